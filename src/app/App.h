@@ -1,0 +1,204 @@
+#pragma once
+
+// The application object: the program's global state for the whole run. Every window and
+// store operation reads and writes these properties; records pass between windows and the
+// store through the current-record sets below.
+//
+// The accessor App() returns the one object. It shares its name with the class (as the
+// C library does with struct stat), so outside the class the type is written "class App".
+
+#include "app/InstallSettings.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <array>
+#include <memory>
+#include <vector>
+
+class KVB;
+class QPrinter;
+
+class App : public QObject {
+    Q_OBJECT
+public:
+    App();
+    ~App() override;
+
+    // ---- Application events -------------------------------------------------------------
+    virtual void Event_Open();
+    virtual void Event_Close();
+
+    // ---- Application operations ---------------------------------------------------------
+    virtual void MenuOn();
+    virtual void GetPerfs();
+    virtual bool CheckForDataFile();
+    virtual QString SDollars(const QString& amount);
+    virtual QString FigureMealPrice(const QString& meal);
+    virtual QString FigureMilkPrice();
+    virtual QString AddStrs(const QString& first, const QString& second);
+    virtual QString Reverse(const QString& date);
+    virtual void ShowAbout();
+    virtual void RestoreDate();
+    virtual void ShowSchool();
+    virtual void Pause();
+    virtual void ClearVariables();
+    virtual void CopyFileorFolder(const QString& source, const QString& destination);
+    virtual void ClearAllMeals() {}
+    virtual void NilException(qint64 location, const QString& method);
+    virtual bool checkPostgres();
+    virtual void finishOpen();
+    virtual void CheckDup() {}
+    virtual void MoveMoney() {}
+    virtual void RunWhich();
+    virtual void MakeRemote();
+    virtual bool emailtest(const QString& address);
+    virtual void ClearWork();
+    virtual void SetExternals();
+    virtual void Constructor() {}
+
+    // Ends the run through the prompt seam; everything after checks quitRequested().
+    void quit(int exitCode = 0);
+    bool quitRequested() const { return m_quitRequested; }
+
+    // ---- Installation ---------------------------------------------------------------------
+    InstallSettings Installation;
+
+    // ---- Run mode, school identity, start-up values ---------------------------------------
+    bool postgres = false;
+    qint64 ActLike = 0;
+    QString ProgramType;
+    bool master = false;
+    bool CodeFamily = false;
+    QString SchoolName;
+    QString SchoolAddrs;
+    QString CSZ;
+    QString PhNumber;
+    QString KZPName;
+    QString KZPURL;
+    QString RdbDataFile;
+    QString Version;
+    QDateTime TodaysDate;
+    QString ExternalsLocation;
+    QString ExtLunch, ExtBreakfast, ExtSnack, ExtDeposit, ExtRptBackup, ExtLWBackup,
+        EXTStuffBackup;
+    QString dataFile;
+    bool OpenFlag = false;
+    bool datechange = false;
+
+    // ---- Data store -----------------------------------------------------------------------
+    std::unique_ptr<KVB> RDB;
+
+    // ---- Current student ------------------------------------------------------------------
+    QString ID, First, Last, Address, City, ST, Zip, Phone, email, Teacher, Grade, Track,
+        Status, Balance, Breakfasts, Lunches, Snacks, Milks, Ala_Carte, Deposit_Total,
+        Last_Deposit, Last_Deposit_Date, Last_Transaction_Date, Blocked, Notes, Extra, Marked,
+        PIN, FamID, EnrollmentDate, Birthdate;
+    QImage pict;
+
+    // ---- Current family (FamID is shared with the student) --------------------------------
+    QString FamFirst, FamLast, FamAddress, FamCity, FamState, FamZip, FamPhone, FamEmail,
+        FamStudents, FamNote, FamStatus, FamBalance, FamDepTotal, FamPIN;
+
+    // ---- Current meal-benefit application ---------------------------------------------------
+    QString ApplicationDate, ApplicationMethod, ApplicationLink, ApplicationNotes,
+        ApplicationStatus, ApplicationNumber, ApplicationYear;
+
+    // ---- Current letter template ------------------------------------------------------------
+    QVariant LetterID;
+    QString subject;
+    QString Letter;
+    QString Active;
+
+    // ---- Current preference row -------------------------------------------------------------
+    QString PNumber, PValue;
+
+    // ---- Preferences ------------------------------------------------------------------------
+    using PriceRow = std::array<QString, 11>;
+    PriceRow RatesLunch, RatesBreak, RatesSnack, RatesMilk;
+    std::array<QString, 27> AlaItem, AlaAmt;
+    bool trackYesNo = false;
+    std::array<qint64, 12> TrackNo{};
+    std::array<QString, 12> Tracks;
+    bool ShowStatus = false;
+    QString StatFree, StatReduced, StatR2, StatP1, StatP2, StatP3, StatAdult, StatGChild,
+        StatGAdult;
+    QString FlagMeal;
+    QVariant FlagKZPHistory;
+    bool Flag2Meal = false, Flag2Milk = false, FlagGiveChange = false, FlagShowNotes = false,
+         FlagShowPic = false, FlagMonthEnd = false;
+    QString ShowBalanceDefault;
+    bool FamilyBalance = false, DepositInFamily = false, Master2Pages = false,
+         PrintStatus = false;
+    qint64 PrintHistoryQty = 0;
+    bool DistDep = false, DistMealRept = false, smallWindow = false, NoLunchDefault = false;
+    QString smptServer, port, UserName, Password;
+    bool UseSSLsmtp = false;
+    QString ReturnAddress, TestEmail, EmailMsg1, EmailMsg2, AdditionalRecipants;
+    bool PTLog = false;
+    QString MerchantID, MerchantCode, SIPLast;
+    bool SIPAutoCheck = false;
+    QString PSExportLocation, PSImportLocation;
+    QStringList Teachers{QString()};
+    QStringList Grades{QString()};
+    QString SNACSSingleCode, SNACSCode1, SNACSCode2, SNACSCode3, SNACSCode4, SNACSCode5,
+        SNACSCode6;
+    QString msgtext;
+    QString ImportMaps;
+
+    // ---- Pending counts ---------------------------------------------------------------------
+    qint64 L = 0, B = 0, S = 0, D = 0;
+
+    // ---- Report and printing state ----------------------------------------------------------
+    static constexpr int kWorkRows = 4001;
+    static constexpr int kWorkColumns = 7;
+    std::vector<std::array<QString, kWorkColumns>> Work;
+    QString ReportName;
+    QString Which;
+    qint64 WhichLastReport = 0;
+    bool LastReportFlag = false;
+    QString DateShortDate, DateLongDate, DateLongTime;
+    qint64 Horizontal = 0, Verticle = 0;
+    QPrinter* pagesetup = nullptr;
+    QString PageSetupPrefs;
+    qint64 MealPostError = 0;
+    bool MealReportOpen = false;
+    bool RebuildMealFlag = false;
+    bool loadingBackup = false;
+    QString BackupPath;
+    bool ImportDepositFlag = false;
+    bool SIPdeposit = false;
+
+    // ---- Window bookkeeping -----------------------------------------------------------------
+    qint64 WhichWindow = 0;
+    bool HelloOpen = false;
+    QString trans;
+    QString Transaction;
+    QString WndLunchT, WndLunchL, WndDataT, WndDataL, WndPrefsWndT, WndPrefsWndL, WndDepositT,
+        WndDepositL, WndDepositReportT, WndDepositReportL, WndMealReportT, WndMealReportL,
+        WndListsT, WndListsL, WndHistoryT, WndHistoryL, WndMakeChangeT, WndMakeChangeL,
+        WndExportRecordsT, WndExportRecordsL;
+    bool Emails = false;
+    bool EmailFromDataWnd = false;
+    bool WindowOpening = false;
+    QString historyemail;
+    QString HistType;
+    QImage pic;
+
+    // Read, never set.
+    const bool DuplicateNotice = false;
+    const bool SendEncrypted = false;
+
+private:
+    bool m_quitRequested = false;
+    bool m_tailRunning = false;
+};
+
+// The one application object.
+class App& App();
+
+// Installs the application object for the run (or a test) and returns the one it replaced.
+std::unique_ptr<class App> installApp(std::unique_ptr<class App> app);

@@ -1,0 +1,38 @@
+#pragma once
+
+// The installation's own settings, kept in "Platewell.ini" in the program folder: run mode,
+// the school's identity, the maker's support contacts, and the secrets (server password,
+// pinned certificate, keys). No file means a single-user installation that asks nothing.
+// The file is written with owner-only permissions, and its secrets are never shown or logged.
+
+#include <QString>
+
+struct InstallSettings {
+    static QString fileName() { return QStringLiteral("Platewell.ini"); }
+
+    bool multiUser = false;
+    bool askRunMode = false;
+    qint64 actLike = 0;
+    QString programType;
+
+    QString schoolName;
+    QString schoolAddress;
+    QString cityLine;
+    QString schoolPhone;
+    QString kzpName;
+    QString kzpUrl;
+
+    QString supportPhone;
+    QString supportEmail;
+    QString manualLocation;
+
+    QString serverPassword;
+    QString serverFingerprint;
+    QString credentialKey;
+    QString uploadKey;
+
+    // Reads the file in the program folder; missing keys keep their defaults.
+    static InstallSettings load();
+    // Writes one value (key as "Group/Name") and keeps the file owner-only.
+    static bool store(const QString& key, const QString& value);
+};

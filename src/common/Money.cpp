@@ -1,0 +1,103 @@
+#include "common/Money.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Money {
+
+namespace {
+
+// The span of the leading number in the text, as defined by the text-to-number rule.
+struct NumberSpan {
+    bool negative = false;
+    QStringView whole;
+    QStringView fraction;
+};
+
+bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+NumberSpan scan(QStringView text)
+{
+    NumberSpan span;
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    if (i < text.size() && text[i] == QLatin1Char('-')) {
+        span.negative = true;
+        ++i;
+    }
+    const qsizetype wholeStart = i;
+    while (i < text.size() && isDigit(text[i]))
+        ++i;
+    span.whole = text.mid(wholeStart, i - wholeStart);
+    if (i < text.size() && text[i] == QLatin1Char('.')) {
+        const qsizetype fracStart = ++i;
+        while (i < text.size() && isDigit(text[i]))
+            ++i;
+        span.fraction = text.mid(fracStart, i - fracStart);
+    }
+    return span;
+}
+
+constexpr Cents kMaxCents = std::numeric_limits<Cents>::max() / 10 - 10;
+
+} // namespace
+
+double readNumber(QStringView text)
+{
+    const NumberSpan span = scan(text);
+    if (span.whole.isEmpty() && span.fraction.isEmpty())
+        return 0.0;
+    QString number = span.whole.isEmpty() ? QStringLiteral("0") : span.whole.toString();
+    if (!span.fraction.isEmpty())
+        number += QLatin1Char('.') + span.fraction.toString();
+    const double value = number.toDouble();
+    return span.negative ? -value : value;
+}
+
+Cents toCents(QStringView text)
+{
+    const NumberSpan span = scan(text);
+    Cents cents = 0;
+    for (QChar c : span.whole) {
+        if (cents > kMaxCents / 10)
+            break; // beyond any amount the program keeps: stay at the cap
+        cents = cents * 10 + (c.unicode() - '0');
+    }
+    cents = cents > kMaxCents / 100 ? kMaxCents : cents * 100;
+    const auto digit = [&](qsizetype i) {
+        return i < span.fraction.size() ? Cents(span.fraction[i].unicode() - '0') : 0;
+    };
+    cents += digit(0) * 10 + digit(1);
+    if (digit(2) >= 5)
+        ++cents;
+    return span.negative ? -cents : cents;
+}
+
+QString text(Cents cents)
+{
+    const bool negative = cents < 0;
+    const std::uint64_t magnitude =
+        negative ? std::uint64_t(0) - std::uint64_t(cents) : std::uint64_t(cents);
+    const std::uint64_t whole = magnitude / 100;
+    const std::uint64_t part = magnitude % 100;
+    QString out;
+    if (negative)
+        out += QLatin1Char('-');
+    if (whole > 0)
+        out += QString::number(whole);
+    out += QLatin1Char('.');
+    out += QString::number(part).rightJustified(2, QLatin1Char('0'));
+    return out;
+}
+
+Cents fromDouble(double dollars)
+{
+    if (!std::isfinite(dollars))
+        return 0;
+    return static_cast<Cents>(std::llround(dollars * 100.0));
+}
+
+double toDouble(Cents cents) { return static_cast<double>(cents) / 100.0; }
+
+} // namespace Money

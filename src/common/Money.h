@@ -1,0 +1,31 @@
+#pragma once
+
+// Money is whole cents inside the program. These functions are the only crossing between
+// cents and the two outside forms: money text ("-#####.00", as stored in the text columns and
+// shown on reports) and the floating-point balance columns.
+
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+
+namespace Money {
+
+using Cents = std::int64_t;
+
+// The text-to-number rule: the number written at the start of the text (optional minus,
+// digits, optional "." and more digits; ".50" and "-.25" included), whatever follows ignored;
+// anything else reads as 0. Leading blanks are skipped.
+double readNumber(QStringView text);
+
+// The same rule, read exactly to the cent (half a cent rounds away from zero).
+Cents toCents(QStringView text);
+
+// Money text: minus only when negative, no leading zero, always "." and two decimals.
+// Zero is ".00", never "-.00".
+QString text(Cents cents);
+
+// The floating-point columns hold dollars; these convert at that edge.
+Cents fromDouble(double dollars);
+double toDouble(Cents cents);
+
+} // namespace Money

@@ -1,0 +1,68 @@
+#include "common/Paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace Paths {
+
+namespace {
+QString g_program;
+QString g_documents;
+
+QString withSeparator(QString path)
+{
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+} // namespace
+
+QString programFolder()
+{
+    if (g_program.isEmpty())
+        g_program = QCoreApplication::applicationDirPath();
+    return g_program;
+}
+
+void setProgramFolder(const QString& dir) { g_program = QDir(dir).absolutePath(); }
+
+QString documentsFolder()
+{
+    if (g_documents.isEmpty()) {
+        QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (docs.isEmpty())
+            docs = QDir::homePath();
+        g_documents = withSeparator(docs);
+    }
+    return g_documents;
+}
+
+void setDocumentsFolder(const QString& dir) { g_documents = withSeparator(QDir(dir).absolutePath()); }
+
+QString programFile(const QString& name)
+{
+    const QDir folder(programFolder());
+    if (folder.exists(name))
+        return folder.filePath(name);
+    const QStringList entries = folder.entryList(QDir::Files | QDir::Dirs | QDir::Hidden |
+                                                 QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return folder.filePath(entry);
+    }
+    return folder.filePath(name);
+}
+
+void configure(const QStringList& arguments)
+{
+    const int at = arguments.indexOf(QStringLiteral("--folder"));
+    if (at >= 0 && at + 1 < arguments.size())
+        setProgramFolder(arguments.at(at + 1));
+    else if (qEnvironmentVariableIsSet("PLATEWELL_FOLDER"))
+        setProgramFolder(qEnvironmentVariable("PLATEWELL_FOLDER"));
+    if (qEnvironmentVariableIsSet("PLATEWELL_DOCUMENTS"))
+        setDocumentsFolder(qEnvironmentVariable("PLATEWELL_DOCUMENTS"));
+}
+
+} // namespace Paths

@@ -1,0 +1,133 @@
+#include "common/Prompt.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPushButton>
+
+namespace Prompt {
+
+namespace {
+DialogResponder g_dialogs;
+Responder* g_current = nullptr;
+
+QMessageBox::Icon boxIcon(Icon icon)
+{
+    switch (icon) {
+    case Icon::Note:
+        return QMessageBox::Information;
+    case Icon::Caution:
+        return QMessageBox::Warning;
+    case Icon::Stop:
+        return QMessageBox::Critical;
+    case Icon::Question:
+        return QMessageBox::Question;
+    case Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+} // namespace
+
+Responder& responder() { return g_current ? *g_current : g_dialogs; }
+
+Responder* install(Responder* r)
+{
+    Responder* old = g_current;
+    g_current = r;
+    return old;
+}
+
+void message(const QString& text, Icon icon) { responder().message(text, icon); }
+Choice question(const Question& q) { return responder().question(q); }
+QString saveFile(const FileRequest& r) { return responder().saveFile(r); }
+QString openFile(const FileRequest& r) { return responder().openFile(r); }
+QString chooseFolder(const FileRequest& r) { return responder().chooseFolder(r); }
+bool pageSetup(QPrinter* printer) { return responder().pageSetup(printer); }
+void beep() { responder().beep(); }
+void openUrl(const QUrl& url) { responder().openUrl(url); }
+void quit(int exitCode) { responder().quit(exitCode); }
+int runModal(QDialog* dialog) { return responder().runModal(dialog); }
+
+QString displayText(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+void DialogResponder::message(const QString& text, Icon icon)
+{
+    QMessageBox box(boxIcon(icon), QApplication::applicationDisplayName(), displayText(text),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+}
+
+Choice DialogResponder::question(const Question& q)
+{
+    QMessageBox box(boxIcon(q.icon), QApplication::applicationDisplayName(),
+                    displayText(q.message), QMessageBox::NoButton, QApplication::activeWindow());
+    if (!q.explanation.isEmpty())
+        box.setInformativeText(displayText(q.explanation));
+    QPushButton* def = box.addButton(q.defaultCaption, QMessageBox::AcceptRole);
+    QPushButton* alt = q.alternateCaption.isEmpty()
+                           ? nullptr
+                           : box.addButton(q.alternateCaption, QMessageBox::DestructiveRole);
+    QAbstractButton* cancel = nullptr;
+    if (q.cancelCaption == QLatin1String("-"))
+        cancel = box.addButton(QMessageBox::Cancel);
+    else if (!q.cancelCaption.isEmpty())
+        cancel = box.addButton(q.cancelCaption, QMessageBox::RejectRole);
+    box.setDefaultButton(def);
+    if (cancel)
+        box.setEscapeButton(cancel);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (clicked == def)
+        return Choice::Default;
+    if (alt && clicked == alt)
+        return Choice::Alternate;
+    return Choice::Cancel;
+}
+
+QString DialogResponder::saveFile(const FileRequest& r)
+{
+    QString start = r.folder;
+    if (!r.suggestedName.isEmpty())
+        start = start.isEmpty() ? r.suggestedName : start + QLatin1Char('/') + r.suggestedName;
+    // The program decides about existing files itself, so the dialog must not ask.
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), r.caption, start, r.filter,
+                                        nullptr, QFileDialog::DontConfirmOverwrite);
+}
+
+QString DialogResponder::openFile(const FileRequest& r)
+{
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), r.caption, r.folder,
+                                        r.filter);
+}
+
+QString DialogResponder::chooseFolder(const FileRequest& r)
+{
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), r.caption, r.folder);
+}
+
+bool DialogResponder::pageSetup(QPrinter* printer)
+{
+    QPageSetupDialog dialog(printer, QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void DialogResponder::beep() { QApplication::beep(); }
+
+void DialogResponder::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
+
+void DialogResponder::quit(int exitCode) { QCoreApplication::exit(exitCode); }
+
+int DialogResponder::runModal(QDialog* dialog) { return dialog->exec(); }
+
+} // namespace Prompt

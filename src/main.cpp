@@ -1,0 +1,27 @@
+// Platewell: the school food-service office program.
+
+#include "app/App.h"
+#include "common/FileTypes.h"
+#include "common/Paths.h"
+
+#include <QApplication>
+#include <QTimer>
+
+int main(int argc, char* argv[])
+{
+    QApplication qt(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Platewell"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Platewell"));
+    // The launcher's own close ends the run; hidden working windows must not.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    Paths::configure(QApplication::arguments());
+    FileTypes::init();
+    installApp(std::make_unique<class App>());
+    QObject::connect(&qt, &QCoreApplication::aboutToQuit, [] { App().Event_Close(); });
+    // Start-up runs inside the event loop, so a quit anywhere in it ends the loop.
+    QTimer::singleShot(0, [] { App().Event_Open(); });
+    const int code = QApplication::exec();
+    installApp(nullptr);
+    return code;
+}

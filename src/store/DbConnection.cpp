@@ -1,0 +1,64 @@
+#include "store/DbConnection.h"
+
+#include <QStringList>
+
+namespace {
+QString quoted(const QString& identifier)
+{
+    QString inner = identifier;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+} // namespace
+
+bool DbConnection::insertRecord(const QString& table, const Values& values)
+{
+    QStringList names;
+    QStringList marks;
+    QVariantList params;
+    for (const auto& [name, value] : values) {
+        names << quoted(name);
+        marks << QStringLiteral("?");
+        params << value;
+    }
+    const QString sql = names.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table))
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(quoted(table), names.join(QLatin1Char(',')),
+                                       marks.join(QLatin1Char(',')));
+    return execute(sql, params);
+}
+
+bool DbConnection::commit()
+{
+    if (!inTransaction()) {
+        clearError();
+        return true;
+    }
+    return execute(QStringLiteral("COMMIT"));
+}
+
+std::unique_ptr<RecordSet> DbConnection::tableList()
+{
+    return select(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+}
+
+std::unique_ptr<RecordSet> DbConnection::columnList(const QString& table)
+{
+    return select(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
+}
+
+void DbConnection::setError(qint64 code, const QString& message)
+{
+    m_error = true;
+    m_errorCode = code;
+    m_errorMessage = message;
+}
+
+void DbConnection::clearError()
+{
+    m_error = false;
+    m_errorCode = 0;
+    m_errorMessage.clear();
+}

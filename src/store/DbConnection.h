@@ -1,0 +1,71 @@
+#pragma once
+
+// The connection behind the store: one interface that the SQLite data file and the database
+// server both implement, so every store operation sends the same SQL text to either. Values
+// always travel as bound parameters. The connection keeps its own error state (flag, code,
+// message) for the last call, since the engine's own code means nothing after a success.
+
+#include "store/RecordSet.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class DbConnection {
+public:
+    using Values = std::vector<std::pair<QString, QVariant>>;
+
+    virtual ~DbConnection() = default;
+
+    // Runs one statement. Text holding more than one statement is refused.
+    virtual bool execute(const QString& sql, const QVariantList& params = {}) = 0;
+    // Runs one query; nullptr (and the error state) when it failed.
+    virtual std::unique_ptr<RecordSet> select(const QString& sql,
+                                              const QVariantList& params = {}) = 0;
+
+    virtual qint64 lastInsertRowId() const = 0;
+    virtual qint64 changes() const = 0;
+    virtual bool inTransaction() const = 0;
+    virtual bool isOpen() const = 0;
+    virtual void close() = 0;
+
+    // Inserts one row of named column values. Table and column names come from the program.
+    bool insertRecord(const QString& table, const Values& values);
+    // Commits what is pending; with nothing pending it succeeds and does nothing.
+    bool commit();
+    // The database's tables, one row each with the name in the first field.
+    std::unique_ptr<RecordSet> tableList();
+    // A table's columns, one row each: name, declared type.
+    std::unique_ptr<RecordSet> columnList(const QString& table);
+
+    bool error() const { return m_error; }
+    qint64 errorCode() const { return m_errorCode; }
+    QString errorMessage() const { return m_errorMessage; }
+
+protected:
+    void setError(qint64 code, const QString& message);
+    void clearError();
+
+private:
+    bool m_error = false;
+    qint64 m_errorCode = 0;
+    QString m_errorMessage;
+};
+
+// A connection to the database server: set where and who, then connect.
+class ServerConnection : public DbConnection {
+public:
+    QString host;
+    int port = 0; // 0: the client's default port
+    QString database;
+    QString user;
+    QString password;
+    int encryption = 0;
+
+    // True when connected; otherwise the error state holds the client's code and message.
+    // Code 1 means the host or the port is wrong.
+    virtual bool connect() = 0;
+};

@@ -1,0 +1,24 @@
+#include "store/RecordSet.h"
+
+RecordSet::RecordSet(QStringList columns, QStringList declaredTypes,
+                     std::vector<std::vector<QVariant>> rows)
+    : m_columns(std::move(columns)), m_types(std::move(declaredTypes)), m_rows(std::move(rows))
+{
+}
+
+int RecordSet::columnIndex(QStringView name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (QStringView(m_columns.at(i)).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QVariant RecordSet::field(int column) const
+{
+    if (eof() || column < 0)
+        return {};
+    const auto& row = m_rows[size_t(m_pos)];
+    return size_t(column) < row.size() ? row[size_t(column)] : QVariant();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// The rows of one query, read front to back. Cells keep the engine's type: null (an invalid
+// QVariant), integer (qint64), real (double), text (QString) or blob (QByteArray).
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+class RecordSet {
+public:
+    RecordSet() = default;
+    RecordSet(QStringList columns, QStringList declaredTypes,
+              std::vector<std::vector<QVariant>> rows);
+
+    const QStringList& columns() const { return m_columns; }
+    const QStringList& declaredTypes() const { return m_types; }
+    qsizetype rowCount() const { return qsizetype(m_rows.size()); }
+
+    bool eof() const { return m_pos >= rowCount(); }
+    void moveFirst() { m_pos = 0; }
+    void moveNext() { ++m_pos; }
+    qsizetype position() const { return m_pos; }
+
+    // Index of a column by name, ignoring case; -1 when absent.
+    int columnIndex(QStringView name) const;
+
+    // Cells of the current row; out of range reads as null.
+    QVariant field(int column) const;
+    QVariant field(QStringView name) const { return field(columnIndex(name)); }
+    QString text(QStringView name) const { return field(name).toString(); }
+    QString text(int column) const { return field(column).toString(); }
+    qint64 integer(QStringView name) const { return field(name).toLongLong(); }
+    double real(QStringView name) const { return field(name).toDouble(); }
+
+    const std::vector<std::vector<QVariant>>& rows() const { return m_rows; }
+
+private:
+    QStringList m_columns;
+    QStringList m_types;
+    std::vector<std::vector<QVariant>> m_rows;
+    qsizetype m_pos = 0;
+};

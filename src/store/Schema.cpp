@@ -1,0 +1,106 @@
+#include "store/Schema.h"
+
+namespace Schema {
+
+namespace {
+QString table(const QString& name, const QStringList& columns)
+{
+    return QStringLiteral("Create Table ") + name + QLatin1Char('(') +
+           columns.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+} // namespace
+
+QString createLetters()
+{
+    return table(QStringLiteral("Letters"),
+                 {QStringLiteral("ID Integer NOT NULL PRIMARY KEY AUTOINCREMENT UNIQUE"),
+                  QStringLiteral("Active Text"), QStringLiteral("Subject Text"),
+                  QStringLiteral("Letter Text")});
+}
+
+QString createApplicationWithNotes()
+{
+    return table(QStringLiteral("Application"),
+                 {QStringLiteral("ApplicationDate Text"), QStringLiteral("ApplicationMethod Text"),
+                  QStringLiteral("ApplicationLink Text"), QStringLiteral("ApplicationNotes Text"),
+                  QStringLiteral("ApplicationStatus Text"), QStringLiteral("ApplicationYear Text"),
+                  QStringLiteral("ApplicationNumber Text")});
+}
+
+QString createParentCheck()
+{
+    return table(QStringLiteral("ParentCheck"),
+                 {QStringLiteral("Date Text"), QStringLiteral("Who Text"),
+                  QStringLiteral("Location Text")});
+}
+
+const QStringList& createScript()
+{
+    static const QStringList script = {
+        table(QStringLiteral("Families"),
+              {QStringLiteral("FamilyID Integer"), QStringLiteral("First Text"),
+               QStringLiteral("Last Text"), QStringLiteral("Address Text"),
+               QStringLiteral("City Text"), QStringLiteral("State Text"),
+               QStringLiteral("Zip Text"), QStringLiteral("Phone Text"),
+               QStringLiteral("Email Text"), QStringLiteral("Students Text"),
+               QStringLiteral("FamilyPIN Text"), QStringLiteral("Status Text"),
+               QStringLiteral("Note Text"), QStringLiteral("Family_Amt float"),
+               QStringLiteral("Dep_Total Text")}),
+        table(QStringLiteral("Application"),
+              {QStringLiteral("ApplicationDate Text"), QStringLiteral("ApplicationMethod Text"),
+               QStringLiteral("ApplicationLink Text"), QStringLiteral("ApplicationStatus Text"),
+               QStringLiteral("ApplicationYear Text"), QStringLiteral("ApplicationNumber Text")}),
+        table(QStringLiteral("History"),
+              {QStringLiteral("Amount Text"), QStringLiteral("Balance Text"),
+               QStringLiteral("HistoryID Integer"), QStringLiteral("Trans Text"),
+               QStringLiteral("MealDate Text"), QStringLiteral("TransNumber Integer"),
+               QStringLiteral("AlaCarte Text"), QStringLiteral("TransDate Text"),
+               QStringLiteral("Eligibility Text")}),
+        createLetters(),
+        QStringLiteral("CREATE INDEX history_historyid_index ON History (HistoryID);"),
+        QStringLiteral("CREATE INDEX history_transdate_index ON History (TransDate);"),
+        table(QStringLiteral("Meal"),
+              {QStringLiteral("MealAmt Text"), QStringLiteral("AlaCarte Text"),
+               QStringLiteral("MealID Text"), QStringLiteral("MealName Text"),
+               QStringLiteral("MealTrans integer"), QStringLiteral("MealDate Text"),
+               QStringLiteral("TransNumber Integer"), QStringLiteral("MealType Text")}),
+        table(QStringLiteral("Message"), {QStringLiteral("Notes Text")}),
+        createParentCheck(),
+        table(QStringLiteral("Pictures"),
+              {QStringLiteral("PictureID Integer"), QStringLiteral("Image Blob")}),
+        table(QStringLiteral("Prefs"),
+              {QStringLiteral("PNumber Text"), QStringLiteral("PValue Text")}),
+        table(QStringLiteral("Students"),
+              {QStringLiteral("Address Text"), QStringLiteral("Ala_Carte Float"),
+               QStringLiteral("Balance Float"), QStringLiteral("Block_Activity Text"),
+               QStringLiteral("Breakfasts Integer"), QStringLiteral("City Text"),
+               QStringLiteral("Deposit_Total Float"), QStringLiteral("Extra Text"),
+               QStringLiteral("First Text"), QStringLiteral("Grade Text"),
+               QStringLiteral("ID integer not Null"), QStringLiteral("Last Text"),
+               QStringLiteral("Last_Deposit Float"), QStringLiteral("Last_Deposit_Date Text"),
+               QStringLiteral("Last_Transaction_Date Text"), QStringLiteral("Lunches Integer"),
+               QStringLiteral("Marked Text"), QStringLiteral("Milks Integer"),
+               QStringLiteral("Note Text"), QStringLiteral("Phone Text"),
+               QStringLiteral("Pin Text"), QStringLiteral("Snacks Integer"),
+               QStringLiteral("State Text"), QStringLiteral("Status Text"),
+               QStringLiteral("Teacher Text"), QStringLiteral("Track Integer"),
+               QStringLiteral("Zip Text"), QStringLiteral("FamilyID integer"),
+               QStringLiteral("EnrollmentDate Text"), QStringLiteral("BirthDate Text"),
+               QStringLiteral("Email Text"), QStringLiteral("Primary key (ID)")}),
+        QStringLiteral("CREATE INDEX studentidindex ON students (id);"),
+        QStringLiteral("CREATE INDEX studentstatusindex on students (status);"),
+        table(QStringLiteral("Summaries"),
+              {QStringLiteral("Type Text"), QStringLiteral("Date Text"),
+               QStringLiteral("FW Text"), QStringLiteral("RW Text"), QStringLiteral("PW Text"),
+               QStringLiteral("AW Text"), QStringLiteral("Free Text"),
+               QStringLiteral("Reduced Text"), QStringLiteral("R2 Text"),
+               QStringLiteral("Pay1 Text"), QStringLiteral("Pay2 Text"),
+               QStringLiteral("Pay3 Text"), QStringLiteral("Adult Text"),
+               QStringLiteral("CG Text"), QStringLiteral("AG Text"), QStringLiteral("Milk Text"),
+               QStringLiteral("Meals Text"), QStringLiteral("Total Text"),
+               QStringLiteral("AlaCarte Text"), QStringLiteral("Track Integer")}),
+    };
+    return script;
+}
+
+} // namespace Schema

@@ -1,0 +1,18 @@
+#pragma once
+
+// The one schema of the system: the data file, the server database, the backup copy and the
+// upload file are all made from these statements.
+
+#include <QStringList>
+
+namespace Schema {
+
+// The fifteen statements of the creating script, in the order they run.
+const QStringList& createScript();
+
+// Single statements that the in-place upgrade and the yearly updater also run.
+QString createLetters();
+QString createApplicationWithNotes(); // the upgrade's form, with ApplicationNotes fourth
+QString createParentCheck();
+
+} // namespace Schema

@@ -1,0 +1,238 @@
+#include "store/SqliteConnection.h"
+
+#include <sqlite3.h>
+
+namespace {
+constexpr int kCacheLimit = 64;
+constexpr int kBusyTimeoutMs = 5000;
+constexpr int kMultipleStatements = SQLITE_MISUSE;
+} // namespace
+
+SqliteConnection::~SqliteConnection() { close(); }
+
+bool SqliteConnection::open(const QString& path, Mode mode)
+{
+    close();
+    m_path = path;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    if (mode == Mode::CreateIfMissing)
+        flags |= SQLITE_OPEN_CREATE;
+    const QByteArray file = path.toUtf8();
+    const int rc = sqlite3_open_v2(file.constData(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                                     : QString::fromUtf8(sqlite3_errstr(rc));
+        setError(rc, message);
+        if (m_db)
+            sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    if (!select(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        const qint64 code = errorCode();
+        const QString message = errorMessage();
+        close();
+        setError(code, message);
+        return false;
+    }
+    clearError();
+    return true;
+}
+
+void SqliteConnection::finalizeCache()
+{
+    for (sqlite3_stmt* stmt : std::as_const(m_cache))
+        sqlite3_finalize(stmt);
+    m_cache.clear();
+}
+
+void SqliteConnection::close()
+{
+    finalizeCache();
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+void SqliteConnection::takeEngineError()
+{
+    setError(sqlite3_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+sqlite3_stmt* SqliteConnection::prepare(const QString& sql, const QVariantList& params)
+{
+    if (!m_db) {
+        setError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
+        return nullptr;
+    }
+    sqlite3_stmt* stmt = m_cache.take(sql);
+    if (!stmt) {
+        const QByteArray text = sql.toUtf8();
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, &tail) !=
+            SQLITE_OK) {
+            takeEngineError();
+            return nullptr;
+        }
+        if (!stmt) { // only blanks or comments
+            setError(SQLITE_MISUSE, QStringLiteral("not an SQL statement"));
+            return nullptr;
+        }
+        // Refuse a second statement behind the first: one call runs exactly one statement.
+        sqlite3_stmt* extra = nullptr;
+        const char* end = text.constData() + text.size();
+        if (tail && tail < end &&
+            sqlite3_prepare_v2(m_db, tail, int(end - tail), &extra, nullptr) == SQLITE_OK &&
+            extra) {
+            sqlite3_finalize(extra);
+            sqlite3_finalize(stmt);
+            setError(kMultipleStatements,
+                     QStringLiteral("more than one statement in one call is refused"));
+            return nullptr;
+        }
+    }
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != params.size()) {
+        sqlite3_finalize(stmt);
+        setError(SQLITE_RANGE, QStringLiteral("%1 values given for %2 parameters")
+                                   .arg(params.size())
+                                   .arg(expected));
+        return nullptr;
+    }
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params.at(i);
+        const int at = i + 1;
+        int rc = SQLITE_OK;
+        if (!v.isValid() || v.isNull()) {
+            rc = sqlite3_bind_null(stmt, at);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+                rc = sqlite3_bind_int64(stmt, at, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(stmt, at, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = v.toByteArray();
+                rc = sqlite3_bind_blob64(stmt, at, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray utf8 = v.toString().toUtf8();
+                rc = sqlite3_bind_text64(stmt, at, utf8.constData(), sqlite3_uint64(utf8.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK) {
+            takeEngineError();
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+    }
+    return stmt;
+}
+
+void SqliteConnection::release(sqlite3_stmt* stmt)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    const QString sql = QString::fromUtf8(sqlite3_sql(stmt));
+    if (m_cache.size() >= kCacheLimit || m_cache.contains(sql)) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    m_cache.insert(sql, stmt);
+}
+
+bool SqliteConnection::execute(const QString& sql, const QVariantList& params)
+{
+    sqlite3_stmt* stmt = prepare(sql, params);
+    if (!stmt)
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        takeEngineError();
+        // Statements that changed the schema (VACUUM, ALTER) must not linger in the cache.
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    release(stmt);
+    clearError();
+    return true;
+}
+
+std::unique_ptr<RecordSet> SqliteConnection::select(const QString& sql, const QVariantList& params)
+{
+    sqlite3_stmt* stmt = prepare(sql, params);
+    if (!stmt)
+        return nullptr;
+    const int count = sqlite3_column_count(stmt);
+    QStringList names;
+    QStringList types;
+    for (int c = 0; c < count; ++c) {
+        names << QString::fromUtf8(sqlite3_column_name(stmt, c));
+        const char* decl = sqlite3_column_decltype(stmt, c);
+        types << (decl ? QString::fromUtf8(decl) : QString());
+    }
+    std::vector<std::vector<QVariant>> rows;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        std::vector<QVariant> row;
+        row.reserve(size_t(count));
+        for (int c = 0; c < count; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                row.emplace_back(qint64(sqlite3_column_int64(stmt, c)));
+                break;
+            case SQLITE_FLOAT:
+                row.emplace_back(sqlite3_column_double(stmt, c));
+                break;
+            case SQLITE_TEXT: {
+                const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                row.emplace_back(QString::fromUtf8(chars, sqlite3_column_bytes(stmt, c)));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, c));
+                row.emplace_back(QByteArray(bytes, sqlite3_column_bytes(stmt, c)));
+                break;
+            }
+            default:
+                row.emplace_back();
+                break;
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        takeEngineError();
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    release(stmt);
+    clearError();
+    return std::make_unique<RecordSet>(names, types, std::move(rows));
+}
+
+qint64 SqliteConnection::lastInsertRowId() const
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+qint64 SqliteConnection::changes() const { return m_db ? sqlite3_changes64(m_db) : 0; }
+
+bool SqliteConnection::inTransaction() const { return m_db && !sqlite3_get_autocommit(m_db); }

@@ -1,0 +1,47 @@
+#pragma once
+
+// The SQLite engine: the single-user data file, backup copies and the upload file.
+
+#include "store/DbConnection.h"
+
+#include <QHash>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SqliteConnection : public DbConnection {
+public:
+    enum class Mode { OpenExisting, CreateIfMissing };
+
+    SqliteConnection() = default;
+    ~SqliteConnection() override;
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    // Opens the file and reads its catalogue at once, so a file that is not a database is
+    // reported here and not at the first statement.
+    bool open(const QString& path, Mode mode = Mode::OpenExisting);
+
+    bool execute(const QString& sql, const QVariantList& params = {}) override;
+    std::unique_ptr<RecordSet> select(const QString& sql,
+                                      const QVariantList& params = {}) override;
+    qint64 lastInsertRowId() const override;
+    qint64 changes() const override;
+    bool inTransaction() const override;
+    bool isOpen() const override { return m_db != nullptr; }
+    void close() override;
+
+    QString path() const { return m_path; }
+    sqlite3* handle() const { return m_db; }
+
+private:
+    sqlite3_stmt* prepare(const QString& sql, const QVariantList& params);
+    void release(sqlite3_stmt* stmt);
+    void takeEngineError();
+    void finalizeCache();
+
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    // Prepared statements by SQL text: the register runs the same few look-ups on every scan.
+    QHash<QString, sqlite3_stmt*> m_cache;
+};

@@ -1,0 +1,175 @@
+// Opening and closing the store on either engine.
+
+#include "store/KVB.h"
+
+#include "app/App.h"
+#include "app/Connect.h"
+#include "common/Money.h"
+#include "common/Paths.h"
+#include "common/Prompt.h"
+#include "store/SqliteConnection.h"
+
+#include <QFile>
+#include <QTextStream>
+
+namespace {
+const QChar kCR(13);
+
+struct ConnectScript {
+    bool readable = false;
+    QString host;
+    int port = 0;
+};
+
+QString withoutLineEnd(QString line)
+{
+    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    return line;
+}
+
+// Line 1 is the host exactly as written; line 2 the number the port line begins with.
+ConnectScript readConnectScript()
+{
+    ConnectScript script;
+    QFile file(Paths::programFile(QStringLiteral("ConnectScript.txt")));
+    if (!file.open(QIODevice::ReadOnly))
+        return script;
+    script.readable = true;
+    script.host = withoutLineEnd(QString::fromUtf8(file.readLine()));
+    const double port = Money::readNumber(withoutLineEnd(QString::fromUtf8(file.readLine())));
+    script.port = (port > 0 && port < 65536) ? int(port) : 0;
+    return script;
+}
+
+std::unique_ptr<ServerConnection> newServerConnection(const ConnectScript& script, bool withPort)
+{
+    auto connection = KVB::serverFactory()();
+    connection->database = App().RdbDataFile;
+    connection->host = script.host;
+    connection->port = withPort ? script.port : 0;
+    connection->password = App().Installation.serverPassword;
+    connection->user = QStringLiteral("ostrel");
+    connection->encryption = 256;
+    return connection;
+}
+} // namespace
+
+bool KVB::ServerStartup()
+{
+    ServerConnection* server = nullptr;
+    for (const bool withPort : {false, true}) {
+        const ConnectScript script = readConnectScript();
+        if (!script.readable) {
+            RBData.reset();
+            Connect::instance();
+            return false;
+        }
+        auto attempt = newServerConnection(script, withPort);
+        server = attempt.get();
+        RBData = std::move(attempt);
+        if (server->connect()) {
+            RBData->execute(QStringLiteral("SET AUTOCOMMIT TO ON;"));
+            App().finishOpen();
+            return false;
+        }
+    }
+
+    if (server->errorCode() == 1) {
+        Prompt::message(server->errorMessage() + kCR + QString::number(server->errorCode()) + kCR +
+                            QStringLiteral("I think the host or the port is the problem. Lets "
+                                           "try to fix it."),
+                        Prompt::Icon::Caution);
+        Prompt::beep();
+        Connect::instance()->Host->setText(server->host);
+        return false;
+    }
+    Prompt::message(QStringLiteral(
+                        "The database couldn't be opened. Check to see if the SQL server is "
+                        "running and try running the Platewell program again. A new database "
+                        "can be created with the Utilities program. Ask your system "
+                        "administrator for help or call Ostrel if you need help."),
+                    Prompt::Icon::Stop);
+    App().quit(1);
+    return false;
+}
+
+void KVB::OpenNewData()
+{
+    qint64 location = 0;
+    try {
+        auto connection = std::make_unique<SqliteConnection>();
+        const bool opened =
+            connection->open(Paths::programFile(App().RdbDataFile), SqliteConnection::Mode::OpenExisting);
+        const qint64 code = connection->errorCode();
+        RBData = std::move(connection);
+        if (opened) {
+            App().OpenFlag = true;
+            return;
+        }
+        Prompt::message(QStringLiteral("Can't open Database. Error: ") + QString::number(code),
+                        Prompt::Icon::Stop);
+        location = 10;
+        Prompt::beep();
+        App().quit(1);
+    } catch (...) {
+        App().NilException(location, QStringLiteral("OpenData"));
+        Prompt::message(QStringLiteral("error in location ") + QString::number(location) +
+                            QStringLiteral(" of OpenData") + kCR +
+                            QStringLiteral("Report error to Ostrel"),
+                        Prompt::Icon::Stop);
+        App().quit(1);
+    }
+}
+
+void KVB::CloseNewData()
+{
+    ServerConnectCheck();
+    if (RBData)
+        RBData->close();
+}
+
+void KVB::VAC()
+{
+    ServerConnectCheck();
+    runChecked(QStringLiteral("VACUUM"), QStringLiteral("Error on Vacuum"), 3);
+}
+
+void KVB::sethost(const QString& /*host*/) { ServerConnectCheck(); }
+
+bool KVB::CheckForData()
+{
+    ServerConnectCheck();
+    RBData.reset();
+    Prompt::beep();
+    Prompt::message(QStringLiteral("The database could not be opened"), Prompt::Icon::Stop);
+    return false;
+}
+
+void KVB::CreateCode()
+{
+    ServerConnectCheck();
+    if (RBData)
+        RBData->execute(QStringLiteral("Create Table Code(Code Text)"));
+}
+
+QString KVB::GetCode()
+{
+    ServerConnectCheck();
+    if (!RBData)
+        return {};
+    const auto rows = RBData->select(QStringLiteral("Select rowid,code from Code"));
+    return rows ? rows->text(QStringLiteral("code")) : QString();
+}
+
+void KVB::WriteCode(const QString& code)
+{
+    ServerConnectCheck();
+    if (!RBData)
+        return;
+    RBData->execute(QStringLiteral("Delete from Code"));
+    CheckError(QStringLiteral("WriteCode"), 1);
+    RBData->insertRecord(QStringLiteral("Code"), {{QStringLiteral("code"), code}});
+    CheckError(QStringLiteral("WriteCode"), 2);
+    CheckError(QStringLiteral("WriteCode"), 3);
+}

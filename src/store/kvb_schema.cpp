@@ -1,0 +1,158 @@
+// Making new data files and bringing an open one up to the current tables.
+
+#include "store/KVB.h"
+
+#include "app/App.h"
+#include "common/Dates.h"
+#include "common/Paths.h"
+#include "common/Prompt.h"
+#include "store/Schema.h"
+#include "store/SqliteConnection.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+const QChar kCR(13);
+
+QString existingBackupMessage()
+{
+    return QStringLiteral("YOUR BACKUP WAS NOT CREATED.") + kCR + kCR +
+           QStringLiteral("Platewell will not replace an existing backup. Please try again by "
+                          "renaming your backup with a letter behind the date making it a unique "
+                          "name.") +
+           kCR + kCR + QStringLiteral("EXAMPLE:") + kCR +
+           QStringLiteral("Backup-2021-05-24a.sqlite");
+}
+
+void removeTempFile()
+{
+    const QString temp = Paths::programFile(QStringLiteral("Temp.kvb"));
+    if (QFileInfo(temp).isFile())
+        QFile::remove(temp);
+}
+} // namespace
+
+QString KVB::CreateDataFile(const QString& mode)
+{
+    ServerConnectCheck();
+    const QDate today = QDate::currentDate();
+    QString target;
+    if (mode == QLatin1String("CREATE")) {
+        target = Paths::programFile(App().RdbDataFile);
+    } else if (mode == QLatin1String("BACKUP")) {
+        Prompt::FileRequest request;
+        request.suggestedName =
+            QStringLiteral("Backup-") + Dates::sqlDate(today) + QStringLiteral(".sqlite");
+        target = Prompt::saveFile(request);
+        if (target.isEmpty())
+            return {};
+        if (QFileInfo::exists(target)) {
+            Prompt::message(existingBackupMessage(), Prompt::Icon::Caution);
+            return {};
+        }
+    } else if (mode == QLatin1String("UPLOAD")) {
+        target = Paths::programFile(App().KZPName + QStringLiteral(".kvb"));
+        if (QFileInfo::exists(target)) {
+            const QString temp = Paths::programFile(QStringLiteral("temp.kvb"));
+            QFile::remove(temp);
+            if (QFile::rename(target, temp))
+                QFile::remove(temp);
+            else
+                QFile::remove(target);
+            Prompt::message(QStringLiteral("Old upload file moved to trash."));
+        }
+    } else {
+        return {};
+    }
+
+    // A file already there is never taken over: the script would fail on its tables anyway,
+    // and removing it after that failure would destroy someone's data.
+    const bool existed = QFileInfo::exists(target);
+    bool created = false;
+    if (!existed) {
+        SqliteConnection file;
+        if (file.open(target, SqliteConnection::Mode::CreateIfMissing)) {
+            created = true;
+            for (const QString& statement : Schema::createScript()) {
+                if (!file.execute(statement)) {
+                    created = false;
+                    break;
+                }
+            }
+        }
+        file.close();
+        if (!created)
+            QFile::remove(target); // a half-made file must not pass for a data file later
+    }
+    if (!created)
+        Prompt::message(QStringLiteral("Database not created"), Prompt::Icon::Stop);
+    removeTempFile();
+    return created ? target : QString();
+}
+
+void KVB::CheckDataUpdate() { Prompt::message(QStringLiteral("You cant update a data file here yet")); }
+
+bool KVB::CheckFields(const QString& name, RecordSet* list)
+{
+    ServerConnectCheck();
+    if (!list)
+        return false;
+    const qsizetype rows = list->rowCount();
+    for (qsizetype i = 0; i < rows && !list->eof(); ++i) {
+        if (list->text(0).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+        list->moveNext();
+    }
+    return false;
+}
+
+void KVB::UpdateTables()
+{
+    ServerConnectCheck();
+    if (!isOpen())
+        return;
+
+    const auto runShowingError = [this](const QString& statement) {
+        if (!RBData->execute(statement))
+            showEngineMessage();
+    };
+
+    auto tables = RBData->tableList();
+    if (RBData->error())
+        showEngineMessage();
+    if (tables) {
+        tables->moveFirst();
+        if (!CheckTables(QStringLiteral("Letters"), tables.get()))
+            runShowingError(Schema::createLetters());
+        tables->moveFirst();
+        if (!CheckTables(QStringLiteral("Application"), tables.get()))
+            runShowingError(Schema::createApplicationWithNotes());
+    }
+
+    struct ColumnStep {
+        QString table;
+        QStringList columns;
+    };
+    const ColumnStep steps[] = {
+        {QStringLiteral("Summaries"), {QStringLiteral("Adjust")}},
+        {QStringLiteral("History"), {QStringLiteral("Eligibility")}},
+        {QStringLiteral("Students"), {QStringLiteral("EnrollmentDate")}},
+        {QStringLiteral("Students"), {QStringLiteral("BirthDate")}},
+        {QStringLiteral("Application"),
+         {QStringLiteral("ApplicationDate"), QStringLiteral("ApplicationNotes")}},
+    };
+    for (const ColumnStep& step : steps) {
+        auto columns = RBData->columnList(step.table);
+        if (!columns)
+            continue;
+        if (RBData->error())
+            showEngineMessage();
+        for (const QString& column : step.columns) {
+            columns->moveFirst();
+            if (!CheckFields(column, columns.get()))
+                runShowingError(QStringLiteral("ALTER TABLE %1 ADD %2 TEXT").arg(step.table, column));
+        }
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// The fixture every test starts from: a fresh program folder and Documents folder, a fresh
+// application object, and a scripted responder that every prompt must go through.
+
+#include "app/App.h"
+#include "store/KVB.h"
+#include "store/SqliteConnection.h"
+#include "support/ScriptedResponder.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+class PlatewellTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The path of a file in the test's program folder.
+    QString programFile(const QString& name) const;
+    // Writes the installation settings file from "Group/Key=value" lines.
+    void writeSettings(const QStringList& lines);
+    // Makes a current data file with the full schema in the program folder.
+    void createDataFile(const QString& name = QStringLiteral("QZD2011.kvb"));
+    // Opens the store on the program folder's data file, as start-up would.
+    void openStore(const QString& name = QStringLiteral("QZD2011.kvb"));
+    // A direct connection of its own on a file of the program folder.
+    std::unique_ptr<SqliteConnection> connectTo(const QString& name) const;
+
+    class App& app() { return App(); }
+    KVB& store() { return *App().RDB; }
+
+    QTemporaryDir programDir;
+    QTemporaryDir documentsDir;
+    std::unique_ptr<ScriptedResponder> prompts;
+};
