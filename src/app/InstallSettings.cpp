@@ -8,6 +8,15 @@
 namespace {
 QString settingsPath() { return Paths::programFile(InstallSettings::fileName()); }
 
+// An unquoted value with commas reads back as a list; the settings are single texts.
+QString text(const QSettings& ini, const char* key)
+{
+    const QVariant value = ini.value(QLatin1String(key));
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QStringLiteral(", "));
+    return value.toString();
+}
+
 void ownerOnly(const QString& path)
 {
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -26,20 +35,20 @@ InstallSettings InstallSettings::load()
     s.actLike = ini.value(QStringLiteral("RunMode/ActLike"), 0).toLongLong();
     if (s.actLike < 0 || s.actLike > 6)
         s.actLike = 0;
-    s.programType = ini.value(QStringLiteral("RunMode/ProgramType")).toString();
-    s.schoolName = ini.value(QStringLiteral("School/Name")).toString();
-    s.schoolAddress = ini.value(QStringLiteral("School/Address")).toString();
-    s.cityLine = ini.value(QStringLiteral("School/CityLine")).toString();
-    s.schoolPhone = ini.value(QStringLiteral("School/Phone")).toString();
-    s.kzpName = ini.value(QStringLiteral("School/KZPName")).toString();
-    s.kzpUrl = ini.value(QStringLiteral("School/KZPURL")).toString();
-    s.supportPhone = ini.value(QStringLiteral("Support/Phone")).toString();
-    s.supportEmail = ini.value(QStringLiteral("Support/Email")).toString();
-    s.manualLocation = ini.value(QStringLiteral("Support/ManualLocation")).toString();
-    s.serverPassword = ini.value(QStringLiteral("Server/Password")).toString();
-    s.serverFingerprint = ini.value(QStringLiteral("Server/CertificateFingerprint")).toString();
-    s.credentialKey = ini.value(QStringLiteral("Keys/Credentials")).toString();
-    s.uploadKey = ini.value(QStringLiteral("Keys/UploadFile")).toString();
+    s.programType = text(ini, "RunMode/ProgramType");
+    s.schoolName = text(ini, "School/Name");
+    s.schoolAddress = text(ini, "School/Address");
+    s.cityLine = text(ini, "School/CityLine");
+    s.schoolPhone = text(ini, "School/Phone");
+    s.kzpName = text(ini, "School/KZPName");
+    s.kzpUrl = text(ini, "School/KZPURL");
+    s.supportPhone = text(ini, "Support/Phone");
+    s.supportEmail = text(ini, "Support/Email");
+    s.manualLocation = text(ini, "Support/ManualLocation");
+    s.serverPassword = text(ini, "Server/Password");
+    s.serverFingerprint = text(ini, "Server/CertificateFingerprint");
+    s.credentialKey = text(ini, "Keys/Credentials");
+    s.uploadKey = text(ini, "Keys/UploadFile");
     return s;
 }
 

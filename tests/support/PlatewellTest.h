@@ -6,6 +6,7 @@
 #include "app/App.h"
 #include "store/KVB.h"
 #include "store/SqliteConnection.h"
+#include "support/QtPrinters.h"
 #include "support/ScriptedResponder.h"
 
 #include <QTemporaryDir>

@@ -1,0 +1,197 @@
+// The error report, named posting transactions, the posting lock and the write test.
+
+#include "support/PlatewellTest.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+class StoreTest : public PlatewellTest {
+protected:
+    void SetUp() override
+    {
+        PlatewellTest::SetUp();
+        createDataFile();
+        openStore();
+    }
+    qint64 count(const QString& sql)
+    {
+        auto rows = connectTo(QStringLiteral("QZD2011.kvb"))->select(sql);
+        return rows ? rows->field(0).toLongLong() : -1;
+    }
+};
+
+TEST_F(StoreTest, ErrorReportShowsOnlyAfterAFailure)
+{
+    store().RBData->execute(QStringLiteral("SELECT 1"));
+    store().CheckError(QStringLiteral("quiet"), 1);
+    EXPECT_FALSE(store().CheckError1(QStringLiteral("quiet"), 1));
+    EXPECT_FALSE(store().CheckDatabaseError(QStringLiteral("quiet")));
+
+    store().RBData->execute(QStringLiteral("SELECT * FROM NoSuchTable"));
+    prompts->onMessage(QStringLiteral("there is an error in :GetThing\rerror number: 1\r"
+                                      "location: -4\rMessage: no such table: NoSuchTable"))
+        .onMessage(QStringLiteral("there is an error in :\rerror number: 1\rlocation: 0\r"
+                                  "Message: no such table: NoSuchTable"))
+        .onMessage(QStringLiteral("Error: Restore\rError: 1\rno such table: NoSuchTable"));
+    store().CheckError(QStringLiteral("GetThing"), -4);
+    // The failure stands until the next statement, so a second check shows it again.
+    EXPECT_TRUE(store().CheckError1(QString(), 0));
+    EXPECT_TRUE(store().CheckDatabaseError(QStringLiteral("Restore")));
+}
+
+TEST_F(StoreTest, SaveDateIsNineteenCharacters)
+{
+    const QString when = store().SaveDate();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
+                    .match(when)
+                    .hasMatch())
+        << when.toStdString();
+}
+
+TEST_F(StoreTest, NamedTransactionsCommitAndRollBack)
+{
+    store().SectionBeginPostMeal();
+    store().RBData->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('1')"));
+    prompts->onMessage(QStringLiteral("The Meal Report was posted successfully."));
+    store().SectionEndPostMeal();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 1);
+
+    // The names are only words: a deposit rollback undoes a meal begin.
+    store().SectionBeginPostMeal();
+    store().RBData->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('2')"));
+    store().SectionRollBackPostDeposit();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 1);
+
+    // Nothing open: the rollback reports through the four-line message.
+    prompts->onMessage(QStringLiteral("there is an error in :Error on Rollback\rerror number: 1\r"
+                                      "location: 3\rMessage: cannot rollback - no transaction "
+                                      "is active"));
+    store().SectionRollBackPostMeal();
+
+    // An end that fails reports the failure and rolls back (which then also fails).
+    prompts->onMessage(QStringLiteral(
+                           "The deposit report may not have been posted correctly. Please check "
+                           "histories and the summary report. If the report did not post "
+                           "properly you may be able to try again. Call Ostrel with questions."))
+        .onMessage();
+    store().SectionEndPostDeposit();
+
+    store().SectionBeginPostDeposit();
+    store().RBData->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('3')"));
+    store().SectionEnd();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 2);
+}
+
+TEST_F(StoreTest, LockInSingleUserModeIsAlwaysFree)
+{
+    app().postgres = false;
+    EXPECT_FALSE(store().LockCheck());
+    EXPECT_TRUE(store().LockSet());
+    EXPECT_TRUE(store().LockReset());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Students")), 0);
+}
+
+TEST_F(StoreTest, LockIsTakenByOneStationOnly)
+{
+    app().postgres = true;
+    app().ID = QStringLiteral("55");
+    app().Track = QStringLiteral("3");
+    // A second station on the same data.
+    KVB other;
+    auto otherConnection = std::make_unique<SqliteConnection>();
+    ASSERT_TRUE(otherConnection->open(programFile(QStringLiteral("QZD2011.kvb"))));
+    other.RBData = std::move(otherConnection);
+
+    // A missing lock row is made free, without touching the current student.
+    EXPECT_FALSE(store().LockCheck());
+    EXPECT_EQ(app().ID, QStringLiteral("55"));
+    EXPECT_EQ(app().Track, QStringLiteral("3"));
+    EXPECT_EQ(count(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")), 0);
+
+    EXPECT_TRUE(store().LockSet());
+    EXPECT_TRUE(other.LockCheck());
+    EXPECT_FALSE(other.LockSet()); // already taken: the second station must not post
+    EXPECT_TRUE(other.LockReset());
+    EXPECT_FALSE(store().LockCheck());
+    EXPECT_TRUE(other.LockSet());
+    EXPECT_FALSE(store().LockSet());
+
+    // Any value but -1 reads as free.
+    for (const char* value : {"0", "''", "5", "NULL"}) {
+        store().RBData->execute(QStringLiteral("UPDATE Students SET Track = %1 WHERE ID = -1")
+                                    .arg(QLatin1String(value)));
+        EXPECT_FALSE(store().LockCheck()) << value;
+    }
+}
+
+TEST_F(StoreTest, LockCheckWithoutStudentsTableSaysSoAndReadsFree)
+{
+    app().postgres = true;
+    store().RBData->execute(QStringLiteral("DROP TABLE Students"));
+    prompts->onMessage(QStringLiteral("The database check routine failed. Please report to "
+                                      "Ostrel. Let the tech know exactly what process you were "
+                                      "trying to preform."))
+        .onMessage(QStringLiteral("no such table: Students"));
+    EXPECT_FALSE(store().LockCheck());
+    EXPECT_FALSE(store().LockSet());
+}
+
+TEST_F(StoreTest, WriteTestLeavesOneRow)
+{
+    store().RBData->execute(QStringLiteral("INSERT INTO ParentCheck (Who) VALUES ('x')"));
+    EXPECT_TRUE(store().CheckWriteData());
+    EXPECT_TRUE(store().CheckWriteData());
+    auto rows = connectTo(QStringLiteral("QZD2011.kvb"))
+                    ->select(QStringLiteral("SELECT Date, Who, Location FROM ParentCheck"));
+    ASSERT_EQ(rows->rowCount(), 1);
+    EXPECT_EQ(rows->text(1), QStringLiteral("test"));
+    EXPECT_TRUE(rows->field(0).isNull());
+}
+
+TEST_F(StoreTest, WriteTestFailsWhenTheStoreRefusesWrites)
+{
+    store().RBData->execute(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE INSERT ON ParentCheck BEGIN "
+        "SELECT RAISE(ABORT, 'attempt to write a readonly database'); END"));
+    EXPECT_FALSE(store().CheckWriteData());
+
+    store().RBData->execute(QStringLiteral("DROP TABLE ParentCheck"));
+    prompts->onMessage().onMessage();
+    EXPECT_FALSE(store().CheckWriteData());
+    EXPECT_TRUE(prompts->messages.at(0).startsWith(
+        QStringLiteral("there is an error in :CheckWriteData\rerror number: 1\rlocation: 1")));
+}
+
+TEST_F(StoreTest, CodeTableKeepsOneRow)
+{
+    store().CreateCode();
+    store().RBData->execute(QStringLiteral("INSERT INTO Code VALUES ('a')"));
+    store().RBData->execute(QStringLiteral("INSERT INTO Code VALUES ('b')"));
+    store().WriteCode(QStringLiteral("it's"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Code")), 1);
+    EXPECT_EQ(store().GetCode(), QStringLiteral("it's"));
+}
+
+TEST_F(StoreTest, OneCallRunsOneStatement)
+{
+    EXPECT_FALSE(store().RBData->execute(
+        QStringLiteral("DELETE FROM Meal; DROP TABLE Students")));
+    EXPECT_TRUE(store().RBData->error());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name='Students'")), 1);
+    // A trailing semicolon or comment is still one statement.
+    EXPECT_TRUE(store().RBData->execute(QStringLiteral("DELETE FROM Meal; -- all")));
+}
+
+TEST_F(StoreTest, VacuumReportsItsFailure)
+{
+    store().VAC();
+    store().SectionBeginPostMeal();
+    prompts->onMessage(QStringLiteral("there is an error in :Error on Vacuum\rerror number: 1\r"
+                                      "location: 3\rMessage: cannot VACUUM from within a "
+                                      "transaction"));
+    store().VAC();
+    store().SectionRollBackPostMeal();
+}
+
+} // namespace
