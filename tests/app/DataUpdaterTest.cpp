@@ -9,7 +9,8 @@
 
 namespace {
 
-const QByteArray kPhoto("\xFF\xD8\xFF\xE0 not really a jpeg \x00\x01\x02", 28);
+constexpr char kPhotoBytes[] = "\xFF\xD8\xFF\xE0 not really a jpeg \x00\x01\x02";
+const QByteArray kPhoto(kPhotoBytes, sizeof kPhotoBytes - 1);
 
 class DataUpdaterTest : public PlatewellTest {
 protected:
