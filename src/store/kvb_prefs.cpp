@@ -48,6 +48,9 @@ void KVB::PrefsReadTeachers()
 {
     ServerConnectCheck();
     class App& app = App();
+    // Refilled from scratch, so loading the preferences again never doubles the lists.
+    app.Teachers = QStringList{QString()};
+    app.Grades = QStringList{QString()};
     for (int key = 500; key <= 699; ++key) {
         const QString name = GetPerf(QString::number(key));
         if (name.size() >= 2)

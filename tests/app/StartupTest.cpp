@@ -325,6 +325,8 @@ TEST_F(StartupTest, MissingScriptAsksForTheServerFirst)
 {
     writeSettings({QStringLiteral("RunMode/MultiUser=true")});
     createDataFile();
+    connectTo(QStringLiteral("QZD2011.kvb"))
+        ->execute(QStringLiteral("INSERT INTO Prefs VALUES ('500', 'Mrs. Ames')"));
     prompts->onModal([](QDialog* dialog) {
         auto* window = qobject_cast<Connect*>(dialog);
         ASSERT_NE(window, nullptr);
@@ -337,7 +339,7 @@ TEST_F(StartupTest, MissingScriptAsksForTheServerFirst)
     EXPECT_EQ(FakeServer::attempts.size(), 2u);
     EXPECT_TRUE(tailRan());
     EXPECT_TRUE(store().isOpen());
-    EXPECT_EQ(app().Teachers.size(), 1);
+    EXPECT_EQ(app().Teachers, (QStringList{QString(), QStringLiteral("Mrs. Ames")}));
     EXPECT_FALSE(prompts->quitCode.has_value());
 }
 
