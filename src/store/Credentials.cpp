@@ -16,23 +16,25 @@ constexpr int kTagBytes = 16;
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
-CipherContext newContext() { return CipherContext(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free); }
+CipherContext newContext() {
+    return CipherContext(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+}
 
-unsigned char* bytes(QByteArray& data) { return reinterpret_cast<unsigned char*>(data.data()); }
+unsigned char* bytes(QByteArray& data) {
+    return reinterpret_cast<unsigned char*>(data.data());
+}
 
-const unsigned char* bytes(const QByteArray& data)
-{
+const unsigned char* bytes(const QByteArray& data) {
     return reinterpret_cast<const unsigned char*>(data.constData());
 }
 
 // The key text of the settings: base64 of 32 bytes as this program writes it; any other
 // text (a pass phrase put there by hand) is hashed to a key.
-QByteArray keyFromText(const QString& text)
-{
+QByteArray keyFromText(const QString& text) {
     if (text.isEmpty())
         return {};
-    const QByteArray decoded = QByteArray::fromBase64(text.toLatin1(),
-                                                      QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray decoded =
+        QByteArray::fromBase64(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (decoded.size() == kKeyBytes)
         return decoded;
     return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
@@ -41,10 +43,11 @@ QByteArray keyFromText(const QString& text)
 
 namespace Credentials {
 
-bool isProtected(const QString& stored) { return stored.startsWith(QLatin1String(kMarker)); }
+bool isProtected(const QString& stored) {
+    return stored.startsWith(QLatin1String(kMarker));
+}
 
-QByteArray installationKey(bool create)
-{
+QByteArray installationKey(bool create) {
     InstallSettings& settings = App().Installation;
     if (settings.credentialKey.isEmpty())
         settings.credentialKey = InstallSettings::load().credentialKey;
@@ -60,8 +63,7 @@ QByteArray installationKey(bool create)
     return keyFromText(settings.credentialKey);
 }
 
-QString seal(const QByteArray& key, const QString& prefKey, const QString& value)
-{
+QString seal(const QByteArray& key, const QString& prefKey, const QString& value) {
     if (key.size() != kKeyBytes)
         return {};
     QByteArray nonce(kNonceBytes, '\0');
@@ -76,28 +78,23 @@ QString seal(const QByteArray& key, const QString& prefKey, const QString& value
     if (!ctx ||
         EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(key), bytes(nonce)) != 1 ||
         EVP_EncryptUpdate(ctx.get(), nullptr, &length, bytes(aad), int(aad.size())) != 1 ||
-        EVP_EncryptUpdate(ctx.get(), bytes(cipher), &length, bytes(plain), int(plain.size())) !=
-            1)
+        EVP_EncryptUpdate(ctx.get(), bytes(cipher), &length, bytes(plain), int(plain.size())) != 1)
         return {};
     total = length;
     if (EVP_EncryptFinal_ex(ctx.get(), bytes(cipher) + total, &length) != 1)
         return {};
     total += length;
-    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, bytes(cipher) + total) !=
-        1)
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, bytes(cipher) + total) != 1)
         return {};
     cipher.resize(total + kTagBytes);
     return QLatin1String(kMarker) + QString::fromLatin1((nonce + cipher).toBase64());
 }
 
-std::optional<QString> open(const QByteArray& key, const QString& prefKey,
-                            const QString& stored)
-{
+std::optional<QString> open(const QByteArray& key, const QString& prefKey, const QString& stored) {
     if (key.size() != kKeyBytes || !isProtected(stored))
         return std::nullopt;
-    const QByteArray data =
-        QByteArray::fromBase64(stored.mid(int(sizeof(kMarker)) - 1).toLatin1(),
-                               QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray data = QByteArray::fromBase64(stored.mid(int(sizeof(kMarker)) - 1).toLatin1(),
+                                                   QByteArray::AbortOnBase64DecodingErrors);
     if (data.size() < kNonceBytes + kTagBytes)
         return std::nullopt;
     const QByteArray nonce = data.left(kNonceBytes);
@@ -111,8 +108,7 @@ std::optional<QString> open(const QByteArray& key, const QString& prefKey,
     if (!ctx ||
         EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(key), bytes(nonce)) != 1 ||
         EVP_DecryptUpdate(ctx.get(), nullptr, &length, bytes(aad), int(aad.size())) != 1 ||
-        EVP_DecryptUpdate(ctx.get(), bytes(plain), &length, bytes(cipher), int(cipher.size())) !=
-            1)
+        EVP_DecryptUpdate(ctx.get(), bytes(plain), &length, bytes(cipher), int(cipher.size())) != 1)
         return std::nullopt;
     total = length;
     if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, bytes(tag)) != 1 ||
@@ -123,15 +119,13 @@ std::optional<QString> open(const QByteArray& key, const QString& prefKey,
     return QString::fromUtf8(plain);
 }
 
-QString protect(const QString& prefKey, const QString& value)
-{
+QString protect(const QString& prefKey, const QString& value) {
     if (value.isEmpty())
         return value;
     return seal(installationKey(true), prefKey, value);
 }
 
-QString reveal(const QString& prefKey, const QString& stored)
-{
+QString reveal(const QString& prefKey, const QString& stored) {
     if (!isProtected(stored))
         return stored;
     return open(installationKey(false), prefKey, stored).value_or(QString());

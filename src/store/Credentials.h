@@ -24,8 +24,7 @@ QByteArray installationKey(bool create);
 
 // Low-level forms with an explicit key; empty optional when the value cannot be opened.
 QString seal(const QByteArray& key, const QString& prefKey, const QString& value);
-std::optional<QString> open(const QByteArray& key, const QString& prefKey,
-                            const QString& stored);
+std::optional<QString> open(const QByteArray& key, const QString& prefKey, const QString& stored);
 
 // The forms the preferences use: an empty value stays empty; a value stored in the clear
 // by an earlier save is read unchanged; a protected value that cannot be opened here (no

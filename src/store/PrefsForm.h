@@ -21,8 +21,8 @@ struct PrefsForm {
     bool ShowStatusBtn = false;
     QString EFFreeCode, EFReducedCode, EFPay1Code, EFPay2Code, EFPay3Code, EFAdultCode,
         EFGuestCCode, EFGuestACode, EFR2Code, EFMealFlag, EFKZPHist;
-    bool SecondMealBtn = false, SecondMilkBtn = false, GiveChangeBtn = false,
-         ShowNotesBtn = false, ShowPicBtn = false;
+    bool SecondMealBtn = false, SecondMilkBtn = false, GiveChangeBtn = false, ShowNotesBtn = false,
+         ShowPicBtn = false;
     // The radio group "Balances"; none selected keeps the loaded setting.
     bool ShowAllBal = false, ShowNegBal = false, ShowNoneBal = false;
     bool FamBalBtn = false, Master2page = false;

@@ -59,10 +59,11 @@ const StudentColumn kStudentColumns[] = {
     {"BirthDate", &App::Birthdate, OnAdd::Clean, OnSave::Clean, false},
 };
 
-QString column(const StudentColumn& c) { return QString::fromLatin1(c.name); }
+QString column(const StudentColumn& c) {
+    return QString::fromLatin1(c.name);
+}
 
-QString forAdd(const StudentColumn& c, const QString& value)
-{
+QString forAdd(const StudentColumn& c, const QString& value) {
     switch (c.add) {
     case OnAdd::Cut19:
         return value.left(19);
@@ -76,8 +77,7 @@ QString forAdd(const StudentColumn& c, const QString& value)
     return value;
 }
 
-QString forSave(const StudentColumn& c, const QString& value)
-{
+QString forSave(const StudentColumn& c, const QString& value) {
     switch (c.save) {
     case OnSave::Clean:
         return Records::cleanStr(value);
@@ -91,8 +91,7 @@ QString forSave(const StudentColumn& c, const QString& value)
 }
 
 // Step numbers of the load's checks, after the column named.
-qint64 loadCheckAfter(QStringView name)
-{
+qint64 loadCheckAfter(QStringView name) {
     if (name == QLatin1String("Balance"))
         return 2;
     if (name == QLatin1String("First"))
@@ -106,8 +105,7 @@ qint64 loadCheckAfter(QStringView name)
     return 0;
 }
 
-qint64 addCheckAfter(QStringView name)
-{
+qint64 addCheckAfter(QStringView name) {
     if (name == QLatin1String("Deposit_Total"))
         return 10;
     if (name == QLatin1String("Last_Transaction_Date"))
@@ -119,8 +117,7 @@ qint64 addCheckAfter(QStringView name)
     return 0;
 }
 
-QStringList postingValues(const RecordSet& row)
-{
+QStringList postingValues(const RecordSet& row) {
     QStringList values;
     for (const StudentColumn& c : kStudentColumns) {
         if (c.posting)
@@ -130,8 +127,7 @@ QStringList postingValues(const RecordSet& row)
 }
 
 // The same figure in another text form ("12.50" for "12.5") is no change.
-bool sameFigure(const QString& a, const QString& b)
-{
+bool sameFigure(const QString& a, const QString& b) {
     if (a == b)
         return true;
     bool aNumber = false;
@@ -141,14 +137,12 @@ bool sameFigure(const QString& a, const QString& b)
     return aNumber && bNumber && Money::toCents(a) == Money::toCents(b);
 }
 
-
 const QString kSelectStudent = QStringLiteral("Select rowid, * from Students where ID = ?");
 } // namespace
 
 // ---- Record exchange ----------------------------------------------------------------------
 
-void KVB::AddRecord()
-{
+void KVB::AddRecord() {
     ServerConnectCheck();
     class App& app = App();
     const QString location = QStringLiteral("addRecordRdb");
@@ -167,8 +161,7 @@ void KVB::AddRecord()
     CheckError(location, 100);
 }
 
-void KVB::rememberPosting(const QString& id, const RecordSet& row, bool afterSave)
-{
+void KVB::rememberPosting(const QString& id, const RecordSet& row, bool afterSave) {
     const QStringList values = postingValues(row);
     auto found = m_loadedPosting.find(id);
     if (afterSave || found == m_loadedPosting.end()) {
@@ -181,14 +174,13 @@ void KVB::rememberPosting(const QString& id, const RecordSet& row, bool afterSav
         found->second.seen.push_back(values);
 }
 
-void KVB::GetSingleRecord(const QString& id)
-{
+void KVB::GetSingleRecord(const QString& id) {
     ServerConnectCheck();
     class App& app = App();
     const QString location = QStringLiteral("GetSingleRecord");
-    const QString failure = Records::accessFailure(QStringLiteral("GetSingleRecord."),
-                                                   QStringLiteral("  "), QStringLiteral("record"),
-                                                   id, false);
+    const QString failure =
+        Records::accessFailure(QStringLiteral("GetSingleRecord."), QStringLiteral("  "),
+                               QStringLiteral("record"), id, false);
     if (!isOpen()) {
         Records::endRun(failure);
         return;
@@ -220,29 +212,30 @@ void KVB::GetSingleRecord(const QString& id)
     CheckError(location, 99);
 }
 
-bool KVB::SaveOpenRecord(const QString& id)
-{
+bool KVB::SaveOpenRecord(const QString& id) {
     ServerConnectCheck();
     if (!isOpen()) {
-        Records::endRun(Records::accessFailure(QStringLiteral("SaveOpenRecord."), QStringLiteral(" "),
-                                      QStringLiteral("record"), id, false));
+        Records::endRun(Records::accessFailure(QStringLiteral("SaveOpenRecord."),
+                                               QStringLiteral(" "), QStringLiteral("record"), id,
+                                               false));
         return false;
     }
     return writeStudent(id);
 }
 
-bool KVB::writeStudent(const QString& id)
-{
+bool KVB::writeStudent(const QString& id) {
     class App& app = App();
     const QString location = QStringLiteral("SaveOpenRecord");
     const auto rows = RBData->select(kSelectStudent, {id});
     CheckError(location, 1);
     const bool complete =
-        rows && std::all_of(std::begin(kStudentColumns), std::end(kStudentColumns),
-                            [&](const StudentColumn& c) { return rows->columnIndex(column(c)) >= 0; });
+        rows &&
+        std::all_of(std::begin(kStudentColumns), std::end(kStudentColumns),
+                    [&](const StudentColumn& c) { return rows->columnIndex(column(c)) >= 0; });
     if (!complete) {
-        Records::endRun(Records::accessFailure(QStringLiteral("SaveOpenRecord."), QStringLiteral(" "),
-                                      QStringLiteral("record"), id, false));
+        Records::endRun(Records::accessFailure(QStringLiteral("SaveOpenRecord."),
+                                               QStringLiteral(" "), QStringLiteral("record"), id,
+                                               false));
         return false;
     }
     // No row is made for an account that is not there.
@@ -278,9 +271,8 @@ bool KVB::writeStudent(const QString& id)
     CheckError(location, 2);
     CheckError(location, 3);
     if (!conflicts.isEmpty()) {
-        Prompt::message(QStringLiteral("The account ") + rowID +
-                            QStringLiteral(" was not saved.") + QChar(13) +
-                            QStringLiteral("A posting changed its ") +
+        Prompt::message(QStringLiteral("The account ") + rowID + QStringLiteral(" was not saved.") +
+                            QChar(13) + QStringLiteral("A posting changed its ") +
                             conflicts.join(QStringLiteral(", ")) +
                             QStringLiteral(" after it was opened. Open the account again and "
                                            "repeat the change."),
@@ -288,10 +280,10 @@ bool KVB::writeStudent(const QString& id)
         return false;
     }
     values << rows->field(0);
-    const bool written = RBData->execute(QStringLiteral("Update Students set ") +
-                                             sets.join(QStringLiteral(", ")) +
-                                             QStringLiteral(" where rowid = ?"),
-                                         values);
+    const bool written =
+        RBData->execute(QStringLiteral("Update Students set ") + sets.join(QStringLiteral(", ")) +
+                            QStringLiteral(" where rowid = ?"),
+                        values);
     CheckError(location, 4);
     CheckError(location, 5);
     if (written) {
@@ -307,8 +299,7 @@ bool KVB::writeStudent(const QString& id)
 
 // ---- Look-ups -----------------------------------------------------------------------------
 
-std::unique_ptr<RecordSet> KVB::selectReading(const SqlQuery& query)
-{
+std::unique_ptr<RecordSet> KVB::selectReading(const SqlQuery& query) {
     if (!isOpen())
         return nullptr;
     if (!query.readsOnly()) {
@@ -320,8 +311,7 @@ std::unique_ptr<RecordSet> KVB::selectReading(const SqlQuery& query)
     return RBData->select(query.sql, query.params);
 }
 
-qint64 KVB::CountStudentCursor(const SqlQuery& query)
-{
+qint64 KVB::CountStudentCursor(const SqlQuery& query) {
     ServerConnectCheck();
     const auto rows = selectReading(query);
     if (!rows) {
@@ -334,8 +324,7 @@ qint64 KVB::CountStudentCursor(const SqlQuery& query)
     return count;
 }
 
-bool KVB::isaStudent(qint64 id)
-{
+bool KVB::isaStudent(qint64 id) {
     ServerConnectCheck();
     if (!isOpen())
         return false;
@@ -347,8 +336,7 @@ bool KVB::isaStudent(qint64 id)
     return rows->rowCount() > 0;
 }
 
-QString KVB::Gettrack(const QString& id)
-{
+QString KVB::Gettrack(const QString& id) {
     ServerConnectCheck();
     const QString location = QStringLiteral("GetTrack");
     const auto rows = isOpen() ? RBData->select(QStringLiteral("Select rowid, Track from "
@@ -359,8 +347,9 @@ QString KVB::Gettrack(const QString& id)
     if (!rows) {
         CheckError(location, 2);
         App().NilException(2, QStringLiteral("GetTrack"));
-        Records::endRun(Records::accessFailure(QStringLiteral("checking track."), QStringLiteral("  "),
-                                      QStringLiteral("record"), id, false));
+        Records::endRun(Records::accessFailure(QStringLiteral("checking track."),
+                                               QStringLiteral("  "), QStringLiteral("record"), id,
+                                               false));
         return QStringLiteral("0");
     }
     if (rows->rowCount() == 0)
@@ -369,8 +358,7 @@ QString KVB::Gettrack(const QString& id)
     return rows->text(QStringLiteral("Track"));
 }
 
-void KVB::SearchSingle(const QString& id)
-{
+void KVB::SearchSingle(const QString& id) {
     ServerConnectCheck();
     if (isOpen())
         RBData->select(QStringLiteral("Select * from Students where ID = ?"), {id});
@@ -387,8 +375,7 @@ struct ColumnChange {
 } // namespace
 
 static void changeColumn(KVB& store, const ColumnChange& change, const QString& id,
-                         const QString& value)
-{
+                         const QString& value) {
     store.ServerConnectCheck();
     if (!store.isOpen())
         return;
@@ -405,25 +392,21 @@ static void changeColumn(KVB& store, const ColumnChange& change, const QString& 
     store.CheckError(QString::fromLatin1(change.lastLocation), 3);
 }
 
-void KVB::ChangeTeacher(const QString& id, const QString& teacher)
-{
+void KVB::ChangeTeacher(const QString& id, const QString& teacher) {
     changeColumn(*this, {"Teacher", "ChangeTeacher", "ChangeTeacher"}, id, teacher);
 }
 
-void KVB::ChangeStatus(const QString& id, const QString& status)
-{
+void KVB::ChangeStatus(const QString& id, const QString& status) {
     changeColumn(*this, {"Status", "ChangeStatus", "ChangeStatus"}, id, status);
 }
 
-void KVB::ChangeTrack(const QString& id, const QString& track)
-{
+void KVB::ChangeTrack(const QString& id, const QString& track) {
     changeColumn(*this, {"Track", "ChangeTrack", "ChangeTrackr"}, id, track);
 }
 
 // ---- Deletion -----------------------------------------------------------------------------
 
-bool KVB::DeleteRecord(const QString& id)
-{
+bool KVB::DeleteRecord(const QString& id) {
     ServerConnectCheck();
     class App& app = App();
     if (!isOpen())
@@ -440,8 +423,7 @@ bool KVB::DeleteRecord(const QString& id)
         if (app.quitRequested())
             return false;
         if (app.FamStudents.contains(id + QLatin1Char(':'))) {
-            const QString list =
-                Records::rebuildMembers(Records::blankMember(app.FamStudents, id));
+            const QString list = Records::rebuildMembers(Records::blankMember(app.FamStudents, id));
             if (!RBData->execute(QStringLiteral("Update Families set Students = ? where "
                                                 "FamilyID = ?"),
                                  {list, app.FamID})) {

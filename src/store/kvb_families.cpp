@@ -17,8 +17,7 @@ namespace {
 // The progress window of the family number re-index.
 class ReindexProgress {
 public:
-    ReindexProgress()
-    {
+    ReindexProgress() {
         m_dialog.setWindowTitle(QStringLiteral("Progress"));
         m_dialog.setCancelButton(nullptr);
         m_dialog.setAutoClose(false);
@@ -27,14 +26,12 @@ public:
         m_dialog.setValue(0);
         m_dialog.show();
     }
-    void start(const QString& text, int maximum)
-    {
+    void start(const QString& text, int maximum) {
         m_dialog.setLabelText(text);
         m_dialog.setRange(0, std::max(maximum, 1));
         m_dialog.setValue(0);
     }
-    void step(int value)
-    {
+    void step(int value) {
         m_dialog.setValue(value);
         m_dialog.repaint();
     }
@@ -46,14 +43,13 @@ private:
 
 // ---- Record exchange ----------------------------------------------------------------------
 
-void KVB::FamilyGet(const QString& familyID)
-{
+void KVB::FamilyGet(const QString& familyID) {
     ServerConnectCheck();
     class App& app = App();
     const QString location = QStringLiteral("FamilyGet");
-    const QString failure = Records::accessFailure(QStringLiteral("FamilyGet."),
-                                                   QStringLiteral(" "), QStringLiteral("family"),
-                                                   familyID, true);
+    const QString failure =
+        Records::accessFailure(QStringLiteral("FamilyGet."), QStringLiteral(" "),
+                               QStringLiteral("family"), familyID, true);
     const auto rows = isOpen() ? RBData->select(QStringLiteral("Select rowid, * from Families "
                                                                "where FamilyID = ?"),
                                                 {familyID})
@@ -97,14 +93,13 @@ void KVB::FamilyGet(const QString& familyID)
     CheckError(location, 4);
 }
 
-void KVB::FamilySave(const QString& familyID)
-{
+void KVB::FamilySave(const QString& familyID) {
     ServerConnectCheck();
     const class App& app = App();
     const QString location = QStringLiteral("FamilySave");
-    const QString failure = Records::accessFailure(QStringLiteral("FamilySave."),
-                                                   QStringLiteral("  "), QStringLiteral("family"),
-                                                   familyID, false);
+    const QString failure =
+        Records::accessFailure(QStringLiteral("FamilySave."), QStringLiteral("  "),
+                               QStringLiteral("family"), familyID, false);
     const auto rows = isOpen() ? RBData->select(QStringLiteral("Select rowid, * from Families "
                                                                "where FamilyID = ?"),
                                                 {familyID})
@@ -135,8 +130,7 @@ void KVB::FamilySave(const QString& familyID)
     CheckError(location, 5);
 }
 
-void KVB::FamilyAdd()
-{
+void KVB::FamilyAdd() {
     ServerConnectCheck();
     const class App& app = App();
     const QString location = QStringLiteral("FamilyAdd");
@@ -144,29 +138,27 @@ void KVB::FamilyAdd()
     CheckError(location, 10);
     CheckError(location, 30);
     if (isOpen()) {
-        RBData->insertRecord(
-            QStringLiteral("Families"),
-            {{QStringLiteral("Address"), app.FamAddress.left(34)},
-             {QStringLiteral("City"), app.FamCity},
-             {QStringLiteral("First"), app.FamFirst.left(19)},
-             {QStringLiteral("FamilyID"), qint64(Money::readNumber(app.FamID))},
-             {QStringLiteral("Last"), app.FamLast.left(19)},
-             {QStringLiteral("Phone"), app.FamPhone},
-             {QStringLiteral("Note"), app.FamNote},
-             {QStringLiteral("State"), app.FamState},
-             {QStringLiteral("Status"), app.FamStatus},
-             {QStringLiteral("Email"), app.FamEmail},
-             {QStringLiteral("Students"), app.FamStudents},
-             {QStringLiteral("Zip"), app.FamZip},
-             {QStringLiteral("Dep_Total"), QString()},
-             {QStringLiteral("FamilyPIN"), app.FamPIN}});
+        RBData->insertRecord(QStringLiteral("Families"),
+                             {{QStringLiteral("Address"), app.FamAddress.left(34)},
+                              {QStringLiteral("City"), app.FamCity},
+                              {QStringLiteral("First"), app.FamFirst.left(19)},
+                              {QStringLiteral("FamilyID"), qint64(Money::readNumber(app.FamID))},
+                              {QStringLiteral("Last"), app.FamLast.left(19)},
+                              {QStringLiteral("Phone"), app.FamPhone},
+                              {QStringLiteral("Note"), app.FamNote},
+                              {QStringLiteral("State"), app.FamState},
+                              {QStringLiteral("Status"), app.FamStatus},
+                              {QStringLiteral("Email"), app.FamEmail},
+                              {QStringLiteral("Students"), app.FamStudents},
+                              {QStringLiteral("Zip"), app.FamZip},
+                              {QStringLiteral("Dep_Total"), QString()},
+                              {QStringLiteral("FamilyPIN"), app.FamPIN}});
     }
     CheckError(location, 99);
     CheckError(location, 100);
 }
 
-void KVB::FamilyDelete(const QString& familyID)
-{
+void KVB::FamilyDelete(const QString& familyID) {
     ServerConnectCheck();
     if (!isOpen())
         return;
@@ -174,8 +166,7 @@ void KVB::FamilyDelete(const QString& familyID)
     CheckError(QStringLiteral("FamilyDelete"), 1);
 }
 
-void KVB::FamSetToZero(const QString& studentID)
-{
+void KVB::FamSetToZero(const QString& studentID) {
     ServerConnectCheck();
     if (isOpen())
         RBData->execute(QStringLiteral("Update Students set FamilyID = 0 where ID = ?"),
@@ -184,8 +175,7 @@ void KVB::FamSetToZero(const QString& studentID)
 
 // ---- Counts, lists and siblings ---------------------------------------------------------
 
-qint64 KVB::FamilyCount(const SqlQuery& query)
-{
+qint64 KVB::FamilyCount(const SqlQuery& query) {
     ServerConnectCheck();
     const auto rows = selectReading(query);
     const qint64 count = rows ? rows->rowCount() : 0;
@@ -195,8 +185,7 @@ qint64 KVB::FamilyCount(const SqlQuery& query)
 
 namespace {
 void fillThreeColumns(RecordSet& walk, const QString& numberColumn, QTreeWidget* list,
-                      const std::function<void()>& afterRow)
-{
+                      const std::function<void()>& afterRow) {
     list->hide();
     list->clear();
     for (walk.moveFirst(); !walk.eof(); walk.moveNext()) {
@@ -208,8 +197,7 @@ void fillThreeColumns(RecordSet& walk, const QString& numberColumn, QTreeWidget*
 }
 } // namespace
 
-void KVB::FamilyDisplay(const SqlQuery& query, QTreeWidget* list)
-{
+void KVB::FamilyDisplay(const SqlQuery& query, QTreeWidget* list) {
     ServerConnectCheck();
     const auto rows = selectReading(query);
     CheckError(QStringLiteral("FamilyDisplay"), 1);
@@ -220,8 +208,7 @@ void KVB::FamilyDisplay(const SqlQuery& query, QTreeWidget* list)
     CheckError(QStringLiteral("FamilyDisplay"), 3);
 }
 
-void KVB::FamDisplayData(const SqlQuery& query, QTreeWidget* list)
-{
+void KVB::FamDisplayData(const SqlQuery& query, QTreeWidget* list) {
     ServerConnectCheck();
     const auto rows = selectReading(query);
     if (!rows || !list)
@@ -230,16 +217,14 @@ void KVB::FamDisplayData(const SqlQuery& query, QTreeWidget* list)
     CheckError(QStringLiteral("DisplayData"), 1);
 }
 
-std::unique_ptr<RecordSet> KVB::FamilyRecordset(const SqlQuery& query)
-{
+std::unique_ptr<RecordSet> KVB::FamilyRecordset(const SqlQuery& query) {
     ServerConnectCheck();
     auto rows = selectReading(query);
     CheckError(QStringLiteral("FamilyDisplay"), 1);
     return rows;
 }
 
-QString KVB::GetSibling(const QString& studentID)
-{
+QString KVB::GetSibling(const QString& studentID) {
     ServerConnectCheck();
     const auto rows = isOpen() ? RBData->select(QStringLiteral("Select First, Last from "
                                                                "Students where ID = ?"),
@@ -257,8 +242,7 @@ QString KVB::GetSibling(const QString& studentID)
 
 // ---- Member lists and renumbering ---------------------------------------------------------
 
-void KVB::syncronizeFamilyID()
-{
+void KVB::syncronizeFamilyID() {
     ServerConnectCheck();
     class App& app = App();
     if (!isOpen())
@@ -293,9 +277,8 @@ void KVB::syncronizeFamilyID()
                           rows->text(QStringLiteral("Students")));
 
     const auto exists = [this](const QString& id) {
-        return CountStudentCursor(
-                   SqlQuery(QStringLiteral("Select rowid, ID from Students where ID = ?"), {id})) >
-               0;
+        return CountStudentCursor(SqlQuery(
+                   QStringLiteral("Select rowid, ID from Students where ID = ?"), {id})) > 0;
     };
 
     for (size_t p = 0; p < work.size(); ++p) {
@@ -335,8 +318,7 @@ void KVB::syncronizeFamilyID()
         CheckError(location, 11);
 }
 
-bool KVB::ChangeHistoryID(const QString& oldID, const QString& newID)
-{
+bool KVB::ChangeHistoryID(const QString& oldID, const QString& newID) {
     ServerConnectCheck();
     if (!isOpen())
         return false;
@@ -373,8 +355,7 @@ bool KVB::ChangeHistoryID(const QString& oldID, const QString& newID)
 }
 
 void KVB::changeStudentIDinFamily(const QString& oldID, const QString& newID,
-                                  const QString& familyID)
-{
+                                  const QString& familyID) {
     ServerConnectCheck();
     class App& app = App();
     if (!isOpen())

@@ -14,8 +14,7 @@
 
 namespace {
 // All columns (and the row handle) of the table's rows that meet the condition.
-SqlQuery allColumnsWhere(const QString& table, const SqlQuery& condition)
-{
+SqlQuery allColumnsWhere(const QString& table, const SqlQuery& condition) {
     QString sql = QStringLiteral("Select rowid, * from ") + table;
     if (!condition.sql.trimmed().isEmpty())
         sql += QStringLiteral(" where ") + condition.sql;
@@ -26,15 +25,13 @@ constexpr int kExportColumns = 29;
 } // namespace
 
 bool KVB::DisplayList(const QString& table, QTreeWidget* list, const SqlQuery& condition,
-                      bool /*includeAddrs: the rows are the same either way*/)
-{
+                      bool /*includeAddrs: the rows are the same either way*/) {
     ServerConnectCheck();
     const bool students = table == QLatin1String("Students");
     const QString location = students ? QStringLiteral("Display List Students")
                                       : QStringLiteral("Display List Families");
-    const SqlQuery query = allColumnsWhere(students ? QStringLiteral("Students")
-                                                    : QStringLiteral("Families"),
-                                           condition);
+    const SqlQuery query = allColumnsWhere(
+        students ? QStringLiteral("Students") : QStringLiteral("Families"), condition);
     CheckError(location, 1);
     const qint64 count = students ? CountStudentCursor(query) : FamilyCount(query);
     if (count <= 0 || !list)
@@ -45,15 +42,17 @@ bool KVB::DisplayList(const QString& table, QTreeWidget* list, const SqlQuery& c
         return false;
     }
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-        const auto text = [&rows](const char* name) { return rows->text(QString::fromLatin1(name)); };
+        const auto text = [&rows](const char* name) {
+            return rows->text(QString::fromLatin1(name));
+        };
         const int row = Records::addRow(list, text(students ? "ID" : "FamilyID"));
         const auto cell = [&](int column, const QString& value) {
             Records::setCell(list, row, column, value);
         };
         cell(1, text("Last"));
         cell(2, text("First"));
-        cell(3, Records::moneyCell(
-            rows->field(students ? QStringLiteral("Balance") : QStringLiteral("Family_Amt"))));
+        cell(3, Records::moneyCell(rows->field(students ? QStringLiteral("Balance")
+                                                        : QStringLiteral("Family_Amt"))));
         cell(5, text("Status"));
         cell(8, text("Phone"));
         cell(9, text("Address"));
@@ -76,8 +75,7 @@ bool KVB::DisplayList(const QString& table, QTreeWidget* list, const SqlQuery& c
     return true;
 }
 
-void KVB::DisplayData(const SqlQuery& query, QTreeWidget* list, QLabel* countLabel)
-{
+void KVB::DisplayData(const SqlQuery& query, QTreeWidget* list, QLabel* countLabel) {
     ServerConnectCheck();
     const auto rows = selectReading(query);
     if (!rows) {
@@ -85,8 +83,7 @@ void KVB::DisplayData(const SqlQuery& query, QTreeWidget* list, QLabel* countLab
         return;
     }
     if (countLabel)
-        countLabel->setText(QString::number(rows->rowCount()) +
-                            QStringLiteral(" Records Showing"));
+        countLabel->setText(QString::number(rows->rowCount()) + QStringLiteral(" Records Showing"));
     if (!list)
         return;
     list->hide();
@@ -103,8 +100,7 @@ void KVB::DisplayData(const SqlQuery& query, QTreeWidget* list, QLabel* countLab
     list->sortItems(1, order);
 }
 
-void KVB::DisplayClassList(const SqlQuery& condition, bool balances, QTreeWidget* list)
-{
+void KVB::DisplayClassList(const SqlQuery& condition, bool balances, QTreeWidget* list) {
     ServerConnectCheck();
     const SqlQuery query = allColumnsWhere(QStringLiteral("Students"), condition);
     if (CountStudentCursor(query) <= 0 || !list)
@@ -123,8 +119,7 @@ void KVB::DisplayClassList(const SqlQuery& condition, bool balances, QTreeWidget
     list->show();
 }
 
-void KVB::ExportSearchCriteria(const SqlQuery& query)
-{
+void KVB::ExportSearchCriteria(const SqlQuery& query) {
     ServerConnectCheck();
     QFile file(Paths::programFile(QStringLiteral("ExportData.txt")));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {

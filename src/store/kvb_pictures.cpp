@@ -18,13 +18,14 @@
 
 namespace {
 // Pictures are decoded from memory: no scratch file that another user could read or swap.
-QImage decode(const QByteArray& bytes) { return QImage::fromData(bytes); }
+QImage decode(const QByteArray& bytes) {
+    return QImage::fromData(bytes);
+}
 } // namespace
 
 // ---- One photo ------------------------------------------------------------------------------
 
-bool KVB::AddImage(const QString& id, const QByteArray& image)
-{
+bool KVB::AddImage(const QString& id, const QByteArray& image) {
     ServerConnectCheck();
     class App& app = App();
     if (!isOpen())
@@ -41,9 +42,9 @@ bool KVB::AddImage(const QString& id, const QByteArray& image)
     }
     CheckError(QStringLiteral("addPictureRdb"), 0);
     CheckError(QStringLiteral("addPicturesRdb"), 97);
-    const bool stored = RBData->insertRecord(
-        QStringLiteral("Pictures"),
-        {{QStringLiteral("PictureID"), id}, {QStringLiteral("Image"), image}});
+    const bool stored =
+        RBData->insertRecord(QStringLiteral("Pictures"),
+                             {{QStringLiteral("PictureID"), id}, {QStringLiteral("Image"), image}});
     CheckError(QStringLiteral("addPicturesRdb"), 98);
     app.pict = QImage();
     if (!stored)
@@ -55,8 +56,7 @@ bool KVB::AddImage(const QString& id, const QByteArray& image)
     return true;
 }
 
-QImage KVB::GetImage(const QString& id)
-{
+QImage KVB::GetImage(const QString& id) {
     ServerConnectCheck();
     if (!isOpen())
         return {};
@@ -68,8 +68,7 @@ QImage KVB::GetImage(const QString& id)
     return decode(rows->field(0).toByteArray());
 }
 
-void KVB::DeletePicture(const QString& id)
-{
+void KVB::DeletePicture(const QString& id) {
     ServerConnectCheck();
     if (!isOpen())
         return;
@@ -90,8 +89,7 @@ const PinTarget kStudentPin{QStringLiteral("Students"), QStringLiteral("ID"),
 const PinTarget kFamilyPin{QStringLiteral("Families"), QStringLiteral("FamilyID"),
                            QStringLiteral("FamilyPIN")};
 
-void fourDigitPin(KVB& store, const PinTarget& target, const QString& id, const QString& pin)
-{
+void fourDigitPin(KVB& store, const PinTarget& target, const QString& id, const QString& pin) {
     store.ServerConnectCheck();
     const QString location = QStringLiteral("SaveOpenRecord");
     const auto rows =
@@ -109,28 +107,25 @@ void fourDigitPin(KVB& store, const PinTarget& target, const QString& id, const 
     if (rows->rowCount() == 0)
         return;
     store.CheckError(location, 3);
-    store.RBData->execute(QStringLiteral("Update %1 set %2 = ? where rowid = ?")
-                              .arg(target.table, target.pinColumn),
-                          {pin, rows->field(0)});
+    store.RBData->execute(
+        QStringLiteral("Update %1 set %2 = ? where rowid = ?").arg(target.table, target.pinColumn),
+        {pin, rows->field(0)});
     store.CheckError(location, 4);
     store.CheckError(location, 5);
     store.CheckError(location, 99);
 }
 } // namespace
 
-void KVB::FourDigitPhonePINStudent(const QString& id, const QString& pin)
-{
+void KVB::FourDigitPhonePINStudent(const QString& id, const QString& pin) {
     fourDigitPin(*this, kStudentPin, id, pin);
 }
 
-void KVB::FourDigitPhonePINFamily(const QString& familyID, const QString& pin)
-{
+void KVB::FourDigitPhonePINFamily(const QString& familyID, const QString& pin) {
     fourDigitPin(*this, kFamilyPin, familyID, pin);
 }
 
 bool KVB::setPin(const QString& table, const QString& keyColumn, const QString& pinColumn,
-                 const QString& id, const QString& pin, bool quiet)
-{
+                 const QString& id, const QString& pin, bool quiet) {
     ServerConnectCheck();
     if (!isOpen()) {
         Records::endRun(QStringLiteral("Unable to update PIN. Program must shut down. Restart "
@@ -148,27 +143,25 @@ bool KVB::setPin(const QString& table, const QString& keyColumn, const QString& 
     // No row, no PIN stored: the answer says so.
     if (rows->rowCount() == 0)
         return false;
-    if (!RBData->execute(QStringLiteral("Update %1 set %2 = ? where rowid = ?").arg(table, pinColumn),
-                         {pin, rows->field(0)}))
+    if (!RBData->execute(
+            QStringLiteral("Update %1 set %2 = ? where rowid = ?").arg(table, pinColumn),
+            {pin, rows->field(0)}))
         return false;
     return RBData->changes() > 0;
 }
 
-bool KVB::PINUpdateStudent(const QString& id, const QString& pin)
-{
+bool KVB::PINUpdateStudent(const QString& id, const QString& pin) {
     return setPin(kStudentPin.table, kStudentPin.keyColumn, kStudentPin.pinColumn, id, pin, true);
 }
 
-bool KVB::PINUpdateFamily(const QString& familyID, const QString& pin)
-{
+bool KVB::PINUpdateFamily(const QString& familyID, const QString& pin) {
     return setPin(kFamilyPin.table, kFamilyPin.keyColumn, kFamilyPin.pinColumn, familyID, pin,
                   false);
 }
 
 // ---- Photo import and export ------------------------------------------------------------------
 
-void KVB::ImportPictures(const QString& folder, QPlainTextEdit* log)
-{
+void KVB::ImportPictures(const QString& folder, QPlainTextEdit* log) {
     ServerConnectCheck();
     if (!isOpen())
         return;
@@ -208,8 +201,7 @@ void KVB::ImportPictures(const QString& folder, QPlainTextEdit* log)
     CheckError(QStringLiteral("ImportPictures"), 1);
 }
 
-void KVB::ExportPhotos(const QString& folder)
-{
+void KVB::ExportPhotos(const QString& folder) {
     ServerConnectCheck();
     if (!isOpen())
         return;
@@ -245,8 +237,7 @@ void KVB::ExportPhotos(const QString& folder)
 
 // ---- Photo-link lists -------------------------------------------------------------------------
 
-void KVB::TeacherGenerateSASLink(QMenu* menu)
-{
+void KVB::TeacherGenerateSASLink(QMenu* menu) {
     ServerConnectCheck();
     if (menu)
         menu->clear();
@@ -261,8 +252,7 @@ void KVB::TeacherGenerateSASLink(QMenu* menu)
     CheckError(QStringLiteral("TeachersGenerate"), 1);
 }
 
-void KVB::DisplaySASLinkData(const SqlQuery& condition, QTreeWidget* list)
-{
+void KVB::DisplaySASLinkData(const SqlQuery& condition, QTreeWidget* list) {
     ServerConnectCheck();
     const SqlQuery query(QStringLiteral("Select ID, First, Last from Students where ") +
                              condition.sql,

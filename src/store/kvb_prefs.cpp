@@ -24,27 +24,33 @@ constexpr int kGradeRoom = 50;
 const QString kPasswordKey = QStringLiteral("351");
 const QString kMerchantCodeKey = QStringLiteral("411");
 
-QString key(int number) { return QString::number(number); }
+QString key(int number) {
+    return QString::number(number);
+}
 
 // The SNACS codes of tracks 1 to 6.
-std::array<QString*, 6> snacsCodes(class App& app)
-{
+std::array<QString*, 6> snacsCodes(class App& app) {
     return {&app.SNACSCode1, &app.SNACSCode2, &app.SNACSCode3,
             &app.SNACSCode4, &app.SNACSCode5, &app.SNACSCode6};
 }
 
-QString flagText(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
+QString flagText(bool on) {
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
 
 // The load rules: a flag is on when the number at the start of the text is above zero; a
 // count is that number without its fraction.
-bool flag(const QString& text) { return Money::readNumber(text) > 0; }
-qint64 count(const QString& text) { return qint64(Money::readNumber(text)); }
+bool flag(const QString& text) {
+    return Money::readNumber(text) > 0;
+}
+qint64 count(const QString& text) {
+    return qint64(Money::readNumber(text));
+}
 } // namespace
 
 // ---- Cache and single keys --------------------------------------------------------------
 
-void KVB::PerfsMassLoad()
-{
+void KVB::PerfsMassLoad() {
     ServerConnectCheck();
     if (!isOpen())
         return;
@@ -60,8 +66,7 @@ void KVB::PerfsMassLoad()
         PerfsLoad.emplace_back(rows->text(1), rows->text(2));
 }
 
-QString KVB::GetPerf(const QString& key)
-{
+QString KVB::GetPerf(const QString& key) {
     ServerConnectCheck();
     // The first row in table order wins, as the table may hold a key twice.
     for (const auto& [number, value] : PerfsLoad) {
@@ -71,19 +76,18 @@ QString KVB::GetPerf(const QString& key)
     return {};
 }
 
-bool KVB::PerfAdd(const QString& key, const QString& value)
-{
+bool KVB::PerfAdd(const QString& key, const QString& value) {
     ServerConnectCheck();
     if (!isOpen())
         return false;
     // Delete and insert together, so a failed insert never leaves the key missing.
     StoreTransaction transaction(RBData.get(), QStringLiteral("PerfAdd"));
-    const bool deleted = transaction.begun() &&
-                         RBData->execute(QStringLiteral("Delete from Prefs where PNumber = ?"),
-                                         {key});
-    const bool inserted =
-        deleted && RBData->insertRecord(QStringLiteral("Prefs"), {{QStringLiteral("PNumber"), key},
-                                                                  {QStringLiteral("PValue"), value}});
+    const bool deleted =
+        transaction.begun() &&
+        RBData->execute(QStringLiteral("Delete from Prefs where PNumber = ?"), {key});
+    const bool inserted = deleted && RBData->insertRecord(QStringLiteral("Prefs"),
+                                                          {{QStringLiteral("PNumber"), key},
+                                                           {QStringLiteral("PValue"), value}});
     if (inserted && transaction.commit())
         return true;
     Prompt::message(QStringLiteral("There is an error Writing Perfs:") + kCR +
@@ -94,8 +98,7 @@ bool KVB::PerfAdd(const QString& key, const QString& value)
     return false;
 }
 
-void KVB::ImportMapsSave()
-{
+void KVB::ImportMapsSave() {
     ServerConnectCheck();
     if (!isOpen())
         return;
@@ -106,8 +109,7 @@ void KVB::ImportMapsSave()
 
 // ---- Loading into App ---------------------------------------------------------------------
 
-void KVB::PrefsRead(QLabel* lastPaymentLabel)
-{
+void KVB::PrefsRead(QLabel* lastPaymentLabel) {
     ServerConnectCheck();
     class App& app = App();
     app.trackYesNo = flag(GetPerf(key(300)));
@@ -117,9 +119,9 @@ void KVB::PrefsRead(QLabel* lastPaymentLabel)
         app.Tracks[t] = GetPerf(key(310 + int(t)));
 
     app.ShowStatus = flag(GetPerf(key(320)));
-    QString* const codes[] = {&app.StatFree,  &app.StatReduced, &app.StatP1,
-                              &app.StatP2,    &app.StatP3,      &app.StatAdult,
-                              &app.StatGChild, &app.StatGAdult, &app.StatR2};
+    QString* const codes[] = {&app.StatFree,   &app.StatReduced, &app.StatP1,
+                              &app.StatP2,     &app.StatP3,      &app.StatAdult,
+                              &app.StatGChild, &app.StatGAdult,  &app.StatR2};
     for (int i = 0; i < 9; ++i)
         *codes[i] = GetPerf(key(321 + i));
 
@@ -176,8 +178,7 @@ void KVB::PrefsRead(QLabel* lastPaymentLabel)
     app.ImportMaps = GetPerf(key(2000));
 }
 
-void KVB::PrefsReadRates()
-{
+void KVB::PrefsReadRates() {
     ServerConnectCheck();
     class App& app = App();
     for (int row = 0; row <= 9; ++row) {
@@ -192,8 +193,7 @@ void KVB::PrefsReadRates()
     }
 }
 
-void KVB::PrefsReadTeachers()
-{
+void KVB::PrefsReadTeachers() {
     ServerConnectCheck();
     class App& app = App();
     app.Teachers = QStringList{QString()};
@@ -212,8 +212,7 @@ void KVB::PrefsReadTeachers()
 
 // ---- The save ---------------------------------------------------------------------------
 
-bool KVB::PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel)
-{
+bool KVB::PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel) {
     ServerConnectCheck();
     class App& app = App();
     const auto showLastPayment = [&] {
@@ -285,7 +284,9 @@ bool KVB::PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel)
     // The keys in the order the table keeps them.
     std::vector<std::pair<int, QString>> keys;
     keys.reserve(161 + size_t(form.TeacherList.size() + form.GradeList.size()));
-    const auto add = [&keys](int number, const QString& value) { keys.emplace_back(number, value); };
+    const auto add = [&keys](int number, const QString& value) {
+        keys.emplace_back(number, value);
+    };
     for (int i = 0; i < 40; ++i)
         add(101 + i, form.MR[size_t(i)]);
     for (int i = 0; i < 26; ++i) {
@@ -391,8 +392,7 @@ bool KVB::PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel)
     return true;
 }
 
-void KVB::MessageRead()
-{
+void KVB::MessageRead() {
     ServerConnectCheck();
     class App& app = App();
     if (!isOpen())
@@ -405,13 +405,14 @@ void KVB::MessageRead()
     app.msgtext = rows->rowCount() > 0 ? rows->text(QStringLiteral("Notes")) : QString();
 }
 
-void KVB::MessageWrite() { ServerConnectCheck(); }
+void KVB::MessageWrite() {
+    ServerConnectCheck();
+}
 
 // ---- Teacher and grade lists --------------------------------------------------------------
 
 void KVB::fillDistinct(const QString& sql, const QString& column, QListWidget* list,
-                       QStringList& appList, const QString& location)
-{
+                       QStringList& appList, const QString& location) {
     ServerConnectCheck();
     appList = QStringList{QString()};
     if (list)
@@ -426,41 +427,40 @@ void KVB::fillDistinct(const QString& sql, const QString& column, QListWidget* l
     CheckError(location, 1);
 }
 
-void KVB::TeacherGenerate(QListWidget* list)
-{
+void KVB::TeacherGenerate(QListWidget* list) {
     fillDistinct(QStringLiteral("Select Distinct Teacher from Students order by teacher"),
                  QStringLiteral("Teacher"), list, App().Teachers,
                  QStringLiteral("TeachersGenerate"));
 }
 
-void KVB::GradeGenerate(QListWidget* list)
-{
+void KVB::GradeGenerate(QListWidget* list) {
     fillDistinct(QStringLiteral("Select Distinct Grade from Students order by Grade"),
                  QStringLiteral("Grade"), list, App().Grades, QStringLiteral("GradeGenerate"));
 }
 
-QString KVB::GradeGet(const QString& id)
-{
+QString KVB::GradeGet(const QString& id) {
     ServerConnectCheck();
     if (!isOpen())
         return {};
-    const auto rows = RBData->select(QStringLiteral("Select Grade from Students where ID = ?"),
-                                     {id});
+    const auto rows =
+        RBData->select(QStringLiteral("Select Grade from Students where ID = ?"), {id});
     if (!rows || rows->rowCount() == 0)
         return {};
     return rows->text(0);
 }
 
-void KVB::GradeSave(const QString& id, const QString& grade)
-{
+void KVB::GradeSave(const QString& id, const QString& grade) {
     ServerConnectCheck();
     if (!isOpen())
         return;
-    if (!RBData->execute(QStringLiteral("Update Students set Grade = ? where ID = ?"),
-                         {grade, id}))
+    if (!RBData->execute(QStringLiteral("Update Students set Grade = ? where ID = ?"), {grade, id}))
         showEngineMessage();
 }
 
-void KVB::TeachersPopulate() { ServerConnectCheck(); }
+void KVB::TeachersPopulate() {
+    ServerConnectCheck();
+}
 
-void KVB::GradePopulate() { ServerConnectCheck(); }
+void KVB::GradePopulate() {
+    ServerConnectCheck();
+}

@@ -8,8 +8,7 @@ namespace {
 class AccountsTest : public StoreFixture {
 protected:
     // The current-student properties of a new account.
-    void fillStudent(const QString& id)
-    {
+    void fillStudent(const QString& id) {
         class App& a = app();
         a.ID = id;
         a.First = QStringLiteral("Bartholomew-Alexander"); // 21 characters
@@ -44,14 +43,12 @@ protected:
         a.Birthdate = QStringLiteral("2016-01-02");
     }
 
-    QString studentColumn(const QString& name, qint64 id)
-    {
+    QString studentColumn(const QString& name, qint64 id) {
         return value(QStringLiteral("Select %1 from Students where ID = ?").arg(name), {id});
     }
 };
 
-TEST_F(AccountsTest, AddedAccountLoadsBackWithTheAddRules)
-{
+TEST_F(AccountsTest, AddedAccountLoadsBackWithTheAddRules) {
     fillStudent(QStringLiteral("101"));
     app().pict = QImage(4, 4, QImage::Format_RGB32);
     store().AddRecord();
@@ -75,8 +72,7 @@ TEST_F(AccountsTest, AddedAccountLoadsBackWithTheAddRules)
     EXPECT_EQ(studentColumn(QStringLiteral("typeof(Balance)"), 101), QStringLiteral("real"));
 }
 
-TEST_F(AccountsTest, AddingATakenIDIsReportedAndMakesNoRow)
-{
+TEST_F(AccountsTest, AddingATakenIDIsReportedAndMakesNoRow) {
     addStudent(101, QStringLiteral("Ann"), QStringLiteral("Lee"));
     fillStudent(QStringLiteral("101"));
     for (int i = 0; i < 3; ++i)
@@ -89,8 +85,7 @@ TEST_F(AccountsTest, AddingATakenIDIsReportedAndMakesNoRow)
     EXPECT_EQ(value(QStringLiteral("Select count(*) from Students")), QStringLiteral("1"));
 }
 
-TEST_F(AccountsTest, LoadOfAMissingAccountBeepsAndChangesNothing)
-{
+TEST_F(AccountsTest, LoadOfAMissingAccountBeepsAndChangesNothing) {
     for (const char* id : {"999", "", "abc"}) {
         app().First = QStringLiteral("Kept");
         app().ID = QString();
@@ -102,8 +97,7 @@ TEST_F(AccountsTest, LoadOfAMissingAccountBeepsAndChangesNothing)
     EXPECT_EQ(prompts->beeps, 6);
 }
 
-TEST_F(AccountsTest, RowsFromBeforeTheDateColumnsLoadThemEmpty)
-{
+TEST_F(AccountsTest, RowsFromBeforeTheDateColumnsLoadThemEmpty) {
     addStudent(7, QStringLiteral("Ann"), QStringLiteral("Lee"));
     app().EnrollmentDate = QStringLiteral("stale");
     store().GetSingleRecord(QStringLiteral("7"));
@@ -111,8 +105,7 @@ TEST_F(AccountsTest, RowsFromBeforeTheDateColumnsLoadThemEmpty)
     EXPECT_EQ(app().Birthdate, QString());
 }
 
-TEST_F(AccountsTest, SaveAppliesTheSaveRulesAndLeavesPropertiesAlone)
-{
+TEST_F(AccountsTest, SaveAppliesTheSaveRulesAndLeavesPropertiesAlone) {
     fillStudent(QStringLiteral("101"));
     store().AddRecord();
     store().GetSingleRecord(QStringLiteral("101"));
@@ -135,8 +128,7 @@ TEST_F(AccountsTest, SaveAppliesTheSaveRulesAndLeavesPropertiesAlone)
     EXPECT_EQ(value(QStringLiteral("Select count(*) from Students")), QStringLiteral("1"));
 }
 
-TEST_F(AccountsTest, SaveKeepsAPostingMadeAfterTheLoad)
-{
+TEST_F(AccountsTest, SaveKeepsAPostingMadeAfterTheLoad) {
     addStudent(101, QStringLiteral("Ann"), QStringLiteral("Lee"), {}, QStringLiteral("10"));
     store().GetSingleRecord(QStringLiteral("101"));
     // The register posts a lunch while the editor is open.
@@ -165,14 +157,14 @@ TEST_F(AccountsTest, SaveKeepsAPostingMadeAfterTheLoad)
     EXPECT_EQ(studentColumn(QStringLiteral("Last"), 101), QStringLiteral("Leigh"));
 }
 
-TEST_F(AccountsTest, CountsLookUpsAndRefusedQueries)
-{
+TEST_F(AccountsTest, CountsLookUpsAndRefusedQueries) {
     addStudent(101, QStringLiteral("Ann"), QStringLiteral("Lee"));
     addStudent(102, QStringLiteral("Bo"), QStringLiteral("Lee"));
     exec(QStringLiteral("Update Students set Track = 2 where ID = 102"));
-    EXPECT_EQ(store().CountStudentCursor(SqlQuery(
-                  QStringLiteral("Select * from Students where Last = ?"), {QStringLiteral("Lee")})),
-              2);
+    EXPECT_EQ(
+        store().CountStudentCursor(SqlQuery(QStringLiteral("Select * from Students where Last = ?"),
+                                            {QStringLiteral("Lee")})),
+        2);
     EXPECT_EQ(store().CountStudentCursor(QStringLiteral("Select * from Students where ID = 5")), 0);
 
     // A failing count reports the count reached and "there are no matches"; a text that
@@ -204,8 +196,7 @@ TEST_F(AccountsTest, CountsLookUpsAndRefusedQueries)
     store().SearchSingle(QStringLiteral("5"));
 }
 
-TEST_F(AccountsTest, ColumnChangesStoreTheTextAsGiven)
-{
+TEST_F(AccountsTest, ColumnChangesStoreTheTextAsGiven) {
     addStudent(101, QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("Adams"));
     store().ChangeTeacher(QStringLiteral("101"), QStringLiteral("O'Brien "));
     store().ChangeStatus(QStringLiteral("101"), QStringLiteral("p1"));
@@ -215,12 +206,15 @@ TEST_F(AccountsTest, ColumnChangesStoreTheTextAsGiven)
     EXPECT_EQ(studentColumn(QStringLiteral("Status"), 101), QStringLiteral("p1"));
     EXPECT_EQ(studentColumn(QStringLiteral("Track"), 101), QStringLiteral("3"));
 
-    failOn(QStringLiteral("notrack"), QStringLiteral("UPDATE OF Track"), QStringLiteral("Students"));
+    failOn(QStringLiteral("notrack"), QStringLiteral("UPDATE OF Track"),
+           QStringLiteral("Students"));
     prompts->onMessage().onMessage();
     store().ChangeTrack(QStringLiteral("101"), QStringLiteral("4"));
-    EXPECT_TRUE(prompts->messages.at(0).startsWith(QStringLiteral("there is an error in :ChangeTrack\r")));
+    EXPECT_TRUE(
+        prompts->messages.at(0).startsWith(QStringLiteral("there is an error in :ChangeTrack\r")));
     EXPECT_TRUE(prompts->messages.at(0).contains(QStringLiteral("location: 2")));
-    EXPECT_TRUE(prompts->messages.at(1).startsWith(QStringLiteral("there is an error in :ChangeTrackr\r")));
+    EXPECT_TRUE(
+        prompts->messages.at(1).startsWith(QStringLiteral("there is an error in :ChangeTrackr\r")));
 }
 
 struct DeleteCase {
@@ -228,15 +222,11 @@ struct DeleteCase {
     const char* after;
 };
 
-TEST_F(AccountsTest, DeletionTakesTheAccountOutOfItsFamilyList)
-{
+TEST_F(AccountsTest, DeletionTakesTheAccountOutOfItsFamilyList) {
     const DeleteCase cases[] = {
-        {"3:101:102:103:", "2:101:103:"},
-        {"1:102:", "0"},
-        {"2:1102:205:", "2:1102:205:"},
-        {"4:101::0:102:103:", "2:101:103:"},
-        {"3:102:102:104:", "1:104:"},
-        {"2:101:103:", "2:101:103:"},
+        {"3:101:102:103:", "2:101:103:"}, {"1:102:", "0"},
+        {"2:1102:205:", "2:1102:205:"},   {"4:101::0:102:103:", "2:101:103:"},
+        {"3:102:102:104:", "1:104:"},     {"2:101:103:", "2:101:103:"},
     };
     for (const DeleteCase& c : cases) {
         exec(QStringLiteral("Delete from Families"));
@@ -251,12 +241,12 @@ TEST_F(AccountsTest, DeletionTakesTheAccountOutOfItsFamilyList)
     }
 }
 
-TEST_F(AccountsTest, DeletionRemovesHistoryPhotoAndOwnPendingEntries)
-{
+TEST_F(AccountsTest, DeletionRemovesHistoryPhotoAndOwnPendingEntries) {
     addStudent(102, QStringLiteral("Bo"), QStringLiteral("Lee"));
     addStudent(103, QStringLiteral("Cy"), QStringLiteral("Lee"));
     for (const char* id : {"102", "103"}) {
-        exec(QStringLiteral("Insert into History (HistoryID) values (?)"), {QString::fromLatin1(id)});
+        exec(QStringLiteral("Insert into History (HistoryID) values (?)"),
+             {QString::fromLatin1(id)});
         exec(QStringLiteral("Insert into Pictures (PictureID, Image) values (?, x'00')"),
              {QString::fromLatin1(id)});
         exec(QStringLiteral("Insert into Meal (MealID) values (?)"), {QString::fromLatin1(id)});
@@ -264,7 +254,8 @@ TEST_F(AccountsTest, DeletionRemovesHistoryPhotoAndOwnPendingEntries)
     exec(QStringLiteral("Insert into Meal (MealID) values ('F7')"));
     app().FamID = QString();
     ASSERT_TRUE(store().DeleteRecord(QStringLiteral("102")));
-    EXPECT_EQ(column(QStringLiteral("Select ID from Students")), QStringList{QStringLiteral("103")});
+    EXPECT_EQ(column(QStringLiteral("Select ID from Students")),
+              QStringList{QStringLiteral("103")});
     EXPECT_EQ(column(QStringLiteral("Select HistoryID from History")),
               QStringList{QStringLiteral("103")});
     EXPECT_EQ(column(QStringLiteral("Select PictureID from Pictures")),
@@ -273,8 +264,7 @@ TEST_F(AccountsTest, DeletionRemovesHistoryPhotoAndOwnPendingEntries)
               QStringList({QStringLiteral("103"), QStringLiteral("F7")}));
 }
 
-TEST_F(AccountsTest, FailedDeletionLeavesEverythingAsItWas)
-{
+TEST_F(AccountsTest, FailedDeletionLeavesEverythingAsItWas) {
     addFamily(7, QStringLiteral("2:101:102:"));
     addStudent(102, QStringLiteral("Bo"), QStringLiteral("Lee"), {}, QStringLiteral("0"), 7);
     exec(QStringLiteral("Insert into History (HistoryID) values (102)"));

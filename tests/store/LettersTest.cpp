@@ -9,14 +9,12 @@ namespace {
 class LettersTest : public StoreFixture {
 protected:
     void addLetter(const QString& subject, const QString& body,
-                   const QString& active = QStringLiteral("YES"))
-    {
+                   const QString& active = QStringLiteral("YES")) {
         exec(QStringLiteral("Insert into Letters (Active, Subject, Letter) values (?, ?, ?)"),
              {active, subject, body});
     }
 
-    static QStringList rows(const QComboBox& menu)
-    {
+    static QStringList rows(const QComboBox& menu) {
         QStringList texts;
         for (int i = 0; i < menu.count(); ++i)
             texts << menu.itemText(i);
@@ -24,8 +22,7 @@ protected:
     }
 };
 
-TEST_F(LettersTest, MenuListsActiveTemplatesInIdOrder)
-{
+TEST_F(LettersTest, MenuListsActiveTemplatesInIdOrder) {
     QComboBox menu;
     menu.addItem(QStringLiteral("stale"));
     EXPECT_FALSE(store().DBLoadLetterPop(&menu));
@@ -36,14 +33,13 @@ TEST_F(LettersTest, MenuListsActiveTemplatesInIdOrder)
     addLetter(QStringLiteral("Welcome"), QStringLiteral("two"));
     addLetter(QStringLiteral("Reminder"), QStringLiteral("three"));
     EXPECT_TRUE(store().DBLoadLetterPop(&menu));
-    EXPECT_EQ(rows(menu), QStringList({QStringLiteral("Choose a letter"),
-                                       QStringLiteral("Reminder"), QStringLiteral("Welcome"),
-                                       QStringLiteral("Reminder")}));
+    EXPECT_EQ(rows(menu),
+              QStringList({QStringLiteral("Choose a letter"), QStringLiteral("Reminder"),
+                           QStringLiteral("Welcome"), QStringLiteral("Reminder")}));
     EXPECT_EQ(menu.currentIndex(), 0);
 }
 
-TEST_F(LettersTest, LoadBySubjectTakesTheLowestIdExactly)
-{
+TEST_F(LettersTest, LoadBySubjectTakesTheLowestIdExactly) {
     addLetter(QStringLiteral("Hidden"), QStringLiteral("inactive body"), QStringLiteral("NO"));
     addLetter(QStringLiteral("Reminder"), QStringLiteral("first"));
     addLetter(QStringLiteral("Reminder"), QStringLiteral("second"));
@@ -58,8 +54,7 @@ TEST_F(LettersTest, LoadBySubjectTakesTheLowestIdExactly)
     EXPECT_EQ(app().subject, QStringLiteral("Hidden"));
 }
 
-TEST_F(LettersTest, AddSaveAndRemove)
-{
+TEST_F(LettersTest, AddSaveAndRemove) {
     app().subject = QStringLiteral("Parent's \"note\"");
     app().Letter = QStringLiteral("Dear <<First>>,\rit's time.");
     ASSERT_TRUE(store().DBAddLetter());
@@ -83,23 +78,22 @@ TEST_F(LettersTest, AddSaveAndRemove)
     EXPECT_EQ(menu.count(), 2);
 }
 
-TEST_F(LettersTest, FailedSaveKeepsTheOldTemplate)
-{
+TEST_F(LettersTest, FailedSaveKeepsTheOldTemplate) {
     addLetter(QStringLiteral("Welcome"), QStringLiteral("old body"));
     failOn(QStringLiteral("noletter"), QStringLiteral("INSERT"), QStringLiteral("Letters"));
     app().subject = QStringLiteral("Welcome");
     app().Letter = QStringLiteral("new body");
     prompts->onMessage();
     EXPECT_FALSE(store().DBSaveLetter(QStringLiteral("1")));
-    EXPECT_TRUE(prompts->messages.at(0).startsWith(QStringLiteral("there is an error in :DBUpdateUser\r")));
+    EXPECT_TRUE(
+        prompts->messages.at(0).startsWith(QStringLiteral("there is an error in :DBUpdateUser\r")));
     EXPECT_EQ(column(QStringLiteral("Select ID || Letter from Letters")),
               QStringList{QStringLiteral("1old body")});
     EXPECT_FALSE(store().DBAddLetter());
     EXPECT_FALSE(db().inTransaction());
 }
 
-TEST_F(LettersTest, EmailTest)
-{
+TEST_F(LettersTest, EmailTest) {
     EXPECT_FALSE(store().emailtest(QStringLiteral("a@b.cd")));
     EXPECT_TRUE(store().emailtest(QStringLiteral("a@b.cde")));
     EXPECT_TRUE(store().emailtest(QStringLiteral("x.y@zzz")));

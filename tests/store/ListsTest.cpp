@@ -14,8 +14,7 @@ namespace {
 
 class ListsTest : public StoreFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         StoreFixture::SetUp();
         window = new QWidget;
         list = new QTreeWidget(window);
@@ -30,8 +29,7 @@ protected:
                             "Last_Transaction_Date = '2026-12-01' where ID = 103"));
     }
 
-    QStringList row(int index)
-    {
+    QStringList row(int index) {
         QStringList cells;
         const QTreeWidgetItem* item = list->topLevelItem(index);
         for (int c = 0; item && c < list->columnCount(); ++c)
@@ -44,13 +42,12 @@ protected:
     QLabel* label = nullptr;
 };
 
-TEST_F(ListsTest, StudentRowsCarryEighteenCellsAndMoneyForm)
-{
-    ASSERT_TRUE(store().DisplayList(
-        QStringLiteral("Students"), list,
-        SqlQuery(QStringLiteral("Teacher = ? or ID = ? order by Last, First"),
-                 {QStringLiteral("Adams"), 103}),
-        true));
+TEST_F(ListsTest, StudentRowsCarryEighteenCellsAndMoneyForm) {
+    ASSERT_TRUE(
+        store().DisplayList(QStringLiteral("Students"), list,
+                            SqlQuery(QStringLiteral("Teacher = ? or ID = ? order by Last, First"),
+                                     {QStringLiteral("Adams"), 103}),
+                            true));
     ASSERT_EQ(list->topLevelItemCount(), 3);
     EXPECT_EQ(row(0).mid(0, 8),
               QStringList({QStringLiteral("102"), QStringLiteral("Brown"), QStringLiteral("Bo"),
@@ -67,14 +64,13 @@ TEST_F(ListsTest, StudentRowsCarryEighteenCellsAndMoneyForm)
 
     // A second call appends and selects the list's first row again.
     list->setCurrentItem(list->topLevelItem(2));
-    ASSERT_TRUE(store().DisplayList(QStringLiteral("Students"), list,
-                                    QStringLiteral("ID = 101"), false));
+    ASSERT_TRUE(
+        store().DisplayList(QStringLiteral("Students"), list, QStringLiteral("ID = 101"), false));
     EXPECT_EQ(list->topLevelItemCount(), 4);
     EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
 }
 
-TEST_F(ListsTest, FamilyRowsAndSearchesWithoutMatches)
-{
+TEST_F(ListsTest, FamilyRowsAndSearchesWithoutMatches) {
     addFamily(7, QStringLiteral("1:101:"));
     exec(QStringLiteral("Update Families set Family_Amt = -0.75, FamilyPIN = '9' "));
     ASSERT_TRUE(store().DisplayList(QStringLiteral("Family"), list, QString(), true));
@@ -91,27 +87,27 @@ TEST_F(ListsTest, FamilyRowsAndSearchesWithoutMatches)
                                      SqlQuery(QStringLiteral("Last = ?"), {QStringLiteral("x")}),
                                      true));
     prompts->onMessage(QStringLiteral("0")).onMessage(QStringLiteral("there are no matches"));
-    EXPECT_FALSE(store().DisplayList(QStringLiteral("Students"), list,
-                                     QStringLiteral("Nothing = 1"), true));
+    EXPECT_FALSE(
+        store().DisplayList(QStringLiteral("Students"), list, QStringLiteral("Nothing = 1"), true));
     // A condition cannot carry a second statement. The failure before is still on the
     // connection and is shown first.
-    prompts->onMessage().onMessage(QStringLiteral("0")).onMessage(
-        QStringLiteral("there are no matches"));
+    prompts->onMessage()
+        .onMessage(QStringLiteral("0"))
+        .onMessage(QStringLiteral("there are no matches"));
     EXPECT_FALSE(store().DisplayList(QStringLiteral("Students"), list,
                                      QStringLiteral("1 = 1; Delete from Students"), true));
     EXPECT_EQ(list->topLevelItemCount(), 1);
     EXPECT_EQ(value(QStringLiteral("Select count(*) from Students")), QStringLiteral("3"));
 }
 
-TEST_F(ListsTest, AccountWindowListIsCountedAndSortedByLastName)
-{
+TEST_F(ListsTest, AccountWindowListIsCountedAndSortedByLastName) {
     list->setColumnCount(3);
     list->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("old")}));
     store().DisplayData(QStringLiteral("Select ID, Last, First from Students"), list, label);
     EXPECT_EQ(label->text(), QStringLiteral("3 Records Showing"));
     ASSERT_EQ(list->topLevelItemCount(), 3);
-    EXPECT_EQ(row(0), QStringList({QStringLiteral("102"), QStringLiteral("Brown"),
-                                   QStringLiteral("Bo")}));
+    EXPECT_EQ(row(0),
+              QStringList({QStringLiteral("102"), QStringLiteral("Brown"), QStringLiteral("Bo")}));
     EXPECT_EQ(row(2).at(1), QStringLiteral("O'Neil"));
 
     list->header()->setSortIndicator(1, Qt::DescendingOrder);
@@ -125,8 +121,7 @@ TEST_F(ListsTest, AccountWindowListIsCountedAndSortedByLastName)
     EXPECT_FALSE(list->isHidden());
 }
 
-TEST_F(ListsTest, ClassListWithAndWithoutBalances)
-{
+TEST_F(ListsTest, ClassListWithAndWithoutBalances) {
     list->setColumnCount(4);
     const SqlQuery adams(QStringLiteral("Teacher = ? order by ID"), {QStringLiteral("Adams")});
     store().DisplayClassList(adams, false, list);
@@ -143,8 +138,7 @@ TEST_F(ListsTest, ClassListWithAndWithoutBalances)
     EXPECT_FALSE(list->isHidden());
 }
 
-TEST_F(ListsTest, ExportAppendsTabbedLinesOfTwentyNineColumns)
-{
+TEST_F(ListsTest, ExportAppendsTabbedLinesOfTwentyNineColumns) {
     const QString path = Paths::programFile(QStringLiteral("ExportData.txt"));
     store().ExportSearchCriteria(QStringLiteral("Select * from Students where ID = 0"));
     EXPECT_TRUE(QFile::exists(path));

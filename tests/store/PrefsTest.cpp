@@ -13,13 +13,11 @@ namespace {
 
 class PrefsTest : public StoreFixture {
 protected:
-    void put(const QString& key, const QString& value)
-    {
+    void put(const QString& key, const QString& value) {
         exec(QStringLiteral("Insert into Prefs (PNumber, PValue) values (?, ?)"), {key, value});
     }
 
-    void load()
-    {
+    void load() {
         store().PerfsMassLoad();
         store().PrefsReadRates();
         store().PrefsReadTeachers();
@@ -27,8 +25,7 @@ protected:
     }
 
     // A filled form: every field names its key, so a misplaced value shows.
-    static PrefsForm form()
-    {
+    static PrefsForm form() {
         PrefsForm f;
         for (int i = 0; i < 40; ++i)
             f.MR[size_t(i)] = QStringLiteral("%1.50").arg(i);
@@ -62,8 +59,7 @@ protected:
     QLabel& label = *new QLabel;
 };
 
-TEST_F(PrefsTest, CacheAnswersFromTheFirstRowAndHoldsMoreThan700Rows)
-{
+TEST_F(PrefsTest, CacheAnswersFromTheFirstRowAndHoldsMoreThan700Rows) {
     EXPECT_EQ(store().GetPerf(QStringLiteral("300")), QString());
     put(QStringLiteral("300"), QStringLiteral("first"));
     put(QStringLiteral("300"), QStringLiteral("second"));
@@ -81,8 +77,7 @@ TEST_F(PrefsTest, CacheAnswersFromTheFirstRowAndHoldsMoreThan700Rows)
     EXPECT_EQ(store().PerfsLoad.size(), 2u);
 }
 
-TEST_F(PrefsTest, PerfAddReplacesOneKeyAtTheEndAndTheCacheFollowsOnReload)
-{
+TEST_F(PrefsTest, PerfAddReplacesOneKeyAtTheEndAndTheCacheFollowsOnReload) {
     put(QStringLiteral("412"), QStringLiteral("old"));
     put(QStringLiteral("413"), QStringLiteral("1"));
     store().PerfsMassLoad();
@@ -94,8 +89,7 @@ TEST_F(PrefsTest, PerfAddReplacesOneKeyAtTheEndAndTheCacheFollowsOnReload)
     EXPECT_EQ(store().GetPerf(QStringLiteral("412")), QStringLiteral("it's \"new\"\rline"));
 }
 
-TEST_F(PrefsTest, FailedPerfAddKeepsTheOldRowAndSaysWhere)
-{
+TEST_F(PrefsTest, FailedPerfAddKeepsTheOldRowAndSaysWhere) {
     put(QStringLiteral("2000"), QStringLiteral("maps"));
     failOn(QStringLiteral("noinsert"), QStringLiteral("INSERT"), QStringLiteral("Prefs"));
     prompts->onMessage();
@@ -107,8 +101,7 @@ TEST_F(PrefsTest, FailedPerfAddKeepsTheOldRowAndSaysWhere)
               QStringList{QStringLiteral("maps")});
 }
 
-TEST_F(PrefsTest, ImportMapsSaveRewritesOnlyAnExistingKey)
-{
+TEST_F(PrefsTest, ImportMapsSaveRewritesOnlyAnExistingKey) {
     app().ImportMaps = QStringLiteral("map 'one'");
     store().ImportMapsSave();
     EXPECT_EQ(column(QStringLiteral("Select PValue from Prefs")), QStringList());
@@ -118,8 +111,7 @@ TEST_F(PrefsTest, ImportMapsSaveRewritesOnlyAnExistingKey)
               QStringLiteral("map 'one'"));
 }
 
-TEST_F(PrefsTest, LoadRulesTurnTextIntoFlagsCountsAndTexts)
-{
+TEST_F(PrefsTest, LoadRulesTurnTextIntoFlagsCountsAndTexts) {
     const std::pair<const char*, bool> flags[] = {
         {"1", true}, {"0", false}, {"", false}, {"yes", false}, {"2", true}, {"0.5", true},
     };
@@ -154,8 +146,7 @@ TEST_F(PrefsTest, LoadRulesTurnTextIntoFlagsCountsAndTexts)
     EXPECT_EQ(label.text(), QStringLiteral("2026-11-30"));
 }
 
-TEST_F(PrefsTest, EmptyTableGivesEmptySettings)
-{
+TEST_F(PrefsTest, EmptyTableGivesEmptySettings) {
     app().trackYesNo = true;
     app().StatFree = QStringLiteral("X");
     app().Teachers << QStringLiteral("Old");
@@ -169,8 +160,7 @@ TEST_F(PrefsTest, EmptyTableGivesEmptySettings)
     EXPECT_EQ(label.text(), QString());
 }
 
-TEST_F(PrefsTest, TeacherAndGradeListsFollowTheirKeys)
-{
+TEST_F(PrefsTest, TeacherAndGradeListsFollowTheirKeys) {
     put(QStringLiteral("500"), QStringLiteral("Adams"));
     put(QStringLiteral("501"), QStringLiteral("B"));
     put(QStringLiteral("503"), QStringLiteral("Clark"));
@@ -189,8 +179,7 @@ TEST_F(PrefsTest, TeacherAndGradeListsFollowTheirKeys)
     EXPECT_EQ(app().SNACSSingleCode, QStringLiteral("SNACS"));
 }
 
-TEST_F(PrefsTest, SaveWritesEveryKeyInOrderAndLoadsBack)
-{
+TEST_F(PrefsTest, SaveWritesEveryKeyInOrderAndLoadsBack) {
     app().SchoolAddrs = QString();
     app().CSZ = QStringLiteral("Springfield, IL");
     app().FlagMonthEnd = true;
@@ -211,11 +200,11 @@ TEST_F(PrefsTest, SaveWritesEveryKeyInOrderAndLoadsBack)
         expected << QString::number(k);
     for (int i = 0; i < 26; ++i)
         expected << QString::number(201 + i) << QString::number(251 + i);
-    for (int k : {300, 301, 302, 303, 304, 305, 306, 311, 312, 313, 314, 315, 316, 320, 321, 322,
-                  323, 324, 325, 326, 327, 328, 329, 330, 331, 332, 333, 334, 335, 336, 337, 338,
-                  339, 340, 341, 342, 343, 344, 346, 347, 350, 351, 352, 353, 354, 355, 360, 361,
-                  362, 363, 370, 400, 401, 410, 411, 412, 413, 414, 500, 501, 502, 700, 701, 750,
-                  751, 752, 753, 754, 755, 756, 1000, 1001, 1002, 2000})
+    for (int k : {300, 301, 302, 303, 304, 305, 306, 311, 312, 313, 314,  315,  316,  320, 321,
+                  322, 323, 324, 325, 326, 327, 328, 329, 330, 331, 332,  333,  334,  335, 336,
+                  337, 338, 339, 340, 341, 342, 343, 344, 346, 347, 350,  351,  352,  353, 354,
+                  355, 360, 361, 362, 363, 370, 400, 401, 410, 411, 412,  413,  414,  500, 501,
+                  502, 700, 701, 750, 751, 752, 753, 754, 755, 756, 1000, 1001, 1002, 2000})
         expected << QString::number(k);
     EXPECT_EQ(column(QStringLiteral("Select PNumber from Prefs order by rowid")), expected);
     EXPECT_EQ(expected.size(), 161 + 3 + 2);
@@ -236,8 +225,7 @@ TEST_F(PrefsTest, SaveWritesEveryKeyInOrderAndLoadsBack)
     EXPECT_TRUE(Credentials::isProtected(stored("351")));
     EXPECT_TRUE(Credentials::isProtected(stored("411")));
     EXPECT_FALSE(stored("351").contains(QStringLiteral("s3cret")));
-    EXPECT_EQ(column(QStringLiteral("Select Notes from Message")),
-              QStringList{form().message});
+    EXPECT_EQ(column(QStringLiteral("Select Notes from Message")), QStringList{form().message});
 
     // Set at once: the listed properties; the rest wait for the next load.
     EXPECT_TRUE(app().FamilyBalance);
@@ -274,8 +262,7 @@ TEST_F(PrefsTest, SaveWritesEveryKeyInOrderAndLoadsBack)
     EXPECT_EQ(app().msgtext, form().message);
 }
 
-TEST_F(PrefsTest, SecondSaveKeepsPropertyOnlyKeysAndShortensTheLists)
-{
+TEST_F(PrefsTest, SecondSaveKeepsPropertyOnlyKeysAndShortensTheLists) {
     app().AdditionalRecipants = QStringLiteral("office@example.org");
     PrefsForm f = form();
     ASSERT_TRUE(store().PrefsWrite(f, &label));
@@ -297,8 +284,7 @@ TEST_F(PrefsTest, SecondSaveKeepsPropertyOnlyKeysAndShortensTheLists)
     EXPECT_EQ(column(QStringLiteral("Select Notes from Message")), QStringList{QString()});
 }
 
-TEST_F(PrefsTest, FailedSaveRollsBackAndKeepsTheOldPreferences)
-{
+TEST_F(PrefsTest, FailedSaveRollsBackAndKeepsTheOldPreferences) {
     put(QStringLiteral("339"), QStringLiteral("0"));
     put(QStringLiteral("101"), QStringLiteral("1.00"));
     exec(QStringLiteral("Insert into Message (Notes) values ('old message')"));
@@ -317,8 +303,7 @@ TEST_F(PrefsTest, FailedSaveRollsBackAndKeepsTheOldPreferences)
     EXPECT_FALSE(db().inTransaction());
 }
 
-TEST_F(PrefsTest, ListsThatWouldSpillIntoOtherKeysAreRefused)
-{
+TEST_F(PrefsTest, ListsThatWouldSpillIntoOtherKeysAreRefused) {
     put(QStringLiteral("750"), QStringLiteral("S750"));
     PrefsForm f = form();
     for (int i = 0; i < 51; ++i)
@@ -342,8 +327,7 @@ TEST_F(PrefsTest, ListsThatWouldSpillIntoOtherKeysAreRefused)
               QStringLiteral("T196"));
 }
 
-TEST_F(PrefsTest, CredentialsLoadFromEitherFormAndNeedTheInstallationKey)
-{
+TEST_F(PrefsTest, CredentialsLoadFromEitherFormAndNeedTheInstallationKey) {
     // Stored in the clear by an earlier save.
     put(QStringLiteral("351"), QStringLiteral("plain-pw"));
     put(QStringLiteral("411"), QStringLiteral("plain-code"));
@@ -358,8 +342,7 @@ TEST_F(PrefsTest, CredentialsLoadFromEitherFormAndNeedTheInstallationKey)
             .value(QStringLiteral("Keys/Credentials"))
             .toString();
     EXPECT_EQ(QByteArray::fromBase64(keyText.toLatin1()).size(), 32);
-    const QString sealed =
-        value(QStringLiteral("Select PValue from Prefs where PNumber = '351'"));
+    const QString sealed = value(QStringLiteral("Select PValue from Prefs where PNumber = '351'"));
 
     // Another station with the same settings file reads it; a value moved to another key or
     // altered does not open.
@@ -367,16 +350,14 @@ TEST_F(PrefsTest, CredentialsLoadFromEitherFormAndNeedTheInstallationKey)
     EXPECT_EQ(Credentials::reveal(QStringLiteral("351"), sealed), QStringLiteral("s3cret'pw"));
     EXPECT_EQ(Credentials::reveal(QStringLiteral("411"), sealed), QString());
     QString altered = sealed;
-    altered[altered.size() - 3] = altered.at(altered.size() - 3) == QLatin1Char('A')
-                                      ? QLatin1Char('B')
-                                      : QLatin1Char('A');
+    altered[altered.size() - 3] =
+        altered.at(altered.size() - 3) == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
     EXPECT_EQ(Credentials::reveal(QStringLiteral("351"), altered), QString());
     app().Installation.credentialKey = QString::fromLatin1(QByteArray(32, 'k').toBase64());
     EXPECT_EQ(Credentials::reveal(QStringLiteral("351"), sealed), QString());
 }
 
-TEST_F(PrefsTest, MessageReadTakesTheFirstRowOrNothing)
-{
+TEST_F(PrefsTest, MessageReadTakesTheFirstRowOrNothing) {
     app().msgtext = QStringLiteral("stale");
     store().MessageRead();
     EXPECT_EQ(app().msgtext, QString());
@@ -385,8 +366,7 @@ TEST_F(PrefsTest, MessageReadTakesTheFirstRowOrNothing)
     EXPECT_EQ(app().msgtext, QStringLiteral("It's\rlunch"));
 }
 
-TEST_F(PrefsTest, GenerateListsTheDistinctValuesInEngineOrder)
-{
+TEST_F(PrefsTest, GenerateListsTheDistinctValuesInEngineOrder) {
     addStudent(1, QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("adams"));
     addStudent(2, QStringLiteral("B"), QStringLiteral("B"), QStringLiteral("Zeta"));
     addStudent(3, QStringLiteral("C"), QStringLiteral("C"), QStringLiteral("Room 5"));
@@ -402,9 +382,9 @@ TEST_F(PrefsTest, GenerateListsTheDistinctValuesInEngineOrder)
     QStringList rows;
     for (int i = 0; i < list.count(); ++i)
         rows << list.item(i)->text();
-    EXPECT_EQ(rows, QStringList({QString(), QString(), QStringLiteral("Room 5"),
-                                 QStringLiteral("Zeta"), QStringLiteral("adams"),
-                                 QStringLiteral("room 5")}));
+    EXPECT_EQ(rows,
+              QStringList({QString(), QString(), QStringLiteral("Room 5"), QStringLiteral("Zeta"),
+                           QStringLiteral("adams"), QStringLiteral("room 5")}));
     EXPECT_EQ(app().Teachers, QStringList{QString()});
 
     exec(QStringLiteral("Update Students set Grade = '2' where ID < 3"));
