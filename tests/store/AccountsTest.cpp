@@ -282,3 +282,28 @@ TEST_F(AccountsTest, FailedDeletionLeavesEverythingAsItWas) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AccountsTest, RecordsThatCannotBeReadEndTheRunWithTheirNumber) {
+    app().Installation.supportPhone = QStringLiteral("555-0199");
+    addStudent(101, QStringLiteral("Ann"), QStringLiteral("Lee"));
+    addFamily(7, QStringLiteral("0:"));
+    exec(QStringLiteral("Alter table Students drop column Email"));
+    exec(QStringLiteral("Alter table Families drop column FamilyPIN"));
+    prompts->onMessage(QStringLiteral("Error happened in GetSingleRecord.  Trying to access record "
+                                      "number 101. Please report exactly what was going on when "
+                                      "this error occured to Ostrel:  555-0199"));
+    store().GetSingleRecord(QStringLiteral("101"));
+    EXPECT_EQ(prompts->quitCode, 0);
+    prompts->onMessage(QStringLiteral("Error happened in SaveOpenRecord. Trying to access record "
+                                      "number 101. Please report exactly what was going on when "
+                                      "this error occured to Ostrel:  555-0199"));
+    EXPECT_FALSE(store().SaveOpenRecord(QStringLiteral("101")));
+    prompts->onMessage(QStringLiteral("Error happened in FamilyGet. Trying to access family number "
+                                      "7. Please report exactly what was going on when this error "
+                                      "occured to Ostrel:  555-0199."));
+    store().FamilyGet(QStringLiteral("7"));
+}
+
+} // namespace

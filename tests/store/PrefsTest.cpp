@@ -350,8 +350,9 @@ TEST_F(PrefsTest, CredentialsLoadFromEitherFormAndNeedTheInstallationKey) {
     EXPECT_EQ(Credentials::reveal(QStringLiteral("351"), sealed), QStringLiteral("s3cret'pw"));
     EXPECT_EQ(Credentials::reveal(QStringLiteral("411"), sealed), QString());
     QString altered = sealed;
-    altered[altered.size() - 3] =
-        altered.at(altered.size() - 3) == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    // A character inside the cipher text (the last ones may only carry padding bits).
+    const qsizetype inside = qsizetype(sizeof(Credentials::kMarker)) + 20;
+    altered[inside] = altered.at(inside) == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
     EXPECT_EQ(Credentials::reveal(QStringLiteral("351"), altered), QString());
     app().Installation.credentialKey = QString::fromLatin1(QByteArray(32, 'k').toBase64());
     EXPECT_EQ(Credentials::reveal(QStringLiteral("351"), sealed), QString());
