@@ -203,6 +203,11 @@ private:
         std::vector<QStringList> seen;
     };
     std::map<QString, LoadedPosting> m_loadedPosting;
+    // Credentials stored under another installation's key, by Prefs key: a save from here
+    // that leaves them empty keeps them rather than wiping them.
+    std::map<QString, QString> m_sealedElsewhere;
+    QString loadCredential(const QString& key);
+    QString credentialToStore(const QString& key, const QString& typed);
 
 public:
     // True when a connection is open; operations on a missing connection do nothing.

@@ -7,6 +7,8 @@
 
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace Records {
 
 QString cleanStr(const QString& text) {

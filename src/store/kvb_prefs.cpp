@@ -143,7 +143,7 @@ void KVB::PrefsRead(QLabel* lastPaymentLabel) {
     app.NoLunchDefault = flag(GetPerf(key(347)));
 
     app.smptServer = GetPerf(key(350));
-    app.Password = Credentials::reveal(kPasswordKey, GetPerf(kPasswordKey));
+    app.Password = loadCredential(kPasswordKey);
     app.UserName = GetPerf(key(352));
     app.TestEmail = GetPerf(key(353));
     app.AdditionalRecipants = GetPerf(key(354));
@@ -157,7 +157,7 @@ void KVB::PrefsRead(QLabel* lastPaymentLabel) {
     app.PSExportLocation = GetPerf(key(400));
     app.PSImportLocation = GetPerf(key(401));
     app.MerchantID = GetPerf(key(410));
-    app.MerchantCode = Credentials::reveal(kMerchantCodeKey, GetPerf(kMerchantCodeKey));
+    app.MerchantCode = loadCredential(kMerchantCodeKey);
     app.SIPLast = GetPerf(key(412));
     app.SIPAutoCheck = flag(GetPerf(key(413)));
     app.PrintStatus = flag(GetPerf(key(414)));
@@ -210,6 +210,23 @@ void KVB::PrefsReadTeachers() {
     }
 }
 
+QString KVB::loadCredential(const QString& key) {
+    const QString stored = GetPerf(key);
+    const QString text = Credentials::reveal(key, stored);
+    if (text.isEmpty() && Credentials::isProtected(stored))
+        m_sealedElsewhere[key] = stored;
+    else
+        m_sealedElsewhere.erase(key);
+    return text;
+}
+
+QString KVB::credentialToStore(const QString& key, const QString& typed) {
+    const auto sealed = m_sealedElsewhere.find(key);
+    if (typed.isEmpty() && sealed != m_sealedElsewhere.end())
+        return sealed->second;
+    return Credentials::protect(key, typed);
+}
+
 // ---- The save ---------------------------------------------------------------------------
 
 bool KVB::PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel) {
@@ -238,8 +255,8 @@ bool KVB::PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel) {
         return false;
     }
 
-    const QString password = Credentials::protect(kPasswordKey, form.Password);
-    const QString merchantCode = Credentials::protect(kMerchantCodeKey, form.MerchantCode);
+    const QString password = credentialToStore(kPasswordKey, form.Password);
+    const QString merchantCode = credentialToStore(kMerchantCodeKey, form.MerchantCode);
     if ((password.isEmpty() && !form.Password.isEmpty()) ||
         (merchantCode.isEmpty() && !form.MerchantCode.isEmpty())) {
         Prompt::message(QStringLiteral("The preferences were not saved.") + kCR +

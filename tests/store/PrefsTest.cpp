@@ -358,6 +358,25 @@ TEST_F(PrefsTest, CredentialsLoadFromEitherFormAndNeedTheInstallationKey) {
     EXPECT_EQ(Credentials::reveal(QStringLiteral("351"), sealed), QString());
 }
 
+TEST_F(PrefsTest, ACredentialThisStationCannotOpenSurvivesASave) {
+    const QByteArray otherKey(32, 'o');
+    const QString sealed = Credentials::seal(otherKey, QStringLiteral("351"), QStringLiteral("pw"));
+    put(QStringLiteral("351"), sealed);
+    load();
+    EXPECT_EQ(app().Password, QString());
+    PrefsForm f = form();
+    f.Password.clear();
+    ASSERT_TRUE(store().PrefsWrite(f, &label));
+    EXPECT_EQ(value(QStringLiteral("Select PValue from Prefs where PNumber = '351'")), sealed);
+    EXPECT_EQ(Credentials::open(otherKey, QStringLiteral("351"), sealed), QStringLiteral("pw"));
+    // A password typed here replaces it.
+    f.Password = QStringLiteral("new");
+    ASSERT_TRUE(store().PrefsWrite(f, &label));
+    store().PerfsMassLoad();
+    store().PrefsRead();
+    EXPECT_EQ(app().Password, QStringLiteral("new"));
+}
+
 TEST_F(PrefsTest, MessageReadTakesTheFirstRowOrNothing) {
     app().msgtext = QStringLiteral("stale");
     store().MessageRead();
