@@ -195,9 +195,10 @@ private:
     bool setPin(const QString& table, const QString& keyColumn, const QString& pinColumn,
                 const QString& id, const QString& pin, bool quiet);
     bool writeStudent(const QString& id);
-    void rememberPosting(const QString& id, const RecordSet& row, bool afterSave);
-    // The balance and counter columns of each student as loaded since its last save: a save
-    // leaves alone what the editor did not change, so a posting made meanwhile is kept.
+    void rememberPosting(const QString& id, const RecordSet& row);
+    // The balance and counter columns of each student in every state it was loaded or saved
+    // in: a save leaves alone what the caller did not change, so a posting made meanwhile
+    // is kept.
     struct LoadedPosting {
         QStringList latest;
         std::vector<QStringList> seen;

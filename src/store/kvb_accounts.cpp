@@ -161,17 +161,14 @@ void KVB::AddRecord() {
     CheckError(location, 100);
 }
 
-void KVB::rememberPosting(const QString& id, const RecordSet& row, bool afterSave) {
+void KVB::rememberPosting(const QString& id, const RecordSet& row) {
+    // Every state stays known: a window that loaded an older one may still save it, and its
+    // unchanged figures must not undo what was posted since.
     const QStringList values = postingValues(row);
-    auto found = m_loadedPosting.find(id);
-    if (afterSave || found == m_loadedPosting.end()) {
-        m_loadedPosting[id] = LoadedPosting{values, {values}};
-        return;
-    }
-    found->second.latest = values;
-    if (std::find(found->second.seen.begin(), found->second.seen.end(), values) ==
-        found->second.seen.end())
-        found->second.seen.push_back(values);
+    LoadedPosting& loaded = m_loadedPosting[id];
+    loaded.latest = values;
+    if (std::find(loaded.seen.begin(), loaded.seen.end(), values) == loaded.seen.end())
+        loaded.seen.push_back(values);
 }
 
 void KVB::GetSingleRecord(const QString& id) {
@@ -204,7 +201,7 @@ void KVB::GetSingleRecord(const QString& id) {
             if (const qint64 step = loadCheckAfter(column(c)))
                 CheckError(location, step);
         }
-        rememberPosting(rows->text(QStringLiteral("ID")), *rows, false);
+        rememberPosting(rows->text(QStringLiteral("ID")), *rows);
     }
     app.pict = QImage();
     app.pict = GetImage(app.ID);
@@ -291,7 +288,7 @@ bool KVB::writeStudent(const QString& id) {
                                                          "rowid = ?"),
                                           {rows->field(0)});
         if (saved && saved->rowCount() > 0)
-            rememberPosting(rowID, *saved, true);
+            rememberPosting(rowID, *saved);
     }
     CheckError(location, 99);
     return written;

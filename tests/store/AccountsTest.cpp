@@ -146,6 +146,16 @@ TEST_F(AccountsTest, SaveKeepsAPostingMadeAfterTheLoad) {
     ASSERT_TRUE(store().SaveOpenRecord(QStringLiteral("101")));
     EXPECT_EQ(studentColumn(QStringLiteral("Balance"), 101), QStringLiteral("20"));
 
+    // A window that loaded before another one posted and saved keeps that posting too.
+    store().GetSingleRecord(QStringLiteral("101"));
+    const QString editorBalance = app().Balance;
+    app().Balance = QStringLiteral("15"); // a charge posted through load and save
+    ASSERT_TRUE(store().SaveOpenRecord(QStringLiteral("101")));
+    app().Balance = editorBalance;
+    ASSERT_TRUE(store().SaveOpenRecord(QStringLiteral("101")));
+    EXPECT_EQ(studentColumn(QStringLiteral("Balance"), 101), QStringLiteral("15"));
+    store().GetSingleRecord(QStringLiteral("101"));
+
     // ... and refused when a posting changed it too.
     exec(QStringLiteral("Update Students set Balance = 17.5 where ID = 101"));
     app().Balance = QStringLiteral("30");
