@@ -14,12 +14,23 @@
 // (named transactions, lock, write test), and one file per area of data.
 
 #include "store/DbConnection.h"
+#include "store/PrefsForm.h"
+#include "store/SqlQuery.h"
 
+#include <QImage>
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QTreeWidget;
 
 class KVB {
 public:
@@ -86,16 +97,120 @@ public:
     bool LockReset();
     bool CheckWriteData();
 
-    // ---- Preferences ------------------------------------------------------------------------
-    void PerfsMassLoad();
-    QString GetPerf(const QString& key);
-    void PrefsReadRates();
-    void PrefsReadTeachers();
-    void PrefsRead();
-
     // ---- Pending entries --------------------------------------------------------------------
     void CountMealType();
 
+    // ---- Settings store and account records ---------------------------------------------
+    // Preferences: the cache, single keys, loading into App, the save, the letter message.
+    void PerfsMassLoad();
+    QString GetPerf(const QString& key);
+    // False when the key could not be written (the table keeps its old row).
+    bool PerfAdd(const QString& key, const QString& value);
+    void ImportMapsSave();
+    void PrefsRead(QLabel* lastPaymentLabel = nullptr);
+    void PrefsReadRates();
+    void PrefsReadTeachers();
+    // False when nothing was saved (the user has been told why).
+    bool PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel);
+    void MessageRead();
+    void MessageWrite();
+
+    // Teacher and grade lists.
+    void TeacherGenerate(QListWidget* list);
+    void GradeGenerate(QListWidget* list);
+    QString GradeGet(const QString& id);
+    void GradeSave(const QString& id, const QString& grade);
+    void TeachersPopulate();
+    void GradePopulate();
+
+    // Letter templates.
+    bool DBLoadLetterPop(QComboBox* menu);
+    bool DBGetLetter(const QString& subject);
+    bool DBAddLetter();
+    bool DBSaveLetter(const QString& id);
+    void DBRemoveLetter(const QString& id, QComboBox* menu);
+    bool emailtest(const QString& address);
+
+    // Student record, look-ups, column changes, deletion.
+    void AddRecord();
+    void GetSingleRecord(const QString& id);
+    // False when nothing was written.
+    bool SaveOpenRecord(const QString& id);
+    qint64 CountStudentCursor(const SqlQuery& query);
+    bool isaStudent(qint64 id);
+    QString Gettrack(const QString& id);
+    void ChangeTeacher(const QString& id, const QString& teacher);
+    void ChangeStatus(const QString& id, const QString& status);
+    void ChangeTrack(const QString& id, const QString& track);
+    // False when the account was left as it was.
+    bool DeleteRecord(const QString& id);
+
+    // Account lists and searches. A condition is the text after WHERE (with an optional
+    // ORDER BY); a query is a whole SELECT. Both carry their bound values.
+    void DisplayData(const SqlQuery& query, QTreeWidget* list, QLabel* countLabel);
+    bool DisplayList(const QString& table, QTreeWidget* list, const SqlQuery& condition,
+                     bool includeAddrs);
+    void DisplayClassList(const SqlQuery& condition, bool balances, QTreeWidget* list);
+    void ExportSearchCriteria(const SqlQuery& query);
+    void SearchSingle(const QString& id);
+
+    // Family record.
+    void FamilyGet(const QString& familyID);
+    void FamilySave(const QString& familyID);
+    void FamilyAdd();
+    void FamilyDelete(const QString& familyID);
+    void FamSetToZero(const QString& studentID);
+    qint64 FamilyCount(const SqlQuery& query);
+    void FamilyDisplay(const SqlQuery& query, QTreeWidget* list);
+    void FamDisplayData(const SqlQuery& query, QTreeWidget* list);
+    std::unique_ptr<RecordSet> FamilyRecordset(const SqlQuery& query);
+    QString GetSibling(const QString& studentID);
+
+    // Member lists and renumbering.
+    void syncronizeFamilyID();
+    // False when nothing was renumbered.
+    bool ChangeHistoryID(const QString& oldID, const QString& newID);
+    void changeStudentIDinFamily(const QString& oldID, const QString& newID,
+                                 const QString& familyID);
+
+    // Pictures, PINs, photo import and export, the photo-link lists.
+    bool AddImage(const QString& id, const QByteArray& image);
+    QImage GetImage(const QString& id);
+    void DeletePicture(const QString& id);
+    void FourDigitPhonePINStudent(const QString& id, const QString& pin);
+    void FourDigitPhonePINFamily(const QString& familyID, const QString& pin);
+    bool PINUpdateStudent(const QString& id, const QString& pin);
+    bool PINUpdateFamily(const QString& familyID, const QString& pin);
+    void ImportPictures(const QString& folder, QPlainTextEdit* log);
+    void ExportPhotos(const QString& folder);
+    void TeacherGenerateSASLink(QMenu* menu);
+    void DisplaySASLinkData(const SqlQuery& condition, QTreeWidget* list);
+
+private:
+    // Runs a query handed in by a window: refused (with a message) unless it only reads.
+    std::unique_ptr<RecordSet> selectReading(const SqlQuery& query);
+    void fillDistinct(const QString& sql, const QString& column, QListWidget* list,
+                      QStringList& appList, const QString& location);
+    bool insertLetter();
+    bool setPin(const QString& table, const QString& keyColumn, const QString& pinColumn,
+                const QString& id, const QString& pin, bool quiet);
+    bool writeStudent(const QString& id);
+    void rememberPosting(const QString& id, const RecordSet& row);
+    // The balance and counter columns of each student in every state it was loaded or saved
+    // in: a save leaves alone what the caller did not change, so a posting made meanwhile
+    // is kept.
+    struct LoadedPosting {
+        QStringList latest;
+        std::vector<QStringList> seen;
+    };
+    std::map<QString, LoadedPosting> m_loadedPosting;
+    // Credentials stored under another installation's key, by Prefs key: a save from here
+    // that leaves them empty keeps them rather than wiping them.
+    std::map<QString, QString> m_sealedElsewhere;
+    QString loadCredential(const QString& key);
+    QString credentialToStore(const QString& key, const QString& typed);
+
+public:
     // True when a connection is open; operations on a missing connection do nothing.
     bool isOpen() const { return RBData && RBData->isOpen(); }
 

@@ -1,0 +1,51 @@
+#pragma once
+
+// Small rules shared by the account operations of the store: quote removal, the family
+// member list text, money cells of the lists, and the report of a failed record access.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QTreeWidget;
+class RecordSet;
+
+namespace Records {
+
+// The text with every double quote and then every single quote taken out.
+QString cleanStr(const QString& text);
+
+// True when the text is a whole number written in digits alone.
+bool isWholeNumber(const QString& text);
+
+// ---- Family member list: "3:101:102:103:" is a count and the members, each part ended by
+// ":"; "0:" or "0" is a family without members.
+// Part i (1 = the count) of the list; empty when there is no such part.
+QString memberPart(const QString& list, int index);
+// The member count: the whole number of the first part, never below 0.
+int memberCount(const QString& list);
+// Every ":" + id + ":" becomes "::", also where two occurrences share a colon.
+QString blankMember(const QString& list, const QString& id);
+// Keeps the parts after the first whose number is above zero, counts them anew.
+QString rebuildMembers(const QString& list);
+// The first ":" + old + ":" becomes ":" + new + ":".
+QString replaceMember(const QString& list, const QString& oldID, const QString& newID);
+
+// ---- Lists
+// A money cell: the value as a number (empty text is 0) in the form "-####.00".
+QString moneyCell(const QVariant& value);
+// Appends a row given its first cell; answers its index.
+int addRow(QTreeWidget* list, const QString& first);
+void setCell(QTreeWidget* list, int row, int column, const QString& text);
+// Appends the row of the current record: its number (from numberColumn), Last and First.
+int addNameRow(QTreeWidget* list, const RecordSet& record, const QString& numberColumn);
+
+// Shows the message of a fault that ends the run, and ends it.
+void endRun(const QString& text);
+
+// The message of a record that could not be read or written, before the program ends:
+// "Error happened in <what>" + gap + "Trying to access <kind> number " + id + the request.
+QString accessFailure(const QString& what, const QString& gap, const QString& kind,
+                      const QString& id, bool fullStop);
+
+} // namespace Records

@@ -1,0 +1,31 @@
+#pragma once
+
+// Writes that belong together: a savepoint that is rolled back unless commit() is reached,
+// so the failure path is the default. Savepoints nest, so the guard works inside a
+// transaction that a caller already holds.
+
+#include <QString>
+
+class DbConnection;
+
+class StoreTransaction {
+public:
+    StoreTransaction(DbConnection* connection, const QString& name);
+    ~StoreTransaction();
+    StoreTransaction(const StoreTransaction&) = delete;
+    StoreTransaction& operator=(const StoreTransaction&) = delete;
+
+    // False when the savepoint could not be taken; the connection holds the error.
+    bool begun() const { return m_begun; }
+    // Makes the writes permanent (or part of the caller's transaction); false on failure,
+    // and the writes are rolled back when the guard goes.
+    bool commit();
+    // Undoes the writes now.
+    void rollback();
+
+private:
+    DbConnection* m_db;
+    QString m_name;
+    bool m_begun = false;
+    bool m_done = false;
+};

@@ -1,0 +1,452 @@
+// Student accounts: the record exchange with App's current-student properties, look-ups,
+// one-column changes and deletion.
+
+#include "store/KVB.h"
+
+#include "app/App.h"
+#include "common/Money.h"
+#include "common/Prompt.h"
+#include "store/Records.h"
+#include "store/StoreTransaction.h"
+
+#include <algorithm>
+
+namespace {
+
+enum class OnAdd { AsIs, Cut19, Cut34, Clean };
+enum class OnSave { AsIs, Clean, Upper, Never };
+
+struct StudentColumn {
+    const char* name;
+    QString App::*property;
+    OnAdd add;
+    OnSave save;
+    bool posting; // changed by the posting of meals and deposits
+};
+
+// The row in the order the operations process it.
+const StudentColumn kStudentColumns[] = {
+    {"Address", &App::Address, OnAdd::Cut34, OnSave::Clean, false},
+    {"Ala_Carte", &App::Ala_Carte, OnAdd::AsIs, OnSave::Clean, true},
+    {"Balance", &App::Balance, OnAdd::AsIs, OnSave::AsIs, true},
+    {"Block_Activity", &App::Blocked, OnAdd::AsIs, OnSave::AsIs, false},
+    {"Breakfasts", &App::Breakfasts, OnAdd::AsIs, OnSave::AsIs, true},
+    {"City", &App::City, OnAdd::AsIs, OnSave::Clean, false},
+    {"Deposit_Total", &App::Deposit_Total, OnAdd::AsIs, OnSave::AsIs, true},
+    {"Extra", &App::Extra, OnAdd::AsIs, OnSave::AsIs, true},
+    {"First", &App::First, OnAdd::Cut19, OnSave::Clean, false},
+    {"ID", &App::ID, OnAdd::AsIs, OnSave::Never, false},
+    {"Last", &App::Last, OnAdd::Cut19, OnSave::Clean, false},
+    {"Last_Deposit", &App::Last_Deposit, OnAdd::AsIs, OnSave::AsIs, true},
+    {"Last_Deposit_Date", &App::Last_Deposit_Date, OnAdd::AsIs, OnSave::AsIs, true},
+    {"Last_Transaction_Date", &App::Last_Transaction_Date, OnAdd::AsIs, OnSave::AsIs, true},
+    {"Lunches", &App::Lunches, OnAdd::AsIs, OnSave::AsIs, true},
+    {"Marked", &App::Marked, OnAdd::AsIs, OnSave::AsIs, false},
+    {"Milks", &App::Milks, OnAdd::AsIs, OnSave::AsIs, true},
+    {"Note", &App::Notes, OnAdd::AsIs, OnSave::Clean, false},
+    {"Phone", &App::Phone, OnAdd::AsIs, OnSave::AsIs, false},
+    {"Snacks", &App::Snacks, OnAdd::AsIs, OnSave::AsIs, true},
+    {"State", &App::ST, OnAdd::AsIs, OnSave::AsIs, false},
+    {"Status", &App::Status, OnAdd::AsIs, OnSave::Upper, false},
+    {"Teacher", &App::Teacher, OnAdd::AsIs, OnSave::Clean, false},
+    {"Track", &App::Track, OnAdd::AsIs, OnSave::AsIs, false},
+    {"Zip", &App::Zip, OnAdd::AsIs, OnSave::AsIs, false},
+    {"FamilyID", &App::FamID, OnAdd::AsIs, OnSave::AsIs, false},
+    {"Email", &App::email, OnAdd::AsIs, OnSave::AsIs, false},
+    {"Pin", &App::PIN, OnAdd::AsIs, OnSave::Clean, false},
+    {"Grade", &App::Grade, OnAdd::AsIs, OnSave::AsIs, false},
+    {"EnrollmentDate", &App::EnrollmentDate, OnAdd::Clean, OnSave::Clean, false},
+    {"BirthDate", &App::Birthdate, OnAdd::Clean, OnSave::Clean, false},
+};
+
+QString column(const StudentColumn& c) {
+    return QString::fromLatin1(c.name);
+}
+
+QString forAdd(const StudentColumn& c, const QString& value) {
+    switch (c.add) {
+    case OnAdd::Cut19:
+        return value.left(19);
+    case OnAdd::Cut34:
+        return value.left(34);
+    case OnAdd::Clean:
+        return Records::cleanStr(value);
+    case OnAdd::AsIs:
+        break;
+    }
+    return value;
+}
+
+QString forSave(const StudentColumn& c, const QString& value) {
+    switch (c.save) {
+    case OnSave::Clean:
+        return Records::cleanStr(value);
+    case OnSave::Upper:
+        return value.toUpper();
+    case OnSave::AsIs:
+    case OnSave::Never:
+        break;
+    }
+    return value;
+}
+
+// Step numbers of the load's checks, after the column named.
+qint64 loadCheckAfter(QStringView name) {
+    if (name == QLatin1String("Balance"))
+        return 2;
+    if (name == QLatin1String("First"))
+        return 3;
+    if (name == QLatin1String("Note"))
+        return 4;
+    if (name == QLatin1String("Zip"))
+        return 5;
+    if (name == QLatin1String("BirthDate"))
+        return 6;
+    return 0;
+}
+
+qint64 addCheckAfter(QStringView name) {
+    if (name == QLatin1String("Deposit_Total"))
+        return 10;
+    if (name == QLatin1String("Last_Transaction_Date"))
+        return 20;
+    if (name == QLatin1String("Phone"))
+        return 30;
+    if (name == QLatin1String("BirthDate"))
+        return 40;
+    return 0;
+}
+
+QStringList postingValues(const RecordSet& row) {
+    QStringList values;
+    for (const StudentColumn& c : kStudentColumns) {
+        if (c.posting)
+            values << row.text(column(c));
+    }
+    return values;
+}
+
+// The same figure in another text form ("12.50" for "12.5") is no change.
+bool sameFigure(const QString& a, const QString& b) {
+    if (a == b)
+        return true;
+    bool aNumber = false;
+    bool bNumber = false;
+    a.toDouble(&aNumber);
+    b.toDouble(&bNumber);
+    return aNumber && bNumber && Money::toCents(a) == Money::toCents(b);
+}
+
+const QString kSelectStudent = QStringLiteral("Select rowid, * from Students where ID = ?");
+} // namespace
+
+// ---- Record exchange ----------------------------------------------------------------------
+
+void KVB::AddRecord() {
+    ServerConnectCheck();
+    class App& app = App();
+    const QString location = QStringLiteral("addRecordRdb");
+    CheckError(location, 0);
+    DbConnection::Values values;
+    for (const StudentColumn& c : kStudentColumns) {
+        values.emplace_back(column(c), forAdd(c, app.*c.property));
+        if (const qint64 step = addCheckAfter(column(c)))
+            CheckError(location, step);
+    }
+    if (isOpen())
+        RBData->insertRecord(QStringLiteral("Students"), values);
+    CheckError(location, 98);
+    app.pict = QImage();
+    CheckError(location, 99);
+    CheckError(location, 100);
+}
+
+void KVB::rememberPosting(const QString& id, const RecordSet& row) {
+    // Every state stays known: a window that loaded an older one may still save it, and its
+    // unchanged figures must not undo what was posted since.
+    const QStringList values = postingValues(row);
+    LoadedPosting& loaded = m_loadedPosting[id];
+    loaded.latest = values;
+    if (std::find(loaded.seen.begin(), loaded.seen.end(), values) == loaded.seen.end())
+        loaded.seen.push_back(values);
+}
+
+void KVB::GetSingleRecord(const QString& id) {
+    ServerConnectCheck();
+    class App& app = App();
+    const QString location = QStringLiteral("GetSingleRecord");
+    const QString failure =
+        Records::accessFailure(QStringLiteral("GetSingleRecord."), QStringLiteral("  "),
+                               QStringLiteral("record"), id, false);
+    if (!isOpen()) {
+        Records::endRun(failure);
+        return;
+    }
+    const auto rows = RBData->select(kSelectStudent, {id});
+    if (!rows) {
+        Records::endRun(failure);
+        return;
+    }
+    if (rows->rowCount() == 0) {
+        Prompt::beep();
+        Prompt::beep();
+    } else {
+        CheckError(location, 1);
+        for (const StudentColumn& c : kStudentColumns) {
+            if (rows->columnIndex(column(c)) < 0) {
+                Records::endRun(failure);
+                return;
+            }
+            app.*c.property = rows->text(column(c));
+            if (const qint64 step = loadCheckAfter(column(c)))
+                CheckError(location, step);
+        }
+        rememberPosting(rows->text(QStringLiteral("ID")), *rows);
+    }
+    app.pict = QImage();
+    app.pict = GetImage(app.ID);
+    CheckError(location, 7);
+    CheckError(location, 99);
+}
+
+bool KVB::SaveOpenRecord(const QString& id) {
+    ServerConnectCheck();
+    if (!isOpen()) {
+        Records::endRun(Records::accessFailure(QStringLiteral("SaveOpenRecord."),
+                                               QStringLiteral(" "), QStringLiteral("record"), id,
+                                               false));
+        return false;
+    }
+    return writeStudent(id);
+}
+
+bool KVB::writeStudent(const QString& id) {
+    class App& app = App();
+    const QString location = QStringLiteral("SaveOpenRecord");
+    const auto rows = RBData->select(kSelectStudent, {id});
+    CheckError(location, 1);
+    const bool complete =
+        rows &&
+        std::all_of(std::begin(kStudentColumns), std::end(kStudentColumns),
+                    [&](const StudentColumn& c) { return rows->columnIndex(column(c)) >= 0; });
+    if (!complete) {
+        Records::endRun(Records::accessFailure(QStringLiteral("SaveOpenRecord."),
+                                               QStringLiteral(" "), QStringLiteral("record"), id,
+                                               false));
+        return false;
+    }
+    // No row is made for an account that is not there.
+    if (rows->rowCount() == 0)
+        return false;
+
+    const QString rowID = rows->text(QStringLiteral("ID"));
+    const auto loaded = m_loadedPosting.find(rowID);
+    QStringList sets;
+    QVariantList values;
+    QStringList conflicts;
+    int posting = 0;
+    for (const StudentColumn& c : kStudentColumns) {
+        if (c.save == OnSave::Never)
+            continue;
+        const QString current = app.*c.property;
+        if (c.posting && loaded != m_loadedPosting.end()) {
+            const int at = posting++;
+            const bool unchanged = std::any_of(
+                loaded->second.seen.begin(), loaded->second.seen.end(),
+                [&](const QStringList& seen) { return sameFigure(seen.at(at), current); });
+            if (unchanged)
+                continue;
+            // Changed here, and also by a posting since the account was loaded.
+            if (!sameFigure(rows->text(column(c)), loaded->second.latest.at(at))) {
+                conflicts << column(c);
+                continue;
+            }
+        }
+        sets << column(c) + QStringLiteral(" = ?");
+        values << forSave(c, current);
+    }
+    CheckError(location, 2);
+    CheckError(location, 3);
+    if (!conflicts.isEmpty()) {
+        Prompt::message(QStringLiteral("The account ") + rowID + QStringLiteral(" was not saved.") +
+                            QChar(13) + QStringLiteral("A posting changed its ") +
+                            conflicts.join(QStringLiteral(", ")) +
+                            QStringLiteral(" after it was opened. Open the account again and "
+                                           "repeat the change."),
+                        Prompt::Icon::Caution);
+        return false;
+    }
+    values << rows->field(0);
+    const bool written =
+        RBData->execute(QStringLiteral("Update Students set ") + sets.join(QStringLiteral(", ")) +
+                            QStringLiteral(" where rowid = ?"),
+                        values);
+    CheckError(location, 4);
+    CheckError(location, 5);
+    if (written) {
+        const auto saved = RBData->select(QStringLiteral("Select rowid, * from Students where "
+                                                         "rowid = ?"),
+                                          {rows->field(0)});
+        if (saved && saved->rowCount() > 0)
+            rememberPosting(rowID, *saved);
+    }
+    CheckError(location, 99);
+    return written;
+}
+
+// ---- Look-ups -----------------------------------------------------------------------------
+
+std::unique_ptr<RecordSet> KVB::selectReading(const SqlQuery& query) {
+    if (!isOpen())
+        return nullptr;
+    if (!query.readsOnly()) {
+        Prompt::message(QStringLiteral("The search was refused: a search may only read, in "
+                                       "one statement."),
+                        Prompt::Icon::Stop);
+        return nullptr;
+    }
+    return RBData->select(query.sql, query.params);
+}
+
+qint64 KVB::CountStudentCursor(const SqlQuery& query) {
+    ServerConnectCheck();
+    const auto rows = selectReading(query);
+    if (!rows) {
+        Prompt::message(QStringLiteral("0"));
+        Prompt::message(QStringLiteral("there are no matches"));
+        return 0;
+    }
+    const qint64 count = rows->rowCount();
+    CheckError(QStringLiteral("countStudentCursor"), 1);
+    return count;
+}
+
+bool KVB::isaStudent(qint64 id) {
+    ServerConnectCheck();
+    if (!isOpen())
+        return false;
+    const auto rows = RBData->select(QStringLiteral("Select ID from Students where ID = ?"), {id});
+    if (!rows) {
+        showEngineMessage();
+        return false;
+    }
+    return rows->rowCount() > 0;
+}
+
+QString KVB::Gettrack(const QString& id) {
+    ServerConnectCheck();
+    const QString location = QStringLiteral("GetTrack");
+    const auto rows = isOpen() ? RBData->select(QStringLiteral("Select rowid, Track from "
+                                                               "Students where ID = ?"),
+                                                {id})
+                               : nullptr;
+    CheckError(location, 1);
+    if (!rows) {
+        CheckError(location, 2);
+        App().NilException(2, QStringLiteral("GetTrack"));
+        Records::endRun(Records::accessFailure(QStringLiteral("checking track."),
+                                               QStringLiteral("  "), QStringLiteral("record"), id,
+                                               false));
+        return QStringLiteral("0");
+    }
+    if (rows->rowCount() == 0)
+        return QStringLiteral("0");
+    CheckError(location, 2);
+    return rows->text(QStringLiteral("Track"));
+}
+
+void KVB::SearchSingle(const QString& id) {
+    ServerConnectCheck();
+    if (isOpen())
+        RBData->select(QStringLiteral("Select * from Students where ID = ?"), {id});
+}
+
+// ---- One-column changes ---------------------------------------------------------------------
+
+namespace {
+struct ColumnChange {
+    const char* column;
+    const char* location;
+    const char* lastLocation;
+};
+} // namespace
+
+static void changeColumn(KVB& store, const ColumnChange& change, const QString& id,
+                         const QString& value) {
+    store.ServerConnectCheck();
+    if (!store.isOpen())
+        return;
+    const QString name = QString::fromLatin1(change.column);
+    const QString location = QString::fromLatin1(change.location);
+    const auto rows = store.RBData->select(
+        QStringLiteral("Select rowid, %1 from Students where ID = ?").arg(name), {id});
+    if (!rows || rows->rowCount() == 0)
+        return;
+    store.CheckError(location, 1);
+    store.RBData->execute(QStringLiteral("Update Students set %1 = ? where rowid = ?").arg(name),
+                          {value, rows->field(0)});
+    store.CheckError(location, 2);
+    store.CheckError(QString::fromLatin1(change.lastLocation), 3);
+}
+
+void KVB::ChangeTeacher(const QString& id, const QString& teacher) {
+    changeColumn(*this, {"Teacher", "ChangeTeacher", "ChangeTeacher"}, id, teacher);
+}
+
+void KVB::ChangeStatus(const QString& id, const QString& status) {
+    changeColumn(*this, {"Status", "ChangeStatus", "ChangeStatus"}, id, status);
+}
+
+void KVB::ChangeTrack(const QString& id, const QString& track) {
+    changeColumn(*this, {"Track", "ChangeTrack", "ChangeTrackr"}, id, track);
+}
+
+// ---- Deletion -----------------------------------------------------------------------------
+
+bool KVB::DeleteRecord(const QString& id) {
+    ServerConnectCheck();
+    class App& app = App();
+    if (!isOpen())
+        return false;
+    const QString location = QStringLiteral("DeleteRecord");
+    // The account goes with everything that names it, or not at all.
+    StoreTransaction transaction(RBData.get(), QStringLiteral("DeleteRecord"));
+    if (!transaction.begun()) {
+        CheckError(location, 1);
+        return false;
+    }
+    if (Money::readNumber(app.FamID) > 0) {
+        FamilyGet(app.FamID);
+        if (app.quitRequested())
+            return false;
+        if (app.FamStudents.contains(id + QLatin1Char(':'))) {
+            const QString list = Records::rebuildMembers(Records::blankMember(app.FamStudents, id));
+            if (!RBData->execute(QStringLiteral("Update Families set Students = ? where "
+                                                "FamilyID = ?"),
+                                 {list, app.FamID})) {
+                CheckError(location, 0);
+                return false;
+            }
+        }
+    }
+    const QString statements[] = {
+        QStringLiteral("Delete from Students where ID = ?"),
+        QStringLiteral("Delete from History where HistoryID = ?"),
+        QStringLiteral("Delete from Pictures where PictureID = ?"),
+        QStringLiteral("Delete from Meal where MealID = ?"),
+    };
+    for (int step = 1; step <= 4; ++step) {
+        if (!RBData->execute(statements[step - 1], {id})) {
+            CheckError(location, step);
+            if (step == 4)
+                CheckError(location, 5);
+            return false;
+        }
+    }
+    if (!transaction.commit()) {
+        CheckError(location, 5);
+        return false;
+    }
+    m_loadedPosting.erase(id);
+    return true;
+}

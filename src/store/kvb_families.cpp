@@ -1,0 +1,379 @@
+// Family accounts: the record exchange with App's current-family properties, counts, lists
+// and siblings, the member lists, and the renumbering of accounts.
+
+#include "store/KVB.h"
+
+#include "app/App.h"
+#include "common/Money.h"
+#include "common/Prompt.h"
+#include "store/Records.h"
+#include "store/StoreTransaction.h"
+
+#include <QProgressDialog>
+#include <QTreeWidget>
+
+namespace {
+
+// The progress window of the family number re-index.
+class ReindexProgress {
+public:
+    ReindexProgress() {
+        m_dialog.setWindowTitle(QStringLiteral("Progress"));
+        m_dialog.setCancelButton(nullptr);
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+        m_dialog.setMinimumDuration(0);
+        m_dialog.setValue(0);
+        m_dialog.show();
+    }
+    void start(const QString& text, int maximum) {
+        m_dialog.setLabelText(text);
+        m_dialog.setRange(0, std::max(maximum, 1));
+        m_dialog.setValue(0);
+    }
+    void step(int value) {
+        m_dialog.setValue(value);
+        m_dialog.repaint();
+    }
+
+private:
+    QProgressDialog m_dialog;
+};
+} // namespace
+
+// ---- Record exchange ----------------------------------------------------------------------
+
+void KVB::FamilyGet(const QString& familyID) {
+    ServerConnectCheck();
+    class App& app = App();
+    const QString location = QStringLiteral("FamilyGet");
+    const QString failure =
+        Records::accessFailure(QStringLiteral("FamilyGet."), QStringLiteral(" "),
+                               QStringLiteral("family"), familyID, true);
+    const auto rows = isOpen() ? RBData->select(QStringLiteral("Select rowid, * from Families "
+                                                               "where FamilyID = ?"),
+                                                {familyID})
+                               : nullptr;
+    if (!rows) {
+        Records::endRun(failure);
+        return;
+    }
+    if (rows->rowCount() == 0) {
+        app.FamID.clear();
+        Prompt::beep();
+        Prompt::beep();
+        CheckError(location, 4);
+        return;
+    }
+    struct Copy {
+        const char* column;
+        QString App::*property;
+        qint64 checkBefore;
+    };
+    const Copy copies[] = {
+        {"Address", &App::FamAddress, 1}, {"Family_Amt", &App::FamBalance, 0},
+        {"City", &App::FamCity, 0},       {"Email", &App::FamEmail, 0},
+        {"First", &App::FamFirst, 0},     {"FamilyID", &App::FamID, 0},
+        {"Last", &App::FamLast, 2},       {"Note", &App::FamNote, 0},
+        {"Phone", &App::FamPhone, 0},     {"State", &App::FamState, 0},
+        {"Status", &App::FamStatus, 0},   {"Students", &App::FamStudents, 3},
+        {"Zip", &App::FamZip, 0},         {"Dep_Total", &App::FamDepTotal, 0},
+        {"FamilyPIN", &App::FamPIN, 0},
+    };
+    for (const Copy& copy : copies) {
+        if (copy.checkBefore)
+            CheckError(location, copy.checkBefore);
+        const QString name = QString::fromLatin1(copy.column);
+        if (rows->columnIndex(name) < 0) {
+            Records::endRun(failure);
+            return;
+        }
+        app.*copy.property = rows->text(name);
+    }
+    CheckError(location, 4);
+}
+
+void KVB::FamilySave(const QString& familyID) {
+    ServerConnectCheck();
+    const class App& app = App();
+    const QString location = QStringLiteral("FamilySave");
+    const QString failure =
+        Records::accessFailure(QStringLiteral("FamilySave."), QStringLiteral("  "),
+                               QStringLiteral("family"), familyID, false);
+    const auto rows = isOpen() ? RBData->select(QStringLiteral("Select rowid, * from Families "
+                                                               "where FamilyID = ?"),
+                                                {familyID})
+                               : nullptr;
+    CheckError(location, 1);
+    if (!rows) {
+        Records::endRun(failure);
+        return;
+    }
+    // Only a family that exists is saved; none is made here.
+    if (rows->rowCount() == 0)
+        return;
+    QString pin = app.FamPIN;
+    pin.remove(QLatin1Char(' '));
+    CheckError(location, 2);
+    CheckError(location, 3);
+    CheckError(location, 4);
+    RBData->execute(QStringLiteral("Update Families set Address = ?, Family_Amt = ?, City = ?, "
+                                   "First = ?, FamilyID = ?, Last = ?, Note = ?, Phone = ?, "
+                                   "State = ?, Status = ?, Email = ?, Students = ?, Zip = ?, "
+                                   "Dep_Total = ?, FamilyPIN = ? where rowid = ?"),
+                    {app.FamAddress, app.FamBalance, app.FamCity, app.FamFirst, app.FamID,
+                     app.FamLast, app.FamNote, app.FamPhone, app.FamState, app.FamStatus.toUpper(),
+                     app.FamEmail, app.FamStudents, app.FamZip, app.FamDepTotal, pin,
+                     rows->field(0)});
+    CheckError(location, 1);
+    CheckError(location, 2);
+    CheckError(location, 5);
+}
+
+void KVB::FamilyAdd() {
+    ServerConnectCheck();
+    const class App& app = App();
+    const QString location = QStringLiteral("FamilyAdd");
+    CheckError(location, 0);
+    CheckError(location, 10);
+    CheckError(location, 30);
+    if (isOpen()) {
+        RBData->insertRecord(QStringLiteral("Families"),
+                             {{QStringLiteral("Address"), app.FamAddress.left(34)},
+                              {QStringLiteral("City"), app.FamCity},
+                              {QStringLiteral("First"), app.FamFirst.left(19)},
+                              {QStringLiteral("FamilyID"), qint64(Money::readNumber(app.FamID))},
+                              {QStringLiteral("Last"), app.FamLast.left(19)},
+                              {QStringLiteral("Phone"), app.FamPhone},
+                              {QStringLiteral("Note"), app.FamNote},
+                              {QStringLiteral("State"), app.FamState},
+                              {QStringLiteral("Status"), app.FamStatus},
+                              {QStringLiteral("Email"), app.FamEmail},
+                              {QStringLiteral("Students"), app.FamStudents},
+                              {QStringLiteral("Zip"), app.FamZip},
+                              {QStringLiteral("Dep_Total"), QString()},
+                              {QStringLiteral("FamilyPIN"), app.FamPIN}});
+    }
+    CheckError(location, 99);
+    CheckError(location, 100);
+}
+
+void KVB::FamilyDelete(const QString& familyID) {
+    ServerConnectCheck();
+    if (!isOpen())
+        return;
+    RBData->execute(QStringLiteral("Delete from Families where FamilyID = ?"), {familyID});
+    CheckError(QStringLiteral("FamilyDelete"), 1);
+}
+
+void KVB::FamSetToZero(const QString& studentID) {
+    ServerConnectCheck();
+    if (isOpen())
+        RBData->execute(QStringLiteral("Update Students set FamilyID = 0 where ID = ?"),
+                        {studentID});
+}
+
+// ---- Counts, lists and siblings ---------------------------------------------------------
+
+qint64 KVB::FamilyCount(const SqlQuery& query) {
+    ServerConnectCheck();
+    const auto rows = selectReading(query);
+    const qint64 count = rows ? rows->rowCount() : 0;
+    CheckError(QStringLiteral("countFamilyCursor"), 1);
+    return count;
+}
+
+namespace {
+void fillThreeColumns(RecordSet& walk, const QString& numberColumn, QTreeWidget* list,
+                      const std::function<void()>& afterRow) {
+    list->hide();
+    list->clear();
+    for (walk.moveFirst(); !walk.eof(); walk.moveNext()) {
+        Records::addNameRow(list, walk, numberColumn);
+        if (afterRow)
+            afterRow();
+    }
+    list->show();
+}
+} // namespace
+
+void KVB::FamilyDisplay(const SqlQuery& query, QTreeWidget* list) {
+    ServerConnectCheck();
+    const auto rows = selectReading(query);
+    CheckError(QStringLiteral("FamilyDisplay"), 1);
+    if (!rows || !list)
+        return;
+    fillThreeColumns(*rows, QStringLiteral("FamilyID"), list,
+                     [this] { CheckError(QStringLiteral("Familydisplay"), 2); });
+    CheckError(QStringLiteral("FamilyDisplay"), 3);
+}
+
+void KVB::FamDisplayData(const SqlQuery& query, QTreeWidget* list) {
+    ServerConnectCheck();
+    const auto rows = selectReading(query);
+    if (!rows || !list)
+        return;
+    fillThreeColumns(*rows, QStringLiteral("ID"), list, {});
+    CheckError(QStringLiteral("DisplayData"), 1);
+}
+
+std::unique_ptr<RecordSet> KVB::FamilyRecordset(const SqlQuery& query) {
+    ServerConnectCheck();
+    auto rows = selectReading(query);
+    CheckError(QStringLiteral("FamilyDisplay"), 1);
+    return rows;
+}
+
+QString KVB::GetSibling(const QString& studentID) {
+    ServerConnectCheck();
+    const auto rows = isOpen() ? RBData->select(QStringLiteral("Select First, Last from "
+                                                               "Students where ID = ?"),
+                                                {studentID})
+                               : nullptr;
+    if (rows && rows->rowCount() > 0) {
+        CheckError(QStringLiteral("GetSibling"), 6);
+        return studentID + QLatin1Char(' ') + rows->text(QStringLiteral("First")) +
+               QLatin1Char(' ') + rows->text(QStringLiteral("Last"));
+    }
+    Prompt::beep();
+    Prompt::beep();
+    return {};
+}
+
+// ---- Member lists and renumbering ---------------------------------------------------------
+
+void KVB::syncronizeFamilyID() {
+    ServerConnectCheck();
+    class App& app = App();
+    if (!isOpen())
+        return;
+    const QString location = QStringLiteral("SyncFamilyID");
+    ReindexProgress progress;
+    // The whole re-index or none of it: a run that stops leaves every family number as it was.
+    StoreTransaction transaction(RBData.get(), QStringLiteral("SyncFamilyID"));
+    if (!transaction.begun() ||
+        !RBData->execute(QStringLiteral("UPDATE Students SET FamilyID = '0'"))) {
+        CheckError(location, 1);
+        return;
+    }
+    progress.start(QStringLiteral("Resaving Family IDs in Student Accounts..."), 0);
+    const qint64 families =
+        FamilyCount(QStringLiteral("Select rowid,  FamilyID from Families where FamilyID > 0"));
+    if (families < 1) {
+        if (!transaction.commit())
+            CheckError(location, 11);
+        return;
+    }
+    progress.start(QStringLiteral("Resaving Family IDs in Student Accounts..."), int(families));
+    const auto rows = RBData->select(
+        QStringLiteral("Select rowid,  FamilyID, students from Families where FamilyID > 0"));
+    if (!rows) {
+        CheckError(location, 11);
+        return;
+    }
+    std::vector<std::pair<QString, QString>> work;
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+        work.emplace_back(rows->text(QStringLiteral("FamilyID")),
+                          rows->text(QStringLiteral("Students")));
+
+    const auto exists = [this](const QString& id) {
+        return CountStudentCursor(SqlQuery(
+                   QStringLiteral("Select rowid, ID from Students where ID = ?"), {id})) > 0;
+    };
+
+    for (size_t p = 0; p < work.size(); ++p) {
+        const auto& [family, list] = work[p];
+        const int members = Records::memberCount(list);
+        for (int i = 2; i <= members + 1; ++i) {
+            const QString member = Records::memberPart(list, i);
+            if (member.isEmpty() || !exists(member))
+                continue;
+            GetSingleRecord(member);
+            if (app.quitRequested())
+                return;
+            app.FamID = family;
+            if (!SaveOpenRecord(member))
+                return;
+        }
+        progress.step(int(p + 1));
+    }
+
+    for (size_t p = 0; p < work.size(); ++p) {
+        const QString& family = work[p].first;
+        QString list = work[p].second;
+        const int members = Records::memberCount(list);
+        for (int i = 2; i <= members + 1; ++i) {
+            const QString member = Records::memberPart(list, i);
+            if (!member.isEmpty() && !exists(member))
+                list = Records::blankMember(list, member);
+        }
+        if (!RBData->execute(QStringLiteral("Update Families set Students = ? where FamilyID = ?"),
+                             {Records::rebuildMembers(list), family})) {
+            CheckError(location, 10);
+            return;
+        }
+        progress.step(int(p + 1));
+    }
+    if (!transaction.commit())
+        CheckError(location, 11);
+}
+
+bool KVB::ChangeHistoryID(const QString& oldID, const QString& newID) {
+    ServerConnectCheck();
+    if (!isOpen())
+        return false;
+    if (!Records::isWholeNumber(oldID) || !Records::isWholeNumber(newID)) {
+        Prompt::message(QStringLiteral("Check IDs and try again."));
+        return false;
+    }
+    // History, pending entries and the account move to the new number together.
+    StoreTransaction transaction(RBData.get(), QStringLiteral("ChangeHistoryID"));
+    const std::pair<QString, QString> steps[] = {
+        {QStringLiteral("Update History set HistoryID = ? where HistoryID = ?"),
+         QStringLiteral("Changing history ID failed")},
+        {QStringLiteral("Update Meal set MealID = ? where MealID = ?"),
+         QStringLiteral("Changing MealID failed")},
+        {QStringLiteral("Update Students set ID = ? where ID = ?"),
+         QStringLiteral("Changing StudentID failed")},
+    };
+    if (!transaction.begun()) {
+        CheckError(steps[0].second, 1);
+        return false;
+    }
+    for (const auto& [statement, location] : steps) {
+        if (!RBData->execute(statement, {newID, oldID})) {
+            CheckError(location, 1);
+            return false;
+        }
+    }
+    if (!transaction.commit()) {
+        CheckError(steps[2].second, 1);
+        return false;
+    }
+    m_loadedPosting.erase(oldID);
+    return true;
+}
+
+void KVB::changeStudentIDinFamily(const QString& oldID, const QString& newID,
+                                  const QString& familyID) {
+    ServerConnectCheck();
+    class App& app = App();
+    if (!isOpen())
+        return;
+    const auto rows = RBData->select(
+        QStringLiteral("Select rowid, Students from Families where FamilyID = ?"), {familyID});
+    if (!rows || rows->rowCount() == 0)
+        return;
+    app.FamStudents = rows->text(QStringLiteral("Students"));
+    if (!app.FamStudents.contains(QLatin1Char(':') + oldID + QLatin1Char(':'))) {
+        Prompt::message(QStringLiteral("The family record did not contain a student with that "
+                                       "ID. Please check to family record to see that the "
+                                       "student you changed is properly linked."));
+        return;
+    }
+    app.FamStudents = Records::replaceMember(app.FamStudents, oldID, newID);
+    RBData->execute(QStringLiteral("Update Families set Students = ? where rowid = ?"),
+                    {app.FamStudents, rows->field(0)});
+    CheckError(QStringLiteral("Change Student ID In Family"), 1);
+    CheckError(QStringLiteral("Change Student ID In Family"), 2);
+}

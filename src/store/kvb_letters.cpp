@@ -1,0 +1,122 @@
+// Letter templates: the template menus, loading one by its subject, adding, replacing and
+// removing, and the plausibility test of an e-mail address.
+
+#include "store/KVB.h"
+
+#include "app/App.h"
+#include "common/Prompt.h"
+#include "store/Records.h"
+#include "store/StoreTransaction.h"
+
+#include <QComboBox>
+
+bool KVB::DBLoadLetterPop(QComboBox* menu) {
+    ServerConnectCheck();
+    if (menu)
+        menu->clear();
+    if (!isOpen())
+        return false;
+    const auto rows = RBData->select(QStringLiteral("Select * from Letters WHERE Active = 'YES'"));
+    if (!rows) {
+        showEngineMessage();
+        return false;
+    }
+    CheckError(QStringLiteral("LoadLetterPOP"), 1);
+    if (rows->rowCount() == 0)
+        return false;
+    if (menu)
+        menu->addItem(QStringLiteral("Choose a letter"));
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        CheckError(QStringLiteral("LoadLetterPOP"), 1);
+        if (menu)
+            menu->addItem(rows->text(QStringLiteral("Subject")));
+    }
+    if (menu)
+        menu->setCurrentIndex(0);
+    CheckError(QStringLiteral("LoadLetterPOP"), 99);
+    return true;
+}
+
+bool KVB::DBGetLetter(const QString& subject) {
+    ServerConnectCheck();
+    if (!isOpen())
+        return false;
+    const auto rows = RBData->select(
+        QStringLiteral("Select rowid, * from Letters where Subject = ? order by ID"), {subject});
+    if (!rows)
+        return false;
+    CheckError(QStringLiteral("GetLetter"), 1);
+    if (rows->rowCount() == 0)
+        return false;
+    CheckError(QStringLiteral("GetLoginRecord"), 1);
+    class App& app = App();
+    app.Active = rows->text(QStringLiteral("Active"));
+    app.subject = rows->text(QStringLiteral("Subject"));
+    app.Letter = rows->text(QStringLiteral("Letter"));
+    app.LetterID = rows->text(QStringLiteral("ID"));
+    CheckError(QStringLiteral("GetSingleRecord"), 99);
+    return true;
+}
+
+bool KVB::insertLetter() {
+    CheckError(QStringLiteral("AddLetter"), 0);
+    const class App& app = App();
+    return RBData->insertRecord(QStringLiteral("Letters"),
+                                {{QStringLiteral("Active"), QStringLiteral("YES")},
+                                 {QStringLiteral("Subject"), app.subject},
+                                 {QStringLiteral("Letter"), app.Letter}});
+}
+
+bool KVB::DBAddLetter() {
+    ServerConnectCheck();
+    if (!isOpen()) {
+        Prompt::message(QStringLiteral("There was a nil exception"), Prompt::Icon::Stop);
+        return false;
+    }
+    if (!insertLetter())
+        return false;
+    RBData->commit();
+    return true;
+}
+
+bool KVB::DBSaveLetter(const QString& id) {
+    ServerConnectCheck();
+    if (!isOpen()) {
+        Records::endRun(QStringLiteral("Error happened in SaveLetter. Trying to access record "
+                                       "number ") +
+                        id);
+        return false;
+    }
+    // The old template goes only when its replacement is stored.
+    StoreTransaction transaction(RBData.get(), QStringLiteral("SaveLetter"));
+    if (!transaction.begun() ||
+        !RBData->execute(QStringLiteral("Delete from Letters where ID = ?"), {id})) {
+        showEngineMessage();
+        CheckError(QStringLiteral("DBUpdateUser"), 5);
+        return false;
+    }
+    if (insertLetter() && transaction.commit())
+        return true;
+    CheckError(QStringLiteral("DBUpdateUser"), 99);
+    return false;
+}
+
+void KVB::DBRemoveLetter(const QString& id, QComboBox* menu) {
+    ServerConnectCheck();
+    if (!isOpen()) {
+        Records::endRun(QStringLiteral("Error happened in DBRemoveLetter. Trying to access "
+                                       "record number ") +
+                        id);
+        return;
+    }
+    if (!RBData->execute(QStringLiteral("Delete from Letters where ID = ?"), {id}))
+        showEngineMessage();
+    CheckError(QStringLiteral("DBRemoveLetter"), 5);
+    DBLoadLetterPop(menu);
+    CheckError(QStringLiteral("DBUpdateUser"), 99);
+}
+
+bool KVB::emailtest(const QString& address) {
+    ServerConnectCheck();
+    return App().emailtest(address);
+}

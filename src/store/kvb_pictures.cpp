@@ -1,0 +1,271 @@
+// Account photos (one per student, the bytes of the photo file), PINs, the photo import and
+// export through folders, and the lists of the photo-link window.
+
+#include "store/KVB.h"
+
+#include "app/App.h"
+#include "common/Prompt.h"
+#include "store/Records.h"
+#include "store/StoreTransaction.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+
+namespace {
+// Pictures are decoded from memory: no scratch file that another user could read or swap.
+QImage decode(const QByteArray& bytes) {
+    return QImage::fromData(bytes);
+}
+} // namespace
+
+// ---- One photo ------------------------------------------------------------------------------
+
+bool KVB::AddImage(const QString& id, const QByteArray& image) {
+    ServerConnectCheck();
+    class App& app = App();
+    if (!isOpen())
+        return false;
+    // The old photo goes only when the new one is stored.
+    StoreTransaction transaction(RBData.get(), QStringLiteral("AddImage"));
+    if (!transaction.begun()) {
+        CheckError(QStringLiteral("addPictureRdb"), 0);
+        return false;
+    }
+    if (!RBData->execute(QStringLiteral("Delete from Pictures where PictureID = ?"), {id})) {
+        CheckError(QStringLiteral("DeletePicture"), 1);
+        return false;
+    }
+    CheckError(QStringLiteral("addPictureRdb"), 0);
+    CheckError(QStringLiteral("addPicturesRdb"), 97);
+    const bool stored =
+        RBData->insertRecord(QStringLiteral("Pictures"),
+                             {{QStringLiteral("PictureID"), id}, {QStringLiteral("Image"), image}});
+    CheckError(QStringLiteral("addPicturesRdb"), 98);
+    app.pict = QImage();
+    if (!stored)
+        return false;
+    if (!transaction.commit()) {
+        CheckError(QStringLiteral("addPicturesRdb"), 99);
+        return false;
+    }
+    return true;
+}
+
+QImage KVB::GetImage(const QString& id) {
+    ServerConnectCheck();
+    if (!isOpen())
+        return {};
+    const auto rows = RBData->select(QStringLiteral("Select Image from Pictures where PictureID "
+                                                    "= ?"),
+                                     {id});
+    if (!rows || rows->rowCount() == 0)
+        return {};
+    return decode(rows->field(0).toByteArray());
+}
+
+void KVB::DeletePicture(const QString& id) {
+    ServerConnectCheck();
+    if (!isOpen())
+        return;
+    RBData->execute(QStringLiteral("Delete from Pictures where PictureID = ?"), {id});
+    CheckError(QStringLiteral("DeletePicture"), 1);
+}
+
+// ---- PINs -----------------------------------------------------------------------------------
+
+namespace {
+struct PinTarget {
+    QString table;
+    QString keyColumn;
+    QString pinColumn;
+};
+const PinTarget kStudentPin{QStringLiteral("Students"), QStringLiteral("ID"),
+                            QStringLiteral("PIN")};
+const PinTarget kFamilyPin{QStringLiteral("Families"), QStringLiteral("FamilyID"),
+                           QStringLiteral("FamilyPIN")};
+
+void fourDigitPin(KVB& store, const PinTarget& target, const QString& id, const QString& pin) {
+    store.ServerConnectCheck();
+    const QString location = QStringLiteral("SaveOpenRecord");
+    const auto rows =
+        store.isOpen()
+            ? store.RBData->select(QStringLiteral("Select rowid, %1 from %2 where %3 = ?")
+                                       .arg(target.pinColumn, target.table, target.keyColumn),
+                                   {id})
+            : nullptr;
+    store.CheckError(location, 1);
+    if (!rows) {
+        Records::endRun(QStringLiteral("Error happened in Saving PIN"));
+        return;
+    }
+    // An account that is not there gets no PIN and no row.
+    if (rows->rowCount() == 0)
+        return;
+    store.CheckError(location, 3);
+    store.RBData->execute(
+        QStringLiteral("Update %1 set %2 = ? where rowid = ?").arg(target.table, target.pinColumn),
+        {pin, rows->field(0)});
+    store.CheckError(location, 4);
+    store.CheckError(location, 5);
+    store.CheckError(location, 99);
+}
+} // namespace
+
+void KVB::FourDigitPhonePINStudent(const QString& id, const QString& pin) {
+    fourDigitPin(*this, kStudentPin, id, pin);
+}
+
+void KVB::FourDigitPhonePINFamily(const QString& familyID, const QString& pin) {
+    fourDigitPin(*this, kFamilyPin, familyID, pin);
+}
+
+bool KVB::setPin(const QString& table, const QString& keyColumn, const QString& pinColumn,
+                 const QString& id, const QString& pin, bool quiet) {
+    ServerConnectCheck();
+    if (!isOpen()) {
+        Records::endRun(QStringLiteral("Unable to update PIN. Program must shut down. Restart "
+                                       "and try again."));
+        return false;
+    }
+    const auto rows = RBData->select(
+        QStringLiteral("Select rowid, %1 from %2 where %3 = ?").arg(pinColumn, table, keyColumn),
+        {id});
+    if (!rows) {
+        if (!quiet)
+            showEngineMessage();
+        return false;
+    }
+    // No row, no PIN stored: the answer says so.
+    if (rows->rowCount() == 0)
+        return false;
+    if (!RBData->execute(
+            QStringLiteral("Update %1 set %2 = ? where rowid = ?").arg(table, pinColumn),
+            {pin, rows->field(0)}))
+        return false;
+    return RBData->changes() > 0;
+}
+
+bool KVB::PINUpdateStudent(const QString& id, const QString& pin) {
+    return setPin(kStudentPin.table, kStudentPin.keyColumn, kStudentPin.pinColumn, id, pin, true);
+}
+
+bool KVB::PINUpdateFamily(const QString& familyID, const QString& pin) {
+    return setPin(kFamilyPin.table, kFamilyPin.keyColumn, kFamilyPin.pinColumn, familyID, pin,
+                  false);
+}
+
+// ---- Photo import and export ------------------------------------------------------------------
+
+void KVB::ImportPictures(const QString& folder, QPlainTextEdit* log) {
+    ServerConnectCheck();
+    if (!isOpen())
+        return;
+    const auto rows = RBData->select(QStringLiteral("Select rowid,  ID from students WHERE ID >0"));
+    if (!rows) {
+        CheckError(QStringLiteral("ImportPictures"), 1);
+        return;
+    }
+    const QDir dir(folder);
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        const QString id = rows->text(QStringLiteral("ID"));
+        QFile file(dir.filePath(id + QStringLiteral(".jpg")));
+        QByteArray bytes;
+        if (file.exists()) {
+            if (!file.open(QIODevice::ReadOnly)) {
+                Prompt::message(QStringLiteral("there are no matches"));
+                return;
+            }
+            bytes = file.readAll();
+        }
+        if (!bytes.isEmpty() && !decode(bytes).isNull()) {
+            if (!AddImage(id, bytes)) {
+                Prompt::message(QStringLiteral("there are no matches"));
+                return;
+            }
+            continue;
+        }
+        if (log) {
+            log->setPlainText(QStringLiteral("Record: ") + id + QStringLiteral(" no picture!") +
+                              QChar(13) + log->toPlainText());
+            // The log's window opens with its first line, as the user watches the run.
+            if (!log->window()->isVisible())
+                log->window()->show();
+            log->repaint();
+        }
+    }
+    CheckError(QStringLiteral("ImportPictures"), 1);
+}
+
+void KVB::ExportPhotos(const QString& folder) {
+    ServerConnectCheck();
+    if (!isOpen())
+        return;
+    const auto rows = RBData->select(QStringLiteral("Select image, PictureID from Pictures"));
+    if (!rows || rows->rowCount() == 0) {
+        Prompt::message(QStringLiteral("There are no pictures to export."));
+        return;
+    }
+    const QDir dir(folder);
+    QStringList skipped;
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        const QString id = rows->text(QStringLiteral("PictureID"));
+        const QImage picture = decode(rows->field(QStringLiteral("Image")).toByteArray());
+        // A file name made of anything but the digits of an account could leave the folder.
+        if (!Records::isWholeNumber(id) || picture.isNull()) {
+            skipped << id;
+            continue;
+        }
+        const QString path = dir.filePath(id + QStringLiteral(".jpg"));
+        if (!picture.save(path, "JPG")) {
+            Prompt::message(QStringLiteral("The photo file ") + QDir::toNativeSeparators(path) +
+                                QStringLiteral(" could not be written."),
+                            Prompt::Icon::Stop);
+            return;
+        }
+    }
+    if (!skipped.isEmpty())
+        Prompt::message(QStringLiteral("These photos were not exported, as they are not "
+                                       "readable pictures of an account: ") +
+                            skipped.join(QStringLiteral(", ")),
+                        Prompt::Icon::Caution);
+}
+
+// ---- Photo-link lists -------------------------------------------------------------------------
+
+void KVB::TeacherGenerateSASLink(QMenu* menu) {
+    ServerConnectCheck();
+    if (menu)
+        menu->clear();
+    if (!isOpen())
+        return;
+    const auto rows = RBData->select(QStringLiteral("Select Distinct Teacher from Students order "
+                                                    "by teacher"));
+    if (rows && menu) {
+        for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+            menu->addAction(rows->text(0));
+    }
+    CheckError(QStringLiteral("TeachersGenerate"), 1);
+}
+
+void KVB::DisplaySASLinkData(const SqlQuery& condition, QTreeWidget* list) {
+    ServerConnectCheck();
+    const SqlQuery query(QStringLiteral("Select ID, First, Last from Students where ") +
+                             condition.sql,
+                         condition.params);
+    if (CountStudentCursor(query) < 1 || !list)
+        return;
+    const auto rows = selectReading(query);
+    list->clear();
+    if (!rows)
+        return;
+    list->hide();
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+        Records::addNameRow(list, *rows, QStringLiteral("ID"));
+    list->setCurrentItem(list->topLevelItem(0));
+    list->show();
+}

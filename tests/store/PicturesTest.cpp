@@ -1,0 +1,180 @@
+// Account photos byte for byte, the photo import and export through folders, the
+// photo-link lists, and PINs.
+
+#include "StoreFixture.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+namespace {
+
+QByteArray pictureBytes(const char* format, QRgb colour) {
+    QImage image(6, 4, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class PicturesTest : public StoreFixture {
+protected:
+    QByteArray storedImage(const QString& id) {
+        const auto rows =
+            db().select(QStringLiteral("Select Image from Pictures where PictureID = ?"), {id});
+        return rows && rows->rowCount() ? rows->field(0).toByteArray() : QByteArray();
+    }
+};
+
+TEST_F(PicturesTest, StoredPhotoComesBackByteForByteAndReplacesTheOldOne) {
+    addStudent(17, QStringLiteral("Ann"), QStringLiteral("Lee"));
+    const QByteArray first = pictureBytes("PNG", qRgb(255, 0, 0));
+    const QByteArray second = pictureBytes("JPG", qRgb(0, 0, 255));
+    app().pict = QImage(2, 2, QImage::Format_RGB32);
+    ASSERT_TRUE(store().AddImage(QStringLiteral("17"), first));
+    EXPECT_TRUE(app().pict.isNull());
+    EXPECT_EQ(storedImage(QStringLiteral("17")), first);
+    ASSERT_TRUE(store().AddImage(QStringLiteral("17"), second));
+    EXPECT_EQ(value(QStringLiteral("Select count(*) from Pictures")), QStringLiteral("1"));
+    EXPECT_EQ(storedImage(QStringLiteral("17")), second);
+
+    store().GetSingleRecord(QStringLiteral("17"));
+    EXPECT_EQ(app().pict.size(), QSize(6, 4));
+    EXPECT_TRUE(store().GetImage(QStringLiteral("18")).isNull());
+    exec(QStringLiteral("Insert into Pictures (PictureID, Image) values ('19', x'0102')"));
+    EXPECT_TRUE(store().GetImage(QStringLiteral("19")).isNull());
+    EXPECT_FALSE(store().GetImage(QStringLiteral("17")).isNull());
+
+    store().DeletePicture(QStringLiteral("18"));
+    store().DeletePicture(QStringLiteral("17"));
+    EXPECT_TRUE(storedImage(QStringLiteral("17")).isEmpty());
+}
+
+TEST_F(PicturesTest, FailedStoreKeepsTheOldPhoto) {
+    const QByteArray old = pictureBytes("PNG", qRgb(1, 2, 3));
+    ASSERT_TRUE(store().AddImage(QStringLiteral("17"), old));
+    failOn(QStringLiteral("nopic"), QStringLiteral("INSERT"), QStringLiteral("Pictures"));
+    prompts->onMessage();
+    EXPECT_FALSE(store().AddImage(QStringLiteral("17"), pictureBytes("PNG", qRgb(9, 9, 9))));
+    EXPECT_TRUE(prompts->messages.at(0).contains(QStringLiteral(":addPicturesRdb\r")));
+    EXPECT_EQ(storedImage(QStringLiteral("17")), old);
+    EXPECT_FALSE(db().inTransaction());
+}
+
+TEST_F(PicturesTest, ImportStoresFileBytesAndLogsStudentsWithoutAPhoto) {
+    for (qint64 id : {17, 18, 19, 0})
+        addStudent(id, QStringLiteral("A"), QStringLiteral("B"));
+    addStudent(-1, QString(), QString());
+    const QByteArray kept = pictureBytes("PNG", qRgb(7, 7, 7));
+    ASSERT_TRUE(store().AddImage(QStringLiteral("19"), kept));
+    QTemporaryDir folder;
+    const QByteArray photo = pictureBytes("JPG", qRgb(10, 200, 30));
+    writeFile(folder.filePath(QStringLiteral("17.jpg")), photo);
+    writeFile(folder.filePath(QStringLiteral("19.jpg")), "not a picture");
+    writeFile(folder.filePath(QStringLiteral("0.jpg")), photo);
+
+    QWidget importWindow;
+    auto* log = new QPlainTextEdit(&importWindow);
+    log->setPlainText(QStringLiteral("earlier"));
+    store().ImportPictures(folder.path(), log);
+    EXPECT_EQ(storedImage(QStringLiteral("17")), photo);
+    EXPECT_EQ(storedImage(QStringLiteral("19")), kept);
+    EXPECT_TRUE(storedImage(QStringLiteral("0")).isEmpty());
+    const QString text = log->toPlainText();
+    const QString line18 = QStringLiteral("Record: 18 no picture!");
+    const QString line19 = QStringLiteral("Record: 19 no picture!");
+    EXPECT_TRUE(text.endsWith(QStringLiteral("earlier")));
+    EXPECT_TRUE(text.contains(line18) && text.contains(line19));
+    EXPECT_FALSE(text.contains(QStringLiteral("Record: 0 ")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Record: -1 ")));
+    EXPECT_TRUE(importWindow.isVisible());
+}
+
+TEST_F(PicturesTest, ExportWritesOnePhotoPerRowNamedByDigitsOnly) {
+    QTemporaryDir folder;
+    prompts->onMessage(QStringLiteral("There are no pictures to export."));
+    store().ExportPhotos(folder.path());
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+
+    ASSERT_TRUE(store().AddImage(QStringLiteral("17"), pictureBytes("PNG", qRgb(0, 255, 0))));
+    ASSERT_TRUE(store().AddImage(QStringLiteral("555"), pictureBytes("JPG", qRgb(0, 0, 0))));
+    exec(QStringLiteral("Insert into Pictures (PictureID, Image) values ('../evil', ?)"),
+         {pictureBytes("PNG", qRgb(1, 1, 1))});
+    exec(QStringLiteral("Insert into Pictures (PictureID, Image) values ('20', x'00')"));
+    writeFile(folder.filePath(QStringLiteral("17.jpg")), "old file");
+    prompts->onMessage();
+    store().ExportPhotos(folder.path());
+    EXPECT_TRUE(prompts->messages.last().contains(QStringLiteral("../evil")));
+    EXPECT_TRUE(prompts->messages.last().contains(QStringLiteral("20")));
+    QStringList files = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files, QStringList({QStringLiteral("17.jpg"), QStringLiteral("555.jpg")}));
+    const QImage exported(folder.filePath(QStringLiteral("17.jpg")), "JPG");
+    ASSERT_FALSE(exported.isNull());
+    EXPECT_GT(qGreen(exported.pixel(2, 2)), 200);
+    EXPECT_FALSE(QFile::exists(QDir(folder.path()).filePath(QStringLiteral("../evil.jpg"))));
+}
+
+TEST_F(PicturesTest, PhotoLinkListsFollowTheirCondition) {
+    addStudent(17, QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("Adams"));
+    addStudent(18, QStringLiteral("Bo"), QStringLiteral("Ray"), QStringLiteral("Zeta"));
+    QMenu menu;
+    menu.addAction(QStringLiteral("stale"));
+    store().TeacherGenerateSASLink(&menu);
+    store().TeacherGenerateSASLink(&menu);
+    ASSERT_EQ(menu.actions().size(), 2);
+    EXPECT_EQ(menu.actions().at(0)->text(), QStringLiteral("Adams"));
+
+    QWidget window;
+    auto* list = new QTreeWidget(&window);
+    list->setColumnCount(3);
+    store().DisplaySASLinkData(QStringLiteral("ID > 0"), list);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(1)->text(1), QStringLiteral("Ray"));
+    store().DisplaySASLinkData(SqlQuery(QStringLiteral("Teacher = ?"), {QStringLiteral("None")}),
+                               list);
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    store().DisplaySASLinkData(SqlQuery(QStringLiteral("Teacher = ?"), {QStringLiteral("Zeta")}),
+                               list);
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("Bo"));
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
+}
+
+TEST_F(PicturesTest, PinsAreStoredAsGivenAndTheAnswerSaysWhetherTheyWere) {
+    addStudent(17, QStringLiteral("Ann"), QStringLiteral("Lee"));
+    addFamily(7, QStringLiteral("0:"));
+    addFamily(7, QStringLiteral("0:"));
+    store().FourDigitPhonePINStudent(QStringLiteral("17"), QStringLiteral("0100"));
+    EXPECT_EQ(value(QStringLiteral("Select Pin from Students")), QStringLiteral("0100"));
+    store().FourDigitPhonePINFamily(QStringLiteral("7"), QStringLiteral("0100"));
+    EXPECT_EQ(column(QStringLiteral("Select ifnull(FamilyPIN, '-') from Families order by rowid")),
+              QStringList({QStringLiteral("0100"), QStringLiteral("-")}));
+    store().FourDigitPhonePINStudent(QStringLiteral("99"), QStringLiteral("1"));
+
+    EXPECT_TRUE(store().PINUpdateStudent(QStringLiteral("17"), QString()));
+    EXPECT_EQ(value(QStringLiteral("Select Pin from Students")), QString());
+    EXPECT_TRUE(store().PINUpdateFamily(QStringLiteral("7"), QStringLiteral("00042")));
+    EXPECT_FALSE(store().PINUpdateStudent(QStringLiteral("99"), QStringLiteral("1")));
+    EXPECT_FALSE(store().PINUpdateFamily(QStringLiteral("99"), QStringLiteral("1")));
+
+    failOn(QStringLiteral("nopin"), QStringLiteral("UPDATE OF Pin"), QStringLiteral("Students"));
+    EXPECT_FALSE(store().PINUpdateStudent(QStringLiteral("17"), QStringLiteral("5555")));
+    prompts->onMessage().onMessage().onMessage();
+    store().FourDigitPhonePINStudent(QStringLiteral("17"), QStringLiteral("5555"));
+    EXPECT_TRUE(prompts->messages.at(0).contains(QStringLiteral("location: 4\r")));
+    EXPECT_EQ(value(QStringLiteral("Select Pin from Students")), QString());
+}
+
+} // namespace
