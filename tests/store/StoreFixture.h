@@ -5,12 +5,6 @@
 #include "support/PlatewellTest.h"
 
 #include <QVariantList>
-#include <ostream>
-
-// Readable failures for texts.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 class StoreFixture : public PlatewellTest {
 protected:
