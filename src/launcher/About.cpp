@@ -413,8 +413,10 @@ void About::openRegister(const QString& trans, const QString& title)
     HideAll();
     class App& app = App();
     app.trans = trans;
-    app.WhichWindow = 1;
     QWidget* lunch = obtainForKind(QStringLiteral("Lunch"), trans);
+    // After the obtaining: a register of another kind may have closed meanwhile, and its
+    // closing clears the code.
+    app.WhichWindow = 1;
     const QString openedFor = lunch->property("openedFor").toString();
     if (openedFor == trans)
         lunch->setWindowTitle(title);
@@ -453,8 +455,8 @@ void About::openMealReport(const QString& which)
     HideAll();
     class App& app = App();
     app.Which = which;
-    app.WhichWindow = 10;
     QWidget* report = obtainForKind(QStringLiteral("MealReport"), which);
+    app.WhichWindow = 10; // after a report of another kind has closed
     const QString openedFor = report->property("openedFor").toString();
     if (openedFor == which) {
         report->setWindowTitle(which);
