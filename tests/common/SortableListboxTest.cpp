@@ -6,6 +6,7 @@
 #include "common/SortableListbox.h"
 
 #include <QHeaderView>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <algorithm>
 
@@ -15,7 +16,8 @@ class SortableListboxTest : public PlatewellTest {
 protected:
     SortableListbox& list(const std::vector<QStringList>& rows)
     {
-        m_list = std::make_unique<SortableListbox>();
+        delete m_list.data();
+        m_list = new SortableListbox;
         m_list->setColumnCount(rows.empty() ? 2 : int(rows.front().size()));
         for (const QStringList& row : rows)
             m_list->AddRow(row);
@@ -30,7 +32,7 @@ protected:
         return texts;
     }
 
-    std::unique_ptr<SortableListbox> m_list;
+    QPointer<SortableListbox> m_list;
 };
 
 TEST_F(SortableListboxTest, OrdersByKindAndDirection)
