@@ -9,9 +9,9 @@
 Ask* Ask::instance() { return Windows::shared<Ask>(); }
 
 Ask::Ask(QWidget* parent)
-    : QDialog(parent ? parent : QApplication::activeWindow(),
-              Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
-                  Qt::WindowMinimizeButtonHint)
+    : QDialog(parent ? parent : QApplication::activeWindow(), Qt::Dialog | Qt::WindowTitleHint |
+                                                                  Qt::CustomizeWindowHint |
+                                                                  Qt::WindowMinimizeButtonHint)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("Ask"));

@@ -127,8 +127,8 @@ QObjectList ElasticLayout::controlList() const
     QObjectList found;
     for (QObject* child : m_receiver->children()) {
         auto* widget = qobject_cast<QWidget*>(child);
-        if (widget ? !widget->isWindow() : (qobject_cast<QTimer*>(child) ||
-                                            qobject_cast<QThread*>(child)))
+        if (widget ? !widget->isWindow()
+                   : (qobject_cast<QTimer*>(child) || qobject_cast<QThread*>(child)))
             found << child;
     }
     return found;
@@ -275,10 +275,9 @@ void ElasticLayout::placeAll(bool force, const std::function<bool(const QString&
         }
         if (isIgnored(control->objectName()))
             continue;
-        control->setGeometry(int(record.Left() * widthPct / 100),
-                             int(record.Top() * heightPct / 100),
-                             int(record.Width() * widthPct / 100),
-                             int(record.Height() * heightPct / 100));
+        control->setGeometry(
+            int(record.Left() * widthPct / 100), int(record.Top() * heightPct / 100),
+            int(record.Width() * widthPct / 100), int(record.Height() * heightPct / 100));
         if (isTextKind(record.ControlType())) {
             if (kindOf(control) != record.ControlType())
                 throw std::bad_cast();

@@ -3,18 +3,8 @@
 #include "common/Keys.h"
 
 #include <QGuiApplication>
-#include <QTimer>
 
-ElasticWindow::ElasticWindow(QWidget* parent) : QWidget(parent, Qt::Window), m_layout(this)
-{
-    // The derived window's constructor makes the controls; the window opens right after.
-    QTimer::singleShot(0, this, [this] { Event_Open(); });
-}
-
-std::function<bool(const QString&)> ElasticWindow::ignoreTest()
-{
-    return [this](const QString& name) { return IsBeingIgnored(name); };
-}
+ElasticWindow::ElasticWindow(QWidget* parent) : ElasticWidget(parent, Qt::Window) {}
 
 void ElasticWindow::takeAspectRatio()
 {
@@ -23,54 +13,30 @@ void ElasticWindow::takeAspectRatio()
 
 void ElasticWindow::Event_Open()
 {
-    if (m_openStarted)
+    if (openStarted())
         return;
-    m_openStarted = true;
-    m_layout.InitWin();
-    Open();
-    m_layout.m_bVisible = true;
-    m_layout.ResizeWindow(true, ignoreTest());
+    ElasticWidget::Event_Open();
     takeAspectRatio();
 }
 
 void ElasticWindow::Event_Resized()
 {
-    m_layout.ResizeWindow(false, ignoreTest());
-    Resized();
+    ElasticWidget::Event_Resized();
     takeAspectRatio();
 }
 
 void ElasticWindow::Event_Resizing()
 {
+    // The ratio is the one of the last completed size, not of the drag so far.
     if (Keys::controlDown() && m_dAspectRatio != 0)
         resize(width(), int(double(width()) / m_dAspectRatio));
-    m_layout.ResizeWindow(false, ignoreTest());
-    Resizing();
-}
-
-void ElasticWindow::Ignore(const QString& name, bool value) { m_layout.Ignore(name, value); }
-
-bool ElasticWindow::IsBeingIgnored(const QString& name) { return m_layout.IsBeingIgnored(name); }
-
-void ElasticWindow::ResetSize() { m_layout.ResetSize(); }
-
-void ElasticWindow::ResizeFonts(bool resize, bool apply)
-{
-    m_layout.ResizeFonts(resize, apply, ignoreTest());
-}
-
-void ElasticWindow::ResizeMode(qint64 mode) { m_layout.ResizeMode(mode); }
-
-void ElasticWindow::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    Event_Open();
+    ElasticWidget::Event_Resizing();
 }
 
 void ElasticWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (!m_openStarted)
+    if (!openStarted())
         return;
     // A size step while the mouse is still held is part of a drag.
     if (QGuiApplication::mouseButtons() != Qt::NoButton)

@@ -10,8 +10,8 @@ namespace GeneralUtils {
 QString AnswerResult;
 QString AskReturnValue;
 
-QString AnswerDlg(const QString& message, const QString& thirdCaption,
-                  const QString& cancelCaption, const QString& defaultCaption)
+QString AnswerDlg(const QString& message, const QString& thirdCaption, const QString& cancelCaption,
+                  const QString& defaultCaption)
 {
     QPointer<Answer> window = new Answer;
     window->EditField1->setPlainText(Prompt::displayText(message));

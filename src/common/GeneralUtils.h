@@ -14,7 +14,7 @@ extern QString AskReturnValue;
 // Asks with a fresh question window. Empty captions hide the third and cancel buttons; an
 // empty default caption leaves "OK". Returns the pressed button's caption, or empty text
 // when the window closed without a button: callers treat that as cancel.
-QString AnswerDlg(const QString& message, const QString& thirdCaption,
-                  const QString& cancelCaption, const QString& defaultCaption);
+QString AnswerDlg(const QString& message, const QString& thirdCaption, const QString& cancelCaption,
+                  const QString& defaultCaption);
 
 } // namespace GeneralUtils

@@ -114,12 +114,10 @@ CalendarControl::CalendarControl(QWidget* parent) : QCalendarWidget(parent)
     setNavigationBarVisible(true);
     setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     // Nothing is selected when it opens; it shows the current month.
-    connect(this, &QCalendarWidget::clicked, this, [this](QDate day) {
-        emit DayClicked(day.day(), day.month(), day.year());
-    });
-    connect(this, &QCalendarWidget::activated, this, [this](QDate day) {
-        emit DayDoubleClicked(day.day(), day.month(), day.year());
-    });
+    connect(this, &QCalendarWidget::clicked, this,
+            [this](QDate day) { emit DayClicked(day.day(), day.month(), day.year()); });
+    connect(this, &QCalendarWidget::activated, this,
+            [this](QDate day) { emit DayDoubleClicked(day.day(), day.month(), day.year()); });
 }
 
 void CalendarControl::clickDay(const QDate& day)

@@ -13,9 +13,9 @@ QDateTime parseDate(const QString& text)
     QDateTime when = QDateTime::fromString(trimmed, Qt::ISODate);
     if (when.isValid())
         return when;
-    static const char* const dateTimes[] = {"yyyy-M-d h:m:s", "yyyy-M-d h:m", "M/d/yyyy h:m:s",
-                                            "M/d/yyyy h:m", "M/d/yyyy h:m:s AP",
-                                            "M/d/yyyy h:m AP"};
+    static const char* const dateTimes[] = {"yyyy-M-d h:m:s",    "yyyy-M-d h:m",
+                                            "M/d/yyyy h:m:s",    "M/d/yyyy h:m",
+                                            "M/d/yyyy h:m:s AP", "M/d/yyyy h:m AP"};
     for (const char* form : dateTimes) {
         when = QDateTime::fromString(trimmed, QLatin1String(form));
         if (when.isValid())
@@ -56,7 +56,10 @@ void SortableListbox::setCell(qint64 row, qint64 column, const QString& text)
         item->setText(int(column), text);
 }
 
-void SortableListbox::AddRow(const QStringList& cells) { addTopLevelItem(new QTreeWidgetItem(cells)); }
+void SortableListbox::AddRow(const QStringList& cells)
+{
+    addTopLevelItem(new QTreeWidgetItem(cells));
+}
 
 qint64 SortableListbox::ListIndex() const
 {
@@ -129,8 +132,7 @@ void SortableListbox::Sort(qint64 column, qint64 kind, bool descending)
 QString SortableListbox::key(qint64 row) const { return Cell(row, c); }
 
 template <class Key, class Less>
-void SortableListbox::quickSort(qint64 lo, qint64 hi, qint64 d, const Key& keyOf,
-                                const Less& less)
+void SortableListbox::quickSort(qint64 lo, qint64 hi, qint64 d, const Key& keyOf, const Less& less)
 {
     if (lo > hi || lo < 0 || hi >= ListCount())
         return;

@@ -50,9 +50,8 @@ void add(QWidget* window)
 void remove(QWidget* window)
 {
     Tracker& t = tracker();
-    t.windows.removeIf([window](const QPointer<QWidget>& known) {
-        return known.isNull() || known == window;
-    });
+    t.windows.removeIf(
+        [window](const QPointer<QWidget>& known) { return known.isNull() || known == window; });
     if (window)
         window->removeEventFilter(&t);
 }

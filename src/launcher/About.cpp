@@ -47,10 +47,7 @@ const char* windowOfCode(qint64 code)
     }
 }
 
-QWidget* obtain(const char* className)
-{
-    return StandInWindow::shared(QLatin1String(className));
-}
+QWidget* obtain(const char* className) { return StandInWindow::shared(QLatin1String(className)); }
 
 // Visible and frontmost.
 void showWindow(QWidget* window)
@@ -68,6 +65,16 @@ QString mealOfTrans(const QString& trans)
     if (trans == QLatin1String("S"))
         return QStringLiteral("Snack");
     return QStringLiteral("Lunch");
+}
+
+// The layout was drawn with one point to the pixel; its captions keep that size so that
+// they fit their controls on any screen.
+QFont designFont(const QString& family, int size, bool bold = false)
+{
+    QFont font(family);
+    font.setPixelSize(size);
+    font.setBold(bold);
+    return font;
 }
 
 const char* const kButtonStyle =
@@ -133,7 +140,8 @@ BevelButton* About::taskButton(const char* name, const QString& caption, int top
     auto* button = new BevelButton(caption, Canvas1);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(11, top, 124, 22);
-    QFont font(QStringLiteral("Arial Black"), 11);
+    QFont font = designFont(QStringLiteral("Arial Black"), 11);
+    // Where Arial Black is missing, a heavy sans face stands in.
     font.setStyleHint(QFont::SansSerif);
     font.setWeight(QFont::Black);
     button->setFont(font);
@@ -198,42 +206,42 @@ void About::CreateControls()
     // The help button sits on the window itself, in front of the backdrop.
     PictureButton1->raise();
 
-    BreakfastBtn = taskButton("BreakfastBtn", QStringLiteral("Breakfast"), 15,
-                              &About::BreakfastBtn_Action);
+    BreakfastBtn =
+        taskButton("BreakfastBtn", QStringLiteral("Breakfast"), 15, &About::BreakfastBtn_Action);
     BreakfastRptBtn = taskButton("BreakfastRptBtn", QStringLiteral("Breakfast Report"), 40,
                                  &About::BreakfastRptBtn_Action);
     LunchBtn = taskButton("LunchBtn", QStringLiteral("Lunch"), 70, &About::LunchBtn_Action);
-    LunchRptBtn = taskButton("LunchRptBtn", QStringLiteral("Lunch Report"), 95,
-                             &About::LunchRptBtn_Action);
+    LunchRptBtn =
+        taskButton("LunchRptBtn", QStringLiteral("Lunch Report"), 95, &About::LunchRptBtn_Action);
     DepositRptBtn = taskButton("DepositRptBtn", QStringLiteral("Deposit Report"), 149,
                                &About::DepositRptBtn_Action);
-    DepositBtn = taskButton("DepositBtn", QStringLiteral("Deposit"), 124,
-                            &About::DepositBtn_Action);
+    DepositBtn =
+        taskButton("DepositBtn", QStringLiteral("Deposit"), 124, &About::DepositBtn_Action);
     SnackBtn = taskButton("SnackBtn", QStringLiteral("Snack"), 180, &About::SnackBtn_Action);
-    SnackRptBtn = taskButton("SnackRptBtn", QStringLiteral("Snack Report"), 205,
-                             &About::SnackRptBtn_Action);
+    SnackRptBtn =
+        taskButton("SnackRptBtn", QStringLiteral("Snack Report"), 205, &About::SnackRptBtn_Action);
     AccountManagerBtn = taskButton("AccountManagerBtn", QStringLiteral("Account Manager"), 236,
                                    &About::AccountManagerBtn_Action);
     FamilyManagerBtn = taskButton("FamilyManagerBtn", QStringLiteral("Family Manager"), 263,
                                   &About::FamilyManagerBtn_Action);
     ListWizardBtn = taskButton("ListWizardBtn", QStringLiteral("List Wizard"), 290,
                                &About::ListWizardBtn_Action);
-    HistoryBtn = taskButton("HistoryBtn", QStringLiteral("History"), 317,
-                            &About::HistoryBtn_Action);
-    SummariesBtn = taskButton("SummariesBtn", QStringLiteral("Summaries"), 344,
-                              &About::SummariesBtn_Action);
+    HistoryBtn =
+        taskButton("HistoryBtn", QStringLiteral("History"), 317, &About::HistoryBtn_Action);
+    SummariesBtn =
+        taskButton("SummariesBtn", QStringLiteral("Summaries"), 344, &About::SummariesBtn_Action);
     LastReportMgrBtn = taskButton("LastReportMgrBtn", QStringLiteral("Last Report Mgr"), 371,
                                   &About::LastReportMgrBtn_Action);
     PreferencesBtn = taskButton("PreferencesBtn", QStringLiteral("Preferences"), 398,
                                 &About::PreferencesBtn_Action);
-    UploadBtn = taskButton("UploadBtn", QStringLiteral("Upload KZP File"), 478,
-                           &About::UploadBtn_Action);
+    UploadBtn =
+        taskButton("UploadBtn", QStringLiteral("Upload KZP File"), 478, &About::UploadBtn_Action);
     UploadBtn->setEnabled(false);
     BackupBtn = taskButton("BackupBtn", QStringLiteral("Create Backup File"), 452,
                            &About::BackupBtn_Action);
 
-    const QFont arial9(QStringLiteral("Arial"), 9);
-    const QFont system10(QApplication::font().family(), 10);
+    const QFont arial9 = designFont(QStringLiteral("Arial"), 9);
+    const QFont system10 = designFont(QApplication::font().family(), 10);
     const QColor white(0xFF, 0xFF, 0xFF);
     StaticText3 = label("StaticText3", QStringLiteral("Built with version:"),
                         QRect(154, 454, 201, 21), arial9, white);
@@ -242,8 +250,8 @@ void About::CreateControls()
     SIPBtn = taskButton("SIPBtn", QStringLiteral("SIP"), 530, &About::SIPBtn_Action);
     SIPBtn->setToolTip(QStringLiteral(
         "Used for Secure Instant Payments. Contact Ostrel to use SIP in your school."));
-    SIPLast = label("SIPLast", QString(), QRect(63, 575, 197, 20), system10,
-                    QColor(0xCC, 0xCC, 0xCC));
+    SIPLast =
+        label("SIPLast", QString(), QRect(63, 575, 197, 20), system10, QColor(0xCC, 0xCC, 0xCC));
     SIPLast->setWordWrap(false);
     LastSIP1 = label("LastSIP1", QStringLiteral("Last SIP: "), QRect(0, 575, 59, 20), system10,
                      QColor(0xCC, 0xCC, 0xCC));
@@ -257,20 +265,17 @@ void About::CreateControls()
     ULProgress->hide();
     ULProgress_Open();
 
-    BtnApplicationAlanyze = taskButton("BtnApplicationAlanyze",
-                                       QStringLiteral("Application Stats"), 425,
-                                       &About::BtnApplicationAlanyze_Action);
+    BtnApplicationAlanyze = taskButton("BtnApplicationAlanyze", QStringLiteral("Application Stats"),
+                                       425, &About::BtnApplicationAlanyze_Action);
     master = label("master", QStringLiteral("placeholder"), QRect(154, 472, 240, 20), arial9,
                    QColor(0xB3, 0xB3, 0xB3));
-    QFont times(QStringLiteral("Times"), 10);
-    times.setBold(true);
-    Type = label("Type", QStringLiteral("Placeholder"), QRect(154, 515, 98, 17), times,
-                 Qt::black);
+    Type = label("Type", QStringLiteral("Placeholder"), QRect(154, 515, 98, 17),
+                 designFont(QStringLiteral("Times"), 10, true), Qt::black);
     Type->setWordWrap(false);
     Version = label("Version", QStringLiteral("Untitled"), QRect(574, 575, 265, 54),
-                    QFont(QStringLiteral("Arial"), 10), QColor(0xE6, 0xE6, 0xE6));
-    LaunchKZP = taskButton("LaunchKZP", QStringLiteral("Access KZP"), 504,
-                           &About::LaunchKZP_Action);
+                    designFont(QStringLiteral("Arial"), 10), QColor(0xE6, 0xE6, 0xE6));
+    LaunchKZP =
+        taskButton("LaunchKZP", QStringLiteral("Access KZP"), 504, &About::LaunchKZP_Action);
     LaunchKZP->setEnabled(false);
     phone = label("phone", QStringLiteral("Built with version:"), QRect(574, 552, 284, 21),
                   system10, white);
@@ -278,14 +283,15 @@ void About::CreateControls()
     schooladdrs = label("schooladdrs", QStringLiteral("Built with version:"),
                         QRect(574, 514, 284, 21), system10, white);
     StaticText3_Open(schooladdrs);
-    QFont system18(QApplication::font().family(), 18);
-    system18.setBold(true);
-    Registered = label("Registered", QStringLiteral("Built with version:"),
-                       QRect(574, 486, 296, 21), system18, white);
+    Registered =
+        label("Registered", QStringLiteral("Built with version:"), QRect(574, 486, 296, 21),
+              designFont(QApplication::font().family(), 18, true), white);
     StaticText3_Open(Registered);
     csz = label("csz", QStringLiteral("Built with version:"), QRect(574, 533, 272, 21), system10,
                 white);
     StaticText3_Open(csz);
+    // The window takes its fixed size now, so that its opening centres the real size.
+    adjustSize();
 }
 
 // ---- Opening, closing, menus, clicks --------------------------------------------------------
@@ -402,8 +408,7 @@ void About::HideAll()
 QWidget* About::obtainForKind(const QString& className, const QString& kind)
 {
     StandInWindow* existing = StandInWindow::find(className);
-    if (existing && existing->property("openedFor").toString() != kind &&
-        !Windows::close(existing))
+    if (existing && existing->property("openedFor").toString() != kind && !Windows::close(existing))
         return existing;
     return StandInWindow::shared(className);
 }
@@ -443,11 +448,8 @@ void About::SnackBtn_Action()
 
 void About::DepositBtn_Action()
 {
-    HideAll();
-    class App& app = App();
-    app.WhichWindow = 8;
-    app.trans = QStringLiteral("D");
-    showWindow(obtain("Deposit"));
+    App().trans = QStringLiteral("D");
+    openTask(8, "Deposit");
 }
 
 void About::openMealReport(const QString& which)
@@ -485,58 +487,36 @@ void About::DepositRptBtn_Action()
     app.SIPdeposit = false;
 }
 
-void About::AccountManagerBtn_Action()
+void About::openTask(qint64 code, const char* className)
 {
     HideAll();
-    App().WhichWindow = 2;
-    showWindow(obtain("Data"));
+    if (code > 0)
+        App().WhichWindow = code;
+    showWindow(obtain(className));
 }
 
-void About::FamilyManagerBtn_Action()
-{
-    HideAll();
-    showWindow(obtain("Families"));
-}
+void About::AccountManagerBtn_Action() { openTask(2, "Data"); }
+
+void About::FamilyManagerBtn_Action() { openTask(0, "Families"); }
 
 void About::ListWizardBtn_Action()
 {
-    HideAll();
-    App().WhichWindow = 12;
-    showWindow(obtain(Keys::controlDown() ? "ListWizardSearch" : "Lists"));
+    openTask(12, Keys::controlDown() ? "ListWizardSearch" : "Lists");
 }
 
-void About::HistoryBtn_Action()
-{
-    HideAll();
-    App().WhichWindow = 13;
-    showWindow(obtain("History"));
-}
+void About::HistoryBtn_Action() { openTask(13, "History"); }
 
-void About::SummariesBtn_Action()
-{
-    HideAll();
-    showWindow(obtain("SummariesWnd"));
-}
+void About::SummariesBtn_Action() { openTask(0, "SummariesWnd"); }
 
 void About::LastReportMgrBtn_Action()
 {
-    HideAll();
     App().LastReportFlag = true;
-    showWindow(obtain("LastReport"));
+    openTask(0, "LastReport");
 }
 
-void About::PreferencesBtn_Action()
-{
-    HideAll();
-    App().WhichWindow = 5;
-    showWindow(obtain("PrefsWnd"));
-}
+void About::PreferencesBtn_Action() { openTask(5, "PrefsWnd"); }
 
-void About::BtnApplicationAlanyze_Action()
-{
-    HideAll();
-    showWindow(obtain("ApplicationAnalyze"));
-}
+void About::BtnApplicationAlanyze_Action() { openTask(0, "ApplicationAnalyze"); }
 
 void About::BackupBtn_Action()
 {

@@ -147,7 +147,8 @@ protected:
 
 private:
     About();
-    BevelButton* taskButton(const char* name, const QString& caption, int top, void (About::*action)());
+    BevelButton* taskButton(const char* name, const QString& caption, int top,
+                            void (About::*action)());
     QLabel* label(const char* name, const QString& text, QRect box, const QFont& font,
                   const QColor& colour);
     // Obtains a register or report window for a kind; one open for another kind is closed
@@ -156,6 +157,9 @@ private:
     // The register and the meal report for a kind (the buttons' shared steps).
     void openRegister(const QString& trans, const QString& title);
     void openMealReport(const QString& which);
+    // Hides the other windows, sets the current-window code (0: leaves it) and shows the
+    // window of that class.
+    void openTask(qint64 code, const char* className);
     // Closes every other window through its own close handling; false when one refused.
     bool closeWorkingWindows();
     void stopOnlineServices();

@@ -79,8 +79,7 @@ void StandInWindow::closeEvent(QCloseEvent* event)
     class App& app = App();
     if (code != 0) {
         app.WhichWindow = 0;
-        if (className == QLatin1String("MealReport") ||
-            className == QLatin1String("DepositReport"))
+        if (className == QLatin1String("MealReport") || className == QLatin1String("DepositReport"))
             app.loadingBackup = false;
         if (className == QLatin1String("DepositReport"))
             app.SIPdeposit = false;

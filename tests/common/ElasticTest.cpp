@@ -159,7 +159,8 @@ TEST_F(ElasticTest, WindowScalesPlacesByWholePercentages)
     };
     for (const Case& c : cases) {
         TestWindow window(QSize(c.initialWidth, 100));
-        auto* label = window.add<QLabel>(QStringLiteral("L"), QRect(c.recordedLeft, 5, c.recordedWidth, 10), 12);
+        auto* label = window.add<QLabel>(QStringLiteral("L"),
+                                         QRect(c.recordedLeft, 5, c.recordedWidth, 10), 12);
         window.Event_Open();
         window.resize(c.nowWidth, 100);
         window.Event_Resized();

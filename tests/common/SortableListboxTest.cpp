@@ -50,10 +50,11 @@ TEST_F(SortableListboxTest, OrdersByKindAndDirection)
         {{"3", "12", "7"}, SortableListbox::Numeric, true, {"12", "7", "3"}},
         {{"bob", "Alice", "carl"}, SortableListbox::Alphabetic, false, {"Alice", "bob", "carl"}},
         {{"bob", "Alice", "carl"}, SortableListbox::Alphabetic, true, {"carl", "bob", "Alice"}},
-        {{"2024-03-05", "3/4/2024", "2023-12-31 08:15:00"}, SortableListbox::ByDate, false,
+        {{"2024-03-05", "3/4/2024", "2023-12-31 08:15:00"},
+         SortableListbox::ByDate,
+         false,
          {"2023-12-31 08:15:00", "3/4/2024", "2024-03-05"}},
-        {{"2024-03-05", "2023-01-02"}, SortableListbox::ByDate, true,
-         {"2024-03-05", "2023-01-02"}},
+        {{"2024-03-05", "2023-01-02"}, SortableListbox::ByDate, true, {"2024-03-05", "2023-01-02"}},
         {{"only"}, SortableListbox::Numeric, false, {"only"}},
     };
     for (const Case& c : cases) {

@@ -58,17 +58,26 @@ TEST_F(LauncherTest, LaidOutAsTheDefaultWindow)
     EXPECT_NE(about.menuBar(), nullptr);
 
     const std::tuple<BevelButton*, const char*, int> buttons[] = {
-        {about.BreakfastBtn, "Breakfast", 15},          {about.BreakfastRptBtn, "Breakfast Report", 40},
-        {about.LunchBtn, "Lunch", 70},                  {about.LunchRptBtn, "Lunch Report", 95},
-        {about.DepositBtn, "Deposit", 124},             {about.DepositRptBtn, "Deposit Report", 149},
-        {about.SnackBtn, "Snack", 180},                 {about.SnackRptBtn, "Snack Report", 205},
+        {about.BreakfastBtn, "Breakfast", 15},
+        {about.BreakfastRptBtn, "Breakfast Report", 40},
+        {about.LunchBtn, "Lunch", 70},
+        {about.LunchRptBtn, "Lunch Report", 95},
+        {about.DepositBtn, "Deposit", 124},
+        {about.DepositRptBtn, "Deposit Report", 149},
+        {about.SnackBtn, "Snack", 180},
+        {about.SnackRptBtn, "Snack Report", 205},
         {about.AccountManagerBtn, "Account Manager", 236},
-        {about.FamilyManagerBtn, "Family Manager", 263}, {about.ListWizardBtn, "List Wizard", 290},
-        {about.HistoryBtn, "History", 317},             {about.SummariesBtn, "Summaries", 344},
-        {about.LastReportMgrBtn, "Last Report Mgr", 371}, {about.PreferencesBtn, "Preferences", 398},
+        {about.FamilyManagerBtn, "Family Manager", 263},
+        {about.ListWizardBtn, "List Wizard", 290},
+        {about.HistoryBtn, "History", 317},
+        {about.SummariesBtn, "Summaries", 344},
+        {about.LastReportMgrBtn, "Last Report Mgr", 371},
+        {about.PreferencesBtn, "Preferences", 398},
         {about.BtnApplicationAlanyze, "Application Stats", 425},
-        {about.BackupBtn, "Create Backup File", 452},   {about.UploadBtn, "Upload KZP File", 478},
-        {about.LaunchKZP, "Access KZP", 504},           {about.SIPBtn, "SIP", 530},
+        {about.BackupBtn, "Create Backup File", 452},
+        {about.UploadBtn, "Upload KZP File", 478},
+        {about.LaunchKZP, "Access KZP", 504},
+        {about.SIPBtn, "SIP", 530},
     };
     for (const auto& [button, caption, top] : buttons) {
         EXPECT_EQ(button->text().toStdString(), caption);
@@ -91,7 +100,8 @@ TEST_F(LauncherTest, LaidOutAsTheDefaultWindow)
     EXPECT_FALSE(app().LastReportFlag);
 
     // None of the payment timers runs before the store is open.
-    for (QTimer* timer : {about.SIPTimer, about.SIPBtnUpdate, about.SIPLoadTimer, about.SIPLoadButton})
+    for (QTimer* timer :
+         {about.SIPTimer, about.SIPBtnUpdate, about.SIPLoadTimer, about.SIPLoadButton})
         EXPECT_FALSE(timer->isActive()) << timer->objectName().toStdString();
     EXPECT_FALSE(about.SIPThread->isRunning());
     EXPECT_EQ(about.SIPCount, 0);
@@ -299,7 +309,7 @@ TEST_F(LauncherTest, ButtonsFollowPendingCountsAndRunMode)
         qint64 actLike;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, false, 0}, {1, 0, 0, 0, true, 0}, {0, 3, 1, 0, false, 2},
+        {0, 0, 0, 0, false, 0}, {1, 0, 0, 0, true, 0},   {0, 3, 1, 0, false, 2},
         {5, 5, 5, 5, true, 6},  {-1, 0, 2, 1, false, 1},
     };
     for (const Case& c : cases) {
