@@ -569,9 +569,9 @@ void About::SIPTimerCheck()
 void About::SIPInfoUpdate()
 {
     class App& app = App();
-    if (!app.RDB || !app.RDB->isOpen())
-        return;
-    if (Money::readNumber(app.MerchantID) > 0) {
+    // Nothing is counted before the store is open or while the preference is off.
+    const bool allowed = app.SIPAutoCheck && app.RDB && app.RDB->isOpen();
+    if (allowed && Money::readNumber(app.MerchantID) > 0) {
         SIPBtnUpdate->start(1000);
         SIPBtnUpdateTries = 0;
         SIPCount = 0;

@@ -285,6 +285,27 @@ TEST_F(LauncherTest, ClickingTheLauncherBringsBackTheCurrentWindow)
     EXPECT_EQ(workingWindows(), before);
 }
 
+TEST_F(LauncherTest, EveryCodeBringsBackItsWindow)
+{
+    About& about = launcher();
+    const std::pair<qint64, const char*> codes[] = {
+        {1, "Lunch"},          {2, "Data"},       {5, "PrefsWnd"}, {8, "Deposit"},
+        {9, "DepositReport"}, {10, "MealReport"}, {12, "Lists"},   {13, "History"},
+    };
+    for (const auto& [code, className] : codes) {
+        about.HideAll();
+        app().WhichWindow = code;
+        EXPECT_FALSE(about.Event_MouseDown(0, 0));
+        ASSERT_NE(window(className), nullptr) << className;
+        EXPECT_TRUE(window(className)->isVisible()) << className;
+    }
+    for (const qint64 code : {0, 3, 99}) {
+        app().WhichWindow = code;
+        EXPECT_EQ(about.ShowWindowOfCode(code), nullptr);
+    }
+    EXPECT_EQ(workingWindows(), 8);
+}
+
 TEST_F(LauncherTest, HideAllHidesWithoutClosing)
 {
     About& about = launcher();
