@@ -206,4 +206,8 @@ void App::ShowSchool()
     about->phone->setText(PhNumber);
 }
 
-void App::MenuOn() {}
+void App::MenuOn()
+{
+    // The menu items come with the menubar; the launcher's buttons follow here already.
+    About::instance()->EnableTaskButtons();
+}

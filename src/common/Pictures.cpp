@@ -1,21 +1,33 @@
 #include "common/Pictures.h"
 
-#include <QPainter>
+#include <QHash>
 
-QPixmap QMark()
+// The resources live in this static library; they must be registered before the first look.
+static void registerPictures() { Q_INIT_RESOURCE(pictures); }
+
+namespace Pictures {
+
+QPixmap load(const QString& resourceName)
 {
-    QPixmap mark(19, 19);
-    mark.fill(Qt::transparent);
-    QPainter painter(&mark);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(40, 90, 170));
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(QRectF(0.5, 0.5, 18, 18));
-    QFont font = painter.font();
-    font.setPixelSize(14);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(0, 0, 19, 19), Qt::AlignCenter, QStringLiteral("?"));
-    return mark;
+    static bool registered = false;
+    if (!registered) {
+        registerPictures();
+        registered = true;
+    }
+    static QHash<QString, QPixmap> cache;
+    const auto found = cache.constFind(resourceName);
+    if (found != cache.constEnd())
+        return *found;
+    QPixmap picture(QStringLiteral(":/") + resourceName);
+    if (!picture.isNull())
+        cache.insert(resourceName, picture);
+    return picture;
 }
+
+} // namespace Pictures
+
+QPixmap Lunchh() { return Pictures::load(QStringLiteral("Lunch.jpg")); }
+QPixmap Snack() { return Pictures::load(QStringLiteral("Snack.jpg")); }
+QPixmap Breakfast() { return Pictures::load(QStringLiteral("Breakfast.jpg")); }
+QPixmap QMark() { return Pictures::load(QStringLiteral("QMark.png")); }
+QPixmap Startup7() { return Pictures::load(QStringLiteral("2022 Startup1.jpg")); }

@@ -2,52 +2,302 @@
 
 #include "app/App.h"
 #include "app/Menu.h"
+#include "common/Keys.h"
+#include "common/Money.h"
+#include "common/Pictures.h"
+#include "common/Progress.h"
+#include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/Windows.h"
+#include "launcher/StandInWindow.h"
+#include "store/KVB.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QLayout>
+#include <QMenuBar>
 #include <QPointer>
-#include <QVBoxLayout>
+
+namespace {
+constexpr int kWidth = 878;
+constexpr int kHeight = 630;
+
+// The working windows by current-window code.
+const char* windowOfCode(qint64 code)
+{
+    switch (code) {
+    case 1:
+        return "Lunch";
+    case 2:
+        return "Data";
+    case 5:
+        return "PrefsWnd";
+    case 8:
+        return "Deposit";
+    case 9:
+        return "DepositReport";
+    case 10:
+        return "MealReport";
+    case 12:
+        return "Lists";
+    case 13:
+        return "History";
+    default:
+        return nullptr;
+    }
+}
+
+QWidget* obtain(const char* className) { return StandInWindow::shared(QLatin1String(className)); }
+
+// Visible and frontmost.
+void showWindow(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+    Windows::toFront(window);
+}
+
+QString mealOfTrans(const QString& trans)
+{
+    if (trans == QLatin1String("B"))
+        return QStringLiteral("Breakfast");
+    if (trans == QLatin1String("S"))
+        return QStringLiteral("Snack");
+    return QStringLiteral("Lunch");
+}
+
+// The layout was drawn with one point to the pixel; its captions keep that size so that
+// they fit their controls on any screen.
+QFont designFont(const QString& family, int size, bool bold = false)
+{
+    QFont font(family);
+    font.setPixelSize(size);
+    font.setBold(bold);
+    return font;
+}
+
+const char* const kButtonStyle =
+    "BevelButton { color: black; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+    "stop:0 #fdfdfd, stop:1 #d4d9df); border: 1px solid #6f7b88; border-radius: 2px; "
+    "padding: 0px; }"
+    "BevelButton:pressed { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+    "stop:0 #c4cbd3, stop:1 #e9edf1); }"
+    "BevelButton:disabled { color: #8d949b; background: #c9ced4; border-color: #8d98a4; }";
+} // namespace
+
+SIPThreadRunner::SIPThreadRunner(About* launcher) : QThread(launcher), m_launcher(launcher) {}
+
+void SIPThreadRunner::run()
+{
+    if (m_launcher)
+        m_launcher->SIPThread_Run();
+}
 
 About* About::instance()
 {
-    static QPointer<About> window;
-    if (!window)
-        window = new About;
-    return window;
+    static QPointer<About> launcher;
+    if (!launcher)
+        launcher = new About;
+    return launcher;
 }
 
 About::About()
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Platewell 2022"));
+    setObjectName(QStringLiteral("About"));
+    Layout();
+    CreateControls();
+    Windows::add(this);
+    Event_Open();
+}
+
+About::~About()
+{
+    // The payment count must not outlive the window it reports to.
+    stopOnlineServices();
+}
+
+void About::Layout()
+{
     setMenuBar(Menu::create(this));
+    // Menus opened from the launcher refresh what is enabled first.
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>())
+        connect(menu, &QMenu::aboutToShow, this, &About::Event_EnableMenuItems);
+    setWindowTitle(QStringLiteral("Platewell 2022"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::CustomizeWindowHint);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+}
 
-    auto* central = new QWidget(this);
-    auto* column = new QVBoxLayout(central);
-    const auto label = [&](QLabel*& field, int pointSize) {
-        field = new QLabel(central);
-        QFont font = field->font();
-        font.setPointSize(pointSize);
-        field->setFont(font);
-        field->setAlignment(Qt::AlignCenter);
-        column->addWidget(field);
+BevelButton* About::taskButton(const char* name, const QString& caption, int top,
+                               void (About::*action)())
+{
+    auto* button = new BevelButton(caption, Canvas1);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(11, top, 124, 22);
+    QFont font = designFont(QStringLiteral("Arial Black"), 11);
+    // Where Arial Black is missing, a heavy sans face stands in.
+    font.setStyleHint(QFont::SansSerif);
+    font.setWeight(QFont::Black);
+    button->setFont(font);
+    button->setFocusPolicy(Qt::NoFocus);
+    connect(button, &QPushButton::clicked, this, action);
+    return button;
+}
+
+QLabel* About::label(const char* name, const QString& text, QRect box, const QFont& font,
+                     const QColor& colour)
+{
+    auto* made = new QLabel(text, Canvas1);
+    made->setObjectName(QLatin1String(name));
+    made->setGeometry(box);
+    made->setFont(font);
+    made->setWordWrap(true);
+    made->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    made->setTextInteractionFlags(Qt::NoTextInteraction);
+    QPalette colours = made->palette();
+    colours.setColor(QPalette::WindowText, colour);
+    made->setPalette(colours);
+    return made;
+}
+
+void About::CreateControls()
+{
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("content"));
+    content->setFixedSize(kWidth, kHeight);
+    setCentralWidget(content);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    PictureButton1 = new EHPictureButton(content);
+    PictureButton1->setObjectName(QStringLiteral("PictureButton1"));
+    PictureButton1->setGeometry(11, 600, 21, 20);
+    disconnect(PictureButton1, &QToolButton::clicked, nullptr, nullptr);
+    connect(PictureButton1, &QToolButton::clicked, this, &About::PictureButton1_Action);
+    PictureButton1_Open();
+
+    // The online-payment timers are set up here but started only by SIPTimerCheck and
+    // SIPInfoUpdate, once the store is open.
+    const auto timer = [this](const char* name, bool singleShot, void (About::*action)()) {
+        auto* made = new QTimer(this);
+        made->setObjectName(QLatin1String(name));
+        made->setSingleShot(singleShot);
+        made->setInterval(1000);
+        connect(made, &QTimer::timeout, this, action);
+        return made;
     };
-    label(Registered, 18);
-    label(schooladdrs, 12);
-    label(csz, 12);
-    label(phone, 12);
-    column->addStretch();
-    label(master, 11);
-    label(Type, 11);
-    label(Version, 10);
-    setCentralWidget(central);
-    resize(640, 420);
+    SIPTimer = timer("SIPTimer", false, &About::SIPTimer_Action);
+    SIPThread = new SIPThreadRunner(this);
+    SIPThread->setObjectName(QStringLiteral("SIPThread"));
+    SIPBtnUpdate = timer("SIPBtnUpdate", false, &About::SIPBtnUpdate_Action);
+    SIPLoadTimer = timer("SIPLoadTimer", true, &About::SIPLoadTimer_Action);
+    SIPLoadButton = timer("SIPLoadButton", true, &About::SIPLoadButton_Action);
 
-    SIPTimer = new QTimer(this);
-    SIPTimer->setInterval(600000);
-    connect(SIPTimer, &QTimer::timeout, this, &About::SIPInfoUpdate);
+    Canvas1 = new Canvas(content);
+    Canvas1->setObjectName(QStringLiteral("Canvas1"));
+    Canvas1->setGeometry(0, 0, kWidth, kHeight);
+    Canvas1->setBackdrop(Startup7());
+    Canvas1->setStyleSheet(QLatin1String(kButtonStyle));
+    // The help button sits on the window itself, in front of the backdrop.
+    PictureButton1->raise();
 
-    // Opening: build label, centred, marked open, mode label.
+    BreakfastBtn =
+        taskButton("BreakfastBtn", QStringLiteral("Breakfast"), 15, &About::BreakfastBtn_Action);
+    BreakfastRptBtn = taskButton("BreakfastRptBtn", QStringLiteral("Breakfast Report"), 40,
+                                 &About::BreakfastRptBtn_Action);
+    LunchBtn = taskButton("LunchBtn", QStringLiteral("Lunch"), 70, &About::LunchBtn_Action);
+    LunchRptBtn =
+        taskButton("LunchRptBtn", QStringLiteral("Lunch Report"), 95, &About::LunchRptBtn_Action);
+    DepositRptBtn = taskButton("DepositRptBtn", QStringLiteral("Deposit Report"), 149,
+                               &About::DepositRptBtn_Action);
+    DepositBtn =
+        taskButton("DepositBtn", QStringLiteral("Deposit"), 124, &About::DepositBtn_Action);
+    SnackBtn = taskButton("SnackBtn", QStringLiteral("Snack"), 180, &About::SnackBtn_Action);
+    SnackRptBtn =
+        taskButton("SnackRptBtn", QStringLiteral("Snack Report"), 205, &About::SnackRptBtn_Action);
+    AccountManagerBtn = taskButton("AccountManagerBtn", QStringLiteral("Account Manager"), 236,
+                                   &About::AccountManagerBtn_Action);
+    FamilyManagerBtn = taskButton("FamilyManagerBtn", QStringLiteral("Family Manager"), 263,
+                                  &About::FamilyManagerBtn_Action);
+    ListWizardBtn = taskButton("ListWizardBtn", QStringLiteral("List Wizard"), 290,
+                               &About::ListWizardBtn_Action);
+    HistoryBtn =
+        taskButton("HistoryBtn", QStringLiteral("History"), 317, &About::HistoryBtn_Action);
+    SummariesBtn =
+        taskButton("SummariesBtn", QStringLiteral("Summaries"), 344, &About::SummariesBtn_Action);
+    LastReportMgrBtn = taskButton("LastReportMgrBtn", QStringLiteral("Last Report Mgr"), 371,
+                                  &About::LastReportMgrBtn_Action);
+    PreferencesBtn = taskButton("PreferencesBtn", QStringLiteral("Preferences"), 398,
+                                &About::PreferencesBtn_Action);
+    UploadBtn =
+        taskButton("UploadBtn", QStringLiteral("Upload KZP File"), 478, &About::UploadBtn_Action);
+    UploadBtn->setEnabled(false);
+    BackupBtn = taskButton("BackupBtn", QStringLiteral("Create Backup File"), 452,
+                           &About::BackupBtn_Action);
+
+    const QFont arial9 = designFont(QStringLiteral("Arial"), 9);
+    const QFont system10 = designFont(QApplication::font().family(), 10);
+    const QColor white(0xFF, 0xFF, 0xFF);
+    StaticText3 = label("StaticText3", QStringLiteral("Built with version:"),
+                        QRect(154, 454, 201, 21), arial9, white);
+    StaticText3_Open(StaticText3);
+
+    SIPBtn = taskButton("SIPBtn", QStringLiteral("SIP"), 530, &About::SIPBtn_Action);
+    SIPBtn->setToolTip(QStringLiteral(
+        "Used for Secure Instant Payments. Contact Ostrel to use SIP in your school."));
+    SIPLast =
+        label("SIPLast", QString(), QRect(63, 575, 197, 20), system10, QColor(0xCC, 0xCC, 0xCC));
+    SIPLast->setWordWrap(false);
+    LastSIP1 = label("LastSIP1", QStringLiteral("Last SIP: "), QRect(0, 575, 59, 20), system10,
+                     QColor(0xCC, 0xCC, 0xCC));
+    LastSIP1->setWordWrap(false);
+    LastSIP1->setAlignment(Qt::AlignRight | Qt::AlignTop);
+
+    ULProgress = new QProgressBar(Canvas1);
+    ULProgress->setObjectName(QStringLiteral("ULProgress"));
+    ULProgress->setGeometry(205, 575, 345, 21);
+    ULProgress->setValue(0);
+    ULProgress->hide();
+    ULProgress_Open();
+
+    BtnApplicationAlanyze = taskButton("BtnApplicationAlanyze", QStringLiteral("Application Stats"),
+                                       425, &About::BtnApplicationAlanyze_Action);
+    master = label("master", QStringLiteral("placeholder"), QRect(154, 472, 240, 20), arial9,
+                   QColor(0xB3, 0xB3, 0xB3));
+    Type = label("Type", QStringLiteral("Placeholder"), QRect(154, 515, 98, 17),
+                 designFont(QStringLiteral("Times"), 10, true), Qt::black);
+    Type->setWordWrap(false);
+    Version = label("Version", QStringLiteral("Untitled"), QRect(574, 575, 265, 54),
+                    designFont(QStringLiteral("Arial"), 10), QColor(0xE6, 0xE6, 0xE6));
+    LaunchKZP =
+        taskButton("LaunchKZP", QStringLiteral("Access KZP"), 504, &About::LaunchKZP_Action);
+    LaunchKZP->setEnabled(false);
+    phone = label("phone", QStringLiteral("Built with version:"), QRect(574, 552, 284, 21),
+                  system10, white);
+    StaticText3_Open(phone);
+    schooladdrs = label("schooladdrs", QStringLiteral("Built with version:"),
+                        QRect(574, 514, 284, 21), system10, white);
+    StaticText3_Open(schooladdrs);
+    Registered =
+        label("Registered", QStringLiteral("Built with version:"), QRect(574, 486, 296, 21),
+              designFont(QApplication::font().family(), 18, true), white);
+    StaticText3_Open(Registered);
+    csz = label("csz", QStringLiteral("Built with version:"), QRect(574, 533, 272, 21), system10,
+                white);
+    StaticText3_Open(csz);
+    // The window takes its fixed size now, so that its opening centres the real size.
+    adjustSize();
+}
+
+// ---- Opening, closing, menus, clicks --------------------------------------------------------
+
+void About::Event_Open()
+{
     class App& app = App();
     Version->setText(app.Version);
     Code::CenterStage(this);
@@ -56,23 +306,307 @@ About::About()
     Type->setText(app.postgres ? QStringLiteral("Multi-User") : QStringLiteral("Single-User"));
 }
 
+bool About::closeWorkingWindows()
+{
+    for (QWidget* window : Windows::list()) {
+        if (window == this)
+            continue;
+        if (!Windows::close(window)) {
+            // Its own close check was cancelled: the program stays, and so does the window.
+            showWindow(window);
+            return false;
+        }
+    }
+    return true;
+}
+
+void About::stopOnlineServices()
+{
+    for (QTimer* timer : {SIPTimer, SIPBtnUpdate, SIPLoadTimer, SIPLoadButton})
+        timer->stop();
+    if (SIPThread->isRunning())
+        SIPThread->wait();
+}
+
+void About::closeEvent(QCloseEvent* event)
+{
+    // Every working window closes through its own handling (the register keeps its
+    // counters) and the payment count finishes, before the store is closed.
+    if (!closeWorkingWindows()) {
+        event->ignore();
+        return;
+    }
+    stopOnlineServices();
+    Event_Close();
+    event->accept();
+}
+
+void About::Event_Close()
+{
+    class App& app = App();
+    app.WhichWindow = 0;
+    app.HelloOpen = false;
+    app.quit(0);
+}
+
+void About::Event_EnableMenuItems()
+{
+    const int count = Windows::count();
+    const bool helloOpen = App().HelloOpen;
+    if ((helloOpen && count <= 2) || (!helloOpen && count <= 1))
+        App().MenuOn();
+}
+
+void About::EnableTaskButtons()
+{
+    const class App& app = App();
+    BreakfastRptBtn->setEnabled(app.B >= 1);
+    LunchRptBtn->setEnabled(app.L >= 1);
+    SnackRptBtn->setEnabled(app.S >= 1);
+    DepositRptBtn->setEnabled(app.D >= 1);
+    FamilyManagerBtn->setEnabled(app.FamilyBalance);
+    PreferencesBtn->setEnabled(app.ActLike <= 0);
+}
+
+QWidget* About::ShowWindowOfCode(qint64 code)
+{
+    const char* className = windowOfCode(code);
+    if (!className)
+        return nullptr;
+    QWidget* window = obtain(className);
+    showWindow(window);
+    return window;
+}
+
+bool About::Event_MouseDown(qint64, qint64)
+{
+    ShowWindowOfCode(App().WhichWindow);
+    return false;
+}
+
+void About::mousePressEvent(QMouseEvent* event)
+{
+    QMainWindow::mousePressEvent(event);
+    Event_MouseDown(qint64(event->position().x()), qint64(event->position().y()));
+    event->ignore();
+}
+
+void About::HideAll()
+{
+    const QList<QWidget*> windows = Windows::list();
+    if (windows.size() < 2)
+        return;
+    // The launcher, whose button is being handled, is the one window left showing.
+    for (QWidget* window : windows) {
+        if (window != this)
+            window->hide();
+    }
+}
+
+// ---- Task buttons -----------------------------------------------------------------------------
+
+QWidget* About::obtainForKind(const QString& className, const QString& kind)
+{
+    StandInWindow* existing = StandInWindow::find(className);
+    if (existing && existing->property("openedFor").toString() != kind && !Windows::close(existing))
+        return existing;
+    return StandInWindow::shared(className);
+}
+
+void About::openRegister(const QString& trans, const QString& title)
+{
+    HideAll();
+    class App& app = App();
+    app.trans = trans;
+    QWidget* lunch = obtainForKind(QStringLiteral("Lunch"), trans);
+    // After the obtaining: a register of another kind may have closed meanwhile, and its
+    // closing clears the code.
+    app.WhichWindow = 1;
+    const QString openedFor = lunch->property("openedFor").toString();
+    if (openedFor == trans)
+        lunch->setWindowTitle(title);
+    else
+        app.trans = openedFor; // kept for its own kind: the state follows what it shows
+    app.Transaction = mealOfTrans(app.trans);
+    showWindow(lunch);
+}
+
+void About::BreakfastBtn_Action()
+{
+    openRegister(QStringLiteral("B"), QStringLiteral("Breakfast Transactions"));
+}
+
+void About::LunchBtn_Action()
+{
+    openRegister(QStringLiteral("L"), QStringLiteral("Lunch Transactions"));
+}
+
+void About::SnackBtn_Action()
+{
+    openRegister(QStringLiteral("S"), QStringLiteral("Snack Transactions"));
+}
+
+void About::DepositBtn_Action()
+{
+    App().trans = QStringLiteral("D");
+    openTask(8, "Deposit");
+}
+
+void About::openMealReport(const QString& which)
+{
+    HideAll();
+    class App& app = App();
+    app.Which = which;
+    QWidget* report = obtainForKind(QStringLiteral("MealReport"), which);
+    app.WhichWindow = 10; // after a report of another kind has closed
+    const QString openedFor = report->property("openedFor").toString();
+    if (openedFor == which) {
+        report->setWindowTitle(which);
+        app.loadingBackup = false;
+    } else {
+        app.Which = openedFor; // kept for its own kind
+    }
+    showWindow(report);
+}
+
+void About::BreakfastRptBtn_Action() { openMealReport(QStringLiteral("Breakfast Report")); }
+
+void About::LunchRptBtn_Action() { openMealReport(QStringLiteral("Lunch Report")); }
+
+void About::SnackRptBtn_Action() { openMealReport(QStringLiteral("Snack Report")); }
+
+void About::DepositRptBtn_Action()
+{
+    HideAll();
+    class App& app = App();
+    app.Which = QStringLiteral("Deposit");
+    app.WhichWindow = 9;
+    app.ImportDepositFlag = false;
+    app.loadingBackup = false;
+    showWindow(obtain("DepositReport"));
+    app.SIPdeposit = false;
+}
+
+void About::openTask(qint64 code, const char* className)
+{
+    HideAll();
+    if (code > 0)
+        App().WhichWindow = code;
+    showWindow(obtain(className));
+}
+
+void About::AccountManagerBtn_Action() { openTask(2, "Data"); }
+
+void About::FamilyManagerBtn_Action() { openTask(0, "Families"); }
+
+void About::ListWizardBtn_Action()
+{
+    openTask(12, Keys::controlDown() ? "ListWizardSearch" : "Lists");
+}
+
+void About::HistoryBtn_Action() { openTask(13, "History"); }
+
+void About::SummariesBtn_Action() { openTask(0, "SummariesWnd"); }
+
+void About::LastReportMgrBtn_Action()
+{
+    App().LastReportFlag = true;
+    openTask(0, "LastReport");
+}
+
+void About::PreferencesBtn_Action() { openTask(5, "PrefsWnd"); }
+
+void About::BtnApplicationAlanyze_Action() { openTask(0, "ApplicationAnalyze"); }
+
+void About::BackupBtn_Action()
+{
+    KVB& store = *App().RDB;
+    const QString file = store.CreateDataFile(QStringLiteral("BACKUP"));
+    if (file.isEmpty()) {
+        Prompt::message(QStringLiteral("The BACKUP File was not created. Try again."));
+        Progress::closeIfOpen();
+        return;
+    }
+    if (store.CreateBACKUPFile(file)) {
+        Prompt::message(QStringLiteral("BACUP File Created!"));
+        Progress::closeIfOpen();
+    }
+}
+
+// ---- Labels and the help button -----------------------------------------------------------------
+
+void About::StaticText3_Open(QLabel* label)
+{
+    label->setText(QStringLiteral("Built with Qt version ") + QLatin1String(QT_VERSION_STR));
+}
+
+void About::PictureButton1_Open()
+{
+    const QPixmap mark = QMark();
+    if (!mark.isNull()) {
+        PictureButton1->setIcon(mark);
+        PictureButton1->setIconSize(mark.size());
+    }
+}
+
+void About::PictureButton1_Action() { PictureButton1->openManualPage(); }
+
+// ---- Online services --------------------------------------------------------------------------
+// The query, the count, the import and the upload come with the online services; the
+// launcher keeps the timers, the thread and when they may run.
+
 void About::SIPTimerCheck()
 {
-    if (App().SIPAutoCheck) {
+    const class App& app = App();
+    if (app.SIPAutoCheck && app.RDB && app.RDB->isOpen()) {
         SIPInfoUpdate();
-        SIPTimer->start();
+        SIPTimer->start(600000);
     } else {
         SIPTimer->stop();
     }
 }
 
-void About::SIPInfoUpdate() {}
-
-void About::closeEvent(QCloseEvent* event)
+void About::SIPInfoUpdate()
 {
-    SIPTimer->stop();
-    App().WhichWindow = 0;
-    App().HelloOpen = false;
-    event->accept();
-    App().quit(0);
+    class App& app = App();
+    // Nothing is counted before the store is open or while the preference is off.
+    const bool allowed = app.SIPAutoCheck && app.RDB && app.RDB->isOpen();
+    if (allowed && Money::readNumber(app.MerchantID) > 0) {
+        SIPBtnUpdate->start(1000);
+        SIPBtnUpdateTries = 0;
+        SIPCount = 0;
+        if (!app.RDB->LockCheck())
+            SIPLoadButton->start(1000);
+    } else {
+        SIPBtnUpdate->stop();
+        SIPBtnUpdateTries = 0;
+    }
 }
+
+void About::SIPTimer_Action() { SIPInfoUpdate(); }
+
+void About::SIPThread_Run() { SIPCount = 0; }
+
+void About::SIPBtnUpdate_Action()
+{
+    const qint64 count = SIPCount;
+    SIPBtn->setText(QStringLiteral("SIP Deposits: ") + QString::number(count));
+    if (count <= 0 && ++SIPBtnUpdateTries > 60)
+        SIPBtnUpdate->stop();
+}
+
+void About::SIPLoadTimer_Action() {}
+
+void About::SIPLoadButton_Action()
+{
+    if (!SIPThread->isRunning())
+        SIPThread->start();
+}
+
+void About::UploadBtn_Action() {}
+
+void About::SIPBtn_Action() {}
+
+void About::LaunchKZP_Action() {}
+
+void About::ULProgress_Open() { ULProgress->setMaximum(100); }

@@ -1,11 +1,35 @@
 #pragma once
 
-// The launcher: the program's default window for the whole run, with the build label, the
-// run mode and the school's labels. Closing it ends the program.
+// The launcher: the program's default window for the whole run. Its buttons start every
+// daily task (hiding the other windows first), a click on it brings back the current working
+// window, it shows the school, the run mode and the build, and closing it ends the program.
+//
+// A register or report window tells which kind it was opened for in its "openedFor" property
+// (App.trans or App.Which at its opening), so that it is never silently reused for another.
+
+#include "common/PlatformControls.h"
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QProgressBar>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
+
+class About;
+
+// The online-payment count's thread; it runs the launcher's SIPThread_Run.
+class SIPThreadRunner : public QThread {
+    Q_OBJECT
+public:
+    explicit SIPThreadRunner(About* launcher);
+
+protected:
+    void run() override;
+
+private:
+    About* m_launcher;
+};
 
 class About : public QMainWindow {
     Q_OBJECT
@@ -13,23 +37,130 @@ public:
     // The one launcher, made on first use.
     static About* instance();
 
-    // Starts the ten-minute online-payment poll when its preference is on, else stops it.
+    // ---- Online-payment state --------------------------------------------------------------
+    std::atomic<qint64> SIPCount{0};
+    qint64 SIPBtnUpdateTries = 0;
+    bool SipDeposit = false;
+    QString SIPString;
+
+    // ---- Members -----------------------------------------------------------------------------
+    EHPictureButton* PictureButton1 = nullptr;
+    QTimer* SIPTimer = nullptr;
+    SIPThreadRunner* SIPThread = nullptr;
+    QTimer* SIPBtnUpdate = nullptr;
+    QTimer* SIPLoadTimer = nullptr;
+    QTimer* SIPLoadButton = nullptr;
+    Canvas* Canvas1 = nullptr;
+    BevelButton* BreakfastBtn = nullptr;
+    BevelButton* BreakfastRptBtn = nullptr;
+    BevelButton* LunchBtn = nullptr;
+    BevelButton* LunchRptBtn = nullptr;
+    BevelButton* DepositRptBtn = nullptr;
+    BevelButton* DepositBtn = nullptr;
+    BevelButton* SnackBtn = nullptr;
+    BevelButton* SnackRptBtn = nullptr;
+    BevelButton* AccountManagerBtn = nullptr;
+    BevelButton* FamilyManagerBtn = nullptr;
+    BevelButton* ListWizardBtn = nullptr;
+    BevelButton* HistoryBtn = nullptr;
+    BevelButton* SummariesBtn = nullptr;
+    BevelButton* LastReportMgrBtn = nullptr;
+    BevelButton* PreferencesBtn = nullptr;
+    BevelButton* UploadBtn = nullptr;
+    BevelButton* BackupBtn = nullptr;
+    QLabel* StaticText3 = nullptr;
+    BevelButton* SIPBtn = nullptr;
+    QLabel* SIPLast = nullptr;
+    QLabel* LastSIP1 = nullptr;
+    QProgressBar* ULProgress = nullptr;
+    BevelButton* BtnApplicationAlanyze = nullptr;
+    QLabel* master = nullptr;
+    QLabel* Type = nullptr;
+    QLabel* Version = nullptr;
+    BevelButton* LaunchKZP = nullptr;
+    QLabel* phone = nullptr;
+    QLabel* schooladdrs = nullptr;
+    QLabel* Registered = nullptr;
+    QLabel* csz = nullptr;
+
+    // ---- Layout ------------------------------------------------------------------------------
+    void Layout();
+    void CreateControls();
+
+    // ---- Handlers ----------------------------------------------------------------------------
+    void PictureButton1_Open();
+    void PictureButton1_Action();
+    void SIPTimer_Action();
+    void SIPThread_Run();
+    void SIPBtnUpdate_Action();
+    void SIPLoadTimer_Action();
+    void SIPLoadButton_Action();
+    void BreakfastBtn_Action();
+    void BreakfastRptBtn_Action();
+    void LunchBtn_Action();
+    void LunchRptBtn_Action();
+    void DepositRptBtn_Action();
+    void DepositBtn_Action();
+    void SnackBtn_Action();
+    void SnackRptBtn_Action();
+    void AccountManagerBtn_Action();
+    void FamilyManagerBtn_Action();
+    void ListWizardBtn_Action();
+    void HistoryBtn_Action();
+    void SummariesBtn_Action();
+    void LastReportMgrBtn_Action();
+    void PreferencesBtn_Action();
+    void UploadBtn_Action();
+    void BackupBtn_Action();
+    void StaticText3_Open(QLabel* label);
+    void SIPBtn_Action();
+    void ULProgress_Open();
+    void BtnApplicationAlanyze_Action();
+    void LaunchKZP_Action();
+    void Event_Close();
+    void Event_EnableMenuItems();
+    void Event_Open();
+    bool Event_MouseDown(qint64 x, qint64 y);
+    void HideAll();
+
+    // ---- Online services ---------------------------------------------------------------------
+    // Starts the ten-minute online-payment poll when its preference is on and the store is
+    // open, else stops it.
     void SIPTimerCheck();
-    // Asks the payment service for new payments (built with the online services).
+    // One poll: resets the count and starts counting (the query itself comes with the
+    // online services).
     void SIPInfoUpdate();
 
-    QLabel* Version = nullptr;
-    QLabel* Type = nullptr;
-    QLabel* master = nullptr;
-    QLabel* Registered = nullptr;
-    QLabel* schooladdrs = nullptr;
-    QLabel* csz = nullptr;
-    QLabel* phone = nullptr;
-    QTimer* SIPTimer = nullptr;
+    // The launcher's share of the menu enabling: the report buttons follow the pending
+    // counts, the family button the family accounts, the preferences button the run mode.
+    void EnableTaskButtons();
+
+    // Obtains and shows the working window of a current-window code; nothing for 0 or an
+    // unknown code. Returns the window shown.
+    QWidget* ShowWindowOfCode(qint64 code);
+
+    ~About() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     About();
+    BevelButton* taskButton(const char* name, const QString& caption, int top,
+                            void (About::*action)());
+    QLabel* label(const char* name, const QString& text, QRect box, const QFont& font,
+                  const QColor& colour);
+    // Obtains a register or report window for a kind; one open for another kind is closed
+    // through its own close handling first, or, when that is refused, returned unchanged.
+    QWidget* obtainForKind(const QString& className, const QString& kind);
+    // The register and the meal report for a kind (the buttons' shared steps).
+    void openRegister(const QString& trans, const QString& title);
+    void openMealReport(const QString& which);
+    // Hides the other windows, sets the current-window code (0: leaves it) and shows the
+    // window of that class.
+    void openTask(qint64 code, const char* className);
+    // Closes every other window through its own close handling; false when one refused.
+    bool closeWorkingWindows();
+    void stopOnlineServices();
 };

@@ -211,6 +211,13 @@ private:
     QString credentialToStore(const QString& key, const QString& typed);
 
 public:
+
+    // ---- Backup copy (the launcher's backup button) -----------------------------------------
+    // Copies every table of the data into a backup file made by CreateDataFile("BACKUP"),
+    // inside one transaction, showing Progress (left open on success for the caller to
+    // close). False when there is no file or the copy failed (reported, Progress closed).
+    bool CreateBACKUPFile(const QString& file);
+
     // True when a connection is open; operations on a missing connection do nothing.
     bool isOpen() const { return RBData && RBData->isOpen(); }
 

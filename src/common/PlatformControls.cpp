@@ -1,0 +1,134 @@
+#include "common/PlatformControls.h"
+
+#include "common/Pictures.h"
+#include "common/Prompt.h"
+#include "common/QZM.h"
+
+#include <QPainter>
+#include <QUrl>
+
+BevelButton::BevelButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent)
+{
+    setFlat(false);
+    setAutoDefault(false);
+}
+
+Canvas::Canvas(QWidget* parent) : QWidget(parent) {}
+
+void Canvas::setBackdrop(const QPixmap& picture)
+{
+    m_backdrop = picture;
+    update();
+}
+
+void Canvas::paintEvent(QPaintEvent*)
+{
+    if (m_backdrop.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_backdrop);
+}
+
+Line::Line(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+void Line::setX1(qint64 x)
+{
+    m_x1 = x;
+    place();
+}
+
+void Line::setY1(qint64 y)
+{
+    m_y1 = y;
+    place();
+}
+
+void Line::setX2(qint64 x)
+{
+    m_x2 = x;
+    place();
+}
+
+void Line::setY2(qint64 y)
+{
+    m_y2 = y;
+    place();
+}
+
+void Line::place()
+{
+    const int left = int(std::min(m_x1, m_x2));
+    const int top = int(std::min(m_y1, m_y2));
+    setGeometry(left, top, int(std::abs(m_x2 - m_x1)) + 1, int(std::abs(m_y2 - m_y1)) + 1);
+    update();
+}
+
+void Line::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QPoint origin = pos();
+    painter.drawLine(QPoint(int(m_x1), int(m_y1)) - origin, QPoint(int(m_x2), int(m_y2)) - origin);
+}
+
+EHPictureButton::EHPictureButton(QWidget* parent) : QToolButton(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAutoRaise(true);
+    const QPixmap mark = QMark();
+    if (!mark.isNull()) {
+        setIcon(mark);
+        setIconSize(mark.size());
+    }
+    connect(this, &QToolButton::clicked, this, &EHPictureButton::openManualPage);
+}
+
+void EHPictureButton::openManualPage()
+{
+    const QWidget* holder = window();
+    Prompt::openUrl(QUrl(QZM::ManualUrl(holder ? holder->windowTitle() : QString())));
+}
+
+EHDateCtrl::EHDateCtrl(QWidget* parent) : QDateEdit(parent)
+{
+    setCalendarPopup(true);
+    setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    setMinimumDate(QDate(100, 1, 1));
+}
+
+void EHDateCtrl::setYear(qint64 year) { setParts(year, Month(), Day()); }
+void EHDateCtrl::setMonth(qint64 month) { setParts(Year(), month, Day()); }
+void EHDateCtrl::setDay(qint64 day) { setParts(Year(), Month(), day); }
+
+void EHDateCtrl::setParts(qint64 year, qint64 month, qint64 day)
+{
+    const int y = int(std::clamp<qint64>(year, minimumDate().year(), maximumDate().year()));
+    const int m = int(std::clamp<qint64>(month, 1, 12));
+    const int d = int(std::clamp<qint64>(day, 1, QDate(y, m, 1).daysInMonth()));
+    setDate(QDate(y, m, d));
+}
+
+CalendarControl::CalendarControl(QWidget* parent) : QCalendarWidget(parent)
+{
+    setGridVisible(false);
+    setNavigationBarVisible(true);
+    setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // Nothing is selected when it opens; it shows the current month.
+    connect(this, &QCalendarWidget::clicked, this,
+            [this](QDate day) { emit DayClicked(day.day(), day.month(), day.year()); });
+    connect(this, &QCalendarWidget::activated, this,
+            [this](QDate day) { emit DayDoubleClicked(day.day(), day.month(), day.year()); });
+}
+
+void CalendarControl::clickDay(const QDate& day)
+{
+    setSelectedDate(day);
+    emit clicked(day);
+}
+
+void CalendarControl::doubleClickDay(const QDate& day)
+{
+    setSelectedDate(day);
+    emit clicked(day);
+    emit activated(day);
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+// The small controls the windows are built from, over Qt's own: the flat bevel button, the
+// canvas with a backdrop picture, the line, the help button, the date control and the month
+// calendar.
+
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QToolButton>
+#include <QWidget>
+
+// A flat push button with a thin bevel, as the launcher and the date entries use.
+class BevelButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit BevelButton(const QString& caption = QString(), QWidget* parent = nullptr);
+};
+
+// A plain drawing surface; its backdrop picture is drawn at its top left, unscaled.
+class Canvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit Canvas(QWidget* parent = nullptr);
+
+    QPixmap Backdrop() const { return m_backdrop; }
+    void setBackdrop(const QPixmap& picture);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap m_backdrop;
+};
+
+// A straight line between two points of its parent. Its geometry is the box around them.
+class Line : public QWidget {
+    Q_OBJECT
+public:
+    explicit Line(QWidget* parent = nullptr);
+
+    qint64 X1() const { return m_x1; }
+    qint64 Y1() const { return m_y1; }
+    qint64 X2() const { return m_x2; }
+    qint64 Y2() const { return m_y2; }
+    void setX1(qint64 x);
+    void setY1(qint64 y);
+    void setX2(qint64 x);
+    void setY2(qint64 y);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void place();
+    qint64 m_x1 = 0, m_y1 = 0, m_x2 = 0, m_y2 = 0;
+};
+
+// The question-mark help button of a window: it shows the help mark and opens the manual's
+// page for the title of the window that holds it.
+class EHPictureButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit EHPictureButton(QWidget* parent = nullptr);
+
+    // What a press does: the manual page of the holding window's title.
+    void openManualPage();
+};
+
+// The date control: a date picker that also offers its date as year, month and day.
+class EHDateCtrl : public QDateEdit {
+    Q_OBJECT
+public:
+    explicit EHDateCtrl(QWidget* parent = nullptr);
+
+    qint64 Year() const { return date().year(); }
+    qint64 Month() const { return date().month(); }
+    qint64 Day() const { return date().day(); }
+    // Each part is written on its own. A combination that is no date is brought to the
+    // nearest one (month into 1..12, day into the month's days), so the control always
+    // holds a date.
+    void setYear(qint64 year);
+    void setMonth(qint64 month);
+    void setDay(qint64 day);
+
+    QDateTime DateValue() const { return dateTime(); }
+    void setDateValue(const QDateTime& value) { setDateTime(value); }
+
+private:
+    void setParts(qint64 year, qint64 month, qint64 day);
+};
+
+// The month calendar: reports a clicked or double-clicked day.
+class CalendarControl : public QCalendarWidget {
+    Q_OBJECT
+public:
+    explicit CalendarControl(QWidget* parent = nullptr);
+
+    // Reports a click on a day as a user would make it.
+    void clickDay(const QDate& day);
+    void doubleClickDay(const QDate& day);
+
+signals:
+    void DayClicked(qint64 day, qint64 month, qint64 year);
+    void DayDoubleClicked(qint64 day, qint64 month, qint64 year);
+};

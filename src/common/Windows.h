@@ -1,0 +1,44 @@
+#pragma once
+
+// The program's open windows, hidden ones included, frontmost first. Every window of the
+// program registers itself when it is made; a window leaves the list when it is closed
+// through close() here or destroyed. The launcher hides, counts and brings back windows
+// through this list, and each window class finds its one shared instance in it.
+
+#include <QList>
+#include <QWidget>
+
+namespace Windows {
+
+// Registers a window (once; later calls do nothing).
+void add(QWidget* window);
+// Takes a window off the list without closing it.
+void remove(QWidget* window);
+// The registered windows, frontmost first; hidden windows included.
+QList<QWidget*> list();
+int count();
+// Moves a window to the front of the list (showing a window does this by itself).
+void toFront(QWidget* window);
+// Closes a window through its own close handling. True when it closed (it leaves the list);
+// false when its close handling refused.
+bool close(QWidget* window);
+
+// The existing window of a class, or nullptr.
+template <class W> W* find()
+{
+    for (QWidget* window : list()) {
+        if (auto* match = qobject_cast<W*>(window))
+            return match;
+    }
+    return nullptr;
+}
+
+// A window class's one shared instance: the existing window, shown or hidden, or a new one.
+template <class W> W* shared()
+{
+    if (W* existing = find<W>())
+        return existing;
+    return new W;
+}
+
+} // namespace Windows

@@ -1,0 +1,113 @@
+// Picking a date from the calendar popup into the date entry and the optional date, and
+// date texts in and out.
+
+#include "support/PlatewellTest.h"
+
+#include "common/CW.h"
+#include "common/CalendarDate.h"
+#include "common/CalendarSelector.h"
+
+namespace {
+
+class DateEntryTest : public PlatewellTest {
+protected:
+    // The next popup gets this click (an invalid date: closed by its close box).
+    void nextPopup(QDate day, bool doubleClick = false)
+    {
+        prompts->onModal([this, day, doubleClick](QDialog* dialog) {
+            auto* popup = qobject_cast<CW*>(dialog);
+            ASSERT_NE(popup, nullptr);
+            popupAt = popup->geometry().topLeft();
+            if (!day.isValid())
+                popup->close();
+            else if (doubleClick)
+                popup->CC->doubleClickDay(day);
+            else
+                popup->CC->clickDay(day);
+        });
+    }
+    QPoint popupAt;
+};
+
+TEST_F(DateEntryTest, PopupGivesTheClickedDayWithoutLeadingZeros)
+{
+    nextPopup(QDate(2024, 3, 5));
+    CW popup;
+    EXPECT_EQ(popup.AssignDate(), QStringLiteral("2024-3-5"));
+    EXPECT_EQ(popup.result(), QDialog::Accepted);
+
+    nextPopup(QDate(2024, 11, 21), true);
+    CW twice;
+    EXPECT_EQ(twice.AssignDate(), QStringLiteral("2024-11-21"));
+
+    nextPopup(QDate());
+    CW closed;
+    EXPECT_EQ(closed.AssignDate(), QString());
+}
+
+TEST_F(DateEntryTest, DateEntryTakesThePickAndPadsMonthAndDay)
+{
+    QWidget window;
+    window.setGeometry(300, 400, 400, 300);
+    auto* entry = new CalendarDate(&window);
+    entry->move(50, 60);
+    EXPECT_EQ(entry->GetDate(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+
+    nextPopup(QDate(2024, 3, 5));
+    entry->BevelButton1->click();
+    EXPECT_EQ(popupAt, QPoint(459, 443));
+    EXPECT_EQ(entry->lastPick(), QStringLiteral("2024-3-5"));
+    EXPECT_EQ(entry->NewDate->date(), QDate(2024, 3, 5));
+    EXPECT_EQ(entry->GetDate(), QStringLiteral("2024-03-05"));
+
+    // Closed without a pick: the date stays, the last pick is empty.
+    nextPopup(QDate());
+    entry->BevelButton1->click();
+    EXPECT_EQ(entry->lastPick(), QString());
+    EXPECT_EQ(entry->GetDate(), QStringLiteral("2024-03-05"));
+}
+
+TEST_F(DateEntryTest, DateTextsRoundTrip)
+{
+    CalendarDate entry;
+    const std::pair<const char*, const char*> cases[] = {
+        {"2024-7-4", "2024-07-04"}, {"2024-07-04", "2024-07-04"}, {"2024-11-21", "2024-11-21"},
+        {"2023-9-7", "2023-09-07"}, {"2022-10-31", "2022-10-31"}, {"2024-02-29", "2024-02-29"},
+    };
+    for (const auto& [in, out] : cases) {
+        entry.SetDate(QString::fromUtf8(in));
+        EXPECT_EQ(entry.GetDate().toStdString(), out) << in;
+    }
+    EXPECT_EQ(CalendarDate::datePart(QStringLiteral("2024-07"), 2), 0);
+    EXPECT_EQ(CalendarDate::datePart(QStringLiteral("2024-07x-1"), 1), 7);
+}
+
+TEST_F(DateEntryTest, OptionalDateHoldsAnyTextOrNothing)
+{
+    QWidget window;
+    auto* selector = new CalendarSelector(&window);
+    EXPECT_EQ(selector->Title->text(), QStringLiteral("Date"));
+    EXPECT_EQ(selector->GetDate(), QString());
+    EXPECT_EQ(selector->NewDate->placeholderText(), QStringLiteral("yyyy-mm-dd"));
+
+    nextPopup(QDate(2024, 3, 5));
+    selector->BevelButton1->click();
+    EXPECT_EQ(selector->GetDate(), QStringLiteral("2024-3-5"));
+
+    // A popup closed without a pick is a cancel: the date is kept.
+    nextPopup(QDate());
+    selector->BevelButton1->click();
+    EXPECT_EQ(selector->GetDate(), QStringLiteral("2024-3-5"));
+
+    selector->SetDate(QStringLiteral("2010-09-01"));
+    EXPECT_EQ(selector->GetDate(), QStringLiteral("2010-09-01"));
+    selector->BevelButton2->click();
+    EXPECT_EQ(selector->GetDate(), QString());
+
+    selector->NewDate->setText(QStringLiteral("sometime in May "));
+    EXPECT_EQ(selector->GetDate(), QStringLiteral("sometime in May "));
+    selector->Clear();
+    EXPECT_EQ(selector->GetDate(), QString());
+}
+
+} // namespace

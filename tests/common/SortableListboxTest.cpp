@@ -1,0 +1,172 @@
+// Sorting a list in place by one column: numeric, alphabetic and date keys, both directions,
+// the selection kept, and the lists it must leave alone.
+
+#include "support/PlatewellTest.h"
+
+#include "common/SortableListbox.h"
+
+#include <QHeaderView>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <algorithm>
+
+namespace {
+
+class SortableListboxTest : public PlatewellTest {
+protected:
+    SortableListbox& list(const std::vector<QStringList>& rows)
+    {
+        delete m_list.data();
+        m_list = new SortableListbox;
+        m_list->setColumnCount(rows.empty() ? 2 : int(rows.front().size()));
+        for (const QStringList& row : rows)
+            m_list->AddRow(row);
+        return *m_list;
+    }
+
+    QStringList column(int c) const
+    {
+        QStringList texts;
+        for (qint64 row = 0; row < m_list->ListCount(); ++row)
+            texts << m_list->Cell(row, c);
+        return texts;
+    }
+
+    QPointer<SortableListbox> m_list;
+};
+
+TEST_F(SortableListboxTest, OrdersByKindAndDirection)
+{
+    struct Case {
+        QStringList cells;
+        qint64 kind;
+        bool descending;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {{"10", "9", "1"}, SortableListbox::Numeric, false, {"1", "9", "10"}},
+        {{"10", "9", "1"}, SortableListbox::Alphabetic, false, {"1", "10", "9"}},
+        {{"1", "abc", "-2.5"}, SortableListbox::Numeric, false, {"-2.5", "abc", "1"}},
+        {{"3", "12", "7"}, SortableListbox::Numeric, true, {"12", "7", "3"}},
+        {{"bob", "Alice", "carl"}, SortableListbox::Alphabetic, false, {"Alice", "bob", "carl"}},
+        {{"bob", "Alice", "carl"}, SortableListbox::Alphabetic, true, {"carl", "bob", "Alice"}},
+        {{"2024-03-05", "3/4/2024", "2023-12-31 08:15:00"},
+         SortableListbox::ByDate,
+         false,
+         {"2023-12-31 08:15:00", "3/4/2024", "2024-03-05"}},
+        {{"2024-03-05", "2023-01-02"}, SortableListbox::ByDate, true, {"2024-03-05", "2023-01-02"}},
+        {{"only"}, SortableListbox::Numeric, false, {"only"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<QStringList> rows;
+        for (const QString& cell : c.cells)
+            rows.push_back({cell, QStringLiteral("x") + cell});
+        SortableListbox& sortable = list(rows);
+        sortable.Sort(0, c.kind, c.descending);
+        EXPECT_EQ(column(0), c.expected) << c.cells.join(',').toStdString();
+        // Whole rows move together.
+        for (qint64 row = 0; row < sortable.ListCount(); ++row)
+            EXPECT_EQ(sortable.Cell(row, 1), QStringLiteral("x") + sortable.Cell(row, 0));
+    }
+}
+
+TEST_F(SortableListboxTest, EmptyCellsAndLettersCountAsZero)
+{
+    list({{"1", "a"}, {"", "b"}, {"zz", "c"}}).Sort(0, SortableListbox::Numeric, false);
+    EXPECT_EQ(column(0).last(), QStringLiteral("1"));
+}
+
+TEST_F(SortableListboxTest, TextsThatAreNoDatesComeAfterPastDates)
+{
+    list({{"not a date", "1"}, {"2001-05-06", "2"}, {"never", "3"}, {"1999-01-01", "4"}})
+        .Sort(0, SortableListbox::ByDate, false);
+    EXPECT_EQ(column(1).mid(0, 2), (QStringList{"4", "2"}));
+}
+
+TEST_F(SortableListboxTest, EqualKeysAreStillExchanged)
+{
+    list({{"5", "first"}, {"5", "second"}}).Sort(0, SortableListbox::Numeric, false);
+    EXPECT_EQ(column(1), (QStringList{"second", "first"}));
+}
+
+TEST_F(SortableListboxTest, SelectionFollowsItsRow)
+{
+    SortableListbox& sortable = list({{"1", "a"}, {"2", "b"}, {"3", "c"}});
+    sortable.setListIndex(2);
+    sortable.Sort(0, SortableListbox::Numeric, true);
+    EXPECT_EQ(sortable.ListIndex(), 0);
+    EXPECT_EQ(sortable.Cell(0, 1), QStringLiteral("c"));
+
+    sortable.setListIndex(-1);
+    sortable.Sort(0, SortableListbox::Numeric, false);
+    EXPECT_EQ(sortable.ListIndex(), -1);
+}
+
+TEST_F(SortableListboxTest, ListsItCannotSortAreLeftAlone)
+{
+    // No rows: nothing to do and nothing to say.
+    SortableListbox& empty = list({});
+    empty.Sort(0, SortableListbox::Numeric, false);
+    empty.Sort(0, SortableListbox::ByDate, false);
+    empty.Sort(0, SortableListbox::Alphabetic, false);
+    EXPECT_EQ(empty.ListCount(), 0);
+
+    // A column the list lacks: told, and no row changes.
+    SortableListbox& sortable = list({{"2", "b"}, {"1", "a"}});
+    sortable.setListIndex(1);
+    prompts->onMessage(QStringLiteral("Oops! You shouldn't use this sorting method for this "
+                                      "column because it leads to an OutOfBoundsException."));
+    sortable.Sort(5, SortableListbox::Numeric, false);
+    EXPECT_EQ(column(0), (QStringList{"2", "1"}));
+    EXPECT_FALSE(sortable.isHidden());
+    EXPECT_EQ(sortable.ListIndex(), 1);
+
+    // An unknown kind orders nothing but the list is shown again.
+    sortable.hide();
+    sortable.Sort(0, 7, false);
+    EXPECT_EQ(column(0), (QStringList{"2", "1"}));
+    EXPECT_FALSE(sortable.isHidden());
+}
+
+TEST_F(SortableListboxTest, AgreesWithAStableReferenceOnLargeLists)
+{
+    QRandomGenerator random(42);
+    for (const bool descending : {false, true}) {
+        std::vector<QStringList> rows;
+        for (int i = 0; i < 500; ++i)
+            rows.push_back({QString::number(random.bounded(100)), QString::number(i)});
+        SortableListbox& sortable = list(rows);
+        sortable.Sort(0, SortableListbox::Numeric, descending);
+        std::vector<int> keys;
+        for (const QString& text : column(0))
+            keys.push_back(text.toInt());
+        if (descending)
+            EXPECT_TRUE(std::is_sorted(keys.rbegin(), keys.rend()));
+        else
+            EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+        QStringList ids = column(1);
+        ids.sort();
+        QStringList all;
+        for (int i = 0; i < 500; ++i)
+            all << QString::number(i);
+        all.sort();
+        EXPECT_EQ(ids, all); // every row still there once
+    }
+}
+
+TEST_F(SortableListboxTest, FirstHeadingSortsNumericallyEveryTime)
+{
+    SortableListbox& sortable = list({{"10", "b"}, {"9", "a"}, {"100", "c"}});
+    sortable.SortColumn = [&sortable](int column) {
+        return SortableListbox::firstColumnNumeric(&sortable, column);
+    };
+    for (int click = 0; click < 2; ++click) {
+        emit sortable.header()->sectionClicked(0);
+        EXPECT_EQ(column(0), (QStringList{"9", "10", "100"}));
+    }
+    // Another heading: the list's own sort, which is by text.
+    emit sortable.header()->sectionClicked(1);
+    EXPECT_EQ(column(1), (QStringList{"a", "b", "c"}));
+}
+
+} // namespace
