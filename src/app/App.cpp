@@ -170,7 +170,7 @@ void App::GetPerfs()
     RDB->PerfsMassLoad();
     RDB->PrefsReadRates();
     RDB->PrefsReadTeachers();
-    RDB->PrefsRead();
+    RDB->PrefsRead(About::instance()->SIPLast);
 }
 
 void App::RunWhich()
