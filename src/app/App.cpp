@@ -206,4 +206,3 @@ void App::ShowSchool()
     about->phone->setText(PhNumber);
 }
 
-void App::MenuOn() {}

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/Menu.h"
+#include "launcher/AboutMenus.h"
 #include "common/QZM.h"
 
 #include <QCloseEvent>
@@ -42,6 +43,20 @@ About::About()
     label(Version, 10);
     setCentralWidget(central);
     resize(640, 420);
+
+    // controls the menu enabling reads
+    const auto button = [this](QPushButton*& field, const char* caption) {
+        field = new QPushButton(QString::fromLatin1(caption), this);
+        field->setVisible(false);
+    };
+    button(FamilyManagerBtn, "Family Manager");
+    button(LunchRptBtn, "Lunch Report");
+    button(BreakfastRptBtn, "Breakfast Report");
+    button(SnackRptBtn, "Snack Report");
+    button(DepositRptBtn, "Deposit Report");
+    button(PreferencesBtn, "Preferences");
+    // The launcher's own menu handlers and enabling rules.
+    AboutMenus::AddMenuHandlers(this);
 
     SIPTimer = new QTimer(this);
     SIPTimer->setInterval(600000);

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTimer>
 
 class About : public QMainWindow {
@@ -26,6 +27,14 @@ public:
     QLabel* csz = nullptr;
     QLabel* phone = nullptr;
     QTimer* SIPTimer = nullptr;
+
+    // controls the menu enabling reads
+    QPushButton* FamilyManagerBtn = nullptr;
+    QPushButton* LunchRptBtn = nullptr;
+    QPushButton* BreakfastRptBtn = nullptr;
+    QPushButton* SnackRptBtn = nullptr;
+    QPushButton* DepositRptBtn = nullptr;
+    QPushButton* PreferencesBtn = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

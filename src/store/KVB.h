@@ -18,6 +18,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -95,6 +96,10 @@ public:
 
     // ---- Pending entries --------------------------------------------------------------------
     void CountMealType();
+
+    // ---- Menu commands ----------------------------------------------------------------------
+    // Whether the posting lock is taken now; nullopt when the lock row cannot be read.
+    std::optional<bool> LockHeld();
 
     // True when a connection is open; operations on a missing connection do nothing.
     bool isOpen() const { return RBData && RBData->isOpen(); }
