@@ -35,8 +35,8 @@ public:
     {
         if (!window)
             return nullptr;
-        auto* table = window->findChild<WindowMenuHandlers*>(
-            QStringLiteral("WindowMenuHandlers"), Qt::FindDirectChildrenOnly);
+        auto* table = window->findChild<WindowMenuHandlers*>(QStringLiteral("WindowMenuHandlers"),
+                                                             Qt::FindDirectChildrenOnly);
         if (!table && create)
             table = new WindowMenuHandlers(window);
         return table;
@@ -424,7 +424,7 @@ MenuItem* lookUp(const QString& name)
 
 } // namespace
 
-#define PLATEWELL_MENU_ITEM(entry)                                                             \
+#define PLATEWELL_MENU_ITEM(entry)                                                                 \
     MenuItem* entry() { return lookUp(QStringLiteral(#entry)); }
 
 PLATEWELL_MENU_ITEM(FileImportRecords)

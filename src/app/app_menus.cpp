@@ -47,8 +47,8 @@ bool windowReady(const QString& name, const QString& purpose = QString())
         return true;
     showWindow(open);
     Prompt::message(QLatin1Char('"') + open->windowTitle() +
-                    QStringLiteral("\" is open. Close it before opening it for another report "
-                                   "or meal."),
+                        QStringLiteral("\" is open. Close it before opening it for another report "
+                                       "or meal."),
                     Prompt::Icon::Caution);
     return false;
 }
@@ -62,11 +62,13 @@ QWidget* fetchFor(const QString& name, const QString& purpose = QString())
     return window;
 }
 
-// Opens a window that needs nothing written first.
-bool openWindow(const QString& name)
+// Opens a window that serves one purpose; `before` writes what its opening reads.
+bool openWindow(const QString& name, const std::function<void()>& before = {})
 {
     if (!windowReady(name))
         return false;
+    if (before)
+        before();
     showWindow(fetchFor(name));
     return true;
 }
@@ -212,14 +214,26 @@ void App::MenuOn()
 
 void App::menuOff()
 {
-    for (MenuItem* (*item)() : {FileImportRecords, FilePageSetup, DataEntryLunch,
-                                DataEntryBreakfast, DataEntrySnack, DataEntryDeposit,
-                                DataEntryPreferences, DataEntryAccountData,
-                                DataEntryFamilyManager, ReportsLists, ReportsHistory,
-                                ReportsLastReportManager, ReportsClassLists, ReportsSummary,
-                                UtilitiesMoveMoney, UtilitiesClearMealTable,
-                                UtilitiesBackupReportManager, UtilitiesUpdateFamilyAccounts,
-                                UtilitiesChangeAccountID, UtilitiesResetApplicationStatus})
+    for (MenuItem* (*item)() : {FileImportRecords,
+                                FilePageSetup,
+                                DataEntryLunch,
+                                DataEntryBreakfast,
+                                DataEntrySnack,
+                                DataEntryDeposit,
+                                DataEntryPreferences,
+                                DataEntryAccountData,
+                                DataEntryFamilyManager,
+                                ReportsLists,
+                                ReportsHistory,
+                                ReportsLastReportManager,
+                                ReportsClassLists,
+                                ReportsSummary,
+                                UtilitiesMoveMoney,
+                                UtilitiesClearMealTable,
+                                UtilitiesBackupReportManager,
+                                UtilitiesUpdateFamilyAccounts,
+                                UtilitiesChangeAccountID,
+                                UtilitiesResetApplicationStatus})
         disable(item());
     FileQuit()->setEnabled(false);
 }
@@ -374,20 +388,16 @@ bool App::_DataEntrySnack_Action()
 
 bool App::_DataEntryDeposit_Action()
 {
-    if (!windowReady(QStringLiteral("Deposit")))
-        return false;
-    WhichWindow = 8;
-    trans = QStringLiteral("D");
-    showWindow(fetchFor(QStringLiteral("Deposit")));
+    openWindow(QStringLiteral("Deposit"), [this] {
+        WhichWindow = 8;
+        trans = QStringLiteral("D");
+    });
     return false;
 }
 
 bool App::_DataEntryAccountData_Action()
 {
-    if (!windowReady(QStringLiteral("Data")))
-        return false;
-    WhichWindow = 2;
-    showWindow(fetchFor(QStringLiteral("Data")));
+    openWindow(QStringLiteral("Data"), [this] { WhichWindow = 2; });
     return false;
 }
 
@@ -399,10 +409,7 @@ bool App::_DataEntryFamilyManager_Action()
 
 bool App::_DataEntryPreferences_Action()
 {
-    if (!windowReady(QStringLiteral("PrefsWnd")))
-        return false;
-    WhichWindow = 5;
-    showWindow(fetchFor(QStringLiteral("PrefsWnd")));
+    openWindow(QStringLiteral("PrefsWnd"), [this] { WhichWindow = 5; });
     return false;
 }
 
@@ -495,19 +502,13 @@ bool App::_ReportsTrialDeposit_Action()
 
 bool App::_ReportsLists_Action()
 {
-    if (!windowReady(QStringLiteral("Lists")))
-        return false;
-    WhichWindow = 12;
-    showWindow(fetchFor(QStringLiteral("Lists")));
+    openWindow(QStringLiteral("Lists"), [this] { WhichWindow = 12; });
     return false;
 }
 
 bool App::_ReportsHistory_Action()
 {
-    if (!windowReady(QStringLiteral("History")))
-        return false;
-    WhichWindow = 13;
-    showWindow(fetchFor(QStringLiteral("History")));
+    openWindow(QStringLiteral("History"), [this] { WhichWindow = 13; });
     return false;
 }
 
@@ -531,10 +532,7 @@ bool App::_ReportsAlaCarteAnalysis_Action()
 
 bool App::_ReportsLastReportManager_Action()
 {
-    if (!windowReady(QStringLiteral("LastReport")))
-        return true;
-    LastReportFlag = true;
-    showWindow(fetchFor(QStringLiteral("LastReport")));
+    openWindow(QStringLiteral("LastReport"), [this] { LastReportFlag = true; });
     return true;
 }
 

@@ -69,7 +69,7 @@ void AboutMenus::Event_EnableMenuItems()
         app.MenuOn();
 }
 
-#define PLATEWELL_ABOUT_ITEM(Kind, entry)                                                    \
+#define PLATEWELL_ABOUT_ITEM(Kind, entry)                                                          \
     Kind* AboutMenus::entry() const { return qobject_cast<Kind*>(item(QStringLiteral(#entry))); }
 
 PLATEWELL_ABOUT_ITEM(MenuItem, UntitledMenu14)
@@ -152,7 +152,7 @@ PLATEWELL_ABOUT_ITEM(AppleMenuItem, UntitledMenu16)
 
 #undef PLATEWELL_ABOUT_ITEM
 
-#define PLATEWELL_ABOUT_DECLINES(entry)                                                      \
+#define PLATEWELL_ABOUT_DECLINES(entry)                                                            \
     bool AboutMenus::_##entry##_Action() { return false; }
 
 PLATEWELL_ABOUT_DECLINES(DataEntryLunch)

@@ -295,7 +295,8 @@ TEST_F(MenuCommandsTest, VacuumSaysCompleteOnlyWhenItRan)
     store().RBData->execute(QStringLiteral("BEGIN"));
     prompts->onMessage();
     App()._UtilitiesVacuum_Action();
-    EXPECT_TRUE(prompts->messages.last().startsWith(QStringLiteral("there is an error in :Error on Vacuum")));
+    EXPECT_TRUE(prompts->messages.last().startsWith(
+        QStringLiteral("there is an error in :Error on Vacuum")));
     store().RBData->execute(QStringLiteral("ROLLBACK"));
 }
 
@@ -311,7 +312,8 @@ TEST_F(MenuCommandsTest, ResetLockAsksAndSaysWhatItFound)
     App()._UtilitiesResetLock_Action();
     EXPECT_EQ(lockTrack(), QStringLiteral("-1"));
     ASSERT_EQ(prompts->questions.size(), 1u);
-    EXPECT_TRUE(prompts->questions[0].explanation.contains(QStringLiteral("meal report is running")));
+    EXPECT_TRUE(
+        prompts->questions[0].explanation.contains(QStringLiteral("meal report is running")));
 
     prompts->onQuestion(Prompt::Choice::Default).onMessage(QStringLiteral("Record Lock Cleared."));
     App()._UtilitiesResetLock_Action();
