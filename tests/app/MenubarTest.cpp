@@ -265,13 +265,16 @@ TEST_F(MenuTest, AHiddenItemsShortcutDoesNothing)
 
 TEST_F(MenuTest, OpeningAMenuBringsItUpToDate)
 {
-    showLauncher();
+    About* about = showLauncher();
     App().S = 1;
     ReportsSnackReport()->setEnabled(false);
-    QMenu* reports = Menu()->item(QStringLiteral("ReportsMenu"))->menu<QMenu*>();
-    emit reports->aboutToShow();
+    MenuItem* reports = Menu()->item(QStringLiteral("ReportsMenu"));
+    // The user opens Reports in the launcher's own bar: the shared menu drops down.
+    about->menuBar()->setActiveAction(reports);
+    EXPECT_TRUE(reports->menu<QMenu*>()->isVisible());
     EXPECT_TRUE(ReportsSnackReport()->isEnabled());
     EXPECT_FALSE(ReportsLunchReport()->isEnabled());
+    reports->menu<QMenu*>()->close();
 }
 
 TEST_F(MenuTest, QuitEndsTheProgram)
