@@ -111,10 +111,13 @@ MenuItem* Menu::add(const QString& menu, const QString& name, const QString& cap
         connect(popup, &QMenu::aboutToShow, this, &Menu::update);
     }
     auto* entry = new Kind(name, caption, autoEnable, this);
-    if (caption == QLatin1String("-"))
+    if (caption == QLatin1String("-")) {
+        // A separator's caption would be drawn beside its line.
+        entry->setText(QString());
         entry->setSeparator(true);
-    else
+    } else {
         entry->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+    }
     connect(entry, &QAction::triggered, this, [this, entry] { dispatch(entry); });
     m_entries.push_back(entry);
     top->menu<QMenu*>()->addAction(entry);

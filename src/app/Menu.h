@@ -22,6 +22,8 @@ public:
     MenuItem(const QString& name, const QString& text, bool autoEnable, QObject* parent);
 
     QString Name() const { return objectName(); }
+    // The caption; "-" for a separator, which the menu draws as a line.
+    QString Text() const { return isSeparator() ? QStringLiteral("-") : text(); }
     // Enabled by the menu update itself, without any rule.
     bool AutoEnable = false;
 };

@@ -151,7 +151,7 @@ TEST_F(MenuTest, TheLauncherShowsTheWholeMenubar)
         SCOPED_TRACE(want.name);
         EXPECT_EQ(menu, text(want.menu));
         EXPECT_EQ(item->objectName(), text(want.name));
-        EXPECT_EQ(item->text(), text(want.caption));
+        EXPECT_EQ(item->Text(), text(want.caption));
         EXPECT_EQ(item->shortcut(), QKeySequence(text(want.shortcut)));
         EXPECT_EQ(item->AutoEnable, want.autoEnable);
         EXPECT_EQ(item->isSeparator(), want.kind == 'S');
