@@ -205,4 +205,3 @@ void App::ShowSchool()
     about->csz->setText(CSZ);
     about->phone->setText(PhNumber);
 }
-
