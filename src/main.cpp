@@ -1,6 +1,7 @@
 // Platewell: the school food-service office program.
 
 #include "app/App.h"
+#include "app/Menu.h"
 #include "common/FileTypes.h"
 #include "common/Paths.h"
 
@@ -18,6 +19,9 @@ int main(int argc, char* argv[])
     Paths::configure(QApplication::arguments());
     FileTypes::init();
     installApp(std::make_unique<class App>());
+    // The one menubar and the application's handlers exist before any window.
+    App().MenuBar = Menu();
+    App::_ApplicationAddMenuHandlers();
     QObject::connect(&qt, &QCoreApplication::aboutToQuit, [] { App().Event_Close(); });
     // Start-up runs inside the event loop, so a quit anywhere in it ends the loop.
     QTimer::singleShot(0, [] { App().Event_Open(); });

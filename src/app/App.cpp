@@ -205,9 +205,3 @@ void App::ShowSchool()
     about->csz->setText(CSZ);
     about->phone->setText(PhNumber);
 }
-
-void App::MenuOn()
-{
-    // The menu items come with the menubar; the launcher's buttons follow here already.
-    About::instance()->EnableTaskButtons();
-}

@@ -12,14 +12,18 @@
 #include <QDateTime>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
 class KVB;
+class Menu;
 class QPrinter;
 
 class App : public QObject {
@@ -187,6 +191,91 @@ public:
     QString historyemail;
     QString HistType;
     QImage pic;
+
+    // ---- Menus and command dispatch -------------------------------------------------------
+    // The application's menubar: the one `Menu`, set once at start-up.
+    QPointer<class Menu> MenuBar;
+    // The application's handlers by item name; the last stop of a chosen item.
+    std::map<QString, std::function<bool()>> MenuHandlers;
+    void _AddMenuHandler(const QString& name, std::function<bool()> handler);
+    // Runs the application's handler for the item; false when it has none.
+    bool HandleMenuCommand(const QString& name);
+    // Binds the application's 45 handlers to their items, once at start-up.
+    static void _ApplicationAddMenuHandlers();
+
+    // The menu rules: every update, the idle launcher's, a working window's, the run mode's.
+    virtual void Event_EnableMenuItems();
+    virtual void menuOff();
+    virtual void MenuOnMaster();
+    virtual void MenuCTRLkeyON();
+    virtual void MenuOnRemote();
+    virtual void MenuOnLine();
+    virtual void MenuOnLineDeposit();
+
+    // Data Entry
+    virtual bool _DataEntryLunch_Action();
+    virtual bool _DataEntryBreakfast_Action();
+    virtual bool _DataEntrySnack_Action();
+    virtual bool _DataEntryDeposit_Action();
+    virtual bool _DataEntryAccountData_Action();
+    virtual bool _DataEntryFamilyManager_Action();
+    virtual bool _DataEntryPreferences_Action();
+    // Reports
+    virtual bool _ReportsLunchReport_Action();
+    virtual bool _ReportsBreakfastReport_Action();
+    virtual bool _ReportsSnackReport_Action();
+    virtual bool _ReportsDepositReport_Action();
+    virtual bool _ReportsTrialLunch_Action();
+    virtual bool _ReportsTrialBreakfast_Action();
+    virtual bool _ReportsTrialSnack_Action();
+    virtual bool _ReportsTrialDeposit_Action();
+    virtual bool _ReportsLists_Action();
+    virtual bool _ReportsHistory_Action();
+    virtual bool _ReportsClassLists_Action();
+    virtual bool _ReportsSNACSExport_Action();
+    virtual bool _ReportsAlaCarteAnalysis_Action();
+    virtual bool _ReportsLastReportManager_Action();
+    virtual bool _ReportsSummary_Action();
+    virtual bool _ReportsPreferencesReport_Action();
+    // File
+    virtual bool _FileImportRecords_Action();
+    virtual bool _FileClose_Action();
+    virtual bool _FilePageSetup_Action();
+    virtual bool _FileBackup_Action();
+    // Utilities and Edit
+    virtual bool _UtilitiesEditAccount_Action();
+    virtual bool _UtilitiesChangeAccountID_Action();
+    virtual bool _UtilitiesEidtFamilyBalance_Action();
+    virtual bool _UtilitiesClearMealTable_Action();
+    virtual bool _UtilitiesBackupReportManager_Action();
+    virtual bool _UtilitiesPhotoSizeSend_Action();
+    virtual bool _UtilitiesExportPhotos_Action();
+    virtual bool _UtilitiesBackupRestoreTables_Action();
+    virtual bool _UtilitiesYearEnd_Action();
+    virtual bool _UtilitiesVacuum_Action();
+    virtual bool _UtilitiesMoveMoney_Action();
+    virtual bool _UtilitiesUpdateFamilyAccounts_Action();
+    virtual bool _UtilitiesResetApplicationStatus_Action();
+    virtual bool _UtilitiesRebuildLunch_Action();
+    virtual bool _UtilitiesRebuildBreakfast_Action();
+    virtual bool _UtilitiesImportDeposit_Action();
+    virtual bool _UtilitiesResetLock_Action();
+    virtual bool _EditCopyKZPURLtoClipboard_Action();
+
+    // The command bodies whose store operations are wired in by their subsystems; each
+    // takes that operation.
+    void MoveMoneyCommand(const std::function<void()>& moveMoney);
+    void UpdateFamilyAccountsCommand(const std::function<bool(const QString&)>& copyBackup,
+                                     const std::function<void()>& syncronizeFamilyID);
+    void ExportPhotosCommand(const std::function<void(const QString&)>& exportPhotos);
+
+    // The one message for a command whose window or operation is not built yet.
+    void FeatureNotAvailable();
+    // The address that Copy KZP URL puts on the clipboard.
+    QString KZPLink() const;
+    // A printer's page setup as kept in PageSetupPrefs, and its way back into a printer.
+    static QString PageSetupString(const QPrinter& printer);
+    static void ApplyPageSetup(const QString& setup, QPrinter& printer);
 
     // Read, never set.
     const bool DuplicateNotice = false;

@@ -7,6 +7,7 @@
 #include "common/Pictures.h"
 #include "common/Progress.h"
 #include "common/Prompt.h"
+#include "launcher/AboutMenus.h"
 #include "common/QZM.h"
 #include "common/Windows.h"
 #include "launcher/StandInWindow.h"
@@ -205,6 +206,8 @@ void About::CreateControls()
     Canvas1->setStyleSheet(QLatin1String(kButtonStyle));
     // The help button sits on the window itself, in front of the backdrop.
     PictureButton1->raise();
+    // The launcher's own menu handlers and enabling rules.
+    AboutMenus::AddMenuHandlers(this);
 
     BreakfastBtn =
         taskButton("BreakfastBtn", QStringLiteral("Breakfast"), 15, &About::BreakfastBtn_Action);
@@ -355,17 +358,6 @@ void About::Event_EnableMenuItems()
     const bool helloOpen = App().HelloOpen;
     if ((helloOpen && count <= 2) || (!helloOpen && count <= 1))
         App().MenuOn();
-}
-
-void About::EnableTaskButtons()
-{
-    const class App& app = App();
-    BreakfastRptBtn->setEnabled(app.B >= 1);
-    LunchRptBtn->setEnabled(app.L >= 1);
-    SnackRptBtn->setEnabled(app.S >= 1);
-    DepositRptBtn->setEnabled(app.D >= 1);
-    FamilyManagerBtn->setEnabled(app.FamilyBalance);
-    PreferencesBtn->setEnabled(app.ActLike <= 0);
 }
 
 QWidget* About::ShowWindowOfCode(qint64 code)

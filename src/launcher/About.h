@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QThread>
+#include <QPushButton>
 #include <QTimer>
 #include <atomic>
 
@@ -133,7 +134,7 @@ public:
 
     // The launcher's share of the menu enabling: the report buttons follow the pending
     // counts, the family button the family accounts, the preferences button the run mode.
-    void EnableTaskButtons();
+
 
     // Obtains and shows the working window of a current-window code; nothing for 0 or an
     // unknown code. Returns the window shown.

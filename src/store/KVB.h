@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -217,6 +218,10 @@ public:
     // inside one transaction, showing Progress (left open on success for the caller to
     // close). False when there is no file or the copy failed (reported, Progress closed).
     bool CreateBACKUPFile(const QString& file);
+
+    // ---- Menu commands ----------------------------------------------------------------------
+    // Whether the posting lock is taken now; nullopt when the lock row cannot be read.
+    std::optional<bool> LockHeld();
 
     // True when a connection is open; operations on a missing connection do nothing.
     bool isOpen() const { return RBData && RBData->isOpen(); }

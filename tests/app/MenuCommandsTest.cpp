@@ -1,0 +1,494 @@
+// The commands behind the menu items: what each writes into the application, the window it
+// opens and what that window reads when it is made, and the messages of the utilities.
+
+#include "MenuFixture.h"
+
+#include "app/App.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QPrinter>
+
+namespace {
+
+using Action = bool (App::*)();
+
+const QString kNotAvailable = QStringLiteral("This feature is not available yet.");
+
+class MenuCommandsTest : public MenuTest {
+protected:
+    bool run(Action action) { return (App().*action)(); }
+    void openStoreWithLock(const char* track)
+    {
+        createDataFile();
+        openStore();
+        if (track)
+            store().RBData->execute(
+                QStringLiteral("INSERT INTO Students (ID, Track) VALUES (-1, ?)"),
+                {QString::fromLatin1(track)});
+    }
+    QString lockTrack()
+    {
+        auto rows = connectTo(QStringLiteral("QZD2011.kvb"))
+                        ->select(QStringLiteral("SELECT Track FROM Students WHERE ID = -1"));
+        return rows ? rows->field(0).toString() : QString();
+    }
+};
+
+TEST_F(MenuCommandsTest, DataEntryOpensItsWindow)
+{
+    struct Case {
+        Action action;
+        const char* window;
+        const char* trans;
+        const char* transaction;
+        qint64 whichWindow;
+        const char* title; // empty: the window keeps its own
+        bool rebuildAfter;
+    };
+    const Case cases[] = {
+        {&App::_DataEntryLunch_Action, "Lunch", "L", "Lunch", 1, "Lunch Transactions", false},
+        {&App::_DataEntryBreakfast_Action, "Lunch", "B", "Breakfast", 1, "Breakfast Transactions",
+         false},
+        {&App::_DataEntrySnack_Action, "Lunch", "S", "Snack", 1, "Snack Transactions", true},
+        {&App::_DataEntryDeposit_Action, "Deposit", "D", "", 8, "", true},
+        {&App::_DataEntryAccountData_Action, "Data", "", "", 2, "", true},
+        {&App::_DataEntryFamilyManager_Action, "Families", "", "", 77, "", true},
+        {&App::_DataEntryPreferences_Action, "PrefsWnd", "", "", 5, "", true},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.window);
+        provide(name);
+        class App& app = App();
+        app.trans.clear();
+        app.Transaction.clear();
+        app.WhichWindow = 77;
+        app.RebuildMealFlag = true;
+        EXPECT_FALSE(run(c.action)) << c.window;
+        QWidget* window = this->window(name);
+        ASSERT_NE(window, nullptr) << c.window;
+        EXPECT_TRUE(window->isVisible());
+        // The register chooses its meal from the kind written before it was made.
+        EXPECT_EQ(opened[name].trans, QString::fromLatin1(c.trans));
+        EXPECT_EQ(app.trans, QString::fromLatin1(c.trans));
+        EXPECT_EQ(app.Transaction, QString::fromLatin1(c.transaction));
+        EXPECT_EQ(app.WhichWindow, c.whichWindow);
+        EXPECT_EQ(app.RebuildMealFlag, c.rebuildAfter);
+        if (*c.title) {
+            EXPECT_EQ(window->windowTitle(), QString::fromLatin1(c.title));
+        }
+        delete window;
+        opened.clear();
+    }
+}
+
+TEST_F(MenuCommandsTest, ReportsOpenTheirWindowForTheirRun)
+{
+    struct Case {
+        Action action;
+        const char* window;
+        const char* which; // empty: App.Which is not written
+        qint64 whichWindow;
+        bool returns;
+    };
+    const Case cases[] = {
+        {&App::_ReportsLunchReport_Action, "MealReport", "Lunch Report", 10, false},
+        {&App::_ReportsBreakfastReport_Action, "MealReport", "Breakfast Report", 10, false},
+        {&App::_ReportsSnackReport_Action, "MealReport", "Snack Report", 10, false},
+        {&App::_ReportsTrialLunch_Action, "MealReport", "Trial Lunch", 10, false},
+        {&App::_ReportsTrialBreakfast_Action, "MealReport", "Trial Breakfast", 10, false},
+        {&App::_ReportsTrialSnack_Action, "MealReport", "Trial Snack", 10, false},
+        {&App::_ReportsDepositReport_Action, "DepositReport", "Deposit", 9, false},
+        {&App::_ReportsTrialDeposit_Action, "DepositReport", "Trial", 9, false},
+        {&App::_ReportsLists_Action, "Lists", "", 12, false},
+        {&App::_ReportsHistory_Action, "History", "", 13, false},
+        {&App::_ReportsClassLists_Action, "ClassLists", "", 77, false},
+        {&App::_ReportsSummary_Action, "SummariesWnd", "", 77, false},
+        {&App::_ReportsSNACSExport_Action, "SNACS", "", 77, true},
+        {&App::_ReportsAlaCarteAnalysis_Action, "AlaCarteAnalyzer", "", 77, true},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.window);
+        const QString which = QString::fromLatin1(c.which);
+        provide(name);
+        class App& app = App();
+        app.Which = QStringLiteral("before");
+        app.WhichWindow = 77;
+        app.loadingBackup = app.RebuildMealFlag = app.ImportDepositFlag = app.SIPdeposit = true;
+        EXPECT_EQ(run(c.action), c.returns) << c.window << " " << c.which;
+        QWidget* window = this->window(name);
+        ASSERT_NE(window, nullptr) << c.window;
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(app.WhichWindow, c.whichWindow) << c.window;
+        if (which.isEmpty()) {
+            EXPECT_EQ(app.Which, QStringLiteral("before"));
+        } else {
+            // A report from the menus reads its run, and never a reload, when it is made.
+            EXPECT_EQ(opened[name].Which, which);
+            EXPECT_EQ(app.Which, which);
+            EXPECT_FALSE(opened[name].loadingBackup) << c.which;
+            EXPECT_FALSE(app.loadingBackup);
+        }
+        if (name == QLatin1String("MealReport")) {
+            EXPECT_EQ(window->windowTitle(), which);
+            EXPECT_FALSE(opened[name].RebuildMealFlag);
+        }
+        if (name == QLatin1String("DepositReport")) {
+            // Both deposit runs list the pending deposits.
+            EXPECT_FALSE(opened[name].ImportDepositFlag) << c.which;
+            EXPECT_FALSE(opened[name].SIPdeposit) << c.which;
+            EXPECT_FALSE(app.ImportDepositFlag);
+            EXPECT_FALSE(app.SIPdeposit);
+        }
+        delete window;
+        opened.clear();
+    }
+}
+
+TEST_F(MenuCommandsTest, LastReportManagerIsForAReprint)
+{
+    provide(QStringLiteral("LastReport"));
+    App().LastReportFlag = false;
+    EXPECT_TRUE(App()._ReportsLastReportManager_Action());
+    EXPECT_TRUE(App().LastReportFlag);
+    EXPECT_NE(window(QStringLiteral("LastReport")), nullptr);
+}
+
+TEST_F(MenuCommandsTest, AnOpenWindowIsBroughtBackNotMadeAgain)
+{
+    provide(QStringLiteral("Lunch"));
+    App()._DataEntryLunch_Action();
+    window(QStringLiteral("Lunch"))->hide();
+    App()._DataEntryLunch_Action();
+    EXPECT_EQ(made[QStringLiteral("Lunch")], 1);
+    EXPECT_TRUE(window(QStringLiteral("Lunch"))->isVisible());
+}
+
+TEST_F(MenuCommandsTest, AWindowOpenForAnotherKindIsNotTurned)
+{
+    struct Case {
+        const char* window;
+        Action first, second;
+        const char* keptWhich;
+    };
+    const Case cases[] = {
+        {"Lunch", &App::_DataEntryLunch_Action, &App::_DataEntryBreakfast_Action, ""},
+        {"MealReport", &App::_ReportsLunchReport_Action, &App::_ReportsTrialLunch_Action,
+         "Lunch Report"},
+        {"MealReport", &App::_ReportsTrialSnack_Action, &App::_UtilitiesRebuildBreakfast_Action,
+         "Trial Snack"},
+        {"DepositReport", &App::_ReportsTrialDeposit_Action, &App::_ReportsDepositReport_Action,
+         "Trial"},
+        {"DepositReport", &App::_UtilitiesImportDeposit_Action,
+         &App::_ReportsDepositReport_Action, "Deposit Report"},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.window);
+        provide(name);
+        run(c.first);
+        QWidget* window = this->window(name);
+        ASSERT_NE(window, nullptr);
+        const QString title = window->windowTitle();
+        const QString trans = App().trans;
+        const QString transaction = App().Transaction;
+        const bool rebuild = App().RebuildMealFlag;
+        prompts->onMessage();
+        run(c.second);
+        EXPECT_TRUE(prompts->messages.last().contains(QStringLiteral("is open"))) << c.window;
+        EXPECT_EQ(this->window(name), window);
+        EXPECT_EQ(made[name], 1);
+        EXPECT_EQ(window->windowTitle(), title);
+        EXPECT_EQ(App().trans, trans);
+        EXPECT_EQ(App().Transaction, transaction);
+        EXPECT_EQ(App().RebuildMealFlag, rebuild);
+        if (*c.keptWhich) {
+            EXPECT_EQ(App().Which, QString::fromLatin1(c.keptWhich));
+        }
+        EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("btnRebuildMeal"))->isVisible());
+        delete window;
+        made.clear();
+    }
+}
+
+TEST_F(MenuCommandsTest, CommandsWithoutTheirWindowSaySoAndChangeNothing)
+{
+    const Action actions[] = {
+        &App::_DataEntryLunch_Action, &App::_DataEntryBreakfast_Action,
+        &App::_DataEntrySnack_Action, &App::_DataEntryDeposit_Action,
+        &App::_DataEntryAccountData_Action, &App::_DataEntryFamilyManager_Action,
+        &App::_DataEntryPreferences_Action, &App::_ReportsLunchReport_Action,
+        &App::_ReportsBreakfastReport_Action, &App::_ReportsSnackReport_Action,
+        &App::_ReportsDepositReport_Action, &App::_ReportsTrialLunch_Action,
+        &App::_ReportsTrialBreakfast_Action, &App::_ReportsTrialSnack_Action,
+        &App::_ReportsTrialDeposit_Action, &App::_ReportsLists_Action,
+        &App::_ReportsHistory_Action, &App::_ReportsClassLists_Action,
+        &App::_ReportsSNACSExport_Action, &App::_ReportsAlaCarteAnalysis_Action,
+        &App::_ReportsLastReportManager_Action, &App::_ReportsSummary_Action,
+        &App::_ReportsPreferencesReport_Action, &App::_FileBackup_Action,
+        &App::_UtilitiesEditAccount_Action, &App::_UtilitiesChangeAccountID_Action,
+        &App::_UtilitiesEidtFamilyBalance_Action, &App::_UtilitiesClearMealTable_Action,
+        &App::_UtilitiesBackupReportManager_Action, &App::_UtilitiesPhotoSizeSend_Action,
+        &App::_UtilitiesExportPhotos_Action, &App::_UtilitiesBackupRestoreTables_Action,
+        &App::_UtilitiesYearEnd_Action, &App::_UtilitiesMoveMoney_Action,
+        &App::_UtilitiesUpdateFamilyAccounts_Action,
+        &App::_UtilitiesResetApplicationStatus_Action, &App::_UtilitiesRebuildLunch_Action,
+        &App::_UtilitiesRebuildBreakfast_Action, &App::_UtilitiesImportDeposit_Action,
+    };
+    for (Action action : actions) {
+        prompts->onMessage(kNotAvailable);
+        run(action);
+    }
+    const class App& app = App();
+    EXPECT_EQ(prompts->messages.size(), qsizetype(std::size(actions)));
+    EXPECT_TRUE(app.trans.isEmpty());
+    EXPECT_TRUE(app.Which.isEmpty());
+    EXPECT_EQ(app.WhichWindow, 0);
+    EXPECT_FALSE(app.RebuildMealFlag || app.ImportDepositFlag || app.LastReportFlag);
+}
+
+TEST_F(MenuCommandsTest, ReportSetUpsShowTheirHiddenButton)
+{
+    struct Case {
+        Action action;
+        const char* window;
+        const char* which;
+        qint64 whichWindow;
+        const char* button;
+    };
+    const Case cases[] = {
+        {&App::_UtilitiesRebuildLunch_Action, "MealReport", "Lunch Report", 10, "btnRebuildMeal"},
+        {&App::_UtilitiesRebuildBreakfast_Action, "MealReport", "Breakfast Report", 10,
+         "btnRebuildMeal"},
+        {&App::_UtilitiesImportDeposit_Action, "DepositReport", "Deposit Report", 9,
+         "BtnImportDeposit"},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.window);
+        provide(name);
+        class App& app = App();
+        app.loadingBackup = true;
+        app.RebuildMealFlag = app.ImportDepositFlag = false;
+        run(c.action);
+        QWidget* window = this->window(name);
+        ASSERT_NE(window, nullptr);
+        const OpeningState& read = opened[name];
+        EXPECT_EQ(read.Which, QString::fromLatin1(c.which));
+        EXPECT_FALSE(read.loadingBackup);
+        EXPECT_EQ(read.RebuildMealFlag, name == QLatin1String("MealReport"));
+        EXPECT_EQ(read.ImportDepositFlag, name == QLatin1String("DepositReport"));
+        EXPECT_EQ(window->windowTitle(), QString::fromLatin1(c.which));
+        EXPECT_EQ(app.WhichWindow, c.whichWindow);
+        EXPECT_TRUE(window->findChild<QWidget*>(QString::fromLatin1(c.button))->isVisible());
+        delete window;
+        opened.clear();
+    }
+}
+
+TEST_F(MenuCommandsTest, VacuumSaysCompleteOnlyWhenItRan)
+{
+    createDataFile();
+    openStore();
+    prompts->onMessage(QStringLiteral("Vacuum complete!"));
+    App()._UtilitiesVacuum_Action();
+
+    // Inside a transaction the engine refuses: its error shows, and no success follows.
+    store().RBData->execute(QStringLiteral("BEGIN"));
+    prompts->onMessage();
+    App()._UtilitiesVacuum_Action();
+    EXPECT_TRUE(prompts->messages.last().startsWith(
+        QStringLiteral("there is an error in :Error on Vacuum")));
+    store().RBData->execute(QStringLiteral("ROLLBACK"));
+}
+
+TEST_F(MenuCommandsTest, ResetLockAsksAndSaysWhatItFound)
+{
+    openStoreWithLock(nullptr);
+    prompts->onMessage(QStringLiteral("There is no record lock to clear."));
+    App()._UtilitiesResetLock_Action();
+    EXPECT_TRUE(prompts->questions.empty());
+
+    store().RBData->execute(QStringLiteral("INSERT INTO Students (ID, Track) VALUES (-1, '-1')"));
+    prompts->onQuestion(Prompt::Choice::Cancel);
+    App()._UtilitiesResetLock_Action();
+    EXPECT_EQ(lockTrack(), QStringLiteral("-1"));
+    ASSERT_EQ(prompts->questions.size(), 1u);
+    EXPECT_TRUE(
+        prompts->questions[0].explanation.contains(QStringLiteral("meal report is running")));
+
+    prompts->onQuestion(Prompt::Choice::Default).onMessage(QStringLiteral("Record Lock Cleared."));
+    App()._UtilitiesResetLock_Action();
+    EXPECT_EQ(lockTrack(), QStringLiteral("0"));
+
+    prompts->onMessage(QStringLiteral("There is no record lock to clear."));
+    App()._UtilitiesResetLock_Action();
+}
+
+TEST_F(MenuCommandsTest, ResetLockWithoutAStoreReportsFailure)
+{
+    prompts->onQuestion(Prompt::Choice::Default)
+        .onMessage(QStringLiteral("Unable to clear record lock."));
+    App()._UtilitiesResetLock_Action();
+}
+
+TEST_F(MenuCommandsTest, CopyKZPURLPutsOneLineOnTheClipboard)
+{
+    class App& app = App();
+    app.KZPURL = QStringLiteral("https://kzp.example.org");
+    const struct {
+        const char* name;
+        const char* link;
+    } cases[] = {
+        {"Lincoln", "https://kzp.example.org/KZP/#TGluY29sbg=="},
+        {"", "https://kzp.example.org/KZP/#"},
+        {"Lincoln Elementary School District Number Forty-Two Food Service Office",
+         "https://kzp.example.org/KZP/#TGluY29sbiBFbGVtZW50YXJ5IFNjaG9vbCBEaXN0cmljdCBOdW1iZXIg"
+         "Rm9ydHktVHdvIEZvb2QgU2VydmljZSBPZmZpY2U="},
+    };
+    for (const auto& c : cases) {
+        app.KZPName = QString::fromLatin1(c.name);
+        EXPECT_TRUE(app._EditCopyKZPURLtoClipboard_Action());
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromLatin1(c.link));
+    }
+    app.KZPURL.clear();
+    prompts->onMessage();
+    app._EditCopyKZPURLtoClipboard_Action();
+}
+
+TEST_F(MenuCommandsTest, PageSetupKeepsOnlyAConfirmedSetup)
+{
+    class App& app = App();
+    app.PageSetupPrefs = QStringLiteral("kept");
+    prompts->onPageSetup(false);
+    EXPECT_FALSE(app._FilePageSetup_Action());
+    EXPECT_EQ(app.PageSetupPrefs, QStringLiteral("kept"));
+    prompts->onPageSetup(true);
+    app._FilePageSetup_Action();
+    EXPECT_NE(app.PageSetupPrefs, QStringLiteral("kept"));
+    EXPECT_FALSE(app.PageSetupPrefs.isEmpty());
+
+    // The kept text gives the printing code back the same setup.
+    QPrinter printer;
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                      QMarginsF(10, 12, 14, 16), QPageLayout::Millimeter));
+    const QString setup = App::PageSetupString(printer);
+    QPrinter other;
+    App::ApplyPageSetup(setup, other);
+    EXPECT_EQ(App::PageSetupString(other), setup);
+    EXPECT_EQ(other.pageLayout().orientation(), QPageLayout::Landscape);
+}
+
+TEST_F(MenuCommandsTest, ImportRecordsOffersABackupFirst)
+{
+    class App& app = App();
+    prompts->onQuestion(Prompt::Choice::Cancel);
+    EXPECT_FALSE(app._FileImportRecords_Action());
+    ASSERT_EQ(prompts->questions.size(), 1u);
+    const Prompt::Question& q = prompts->questions[0];
+    EXPECT_EQ(q.message, QStringLiteral("Make a backup before importing records?"));
+    EXPECT_EQ(q.defaultCaption, QStringLiteral("Make Backup"));
+    EXPECT_EQ(q.alternateCaption, QStringLiteral("Go to Import"));
+    EXPECT_TRUE(q.explanation.endsWith(QStringLiteral("unwanted changes to your data. ")));
+
+    prompts->onQuestion(Prompt::Choice::Default)
+        .onSaveFile(QString())
+        .onMessage(QStringLiteral("The BACKUP File was not created. Try again."));
+    app._FileImportRecords_Action();
+
+    // The copy of the rows is not built yet: no empty file is left to pass for a backup.
+    const QString backup = programFile(QStringLiteral("Backup-test.sqlite"));
+    prompts->onQuestion(Prompt::Choice::Default).onSaveFile(backup).onMessage(kNotAvailable);
+    app._FileImportRecords_Action();
+    EXPECT_FALSE(QFile::exists(backup));
+    EXPECT_EQ(window(QStringLiteral("ImportWizardWnd")), nullptr);
+
+    provide(QStringLiteral("ImportWizardWnd"));
+    prompts->onQuestion(Prompt::Choice::Alternate);
+    app._FileImportRecords_Action();
+    ASSERT_NE(window(QStringLiteral("ImportWizardWnd")), nullptr);
+    EXPECT_TRUE(window(QStringLiteral("ImportWizardWnd"))->isVisible());
+}
+
+TEST_F(MenuCommandsTest, CloseClosesTheWindowInFront)
+{
+    QWidget front;
+    front.show();
+    QApplication::setActiveWindow(&front);
+    EXPECT_FALSE(App()._FileClose_Action());
+    EXPECT_FALSE(front.isVisible());
+}
+
+TEST_F(MenuCommandsTest, MoveMoneyWaitsForPendingDepositsAndRecounts)
+{
+    createDataFile();
+    openStore();
+    int moves = 0;
+    const auto move = [&] {
+        ++moves;
+        store().RBData->execute(QStringLiteral("INSERT INTO Meal (MealType) VALUES ('D')"));
+    };
+    store().RBData->execute(QStringLiteral("INSERT INTO Meal (MealType) VALUES ('L')"));
+
+    prompts->onQuestion(Prompt::Choice::Cancel);
+    App().MoveMoneyCommand(move);
+    EXPECT_EQ(moves, 0);
+    // Counted again whatever the answer, and the launcher shows it.
+    EXPECT_EQ(App().L, 1);
+    EXPECT_TRUE(About::instance()->LunchRptBtn->isEnabled());
+
+    prompts->onQuestion(Prompt::Choice::Default);
+    App().MoveMoneyCommand(move);
+    EXPECT_EQ(moves, 1);
+    EXPECT_EQ(App().D, 1);
+    EXPECT_TRUE(About::instance()->DepositRptBtn->isEnabled());
+
+    // The moved amounts are not posted yet: a second move would move them again.
+    prompts->onMessage();
+    App().MoveMoneyCommand(move);
+    EXPECT_EQ(moves, 1);
+    EXPECT_TRUE(prompts->messages.last().contains(QStringLiteral("deposit report")));
+}
+
+TEST_F(MenuCommandsTest, FamilyReindexNeedsABackup)
+{
+    int syncs = 0;
+    QStringList copies;
+    const auto copy = [&](const QString& file) {
+        copies << file;
+        return !file.isEmpty();
+    };
+    const auto sync = [&] { ++syncs; };
+
+    prompts->onQuestion(Prompt::Choice::Cancel);
+    App().UpdateFamilyAccountsCommand(copy, sync);
+    EXPECT_TRUE(copies.isEmpty());
+
+    prompts->onQuestion(Prompt::Choice::Default)
+        .onSaveFile(QString())
+        .onMessage(QStringLiteral("A backup was not created. Please make a backup before "
+                                  "prefoming a family number re-index."));
+    App().UpdateFamilyAccountsCommand(copy, sync);
+    EXPECT_EQ(syncs, 0);
+
+    const QString backup = programFile(QStringLiteral("Backup-reindex.sqlite"));
+    prompts->onQuestion(Prompt::Choice::Default).onSaveFile(backup);
+    App().UpdateFamilyAccountsCommand(copy, sync);
+    EXPECT_EQ(syncs, 1);
+    EXPECT_EQ(copies.last(), backup);
+}
+
+TEST_F(MenuCommandsTest, ExportPhotosAsksThenTakesAFolder)
+{
+    QStringList folders;
+    const auto exportTo = [&](const QString& folder) { folders << folder; };
+    prompts->onQuestion(Prompt::Choice::Cancel);
+    App().ExportPhotosCommand(exportTo);
+    prompts->onQuestion(Prompt::Choice::Default).onFolder(QString());
+    App().ExportPhotosCommand(exportTo);
+    EXPECT_TRUE(folders.isEmpty());
+    prompts->onQuestion(Prompt::Choice::Default).onFolder(programDir.path());
+    App().ExportPhotosCommand(exportTo);
+    EXPECT_EQ(folders, QStringList{programDir.path()});
+    EXPECT_EQ(prompts->questions[0].defaultCaption, QStringLiteral("Begin Export"));
+}
+
+} // namespace
