@@ -6,6 +6,7 @@
 #include "app/Menu.h"
 #include "app/WorkWindows.h"
 #include "common/Keyboard.h"
+#include "common/Progress.h"
 #include "common/Prompt.h"
 #include "launcher/About.h"
 #include "store/KVB.h"
@@ -771,15 +772,19 @@ bool App::_UtilitiesMoveMoney_Action()
 
 bool App::_UtilitiesUpdateFamilyAccounts_Action()
 {
-    // The family re-index and the backup copy are wired in here when they are built.
-    FeatureNotAvailable();
+    UpdateFamilyAccountsCommand(
+        [this](const QString& file) {
+            const bool copied = RDB->CreateBACKUPFile(file);
+            Progress::closeIfOpen();
+            return copied;
+        },
+        [this] { RDB->syncronizeFamilyID(); });
     return true;
 }
 
 bool App::_UtilitiesExportPhotos_Action()
 {
-    // The photo export of the account store is wired in here when it is built.
-    FeatureNotAvailable();
+    ExportPhotosCommand([this](const QString& folder) { RDB->ExportPhotos(folder); });
     return true;
 }
 

@@ -132,10 +132,6 @@ public:
     // online services).
     void SIPInfoUpdate();
 
-    // The launcher's share of the menu enabling: the report buttons follow the pending
-    // counts, the family button the family accounts, the preferences button the run mode.
-
-
     // Obtains and shows the working window of a current-window code; nothing for 0 or an
     // unknown code. Returns the window shown.
     QWidget* ShowWindowOfCode(qint64 code);

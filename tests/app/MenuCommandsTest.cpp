@@ -228,9 +228,8 @@ TEST_F(MenuCommandsTest, CommandsWithoutTheirWindowSaySoAndChangeNothing)
         &App::_UtilitiesEditAccount_Action, &App::_UtilitiesChangeAccountID_Action,
         &App::_UtilitiesEidtFamilyBalance_Action, &App::_UtilitiesClearMealTable_Action,
         &App::_UtilitiesBackupReportManager_Action, &App::_UtilitiesPhotoSizeSend_Action,
-        &App::_UtilitiesExportPhotos_Action, &App::_UtilitiesBackupRestoreTables_Action,
+        &App::_UtilitiesBackupRestoreTables_Action,
         &App::_UtilitiesYearEnd_Action, &App::_UtilitiesMoveMoney_Action,
-        &App::_UtilitiesUpdateFamilyAccounts_Action,
         &App::_UtilitiesResetApplicationStatus_Action, &App::_UtilitiesRebuildLunch_Action,
         &App::_UtilitiesRebuildBreakfast_Action, &App::_UtilitiesImportDeposit_Action,
     };
@@ -489,6 +488,28 @@ TEST_F(MenuCommandsTest, ExportPhotosAsksThenTakesAFolder)
     App().ExportPhotosCommand(exportTo);
     EXPECT_EQ(folders, QStringList{programDir.path()});
     EXPECT_EQ(prompts->questions[0].defaultCaption, QStringLiteral("Begin Export"));
+}
+
+TEST_F(MenuCommandsTest, ReindexFromTheMenuBacksUpThenSetsEveryMembersFamily)
+{
+    createDataFile();
+    openStore();
+    store().RBData->execute(QStringLiteral("INSERT INTO Students (ID, Last) VALUES (11, 'Ames')"));
+    store().RBData->execute(QStringLiteral("INSERT INTO Students (ID, Last) VALUES (12, 'Ames')"));
+    store().RBData->execute(
+        QStringLiteral("INSERT INTO Families (FamilyID, Last, Students) VALUES (5, 'Ames', '2:11:12')"));
+    const QString backup = programFile(QStringLiteral("Backup-reindex.sqlite"));
+    prompts->onQuestion(Prompt::Choice::Default).onSaveFile(backup);
+    App()._UtilitiesUpdateFamilyAccounts_Action();
+
+    auto copy = connectTo(QStringLiteral("Backup-reindex.sqlite"));
+    EXPECT_EQ(copy->select(QStringLiteral("SELECT count(*) FROM Students"))->field(0).toInt(), 2);
+    auto ids = connectTo(QStringLiteral("QZD2011.kvb"))
+                   ->select(QStringLiteral("SELECT FamilyID FROM Students ORDER BY ID"));
+    ASSERT_EQ(ids->rowCount(), 2);
+    EXPECT_EQ(ids->field(0).toLongLong(), 5);
+    ids->moveNext();
+    EXPECT_EQ(ids->field(0).toLongLong(), 5);
 }
 
 } // namespace
