@@ -1,6 +1,7 @@
 #include "app/Menu.h"
 
 #include "app/App.h"
+#include "launcher/About.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -318,8 +319,10 @@ void Menu::dispatch(MenuItem* entry)
     if (App().HandleMenuCommand(name))
         return;
     // Entries no one handles get the platform's own action for their kind.
+    // Quitting closes the launcher, which closes every working window through its own close
+    // handling (the register keeps its counters) before the run ends.
     if (qobject_cast<QuitMenuItem*>(entry))
-        App().quit(0);
+        About::instance()->close();
     else if (isEditItem(name))
         serveEditItem(name);
 }

@@ -282,6 +282,7 @@ TEST_F(MenuTest, QuitEndsTheProgram)
     showLauncher();
     QTest::keyClick(About::instance(), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(prompts->quitCode, 0);
+    EXPECT_FALSE(App().HelloOpen); // through the launcher's own closing
 }
 
 TEST_F(MenuTest, EditItemsServeTheFocusedField)
