@@ -1,49 +1,127 @@
 #include "app/WorkWindows.h"
 
-#include <QPointer>
+#include "app/App.h"
+#include "common/Windows.h"
+#include "launcher/StandInWindow.h"
+
 #include <map>
 
 namespace {
-struct Entry {
-    WorkWindows::Accessor accessor;
-    QPointer<QWidget> window;
-};
-std::map<QString, Entry>& registry()
+const char* const kOpenedFor = "openedFor";
+
+std::map<QString, WorkWindows::Accessor>& accessors()
 {
-    static std::map<QString, Entry> entries;
+    static std::map<QString, WorkWindows::Accessor> entries;
     return entries;
+}
+
+QString mealOfKind(const QString& kind)
+{
+    if (kind == QLatin1String("B"))
+        return QStringLiteral("Breakfast");
+    if (kind == QLatin1String("S"))
+        return QStringLiteral("Snack");
+    return QStringLiteral("Lunch");
 }
 } // namespace
 
 namespace WorkWindows {
 
-void provide(const QString& name, Accessor accessor)
-{
-    registry()[name] = Entry{std::move(accessor), nullptr};
-}
+void provide(const QString& name, Accessor accessor) { accessors()[name] = std::move(accessor); }
 
-void clear() { registry().clear(); }
+void clear() { accessors().clear(); }
 
 bool available(const QString& name)
 {
-    const auto found = registry().find(name);
-    return found != registry().end() && found->second.accessor;
+    const auto found = accessors().find(name);
+    return (found != accessors().end() && found->second) || StandInWindow::knows(name);
 }
 
 QWidget* existing(const QString& name)
 {
-    const auto found = registry().find(name);
-    return found == registry().end() ? nullptr : found->second.window.data();
+    for (QWidget* window : Windows::list()) {
+        if (window->objectName() == name)
+            return window;
+    }
+    return nullptr;
 }
 
 QWidget* fetch(const QString& name)
 {
-    if (!available(name))
+    if (QWidget* open = existing(name))
+        return open;
+    const auto found = accessors().find(name);
+    QWidget* made = nullptr;
+    if (found != accessors().end() && found->second)
+        made = found->second();
+    else if (StandInWindow::knows(name))
+        made = StandInWindow::shared(name);
+    if (made) {
+        made->setObjectName(name);
+        Windows::add(made);
+    }
+    return made;
+}
+
+QString kindOf(const QWidget* window)
+{
+    return window ? window->property(kOpenedFor).toString() : QString();
+}
+
+QWidget* fetchFor(const QString& name, const QString& kind)
+{
+    QWidget* open = existing(name);
+    if (open && kindOf(open) != kind && !Windows::close(open))
+        return open;
+    QWidget* window = fetch(name);
+    if (window && kindOf(window).isEmpty())
+        window->setProperty(kOpenedFor, kind);
+    return window;
+}
+
+void show(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+    Windows::toFront(window);
+}
+
+QWidget* openRegister(const QString& kind)
+{
+    class App& app = App();
+    app.trans = kind; // the register reads its kind when it is made
+    QWidget* window = fetchFor(QStringLiteral("Lunch"), kind);
+    if (!window)
         return nullptr;
-    Entry& entry = registry()[name];
-    if (!entry.window)
-        entry.window = entry.accessor();
-    return entry.window;
+    // Set after the fetch: a register of another kind that closed meanwhile cleared it.
+    app.WhichWindow = 1;
+    const QString shown = kindOf(window);
+    if (shown == kind)
+        window->setWindowTitle(mealOfKind(kind) + QStringLiteral(" Transactions"));
+    app.trans = shown;
+    app.Transaction = mealOfKind(shown);
+    show(window);
+    return window;
+}
+
+QWidget* openMealReport(const QString& run)
+{
+    class App& app = App();
+    app.Which = run;
+    // Read when the window is made: a report opened from a button or a menu is never a
+    // reload from a backup.
+    app.loadingBackup = false;
+    QWidget* window = fetchFor(QStringLiteral("MealReport"), run);
+    if (!window)
+        return nullptr;
+    app.WhichWindow = 10;
+    const QString shown = kindOf(window);
+    if (shown == run)
+        window->setWindowTitle(run);
+    app.Which = shown;
+    show(window);
+    return window;
 }
 
 } // namespace WorkWindows

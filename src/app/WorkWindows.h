@@ -1,9 +1,9 @@
 #pragma once
 
-// The working windows that menu commands open, by class name ("Lunch", "MealReport", ...).
-// Each window has one shared instance, made on its first fetch; a window's subsystem
-// provides its accessor here. A command whose window is not provided yet tells the user the
-// feature is not available.
+// The working windows by class name ("Lunch", "MealReport", ...), for the launcher and the
+// menus alike. Each has one shared instance, found among the program's open windows (hidden
+// ones included); a window's subsystem provides the way to make it. Until then the launcher's
+// windows are stand-ins, and a window with neither cannot be opened.
 
 #include <QString>
 #include <QWidget>
@@ -13,15 +13,29 @@ namespace WorkWindows {
 
 using Accessor = std::function<QWidget*()>;
 
-// Makes `accessor` the way to the window of this name (it returns the one instance and
-// creates it when there is none).
+// Makes `accessor` the way to make the window of this name.
 void provide(const QString& name, Accessor accessor);
-// Forgets every accessor (the run's end, or a test's).
+// Forgets every accessor (a test's end).
 void clear();
 bool available(const QString& name);
-// The window as it exists now, without creating it.
+// The open window of this name, shown or hidden, without making one.
 QWidget* existing(const QString& name);
-// The window's one instance, created now when there is none; nullptr when not provided.
+// The window's one instance, made now when there is none; nullptr when not available.
 QWidget* fetch(const QString& name);
+
+// The kind of work (a register's kind letter, a report's run) a window was opened for.
+QString kindOf(const QWidget* window);
+// A window that serves one kind at a time. One open for another kind is closed through its
+// own close handling (its save check) and made anew; when that closing is refused, the
+// window is returned as it is, still of its own kind. nullptr when not available.
+QWidget* fetchFor(const QString& name, const QString& kind);
+// Visible and frontmost.
+void show(QWidget* window);
+
+// The register for a kind letter ("L", "B", "S") and the meal report for a run ("Lunch
+// Report", "Trial Snack", ...). App's kind (trans and Transaction, or Which) and current
+// window follow the window shown, which is of another kind when that one refused to close.
+QWidget* openRegister(const QString& kind);
+QWidget* openMealReport(const QString& run);
 
 } // namespace WorkWindows

@@ -21,46 +21,13 @@
 
 namespace {
 
-// The run or meal kind a working window was opened for by a command.
-const char* const kOpenedFor = "openedFor";
-
-void showWindow(QWidget* window)
+// Whether a command can open window `name`; a window that is not built yet is reported.
+bool windowReady(const QString& name)
 {
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
-// Whether a command may open window `name` for `purpose`. A window that is not built yet is
-// reported; a window that is open for another run or meal kind is brought to the front as it
-// is, never turned to the new kind under the work it holds.
-bool windowReady(const QString& name, const QString& purpose = QString())
-{
-    if (!WorkWindows::available(name)) {
-        App().FeatureNotAvailable();
-        return false;
-    }
-    QWidget* open = WorkWindows::existing(name);
-    if (!open || purpose.isEmpty())
+    if (WorkWindows::available(name))
         return true;
-    const QString current = open->property(kOpenedFor).toString();
-    if (current.isEmpty() || current == purpose)
-        return true;
-    showWindow(open);
-    Prompt::message(QLatin1Char('"') + open->windowTitle() +
-                        QStringLiteral("\" is open. Close it before opening it for another report "
-                                       "or meal."),
-                    Prompt::Icon::Caution);
+    App().FeatureNotAvailable();
     return false;
-}
-
-// The window's one instance, marked with what it was opened for.
-QWidget* fetchFor(const QString& name, const QString& purpose = QString())
-{
-    QWidget* window = WorkWindows::fetch(name);
-    if (!purpose.isEmpty())
-        window->setProperty(kOpenedFor, purpose);
-    return window;
 }
 
 // Opens a window that serves one purpose; `before` writes what its opening reads.
@@ -70,7 +37,7 @@ bool openWindow(const QString& name, const std::function<void()>& before = {})
         return false;
     if (before)
         before();
-    showWindow(fetchFor(name));
+    WorkWindows::show(WorkWindows::fetch(name));
     return true;
 }
 
@@ -349,41 +316,36 @@ void App::MenuOnLineDeposit()
 
 namespace {
 
-// The register serves one meal per opening: kind letter, meal word, title.
-void openRegister(const QString& kind, const QString& meal, bool clearsRebuild)
+// The register serves one meal per opening.
+void openRegister(const QString& kind, bool clearsRebuild)
 {
-    class App& app = App();
-    const QString name = QStringLiteral("Lunch");
-    if (!windowReady(name, kind))
+    if (!windowReady(QStringLiteral("Lunch")))
         return;
-    // The register reads the kind when it opens.
-    app.trans = kind;
-    QWidget* window = fetchFor(name, kind);
-    window->setWindowTitle(meal + QStringLiteral(" Transactions"));
-    app.Transaction = meal;
-    app.WhichWindow = 1;
+    bool& rebuild = App().RebuildMealFlag;
+    const bool kept = rebuild;
     if (clearsRebuild)
-        app.RebuildMealFlag = false;
-    showWindow(window);
+        rebuild = false;
+    if (WorkWindows::kindOf(WorkWindows::openRegister(kind)) != kind)
+        rebuild = kept; // a register kept for another kind changes nothing
 }
 
 } // namespace
 
 bool App::_DataEntryLunch_Action()
 {
-    openRegister(QStringLiteral("L"), QStringLiteral("Lunch"), true);
+    openRegister(QStringLiteral("L"), true);
     return false;
 }
 
 bool App::_DataEntryBreakfast_Action()
 {
-    openRegister(QStringLiteral("B"), QStringLiteral("Breakfast"), true);
+    openRegister(QStringLiteral("B"), true);
     return false;
 }
 
 bool App::_DataEntrySnack_Action()
 {
-    openRegister(QStringLiteral("S"), QStringLiteral("Snack"), false);
+    openRegister(QStringLiteral("S"), false);
     return false;
 }
 
@@ -421,18 +383,14 @@ namespace {
 // One meal report run: the run's text is App.Which and the window's title.
 void openMealReport(const QString& run)
 {
-    class App& app = App();
-    const QString name = QStringLiteral("MealReport");
-    if (!windowReady(name, run))
+    if (!windowReady(QStringLiteral("MealReport")))
         return;
-    app.RebuildMealFlag = false;
-    app.Which = run;
-    // The window reads this when it is made; a report from a menu is never a reload.
-    app.loadingBackup = false;
-    QWidget* window = fetchFor(name, run);
-    window->setWindowTitle(app.Which);
-    app.WhichWindow = 10;
-    showWindow(window);
+    // Read when the window is made: a report from a menu is not a rebuild.
+    bool& rebuild = App().RebuildMealFlag;
+    const bool kept = rebuild;
+    rebuild = false;
+    if (WorkWindows::kindOf(WorkWindows::openMealReport(run)) != run)
+        rebuild = kept; // a report kept for another run changes nothing
 }
 
 // One deposit report run ("Deposit" posts, "Trial" does not). The window reads the flags
@@ -441,14 +399,16 @@ void openDepositReport(const QString& run)
 {
     class App& app = App();
     const QString name = QStringLiteral("DepositReport");
-    if (!windowReady(name, run))
+    if (!windowReady(name))
         return;
     app.Which = run;
-    app.WhichWindow = 9;
     app.loadingBackup = false;
     app.ImportDepositFlag = false;
     app.SIPdeposit = false;
-    showWindow(fetchFor(name, run));
+    QWidget* window = WorkWindows::fetchFor(name, run);
+    app.WhichWindow = 9;
+    app.Which = WorkWindows::kindOf(window); // one kept for another run stays as it is
+    WorkWindows::show(window);
 }
 
 } // namespace
@@ -692,17 +652,23 @@ bool openReportSetUp(const QString& name, const QString& run, bool& flag, qint64
                      const QString& button)
 {
     class App& app = App();
-    if (!windowReady(name, run))
+    if (!windowReady(name))
         return false;
+    // The window reads these when it is made; a set-up is never a reload from a backup.
+    const bool kept = flag;
     flag = true;
     app.Which = run;
-    // The window reads this when it is made; a set-up is never a reload from a backup.
     app.loadingBackup = false;
-    QWidget* window = fetchFor(name, run);
-    window->setWindowTitle(app.Which);
+    QWidget* window = WorkWindows::fetchFor(name, run);
     app.WhichWindow = whichWindow;
-    showButton(window, button);
-    showWindow(window);
+    if (WorkWindows::kindOf(window) == run) {
+        window->setWindowTitle(run);
+        showButton(window, button);
+    } else {
+        flag = kept; // a report kept for another run changes nothing
+    }
+    app.Which = WorkWindows::kindOf(window); // one kept for another run stays as it is
+    WorkWindows::show(window);
     return true;
 }
 

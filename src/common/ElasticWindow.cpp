@@ -1,6 +1,6 @@
 #include "common/ElasticWindow.h"
 
-#include "common/Keys.h"
+#include "common/Keyboard.h"
 
 #include <QGuiApplication>
 
@@ -28,7 +28,7 @@ void ElasticWindow::Event_Resized()
 void ElasticWindow::Event_Resizing()
 {
     // The ratio is the one of the last completed size, not of the drag so far.
-    if (Keys::controlDown() && m_dAspectRatio != 0)
+    if (Keyboard::CtrlDown() && m_dAspectRatio != 0)
         resize(width(), int(double(width()) / m_dAspectRatio));
     ElasticWidget::Event_Resizing();
 }

@@ -2,7 +2,7 @@
 
 #include "app/App.h"
 #include "app/Menu.h"
-#include "common/Keys.h"
+#include "common/Keyboard.h"
 #include "common/Money.h"
 #include "common/Pictures.h"
 #include "common/Progress.h"
@@ -10,7 +10,7 @@
 #include "launcher/AboutMenus.h"
 #include "common/QZM.h"
 #include "common/Windows.h"
-#include "launcher/StandInWindow.h"
+#include "app/WorkWindows.h"
 #include "store/KVB.h"
 
 #include <QApplication>
@@ -48,25 +48,7 @@ const char* windowOfCode(qint64 code)
     }
 }
 
-QWidget* obtain(const char* className) { return StandInWindow::shared(QLatin1String(className)); }
-
-// Visible and frontmost.
-void showWindow(QWidget* window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
-    Windows::toFront(window);
-}
-
-QString mealOfTrans(const QString& trans)
-{
-    if (trans == QLatin1String("B"))
-        return QStringLiteral("Breakfast");
-    if (trans == QLatin1String("S"))
-        return QStringLiteral("Snack");
-    return QStringLiteral("Lunch");
-}
+QWidget* obtain(const char* className) { return WorkWindows::fetch(QLatin1String(className)); }
 
 // The layout was drawn with one point to the pixel; its captions keep that size so that
 // they fit their controls on any screen.
@@ -316,7 +298,7 @@ bool About::closeWorkingWindows()
             continue;
         if (!Windows::close(window)) {
             // Its own close check was cancelled: the program stays, and so does the window.
-            showWindow(window);
+            WorkWindows::show(window);
             return false;
         }
     }
@@ -366,7 +348,7 @@ QWidget* About::ShowWindowOfCode(qint64 code)
     if (!className)
         return nullptr;
     QWidget* window = obtain(className);
-    showWindow(window);
+    WorkWindows::show(window);
     return window;
 }
 
@@ -397,45 +379,25 @@ void About::HideAll()
 
 // ---- Task buttons -----------------------------------------------------------------------------
 
-QWidget* About::obtainForKind(const QString& className, const QString& kind)
-{
-    StandInWindow* existing = StandInWindow::find(className);
-    if (existing && existing->property("openedFor").toString() != kind && !Windows::close(existing))
-        return existing;
-    return StandInWindow::shared(className);
-}
-
-void About::openRegister(const QString& trans, const QString& title)
+void About::openRegister(const QString& trans)
 {
     HideAll();
-    class App& app = App();
-    app.trans = trans;
-    QWidget* lunch = obtainForKind(QStringLiteral("Lunch"), trans);
-    // After the obtaining: a register of another kind may have closed meanwhile, and its
-    // closing clears the code.
-    app.WhichWindow = 1;
-    const QString openedFor = lunch->property("openedFor").toString();
-    if (openedFor == trans)
-        lunch->setWindowTitle(title);
-    else
-        app.trans = openedFor; // kept for its own kind: the state follows what it shows
-    app.Transaction = mealOfTrans(app.trans);
-    showWindow(lunch);
+    WorkWindows::openRegister(trans);
 }
 
 void About::BreakfastBtn_Action()
 {
-    openRegister(QStringLiteral("B"), QStringLiteral("Breakfast Transactions"));
+    openRegister(QStringLiteral("B"));
 }
 
 void About::LunchBtn_Action()
 {
-    openRegister(QStringLiteral("L"), QStringLiteral("Lunch Transactions"));
+    openRegister(QStringLiteral("L"));
 }
 
 void About::SnackBtn_Action()
 {
-    openRegister(QStringLiteral("S"), QStringLiteral("Snack Transactions"));
+    openRegister(QStringLiteral("S"));
 }
 
 void About::DepositBtn_Action()
@@ -447,18 +409,7 @@ void About::DepositBtn_Action()
 void About::openMealReport(const QString& which)
 {
     HideAll();
-    class App& app = App();
-    app.Which = which;
-    QWidget* report = obtainForKind(QStringLiteral("MealReport"), which);
-    app.WhichWindow = 10; // after a report of another kind has closed
-    const QString openedFor = report->property("openedFor").toString();
-    if (openedFor == which) {
-        report->setWindowTitle(which);
-        app.loadingBackup = false;
-    } else {
-        app.Which = openedFor; // kept for its own kind
-    }
-    showWindow(report);
+    WorkWindows::openMealReport(which);
 }
 
 void About::BreakfastRptBtn_Action() { openMealReport(QStringLiteral("Breakfast Report")); }
@@ -475,7 +426,7 @@ void About::DepositRptBtn_Action()
     app.WhichWindow = 9;
     app.ImportDepositFlag = false;
     app.loadingBackup = false;
-    showWindow(obtain("DepositReport"));
+    WorkWindows::show(obtain("DepositReport"));
     app.SIPdeposit = false;
 }
 
@@ -484,7 +435,7 @@ void About::openTask(qint64 code, const char* className)
     HideAll();
     if (code > 0)
         App().WhichWindow = code;
-    showWindow(obtain(className));
+    WorkWindows::show(obtain(className));
 }
 
 void About::AccountManagerBtn_Action() { openTask(2, "Data"); }
@@ -493,7 +444,7 @@ void About::FamilyManagerBtn_Action() { openTask(0, "Families"); }
 
 void About::ListWizardBtn_Action()
 {
-    openTask(12, Keys::controlDown() ? "ListWizardSearch" : "Lists");
+    openTask(12, Keyboard::CtrlDown() ? "ListWizardSearch" : "Lists");
 }
 
 void About::HistoryBtn_Action() { openTask(13, "History"); }

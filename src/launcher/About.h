@@ -148,11 +148,8 @@ private:
                             void (About::*action)());
     QLabel* label(const char* name, const QString& text, QRect box, const QFont& font,
                   const QColor& colour);
-    // Obtains a register or report window for a kind; one open for another kind is closed
-    // through its own close handling first, or, when that is refused, returned unchanged.
-    QWidget* obtainForKind(const QString& className, const QString& kind);
-    // The register and the meal report for a kind (the buttons' shared steps).
-    void openRegister(const QString& trans, const QString& title);
+    // The register and the meal report for a kind, with the other windows hidden.
+    void openRegister(const QString& trans);
     void openMealReport(const QString& which);
     // Hides the other windows, sets the current-window code (0: leaves it) and shows the
     // window of that class.

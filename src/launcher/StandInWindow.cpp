@@ -39,6 +39,15 @@ StandInWindow* StandInWindow::find(const QString& className)
     return nullptr;
 }
 
+bool StandInWindow::knows(const QString& className)
+{
+    for (const Kind& kind : kKinds) {
+        if (className == QLatin1String(kind.className))
+            return true;
+    }
+    return false;
+}
+
 StandInWindow* StandInWindow::shared(const QString& className)
 {
     if (StandInWindow* existing = find(className))

@@ -15,6 +15,8 @@ public:
     static StandInWindow* shared(const QString& className);
     // The existing window of that class, or nullptr.
     static StandInWindow* find(const QString& className);
+    // Whether there is a stand-in for that window class.
+    static bool knows(const QString& className);
 
     const QString className;
     // Its current-window code (0 for windows without one).

@@ -6,6 +6,8 @@
 #include "app/App.h"
 
 #include <QClipboard>
+#include <QCloseEvent>
+#include <QPointer>
 #include <QFile>
 #include <QPrinter>
 
@@ -164,39 +166,48 @@ TEST_F(MenuCommandsTest, AnOpenWindowIsBroughtBackNotMadeAgain)
     EXPECT_TRUE(window(QStringLiteral("Lunch"))->isVisible());
 }
 
-TEST_F(MenuCommandsTest, AWindowOpenForAnotherKindIsNotTurned)
+// A working window whose own close handling refuses (its save check was cancelled).
+class RefusingWindow : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+TEST_F(MenuCommandsTest, AWindowOpenForAnotherKindIsRemadeOrKeptAsItIs)
 {
     struct Case {
         const char* window;
         Action first, second;
         const char* keptWhich;
+        const char* newWhich;
     };
     const Case cases[] = {
-        {"Lunch", &App::_DataEntryLunch_Action, &App::_DataEntryBreakfast_Action, ""},
+        {"Lunch", &App::_DataEntryLunch_Action, &App::_DataEntryBreakfast_Action, "", ""},
         {"MealReport", &App::_ReportsLunchReport_Action, &App::_ReportsTrialLunch_Action,
-         "Lunch Report"},
+         "Lunch Report", "Trial Lunch"},
         {"MealReport", &App::_ReportsTrialSnack_Action, &App::_UtilitiesRebuildBreakfast_Action,
-         "Trial Snack"},
+         "Trial Snack", "Breakfast Report"},
         {"DepositReport", &App::_ReportsTrialDeposit_Action, &App::_ReportsDepositReport_Action,
-         "Trial"},
+         "Trial", "Deposit"},
         {"DepositReport", &App::_UtilitiesImportDeposit_Action,
-         &App::_ReportsDepositReport_Action, "Deposit Report"},
+         &App::_ReportsDepositReport_Action, "Deposit Report", "Deposit"},
     };
     for (const Case& c : cases) {
         const QString name = QString::fromLatin1(c.window);
-        provide(name);
+        // Refused: the window stays as it is and so does everything the command would set.
+        WorkWindows::provide(name, [name] {
+            auto* window = new RefusingWindow;
+            window->setObjectName(name);
+            return window;
+        });
         run(c.first);
-        QWidget* window = this->window(name);
+        QPointer<QWidget> window = this->window(name);
         ASSERT_NE(window, nullptr);
         const QString title = window->windowTitle();
         const QString trans = App().trans;
         const QString transaction = App().Transaction;
         const bool rebuild = App().RebuildMealFlag;
-        prompts->onMessage();
         run(c.second);
-        EXPECT_TRUE(prompts->messages.last().contains(QStringLiteral("is open"))) << c.window;
-        EXPECT_EQ(this->window(name), window);
-        EXPECT_EQ(made[name], 1);
+        EXPECT_EQ(this->window(name), window.data()) << c.window;
         EXPECT_EQ(window->windowTitle(), title);
         EXPECT_EQ(App().trans, trans);
         EXPECT_EQ(App().Transaction, transaction);
@@ -204,8 +215,23 @@ TEST_F(MenuCommandsTest, AWindowOpenForAnotherKindIsNotTurned)
         if (*c.keptWhich) {
             EXPECT_EQ(App().Which, QString::fromLatin1(c.keptWhich));
         }
-        EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("btnRebuildMeal"))->isVisible());
-        delete window;
+        delete window.data();
+
+        // Closed through its own handling: made anew for the new kind.
+        provide(name);
+        run(c.first);
+        window = this->window(name);
+        run(c.second);
+        EXPECT_EQ(made[name], 2) << c.window;
+        EXPECT_NE(this->window(name), window.data());
+        if (*c.newWhich) {
+            EXPECT_EQ(App().Which, QString::fromLatin1(c.newWhich));
+        } else {
+            EXPECT_EQ(App().trans, QStringLiteral("B"));
+            EXPECT_EQ(App().Transaction, QStringLiteral("Breakfast"));
+        }
+        delete this->window(name);
+        delete window.data();
         made.clear();
     }
 }
@@ -213,25 +239,15 @@ TEST_F(MenuCommandsTest, AWindowOpenForAnotherKindIsNotTurned)
 TEST_F(MenuCommandsTest, CommandsWithoutTheirWindowSaySoAndChangeNothing)
 {
     const Action actions[] = {
-        &App::_DataEntryLunch_Action, &App::_DataEntryBreakfast_Action,
-        &App::_DataEntrySnack_Action, &App::_DataEntryDeposit_Action,
-        &App::_DataEntryAccountData_Action, &App::_DataEntryFamilyManager_Action,
-        &App::_DataEntryPreferences_Action, &App::_ReportsLunchReport_Action,
-        &App::_ReportsBreakfastReport_Action, &App::_ReportsSnackReport_Action,
-        &App::_ReportsDepositReport_Action, &App::_ReportsTrialLunch_Action,
-        &App::_ReportsTrialBreakfast_Action, &App::_ReportsTrialSnack_Action,
-        &App::_ReportsTrialDeposit_Action, &App::_ReportsLists_Action,
-        &App::_ReportsHistory_Action, &App::_ReportsClassLists_Action,
+        &App::_ReportsClassLists_Action,
         &App::_ReportsSNACSExport_Action, &App::_ReportsAlaCarteAnalysis_Action,
-        &App::_ReportsLastReportManager_Action, &App::_ReportsSummary_Action,
         &App::_ReportsPreferencesReport_Action, &App::_FileBackup_Action,
         &App::_UtilitiesEditAccount_Action, &App::_UtilitiesChangeAccountID_Action,
         &App::_UtilitiesEidtFamilyBalance_Action, &App::_UtilitiesClearMealTable_Action,
         &App::_UtilitiesBackupReportManager_Action, &App::_UtilitiesPhotoSizeSend_Action,
         &App::_UtilitiesBackupRestoreTables_Action,
         &App::_UtilitiesYearEnd_Action, &App::_UtilitiesMoveMoney_Action,
-        &App::_UtilitiesResetApplicationStatus_Action, &App::_UtilitiesRebuildLunch_Action,
-        &App::_UtilitiesRebuildBreakfast_Action, &App::_UtilitiesImportDeposit_Action,
+        &App::_UtilitiesResetApplicationStatus_Action,
     };
     for (Action action : actions) {
         prompts->onMessage(kNotAvailable);

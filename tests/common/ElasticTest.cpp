@@ -6,7 +6,7 @@
 #include "common/ElasticCanvas.h"
 #include "common/ElasticContainerControl.h"
 #include "common/ElasticWindow.h"
-#include "common/Keys.h"
+#include "common/Keyboard.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -20,7 +20,7 @@ class ElasticTest : public PlatewellTest {
 protected:
     void TearDown() override
     {
-        Keys::setControlDownForTest(std::nullopt);
+        Keyboard::setCtrlSource({});
         PlatewellTest::TearDown();
     }
 };
@@ -261,10 +261,10 @@ TEST_F(ElasticTest, ControlKeyKeepsTheRatioDuringADrag)
     TestWindow window(QSize(907, 651));
     window.Event_Open();
     window.resize(1000, 651);
-    Keys::setControlDownForTest(true);
+    Keyboard::setCtrlSource([] { return true; });
     window.Event_Resizing();
     EXPECT_EQ(window.height(), 717);
-    Keys::setControlDownForTest(false);
+    Keyboard::setCtrlSource([] { return false; });
     window.resize(1000, 500);
     window.Event_Resizing();
     EXPECT_EQ(window.height(), 500);

@@ -3,7 +3,7 @@
 
 #include "support/PlatewellTest.h"
 
-#include "common/Keys.h"
+#include "common/Keyboard.h"
 #include "common/Pictures.h"
 #include "common/Progress.h"
 #include "common/Windows.h"
@@ -25,7 +25,7 @@ protected:
     }
     void TearDown() override
     {
-        Keys::setControlDownForTest(std::nullopt);
+        Keyboard::setCtrlSource({});
         PlatewellTest::TearDown();
     }
 
@@ -252,6 +252,18 @@ TEST_F(LauncherTest, MealReportKeepsItsKindOrIsMadeAnew)
     EXPECT_FALSE(app().loadingBackup);
 }
 
+TEST_F(LauncherTest, MenuAndButtonOpenTheSameWindow)
+{
+    About& about = launcher();
+    app()._DataEntryBreakfast_Action();
+    StandInWindow* breakfast = window("Lunch");
+    ASSERT_NE(breakfast, nullptr);
+    EXPECT_EQ(breakfast->windowTitle(), QStringLiteral("Breakfast Transactions"));
+    about.BreakfastBtn->click();
+    EXPECT_EQ(window("Lunch"), breakfast);
+    EXPECT_EQ(workingWindows(), 1);
+}
+
 TEST_F(LauncherTest, ClickingTheLauncherBringsBackTheCurrentWindow)
 {
     About& about = launcher();
@@ -267,7 +279,7 @@ TEST_F(LauncherTest, ClickingTheLauncherBringsBackTheCurrentWindow)
 
     // With the Control key, the List Wizard button opens the custom search; a click on the
     // launcher then brings the List Wizard itself, made for the occasion.
-    Keys::setControlDownForTest(true);
+    Keyboard::setCtrlSource([] { return true; });
     about.ListWizardBtn->click();
     EXPECT_NE(window("ListWizardSearch"), nullptr);
     EXPECT_EQ(window("Lists"), nullptr);
