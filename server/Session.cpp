@@ -291,8 +291,11 @@ void Session::finish(const QString& why)
     socket->disconnectFromHost();
     if (socket->state() != QAbstractSocket::UnconnectedState)
         socket->waitForDisconnected(500);
-    delete socket; // on this thread, where its notifiers live
-    delete m_watchdog;
+    // Later, but still on this thread (where its notifiers live): finish() may be running
+    // inside one of the socket's own signals. The thread's end deletes them.
+    socket->deleteLater();
+    m_watchdog->stop();
+    m_watchdog->deleteLater();
     m_watchdog = nullptr;
     QThread::currentThread()->quit();
 }

@@ -60,6 +60,8 @@ TestServer::~TestServer() { kill(); }
 
 bool TestServer::start()
 {
+    // One channel: the port line and the log, in the order written.
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(QStringLiteral(PLATEWELL_SERVER_BIN), {QStringLiteral("--config"), m_ini});
     QDeadlineTimer deadline(kStartMs);
     QByteArray out;
@@ -67,6 +69,7 @@ bool TestServer::start()
     while (!deadline.hasExpired()) {
         m_process.waitForReadyRead(100);
         out += m_process.readAllStandardOutput();
+        m_log = QString::fromUtf8(out);
         const auto match = listening.match(QString::fromUtf8(out));
         if (match.hasMatch()) {
             port = quint16(match.captured(1).toUInt());
@@ -76,6 +79,7 @@ bool TestServer::start()
             break;
     }
     ADD_FAILURE() << "server did not start: " << log().toStdString();
+    port = 0;
     return false;
 }
 
@@ -112,6 +116,10 @@ QString TestServer::databasePath(const QString& name) const
 
 QString TestServer::log()
 {
-    m_log += QString::fromUtf8(m_process.readAllStandardError());
+    while (m_process.waitForReadyRead(50))
+        m_log += QString::fromUtf8(m_process.readAllStandardOutput());
+    m_log += QString::fromUtf8(m_process.readAllStandardOutput());
+    if (m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::CrashExit)
+        return m_log + QStringLiteral("[the server crashed]\n");
     return m_log;
 }
