@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QWidget>
 
 void PlatewellTest::SetUp()
@@ -22,9 +23,12 @@ void PlatewellTest::TearDown()
 {
     EXPECT_EQ(prompts->pending(), 0) << "prompts were expected but never came";
     // Windows are one per run; a test's windows must not reach the next test.
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget* window : windows)
-        delete window;
+    // A window may own other top-level windows, so each is looked at again before deleting.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        windows << window;
+    for (const QPointer<QWidget>& window : windows)
+        delete window.data();
     installApp(nullptr);
     prompts.reset();
 }
