@@ -7,6 +7,7 @@
 #include "store/SqliteConnection.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -163,6 +164,45 @@ TEST_F(ContractTest, BothEnginesAnswerAlike)
     EXPECT_TRUE(local.contains(QStringLiteral("  real:2|real:2|int:5|int:5")));
     // The rollback under another name undid the delete.
     EXPECT_TRUE(local.contains(QStringLiteral("columns count(*) types \n  int:5")));
+}
+
+} // namespace
+
+namespace {
+
+// Where the server departs from the file on purpose.
+TEST(ServerRulesTest, AutocommitVacuumAndBegin)
+{
+    TestServer server;
+    ASSERT_TRUE(server.start());
+    auto one = server.client();
+    auto two = server.client();
+
+    EXPECT_TRUE(one->execute(QStringLiteral("SET AUTOCOMMIT TO ON;")));
+    EXPECT_FALSE(one->inTransaction());
+
+    // VACUUM renumbers rowids, so it waits until it is alone.
+    EXPECT_FALSE(one->execute(QStringLiteral("VACUUM")));
+    EXPECT_EQ(one->errorMessage(),
+              QStringLiteral("VACUUM is refused while other stations are connected"));
+    two->close();
+    bool vacuumed = false;
+    for (int i = 0; i < 20 && !vacuumed; ++i) {
+        vacuumed = one->execute(QStringLiteral("VACUUM"));
+        if (!vacuumed)
+            QThread::msleep(50);
+    }
+    EXPECT_TRUE(vacuumed) << one->errorMessage().toStdString();
+
+    // A plain BEGIN takes the write lock at once: a second station cannot start writing.
+    auto three = server.client();
+    ASSERT_TRUE(one->execute(QStringLiteral("Begin Transaction PostMeal")));
+    ASSERT_TRUE(three->execute(QStringLiteral("PRAGMA busy_timeout = 0")));
+    EXPECT_FALSE(three->execute(QStringLiteral("BEGIN")));
+    EXPECT_EQ(three->errorCode(), 5); // SQLITE_BUSY
+    EXPECT_TRUE(three->execute(QStringLiteral("BEGIN DEFERRED")));
+    EXPECT_TRUE(three->execute(QStringLiteral("ROLLBACK")));
+    EXPECT_TRUE(one->execute(QStringLiteral("RollBack Transaction PostMeal")));
 }
 
 } // namespace
