@@ -11,13 +11,8 @@
 
 namespace {
 
-template <auto Free>
-struct Deleter {
-    template <typename T>
-    void operator()(T* p) const
-    {
-        Free(p);
-    }
+template <auto Free> struct Deleter {
+    template <typename T> void operator()(T* p) const { Free(p); }
 };
 using Key = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
 using Cert = std::unique_ptr<X509, Deleter<X509_free>>;
@@ -25,15 +20,13 @@ using Bio = std::unique_ptr<BIO, Deleter<BIO_free>>;
 
 constexpr long kTenYears = 10L * 366 * 24 * 60 * 60;
 
-QByteArray bioBytes(BIO* bio)
-{
+QByteArray bioBytes(BIO* bio) {
     char* data = nullptr;
     const long size = BIO_get_mem_data(bio, &data);
     return QByteArray(data, qsizetype(size));
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes, bool secret)
-{
+bool writeFile(const QString& path, const QByteArray& bytes, bool secret) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
@@ -46,8 +39,7 @@ bool writeFile(const QString& path, const QByteArray& bytes, bool secret)
 
 namespace Certificate {
 
-QString make(const QString& certificatePath, const QString& keyPath)
-{
+QString make(const QString& certificatePath, const QString& keyPath) {
     Key key(EVP_EC_gen("P-256"));
     Cert cert(X509_new());
     if (!key || !cert)
@@ -75,8 +67,8 @@ QString make(const QString& certificatePath, const QString& keyPath)
     Bio certText(BIO_new(BIO_s_mem()));
     Bio keyText(BIO_new(BIO_s_mem()));
     if (!certText || !keyText || PEM_write_bio_X509(certText.get(), cert.get()) != 1 ||
-        PEM_write_bio_PrivateKey(keyText.get(), key.get(), nullptr, nullptr, 0, nullptr,
-                                 nullptr) != 1)
+        PEM_write_bio_PrivateKey(keyText.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) !=
+            1)
         return QStringLiteral("the certificate could not be written");
     if (!writeFile(keyPath, bioBytes(keyText.get()), true))
         return QStringLiteral("cannot write ") + keyPath;
@@ -85,8 +77,7 @@ QString make(const QString& certificatePath, const QString& keyPath)
     return {};
 }
 
-QString fingerprint(const QString& certificatePath)
-{
+QString fingerprint(const QString& certificatePath) {
     QFile file(certificatePath);
     if (!file.open(QIODevice::ReadOnly))
         return {};

@@ -31,4 +31,8 @@ struct ServerSettings {
 
     // A setting's path resolved against the INI file's folder.
     QString resolve(const QString& path) const;
+
+    // A database is named by a plain file name in the data folder: no path, no hidden file.
+    static bool plainDatabaseName(const QString& name);
+    QString databasePath(const QString& name) const;
 };

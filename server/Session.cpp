@@ -4,7 +4,6 @@
 #include "PasswordHash.h"
 #include "store/SqliteConnection.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSslSocket>
@@ -17,8 +16,7 @@ using namespace NetProtocol;
 namespace {
 
 // The program sends this after connecting; SQLite is in autocommit mode anyway.
-bool isSetAutocommit(const QString& sql)
-{
+bool isSetAutocommit(const QString& sql) {
     QString text = sql.simplified().toUpper();
     if (text.endsWith(QLatin1Char(';')))
         text.chop(1);
@@ -27,8 +25,7 @@ bool isSetAutocommit(const QString& sql)
 
 // A BEGIN without a mode takes the write lock at once, so two stations that read and then
 // write cannot each wait for the other.
-QString withImmediateBegin(const QString& sql)
-{
+QString withImmediateBegin(const QString& sql) {
     static const QRegularExpression bare(
         QStringLiteral(R"(^(\s*BEGIN)(?!\s+(DEFERRED|IMMEDIATE|EXCLUSIVE)\b)(?=\s|;|$))"),
         QRegularExpression::CaseInsensitiveOption);
@@ -38,18 +35,10 @@ QString withImmediateBegin(const QString& sql)
     return match.captured(1) + QStringLiteral(" IMMEDIATE") + sql.mid(match.capturedEnd(1));
 }
 
-bool isVacuum(const QString& sql)
-{
+bool isVacuum(const QString& sql) {
     static const QRegularExpression vacuum(QStringLiteral(R"(^\s*VACUUM\b)"),
                                            QRegularExpression::CaseInsensitiveOption);
     return vacuum.match(sql).hasMatch();
-}
-
-// A database is a plain file name in the data folder: no path, no hidden file.
-bool plainName(const QString& name)
-{
-    static const QRegularExpression plain(QStringLiteral(R"(^[A-Za-z0-9][A-Za-z0-9 ._-]{0,99}$)"));
-    return plain.match(name).hasMatch() && !name.contains(QStringLiteral(".."));
 }
 
 } // namespace
@@ -58,8 +47,7 @@ Session::Session(ServerState& state) : m_state(state) {}
 
 Session::~Session() = default;
 
-void Session::start(QSslSocket* socket)
-{
+void Session::start(QSslSocket* socket) {
     m_socket = socket;
     m_socket->setParent(this);
     m_peer = socket->peerAddress().toString();
@@ -79,8 +67,7 @@ void Session::start(QSslSocket* socket)
         readFrames();
 }
 
-void Session::readFrames()
-{
+void Session::readFrames() {
     while (m_socket && !m_closing) {
         m_buffer += m_socket->readAll();
         bool tooLarge = false;
@@ -96,8 +83,7 @@ void Session::readFrames()
     }
 }
 
-void Session::handle(const QByteArray& body)
-{
+void Session::handle(const QByteArray& body) {
     if (!m_loggedIn) {
         hello(body);
         return;
@@ -118,8 +104,7 @@ void Session::handle(const QByteArray& body)
     }
 }
 
-void Session::hello(const QByteArray& body)
-{
+void Session::hello(const QByteArray& body) {
     const auto h = readHello(body);
     if (!h || h->magic != kMagic) {
         finish(QStringLiteral("not a Platewell station"));
@@ -139,7 +124,8 @@ void Session::hello(const QByteArray& body)
                                                   "Try again later."));
         return;
     }
-    if (h->user != userName() || !PasswordHash::verify(h->password, m_state.settings.passwordHash)) {
+    if (h->user != userName() ||
+        !PasswordHash::verify(h->password, m_state.settings.passwordHash)) {
         m_state.loginFailed(m_peer);
         serverLog(m_who + QStringLiteral(": login failed"));
         // A failed login is answered late, so passwords cannot be tried quickly.
@@ -160,9 +146,8 @@ void Session::hello(const QByteArray& body)
     }
     m_loggedIn = true;
 
-    const QString folder = m_state.settings.resolve(m_state.settings.dataFolder);
-    const QString path = QDir(folder).filePath(h->database);
-    if (!plainName(h->database) || !QFileInfo(path).isFile()) {
+    const QString path = m_state.settings.databasePath(h->database);
+    if (!ServerSettings::plainDatabaseName(h->database) || !QFileInfo(path).isFile()) {
         refuse(Refusal::UnknownDatabase,
                QStringLiteral("The database server has no database named ") + h->database);
         return;
@@ -186,8 +171,7 @@ void Session::hello(const QByteArray& body)
     send(frame(welcome));
 }
 
-void Session::refuse(Refusal reason, const QString& message)
-{
+void Session::refuse(Refusal reason, const QString& message) {
     Greeting refused;
     refused.reason = reason;
     refused.message = message;
@@ -197,8 +181,7 @@ void Session::refuse(Refusal reason, const QString& message)
     finish(QStringLiteral("refused: ") + message);
 }
 
-void Session::execute(const QByteArray& body)
-{
+void Session::execute(const QByteArray& body) {
     const auto request = readRequest(body);
     if (!request) {
         finish(QStringLiteral("malformed request"));
@@ -230,9 +213,8 @@ void Session::execute(const QByteArray& body)
         if (!ok) {
             reply.code = m_db->errorCode();
             const int engineCode = sqlite3_errcode(m_db->handle());
-            reply.extendedCode = engineCode == reply.code
-                                     ? sqlite3_extended_errcode(m_db->handle())
-                                     : reply.code;
+            reply.extendedCode =
+                engineCode == reply.code ? sqlite3_extended_errcode(m_db->handle()) : reply.code;
             reply.message = m_db->errorMessage();
         }
     }
@@ -248,8 +230,7 @@ void Session::execute(const QByteArray& body)
     send(frame(reply));
 }
 
-void Session::watch()
-{
+void Session::watch() {
     if (m_closing)
         return;
     const ServerSettings& s = m_state.settings;
@@ -262,14 +243,12 @@ void Session::watch()
         finish(QStringLiteral("transaction open for too long"));
 }
 
-void Session::send(const QByteArray& bytes)
-{
+void Session::send(const QByteArray& bytes) {
     if (m_socket && !bytes.isEmpty())
         m_socket->write(bytes);
 }
 
-void Session::finish(const QString& why)
-{
+void Session::finish(const QString& why) {
     if (!m_socket)
         return;
     m_closing = true;

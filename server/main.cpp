@@ -23,23 +23,20 @@
 
 namespace {
 
-void say(const QString& text)
-{
+void say(const QString& text) {
     const QByteArray line = (text + QLatin1Char('\n')).toUtf8();
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fflush(stdout);
 }
 
-int fail(const QString& text)
-{
+int fail(const QString& text) {
     serverLog(QStringLiteral("error: ") + text);
     return 1;
 }
 
 // Writes the settings file, makes the data folder and, when there is none yet, the
 // certificate; prints the fingerprint the stations pin.
-int init(ServerSettings settings)
-{
+int init(ServerSettings settings) {
     if (!settings.save())
         return fail(QStringLiteral("cannot write ") + settings.iniPath);
     if (!QDir().mkpath(settings.resolve(settings.dataFolder)))
@@ -58,8 +55,7 @@ int init(ServerSettings settings)
     return 0;
 }
 
-int setPassword(ServerSettings settings)
-{
+int setPassword(ServerSettings settings) {
     std::string line;
     std::getline(std::cin, line);
     const QString password = QString::fromStdString(line).remove(QLatin1Char('\r'));
@@ -72,11 +68,9 @@ int setPassword(ServerSettings settings)
     return 0;
 }
 
-int create(const ServerSettings& settings, const QString& name)
-{
-    const QString path = QDir(settings.resolve(settings.dataFolder)).filePath(name);
-    if (name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')) ||
-        QFile::exists(path))
+int create(const ServerSettings& settings, const QString& name) {
+    const QString path = settings.databasePath(name);
+    if (!ServerSettings::plainDatabaseName(name) || QFile::exists(path))
         return fail(QStringLiteral("not a new plain file name: ") + name);
     SqliteConnection db;
     if (!db.open(path, SqliteConnection::Mode::CreateIfMissing))
@@ -96,8 +90,7 @@ int create(const ServerSettings& settings, const QString& name)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("platewell-server"));
 
@@ -107,8 +100,7 @@ int main(int argc, char** argv)
     const QCommandLineOption config(QStringLiteral("config"),
                                     QStringLiteral("The settings file (default: "
                                                    "platewell-server.ini)."),
-                                    QStringLiteral("file"),
-                                    QStringLiteral("platewell-server.ini"));
+                                    QStringLiteral("file"), QStringLiteral("platewell-server.ini"));
     const QCommandLineOption initOption(
         QStringLiteral("init"),
         QStringLiteral("Write the settings, make the data folder and a self-signed "
@@ -117,9 +109,9 @@ int main(int argc, char** argv)
         QStringLiteral("set-password"),
         QStringLiteral("Read the server account's password from standard input and store "
                        "its hash."));
-    const QCommandLineOption createOption(
-        QStringLiteral("create"), QStringLiteral("Make a new database in the data folder."),
-        QStringLiteral("name"));
+    const QCommandLineOption createOption(QStringLiteral("create"),
+                                          QStringLiteral("Make a new database in the data folder."),
+                                          QStringLiteral("name"));
     parser.addOptions({config, initOption, passwordOption, createOption});
     parser.process(app);
 

@@ -12,8 +12,7 @@ enum class Tag : quint8 { Null = 0, Integer = 1, Real = 2, Text = 3, Blob = 4 };
 
 constexpr quint32 kLengthBytes = 4;
 
-void prepare(QDataStream& out)
-{
+void prepare(QDataStream& out) {
     out.setVersion(QDataStream::Qt_6_4);
     out.setByteOrder(QDataStream::BigEndian);
 }
@@ -21,14 +20,12 @@ void prepare(QDataStream& out)
 // A body being written; frame() adds the length prefix.
 class Writer {
 public:
-    explicit Writer(Type type) : m_out(&m_body, QIODevice::WriteOnly)
-    {
+    explicit Writer(Type type) : m_out(&m_body, QIODevice::WriteOnly) {
         prepare(m_out);
         m_out << quint8(type);
     }
     QDataStream& out() { return m_out; }
-    QByteArray frame() const
-    {
+    QByteArray frame() const {
         QByteArray whole(int(kLengthBytes), Qt::Uninitialized);
         qToBigEndian(quint32(m_body.size()), whole.data());
         return whole + m_body;
@@ -42,8 +39,7 @@ private:
 // A body being read, past its type byte.
 class Reader {
 public:
-    Reader(const QByteArray& body, Type expected) : m_in(body)
-    {
+    Reader(const QByteArray& body, Type expected) : m_in(body) {
         prepare(m_in);
         quint8 type = 0;
         m_in >> type;
@@ -53,8 +49,7 @@ public:
     // True when everything read so far was present and nothing is left over.
     bool ok() { return m_typeMatches && m_in.status() == QDataStream::Ok && m_in.atEnd(); }
     // A count can never exceed the bytes left, since every counted item takes at least one.
-    bool plausible(quint32 count) const
-    {
+    bool plausible(quint32 count) const {
         return m_in.device() && count <= quint64(m_in.device()->bytesAvailable());
     }
 
@@ -64,8 +59,7 @@ private:
 };
 
 // The same mapping the SQLite engine applies when it binds a value.
-void writeValue(QDataStream& out, const QVariant& v)
-{
+void writeValue(QDataStream& out, const QVariant& v) {
     if (!v.isValid() || v.isNull()) {
         out << quint8(Tag::Null);
         return;
@@ -92,8 +86,7 @@ void writeValue(QDataStream& out, const QVariant& v)
     }
 }
 
-bool readValue(QDataStream& in, QVariant& v)
-{
+bool readValue(QDataStream& in, QVariant& v) {
     quint8 tag = 0;
     in >> tag;
     switch (Tag(tag)) {
@@ -131,15 +124,13 @@ bool readValue(QDataStream& in, QVariant& v)
 
 // Lists are read item by item: QDataStream's own list reader reserves whatever count the
 // peer claims.
-void writeTexts(QDataStream& out, const QStringList& texts)
-{
+void writeTexts(QDataStream& out, const QStringList& texts) {
     out << quint32(texts.size());
     for (const QString& t : texts)
         out << t;
 }
 
-bool readTexts(Reader& r, QStringList& texts)
-{
+bool readTexts(Reader& r, QStringList& texts) {
     quint32 count = 0;
     r.in() >> count;
     if (r.in().status() != QDataStream::Ok || !r.plausible(count))
@@ -154,8 +145,7 @@ bool readTexts(Reader& r, QStringList& texts)
     return true;
 }
 
-bool readValues(Reader& r, quint32 count, std::vector<QVariant>& values)
-{
+bool readValues(Reader& r, quint32 count, std::vector<QVariant>& values) {
     if (!r.plausible(count))
         return false;
     values.reserve(count);
@@ -170,8 +160,7 @@ bool readValues(Reader& r, quint32 count, std::vector<QVariant>& values)
 
 } // namespace
 
-qint64 refusalCode(Refusal reason)
-{
+qint64 refusalCode(Refusal reason) {
     switch (reason) {
     case Refusal::Login:
         return Code::Login;
@@ -189,18 +178,18 @@ qint64 refusalCode(Refusal reason)
     return Code::Login;
 }
 
-QByteArray frame(Type type) { return Writer(type).frame(); }
+QByteArray frame(Type type) {
+    return Writer(type).frame();
+}
 
-QByteArray frame(const Hello& hello)
-{
+QByteArray frame(const Hello& hello) {
     Writer w(Type::Hello);
     w.out() << hello.magic << hello.version << hello.user << hello.password << hello.database
             << hello.station;
     return w.frame();
 }
 
-QByteArray frame(const Greeting& greeting)
-{
+QByteArray frame(const Greeting& greeting) {
     Writer w(greeting.welcome ? Type::Welcome : Type::Refused);
     w.out() << greeting.magic << greeting.version;
     if (!greeting.welcome)
@@ -208,8 +197,7 @@ QByteArray frame(const Greeting& greeting)
     return w.frame();
 }
 
-QByteArray frame(const Request& request)
-{
+QByteArray frame(const Request& request) {
     Writer w(Type::Execute);
     w.out() << request.sql << request.wantRows << quint32(request.params.size());
     for (const QVariant& v : request.params)
@@ -217,8 +205,7 @@ QByteArray frame(const Request& request)
     return w.frame();
 }
 
-QByteArray frame(const Reply& reply)
-{
+QByteArray frame(const Reply& reply) {
     Writer w(reply.ok ? Type::Result : Type::SqlError);
     QDataStream& out = w.out();
     if (!reply.ok) {
@@ -237,8 +224,7 @@ QByteArray frame(const Reply& reply)
     return w.frame();
 }
 
-std::optional<QByteArray> takeFrame(QByteArray& buffer, quint32 maxFrame, bool& tooLarge)
-{
+std::optional<QByteArray> takeFrame(QByteArray& buffer, quint32 maxFrame, bool& tooLarge) {
     tooLarge = false;
     if (quint32(buffer.size()) < kLengthBytes)
         return std::nullopt;
@@ -254,15 +240,13 @@ std::optional<QByteArray> takeFrame(QByteArray& buffer, quint32 maxFrame, bool& 
     return body;
 }
 
-std::optional<Type> typeOf(const QByteArray& body)
-{
+std::optional<Type> typeOf(const QByteArray& body) {
     if (body.isEmpty())
         return std::nullopt;
     return Type(quint8(body.at(0)));
 }
 
-std::optional<Hello> readHello(const QByteArray& body)
-{
+std::optional<Hello> readHello(const QByteArray& body) {
     Reader r(body, Type::Hello);
     Hello h;
     r.in() >> h.magic >> h.version >> h.user >> h.password >> h.database >> h.station;
@@ -271,8 +255,7 @@ std::optional<Hello> readHello(const QByteArray& body)
     return h;
 }
 
-std::optional<Greeting> readGreeting(const QByteArray& body)
-{
+std::optional<Greeting> readGreeting(const QByteArray& body) {
     const auto type = typeOf(body);
     if (type != Type::Welcome && type != Type::Refused)
         return std::nullopt;
@@ -290,8 +273,7 @@ std::optional<Greeting> readGreeting(const QByteArray& body)
     return g;
 }
 
-std::optional<Request> readRequest(const QByteArray& body)
-{
+std::optional<Request> readRequest(const QByteArray& body) {
     Reader r(body, Type::Execute);
     Request q;
     quint32 count = 0;
@@ -303,8 +285,7 @@ std::optional<Request> readRequest(const QByteArray& body)
     return q;
 }
 
-std::optional<Reply> readReply(const QByteArray& body)
-{
+std::optional<Reply> readReply(const QByteArray& body) {
     const auto type = typeOf(body);
     if (type != Type::Result && type != Type::SqlError)
         return std::nullopt;

@@ -25,14 +25,16 @@ constexpr quint16 kDefaultPort = 4430;
 // Frames larger than this are refused by both sides (pictures are the largest values).
 constexpr quint32 kDefaultMaxFrame = 32u * 1024u * 1024u;
 // The one user name the program logs in with.
-inline QString userName() { return QStringLiteral("ostrel"); }
+inline QString userName() {
+    return QStringLiteral("ostrel");
+}
 
 enum class Type : quint8 {
-    Hello = 1,   // client: magic, version, user, password, database, station
-    Welcome = 2, // server: magic, version
-    Refused = 3, // server: magic, version, reason, message; then it closes
-    Execute = 4, // client: SQL text, whether rows are wanted, bound values
-    Result = 5,  // server: columns, declared types, rows, changes, last rowid, in transaction
+    Hello = 1,    // client: magic, version, user, password, database, station
+    Welcome = 2,  // server: magic, version
+    Refused = 3,  // server: magic, version, reason, message; then it closes
+    Execute = 4,  // client: SQL text, whether rows are wanted, bound values
+    Result = 5,   // server: columns, declared types, rows, changes, last rowid, in transaction
     SqlError = 6, // server: SQLite code, extended code, message, in transaction
     Ping = 7,
     Pong = 8,

@@ -40,8 +40,7 @@ public:
 
     bool connect() override;
     bool execute(const QString& sql, const QVariantList& params = {}) override;
-    std::unique_ptr<RecordSet> select(const QString& sql,
-                                      const QVariantList& params = {}) override;
+    std::unique_ptr<RecordSet> select(const QString& sql, const QVariantList& params = {}) override;
     qint64 lastInsertRowId() const override;
     qint64 changes() const override;
     bool inTransaction() const override;

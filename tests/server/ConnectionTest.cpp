@@ -20,8 +20,7 @@ struct Attempt {
     QString message;
 };
 
-Attempt tryConnect(ServerClient& client)
-{
+Attempt tryConnect(ServerClient& client) {
     client.connectTimeoutMs = kTimeoutMs;
     QElapsedTimer clock;
     clock.start();
@@ -30,8 +29,7 @@ Attempt tryConnect(ServerClient& client)
 }
 
 // A TLS link of the test's own, to speak the protocol by hand.
-std::unique_ptr<QSslSocket> rawLink(quint16 port)
-{
+std::unique_ptr<QSslSocket> rawLink(quint16 port) {
     auto socket = std::make_unique<QSslSocket>();
     socket->setPeerVerifyMode(QSslSocket::VerifyNone);
     socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
@@ -39,8 +37,7 @@ std::unique_ptr<QSslSocket> rawLink(quint16 port)
     return socket;
 }
 
-std::optional<QByteArray> readBody(QSslSocket& socket)
-{
+std::optional<QByteArray> readBody(QSslSocket& socket) {
     QByteArray buffer;
     for (int i = 0; i < 50; ++i) {
         buffer += socket.readAll();
@@ -53,15 +50,13 @@ std::optional<QByteArray> readBody(QSslSocket& socket)
     return std::nullopt;
 }
 
-bool closedByServer(QSslSocket& socket)
-{
+bool closedByServer(QSslSocket& socket) {
     for (int i = 0; i < 50 && socket.state() == QAbstractSocket::ConnectedState; ++i)
         socket.waitForDisconnected(100);
     return socket.state() != QAbstractSocket::ConnectedState;
 }
 
-TEST(ConnectionTest, EachFailureHasItsCode)
-{
+TEST(ConnectionTest, EachFailureHasItsCode) {
     TestServer server;
     ASSERT_TRUE(server.start());
 
@@ -92,8 +87,7 @@ TEST(ConnectionTest, EachFailureHasItsCode)
         {"path as database", [](ServerClient& c) { c.database = QStringLiteral("../server.ini"); },
          Code::UnknownDatabase},
         {"other certificate",
-         [](ServerClient& c) { c.fingerprint = QString(64, QLatin1Char('A')); },
-         Code::Certificate},
+         [](ServerClient& c) { c.fingerprint = QString(64, QLatin1Char('A')); }, Code::Certificate},
         {"no fingerprint", [](ServerClient& c) { c.fingerprint.clear(); }, Code::Certificate},
     };
     for (const Case& k : cases) {
@@ -107,8 +101,7 @@ TEST(ConnectionTest, EachFailureHasItsCode)
     }
 }
 
-TEST(ConnectionTest, WrongCertificateNeverGetsThePassword)
-{
+TEST(ConnectionTest, WrongCertificateNeverGetsThePassword) {
     TestServer server;
     ASSERT_TRUE(server.start());
     // The right password to a server whose certificate is not the pinned one: had it been
@@ -127,8 +120,7 @@ TEST(ConnectionTest, WrongCertificateNeverGetsThePassword)
     EXPECT_FALSE(log.contains(QStringLiteral("login failed"))) << log.toStdString();
 }
 
-TEST(ConnectionTest, FullServerAndLockout)
-{
+TEST(ConnectionTest, FullServerAndLockout) {
     TestServer::Options options;
     options.maxSessions = 2;
     options.lockoutFailures = 3;
@@ -158,8 +150,7 @@ TEST(ConnectionTest, FullServerAndLockout)
     EXPECT_TRUE(first->execute(QStringLiteral("DELETE FROM Meal")));
 }
 
-TEST(ConnectionTest, VersionMismatchIsRefused)
-{
+TEST(ConnectionTest, VersionMismatchIsRefused) {
     TestServer server;
     ASSERT_TRUE(server.start());
     auto socket = rawLink(server.port);
@@ -179,17 +170,16 @@ TEST(ConnectionTest, VersionMismatchIsRefused)
     EXPECT_TRUE(closedByServer(*socket));
 }
 
-TEST(ConnectionTest, BadFramesCloseOnlyTheirSession)
-{
+TEST(ConnectionTest, BadFramesCloseOnlyTheirSession) {
     TestServer server;
     ASSERT_TRUE(server.start());
     auto station = server.client();
 
     const QByteArray garbage[] = {
-        QByteArray::fromHex("ffffffff00"),         // longer than any frame may be
-        QByteArray::fromHex("0000000309ff01"),     // a message type that does not exist
-        QByteArray::fromHex("00000002040001"),     // execute before any hello
-        QByteArray::fromHex("00000003015041"),     // a hello cut short
+        QByteArray::fromHex("ffffffff00"),     // longer than any frame may be
+        QByteArray::fromHex("0000000309ff01"), // a message type that does not exist
+        QByteArray::fromHex("00000002040001"), // execute before any hello
+        QByteArray::fromHex("00000003015041"), // a hello cut short
     };
     for (const QByteArray& bytes : garbage) {
         auto socket = rawLink(server.port);

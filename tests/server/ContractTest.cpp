@@ -12,8 +12,7 @@
 
 namespace {
 
-QString cell(const QVariant& v)
-{
+QString cell(const QVariant& v) {
     if (!v.isValid())
         return QStringLiteral("null");
     switch (v.typeId()) {
@@ -35,17 +34,14 @@ class Transcript {
 public:
     explicit Transcript(DbConnection& c) : m_c(c) {}
 
-    void run(const QString& sql, const QVariantList& params = {})
-    {
+    void run(const QString& sql, const QVariantList& params = {}) {
         const bool ok = m_c.execute(sql, params);
         m_text += sql + QStringLiteral("\n  ") + outcome(ok) + QLatin1Char('\n');
     }
-    void query(const QString& sql, const QVariantList& params = {})
-    {
+    void query(const QString& sql, const QVariantList& params = {}) {
         take(sql, m_c.select(sql, params));
     }
-    void take(const QString& what, std::unique_ptr<RecordSet> rows)
-    {
+    void take(const QString& what, std::unique_ptr<RecordSet> rows) {
         m_text += what + QStringLiteral("\n  ") + outcome(rows != nullptr) + QLatin1Char('\n');
         if (!rows)
             return;
@@ -59,12 +55,13 @@ public:
             m_text += QStringLiteral("  ") + cells.join(QLatin1Char('|')) + QLatin1Char('\n');
         }
     }
-    void note(const QString& what, bool ok) { m_text += what + QLatin1Char(' ') + outcome(ok) + QLatin1Char('\n'); }
+    void note(const QString& what, bool ok) {
+        m_text += what + QLatin1Char(' ') + outcome(ok) + QLatin1Char('\n');
+    }
     const QString& text() const { return m_text; }
 
 private:
-    QString outcome(bool ok) const
-    {
+    QString outcome(bool ok) const {
         if (!ok)
             return QStringLiteral("error %1: %2").arg(m_c.errorCode()).arg(m_c.errorMessage());
         return QStringLiteral("ok changes=%1 rowid=%2 tx=%3")
@@ -78,8 +75,7 @@ private:
 };
 
 // Creation script, then real statements of the store's kinds.
-QString contract(DbConnection& c)
-{
+QString contract(DbConnection& c) {
     Transcript t(c);
     for (const QString& statement : Schema::createScript())
         t.run(statement);
@@ -87,9 +83,9 @@ QString contract(DbConnection& c)
     t.take(QStringLiteral("tableList"), c.tableList());
     t.take(QStringLiteral("columnList"), c.columnList(QStringLiteral("Students")));
 
-    const QString addStudent = QStringLiteral(
-        "INSERT INTO Students (ID, First, Last, Balance, Track, Status, Note) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    const QString addStudent =
+        QStringLiteral("INSERT INTO Students (ID, First, Last, Balance, Track, Status, Note) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?)");
     t.run(addStudent, {qint64(101), QStringLiteral("Zo\u00eb"), QStringLiteral("O'Neil"), 12.5,
                        qint64(1), QStringLiteral("F"), QVariant()});
     t.run(addStudent, {102, QStringLiteral(""), QStringLiteral("Diaz"), -3.25, true,
@@ -106,8 +102,7 @@ QString contract(DbConnection& c)
     t.query(QStringLiteral("Select Amount + 0, Amount from History where HistoryID = ?"), {101});
 
     const QByteArray picture(70000, '\x7f');
-    t.run(QStringLiteral("INSERT INTO Pictures (PictureID, Image) VALUES (?, ?)"),
-          {101, picture});
+    t.run(QStringLiteral("INSERT INTO Pictures (PictureID, Image) VALUES (?, ?)"), {101, picture});
     t.run(QStringLiteral("INSERT INTO Pictures (PictureID, Image) VALUES (?, ?)"),
           {102, QByteArray("")});
     t.query(QStringLiteral("Select length(Image), typeof(Image) from Pictures"));
@@ -120,7 +115,8 @@ QString contract(DbConnection& c)
     t.query(QStringLiteral("Select count(*) from History"));
     t.run(QStringLiteral("Begin Transaction PostDeposit"));
     t.note(QStringLiteral("insertRecord"),
-           c.insertRecord(QStringLiteral("ParentCheck"), {{QStringLiteral("Who"), QStringLiteral("test")}}));
+           c.insertRecord(QStringLiteral("ParentCheck"),
+                          {{QStringLiteral("Who"), QStringLiteral("test")}}));
     t.run(QStringLiteral("End Transaction PostDeposit"));
     t.run(QStringLiteral("RollBack Transaction PostMeal"));
     t.note(QStringLiteral("commit outside a transaction"), c.commit());
@@ -138,8 +134,7 @@ QString contract(DbConnection& c)
 
 class ContractTest : public ::testing::Test {};
 
-TEST_F(ContractTest, BothEnginesAnswerAlike)
-{
+TEST_F(ContractTest, BothEnginesAnswerAlike) {
     QTemporaryDir dir;
     SqliteConnection file;
     ASSERT_TRUE(file.open(dir.filePath(QStringLiteral("QZD2011.kvb")),
@@ -171,8 +166,7 @@ TEST_F(ContractTest, BothEnginesAnswerAlike)
 namespace {
 
 // Where the server departs from the file on purpose.
-TEST(ServerRulesTest, AutocommitVacuumAndBegin)
-{
+TEST(ServerRulesTest, AutocommitVacuumAndBegin) {
     TestServer server;
     ASSERT_TRUE(server.start());
     auto one = server.client();

@@ -13,8 +13,7 @@ constexpr int kStations = 7;
 constexpr int kRounds = 4;
 constexpr int kEntries = 5;
 
-TEST(StationsTest, SevenStationsPostWithoutLossOrDoubles)
-{
+TEST(StationsTest, SevenStationsPostWithoutLossOrDoubles) {
     TestServer server;
     ASSERT_TRUE(server.start());
     std::vector<std::unique_ptr<ServerClient>> clients;
@@ -38,7 +37,8 @@ TEST(StationsTest, SevenStationsPostWithoutLossOrDoubles)
     for (auto& t : stations)
         t.join();
     for (int s = 0; s < kStations; ++s)
-        EXPECT_TRUE(failures[size_t(s)].isEmpty()) << s << ": " << failures[size_t(s)].toStdString();
+        EXPECT_TRUE(failures[size_t(s)].isEmpty())
+            << s << ": " << failures[size_t(s)].toStdString();
 
     ServerClient& check = *clients.front();
     const qint64 total = kStations * kRounds * kEntries;
@@ -48,8 +48,9 @@ TEST(StationsTest, SevenStationsPostWithoutLossOrDoubles)
               total);
     EXPECT_EQ(Posting::count(check, QStringLiteral("Select count(*) from Meal")), 0);
     // Each station's rows carry its own kind: nobody posted another station's entries.
-    EXPECT_EQ(Posting::count(check, QStringLiteral("Select count(*) from History where Trans <> "
-                                                   "'L' || ((TransNumber / ?) / ?)"),
+    EXPECT_EQ(Posting::count(check,
+                             QStringLiteral("Select count(*) from History where Trans <> "
+                                            "'L' || ((TransNumber / ?) / ?)"),
                              {kEntries, kRounds}),
               0);
 }

@@ -13,8 +13,7 @@ namespace {
 constexpr int kStartMs = 20000;
 }
 
-QString runServerCommand(const QStringList& arguments, const QByteArray& input)
-{
+QString runServerCommand(const QStringList& arguments, const QByteArray& input) {
     QProcess step;
     step.start(QStringLiteral(PLATEWELL_SERVER_BIN), arguments);
     if (!step.waitForStarted(kStartMs))
@@ -25,8 +24,7 @@ QString runServerCommand(const QStringList& arguments, const QByteArray& input)
     return QString::fromUtf8(step.readAllStandardOutput());
 }
 
-TestServer::TestServer(Options o)
-{
+TestServer::TestServer(Options o) {
     m_ini = m_dir.filePath(QStringLiteral("server.ini"));
     QFile ini(m_ini);
     if (ini.open(QIODevice::WriteOnly)) {
@@ -43,8 +41,8 @@ TestServer::TestServer(Options o)
                       .toUtf8());
         ini.close();
     }
-    const QString init = runServerCommand({QStringLiteral("--config"), m_ini,
-                                           QStringLiteral("--init")});
+    const QString init =
+        runServerCommand({QStringLiteral("--config"), m_ini, QStringLiteral("--init")});
     static const QRegularExpression hex(QStringLiteral("([0-9A-F]{2}(:[0-9A-F]{2}){31})"));
     fingerprint = hex.match(init).captured(1);
     EXPECT_FALSE(fingerprint.isEmpty()) << init.toStdString();
@@ -56,10 +54,11 @@ TestServer::TestServer(Options o)
         EXPECT_TRUE(db.execute(statement));
 }
 
-TestServer::~TestServer() { kill(); }
+TestServer::~TestServer() {
+    kill();
+}
 
-bool TestServer::start()
-{
+bool TestServer::start() {
     // One channel: the port line and the log, in the order written.
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(QStringLiteral(PLATEWELL_SERVER_BIN), {QStringLiteral("--config"), m_ini});
@@ -83,8 +82,7 @@ bool TestServer::start()
     return false;
 }
 
-void TestServer::kill()
-{
+void TestServer::kill() {
     if (m_process.state() == QProcess::NotRunning)
         return;
     m_process.kill();
@@ -92,8 +90,7 @@ void TestServer::kill()
     log();
 }
 
-std::unique_ptr<ServerClient> TestServer::client(const QString& database, bool connect) const
-{
+std::unique_ptr<ServerClient> TestServer::client(const QString& database, bool connect) const {
     auto c = std::make_unique<ServerClient>();
     c->host = QStringLiteral("127.0.0.1");
     c->port = port;
@@ -108,14 +105,12 @@ std::unique_ptr<ServerClient> TestServer::client(const QString& database, bool c
     return c;
 }
 
-QString TestServer::databasePath(const QString& name) const
-{
+QString TestServer::databasePath(const QString& name) const {
     QDir().mkpath(m_dir.filePath(QStringLiteral("data")));
     return m_dir.filePath(QStringLiteral("data/") + name);
 }
 
-QString TestServer::log()
-{
+QString TestServer::log() {
     while (m_process.waitForReadyRead(50))
         m_log += QString::fromUtf8(m_process.readAllStandardOutput());
     m_log += QString::fromUtf8(m_process.readAllStandardOutput());
