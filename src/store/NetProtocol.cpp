@@ -1,5 +1,7 @@
 #include "store/NetProtocol.h"
 
+#include "store/DbConnection.h"
+
 #include <QDataStream>
 #include <QIODevice>
 #include <QtEndian>
@@ -59,28 +61,22 @@ private:
 };
 
 // The same mapping the SQLite engine applies when it binds a value.
-void writeValue(QDataStream& out, const QVariant& v) {
-    if (!v.isValid() || v.isNull()) {
+void writeValue(QDataStream& out, const QVariant& v)
+{
+    switch (DbConnection::storageOf(v)) {
+    case DbConnection::Storage::Null:
         out << quint8(Tag::Null);
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
+        break;
+    case DbConnection::Storage::Integer:
         out << quint8(Tag::Integer) << qint64(v.toLongLong());
         break;
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case DbConnection::Storage::Real:
         out << quint8(Tag::Real) << v.toDouble();
         break;
-    case QMetaType::QByteArray:
+    case DbConnection::Storage::Blob:
         out << quint8(Tag::Blob) << v.toByteArray();
         break;
-    default:
+    case DbConnection::Storage::Text:
         out << quint8(Tag::Text) << v.toString().toUtf8();
         break;
     }
