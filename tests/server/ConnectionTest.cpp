@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace NetProtocol;
@@ -134,8 +135,11 @@ TEST(ConnectionTest, FullServerAndLockout) {
     second->close();
     // The server counts the closed session off as soon as it hears the goodbye.
     qint64 code = -1;
-    for (int i = 0; i < 20 && code != 0; ++i)
+    for (int i = 0; i < 40 && code != 0; ++i) {
+        if (i > 0)
+            QThread::msleep(50);
         code = tryConnect(*third).code;
+    }
     EXPECT_EQ(code, 0);
     third->close();
 

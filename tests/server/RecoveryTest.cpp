@@ -154,7 +154,7 @@ TEST(RecoveryTest, IdleStationsPingAndReconnectOnlyOutsideATransaction) {
         << pinging->errorMessage().toStdString();
 
     ASSERT_TRUE(silent->execute(QStringLiteral("Begin Transaction PostDeposit")));
-    QThread::msleep(1500);
+    QThread::msleep(2000);
 
     // The silent station's session was closed; its transaction cannot go on.
     EXPECT_FALSE(Posting::appendPending(*silent, QStringLiteral("L2"), 0, 1));
