@@ -20,13 +20,15 @@ using Bio = std::unique_ptr<BIO, Deleter<BIO_free>>;
 
 constexpr long kTenYears = 10L * 366 * 24 * 60 * 60;
 
-QByteArray bioBytes(BIO* bio) {
+QByteArray bioBytes(BIO* bio)
+{
     char* data = nullptr;
     const long size = BIO_get_mem_data(bio, &data);
     return QByteArray(data, qsizetype(size));
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes, bool secret) {
+bool writeFile(const QString& path, const QByteArray& bytes, bool secret)
+{
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
@@ -39,7 +41,8 @@ bool writeFile(const QString& path, const QByteArray& bytes, bool secret) {
 
 namespace Certificate {
 
-QString make(const QString& certificatePath, const QString& keyPath) {
+QString make(const QString& certificatePath, const QString& keyPath)
+{
     Key key(EVP_EC_gen("P-256"));
     Cert cert(X509_new());
     if (!key || !cert)
@@ -77,7 +80,8 @@ QString make(const QString& certificatePath, const QString& keyPath) {
     return {};
 }
 
-QString fingerprint(const QString& certificatePath) {
+QString fingerprint(const QString& certificatePath)
+{
     QFile file(certificatePath);
     if (!file.open(QIODevice::ReadOnly))
         return {};

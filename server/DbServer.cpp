@@ -10,7 +10,8 @@
 #include <QThread>
 #include <cstdio>
 
-void serverLog(const QString& text) {
+void serverLog(const QString& text)
+{
     static std::mutex mutex;
     const QByteArray line =
         (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + text +
@@ -21,13 +22,15 @@ void serverLog(const QString& text) {
     std::fflush(stderr);
 }
 
-bool ServerState::lockedOut(const QString& address) {
+bool ServerState::lockedOut(const QString& address)
+{
     std::lock_guard lock(m_mutex);
     const auto it = m_failures.constFind(address);
     return it != m_failures.cend() && !it->lockedUntil.isForever() && !it->lockedUntil.hasExpired();
 }
 
-void ServerState::loginFailed(const QString& address) {
+void ServerState::loginFailed(const QString& address)
+{
     std::lock_guard lock(m_mutex);
     Failures& f = m_failures[address];
     if (f.lockedUntil.isForever() || f.lockedUntil.hasExpired())
@@ -41,19 +44,22 @@ void ServerState::loginFailed(const QString& address) {
     }
 }
 
-void ServerState::loginSucceeded(const QString& address) {
+void ServerState::loginSucceeded(const QString& address)
+{
     std::lock_guard lock(m_mutex);
     m_failures.remove(address);
 }
 
-DbServer::DbServer(ServerSettings settings) : m_state(std::move(settings)) {
+DbServer::DbServer(ServerSettings settings) : m_state(std::move(settings))
+{
     QObject::connect(&m_server, &QSslServer::pendingConnectionAvailable, this,
                      [this] { acceptPending(); });
 }
 
 DbServer::~DbServer() = default;
 
-QString DbServer::start() {
+QString DbServer::start()
+{
     const ServerSettings& s = m_state.settings;
     QFile certFile(s.resolve(s.certificate));
     QFile keyFile(s.resolve(s.key));
@@ -84,7 +90,8 @@ QString DbServer::start() {
     return {};
 }
 
-void DbServer::acceptPending() {
+void DbServer::acceptPending()
+{
     while (auto* socket = qobject_cast<QSslSocket*>(m_server.nextPendingConnection())) {
         // Each session runs its statements on a thread of its own, so one station waiting
         // for a lock never holds up the others.

@@ -12,7 +12,8 @@ constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
 
-QByteArray derive(const QString& password, const QByteArray& salt, int iterations) {
+QByteArray derive(const QString& password, const QByteArray& salt, int iterations)
+{
     const QByteArray secret = password.toUtf8();
     QByteArray out(kHashBytes, Qt::Uninitialized);
     const auto* saltBytes = reinterpret_cast<const unsigned char*>(salt.constData());
@@ -26,7 +27,8 @@ QByteArray derive(const QString& password, const QByteArray& salt, int iteration
 
 namespace PasswordHash {
 
-QString make(const QString& password) {
+QString make(const QString& password)
+{
     QByteArray salt(kSaltBytes, Qt::Uninitialized);
     if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1)
         return {};
@@ -38,7 +40,8 @@ QString make(const QString& password) {
         .join(QLatin1Char('$'));
 }
 
-bool verify(const QString& password, const QString& stored) {
+bool verify(const QString& password, const QString& stored)
+{
     const QStringList parts = stored.split(QLatin1Char('$'));
     if (parts.size() != 4 || parts.at(0) != kScheme)
         return false;

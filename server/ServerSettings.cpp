@@ -10,7 +10,8 @@ namespace {
 const QString kGroup = QStringLiteral("Server/");
 }
 
-ServerSettings ServerSettings::load(const QString& iniPath) {
+ServerSettings ServerSettings::load(const QString& iniPath)
+{
     ServerSettings s;
     s.iniPath = QFileInfo(iniPath).absoluteFilePath();
     QSettings ini(s.iniPath, QSettings::IniFormat);
@@ -40,7 +41,8 @@ ServerSettings ServerSettings::load(const QString& iniPath) {
     return s;
 }
 
-bool ServerSettings::save() const {
+bool ServerSettings::save() const
+{
     if (!QFile::exists(iniPath)) {
         // Owner-only from the start: the file holds the password hash.
         QFile file(iniPath);
@@ -69,15 +71,18 @@ bool ServerSettings::save() const {
     return ini.status() == QSettings::NoError;
 }
 
-QString ServerSettings::resolve(const QString& path) const {
+QString ServerSettings::resolve(const QString& path) const
+{
     return QDir(QFileInfo(iniPath).absolutePath()).absoluteFilePath(path);
 }
 
-bool ServerSettings::plainDatabaseName(const QString& name) {
+bool ServerSettings::plainDatabaseName(const QString& name)
+{
     static const QRegularExpression plain(QStringLiteral(R"(^[A-Za-z0-9][A-Za-z0-9 ._-]{0,99}$)"));
     return plain.match(name).hasMatch() && !name.contains(QStringLiteral(".."));
 }
 
-QString ServerSettings::databasePath(const QString& name) const {
+QString ServerSettings::databasePath(const QString& name) const
+{
     return QDir(resolve(dataFolder)).filePath(name);
 }

@@ -16,7 +16,8 @@ using namespace NetProtocol;
 namespace {
 
 // The program sends this after connecting; SQLite is in autocommit mode anyway.
-bool isSetAutocommit(const QString& sql) {
+bool isSetAutocommit(const QString& sql)
+{
     QString text = sql.simplified().toUpper();
     if (text.endsWith(QLatin1Char(';')))
         text.chop(1);
@@ -25,7 +26,8 @@ bool isSetAutocommit(const QString& sql) {
 
 // A BEGIN without a mode takes the write lock at once, so two stations that read and then
 // write cannot each wait for the other.
-QString withImmediateBegin(const QString& sql) {
+QString withImmediateBegin(const QString& sql)
+{
     static const QRegularExpression bare(
         QStringLiteral(R"(^(\s*BEGIN)(?!\s+(DEFERRED|IMMEDIATE|EXCLUSIVE)\b)(?=\s|;|$))"),
         QRegularExpression::CaseInsensitiveOption);
@@ -35,7 +37,8 @@ QString withImmediateBegin(const QString& sql) {
     return match.captured(1) + QStringLiteral(" IMMEDIATE") + sql.mid(match.capturedEnd(1));
 }
 
-bool isVacuum(const QString& sql) {
+bool isVacuum(const QString& sql)
+{
     static const QRegularExpression vacuum(QStringLiteral(R"(^\s*VACUUM\b)"),
                                            QRegularExpression::CaseInsensitiveOption);
     return vacuum.match(sql).hasMatch();
@@ -47,7 +50,8 @@ Session::Session(ServerState& state) : m_state(state) {}
 
 Session::~Session() = default;
 
-void Session::start(QSslSocket* socket) {
+void Session::start(QSslSocket* socket)
+{
     m_socket = socket;
     m_socket->setParent(this);
     m_peer = socket->peerAddress().toString();
@@ -67,7 +71,8 @@ void Session::start(QSslSocket* socket) {
         readFrames();
 }
 
-void Session::readFrames() {
+void Session::readFrames()
+{
     while (m_socket && !m_closing) {
         m_buffer += m_socket->readAll();
         bool tooLarge = false;
@@ -83,7 +88,8 @@ void Session::readFrames() {
     }
 }
 
-void Session::handle(const QByteArray& body) {
+void Session::handle(const QByteArray& body)
+{
     if (!m_loggedIn) {
         hello(body);
         return;
@@ -104,7 +110,8 @@ void Session::handle(const QByteArray& body) {
     }
 }
 
-void Session::hello(const QByteArray& body) {
+void Session::hello(const QByteArray& body)
+{
     const auto h = readHello(body);
     if (!h || h->magic != kMagic) {
         finish(QStringLiteral("not a Platewell station"));
@@ -171,7 +178,8 @@ void Session::hello(const QByteArray& body) {
     send(frame(welcome));
 }
 
-void Session::refuse(Refusal reason, const QString& message) {
+void Session::refuse(Refusal reason, const QString& message)
+{
     Greeting refused;
     refused.reason = reason;
     refused.message = message;
@@ -181,7 +189,8 @@ void Session::refuse(Refusal reason, const QString& message) {
     finish(QStringLiteral("refused: ") + message);
 }
 
-void Session::execute(const QByteArray& body) {
+void Session::execute(const QByteArray& body)
+{
     const auto request = readRequest(body);
     if (!request) {
         finish(QStringLiteral("malformed request"));
@@ -230,7 +239,8 @@ void Session::execute(const QByteArray& body) {
     send(frame(reply));
 }
 
-void Session::watch() {
+void Session::watch()
+{
     if (m_closing)
         return;
     const ServerSettings& s = m_state.settings;
@@ -243,12 +253,14 @@ void Session::watch() {
         finish(QStringLiteral("transaction open for too long"));
 }
 
-void Session::send(const QByteArray& bytes) {
+void Session::send(const QByteArray& bytes)
+{
     if (m_socket && !bytes.isEmpty())
         m_socket->write(bytes);
 }
 
-void Session::finish(const QString& why) {
+void Session::finish(const QString& why)
+{
     if (!m_socket)
         return;
     m_closing = true;

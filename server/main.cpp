@@ -23,20 +23,23 @@
 
 namespace {
 
-void say(const QString& text) {
+void say(const QString& text)
+{
     const QByteArray line = (text + QLatin1Char('\n')).toUtf8();
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fflush(stdout);
 }
 
-int fail(const QString& text) {
+int fail(const QString& text)
+{
     serverLog(QStringLiteral("error: ") + text);
     return 1;
 }
 
 // Writes the settings file, makes the data folder and, when there is none yet, the
 // certificate; prints the fingerprint the stations pin.
-int init(ServerSettings settings) {
+int init(ServerSettings settings)
+{
     if (!settings.save())
         return fail(QStringLiteral("cannot write ") + settings.iniPath);
     if (!QDir().mkpath(settings.resolve(settings.dataFolder)))
@@ -55,7 +58,8 @@ int init(ServerSettings settings) {
     return 0;
 }
 
-int setPassword(ServerSettings settings) {
+int setPassword(ServerSettings settings)
+{
     std::string line;
     std::getline(std::cin, line);
     const QString password = QString::fromStdString(line).remove(QLatin1Char('\r'));
@@ -68,7 +72,8 @@ int setPassword(ServerSettings settings) {
     return 0;
 }
 
-int create(const ServerSettings& settings, const QString& name) {
+int create(const ServerSettings& settings, const QString& name)
+{
     const QString path = settings.databasePath(name);
     if (!ServerSettings::plainDatabaseName(name) || QFile::exists(path))
         return fail(QStringLiteral("not a new plain file name: ") + name);
@@ -90,7 +95,8 @@ int create(const ServerSettings& settings, const QString& name) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("platewell-server"));
 

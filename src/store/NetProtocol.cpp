@@ -14,7 +14,8 @@ enum class Tag : quint8 { Null = 0, Integer = 1, Real = 2, Text = 3, Blob = 4 };
 
 constexpr quint32 kLengthBytes = 4;
 
-void prepare(QDataStream& out) {
+void prepare(QDataStream& out)
+{
     out.setVersion(QDataStream::Qt_6_4);
     out.setByteOrder(QDataStream::BigEndian);
 }
@@ -22,12 +23,14 @@ void prepare(QDataStream& out) {
 // A body being written; frame() adds the length prefix.
 class Writer {
 public:
-    explicit Writer(Type type) : m_out(&m_body, QIODevice::WriteOnly) {
+    explicit Writer(Type type) : m_out(&m_body, QIODevice::WriteOnly)
+    {
         prepare(m_out);
         m_out << quint8(type);
     }
     QDataStream& out() { return m_out; }
-    QByteArray frame() const {
+    QByteArray frame() const
+    {
         QByteArray whole(int(kLengthBytes), Qt::Uninitialized);
         qToBigEndian(quint32(m_body.size()), whole.data());
         return whole + m_body;
@@ -41,7 +44,8 @@ private:
 // A body being read, past its type byte.
 class Reader {
 public:
-    Reader(const QByteArray& body, Type expected) : m_in(body) {
+    Reader(const QByteArray& body, Type expected) : m_in(body)
+    {
         prepare(m_in);
         quint8 type = 0;
         m_in >> type;
@@ -51,7 +55,8 @@ public:
     // True when everything read so far was present and nothing is left over.
     bool ok() { return m_typeMatches && m_in.status() == QDataStream::Ok && m_in.atEnd(); }
     // A count can never exceed the bytes left, since every counted item takes at least one.
-    bool plausible(quint32 count) const {
+    bool plausible(quint32 count) const
+    {
         return m_in.device() && count <= quint64(m_in.device()->bytesAvailable());
     }
 
@@ -82,7 +87,8 @@ void writeValue(QDataStream& out, const QVariant& v)
     }
 }
 
-bool readValue(QDataStream& in, QVariant& v) {
+bool readValue(QDataStream& in, QVariant& v)
+{
     quint8 tag = 0;
     in >> tag;
     switch (Tag(tag)) {
@@ -120,13 +126,15 @@ bool readValue(QDataStream& in, QVariant& v) {
 
 // Lists are read item by item: QDataStream's own list reader reserves whatever count the
 // peer claims.
-void writeTexts(QDataStream& out, const QStringList& texts) {
+void writeTexts(QDataStream& out, const QStringList& texts)
+{
     out << quint32(texts.size());
     for (const QString& t : texts)
         out << t;
 }
 
-bool readTexts(Reader& r, QStringList& texts) {
+bool readTexts(Reader& r, QStringList& texts)
+{
     quint32 count = 0;
     r.in() >> count;
     if (r.in().status() != QDataStream::Ok || !r.plausible(count))
@@ -141,7 +149,8 @@ bool readTexts(Reader& r, QStringList& texts) {
     return true;
 }
 
-bool readValues(Reader& r, quint32 count, std::vector<QVariant>& values) {
+bool readValues(Reader& r, quint32 count, std::vector<QVariant>& values)
+{
     if (!r.plausible(count))
         return false;
     values.reserve(count);
@@ -156,7 +165,8 @@ bool readValues(Reader& r, quint32 count, std::vector<QVariant>& values) {
 
 } // namespace
 
-qint64 refusalCode(Refusal reason) {
+qint64 refusalCode(Refusal reason)
+{
     switch (reason) {
     case Refusal::Login:
         return Code::Login;
@@ -174,18 +184,21 @@ qint64 refusalCode(Refusal reason) {
     return Code::Login;
 }
 
-QByteArray frame(Type type) {
+QByteArray frame(Type type)
+{
     return Writer(type).frame();
 }
 
-QByteArray frame(const Hello& hello) {
+QByteArray frame(const Hello& hello)
+{
     Writer w(Type::Hello);
     w.out() << hello.magic << hello.version << hello.user << hello.password << hello.database
             << hello.station;
     return w.frame();
 }
 
-QByteArray frame(const Greeting& greeting) {
+QByteArray frame(const Greeting& greeting)
+{
     Writer w(greeting.welcome ? Type::Welcome : Type::Refused);
     w.out() << greeting.magic << greeting.version;
     if (!greeting.welcome)
@@ -193,7 +206,8 @@ QByteArray frame(const Greeting& greeting) {
     return w.frame();
 }
 
-QByteArray frame(const Request& request) {
+QByteArray frame(const Request& request)
+{
     Writer w(Type::Execute);
     w.out() << request.sql << request.wantRows << quint32(request.params.size());
     for (const QVariant& v : request.params)
@@ -201,7 +215,8 @@ QByteArray frame(const Request& request) {
     return w.frame();
 }
 
-QByteArray frame(const Reply& reply) {
+QByteArray frame(const Reply& reply)
+{
     Writer w(reply.ok ? Type::Result : Type::SqlError);
     QDataStream& out = w.out();
     if (!reply.ok) {
@@ -220,7 +235,8 @@ QByteArray frame(const Reply& reply) {
     return w.frame();
 }
 
-std::optional<QByteArray> takeFrame(QByteArray& buffer, quint32 maxFrame, bool& tooLarge) {
+std::optional<QByteArray> takeFrame(QByteArray& buffer, quint32 maxFrame, bool& tooLarge)
+{
     tooLarge = false;
     if (quint32(buffer.size()) < kLengthBytes)
         return std::nullopt;
@@ -236,13 +252,15 @@ std::optional<QByteArray> takeFrame(QByteArray& buffer, quint32 maxFrame, bool& 
     return body;
 }
 
-std::optional<Type> typeOf(const QByteArray& body) {
+std::optional<Type> typeOf(const QByteArray& body)
+{
     if (body.isEmpty())
         return std::nullopt;
     return Type(quint8(body.at(0)));
 }
 
-std::optional<Hello> readHello(const QByteArray& body) {
+std::optional<Hello> readHello(const QByteArray& body)
+{
     Reader r(body, Type::Hello);
     Hello h;
     r.in() >> h.magic >> h.version >> h.user >> h.password >> h.database >> h.station;
@@ -251,7 +269,8 @@ std::optional<Hello> readHello(const QByteArray& body) {
     return h;
 }
 
-std::optional<Greeting> readGreeting(const QByteArray& body) {
+std::optional<Greeting> readGreeting(const QByteArray& body)
+{
     const auto type = typeOf(body);
     if (type != Type::Welcome && type != Type::Refused)
         return std::nullopt;
@@ -269,7 +288,8 @@ std::optional<Greeting> readGreeting(const QByteArray& body) {
     return g;
 }
 
-std::optional<Request> readRequest(const QByteArray& body) {
+std::optional<Request> readRequest(const QByteArray& body)
+{
     Reader r(body, Type::Execute);
     Request q;
     quint32 count = 0;
@@ -281,7 +301,8 @@ std::optional<Request> readRequest(const QByteArray& body) {
     return q;
 }
 
-std::optional<Reply> readReply(const QByteArray& body) {
+std::optional<Reply> readReply(const QByteArray& body)
+{
     const auto type = typeOf(body);
     if (type != Type::Result && type != Type::SqlError)
         return std::nullopt;

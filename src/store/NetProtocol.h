@@ -25,7 +25,8 @@ constexpr quint16 kDefaultPort = 4430;
 // Frames larger than this are refused by both sides (pictures are the largest values).
 constexpr quint32 kDefaultMaxFrame = 32u * 1024u * 1024u;
 // The one user name the program logs in with.
-inline QString userName() {
+inline QString userName()
+{
     return QStringLiteral("ostrel");
 }
 

@@ -19,7 +19,8 @@ struct Failure {
 };
 
 // Statements after which no transaction is open any more, whatever happened to it.
-bool endsTransaction(const QString& sql) {
+bool endsTransaction(const QString& sql)
+{
     static const QRegularExpression end(
         QStringLiteral(R"(^\s*(COMMIT|END|ROLLBACK(?!\s+(TRANSACTION\s+)?TO\b)))"),
         QRegularExpression::CaseInsensitiveOption);
@@ -40,7 +41,8 @@ public:
         int pingIntervalMs = 10000;
     };
 
-    std::optional<Failure> open(const Target& target) {
+    std::optional<Failure> open(const Target& target)
+    {
         drop();
         m_target = target;
         m_socket = new QSslSocket(this);
@@ -93,7 +95,8 @@ public:
     }
 
     // Sends one frame and waits for the answer's body; on any failure the link is dropped.
-    std::optional<QByteArray> exchange(const QByteArray& request, int timeoutMs, QString& why) {
+    std::optional<QByteArray> exchange(const QByteArray& request, int timeoutMs, QString& why)
+    {
         if (!connected()) {
             why = QStringLiteral("not connected");
             return std::nullopt;
@@ -126,12 +129,14 @@ public:
         }
     }
 
-    bool connected() const {
+    bool connected() const
+    {
         return m_socket && m_socket->state() == QAbstractSocket::ConnectedState &&
                m_socket->isEncrypted();
     }
 
-    void shutdown() {
+    void shutdown()
+    {
         if (connected()) {
             m_socket->write(frame(Type::Bye));
             m_socket->waitForBytesWritten(1000);
@@ -142,7 +147,8 @@ public:
     }
 
 private:
-    void ping() {
+    void ping()
+    {
         if (!connected()) {
             drop();
             return;
@@ -155,7 +161,8 @@ private:
             drop();
     }
 
-    bool pinned(const QSslCertificate& certificate) const {
+    bool pinned(const QSslCertificate& certificate) const
+    {
         const QString want = ServerClient::normalFingerprint(m_target.fingerprint);
         if (want.isEmpty() || certificate.isNull())
             return false;
@@ -163,7 +170,8 @@ private:
                    .toUpper() == want;
     }
 
-    QString certificateMessage() const {
+    QString certificateMessage() const
+    {
         if (ServerClient::normalFingerprint(m_target.fingerprint).isEmpty())
             return QStringLiteral("No certificate fingerprint of the database server is set in "
                                   "this installation's settings, so the server cannot be "
@@ -173,7 +181,8 @@ private:
                               "not sent.");
     }
 
-    void drop() {
+    void drop()
+    {
         if (m_ping)
             m_ping->stop();
         m_buffer.clear();
@@ -195,18 +204,21 @@ private:
 
 namespace {
 // Runs f on the link's thread and waits for it.
-template <typename F> void onLink(ServerLink* link, F&& f) {
+template <typename F> void onLink(ServerLink* link, F&& f)
+{
     QMetaObject::invokeMethod(link, std::forward<F>(f), Qt::BlockingQueuedConnection);
 }
 } // namespace
 
 ServerClient::ServerClient() = default;
 
-ServerClient::~ServerClient() {
+ServerClient::~ServerClient()
+{
     stopThread();
 }
 
-QString ServerClient::normalFingerprint(const QString& text) {
+QString ServerClient::normalFingerprint(const QString& text)
+{
     QString hex;
     for (const QChar c : text) {
         if (c.isDigit() || (c.toUpper() >= QLatin1Char('A') && c.toUpper() <= QLatin1Char('F')))
@@ -217,7 +229,8 @@ QString ServerClient::normalFingerprint(const QString& text) {
     return hex;
 }
 
-void ServerClient::stopThread() {
+void ServerClient::stopThread()
+{
     if (!m_thread)
         return;
     onLink(m_link, [link = m_link] {
@@ -230,7 +243,8 @@ void ServerClient::stopThread() {
     m_thread.reset();
 }
 
-bool ServerClient::open() {
+bool ServerClient::open()
+{
     if (!m_thread) {
         m_thread = std::make_unique<QThread>();
         m_link = new ServerLink;
@@ -259,14 +273,16 @@ bool ServerClient::open() {
     return true;
 }
 
-bool ServerClient::connect() {
+bool ServerClient::connect()
+{
     std::lock_guard lock(m_mutex);
     m_wanted = open();
     return m_wanted;
 }
 
 std::optional<Reply> ServerClient::run(const QString& sql, const QVariantList& params,
-                                       bool wantRows) {
+                                       bool wantRows)
+{
     std::lock_guard lock(m_mutex);
     m_extendedCode = 0;
     if (!m_wanted || !m_link) {
@@ -322,11 +338,13 @@ std::optional<Reply> ServerClient::run(const QString& sql, const QVariantList& p
     return reply;
 }
 
-bool ServerClient::execute(const QString& sql, const QVariantList& params) {
+bool ServerClient::execute(const QString& sql, const QVariantList& params)
+{
     return run(sql, params, false).has_value();
 }
 
-std::unique_ptr<RecordSet> ServerClient::select(const QString& sql, const QVariantList& params) {
+std::unique_ptr<RecordSet> ServerClient::select(const QString& sql, const QVariantList& params)
+{
     auto reply = run(sql, params, true);
     if (!reply)
         return nullptr;
@@ -334,32 +352,38 @@ std::unique_ptr<RecordSet> ServerClient::select(const QString& sql, const QVaria
                                        std::move(reply->rows));
 }
 
-qint64 ServerClient::lastInsertRowId() const {
+qint64 ServerClient::lastInsertRowId() const
+{
     std::lock_guard lock(m_mutex);
     return m_lastInsertRowId;
 }
 
-qint64 ServerClient::changes() const {
+qint64 ServerClient::changes() const
+{
     std::lock_guard lock(m_mutex);
     return m_changes;
 }
 
-bool ServerClient::inTransaction() const {
+bool ServerClient::inTransaction() const
+{
     std::lock_guard lock(m_mutex);
     return m_inTransaction;
 }
 
-qint64 ServerClient::extendedErrorCode() const {
+qint64 ServerClient::extendedErrorCode() const
+{
     std::lock_guard lock(m_mutex);
     return m_extendedCode;
 }
 
-bool ServerClient::isOpen() const {
+bool ServerClient::isOpen() const
+{
     std::lock_guard lock(m_mutex);
     return m_wanted;
 }
 
-void ServerClient::close() {
+void ServerClient::close()
+{
     std::lock_guard lock(m_mutex);
     m_wanted = false;
     m_inTransaction = false;

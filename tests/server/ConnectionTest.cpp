@@ -21,7 +21,8 @@ struct Attempt {
     QString message;
 };
 
-Attempt tryConnect(ServerClient& client) {
+Attempt tryConnect(ServerClient& client)
+{
     client.connectTimeoutMs = kTimeoutMs;
     QElapsedTimer clock;
     clock.start();
@@ -30,7 +31,8 @@ Attempt tryConnect(ServerClient& client) {
 }
 
 // A TLS link of the test's own, to speak the protocol by hand.
-std::unique_ptr<QSslSocket> rawLink(quint16 port) {
+std::unique_ptr<QSslSocket> rawLink(quint16 port)
+{
     auto socket = std::make_unique<QSslSocket>();
     socket->setPeerVerifyMode(QSslSocket::VerifyNone);
     socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
@@ -38,7 +40,8 @@ std::unique_ptr<QSslSocket> rawLink(quint16 port) {
     return socket;
 }
 
-std::optional<QByteArray> readBody(QSslSocket& socket) {
+std::optional<QByteArray> readBody(QSslSocket& socket)
+{
     QByteArray buffer;
     for (int i = 0; i < 50; ++i) {
         buffer += socket.readAll();
@@ -51,13 +54,15 @@ std::optional<QByteArray> readBody(QSslSocket& socket) {
     return std::nullopt;
 }
 
-bool closedByServer(QSslSocket& socket) {
+bool closedByServer(QSslSocket& socket)
+{
     for (int i = 0; i < 50 && socket.state() == QAbstractSocket::ConnectedState; ++i)
         socket.waitForDisconnected(100);
     return socket.state() != QAbstractSocket::ConnectedState;
 }
 
-TEST(ConnectionTest, EachFailureHasItsCode) {
+TEST(ConnectionTest, EachFailureHasItsCode)
+{
     TestServer server;
     ASSERT_TRUE(server.start());
 
@@ -102,7 +107,8 @@ TEST(ConnectionTest, EachFailureHasItsCode) {
     }
 }
 
-TEST(ConnectionTest, WrongCertificateNeverGetsThePassword) {
+TEST(ConnectionTest, WrongCertificateNeverGetsThePassword)
+{
     TestServer server;
     ASSERT_TRUE(server.start());
     // The right password to a server whose certificate is not the pinned one: had it been
@@ -121,7 +127,8 @@ TEST(ConnectionTest, WrongCertificateNeverGetsThePassword) {
     EXPECT_FALSE(log.contains(QStringLiteral("login failed"))) << log.toStdString();
 }
 
-TEST(ConnectionTest, FullServerAndLockout) {
+TEST(ConnectionTest, FullServerAndLockout)
+{
     TestServer::Options options;
     options.maxSessions = 2;
     options.lockoutFailures = 3;
@@ -154,7 +161,8 @@ TEST(ConnectionTest, FullServerAndLockout) {
     EXPECT_TRUE(first->execute(QStringLiteral("DELETE FROM Meal")));
 }
 
-TEST(ConnectionTest, VersionMismatchIsRefused) {
+TEST(ConnectionTest, VersionMismatchIsRefused)
+{
     TestServer server;
     ASSERT_TRUE(server.start());
     auto socket = rawLink(server.port);
@@ -174,7 +182,8 @@ TEST(ConnectionTest, VersionMismatchIsRefused) {
     EXPECT_TRUE(closedByServer(*socket));
 }
 
-TEST(ConnectionTest, BadFramesCloseOnlyTheirSession) {
+TEST(ConnectionTest, BadFramesCloseOnlyTheirSession)
+{
     TestServer server;
     ASSERT_TRUE(server.start());
     auto station = server.client();

@@ -12,7 +12,8 @@
 
 namespace {
 
-QString cell(const QVariant& v) {
+QString cell(const QVariant& v)
+{
     if (!v.isValid())
         return QStringLiteral("null");
     switch (v.typeId()) {
@@ -34,14 +35,17 @@ class Transcript {
 public:
     explicit Transcript(DbConnection& c) : m_c(c) {}
 
-    void run(const QString& sql, const QVariantList& params = {}) {
+    void run(const QString& sql, const QVariantList& params = {})
+    {
         const bool ok = m_c.execute(sql, params);
         m_text += sql + QStringLiteral("\n  ") + outcome(ok) + QLatin1Char('\n');
     }
-    void query(const QString& sql, const QVariantList& params = {}) {
+    void query(const QString& sql, const QVariantList& params = {})
+    {
         take(sql, m_c.select(sql, params));
     }
-    void take(const QString& what, std::unique_ptr<RecordSet> rows) {
+    void take(const QString& what, std::unique_ptr<RecordSet> rows)
+    {
         m_text += what + QStringLiteral("\n  ") + outcome(rows != nullptr) + QLatin1Char('\n');
         if (!rows)
             return;
@@ -55,13 +59,15 @@ public:
             m_text += QStringLiteral("  ") + cells.join(QLatin1Char('|')) + QLatin1Char('\n');
         }
     }
-    void note(const QString& what, bool ok) {
+    void note(const QString& what, bool ok)
+    {
         m_text += what + QLatin1Char(' ') + outcome(ok) + QLatin1Char('\n');
     }
     const QString& text() const { return m_text; }
 
 private:
-    QString outcome(bool ok) const {
+    QString outcome(bool ok) const
+    {
         if (!ok)
             return QStringLiteral("error %1: %2").arg(m_c.errorCode()).arg(m_c.errorMessage());
         return QStringLiteral("ok changes=%1 rowid=%2 tx=%3")
@@ -75,7 +81,8 @@ private:
 };
 
 // Creation script, then real statements of the store's kinds.
-QString contract(DbConnection& c) {
+QString contract(DbConnection& c)
+{
     Transcript t(c);
     for (const QString& statement : Schema::createScript())
         t.run(statement);
@@ -134,7 +141,8 @@ QString contract(DbConnection& c) {
 
 class ContractTest : public ::testing::Test {};
 
-TEST_F(ContractTest, BothEnginesAnswerAlike) {
+TEST_F(ContractTest, BothEnginesAnswerAlike)
+{
     QTemporaryDir dir;
     SqliteConnection file;
     ASSERT_TRUE(file.open(dir.filePath(QStringLiteral("QZD2011.kvb")),
@@ -166,7 +174,8 @@ TEST_F(ContractTest, BothEnginesAnswerAlike) {
 namespace {
 
 // Where the server departs from the file on purpose.
-TEST(ServerRulesTest, AutocommitVacuumAndBegin) {
+TEST(ServerRulesTest, AutocommitVacuumAndBegin)
+{
     TestServer server;
     ASSERT_TRUE(server.start());
     auto one = server.client();

@@ -10,7 +10,8 @@
 namespace Posting {
 
 // Appends count pending lunch rows of one kind ("L" plus the station digit).
-inline bool appendPending(DbConnection& c, const QString& kind, int first, int count) {
+inline bool appendPending(DbConnection& c, const QString& kind, int first, int count)
+{
     for (int i = first; i < first + count; ++i) {
         if (!c.execute(QStringLiteral("INSERT INTO Meal (MealAmt, MealID, MealName, MealTrans, "
                                       "MealDate, TransNumber, MealType) VALUES ('Meal', ?, ?, 1, "
@@ -23,7 +24,8 @@ inline bool appendPending(DbConnection& c, const QString& kind, int first, int c
 
 // Posts every pending row of a kind, writing marker into History.Trans. With stopAfter set
 // it stops after that many rows, leaving the transaction open.
-inline bool post(DbConnection& c, const QString& kind, const QString& marker, int stopAfter = -1) {
+inline bool post(DbConnection& c, const QString& kind, const QString& marker, int stopAfter = -1)
+{
     if (!c.execute(QStringLiteral("Begin Transaction PostMeal")))
         return false;
     const auto rows = c.select(
@@ -44,7 +46,8 @@ inline bool post(DbConnection& c, const QString& kind, const QString& marker, in
     return c.execute(QStringLiteral("End Transaction PostMeal"));
 }
 
-inline qint64 count(DbConnection& c, const QString& sql, const QVariantList& params = {}) {
+inline qint64 count(DbConnection& c, const QString& sql, const QVariantList& params = {})
+{
     const auto rows = c.select(sql, params);
     return rows ? rows->field(0).toLongLong() : -1;
 }

@@ -20,7 +20,8 @@ const char* const kStationVariable = "PLATEWELL_TEST_STATION";
 
 // A station in a process of its own, stopped halfway through posting a kind; run by the
 // tests below through this test program itself.
-TEST(DISABLED_Station, StopsHalfwayThroughPosting) {
+TEST(DISABLED_Station, StopsHalfwayThroughPosting)
+{
     const QStringList args = qEnvironmentVariable(kStationVariable).split(QLatin1Char(';'));
     if (args.size() != 4)
         GTEST_SKIP() << "runs only as a helper process";
@@ -43,7 +44,8 @@ TEST(DISABLED_Station, StopsHalfwayThroughPosting) {
 
 class HalfwayStation {
 public:
-    HalfwayStation(const TestServer& server, const QString& kind) {
+    HalfwayStation(const TestServer& server, const QString& kind)
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(
             QString::fromLatin1(kStationVariable),
@@ -54,13 +56,15 @@ public:
                         {QStringLiteral("--gtest_filter=DISABLED_Station.*"),
                          QStringLiteral("--gtest_also_run_disabled_tests")});
     }
-    ~HalfwayStation() {
+    ~HalfwayStation()
+    {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill(); // also ends a stopped process
             m_process.waitForFinished(10000);
         }
     }
-    bool midway() {
+    bool midway()
+    {
         QByteArray out;
         for (int i = 0; i < 300 && !out.contains("MIDWAY"); ++i) {
             m_process.waitForReadyRead(100);
@@ -74,7 +78,8 @@ private:
     QProcess m_process;
 };
 
-TEST(RecoveryTest, KilledOrFrozenStationIsRolledBack) {
+TEST(RecoveryTest, KilledOrFrozenStationIsRolledBack)
+{
     TestServer::Options options;
     options.idleTimeout = 1.5;
     TestServer server(options);
@@ -110,7 +115,8 @@ TEST(RecoveryTest, KilledOrFrozenStationIsRolledBack) {
     EXPECT_EQ(Posting::count(*office, QStringLiteral("Select count(*) from History")), 20);
 }
 
-TEST(RecoveryTest, KilledServerKeepsOnlyCommittedRows) {
+TEST(RecoveryTest, KilledServerKeepsOnlyCommittedRows)
+{
     TestServer server;
     ASSERT_TRUE(server.start());
     auto station = server.client();
@@ -135,7 +141,8 @@ TEST(RecoveryTest, KilledServerKeepsOnlyCommittedRows) {
     EXPECT_EQ(check->text(0), QStringLiteral("ok"));
 }
 
-TEST(RecoveryTest, IdleStationsPingAndReconnectOnlyOutsideATransaction) {
+TEST(RecoveryTest, IdleStationsPingAndReconnectOnlyOutsideATransaction)
+{
     TestServer::Options options;
     options.idleTimeout = 1;
     TestServer server(options);
@@ -169,7 +176,8 @@ TEST(RecoveryTest, IdleStationsPingAndReconnectOnlyOutsideATransaction) {
         << silent->errorMessage().toStdString();
 }
 
-TEST(RecoveryTest, TransactionOpenTooLongIsRolledBack) {
+TEST(RecoveryTest, TransactionOpenTooLongIsRolledBack)
+{
     TestServer::Options options;
     options.transactionLimit = 1;
     TestServer server(options);

@@ -13,19 +13,22 @@ namespace {
 
 class StartupTest : public PlatewellTest {
 protected:
-    void writeScript(const QString& host, const QString& port) {
+    void writeScript(const QString& host, const QString& port)
+    {
         QFile script(programFile(QStringLiteral("ConnectScript.txt")));
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
         script.write((host + QStringLiteral("\r\n") + port + QStringLiteral("\r\n")).toUtf8());
     }
-    void install(const TestServer& server) {
+    void install(const TestServer& server)
+    {
         writeSettings({QStringLiteral("RunMode/MultiUser=true"),
                        QStringLiteral("Server/Password=") + server.password,
                        QStringLiteral("Server/CertificateFingerprint=") + server.fingerprint});
     }
 };
 
-TEST_F(StartupTest, MultiUserStartOpensTheServerDatabase) {
+TEST_F(StartupTest, MultiUserStartOpensTheServerDatabase)
+{
     TestServer server;
     ASSERT_TRUE(server.start());
     install(server);
@@ -56,7 +59,8 @@ TEST_F(StartupTest, MultiUserStartOpensTheServerDatabase) {
     app().Event_Close();
 }
 
-TEST_F(StartupTest, WrongPortShowsTheConnectionWindow) {
+TEST_F(StartupTest, WrongPortShowsTheConnectionWindow)
+{
     TestServer server;
     ASSERT_TRUE(server.start());
     install(server);

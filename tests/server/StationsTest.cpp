@@ -13,7 +13,8 @@ constexpr int kStations = 7;
 constexpr int kRounds = 4;
 constexpr int kEntries = 5;
 
-TEST(StationsTest, SevenStationsPostWithoutLossOrDoubles) {
+TEST(StationsTest, SevenStationsPostWithoutLossOrDoubles)
+{
     TestServer server;
     ASSERT_TRUE(server.start());
     std::vector<std::unique_ptr<ServerClient>> clients;

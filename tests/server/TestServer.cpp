@@ -13,7 +13,8 @@ namespace {
 constexpr int kStartMs = 20000;
 }
 
-QString runServerCommand(const QStringList& arguments, const QByteArray& input) {
+QString runServerCommand(const QStringList& arguments, const QByteArray& input)
+{
     QProcess step;
     step.start(QStringLiteral(PLATEWELL_SERVER_BIN), arguments);
     if (!step.waitForStarted(kStartMs))
@@ -24,7 +25,8 @@ QString runServerCommand(const QStringList& arguments, const QByteArray& input) 
     return QString::fromUtf8(step.readAllStandardOutput());
 }
 
-TestServer::TestServer(Options o) {
+TestServer::TestServer(Options o)
+{
     m_ini = m_dir.filePath(QStringLiteral("server.ini"));
     QFile ini(m_ini);
     if (ini.open(QIODevice::WriteOnly)) {
@@ -54,11 +56,13 @@ TestServer::TestServer(Options o) {
         EXPECT_TRUE(db.execute(statement));
 }
 
-TestServer::~TestServer() {
+TestServer::~TestServer()
+{
     kill();
 }
 
-bool TestServer::start() {
+bool TestServer::start()
+{
     // One channel: the port line and the log, in the order written.
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(QStringLiteral(PLATEWELL_SERVER_BIN), {QStringLiteral("--config"), m_ini});
@@ -82,7 +86,8 @@ bool TestServer::start() {
     return false;
 }
 
-void TestServer::kill() {
+void TestServer::kill()
+{
     if (m_process.state() == QProcess::NotRunning)
         return;
     m_process.kill();
@@ -90,7 +95,8 @@ void TestServer::kill() {
     log();
 }
 
-std::unique_ptr<ServerClient> TestServer::client(const QString& database, bool connect) const {
+std::unique_ptr<ServerClient> TestServer::client(const QString& database, bool connect) const
+{
     auto c = std::make_unique<ServerClient>();
     c->host = QStringLiteral("127.0.0.1");
     c->port = port;
@@ -105,12 +111,14 @@ std::unique_ptr<ServerClient> TestServer::client(const QString& database, bool c
     return c;
 }
 
-QString TestServer::databasePath(const QString& name) const {
+QString TestServer::databasePath(const QString& name) const
+{
     QDir().mkpath(m_dir.filePath(QStringLiteral("data")));
     return m_dir.filePath(QStringLiteral("data/") + name);
 }
 
-QString TestServer::log() {
+QString TestServer::log()
+{
     while (m_process.waitForReadyRead(50))
         m_log += QString::fromUtf8(m_process.readAllStandardOutput());
     m_log += QString::fromUtf8(m_process.readAllStandardOutput());
