@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHostInfo>
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslSocket>
@@ -57,8 +59,21 @@ public:
                 m_certificateRefused = true;
         });
         const QString where = target.host + QStringLiteral(" port ") + QString::number(target.port);
-        m_socket->connectToHostEncrypted(target.host, target.port);
-        const bool encrypted = m_socket->waitForEncrypted(target.connectTimeoutMs);
+        const auto unreachable = [&](const QString& reason) {
+            drop();
+            return Failure{Code::HostOrPort, QStringLiteral("The database server at ") + where +
+                                                 QStringLiteral(" cannot be reached: ") + reason};
+        };
+        const QString noAnswer = QStringLiteral("no answer within %1 seconds")
+                                     .arg(double(target.connectTimeoutMs) / 1000.0);
+        // One deadline for the look-up, the connection, the handshake and the greeting.
+        const QDeadlineTimer deadline(target.connectTimeoutMs);
+        QString lookupError;
+        const QHostAddress address = lookUp(target.host, deadline, lookupError);
+        if (address.isNull())
+            return unreachable(lookupError.isEmpty() ? noAnswer : lookupError);
+        m_socket->connectToHostEncrypted(address.toString(), target.port);
+        const bool encrypted = m_socket->waitForEncrypted(remaining(deadline));
         if (m_certificateRefused || (encrypted && !pinned(m_socket->peerCertificate()))) {
             drop();
             return Failure{Code::Certificate, certificateMessage()};
@@ -66,15 +81,10 @@ public:
         if (!encrypted) {
             const bool timedOut = m_socket->error() == QAbstractSocket::SocketTimeoutError ||
                                   m_socket->error() == QAbstractSocket::UnknownSocketError;
-            const QString reason = timedOut ? QStringLiteral("no answer within %1 seconds")
-                                                  .arg(double(target.connectTimeoutMs) / 1000.0)
-                                            : m_socket->errorString();
-            drop();
-            return Failure{Code::HostOrPort, QStringLiteral("The database server at ") + where +
-                                                 QStringLiteral(" cannot be reached: ") + reason};
+            return unreachable(timedOut ? noAnswer : m_socket->errorString());
         }
         QString why;
-        const auto body = exchange(frame(target.hello), target.connectTimeoutMs, why);
+        const auto body = exchange(frame(target.hello), remaining(deadline), why);
         const auto greeting = body ? readGreeting(*body) : std::nullopt;
         if (!greeting || greeting->magic != kMagic) {
             drop();
@@ -147,6 +157,44 @@ public:
     }
 
 private:
+    static int remaining(const QDeadlineTimer& deadline)
+    {
+        return int(std::max<qint64>(1, deadline.remainingTime()));
+    }
+
+    // Resolves a host name within the deadline (a plain look-up could wait far longer);
+    // a null address when it fails, with the reason when there is one.
+    static QHostAddress lookUp(const QString& host, const QDeadlineTimer& deadline,
+                               QString& error)
+    {
+        QHostAddress literal;
+        if (literal.setAddress(host))
+            return literal;
+        QEventLoop loop;
+        std::optional<QHostInfo> info;
+        const int id = QHostInfo::lookupHost(host, &loop, [&](const QHostInfo& answer) {
+            info = answer;
+            loop.quit();
+        });
+        QTimer::singleShot(remaining(deadline), &loop, &QEventLoop::quit);
+        if (!info)
+            loop.exec();
+        if (!info) {
+            QHostInfo::abortHostLookup(id);
+            return {};
+        }
+        if (info->error() != QHostInfo::NoError || info->addresses().isEmpty()) {
+            error = info->errorString();
+            return {};
+        }
+        // IPv4 first: the district's server is usually given as such.
+        for (const QHostAddress& a : info->addresses()) {
+            if (a.protocol() == QAbstractSocket::IPv4Protocol)
+                return a;
+        }
+        return info->addresses().first();
+    }
+
     void ping()
     {
         if (!connected()) {
