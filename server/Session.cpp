@@ -44,6 +44,24 @@ bool isVacuum(const QString& sql)
     return vacuum.match(sql).hasMatch();
 }
 
+// The program compacts its own database only; "VACUUM INTO" would write a file wherever
+// the server may write.
+bool isPlainVacuum(const QString& sql)
+{
+    static const QRegularExpression plain(QStringLiteral(R"(^\s*VACUUM\s*;?\s*$)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return plain.match(sql).hasMatch();
+}
+
+// A session reaches its own database only: no other file can be attached. VACUUM's own
+// temporary database has no name and stays allowed.
+int ownFileOnly(void*, int action, const char* file, const char*, const char*, const char*)
+{
+    if (action == SQLITE_ATTACH && file && *file)
+        return SQLITE_DENY;
+    return SQLITE_OK;
+}
+
 } // namespace
 
 Session::Session(ServerState& state) : m_state(state) {}
@@ -172,6 +190,7 @@ void Session::hello(const QByteArray& body)
         return;
     }
     sqlite3_busy_timeout(m_db->handle(), int(m_state.settings.busyTimeout * 1000));
+    sqlite3_set_authorizer(m_db->handle(), &ownFileOnly, nullptr);
     serverLog(m_who + QStringLiteral(": connected to ") + h->database);
     Greeting welcome;
     welcome.welcome = true;
@@ -200,11 +219,14 @@ void Session::execute(const QByteArray& body)
     bool ok = true;
     if (isSetAutocommit(request->sql)) {
         // nothing to do
+    } else if (isVacuum(request->sql) && !isPlainVacuum(request->sql)) {
+        ok = false;
+        reply.code = reply.extendedCode = SQLITE_AUTH;
+        reply.message = QStringLiteral("only a plain VACUUM is allowed on the server");
     } else if (isVacuum(request->sql) && m_state.sessions.load() > 1) {
         // VACUUM renumbers rowids that other stations hold in their lists.
         ok = false;
-        reply.code = SQLITE_BUSY;
-        reply.extendedCode = SQLITE_BUSY;
+        reply.code = reply.extendedCode = SQLITE_BUSY;
         reply.message = QStringLiteral("VACUUM is refused while other stations are connected");
     } else {
         const QString sql = withImmediateBegin(request->sql);

@@ -184,6 +184,11 @@ TEST(ServerRulesTest, AutocommitVacuumAndBegin)
     EXPECT_TRUE(one->execute(QStringLiteral("SET AUTOCOMMIT TO ON;")));
     EXPECT_FALSE(one->inTransaction());
 
+    // A session cannot reach other files.
+    EXPECT_FALSE(one->execute(QStringLiteral("ATTACH DATABASE '/tmp/elsewhere.kvb' AS other")));
+    EXPECT_FALSE(one->execute(QStringLiteral("VACUUM INTO '/tmp/elsewhere.kvb'")));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/elsewhere.kvb")));
+
     // VACUUM renumbers rowids, so it waits until it is alone.
     EXPECT_FALSE(one->execute(QStringLiteral("VACUUM")));
     EXPECT_EQ(one->errorMessage(),
