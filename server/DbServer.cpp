@@ -52,8 +52,7 @@ void ServerState::loginSucceeded(const QString& address)
 
 DbServer::DbServer(ServerSettings settings) : m_state(std::move(settings))
 {
-    QObject::connect(&m_server, &QSslServer::pendingConnectionAvailable, this,
-                     [this] { acceptPending(); });
+    m_server.accept = [this](qintptr descriptor) { startSession(descriptor); };
 }
 
 DbServer::~DbServer() = default;
@@ -80,8 +79,7 @@ QString DbServer::start()
     tls.setPrivateKey(key);
     tls.setPeerVerifyMode(QSslSocket::VerifyNone);
     tls.setProtocol(QSsl::TlsV1_2OrLater);
-    m_server.setSslConfiguration(tls);
-    m_server.setHandshakeTimeout(int(s.handshakeTimeout * 1000));
+    m_state.tls = tls;
     const QHostAddress address(s.listen);
     if (address.isNull())
         return QStringLiteral("Listen is not an address: ") + s.listen;
@@ -90,22 +88,18 @@ QString DbServer::start()
     return {};
 }
 
-void DbServer::acceptPending()
+void DbServer::startSession(qintptr descriptor)
 {
-    while (auto* socket = qobject_cast<QSslSocket*>(m_server.nextPendingConnection())) {
-        // Each session runs its statements on a thread of its own, so one station waiting
-        // for a lock never holds up the others.
-        auto* thread = new QThread;
-        auto* session = new Session(m_state);
-        socket->setParent(nullptr);
-        socket->moveToThread(thread);
-        session->moveToThread(thread);
-        QObject::connect(thread, &QThread::started, session,
-                         [session, socket] { session->start(socket); });
-        QObject::connect(thread, &QThread::finished, thread, [thread, session] {
-            delete session;
-            thread->deleteLater();
-        });
-        thread->start();
-    }
+    // Each session runs its statements on a thread of its own, so one station waiting for a
+    // lock never holds up the others.
+    auto* thread = new QThread;
+    auto* session = new Session(m_state);
+    session->moveToThread(thread);
+    QObject::connect(thread, &QThread::started, session,
+                     [session, descriptor] { session->start(descriptor); });
+    QObject::connect(thread, &QThread::finished, thread, [thread, session] {
+        delete session;
+        thread->deleteLater();
+    });
+    thread->start();
 }

@@ -1,14 +1,17 @@
 #pragma once
 
-// The listening side of the database server: accepts TLS connections and gives each session
-// a thread of its own. Also holds what the sessions share: the settings, the number of open
-// sessions and the failed logins per address.
+// The listening side of the database server: accepts connections and gives each session a
+// thread of its own, on which its TLS socket is made and lives. Also holds what the sessions
+// share: the settings, the TLS configuration, the number of open sessions and the failed
+// logins per address.
 
 #include "ServerSettings.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
-#include <QSslServer>
+#include <QSslConfiguration>
+#include <QTcpServer>
+#include <functional>
 #include <atomic>
 #include <mutex>
 
@@ -20,6 +23,7 @@ public:
     explicit ServerState(ServerSettings settings) : settings(std::move(settings)) {}
 
     const ServerSettings settings;
+    QSslConfiguration tls; // set before the first session starts
     // Sessions that are logged in.
     std::atomic<int> sessions{0};
 
@@ -36,6 +40,16 @@ private:
     QHash<QString, Failures> m_failures;
 };
 
+// Hands each accepted connection over as a bare descriptor, so that its socket is made on
+// the session's thread and is never touched by two threads.
+class Listener : public QTcpServer {
+public:
+    std::function<void(qintptr)> accept;
+
+protected:
+    void incomingConnection(qintptr descriptor) override { accept(descriptor); }
+};
+
 class DbServer : public QObject {
 public:
     explicit DbServer(ServerSettings settings);
@@ -46,8 +60,8 @@ public:
     quint16 port() const { return m_server.serverPort(); }
 
 private:
-    void acceptPending();
+    void startSession(qintptr descriptor);
 
     ServerState m_state;
-    QSslServer m_server;
+    Listener m_server;
 };

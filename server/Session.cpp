@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 #include <sqlite3.h>
+#include <unistd.h>
 
 using namespace NetProtocol;
 
@@ -68,25 +69,34 @@ Session::Session(ServerState& state) : m_state(state) {}
 
 Session::~Session() = default;
 
-void Session::start(QSslSocket* socket)
+void Session::start(qintptr descriptor)
 {
-    m_socket = socket;
-    m_socket->setParent(this);
-    m_peer = socket->peerAddress().toString();
-    m_who = m_peer;
+    m_socket = new QSslSocket(this);
     m_lastHeard.start();
+    if (!m_socket->setSocketDescriptor(descriptor)) {
+        ::close(int(descriptor));
+        finish(QStringLiteral("connection lost at once"));
+        return;
+    }
+    m_peer = m_socket->peerAddress().toString();
+    m_who = m_peer;
+    m_socket->setSslConfiguration(m_state.tls);
     QObject::connect(m_socket, &QSslSocket::readyRead, this, [this] { readFrames(); });
     QObject::connect(m_socket, &QSslSocket::disconnected, this,
                      [this] { finish(QStringLiteral("closed by the station")); });
+    QObject::connect(m_socket, &QSslSocket::errorOccurred, this,
+                     [this](QAbstractSocket::SocketError error) {
+                         if (!m_socket->isEncrypted() &&
+                             error != QAbstractSocket::RemoteHostClosedError)
+                             finish(QStringLiteral("no TLS: ") + m_socket->errorString());
+                     });
     m_watchdog = new QTimer(this);
     QObject::connect(m_watchdog, &QTimer::timeout, this, [this] { watch(); });
-    const double shortest =
-        std::min(m_state.settings.idleTimeout, m_state.settings.transactionLimit);
+    const double shortest = std::min({m_state.settings.idleTimeout,
+                                      m_state.settings.transactionLimit,
+                                      m_state.settings.handshakeTimeout});
     m_watchdog->start(std::clamp(int(shortest * 1000 / 4), 50, 1000));
-    if (m_socket->state() != QAbstractSocket::ConnectedState)
-        finish(QStringLiteral("closed before it began"));
-    else
-        readFrames();
+    m_socket->startServerEncryption();
 }
 
 void Session::readFrames()
@@ -266,6 +276,10 @@ void Session::watch()
     if (m_closing)
         return;
     const ServerSettings& s = m_state.settings;
+    if (!m_socket->isEncrypted() && m_lastHeard.elapsed() > qint64(s.handshakeTimeout * 1000)) {
+        finish(QStringLiteral("no TLS handshake in time"));
+        return;
+    }
     if (m_lastHeard.elapsed() > qint64(s.idleTimeout * 1000)) {
         finish(QStringLiteral("silent for too long"));
         return;
@@ -307,8 +321,10 @@ void Session::finish(const QString& why)
     // Later, but still on this thread (where its notifiers live): finish() may be running
     // inside one of the socket's own signals. The thread's end deletes them.
     socket->deleteLater();
-    m_watchdog->stop();
-    m_watchdog->deleteLater();
-    m_watchdog = nullptr;
+    if (m_watchdog) {
+        m_watchdog->stop();
+        m_watchdog->deleteLater();
+        m_watchdog = nullptr;
+    }
     QThread::currentThread()->quit();
 }

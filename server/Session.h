@@ -20,8 +20,8 @@ public:
     explicit Session(ServerState& state);
     ~Session() override;
 
-    // Takes the connected socket; runs on the session's thread.
-    void start(QSslSocket* socket);
+    // Makes the TLS socket on an accepted connection; runs on the session's thread.
+    void start(qintptr descriptor);
 
 private:
     void readFrames();

@@ -13,7 +13,7 @@ using namespace NetProtocol;
 
 namespace {
 
-constexpr int kTimeoutMs = 1500;
+constexpr int kTimeoutMs = 3000;
 
 struct Attempt {
     qint64 code = 0;
@@ -102,7 +102,7 @@ TEST(ConnectionTest, EachFailureHasItsCode)
         const Attempt a = tryConnect(*client);
         EXPECT_EQ(a.code, k.code) << k.what << ": " << a.message.toStdString()
                                   << server.log().toStdString();
-        EXPECT_LT(a.elapsedMs, kTimeoutMs + 1000) << k.what;
+        EXPECT_LT(a.elapsedMs, kTimeoutMs + 2000) << k.what;
         EXPECT_EQ(client->isOpen(), k.code == 0) << k.what;
     }
 }

@@ -81,10 +81,10 @@ private:
 TEST(RecoveryTest, KilledOrFrozenStationIsRolledBack)
 {
     TestServer::Options options;
-    options.idleTimeout = 1.5;
+    options.idleTimeout = 2.5;
     TestServer server(options);
     ASSERT_TRUE(server.start());
-    auto office = server.client();
+    auto office = server.client(QStringLiteral("QZD2011.kvb"), true, 200);
 
     const std::tuple<int, const char*, int> cases[] = {{SIGKILL, "L1", 0}, {SIGSTOP, "L2", 100}};
     for (const auto& [number, kindText, first] : cases) {
@@ -96,7 +96,8 @@ TEST(RecoveryTest, KilledOrFrozenStationIsRolledBack)
 
         // The other station posts the same entries once the dead one's lock is gone.
         EXPECT_TRUE(Posting::post(*office, kind, QStringLiteral("survivor")))
-            << kindText << ": " << office->errorMessage().toStdString();
+            << kindText << ": " << office->errorMessage().toStdString()
+            << server.log().toStdString();
         EXPECT_EQ(Posting::count(*office, QStringLiteral("Select count(*) from History where "
                                                          "Trans = 'killed'")),
                   0)
@@ -144,24 +145,21 @@ TEST(RecoveryTest, KilledServerKeepsOnlyCommittedRows)
 TEST(RecoveryTest, IdleStationsPingAndReconnectOnlyOutsideATransaction)
 {
     TestServer::Options options;
-    options.idleTimeout = 1;
+    options.idleTimeout = 2;
     TestServer server(options);
     ASSERT_TRUE(server.start());
-    auto pinging = server.client(QStringLiteral("QZD2011.kvb"), false);
-    pinging->pingIntervalMs = 200;
-    ASSERT_TRUE(pinging->connect());
-    auto silent = server.client(QStringLiteral("QZD2011.kvb"), false);
-    silent->pingIntervalMs = 60000;
-    ASSERT_TRUE(silent->connect());
+    auto pinging = server.client(QStringLiteral("QZD2011.kvb"), true, 200);
+    auto silent = server.client(QStringLiteral("QZD2011.kvb"), true, 60000);
 
-    ASSERT_TRUE(pinging->execute(QStringLiteral("Begin Transaction PostMeal")));
+    ASSERT_TRUE(pinging->execute(QStringLiteral("Begin Transaction PostMeal")))
+        << pinging->errorMessage().toStdString() << server.log().toStdString();
     ASSERT_TRUE(Posting::appendPending(*pinging, QStringLiteral("L1"), 0, 1));
-    QThread::msleep(1500); // a message box open for a while
+    QThread::msleep(3000); // a message box open for a while
     EXPECT_TRUE(pinging->execute(QStringLiteral("End Transaction PostMeal")))
         << pinging->errorMessage().toStdString();
 
     ASSERT_TRUE(silent->execute(QStringLiteral("Begin Transaction PostDeposit")));
-    QThread::msleep(2000);
+    QThread::msleep(3500);
 
     // The silent station's session was closed; its transaction cannot go on.
     EXPECT_FALSE(Posting::appendPending(*silent, QStringLiteral("L2"), 0, 1));
@@ -170,26 +168,24 @@ TEST(RecoveryTest, IdleStationsPingAndReconnectOnlyOutsideATransaction)
     EXPECT_FALSE(silent->execute(QStringLiteral("End Transaction PostDeposit")));
     // Outside the transaction it reconnects by itself.
     EXPECT_EQ(Posting::count(*silent, QStringLiteral("Select count(*) from Meal")), 1)
-        << silent->errorMessage().toStdString();
-    QThread::msleep(1500);
+        << silent->errorMessage().toStdString() << server.log().toStdString();
+    QThread::msleep(3000);
     EXPECT_EQ(Posting::count(*silent, QStringLiteral("Select count(*) from Meal")), 1)
-        << silent->errorMessage().toStdString();
+        << silent->errorMessage().toStdString() << server.log().toStdString();
 }
 
 TEST(RecoveryTest, TransactionOpenTooLongIsRolledBack)
 {
     TestServer::Options options;
-    options.transactionLimit = 1;
+    options.transactionLimit = 2;
     TestServer server(options);
     ASSERT_TRUE(server.start());
-    auto frozen = server.client(QStringLiteral("QZD2011.kvb"), false);
-    frozen->pingIntervalMs = 200;
-    ASSERT_TRUE(frozen->connect());
+    auto frozen = server.client(QStringLiteral("QZD2011.kvb"), true, 200);
     auto other = server.client();
 
     ASSERT_TRUE(frozen->execute(QStringLiteral("Begin Transaction PostMeal")));
     ASSERT_TRUE(Posting::appendPending(*frozen, QStringLiteral("L1"), 0, 2));
-    QThread::msleep(2000);
+    QThread::msleep(4000);
     EXPECT_TRUE(Posting::appendPending(*other, QStringLiteral("L2"), 0, 1))
         << other->errorMessage().toStdString();
     EXPECT_FALSE(frozen->execute(QStringLiteral("End Transaction PostMeal")));

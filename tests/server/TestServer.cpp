@@ -95,7 +95,8 @@ void TestServer::kill()
     log();
 }
 
-std::unique_ptr<ServerClient> TestServer::client(const QString& database, bool connect) const
+std::unique_ptr<ServerClient> TestServer::client(const QString& database, bool connect,
+                                                 int pingIntervalMs) const
 {
     auto c = std::make_unique<ServerClient>();
     c->host = QStringLiteral("127.0.0.1");
@@ -105,6 +106,7 @@ std::unique_ptr<ServerClient> TestServer::client(const QString& database, bool c
     c->password = password;
     c->fingerprint = fingerprint;
     c->station = QStringLiteral("test");
+    c->pingIntervalMs = pingIntervalMs;
     if (connect) {
         EXPECT_TRUE(c->connect()) << c->errorMessage().toStdString();
     }

@@ -32,7 +32,7 @@ public:
 
     // A client for this server, connected unless told otherwise.
     std::unique_ptr<ServerClient> client(const QString& database = QStringLiteral("QZD2011.kvb"),
-                                         bool connect = true) const;
+                                         bool connect = true, int pingIntervalMs = 10000) const;
     // A direct SQLite connection to a database file of the server (for checks after a stop).
     QString databasePath(const QString& name = QStringLiteral("QZD2011.kvb")) const;
     // What the server has logged so far.
