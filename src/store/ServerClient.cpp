@@ -145,6 +145,15 @@ public:
                m_socket->isEncrypted();
     }
 
+    // Connected, after taking in whatever the server did while we were idle: a session it
+    // closed is noticed before a statement is sent into it.
+    bool stillConnected()
+    {
+        if (connected())
+            m_socket->waitForReadyRead(0);
+        return connected();
+    }
+
     void shutdown()
     {
         if (connected()) {
@@ -339,7 +348,7 @@ std::optional<Reply> ServerClient::run(const QString& sql, const QVariantList& p
         return std::nullopt;
     }
     bool linked = false;
-    onLink(m_link, [&] { linked = m_link->connected(); });
+    onLink(m_link, [&] { linked = m_link->stillConnected(); });
     if (!linked) {
         if (m_inTransaction) {
             m_inTransaction = false;
