@@ -54,6 +54,18 @@ bool isPlainVacuum(const QString& sql)
     return plain.match(sql).hasMatch();
 }
 
+// What a station sends is written to the log only with its control characters blanked, so
+// it cannot forge log lines.
+QString printable(const QString& text, qsizetype limit)
+{
+    QString shown = text.left(limit);
+    for (QChar& c : shown) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('?');
+    }
+    return shown;
+}
+
 // A session reaches its own database only: no other file can be attached. VACUUM's own
 // temporary database has no name and stays allowed.
 int ownFileOnly(void*, int action, const char* file, const char*, const char*, const char*)
@@ -145,7 +157,7 @@ void Session::hello(const QByteArray& body)
         finish(QStringLiteral("not a Platewell station"));
         return;
     }
-    m_who = m_peer + QLatin1Char(' ') + h->station.left(64);
+    m_who = m_peer + QLatin1Char(' ') + printable(h->station, 64);
     if (h->version != kVersion) {
         refuse(Refusal::Version,
                QStringLiteral("The database server speaks protocol version %1, this program "
@@ -184,7 +196,8 @@ void Session::hello(const QByteArray& body)
     const QString path = m_state.settings.databasePath(h->database);
     if (!ServerSettings::plainDatabaseName(h->database) || !QFileInfo(path).isFile()) {
         refuse(Refusal::UnknownDatabase,
-               QStringLiteral("The database server has no database named ") + h->database);
+               QStringLiteral("The database server has no database named ") +
+                   printable(h->database, 100));
         return;
     }
     m_db = std::make_unique<SqliteConnection>();
