@@ -96,17 +96,16 @@ void Session::start(qintptr descriptor)
     QObject::connect(m_socket, &QSslSocket::readyRead, this, [this] { readFrames(); });
     QObject::connect(m_socket, &QSslSocket::disconnected, this,
                      [this] { finish(QStringLiteral("closed by the station")); });
-    QObject::connect(m_socket, &QSslSocket::errorOccurred, this,
-                     [this](QAbstractSocket::SocketError error) {
-                         if (!m_socket->isEncrypted() &&
-                             error != QAbstractSocket::RemoteHostClosedError)
-                             finish(QStringLiteral("no TLS: ") + m_socket->errorString());
-                     });
+    QObject::connect(
+        m_socket, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+            if (!m_socket->isEncrypted() && error != QAbstractSocket::RemoteHostClosedError)
+                finish(QStringLiteral("no TLS: ") + m_socket->errorString());
+        });
     m_watchdog = new QTimer(this);
     QObject::connect(m_watchdog, &QTimer::timeout, this, [this] { watch(); });
-    const double shortest = std::min({m_state.settings.idleTimeout,
-                                      m_state.settings.transactionLimit,
-                                      m_state.settings.handshakeTimeout});
+    const double shortest =
+        std::min({m_state.settings.idleTimeout, m_state.settings.transactionLimit,
+                  m_state.settings.handshakeTimeout});
     m_watchdog->start(std::clamp(int(shortest * 1000 / 4), 50, 1000));
     m_socket->startServerEncryption();
 }

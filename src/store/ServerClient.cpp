@@ -173,8 +173,7 @@ private:
 
     // Resolves a host name within the deadline (a plain look-up could wait far longer);
     // a null address when it fails, with the reason when there is one.
-    static QHostAddress lookUp(const QString& host, const QDeadlineTimer& deadline,
-                               QString& error)
+    static QHostAddress lookUp(const QString& host, const QDeadlineTimer& deadline, QString& error)
     {
         QHostAddress literal;
         if (literal.setAddress(host))

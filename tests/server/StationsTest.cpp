@@ -57,3 +57,30 @@ TEST(StationsTest, SevenStationsPostWithoutLossOrDoubles)
 }
 
 } // namespace
+
+namespace {
+
+// The window thread and the online-payment thread share one connection; their calls are
+// taken one at a time and never mix.
+TEST(StationsTest, TwoThreadsShareOneConnection)
+{
+    TestServer server;
+    ASSERT_TRUE(server.start());
+    auto shared = server.client();
+    constexpr int kCalls = 40;
+    int readFailures = 0;
+    std::thread reader([&] {
+        for (int i = 0; i < kCalls; ++i) {
+            const auto rows = shared->select(QStringLiteral("Select count(*), ? from Meal"), {i});
+            if (!rows || rows->field(1).toInt() != i)
+                ++readFailures;
+        }
+    });
+    EXPECT_TRUE(Posting::appendPending(*shared, QStringLiteral("L1"), 0, kCalls))
+        << shared->errorMessage().toStdString();
+    reader.join();
+    EXPECT_EQ(readFailures, 0);
+    EXPECT_EQ(Posting::count(*shared, QStringLiteral("Select count(*) from Meal")), kCalls);
+}
+
+} // namespace
