@@ -49,6 +49,28 @@ std::unique_ptr<RecordSet> DbConnection::columnList(const QString& table)
     return select(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
 }
 
+DbConnection::Storage DbConnection::storageOf(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return Storage::Null;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return Storage::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Storage::Real;
+    case QMetaType::QByteArray:
+        return Storage::Blob;
+    default:
+        return Storage::Text;
+    }
+}
+
 void DbConnection::setError(qint64 code, const QString& message)
 {
     m_error = true;

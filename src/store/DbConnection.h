@@ -41,6 +41,10 @@ public:
     // A table's columns, one row each: name, declared type.
     std::unique_ptr<RecordSet> columnList(const QString& table);
 
+    // How a bound value is stored: the one mapping both engines apply to parameters.
+    enum class Storage { Null, Integer, Real, Text, Blob };
+    static Storage storageOf(const QVariant& value);
+
     bool error() const { return m_error; }
     qint64 errorCode() const { return m_errorCode; }
     QString errorMessage() const { return m_errorMessage; }

@@ -2,34 +2,16 @@
 
 #include "store/KVB.h"
 
+#include "app/App.h"
 #include "common/Dates.h"
 #include "common/Prompt.h"
+#include "store/ServerClient.h"
 
 #include <QDateTime>
+#include <QSysInfo>
 
 namespace {
 const QChar kCR(13);
-
-// Connections that nothing has made yet: every attempt fails as a wrong host would.
-class NoServerClient : public ServerConnection {
-public:
-    bool connect() override
-    {
-        setError(1, QStringLiteral("No database server client is installed."));
-        return false;
-    }
-    bool execute(const QString&, const QVariantList&) override { return connect(); }
-    std::unique_ptr<RecordSet> select(const QString&, const QVariantList&) override
-    {
-        connect();
-        return nullptr;
-    }
-    qint64 lastInsertRowId() const override { return 0; }
-    qint64 changes() const override { return 0; }
-    bool inTransaction() const override { return false; }
-    bool isOpen() const override { return false; }
-    void close() override {}
-};
 } // namespace
 
 KVB::KVB() = default;
@@ -37,7 +19,15 @@ KVB::~KVB() = default;
 
 KVB::ServerFactory& KVB::serverFactory()
 {
-    static ServerFactory factory = [] { return std::make_unique<NoServerClient>(); };
+    // The installation pins the server's certificate; the station digit names this program
+    // in the server's log.
+    static ServerFactory factory = []() -> std::unique_ptr<ServerConnection> {
+        auto client = std::make_unique<ServerClient>();
+        client->fingerprint = App().Installation.serverFingerprint;
+        client->station = QSysInfo::machineHostName() + QLatin1Char('/') +
+                          QString::number(App().ActLike);
+        return client;
+    };
     return factory;
 }
 

@@ -1,0 +1,14 @@
+#pragma once
+
+// The server account's password is kept only as a salted PBKDF2-HMAC-SHA256 hash, written as
+// "pbkdf2-sha256$iterations$salt$hash" (salt and hash in Base64).
+
+#include <QString>
+
+namespace PasswordHash {
+
+QString make(const QString& password);
+// Compares in constant time; false for a malformed stored hash.
+bool verify(const QString& password, const QString& stored);
+
+} // namespace PasswordHash

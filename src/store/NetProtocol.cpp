@@ -1,0 +1,340 @@
+#include "store/NetProtocol.h"
+
+#include "store/DbConnection.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QtEndian>
+
+namespace NetProtocol {
+namespace {
+
+// Value tags: the five storage classes of SQLite.
+enum class Tag : quint8 { Null = 0, Integer = 1, Real = 2, Text = 3, Blob = 4 };
+
+constexpr quint32 kLengthBytes = 4;
+
+void prepare(QDataStream& out)
+{
+    out.setVersion(QDataStream::Qt_6_4);
+    out.setByteOrder(QDataStream::BigEndian);
+}
+
+// A body being written; frame() adds the length prefix.
+class Writer {
+public:
+    explicit Writer(Type type) : m_out(&m_body, QIODevice::WriteOnly)
+    {
+        prepare(m_out);
+        m_out << quint8(type);
+    }
+    QDataStream& out() { return m_out; }
+    QByteArray frame() const
+    {
+        QByteArray whole(int(kLengthBytes), Qt::Uninitialized);
+        qToBigEndian(quint32(m_body.size()), whole.data());
+        return whole + m_body;
+    }
+
+private:
+    QByteArray m_body;
+    QDataStream m_out;
+};
+
+// A body being read, past its type byte.
+class Reader {
+public:
+    Reader(const QByteArray& body, Type expected) : m_in(body)
+    {
+        prepare(m_in);
+        quint8 type = 0;
+        m_in >> type;
+        m_typeMatches = type == quint8(expected);
+    }
+    QDataStream& in() { return m_in; }
+    // True when everything read so far was present and nothing is left over.
+    bool ok() { return m_typeMatches && m_in.status() == QDataStream::Ok && m_in.atEnd(); }
+    // A count can never exceed the bytes left, since every counted item takes at least one.
+    bool plausible(quint32 count) const
+    {
+        return m_in.device() && count <= quint64(m_in.device()->bytesAvailable());
+    }
+
+private:
+    QDataStream m_in;
+    bool m_typeMatches = false;
+};
+
+// The same mapping the SQLite engine applies when it binds a value.
+void writeValue(QDataStream& out, const QVariant& v)
+{
+    switch (DbConnection::storageOf(v)) {
+    case DbConnection::Storage::Null:
+        out << quint8(Tag::Null);
+        break;
+    case DbConnection::Storage::Integer:
+        out << quint8(Tag::Integer) << qint64(v.toLongLong());
+        break;
+    case DbConnection::Storage::Real:
+        out << quint8(Tag::Real) << v.toDouble();
+        break;
+    case DbConnection::Storage::Blob:
+        out << quint8(Tag::Blob) << v.toByteArray();
+        break;
+    case DbConnection::Storage::Text:
+        out << quint8(Tag::Text) << v.toString().toUtf8();
+        break;
+    }
+}
+
+bool readValue(QDataStream& in, QVariant& v)
+{
+    quint8 tag = 0;
+    in >> tag;
+    switch (Tag(tag)) {
+    case Tag::Null:
+        v = QVariant();
+        return true;
+    case Tag::Integer: {
+        qint64 n = 0;
+        in >> n;
+        v = n;
+        return true;
+    }
+    case Tag::Real: {
+        double d = 0;
+        in >> d;
+        v = d;
+        return true;
+    }
+    case Tag::Text: {
+        QByteArray utf8;
+        in >> utf8;
+        v = QString::fromUtf8(utf8);
+        return true;
+    }
+    case Tag::Blob: {
+        QByteArray bytes;
+        in >> bytes;
+        // A blob is never null, even when empty.
+        v = bytes.isNull() ? QByteArray("") : bytes;
+        return true;
+    }
+    }
+    return false;
+}
+
+// Lists are read item by item: QDataStream's own list reader reserves whatever count the
+// peer claims.
+void writeTexts(QDataStream& out, const QStringList& texts)
+{
+    out << quint32(texts.size());
+    for (const QString& t : texts)
+        out << t;
+}
+
+bool readTexts(Reader& r, QStringList& texts)
+{
+    quint32 count = 0;
+    r.in() >> count;
+    if (r.in().status() != QDataStream::Ok || !r.plausible(count))
+        return false;
+    for (quint32 i = 0; i < count; ++i) {
+        QString t;
+        r.in() >> t;
+        if (r.in().status() != QDataStream::Ok)
+            return false;
+        texts << t;
+    }
+    return true;
+}
+
+bool readValues(Reader& r, quint32 count, std::vector<QVariant>& values)
+{
+    if (!r.plausible(count))
+        return false;
+    values.reserve(count);
+    for (quint32 i = 0; i < count; ++i) {
+        QVariant v;
+        if (!readValue(r.in(), v) || r.in().status() != QDataStream::Ok)
+            return false;
+        values.push_back(std::move(v));
+    }
+    return true;
+}
+
+} // namespace
+
+qint64 refusalCode(Refusal reason)
+{
+    switch (reason) {
+    case Refusal::Login:
+        return Code::Login;
+    case Refusal::UnknownDatabase:
+        return Code::UnknownDatabase;
+    case Refusal::Version:
+        return Code::Version;
+    case Refusal::Full:
+        return Code::ServerFull;
+    case Refusal::LockedOut:
+        return Code::LockedOut;
+    case Refusal::Unavailable:
+        return Code::Unavailable;
+    }
+    return Code::Login;
+}
+
+QByteArray frame(Type type)
+{
+    return Writer(type).frame();
+}
+
+QByteArray frame(const Hello& hello)
+{
+    Writer w(Type::Hello);
+    w.out() << hello.magic << hello.version << hello.user << hello.password << hello.database
+            << hello.station;
+    return w.frame();
+}
+
+QByteArray frame(const Greeting& greeting)
+{
+    Writer w(greeting.welcome ? Type::Welcome : Type::Refused);
+    w.out() << greeting.magic << greeting.version;
+    if (!greeting.welcome)
+        w.out() << quint16(greeting.reason) << greeting.message;
+    return w.frame();
+}
+
+QByteArray frame(const Request& request)
+{
+    Writer w(Type::Execute);
+    w.out() << request.sql << request.wantRows << quint32(request.params.size());
+    for (const QVariant& v : request.params)
+        writeValue(w.out(), v);
+    return w.frame();
+}
+
+QByteArray frame(const Reply& reply)
+{
+    Writer w(reply.ok ? Type::Result : Type::SqlError);
+    QDataStream& out = w.out();
+    if (!reply.ok) {
+        out << reply.code << reply.extendedCode << reply.message << reply.inTransaction;
+        return w.frame();
+    }
+    writeTexts(out, reply.columns);
+    writeTexts(out, reply.declaredTypes);
+    out << quint32(reply.rows.size());
+    for (const auto& row : reply.rows) {
+        out << quint32(row.size());
+        for (const QVariant& v : row)
+            writeValue(out, v);
+    }
+    out << reply.changes << reply.lastInsertRowId << reply.inTransaction;
+    return w.frame();
+}
+
+std::optional<QByteArray> takeFrame(QByteArray& buffer, quint32 maxFrame, bool& tooLarge)
+{
+    tooLarge = false;
+    if (quint32(buffer.size()) < kLengthBytes)
+        return std::nullopt;
+    const quint32 length = qFromBigEndian<quint32>(buffer.constData());
+    if (length > maxFrame) {
+        tooLarge = true;
+        return std::nullopt;
+    }
+    if (quint64(buffer.size()) < quint64(kLengthBytes) + length)
+        return std::nullopt;
+    QByteArray body = buffer.mid(kLengthBytes, qsizetype(length));
+    buffer.remove(0, qsizetype(kLengthBytes + length));
+    return body;
+}
+
+std::optional<Type> typeOf(const QByteArray& body)
+{
+    if (body.isEmpty())
+        return std::nullopt;
+    return Type(quint8(body.at(0)));
+}
+
+std::optional<Hello> readHello(const QByteArray& body)
+{
+    Reader r(body, Type::Hello);
+    Hello h;
+    r.in() >> h.magic >> h.version >> h.user >> h.password >> h.database >> h.station;
+    if (!r.ok())
+        return std::nullopt;
+    return h;
+}
+
+std::optional<Greeting> readGreeting(const QByteArray& body)
+{
+    const auto type = typeOf(body);
+    if (type != Type::Welcome && type != Type::Refused)
+        return std::nullopt;
+    Greeting g;
+    g.welcome = type == Type::Welcome;
+    Reader r(body, *type);
+    r.in() >> g.magic >> g.version;
+    if (!g.welcome) {
+        quint16 reason = 0;
+        r.in() >> reason >> g.message;
+        g.reason = Refusal(reason);
+    }
+    if (!r.ok())
+        return std::nullopt;
+    return g;
+}
+
+std::optional<Request> readRequest(const QByteArray& body)
+{
+    Reader r(body, Type::Execute);
+    Request q;
+    quint32 count = 0;
+    r.in() >> q.sql >> q.wantRows >> count;
+    std::vector<QVariant> values;
+    if (r.in().status() != QDataStream::Ok || !readValues(r, count, values) || !r.ok())
+        return std::nullopt;
+    q.params = QVariantList(values.begin(), values.end());
+    return q;
+}
+
+std::optional<Reply> readReply(const QByteArray& body)
+{
+    const auto type = typeOf(body);
+    if (type != Type::Result && type != Type::SqlError)
+        return std::nullopt;
+    Reader r(body, *type);
+    Reply p;
+    p.ok = type == Type::Result;
+    QDataStream& in = r.in();
+    if (!p.ok) {
+        in >> p.code >> p.extendedCode >> p.message >> p.inTransaction;
+        if (!r.ok())
+            return std::nullopt;
+        return p;
+    }
+    quint32 rowCount = 0;
+    if (!readTexts(r, p.columns) || !readTexts(r, p.declaredTypes))
+        return std::nullopt;
+    in >> rowCount;
+    if (in.status() != QDataStream::Ok || !r.plausible(rowCount))
+        return std::nullopt;
+    p.rows.reserve(rowCount);
+    for (quint32 i = 0; i < rowCount; ++i) {
+        quint32 cells = 0;
+        in >> cells;
+        std::vector<QVariant> row;
+        if (in.status() != QDataStream::Ok || !readValues(r, cells, row))
+            return std::nullopt;
+        p.rows.push_back(std::move(row));
+    }
+    in >> p.changes >> p.lastInsertRowId >> p.inTransaction;
+    if (!r.ok())
+        return std::nullopt;
+    return p;
+}
+
+} // namespace NetProtocol

@@ -1,0 +1,130 @@
+#pragma once
+
+// The wire protocol between the program and the database server. Every message is one frame:
+// a 4-byte big-endian length, then the body: one type byte and the message's fields in
+// QDataStream form. The client's first message (hello) and the server's answer to it carry a
+// magic number and the protocol version, so a program that is not ours is told apart at once.
+// Shared by the client (ServerClient) and the server program.
+
+#include "store/RecordSet.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <optional>
+#include <vector>
+
+namespace NetProtocol {
+
+constexpr quint32 kMagic = 0x504C574C; // "PLWL"
+constexpr quint16 kVersion = 1;
+// The port a connection uses when none is given; the server listens here unless told
+// otherwise, and the server connection window offers the same number.
+constexpr quint16 kDefaultPort = 4430;
+// Frames larger than this are refused by both sides (pictures are the largest values).
+constexpr quint32 kDefaultMaxFrame = 32u * 1024u * 1024u;
+// The one user name the program logs in with.
+inline QString userName()
+{
+    return QStringLiteral("ostrel");
+}
+
+enum class Type : quint8 {
+    Hello = 1,    // client: magic, version, user, password, database, station
+    Welcome = 2,  // server: magic, version
+    Refused = 3,  // server: magic, version, reason, message; then it closes
+    Execute = 4,  // client: SQL text, whether rows are wanted, bound values
+    Result = 5,   // server: columns, declared types, rows, changes, last rowid, in transaction
+    SqlError = 6, // server: SQLite code, extended code, message, in transaction
+    Ping = 7,
+    Pong = 8,
+    Bye = 9,
+};
+
+// Why the server refused a hello.
+enum class Refusal : quint16 {
+    Login = 1,
+    UnknownDatabase = 2,
+    Version = 3,
+    Full = 4,
+    LockedOut = 5,
+    Unavailable = 6, // the database file could not be opened
+};
+
+// The client's error codes. 1 is kept for "wrong host or port" (no answer, refused, not our
+// protocol), which start-up answers with the server connection window. The others lie above
+// SQLite's codes so a four-line error report never mixes them up.
+namespace Code {
+constexpr qint64 HostOrPort = 1;
+constexpr qint64 Certificate = 1001;
+constexpr qint64 Login = 1002;
+constexpr qint64 UnknownDatabase = 1003;
+constexpr qint64 Version = 1004;
+constexpr qint64 ServerFull = 1005;
+constexpr qint64 LockedOut = 1006;
+constexpr qint64 Unavailable = 1007;
+constexpr qint64 ConnectionLost = 1008;
+constexpr qint64 NotConnected = 1009;
+} // namespace Code
+
+// The client's error code for a refusal.
+qint64 refusalCode(Refusal reason);
+
+struct Hello {
+    quint32 magic = kMagic;
+    quint16 version = kVersion;
+    QString user;
+    QString password;
+    QString database;
+    QString station;
+};
+
+struct Greeting { // Welcome or Refused
+    bool welcome = false;
+    quint32 magic = kMagic;
+    quint16 version = kVersion;
+    Refusal reason = Refusal::Login;
+    QString message;
+};
+
+struct Request {
+    QString sql;
+    bool wantRows = false;
+    QVariantList params;
+};
+
+struct Reply { // Result or SqlError
+    bool ok = true;
+    qint64 code = 0;
+    qint64 extendedCode = 0;
+    QString message;
+    QStringList columns;
+    QStringList declaredTypes;
+    std::vector<std::vector<QVariant>> rows;
+    qint64 changes = 0;
+    qint64 lastInsertRowId = 0;
+    bool inTransaction = false;
+};
+
+// Whole frames, length prefix included.
+QByteArray frame(Type type);
+QByteArray frame(const Hello& hello);
+QByteArray frame(const Greeting& greeting);
+QByteArray frame(const Request& request);
+QByteArray frame(const Reply& reply);
+
+// Splits off one complete frame body from the front of a buffer. Answers nullopt while the
+// frame is incomplete; sets tooLarge (and answers nullopt) when its length passes the limit.
+std::optional<QByteArray> takeFrame(QByteArray& buffer, quint32 maxFrame, bool& tooLarge);
+
+// The type of a frame body; nullopt for an empty body.
+std::optional<Type> typeOf(const QByteArray& body);
+
+// Decoders of frame bodies: nullopt when the body is malformed or of another type.
+std::optional<Hello> readHello(const QByteArray& body);
+std::optional<Greeting> readGreeting(const QByteArray& body);
+std::optional<Request> readRequest(const QByteArray& body);
+std::optional<Reply> readReply(const QByteArray& body);
+
+} // namespace NetProtocol

@@ -1,0 +1,71 @@
+#pragma once
+
+// The client of the Platewell database server: the multi-user engine behind RBData. It speaks
+// the protocol of NetProtocol over TLS, sends the password only to a server whose certificate
+// matches the pinned fingerprint, and keeps the session alive with pings while idle.
+//
+// The socket lives on a thread of its own, so pings go on while the window thread waits in a
+// message box, and any thread may call; calls on one connection are serialised and never
+// overlap. A lost connection fails the statement that was running; outside a transaction the
+// next statement reconnects, inside one every statement fails until the transaction is ended.
+
+#include "store/DbConnection.h"
+#include "store/NetProtocol.h"
+
+#include <QString>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class QThread;
+class ServerLink;
+
+class ServerClient : public ServerConnection {
+public:
+    ServerClient();
+    ~ServerClient() override;
+    ServerClient(const ServerClient&) = delete;
+    ServerClient& operator=(const ServerClient&) = delete;
+
+    // SHA-256 fingerprint of the server's certificate, as the server's --init prints it
+    // (colons, blanks and letter case do not matter). Nothing is sent to a server without it.
+    QString fingerprint;
+    // Who is calling, for the server's log.
+    QString station;
+    int connectTimeoutMs = 5000;
+    // A statement may wait for another station's transaction as long as the server's busy
+    // timeout allows, so the reply timeout is generous.
+    int replyTimeoutMs = 120000;
+    int pingIntervalMs = 10000;
+
+    bool connect() override;
+    bool execute(const QString& sql, const QVariantList& params = {}) override;
+    std::unique_ptr<RecordSet> select(const QString& sql, const QVariantList& params = {}) override;
+    qint64 lastInsertRowId() const override;
+    qint64 changes() const override;
+    bool inTransaction() const override;
+    bool isOpen() const override;
+    void close() override;
+
+    // The SQLite extended code of the last statement error (0 after success).
+    qint64 extendedErrorCode() const;
+
+    // Hex digits only, upper case: the form in which fingerprints are compared.
+    static QString normalFingerprint(const QString& text);
+
+private:
+    bool open();
+    std::optional<NetProtocol::Reply> run(const QString& sql, const QVariantList& params,
+                                          bool wantRows);
+    void stopThread();
+
+    mutable std::recursive_mutex m_mutex;
+    std::unique_ptr<QThread> m_thread;
+    ServerLink* m_link = nullptr; // lives on m_thread
+    bool m_wanted = false;        // connect() succeeded once and close() has not been called
+    bool m_lostInTransaction = false;
+    qint64 m_lastInsertRowId = 0;
+    qint64 m_changes = 0;
+    qint64 m_extendedCode = 0;
+    bool m_inTransaction = false;
+};

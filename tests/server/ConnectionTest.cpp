@@ -1,0 +1,218 @@
+// Connecting: each kind of failure gives its own code within the timeout, the password goes
+// only to the pinned certificate, and a bad frame ends only the session that sent it.
+
+#include "TestServer.h"
+
+#include <QElapsedTimer>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace NetProtocol;
+
+namespace {
+
+constexpr int kTimeoutMs = 3000;
+
+struct Attempt {
+    qint64 code = 0;
+    qint64 elapsedMs = 0;
+    QString message;
+};
+
+Attempt tryConnect(ServerClient& client)
+{
+    client.connectTimeoutMs = kTimeoutMs;
+    QElapsedTimer clock;
+    clock.start();
+    const bool ok = client.connect();
+    return {ok ? 0 : client.errorCode(), clock.elapsed(), client.errorMessage()};
+}
+
+// A TLS link of the test's own, to speak the protocol by hand.
+std::unique_ptr<QSslSocket> rawLink(quint16 port)
+{
+    auto socket = std::make_unique<QSslSocket>();
+    socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+    socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+    EXPECT_TRUE(socket->waitForEncrypted(5000)) << socket->errorString().toStdString();
+    return socket;
+}
+
+std::optional<QByteArray> readBody(QSslSocket& socket)
+{
+    QByteArray buffer;
+    for (int i = 0; i < 50; ++i) {
+        buffer += socket.readAll();
+        bool tooLarge = false;
+        if (auto body = takeFrame(buffer, kDefaultMaxFrame, tooLarge))
+            return body;
+        if (!socket.waitForReadyRead(100) && socket.state() != QAbstractSocket::ConnectedState)
+            break;
+    }
+    return std::nullopt;
+}
+
+bool closedByServer(QSslSocket& socket)
+{
+    for (int i = 0; i < 50 && socket.state() == QAbstractSocket::ConnectedState; ++i)
+        socket.waitForDisconnected(100);
+    return socket.state() != QAbstractSocket::ConnectedState;
+}
+
+TEST(ConnectionTest, EachFailureHasItsCode)
+{
+    TestServer server;
+    ASSERT_TRUE(server.start());
+
+    QTcpServer silent; // accepts TCP but never speaks TLS
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QTcpServer gone;
+    ASSERT_TRUE(gone.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = gone.serverPort();
+    gone.close();
+
+    struct Case {
+        const char* what;
+        std::function<void(ServerClient&)> change;
+        qint64 code;
+    };
+    const Case cases[] = {
+        {"right settings", [](ServerClient&) {}, 0},
+        {"closed port", [&](ServerClient& c) { c.port = closedPort; }, Code::HostOrPort},
+        {"not our protocol", [&](ServerClient& c) { c.port = silent.serverPort(); },
+         Code::HostOrPort},
+        {"unknown host", [](ServerClient& c) { c.host = QStringLiteral("no-such-host.invalid"); },
+         Code::HostOrPort},
+        {"wrong password", [](ServerClient& c) { c.password = QStringLiteral("guess"); },
+         Code::Login},
+        {"wrong user", [](ServerClient& c) { c.user = QStringLiteral("admin"); }, Code::Login},
+        {"unknown database", [](ServerClient& c) { c.database = QStringLiteral("QZD2010.kvb"); },
+         Code::UnknownDatabase},
+        {"path as database", [](ServerClient& c) { c.database = QStringLiteral("../server.ini"); },
+         Code::UnknownDatabase},
+        {"other certificate",
+         [](ServerClient& c) { c.fingerprint = QString(64, QLatin1Char('A')); }, Code::Certificate},
+        {"no fingerprint", [](ServerClient& c) { c.fingerprint.clear(); }, Code::Certificate},
+    };
+    for (const Case& k : cases) {
+        auto client = server.client(QStringLiteral("QZD2011.kvb"), false);
+        k.change(*client);
+        const Attempt a = tryConnect(*client);
+        EXPECT_EQ(a.code, k.code) << k.what << ": " << a.message.toStdString()
+                                  << server.log().toStdString();
+        EXPECT_LT(a.elapsedMs, kTimeoutMs + 2000) << k.what;
+        EXPECT_EQ(client->isOpen(), k.code == 0) << k.what;
+    }
+}
+
+TEST(ConnectionTest, WrongCertificateNeverGetsThePassword)
+{
+    TestServer server;
+    ASSERT_TRUE(server.start());
+    // The right password to a server whose certificate is not the pinned one: had it been
+    // sent, the server would have logged the login.
+    auto client = server.client(QStringLiteral("QZD2011.kvb"), false);
+    client->fingerprint = QStringLiteral("00:") + server.fingerprint.mid(3);
+    EXPECT_EQ(tryConnect(*client).code, Code::Certificate);
+    auto wrong = server.client(QStringLiteral("QZD2011.kvb"), false);
+    wrong->fingerprint = client->fingerprint;
+    wrong->password = QStringLiteral("not it");
+    EXPECT_EQ(tryConnect(*wrong).code, Code::Certificate);
+    server.client(); // one good login, so the log is known to record them
+    server.kill();
+    const QString log = server.log();
+    EXPECT_EQ(log.count(QStringLiteral("connected to QZD2011.kvb")), 1) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("login failed"))) << log.toStdString();
+}
+
+TEST(ConnectionTest, FullServerAndLockout)
+{
+    TestServer::Options options;
+    options.maxSessions = 2;
+    options.lockoutFailures = 3;
+    TestServer server(options);
+    ASSERT_TRUE(server.start());
+
+    auto first = server.client();
+    auto second = server.client();
+    auto third = server.client(QStringLiteral("QZD2011.kvb"), false);
+    EXPECT_EQ(tryConnect(*third).code, Code::ServerFull);
+    second->close();
+    // The server counts the closed session off as soon as it hears the goodbye.
+    qint64 code = -1;
+    for (int i = 0; i < 40 && code != 0; ++i) {
+        if (i > 0)
+            QThread::msleep(50);
+        code = tryConnect(*third).code;
+    }
+    EXPECT_EQ(code, 0);
+    third->close();
+
+    for (int i = 0; i < 3; ++i) {
+        auto bad = server.client(QStringLiteral("QZD2011.kvb"), false);
+        bad->password = QStringLiteral("guess %1").arg(i);
+        EXPECT_EQ(tryConnect(*bad).code, Code::Login);
+    }
+    auto right = server.client(QStringLiteral("QZD2011.kvb"), false);
+    EXPECT_EQ(tryConnect(*right).code, Code::LockedOut);
+    // The station that was in already goes on working.
+    EXPECT_TRUE(first->execute(QStringLiteral("DELETE FROM Meal")));
+}
+
+TEST(ConnectionTest, VersionMismatchIsRefused)
+{
+    TestServer server;
+    ASSERT_TRUE(server.start());
+    auto socket = rawLink(server.port);
+    Hello hello;
+    hello.version = kVersion + 1;
+    hello.user = userName();
+    hello.password = server.password;
+    hello.database = QStringLiteral("QZD2011.kvb");
+    socket->write(frame(hello));
+    const auto body = readBody(*socket);
+    ASSERT_TRUE(body);
+    const auto greeting = readGreeting(*body);
+    ASSERT_TRUE(greeting);
+    EXPECT_FALSE(greeting->welcome);
+    EXPECT_EQ(greeting->reason, Refusal::Version);
+    EXPECT_EQ(refusalCode(greeting->reason), Code::Version);
+    EXPECT_TRUE(closedByServer(*socket));
+}
+
+TEST(ConnectionTest, BadFramesCloseOnlyTheirSession)
+{
+    TestServer server;
+    ASSERT_TRUE(server.start());
+    auto station = server.client();
+
+    const QByteArray garbage[] = {
+        QByteArray::fromHex("ffffffff00"),     // longer than any frame may be
+        QByteArray::fromHex("0000000309ff01"), // a message type that does not exist
+        QByteArray::fromHex("00000002040001"), // execute before any hello
+        QByteArray::fromHex("00000003015041"), // a hello cut short
+    };
+    for (const QByteArray& bytes : garbage) {
+        auto socket = rawLink(server.port);
+        socket->write(bytes);
+        EXPECT_TRUE(closedByServer(*socket)) << bytes.toHex().toStdString();
+    }
+    // A logged-in session that then sends a malformed request is closed too.
+    auto socket = rawLink(server.port);
+    Hello hello;
+    hello.user = userName();
+    hello.password = server.password;
+    hello.database = QStringLiteral("QZD2011.kvb");
+    socket->write(frame(hello));
+    ASSERT_TRUE(readBody(*socket));
+    socket->write(QByteArray::fromHex("0000000204ff"));
+    EXPECT_TRUE(closedByServer(*socket));
+
+    EXPECT_TRUE(station->execute(QStringLiteral("INSERT INTO Message (Notes) VALUES (?)"),
+                                 {QStringLiteral("still here")}))
+        << station->errorMessage().toStdString();
+}
+
+} // namespace
