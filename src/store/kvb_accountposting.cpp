@@ -324,9 +324,11 @@ qint64 postDeposit(KVB& store, Account account, const QString& id, const QString
                                             "WHERE rowid = ?"),
                              {Money::toDouble(balance + add), newTotal, rows->field(0)});
     store.CheckError(location, 3);
-    if (written && db.execute(QStringLiteral("RELEASE ") + savepoint))
-        return 1;
-    store.CheckError(location, 4);
+    if (written) {
+        if (db.execute(QStringLiteral("RELEASE ") + savepoint))
+            return 1;
+        store.CheckError(location, 4);
+    }
     db.execute(QStringLiteral("ROLLBACK TO ") + savepoint);
     db.execute(QStringLiteral("RELEASE ") + savepoint);
     return 0;

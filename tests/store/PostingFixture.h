@@ -16,6 +16,8 @@ protected:
         PlatewellTest::SetUp();
         createDataFile();
         openStore();
+        // Test files need no protection against power loss; this keeps each test fast.
+        exec(QStringLiteral("PRAGMA synchronous = OFF"));
         table = std::make_unique<QTableWidget>(0, 9);
         table->setObjectName(QStringLiteral("cTable"));
         list = std::make_unique<TableWidgetList>(*table);
