@@ -36,13 +36,15 @@ public:
     virtual void redraw() = 0;
 };
 
-// A list on a QTableWidget: rows are table rows, the tag rides on the first cell.
-class TableWidgetList : public ListControl {
+// A list on one of the item widgets: a QTableWidget (rows are table rows, the tag rides on
+// the first cell) or a QTreeWidget used flat (rows are top-level items).
+template <class Widget>
+class WidgetList : public ListControl {
 public:
-    explicit TableWidgetList(QTableWidget& table) : m_table(table) {}
-    QString name() const override;
+    explicit WidgetList(Widget& widget) : m_widget(widget) {}
+    QString name() const override { return m_widget.objectName(); }
     int rowCount() const override;
-    int columnCount() const override;
+    int columnCount() const override { return m_widget.columnCount(); }
     void removeAllRows() override;
     void addRow(const QString& firstCell) override;
     int lastIndex() const override { return rowCount() - 1; }
@@ -52,40 +54,22 @@ public:
     void setRowTag(int row, const QVariant& tag) override;
     bool headingsVisible() const override;
     QString heading(int column) const override;
-    int textSize() const override;
+    int textSize() const override { return m_widget.font().pointSize(); }
     void setTextSize(int points) override;
-    void setVisible(bool visible) override;
+    void setVisible(bool visible) override { m_widget.setVisible(visible); }
     void sortByColumn(int column) override;
     void redraw() override;
 
 private:
-    bool inside(int row, int column) const;
-    QTableWidget& m_table;
+    bool inside(int row, int column) const
+    {
+        return row >= 0 && row < rowCount() && column >= 0 && column < columnCount();
+    }
+    Widget& m_widget;
 };
 
-// A list on a QTreeWidget used flat: rows are top-level items.
-class TreeWidgetList : public ListControl {
-public:
-    explicit TreeWidgetList(QTreeWidget& tree) : m_tree(tree) {}
-    QString name() const override;
-    int rowCount() const override;
-    int columnCount() const override;
-    void removeAllRows() override;
-    void addRow(const QString& firstCell) override;
-    int lastIndex() const override { return rowCount() - 1; }
-    QString cell(int row, int column) const override;
-    void setCell(int row, int column, const QString& text) override;
-    QVariant rowTag(int row) const override;
-    void setRowTag(int row, const QVariant& tag) override;
-    bool headingsVisible() const override;
-    QString heading(int column) const override;
-    int textSize() const override;
-    void setTextSize(int points) override;
-    void setVisible(bool visible) override;
-    void sortByColumn(int column) override;
-    void redraw() override;
-
-private:
-    bool inside(int row, int column) const;
-    QTreeWidget& m_tree;
-};
+// Defined for these two widgets only, in ListControl.cpp.
+extern template class WidgetList<QTableWidget>;
+extern template class WidgetList<QTreeWidget>;
+using TableWidgetList = WidgetList<QTableWidget>;
+using TreeWidgetList = WidgetList<QTreeWidget>;

@@ -64,6 +64,27 @@ QImage storedPhoto(DbConnection& db, const QString& id)
     return QImage::fromData(rows->field(0).toByteArray());
 }
 
+using AppObject = class App;
+
+// Columns of the register's look-up and the current-student property each fills, as text
+// (the two money columns are read as money text).
+const std::pair<QString AppObject::*, const char*> kLookupColumns[] = {
+    {&AppObject::ID, "ID"},
+    {&AppObject::Breakfasts, "Breakfasts"},
+    {&AppObject::Extra, "Extra"},
+    {&AppObject::First, "First"},
+    {&AppObject::Last, "Last"},
+    {&AppObject::Last_Transaction_Date, "Last_Transaction_Date"},
+    {&AppObject::Lunches, "Lunches"},
+    {&AppObject::Milks, "Milks"},
+    {&AppObject::Snacks, "Snacks"},
+    {&AppObject::Status, "Status"},
+    {&AppObject::Track, "Track"},
+    {&AppObject::FamID, "FamilyID"},
+    {&AppObject::Blocked, "Block_Activity"},
+    {&AppObject::Notes, "Note"},
+};
+
 QVariant moneyValue(const QString& text) { return Money::toDouble(Money::toCents(text)); }
 QVariant countValue(const QString& text) { return qint64(Money::readNumber(text)); }
 // A floating-point money column as money text; a column without a value stays empty.
@@ -101,22 +122,10 @@ qint64 KVB::GetSingleLunch(const QString& ID)
     if (rows->rowCount() == 0)
         return -1;
     rows->moveFirst();
-    app.ID = rows->text(u"ID");
+    for (const auto& [property, column] : kLookupColumns)
+        app.*property = rows->text(QString::fromLatin1(column));
     app.Ala_Carte = moneyText(rows->field(u"Ala_Carte"));
     app.Balance = moneyText(rows->field(u"Balance"));
-    app.Breakfasts = rows->text(u"Breakfasts");
-    app.Extra = rows->text(u"Extra");
-    app.First = rows->text(u"First");
-    app.Last = rows->text(u"Last");
-    app.Last_Transaction_Date = rows->text(u"Last_Transaction_Date");
-    app.Lunches = rows->text(u"Lunches");
-    app.Milks = rows->text(u"Milks");
-    app.Snacks = rows->text(u"Snacks");
-    app.Status = rows->text(u"Status");
-    app.Track = rows->text(u"Track");
-    app.FamID = rows->text(u"FamilyID");
-    app.Blocked = rows->text(u"Block_Activity");
-    app.Notes = rows->text(u"Note");
     // A photo that is not shown is not read: the look-up runs on every scan.
     app.pict = app.FlagShowPic ? storedPhoto(*RBData, app.ID) : QImage();
     CheckError(location, 3);
@@ -176,6 +185,19 @@ KVB::PostResult postingFailure(KVB& store, const QString& message, const QString
     return KVB::PostResult::Aborted;
 }
 
+// Writes one account row; true only when exactly that row was changed.
+bool writeOneRow(KVB& store, const QString& sql, const QVariantList& values,
+                 const QString& location, qint64 step)
+{
+    const bool written =
+        store.isOpen() && store.RBData->execute(sql, values) && store.RBData->changes() == 1;
+    store.CheckError(location, step);
+    return written;
+}
+
+const QString kTryAgain = QStringLiteral(
+    "You may try and cancel from this transaction, fix the issue and try the report again");
+
 const QString kFixLater = QStringLiteral(
     ". This student will not be charged for this meal but will appear on the report. The safer "
     "option would be to write this number down, continue with the report and fix it later. "
@@ -198,52 +220,37 @@ QVariantList studentChargeValues(const QString& id)
 KVB::PostResult KVB::PostStudentMeal(const QString& ID)
 {
     ServerConnectCheck();
-    const QString location = QStringLiteral("PostOpenRecord");
-    const bool written =
-        isOpen() && RBData->execute(kStudentCharge, studentChargeValues(ID)) &&
-        RBData->changes() == 1;
-    CheckError(location, 4);
-    if (written)
+    if (writeOneRow(*this, kStudentCharge, studentChargeValues(ID),
+                    QStringLiteral("PostOpenRecord"), 4))
         return PostResult::Posted;
-    return postingFailure(
-        *this,
-        QStringLiteral("Error happened while posting to student account ") + ID +
-            QStringLiteral(". This student may not exist."),
-        QStringLiteral("You may try and cancel from this transaction, fix the issue and try the "
-                       "report again") +
-            kFixLater);
+    return postingFailure(*this,
+                          QStringLiteral("Error happened while posting to student account ") + ID +
+                              QStringLiteral(". This student may not exist."),
+                          kTryAgain + kFixLater);
 }
 
 KVB::PostResult KVB::PostFamilyMeal(const QString& FamilyID)
 {
     ServerConnectCheck();
     // Several rows may share a family ID: the first one is the family's.
-    const bool written =
-        isOpen() &&
-        RBData->execute(QStringLiteral("UPDATE Families SET Family_Amt = ? WHERE rowid = "
-                                       "(SELECT rowid FROM Families WHERE FamilyID = ? "
-                                       "ORDER BY rowid LIMIT 1)"),
-                        {moneyValue(App().FamBalance), FamilyID}) &&
-        RBData->changes() == 1;
-    CheckError(QStringLiteral("PostFamilyMeal"), 2);
-    if (written)
+    if (writeOneRow(*this,
+                    QStringLiteral("UPDATE Families SET Family_Amt = ? WHERE rowid = (SELECT rowid "
+                                   "FROM Families WHERE FamilyID = ? ORDER BY rowid LIMIT 1)"),
+                    {moneyValue(App().FamBalance), FamilyID}, QStringLiteral("PostFamilyMeal"), 2))
         return PostResult::Posted;
     return postingFailure(
         *this,
         QStringLiteral("Error happened while posting to family number ") + FamilyID +
             QStringLiteral(" and the family seems not to exist."),
-        QStringLiteral("You may try and cancel from this transaction, fix the issue and try the "
-                       "report again. The student with the family problem is: ") +
-            App().ID + kFixLater);
+        kTryAgain + QStringLiteral(". The student with the family problem is: ") + App().ID +
+            kFixLater);
 }
 
 void KVB::SavePostLunch(const QString& id)
 {
     ServerConnectCheck();
-    const bool written = isOpen() && RBData->execute(kStudentCharge, studentChargeValues(id)) &&
-                         RBData->changes() == 1;
-    CheckError(QStringLiteral("SavePostLunch"), 4);
-    if (written)
+    if (writeOneRow(*this, kStudentCharge, studentChargeValues(id),
+                    QStringLiteral("SavePostLunch"), 4))
         return;
     Prompt::message(QStringLiteral("Error happened in SavePostLunch. Trying to access record "
                                    "number ") +
