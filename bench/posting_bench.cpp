@@ -33,8 +33,7 @@ const char* const kStatuses[] = {"F", "R", "R2", "P1", "P2", "P3", "A"};
 class SilentResponder : public Prompt::Responder {
 public:
     int messages = 0;
-    void message(const QString& text, Prompt::Icon) override
-    {
+    void message(const QString& text, Prompt::Icon) override {
         // The end of a run says it posted; anything else is worth seeing once or twice.
         if (text.startsWith(QStringLiteral("The Meal Report was posted successfully")))
             return;
@@ -59,19 +58,16 @@ public:
     int rowCount() const override { return int(rows.size()); }
     int columnCount() const override { return 9; }
     void removeAllRows() override { rows.clear(); }
-    void addRow(const QString& first) override
-    {
+    void addRow(const QString& first) override {
         rows.push_back({});
         rows.back().cells[0] = first;
     }
     int lastIndex() const override { return rowCount() - 1; }
-    QString cell(int r, int c) const override
-    {
+    QString cell(int r, int c) const override {
         return r >= 0 && r < rowCount() && c >= 0 && c < 9 ? rows[size_t(r)].cells[size_t(c)]
-                                                          : QString();
+                                                           : QString();
     }
-    void setCell(int r, int c, const QString& t) override
-    {
+    void setCell(int r, int c, const QString& t) override {
         if (r >= 0 && r < rowCount() && c >= 0 && c < 9)
             rows[size_t(r)].cells[size_t(c)] = t;
     }
@@ -92,45 +88,40 @@ public:
     std::vector<Row> rows;
 };
 
-void check(int rc, sqlite3* db, const char* what)
-{
+void check(int rc, sqlite3* db, const char* what) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
         throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
 }
 
-void exec(sqlite3* db, const char* sql) { check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql); }
+void exec(sqlite3* db, const char* sql) {
+    check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
+}
 
 // One prepared statement, bound and stepped per row.
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql) : m_db(db)
-    {
+    Statement(sqlite3* db, const char* sql) : m_db(db) {
         check(sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr), db, sql);
     }
     ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement& bind(int i, sqlite3_int64 v)
-    {
+    Statement& bind(int i, sqlite3_int64 v) {
         sqlite3_bind_int64(m_stmt, i, v);
         return *this;
     }
-    Statement& bind(int i, double v)
-    {
+    Statement& bind(int i, double v) {
         sqlite3_bind_double(m_stmt, i, v);
         return *this;
     }
-    Statement& bind(int i, const std::string& v)
-    {
+    Statement& bind(int i, const std::string& v) {
         sqlite3_bind_text(m_stmt, i, v.c_str(), int(v.size()), SQLITE_TRANSIENT);
         return *this;
     }
-    int step()
-    {
+    int step() {
         const int rc = sqlite3_step(m_stmt);
         check(rc, m_db, "step");
         return rc;
     }
-    void run()
-    {
+    void run() {
         step();
         sqlite3_reset(m_stmt);
     }
@@ -141,8 +132,7 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
-std::string pendingDate(int i)
-{
+std::string pendingDate(int i) {
     char text[32];
     std::snprintf(text, sizeof text, "2022-04-07 %02d:%02d:%02d", 7 + i / 3600, i / 60 % 60,
                   i % 60);
@@ -150,14 +140,16 @@ std::string pendingDate(int i)
 }
 
 // Appends the pending lunches of students 1 to 5,000 and one deposit for each family.
-void queuePending(sqlite3* db)
-{
+void queuePending(sqlite3* db) {
     exec(db, "BEGIN");
     Statement meal(db, "INSERT INTO Meal (MealAmt, AlaCarte, MealID, MealName, MealTrans, "
                        "MealDate, TransNumber, MealType) VALUES ('Meal', '', ?, ?, 1, ?, ?, 'L')");
     for (int i = 1; i <= kPendingLunches; ++i)
-        meal.bind(1, std::to_string(i)).bind(2, "Student " + std::to_string(i))
-            .bind(3, pendingDate(i)).bind(4, sqlite3_int64(i)).run();
+        meal.bind(1, std::to_string(i))
+            .bind(2, "Student " + std::to_string(i))
+            .bind(3, pendingDate(i))
+            .bind(4, sqlite3_int64(i))
+            .run();
     exec(db, "COMMIT");
 }
 
@@ -167,8 +159,7 @@ struct DataFile {
     SilentResponder responder;
     std::unique_ptr<class App> previous;
 
-    DataFile()
-    {
+    DataFile() {
         if (!dir.isValid())
             throw std::runtime_error("no temporary folder");
         Paths::setProgramFolder(dir.path());
@@ -188,8 +179,7 @@ struct DataFile {
             throw std::runtime_error("the data file did not open");
     }
 
-    void generate()
-    {
+    void generate() {
         sqlite3* db = nullptr;
         check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
         QStringList indexes;
@@ -202,21 +192,25 @@ struct DataFile {
         std::mt19937 random(7);
         exec(db, "BEGIN");
         {
-            Statement student(db, "INSERT INTO Students (ID, First, Last, Balance, Status, "
-                                  "Breakfasts, Lunches, Milks, Snacks, Ala_Carte, Track, "
-                                  "FamilyID, Extra) VALUES (?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 1, ?, '')");
+            Statement student(db,
+                              "INSERT INTO Students (ID, First, Last, Balance, Status, "
+                              "Breakfasts, Lunches, Milks, Snacks, Ala_Carte, Track, "
+                              "FamilyID, Extra) VALUES (?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 1, ?, '')");
             for (int id = 1; id <= kStudents; ++id) {
                 const int family = id <= 2 * kFamilies ? (id + 1) / 2 : 0;
-                student.bind(1, sqlite3_int64(id)).bind(2, "First" + std::to_string(id))
+                student.bind(1, sqlite3_int64(id))
+                    .bind(2, "First" + std::to_string(id))
                     .bind(3, "Last" + std::to_string(id % 997))
                     .bind(4, double(int(random() % 5000)) / 100.0)
-                    .bind(5, std::string(kStatuses[id % 7])).bind(6, sqlite3_int64(family))
+                    .bind(5, std::string(kStatuses[id % 7]))
+                    .bind(6, sqlite3_int64(family))
                     .run();
             }
             Statement family(db, "INSERT INTO Families (FamilyID, First, Last, Students, "
                                  "Family_Amt, Dep_Total) VALUES (?, 'Pat', ?, ?, 20, '')");
             for (int f = 1; f <= kFamilies; ++f)
-                family.bind(1, sqlite3_int64(f)).bind(2, "Family" + std::to_string(f))
+                family.bind(1, sqlite3_int64(f))
+                    .bind(2, "Family" + std::to_string(f))
                     .bind(3, "2:" + std::to_string(2 * f - 1) + ":" + std::to_string(2 * f))
                     .run();
             Statement history(db, "INSERT INTO History (Amount, Balance, HistoryID, Trans, "
@@ -226,8 +220,11 @@ struct DataFile {
                 char date[32];
                 std::snprintf(date, sizeof date, "2021-%02d-%02d 11:%02d:%02d", 1 + i % 12,
                               1 + i % 28, i / 60 % 60, i % 60);
-                history.bind(1, sqlite3_int64(1 + random() % kStudents)).bind(2, std::string(date))
-                    .bind(3, sqlite3_int64(i % 500)).bind(4, std::string(date)).run();
+                history.bind(1, sqlite3_int64(1 + random() % kStudents))
+                    .bind(2, std::string(date))
+                    .bind(3, sqlite3_int64(i % 500))
+                    .bind(4, std::string(date))
+                    .run();
             }
         }
         exec(db, "COMMIT");
@@ -238,16 +235,14 @@ struct DataFile {
     }
 };
 
-DataFile& data()
-{
+DataFile& data() {
     static DataFile file;
     return file;
 }
 
 // ---- The register look-up --------------------------------------------------------------------
 
-void BM_RegisterLookup(benchmark::State& state)
-{
+void BM_RegisterLookup(benchmark::State& state) {
     DataFile& file = data();
     KVB& store = *App().RDB;
     class App& app = App();
@@ -259,17 +254,15 @@ void BM_RegisterLookup(benchmark::State& state)
         benchmark::DoNotOptimize(store.GetSingleLunch(student));
         app.FamID = QString::number((id + 1) / 2);
         // Family accounts: the family's pending sum with its members'; else the student's.
-        benchmark::DoNotOptimize(
-            store.MealsInWaitingFamily(QStringLiteral("2:%1:%2").arg(2 * ((id + 1) / 2) - 1)
-                                           .arg(2 * ((id + 1) / 2))));
+        benchmark::DoNotOptimize(store.MealsInWaitingFamily(
+            QStringLiteral("2:%1:%2").arg(2 * ((id + 1) / 2) - 1).arg(2 * ((id + 1) / 2))));
         benchmark::DoNotOptimize(store.MealsInWaiting(student));
     }
     state.counters["messages"] = file.responder.messages;
 }
 BENCHMARK(BM_RegisterLookup)->Unit(benchmark::kMicrosecond);
 
-void BM_RawSqliteLookup(benchmark::State& state)
-{
+void BM_RawSqliteLookup(benchmark::State& state) {
     DataFile& file = data();
     sqlite3* db = nullptr;
     check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
@@ -287,7 +280,8 @@ void BM_RawSqliteLookup(benchmark::State& state)
         sqlite3_reset(account.get());
         counter.bind(1, std::string("7::1:")).bind(2, rowid).run();
         const int first = 2 * ((id + 1) / 2) - 1;
-        pending.bind(1, std::to_string(first)).bind(2, std::to_string(first + 1))
+        pending.bind(1, std::to_string(first))
+            .bind(2, std::to_string(first + 1))
             .bind(3, std::to_string(id));
         while (pending.step() == SQLITE_ROW)
             benchmark::DoNotOptimize(sqlite3_column_int64(pending.get(), 1));
@@ -299,8 +293,7 @@ BENCHMARK(BM_RawSqliteLookup)->Unit(benchmark::kMicrosecond);
 
 // ---- Posting 5,000 pending lunches -----------------------------------------------------------
 
-void ensurePending(DataFile& file)
-{
+void ensurePending(DataFile& file) {
     sqlite3* db = nullptr;
     check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
     Statement count(db, "SELECT count(*) FROM Meal");
@@ -312,8 +305,7 @@ void ensurePending(DataFile& file)
     sqlite3_close(db);
 }
 
-void BM_PostLunches(benchmark::State& state)
-{
+void BM_PostLunches(benchmark::State& state) {
     DataFile& file = data();
     KVB& store = *App().RDB;
     class App& app = App();
@@ -339,8 +331,8 @@ void BM_PostLunches(benchmark::State& state)
             app.Lunches = QString::number(account->field(2).toLongLong() + 1);
             app.Last_Transaction_Date = QStringLiteral("2022-04-07");
             store.PostStudentMeal(app.ID);
-            store.AddMealDepositHistoryRecord(app.ID, {}, QStringLiteral("L"), price,
-                                              app.Balance, when, list.cell(row, 3), {}, row + 1,
+            store.AddMealDepositHistoryRecord(app.ID, {}, QStringLiteral("L"), price, app.Balance,
+                                              when, list.cell(row, 3), {}, row + 1,
                                               app.Status.left(1));
         }
         store.SectionEndPostMeal();
@@ -350,8 +342,7 @@ void BM_PostLunches(benchmark::State& state)
 }
 BENCHMARK(BM_PostLunches)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_RawSqlitePostLunches(benchmark::State& state)
-{
+void BM_RawSqlitePostLunches(benchmark::State& state) {
     DataFile& file = data();
     for (auto _ : state) {
         state.PauseTiming();
@@ -367,15 +358,17 @@ void BM_RawSqlitePostLunches(benchmark::State& state)
             Statement account(db, "SELECT Balance, Status, Lunches FROM Students WHERE ID = ?");
             Statement charge(db, "UPDATE Students SET Balance = ?, Lunches = ?, "
                                  "Last_Transaction_Date = '2022-04-07' WHERE ID = ?");
-            Statement history(db, "INSERT INTO History (Amount, Balance, HistoryID, Trans, "
-                                  "MealDate, AlaCarte, TransNumber, TransDate, Eligibility) "
-                                  "VALUES ('0.40', ?, ?, 'L', ?, '', ?, '2022-04-07 14:00:00', 'F')");
+            Statement history(db,
+                              "INSERT INTO History (Amount, Balance, HistoryID, Trans, "
+                              "MealDate, AlaCarte, TransNumber, TransDate, Eligibility) "
+                              "VALUES ('0.40', ?, ?, 'L', ?, '', ?, '2022-04-07 14:00:00', 'F')");
             std::vector<std::pair<sqlite3_int64, std::string>> entries;
             std::vector<std::string> dates;
             while (list.step() == SQLITE_ROW) {
                 remove.bind(1, sqlite3_column_int64(list.get(), 0)).run();
-                entries.emplace_back(sqlite3_column_int64(list.get(), 1),
-                                     reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 2)));
+                entries.emplace_back(
+                    sqlite3_column_int64(list.get(), 1),
+                    reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 2)));
             }
             sqlite3_int64 number = 0;
             for (const auto& [id, date] : entries) {
@@ -385,8 +378,11 @@ void BM_RawSqlitePostLunches(benchmark::State& state)
                 const sqlite3_int64 lunches = sqlite3_column_int64(account.get(), 2) + 1;
                 sqlite3_reset(account.get());
                 charge.bind(1, balance).bind(2, lunches).bind(3, id).run();
-                history.bind(1, std::to_string(balance)).bind(2, id).bind(3, date)
-                    .bind(4, ++number).run();
+                history.bind(1, std::to_string(balance))
+                    .bind(2, id)
+                    .bind(3, date)
+                    .bind(4, ++number)
+                    .run();
             }
         }
         exec(db, "COMMIT");
@@ -398,8 +394,7 @@ BENCHMARK(BM_RawSqlitePostLunches)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     try {

@@ -54,8 +54,10 @@ QString filter(const std::vector<FileType>& types)
     QStringList parts;
     for (const FileType& type : types) {
         QStringList patterns;
-        for (const QString& ext : type.extensions)
-            patterns << QStringLiteral("*.") + (ext.startsWith(QLatin1Char('.')) ? ext.mid(1) : ext);
+        for (const QString& ext : type.extensions) {
+            const QString bare = ext.startsWith(QLatin1Char('.')) ? ext.mid(1) : ext;
+            patterns << QStringLiteral("*.") + bare;
+        }
         if (patterns.isEmpty())
             patterns << QStringLiteral("*");
         parts << type.name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +

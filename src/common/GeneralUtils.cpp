@@ -8,8 +8,7 @@ namespace GeneralUtils {
 QString AnswerResult;
 
 QString AnswerDlg(const QString& message, const QString& left, const QString& middle,
-                  const QString& right)
-{
+                  const QString& right) {
     Prompt::Question q;
     q.icon = Prompt::Icon::None;
     q.message = message;
@@ -32,8 +31,14 @@ QString AnswerDlg(const QString& message, const QString& left, const QString& mi
     return AnswerResult;
 }
 
-QString CR() { return QString(QChar(13)); }
-QString TAB() { return QString(QChar(9)); }
-QString Entr() { return QString(QChar(3)); }
+QString CR() {
+    return QString(QChar(13));
+}
+QString TAB() {
+    return QString(QChar(9));
+}
+QString Entr() {
+    return QString(QChar(3));
+}
 
 } // namespace GeneralUtils

@@ -38,8 +38,7 @@ public:
 
 // A list on one of the item widgets: a QTableWidget (rows are table rows, the tag rides on
 // the first cell) or a QTreeWidget used flat (rows are top-level items).
-template <class Widget>
-class WidgetList : public ListControl {
+template <class Widget> class WidgetList : public ListControl {
 public:
     explicit WidgetList(Widget& widget) : m_widget(widget) {}
     QString name() const override { return m_widget.objectName(); }
@@ -61,8 +60,7 @@ public:
     void redraw() override;
 
 private:
-    bool inside(int row, int column) const
-    {
+    bool inside(int row, int column) const {
         return row >= 0 && row < rowCount() && column >= 0 && column < columnCount();
     }
     Widget& m_widget;

@@ -10,20 +10,17 @@
 namespace PagePrinter {
 
 namespace {
-std::function<bool()>& printSpecialReader()
-{
+std::function<bool()>& printSpecialReader() {
     static std::function<bool()> reader;
     return reader;
 }
 
-bool same(const QString& a, const char* b)
-{
+bool same(const QString& a, const char* b) {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
 // Each word's first letter upper case, the rest lower case; blanks are kept as they are.
-QString titleCase(const QString& text)
-{
+QString titleCase(const QString& text) {
     QString out = text.toLower();
     bool wordStart = true;
     for (QChar& c : out) {
@@ -39,8 +36,7 @@ QString titleCase(const QString& text)
 }
 
 // The station digit at the end of a kind code; anything else is 0.
-int groupDigit(const QString& code)
-{
+int groupDigit(const QString& code) {
     const QChar last = code.isEmpty() ? QChar() : code.back();
     return last.isDigit() && last.unicode() < 128 ? last.unicode() - '0' : 0;
 }
@@ -51,13 +47,11 @@ constexpr qint64 kRowsPerColumn = 53;
 const QString kIndent = QStringLiteral("     ");
 } // namespace
 
-void setPrintSpecialReader(std::function<bool()> reader)
-{
+void setPrintSpecialReader(std::function<bool()> reader) {
     printSpecialReader() = std::move(reader);
 }
 
-void print(PageGraphics& g, qint64 lastRow, qint64 entryCount)
-{
+void print(PageGraphics& g, qint64 lastRow, qint64 entryCount) {
     class App& app = App();
     const qint64 H = app.Horizontal;
     const qint64 V = app.Verticle;
@@ -72,8 +66,7 @@ void print(PageGraphics& g, qint64 lastRow, qint64 entryCount)
             : Dates::longDate(now.date()) + QStringLiteral("  ") + Dates::longTime(now.time());
     const bool deposit = same(app.ReportName, "DEPOSIT REPORT");
     const bool familyList = same(app.ReportName, "Master Family List");
-    const bool special =
-        app.MealReportOpen && printSpecialReader() && printSpecialReader()();
+    const bool special = app.MealReportOpen && printSpecialReader() && printSpecialReader()();
     lastRow = std::min<qint64>(lastRow, App::kWorkRows - 1);
 
     qint64 page = 1;
@@ -84,8 +77,7 @@ void print(PageGraphics& g, qint64 lastRow, qint64 entryCount)
         g.drawText(app.ReportName + trialText, H + 10, V + 10);
         g.drawText(app.SchoolName, H + 10, V + 22);
         if (first)
-            g.drawText(QStringLiteral("Entries = ") + QString::number(entryCount), H + 400,
-                       V + 46);
+            g.drawText(QStringLiteral("Entries = ") + QString::number(entryCount), H + 400, V + 46);
         g.setBold(false);
         g.drawText(dateLine, H + 10, V + 34);
         g.drawText(QStringLiteral("Page ") + QString::number(page), H + 10, V + 46);

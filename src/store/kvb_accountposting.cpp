@@ -14,8 +14,7 @@
 namespace {
 const QChar kCR(13);
 
-QString supportTail()
-{
+QString supportTail() {
     return QStringLiteral(". Please report exactly what was going on when this error occured to "
                           "Ostrel:  ") +
            App().Installation.supportPhone;
@@ -23,8 +22,7 @@ QString supportTail()
 
 // The day counter "day:breakfasts:lunches:snacks": today's day starts empty counts, and the
 // current meal kind counts one more. Answers that kind's new count, 0 for no meal kind.
-qint64 countToday(const QString& stored, QString& counter, bool* dayChanged = nullptr)
-{
+qint64 countToday(const QString& stored, QString& counter, bool* dayChanged = nullptr) {
     const QString today = QString::number(QDate::currentDate().day());
     QStringList fields = stored.split(QLatin1Char(':'));
     while (fields.size() < 4)
@@ -55,8 +53,7 @@ qint64 countToday(const QString& stored, QString& counter, bool* dayChanged = nu
 }
 
 // The student's stored photo, or none. Read only when the register shows photos.
-QImage storedPhoto(DbConnection& db, const QString& id)
-{
+QImage storedPhoto(DbConnection& db, const QString& id) {
     const auto rows =
         db.select(QStringLiteral("SELECT Image FROM Pictures WHERE PictureID = ? LIMIT 1"), {id});
     if (!rows || rows->rowCount() == 0)
@@ -85,27 +82,30 @@ const std::pair<QString AppObject::*, const char*> kLookupColumns[] = {
     {&AppObject::Notes, "Note"},
 };
 
-QVariant moneyValue(const QString& text) { return Money::toDouble(Money::toCents(text)); }
-QVariant countValue(const QString& text) { return qint64(Money::readNumber(text)); }
+QVariant moneyValue(const QString& text) {
+    return Money::toDouble(Money::toCents(text));
+}
+QVariant countValue(const QString& text) {
+    return qint64(Money::readNumber(text));
+}
 // A floating-point money column as money text; a column without a value stays empty.
-QString moneyText(const QVariant& value)
-{
+QString moneyText(const QVariant& value) {
     return value.isValid() ? Money::text(Money::fromDouble(value.toDouble())) : QString();
 }
 } // namespace
 
 // ---- Register look-up ----------------------------------------------------------------------
 
-qint64 KVB::GetSingleLunch(const QString& ID)
-{
+qint64 KVB::GetSingleLunch(const QString& ID) {
     ServerConnectCheck();
     class App& app = App();
     const QString location = QStringLiteral("GetSingleLunch");
     const auto fail = [&](qint64 where) {
         app.NilException(where, location);
-        Prompt::message(QStringLiteral("Error happened in Lunch.  Trying to access record number ") +
-                            ID + supportTail(),
-                        Prompt::Icon::Stop);
+        Prompt::message(
+            QStringLiteral("Error happened in Lunch.  Trying to access record number ") + ID +
+                supportTail(),
+            Prompt::Icon::Stop);
         app.quit(1);
         return qint64(-1);
     };
@@ -143,8 +143,7 @@ qint64 KVB::GetSingleLunch(const QString& ID)
     return result;
 }
 
-qint64 KVB::CheckDup(const QString& id)
-{
+qint64 KVB::CheckDup(const QString& id) {
     ServerConnectCheck();
     if (!isOpen())
         return 0;
@@ -170,8 +169,7 @@ qint64 KVB::CheckDup(const QString& id)
 namespace {
 // Asks Continue or Abort Report after a charge that could not be made. Abort undoes the
 // run and frees the posting lock; the report window then stops the run and stays open.
-KVB::PostResult postingFailure(KVB& store, const QString& message, const QString& explanation)
-{
+KVB::PostResult postingFailure(KVB& store, const QString& message, const QString& explanation) {
     Prompt::Question q;
     q.icon = Prompt::Icon::Caution;
     q.message = message;
@@ -187,8 +185,7 @@ KVB::PostResult postingFailure(KVB& store, const QString& message, const QString
 
 // Writes one account row; true only when exactly that row was changed.
 bool writeOneRow(KVB& store, const QString& sql, const QVariantList& values,
-                 const QString& location, qint64 step)
-{
+                 const QString& location, qint64 step) {
     const bool written =
         store.isOpen() && store.RBData->execute(sql, values) && store.RBData->changes() == 1;
     store.CheckError(location, step);
@@ -207,18 +204,16 @@ const QString kStudentCharge = QStringLiteral(
     "UPDATE Students SET Balance = ?, Breakfasts = ?, Last_Transaction_Date = ?, Lunches = ?, "
     "Milks = ?, Snacks = ?, Ala_Carte = ? WHERE ID = ?");
 
-QVariantList studentChargeValues(const QString& id)
-{
+QVariantList studentChargeValues(const QString& id) {
     const class App& app = App();
-    return {moneyValue(app.Balance),     countValue(app.Breakfasts),
-            app.Last_Transaction_Date,   countValue(app.Lunches),
-            countValue(app.Milks),       countValue(app.Snacks),
-            moneyValue(app.Ala_Carte),   id};
+    return {moneyValue(app.Balance),   countValue(app.Breakfasts),
+            app.Last_Transaction_Date, countValue(app.Lunches),
+            countValue(app.Milks),     countValue(app.Snacks),
+            moneyValue(app.Ala_Carte), id};
 }
 } // namespace
 
-KVB::PostResult KVB::PostStudentMeal(const QString& ID)
-{
+KVB::PostResult KVB::PostStudentMeal(const QString& ID) {
     ServerConnectCheck();
     if (writeOneRow(*this, kStudentCharge, studentChargeValues(ID),
                     QStringLiteral("PostOpenRecord"), 4))
@@ -229,8 +224,7 @@ KVB::PostResult KVB::PostStudentMeal(const QString& ID)
                           kTryAgain + kFixLater);
 }
 
-KVB::PostResult KVB::PostFamilyMeal(const QString& FamilyID)
-{
+KVB::PostResult KVB::PostFamilyMeal(const QString& FamilyID) {
     ServerConnectCheck();
     // Several rows may share a family ID: the first one is the family's.
     if (writeOneRow(*this,
@@ -238,19 +232,17 @@ KVB::PostResult KVB::PostFamilyMeal(const QString& FamilyID)
                                    "FROM Families WHERE FamilyID = ? ORDER BY rowid LIMIT 1)"),
                     {moneyValue(App().FamBalance), FamilyID}, QStringLiteral("PostFamilyMeal"), 2))
         return PostResult::Posted;
-    return postingFailure(
-        *this,
-        QStringLiteral("Error happened while posting to family number ") + FamilyID +
-            QStringLiteral(" and the family seems not to exist."),
-        kTryAgain + QStringLiteral(". The student with the family problem is: ") + App().ID +
-            kFixLater);
+    return postingFailure(*this,
+                          QStringLiteral("Error happened while posting to family number ") +
+                              FamilyID + QStringLiteral(" and the family seems not to exist."),
+                          kTryAgain + QStringLiteral(". The student with the family problem is: ") +
+                              App().ID + kFixLater);
 }
 
-void KVB::SavePostLunch(const QString& id)
-{
+void KVB::SavePostLunch(const QString& id) {
     ServerConnectCheck();
-    if (writeOneRow(*this, kStudentCharge, studentChargeValues(id),
-                    QStringLiteral("SavePostLunch"), 4))
+    if (writeOneRow(*this, kStudentCharge, studentChargeValues(id), QStringLiteral("SavePostLunch"),
+                    4))
         return;
     Prompt::message(QStringLiteral("Error happened in SavePostLunch. Trying to access record "
                                    "number ") +
@@ -268,8 +260,7 @@ enum class Account { Student, Family };
 // of its own: 1 means written (or figured), 0 means nothing of it is in the table, so a
 // second try can never post it twice.
 qint64 postDeposit(KVB& store, Account account, const QString& id, const QString& amount,
-                   bool trial)
-{
+                   bool trial) {
     store.ServerConnectCheck();
     class App& app = App();
     const bool student = account == Account::Student;
@@ -299,8 +290,8 @@ qint64 postDeposit(KVB& store, Account account, const QString& id, const QString
     const Money::Cents add = Money::toCents(amount);
     // Dep_Total is money text; the other totals are numbers.
     const Money::Cents balance = Money::fromDouble(rows->field(1).toDouble());
-    const Money::Cents total = student ? Money::fromDouble(rows->field(2).toDouble())
-                                       : Money::toCents(rows->text(2));
+    const Money::Cents total =
+        student ? Money::fromDouble(rows->field(2).toDouble()) : Money::toCents(rows->text(2));
     const QString newBalance = Money::text(balance + add);
     const QString newTotal = Money::text(total + add);
     if (student) {
@@ -342,30 +333,25 @@ qint64 postDeposit(KVB& store, Account account, const QString& id, const QString
 }
 } // namespace
 
-qint64 KVB::PostStudentDeposit(const QString& ID, const QString& Amount)
-{
+qint64 KVB::PostStudentDeposit(const QString& ID, const QString& Amount) {
     return postDeposit(*this, Account::Student, ID, Amount, false);
 }
 
-qint64 KVB::PostFamilyDeposit(const QString& FamilyID, const QString& Amount)
-{
+qint64 KVB::PostFamilyDeposit(const QString& FamilyID, const QString& Amount) {
     return postDeposit(*this, Account::Family, FamilyID, Amount, false);
 }
 
-qint64 KVB::PostStudentDepositTrial(const QString& ID, const QString& Amount)
-{
+qint64 KVB::PostStudentDepositTrial(const QString& ID, const QString& Amount) {
     return postDeposit(*this, Account::Student, ID, Amount, true);
 }
 
-qint64 KVB::PostFamilyDepositTrial(const QString& FamilyID, const QString& Amount)
-{
+qint64 KVB::PostFamilyDepositTrial(const QString& FamilyID, const QString& Amount) {
     return postDeposit(*this, Account::Family, FamilyID, Amount, true);
 }
 
 // ---- Money move ----------------------------------------------------------------------------
 
-void KVB::MoveMoney()
-{
+void KVB::MoveMoney() {
     ServerConnectCheck();
     if (!isOpen())
         return;
@@ -422,10 +408,9 @@ void KVB::MoveMoney()
                                QString());
         }
         if (ok && total != 0) {
-            ok = AddMealRecord(QStringLiteral("D"), Money::text(total),
-                               QStringLiteral("F") + familyId,
-                               name29(families->text(3), families->text(4)), 0, SaveDate(),
-                               number, QString());
+            ok = AddMealRecord(
+                QStringLiteral("D"), Money::text(total), QStringLiteral("F") + familyId,
+                name29(families->text(3), families->text(4)), 0, SaveDate(), number, QString());
             CheckError(location, 40);
         }
         QCoreApplication::processEvents();

@@ -10,28 +10,27 @@
 #include <QCoreApplication>
 
 namespace {
-QVariant textValue(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+QVariant textValue(const QString& text) {
+    return text.isNull() ? QStringLiteral("") : text;
+}
 
 const QString kInsertHistory = QStringLiteral(
     "INSERT INTO History (Amount, Balance, HistoryID, Trans, MealDate, AlaCarte, TransNumber, "
     "TransDate, Eligibility) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
 QVariantList historyValues(const QString& ID, const QString& kind, const QString& amount,
-                           const QString& balance, const QString& mealDate,
-                           const QString& alaCarte, qint64 number, const QString& transDate,
-                           const QString& eligibility)
-{
-    return {textValue(amount),   textValue(balance), textValue(ID),
-            textValue(kind),     textValue(mealDate), textValue(alaCarte),
-            number,              textValue(transDate), textValue(eligibility)};
+                           const QString& balance, const QString& mealDate, const QString& alaCarte,
+                           qint64 number, const QString& transDate, const QString& eligibility) {
+    return {textValue(amount),     textValue(balance),  textValue(ID), textValue(kind),
+            textValue(mealDate),   textValue(alaCarte), number,        textValue(transDate),
+            textValue(eligibility)};
 }
 } // namespace
 
 void KVB::AddHistoryRecord(const QString& ID, const QString& /*name*/, const QString& kind,
-                           const QString& amount, const QString& balance,
-                           const QString& /*date*/, const QString& mealDate,
-                           const QString& alaCarte, qint64 number, const QString& status)
-{
+                           const QString& amount, const QString& balance, const QString& /*date*/,
+                           const QString& mealDate, const QString& alaCarte, qint64 number,
+                           const QString& status) {
     ServerConnectCheck();
     if (!isOpen())
         return;
@@ -45,22 +44,20 @@ qint64 KVB::AddMealDepositHistoryRecord(const QString& ID, const QString& /*name
                                         const QString& kind, const QString& amount,
                                         const QString& balance, const QString& date,
                                         const QString& mealDate, const QString& alaCarte,
-                                        qint64 number, const QString& status)
-{
+                                        qint64 number, const QString& status) {
     ServerConnectCheck();
     if (!isOpen())
         return 0;
     // Judged by its own insert alone: a failure left by an earlier statement must not make
     // a sound row fail, or "Try again" could never succeed.
-    const bool written = RBData->execute(
-        kInsertHistory,
-        historyValues(ID, kind, amount, balance, mealDate, alaCarte, number, date, status));
+    const bool written =
+        RBData->execute(kInsertHistory, historyValues(ID, kind, amount, balance, mealDate, alaCarte,
+                                                      number, date, status));
     CheckError(QStringLiteral("AddDealDepositHistoryRecord"), 4);
     return written ? 1 : 0;
 }
 
-qint64 KVB::CountHistoryCursor(const QString& text)
-{
+qint64 KVB::CountHistoryCursor(const QString& text) {
     ServerConnectCheck();
     if (!isOpen())
         return 0;
@@ -76,8 +73,7 @@ qint64 KVB::CountHistoryCursor(const QString& text)
 }
 
 std::unique_ptr<RecordSet> KVB::DisplayHistory(const QString& selection,
-                                               const QVariantList& params)
-{
+                                               const QVariantList& params) {
     ServerConnectCheck();
     if (!isOpen())
         return nullptr;
@@ -88,8 +84,7 @@ std::unique_ptr<RecordSet> KVB::DisplayHistory(const QString& selection,
 }
 
 void KVB::DisplayHistoryList(const QString& selection, const QVariantList& params,
-                             ListControl& list)
-{
+                             ListControl& list) {
     ServerConnectCheck();
     if (!isOpen())
         return;
@@ -114,8 +109,7 @@ void KVB::DisplayHistoryList(const QString& selection, const QVariantList& param
     CheckError(QStringLiteral("ListHistory"), 1);
 }
 
-void KVB::FixHistory()
-{
+void KVB::FixHistory() {
     ServerConnectCheck();
     if (!isOpen())
         return;
@@ -135,8 +129,7 @@ void KVB::FixHistory()
         RBData->execute(
             QStringLiteral("UPDATE History SET MealDate = ?, TransDate = ? WHERE rowid = ?"),
             {mealDate.isValid() ? QVariant(mealDate.toString().replace(slash, dash)) : QVariant(),
-             transDate.isValid() ? QVariant(transDate.toString().replace(slash, dash))
-                                 : QVariant(),
+             transDate.isValid() ? QVariant(transDate.toString().replace(slash, dash)) : QVariant(),
              rows->field(0)});
         CheckError(location, 3);
         QCoreApplication::processEvents();
@@ -144,24 +137,22 @@ void KVB::FixHistory()
     CheckError(location, 5);
 }
 
-bool KVB::CheckdupHist(const QString& id)
-{
+bool KVB::CheckdupHist(const QString& id) {
     ServerConnectCheck();
     if (!isOpen())
         return true;
     // A payment already imported but not yet posted waits in Meal; one that cannot be looked
     // up counts as taken, so a payment is never imported twice.
-    const auto rows = RBData->select(
-        QStringLiteral("SELECT EXISTS (SELECT 1 FROM History WHERE AlaCarte = ?) OR "
-                       "EXISTS (SELECT 1 FROM Meal WHERE AlaCarte = ?)"),
-        {id, id});
+    const auto rows =
+        RBData->select(QStringLiteral("SELECT EXISTS (SELECT 1 FROM History WHERE AlaCarte = ?) OR "
+                                      "EXISTS (SELECT 1 FROM Meal WHERE AlaCarte = ?)"),
+                       {id, id});
     if (!rows || rows->rowCount() == 0)
         return true;
     return rows->field(0).toLongLong() != 0;
 }
 
-std::unique_ptr<RecordSet> KVB::HistGetCounts(const QString& ID, const QString& prefix)
-{
+std::unique_ptr<RecordSet> KVB::HistGetCounts(const QString& ID, const QString& prefix) {
     ServerConnectCheck();
     if (!isOpen())
         return nullptr;
@@ -173,8 +164,7 @@ std::unique_ptr<RecordSet> KVB::HistGetCounts(const QString& ID, const QString& 
     return rows;
 }
 
-void KVB::mealCompare(ListControl& list)
-{
+void KVB::mealCompare(ListControl& list) {
     ServerConnectCheck();
     if (list.rowCount() == 0) {
         Prompt::message(QStringLiteral("There is nothing to compare."));
@@ -194,8 +184,7 @@ void KVB::mealCompare(ListControl& list)
 }
 
 std::unique_ptr<RecordSet> KVB::GetPOSHistory(const QString& ID, const QString& firstDay,
-                                              const QString& lastDay)
-{
+                                              const QString& lastDay) {
     ServerConnectCheck();
     if (!isOpen())
         return nullptr;
@@ -209,8 +198,7 @@ std::unique_ptr<RecordSet> KVB::GetPOSHistory(const QString& ID, const QString& 
     return rows;
 }
 
-QHash<QString, QString> KVB::LoadTracksDictionary()
-{
+QHash<QString, QString> KVB::LoadTracksDictionary() {
     ServerConnectCheck();
     QHash<QString, QString> tracks;
     if (!isOpen())
@@ -229,8 +217,7 @@ QHash<QString, QString> KVB::LoadTracksDictionary()
     return tracks;
 }
 
-QString KVB::AlaCarteSearch(ListControl& list, const QString& month, const QString& year)
-{
+QString KVB::AlaCarteSearch(ListControl& list, const QString& month, const QString& year) {
     ServerConnectCheck();
     if (!isOpen())
         return QStringLiteral("0");

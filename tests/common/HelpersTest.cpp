@@ -13,8 +13,7 @@ namespace {
 
 class CommonHelpersTest : public PlatewellTest {};
 
-TEST_F(CommonHelpersTest, NumberAndTextHelpers)
-{
+TEST_F(CommonHelpersTest, NumberAndTextHelpers) {
     const std::pair<qint64, const char*> pads[] = {{0, "00"}, {9, "09"}, {10, "10"}, {-3, "0-3"}};
     for (const auto& [n, text] : pads)
         EXPECT_EQ(QZM::pad(n), QString::fromLatin1(text));
@@ -38,8 +37,7 @@ TEST_F(CommonHelpersTest, NumberAndTextHelpers)
     EXPECT_EQ(GeneralUtils::Entr(), QString(QChar(3)));
 }
 
-TEST_F(CommonHelpersTest, AnswerDlgReturnsTheCaptionPressed)
-{
+TEST_F(CommonHelpersTest, AnswerDlgReturnsTheCaptionPressed) {
     prompts->onQuestion(Prompt::Choice::Default);
     EXPECT_EQ(GeneralUtils::AnswerDlg(QStringLiteral("Go?"), {}, {}, {}), QStringLiteral("OK"));
     EXPECT_EQ(prompts->questions.back().cancelCaption, QString());
@@ -61,8 +59,7 @@ TEST_F(CommonHelpersTest, AnswerDlgReturnsTheCaptionPressed)
     EXPECT_EQ(GeneralUtils::AnswerResult, QString());
 }
 
-TEST_F(CommonHelpersTest, RangeGoesBackByThePreferenceOrByTheSchoolSize)
-{
+TEST_F(CommonHelpersTest, RangeGoesBackByThePreferenceOrByTheSchoolSize) {
     const QDate today = QDate::currentDate();
     const auto quoted = [](const QDate& d) {
         return QLatin1Char('\'') + d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
@@ -81,8 +78,7 @@ TEST_F(CommonHelpersTest, RangeGoesBackByThePreferenceOrByTheSchoolSize)
     EXPECT_EQ(QZM::Range().size(), 12);
 }
 
-TEST_F(CommonHelpersTest, PauseWaitsItsTicks)
-{
+TEST_F(CommonHelpersTest, PauseWaitsItsTicks) {
     QElapsedTimer timer;
     timer.start();
     QZM::Pause(-5);
@@ -92,15 +88,14 @@ TEST_F(CommonHelpersTest, PauseWaitsItsTicks)
     EXPECT_GE(timer.elapsed(), 100);
 }
 
-TEST_F(CommonHelpersTest, CenterStageDropsTheFraction)
-{
+TEST_F(CommonHelpersTest, CenterStageDropsTheFraction) {
     QWidget window;
     window.move(5, 7);
     const struct {
         int w, h;
         QPoint at;
-    } cases[] = {{878, 630, {201, 197}}, {877, 631, {201, 196}}, {1280, 962, {5, 7}},
-                 {1300, 100, {5, 462}}};
+    } cases[] = {
+        {878, 630, {201, 197}}, {877, 631, {201, 196}}, {1280, 962, {5, 7}}, {1300, 100, {5, 462}}};
     for (const auto& c : cases) {
         window.resize(c.w, c.h);
         window.move(5, 7);
@@ -109,8 +104,7 @@ TEST_F(CommonHelpersTest, CenterStageDropsTheFraction)
     }
 }
 
-TEST_F(CommonHelpersTest, WindowPositionsComeFromTheFileAsWritten)
-{
+TEST_F(CommonHelpersTest, WindowPositionsComeFromTheFileAsWritten) {
     QFile file(programFile(QStringLiteral("Wnds.qzm")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("120.7\rabc\r\n300\n\n");
@@ -126,8 +120,7 @@ TEST_F(CommonHelpersTest, WindowPositionsComeFromTheFileAsWritten)
     EXPECT_EQ(app().WndDataL, QStringLiteral("kept"));
 }
 
-TEST_F(CommonHelpersTest, ManualPagesByWindowTitle)
-{
+TEST_F(CommonHelpersTest, ManualPagesByWindowTitle) {
     app().Installation.manualLocation = QStringLiteral("https://manual.example/");
     const std::pair<const char*, const char*> pages[] = {
         {"Snack Transactions", "doku.php?id=lunchroom_transactions"},
@@ -142,8 +135,7 @@ TEST_F(CommonHelpersTest, ManualPagesByWindowTitle)
                   QStringLiteral("https://manual.example/") + QString::fromLatin1(path));
 }
 
-TEST_F(CommonHelpersTest, FileTypeSets)
-{
+TEST_F(CommonHelpersTest, FileTypeSets) {
     FileTypes::init();
     EXPECT_EQ(FileTypes::All(FileTypes::ImageTypes()),
               QStringLiteral("image/jpeg;text/plain;image/jpeg;image/x-bmp;image/x-macpict;"

@@ -14,8 +14,7 @@ namespace {
 
 class ListExportTest : public PlatewellTest {
 protected:
-    QByteArray read(const QString& path)
-    {
+    QByteArray read(const QString& path) {
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
         return file.readAll();
@@ -23,12 +22,11 @@ protected:
     QString today() const { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 };
 
-TEST_F(ListExportTest, ListExportWritesRowsWithShownHeadings)
-{
+TEST_F(ListExportTest, ListExportWritesRowsWithShownHeadings) {
     QTableWidget table(2, 3);
     table.setObjectName(QStringLiteral("HistoryList"));
-    table.setHorizontalHeaderLabels({QStringLiteral("Date"), QStringLiteral("Kind"),
-                                     QStringLiteral("Amount")});
+    table.setHorizontalHeaderLabels(
+        {QStringLiteral("Date"), QStringLiteral("Kind"), QStringLiteral("Amount")});
     TableWidgetList list(table);
     list.setCell(0, 0, QStringLiteral("2022-04-07"));
     list.setCell(0, 1, QStringLiteral("Café\tà la carte"));
@@ -47,8 +45,7 @@ TEST_F(ListExportTest, ListExportWritesRowsWithShownHeadings)
     EXPECT_TRUE(read(path).startsWith("2022-04-07\t"));
 }
 
-TEST_F(ListExportTest, ListExportBeepsOnAnEmptyListAndReportsAFailedWrite)
-{
+TEST_F(ListExportTest, ListExportBeepsOnAnEmptyListAndReportsAFailedWrite) {
     QTableWidget table(0, 3);
     TableWidgetList list(table);
     Code::ListExport(list);
@@ -62,8 +59,7 @@ TEST_F(ListExportTest, ListExportBeepsOnAnEmptyListAndReportsAFailedWrite)
     Code::ListExport(list);
 }
 
-TEST_F(ListExportTest, MealStatsAlwaysWriteTheHeadingLine)
-{
+TEST_F(ListExportTest, MealStatsAlwaysWriteTheHeadingLine) {
     QTreeWidget tree;
     tree.setColumnCount(3);
     tree.setHeaderHidden(true);

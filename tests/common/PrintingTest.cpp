@@ -13,32 +13,32 @@ namespace {
 
 class PrintingTest : public PlatewellTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PlatewellTest::SetUp();
         app().Horizontal = 20;
         app().Verticle = 20;
         app().SchoolName = QStringLiteral("Lincoln School");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         PagePrinter::setPrintSpecialReader({});
         PlatewellTest::TearDown();
     }
-    void fillRows(int n, const QString& kind = QStringLiteral("L"))
-    {
+    void fillRows(int n, const QString& kind = QStringLiteral("L")) {
         for (int j = 1; j <= n; ++j) {
             auto& row = app().Work[size_t(j)];
-            row = {kind, QString::number(1000 + j), QStringLiteral("LEE, ANN"),
-                   QStringLiteral("Meal"), QStringLiteral("4.50"), QString(),
+            row = {kind,
+                   QString::number(1000 + j),
+                   QStringLiteral("LEE, ANN"),
+                   QStringLiteral("Meal"),
+                   QStringLiteral("4.50"),
+                   QString(),
                    QStringLiteral("Free")};
         }
     }
     RecordingGraphics g;
 };
 
-TEST_F(PrintingTest, TextRoutinesPlaceTextWithAndWithoutOffsets)
-{
+TEST_F(PrintingTest, TextRoutinesPlaceTextWithAndWithoutOffsets) {
     Printing::PrintLeft(&g, QStringLiteral("12.50"), 100, 40); // width 30.6 -> 30
     Printing::PRNT(&g, QStringLiteral("abc"), 0, 10);
     Printing::PrintLft(&g, QStringLiteral("abc"), 0, 10); // width 18.6 -> 18
@@ -55,12 +55,13 @@ TEST_F(PrintingTest, TextRoutinesPlaceTextWithAndWithoutOffsets)
     Printing::PrintLft(nullptr, QStringLiteral("x"), 0, 0);
 }
 
-TEST_F(PrintingTest, Code39GlyphsFollowTheStandardPatterns)
-{
+TEST_F(PrintingTest, Code39GlyphsFollowTheStandardPatterns) {
     // Module strings of the standard (1 a narrow dark module, 0 a narrow light one).
-    const std::pair<char, const char*> symbols[] = {
-        {'*', "100101101101"}, {'1', "110100101011"}, {'0', "101001101101"},
-        {'7', "101001011011"}, {'9', "101100101101"}};
+    const std::pair<char, const char*> symbols[] = {{'*', "100101101101"},
+                                                    {'1', "110100101011"},
+                                                    {'0', "101001101101"},
+                                                    {'7', "101001011011"},
+                                                    {'9', "101100101101"}};
     for (const auto& [c, modules] : symbols) {
         const QString p = ThreeOfNine::pattern(QLatin1Char(c));
         QString built;
@@ -79,8 +80,7 @@ TEST_F(PrintingTest, Code39GlyphsFollowTheStandardPatterns)
     EXPECT_TRUE(ThreeOfNine::glyph(QLatin1Char('A')).isNull());
 }
 
-TEST_F(PrintingTest, BarcodePlacesGlyphsAndWhiteLines)
-{
+TEST_F(PrintingTest, BarcodePlacesGlyphsAndWhiteLines) {
     const auto pictures = [&] {
         std::vector<qint64> xs;
         for (const Drawn& d : g.drawn) {
@@ -114,8 +114,7 @@ TEST_F(PrintingTest, BarcodePlacesGlyphsAndWhiteLines)
     EXPECT_EQ(pictures().back(), 16 * 21);
 }
 
-TEST_F(PrintingTest, TwoColumnListingPagesAt52And53Rows)
-{
+TEST_F(PrintingTest, TwoColumnListingPagesAt52And53Rows) {
     fillRows(106);
     app().ReportName = QStringLiteral("Lunch Report");
     app().Which = QStringLiteral("Lunch Report");
@@ -140,8 +139,7 @@ TEST_F(PrintingTest, TwoColumnListingPagesAt52And53Rows)
               QList<qint64>({30, 98, 710, 1}));
     EXPECT_EQ(QList<qint64>({at(53)->x, at(53)->y, at(105)->x, at(105)->y}),
               QList<qint64>({310, 98, 310, 722}));
-    EXPECT_EQ(QList<qint64>({at(106)->x, at(106)->y, at(106)->page}),
-              QList<qint64>({30, 98, 2}));
+    EXPECT_EQ(QList<qint64>({at(106)->x, at(106)->y, at(106)->page}), QList<qint64>({30, 98, 2}));
     const Drawn* pageTwo = g.find(QStringLiteral("Page 2"));
     ASSERT_TRUE(pageTwo);
     EXPECT_EQ(pageTwo->page, 2);
@@ -154,8 +152,7 @@ TEST_F(PrintingTest, TwoColumnListingPagesAt52And53Rows)
     EXPECT_FALSE(app().LastReportFlag);
 }
 
-TEST_F(PrintingTest, TrialDepositAndStatusLayouts)
-{
+TEST_F(PrintingTest, TrialDepositAndStatusLayouts) {
     fillRows(2);
     app().Work[2][3] = QString();
     app().ReportName = QStringLiteral("DEPOSIT REPORT");
@@ -175,12 +172,21 @@ TEST_F(PrintingTest, TrialDepositAndStatusLayouts)
     EXPECT_EQ(g.find(QStringLiteral("Meal Free"))->x, 190);
 }
 
-TEST_F(PrintingTest, MasterFamilyListBoldsFamilyHeadings)
-{
-    app().Work[1] = {QString(), QStringLiteral("12"), QStringLiteral("LEE, PAT"), QString(),
-                     QString(), QString(), QString()};
-    app().Work[2] = {QString(), QStringLiteral("1021"), QStringLiteral("     LEE, ANN"),
-                     QStringLiteral("Track 1"), QString(), QString(), QString()};
+TEST_F(PrintingTest, MasterFamilyListBoldsFamilyHeadings) {
+    app().Work[1] = {QString(),
+                     QStringLiteral("12"),
+                     QStringLiteral("LEE, PAT"),
+                     QString(),
+                     QString(),
+                     QString(),
+                     QString()};
+    app().Work[2] = {QString(),
+                     QStringLiteral("1021"),
+                     QStringLiteral("     LEE, ANN"),
+                     QStringLiteral("Track 1"),
+                     QString(),
+                     QString(),
+                     QString()};
     app().ReportName = QStringLiteral("Master Family List");
     app().ReportBody(g, 2, 2);
     EXPECT_TRUE(g.find(QStringLiteral("12"))->bold);
@@ -189,8 +195,7 @@ TEST_F(PrintingTest, MasterFamilyListBoldsFamilyHeadings)
     EXPECT_TRUE(g.find(QStringLiteral("     Lee, Ann")));
 }
 
-TEST_F(PrintingTest, ReprintShowsTheSavedDateOnce)
-{
+TEST_F(PrintingTest, ReprintShowsTheSavedDateOnce) {
     app().ReportName = QStringLiteral("Lunch Report");
     app().LastReportFlag = true;
     app().DateLongDate = QStringLiteral("Thursday, April 7, 2022");
@@ -204,8 +209,7 @@ TEST_F(PrintingTest, ReprintShowsTheSavedDateOnce)
     EXPECT_FALSE(g.find(QStringLiteral("Thursday, April 7, 2022  11:32:05 AM")));
 }
 
-TEST_F(PrintingTest, DistrictSchoolsStartPagesOfTheirOwn)
-{
+TEST_F(PrintingTest, DistrictSchoolsStartPagesOfTheirOwn) {
     fillRows(8);
     const char* kinds[] = {"", "L1", "L1", "L2", "L4", "L", "L3", "L5", "L6"};
     for (int j = 1; j <= 8; ++j)
@@ -232,8 +236,7 @@ TEST_F(PrintingTest, DistrictSchoolsStartPagesOfTheirOwn)
     EXPECT_EQ(g.page, 1);
 }
 
-TEST_F(PrintingTest, ListingPrintsToAPdfFile)
-{
+TEST_F(PrintingTest, ListingPrintsToAPdfFile) {
     fillRows(110);
     app().ReportName = QStringLiteral("Lunch Report");
     const QString path = programFile(QStringLiteral("report.pdf"));

@@ -10,8 +10,7 @@ class HistoryTest : public PostingFixture {
 protected:
     void addHistory(const QString& id, const QString& trans, const QString& transDate,
                     const QString& mealDate = QString(), const QString& alaCarte = QString(),
-                    const QString& amount = QStringLiteral("1.00"))
-    {
+                    const QString& amount = QStringLiteral("1.00")) {
         exec(QStringLiteral("INSERT INTO History (Amount, HistoryID, Trans, MealDate, AlaCarte, "
                             "TransDate, TransNumber) VALUES (?, ?, ?, ?, ?, ?, 0)"),
              {amount, id, trans, mealDate, alaCarte, transDate});
@@ -22,16 +21,15 @@ const QString kHistoryColumns = QStringLiteral(
     "SELECT Amount, Balance, HistoryID, Trans, MealDate, TransNumber, AlaCarte, TransDate, "
     "Eligibility FROM History ORDER BY rowid");
 
-TEST_F(HistoryTest, AddHistoryRecordStampsNowAndKeepsTheStatusLetter)
-{
+TEST_F(HistoryTest, AddHistoryRecordStampsNowAndKeepsTheStatusLetter) {
     const QString before = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd"));
     store().AddHistoryRecord(QStringLiteral("1021"), QStringLiteral("Lee, Ann"),
                              QStringLiteral("Change Status"), QStringLiteral("P1"), QString(),
                              QStringLiteral("1999-01-01"), QString(), QString(), 0,
                              QStringLiteral("p1"));
     store().AddHistoryRecord(QStringLiteral("1021"), QStringLiteral("x"), QStringLiteral("CT"),
-                             QStringLiteral("Smith"), QString(), QString(), QString(), QString(),
-                             0, QString());
+                             QStringLiteral("Smith"), QString(), QString(), QString(), QString(), 0,
+                             QString());
     const QStringList got = rows(kHistoryColumns);
     ASSERT_EQ(got.size(), 2);
     EXPECT_TRUE(got[0].startsWith(QStringLiteral("P1||1021|Change Status||0||") + before))
@@ -41,8 +39,7 @@ TEST_F(HistoryTest, AddHistoryRecordStampsNowAndKeepsTheStatusLetter)
     EXPECT_EQ(one(QStringLiteral("SELECT length(TransDate) FROM History")), QStringLiteral("19"));
 }
 
-TEST_F(HistoryTest, ReportRowIsJudgedByItsOwnInsert)
-{
+TEST_F(HistoryTest, ReportRowIsJudgedByItsOwnInsert) {
     // A failure left by the caller's previous statement does not stop a sound row.
     EXPECT_FALSE(db().execute(QStringLiteral("SELECT * FROM NoSuchTable")));
     EXPECT_EQ(store().AddMealDepositHistoryRecord(
@@ -51,18 +48,16 @@ TEST_F(HistoryTest, ReportRowIsJudgedByItsOwnInsert)
                   QStringLiteral("2022-04-07 08:00:00"), QStringLiteral("2022-04-06 10:00:00"),
                   QStringLiteral("Check 7"), 0, QString()),
               1);
-    EXPECT_EQ(one(kHistoryColumns),
-              QStringLiteral("25.00|40.00|12|D|2022-04-06 10:00:00|0|Check 7|"
-                             "2022-04-07 08:00:00|"));
+    EXPECT_EQ(one(kHistoryColumns), QStringLiteral("25.00|40.00|12|D|2022-04-06 10:00:00|0|Check 7|"
+                                                   "2022-04-07 08:00:00|"));
     exec(QStringLiteral("DROP TABLE History"));
     prompts->onMessage();
-    EXPECT_EQ(store().AddMealDepositHistoryRecord(QStringLiteral("1"), {}, QStringLiteral("L"),
-                                                  {}, {}, {}, {}, {}, 1, {}),
+    EXPECT_EQ(store().AddMealDepositHistoryRecord(QStringLiteral("1"), {}, QStringLiteral("L"), {},
+                                                  {}, {}, {}, {}, 1, {}),
               0);
 }
 
-TEST_F(HistoryTest, CountByAccountOrByDatePrefix)
-{
+TEST_F(HistoryTest, CountByAccountOrByDatePrefix) {
     addHistory(QStringLiteral("1234"), QStringLiteral("L"), QStringLiteral("2022-04-07 11:00:00"));
     addHistory(QStringLiteral("1234"), QStringLiteral("L"), QStringLiteral("2022-05-01 11:00:00"));
     addHistory(QStringLiteral("99"), QStringLiteral("D"), QStringLiteral("2022-04-30 11:00:00"));
@@ -73,8 +68,18 @@ TEST_F(HistoryTest, CountByAccountOrByDatePrefix)
     EXPECT_EQ(store().CountHistoryCursor(QStringLiteral("-")), 0);
 }
 
-TEST_F(HistoryTest, FixHistoryChangesOnlyTheSeparators)
-{
+TEST_F(HistoryTest, CountsOfAnAccountInAMonth) {
+    addHistory(QStringLiteral("7"), QStringLiteral("L"), QStringLiteral("2022-04-07 11:00:00"));
+    addHistory(QStringLiteral("7"), QStringLiteral("D"), QStringLiteral("2022-04-30 11:00:00"));
+    addHistory(QStringLiteral("7"), QStringLiteral("L"), QStringLiteral("2022-05-01 11:00:00"));
+    addHistory(QStringLiteral("8"), QStringLiteral("L"), QStringLiteral("2022-04-07 11:00:00"));
+    const auto set = store().HistGetCounts(QStringLiteral("7"), QStringLiteral("2022-04"));
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->rowCount(), 2);
+    EXPECT_EQ(store().HistGetCounts(QStringLiteral("7"), QStringLiteral("2022-0_"))->rowCount(), 0);
+}
+
+TEST_F(HistoryTest, FixHistoryChangesOnlyTheSeparators) {
     addHistory(QStringLiteral("1"), QStringLiteral("L"), QStringLiteral("2011/09/06 12:00:00"),
                QStringLiteral("2011/9/5"));
     addHistory(QStringLiteral("2"), QStringLiteral("L"), QStringLiteral("2011-09-06 12:00:00"),
@@ -85,8 +90,7 @@ TEST_F(HistoryTest, FixHistoryChangesOnlyTheSeparators)
     store().FixHistory(); // nothing left: no message
 }
 
-TEST_F(HistoryTest, PaymentDuplicateCheckLooksAtHistoryAndPendingRows)
-{
+TEST_F(HistoryTest, PaymentDuplicateCheckLooksAtHistoryAndPendingRows) {
     addHistory(QStringLiteral("1"), QStringLiteral("D"), QStringLiteral("2022-04-07 11:00:00"),
                QString(), QStringLiteral("PAY-77"));
     addPending(QStringLiteral("D"), QStringLiteral("2"), QStringLiteral("5.00"),
@@ -99,8 +103,7 @@ TEST_F(HistoryTest, PaymentDuplicateCheckLooksAtHistoryAndPendingRows)
     EXPECT_TRUE(store().CheckdupHist(QStringLiteral("PAY-79")));
 }
 
-TEST_F(HistoryTest, MealCompareMarksEntriesAlreadyPosted)
-{
+TEST_F(HistoryTest, MealCompareMarksEntriesAlreadyPosted) {
     prompts->onMessage(QStringLiteral("There is nothing to compare."));
     store().mealCompare(*list);
     addHistory(QStringLiteral("202"), QStringLiteral("L"), QStringLiteral("2022-04-08 09:00:00"),
@@ -117,11 +120,11 @@ TEST_F(HistoryTest, MealCompareMarksEntriesAlreadyPosted)
               QStringList({"", "X", ""}));
 }
 
-TEST_F(HistoryTest, PointOfSaleRowsOfADayRange)
-{
+TEST_F(HistoryTest, PointOfSaleRowsOfADayRange) {
     addHistory(QStringLiteral("5"), QStringLiteral("L"), QStringLiteral("2022-04-30 11:45:00"));
     addHistory(QStringLiteral("5"), QStringLiteral("A"), QStringLiteral("2022-04-30 11:45:00"));
-    addHistory(QStringLiteral("5"), QStringLiteral("L--Anna"), QStringLiteral("2022-04-30 11:45:00"));
+    addHistory(QStringLiteral("5"), QStringLiteral("L--Anna"),
+               QStringLiteral("2022-04-30 11:45:00"));
     addHistory(QStringLiteral("5"), QStringLiteral("M"), QStringLiteral("2022-04-01 07:00:00"));
     addHistory(QStringLiteral("5"), QStringLiteral("B"), QStringLiteral("2022-05-01 07:00:00"));
     addHistory(QStringLiteral("6"), QStringLiteral("L"), QStringLiteral("2022-04-10 11:45:00"));
@@ -135,8 +138,7 @@ TEST_F(HistoryTest, PointOfSaleRowsOfADayRange)
     EXPECT_EQ(got, QStringList({"2022-04-01 07:00:00 M", "2022-04-30 11:45:00 L"}));
 }
 
-TEST_F(HistoryTest, TracksOfFreeReducedAndPaidStudents)
-{
+TEST_F(HistoryTest, TracksOfFreeReducedAndPaidStudents) {
     const char* statuses[] = {"F", "R2", "P3", "A", "CG", "f", "r"};
     qint64 id = 1;
     for (const char* status : statuses) {
@@ -151,8 +153,7 @@ TEST_F(HistoryTest, TracksOfFreeReducedAndPaidStudents)
     EXPECT_EQ(tracks.value(QStringLiteral("2")), QStringLiteral("12"));
 }
 
-TEST_F(HistoryTest, AlaCarteSearchCountsEveryItemSoldInTheMonth)
-{
+TEST_F(HistoryTest, AlaCarteSearchCountsEveryItemSoldInTheMonth) {
     QTableWidget analyzer(26, 4);
     TableWidgetList items(analyzer);
     items.setCell(1, 3, QStringLiteral("3"));
@@ -181,8 +182,7 @@ TEST_F(HistoryTest, AlaCarteSearchCountsEveryItemSoldInTheMonth)
     EXPECT_EQ(few.cell(1, 3), QStringLiteral("2"));
 }
 
-TEST_F(HistoryTest, HistoryViewerSelectionsTakeBoundValues)
-{
+TEST_F(HistoryTest, HistoryViewerSelectionsTakeBoundValues) {
     addStudent(3, QStringLiteral("Ann"), QStringLiteral("O'Lee"), 0, QStringLiteral("F"));
     addStudent(4, QStringLiteral("Bo"), QStringLiteral("Moss"), 0, QStringLiteral("F"));
     list->setTextSize(13);
