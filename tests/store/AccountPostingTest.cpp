@@ -242,6 +242,50 @@ TEST_F(AccountPostingTest, SavePostLunchWritesOrEndsTheProgram) {
     EXPECT_TRUE(prompts->quitCode.has_value());
 }
 
+// A deposit report's final run over its list, as the report drives these operations.
+TEST_F(AccountPostingTest, DepositRunPostsTheListedDepositsAndRemovesOnlyThem)
+{
+    addStudent(7, QStringLiteral("Ann"), QStringLiteral("Lee"), 1.25, QStringLiteral("P1"));
+    addFamily(12, QStringLiteral("1:7"), 3);
+    addPending(QStringLiteral("D"), QStringLiteral("7"), QStringLiteral("10.00"),
+               QStringLiteral("2022-04-07 08:00:00"), 1, QStringLiteral("Lee, Ann"),
+               QStringLiteral("Check 100"));
+    addPending(QStringLiteral("D"), QStringLiteral("F12"), QStringLiteral("25"),
+               QStringLiteral("2022-04-07 08:00:01"), 2, QStringLiteral("Family"),
+               QStringLiteral("PAY-9"));
+    addPending(QStringLiteral("D"), QStringLiteral("-5"), QStringLiteral("4.00"),
+               QStringLiteral("2022-04-07 08:00:02"), 3, QStringLiteral("Milk ticket Deposit"));
+    ASSERT_TRUE(store().DepLoadReport(*list));
+    addPending(QStringLiteral("D"), QStringLiteral("7"), QStringLiteral("1.00")); // arrives late
+    store().SectionBeginPostMeal();
+    const QString when = QStringLiteral("2022-04-07 15:00:00");
+    for (int row = 0; row < list->rowCount(); ++row) {
+        const QString id = list->cell(row, 0);
+        const QString amount = list->cell(row, 2);
+        const bool family = id.startsWith(QLatin1Char('F'));
+        const qint64 done = family ? store().PostFamilyDeposit(id.mid(1), amount)
+                                   : store().PostStudentDeposit(id, amount);
+        ASSERT_EQ(done, 1) << id;
+        EXPECT_EQ(store().AddMealDepositHistoryRecord(
+                      family ? id.mid(1) : id, list->cell(row, 1), QStringLiteral("D"), amount,
+                      family ? app().FamBalance : app().Balance, when, list->cell(row, 3),
+                      list->cell(row, 6), 0, QString()),
+                  1);
+    }
+    ASSERT_TRUE(store().DepDelete(KVB::ListedRowIds(*list)));
+    prompts->onMessage(QStringLiteral("The Meal Report was posted successfully."));
+    store().SectionEndPostMeal();
+    EXPECT_EQ(one(QStringLiteral("SELECT Balance, Deposit_Total FROM Students WHERE ID = 7")),
+              QStringLiteral("11.25|10"));
+    EXPECT_EQ(one(QStringLiteral("SELECT Family_Amt, Dep_Total FROM Families")),
+              QStringLiteral("28|25.00"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT Amount, Balance, HistoryID, AlaCarte FROM History "
+                                  "ORDER BY rowid")),
+              QStringList({"10.00|11.25|7|Check 100", "25.00|28.00|12|PAY-9", "4.00||-5|"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT MealID, MealAmt FROM Meal")),
+              QStringList({"7|1.00"}));
+}
+
 // ---- Money move ------------------------------------------------------------------------------
 
 const QString kMoved =
