@@ -24,6 +24,7 @@
 
 class KVB;
 class Menu;
+class PageGraphics;
 class QPrinter;
 
 class App : public QObject {
@@ -63,6 +64,10 @@ public:
     virtual void ClearWork();
     virtual void SetExternals();
     virtual void Constructor() {}
+
+    // ---- Report page printer --------------------------------------------------------------
+    // Prints rows 1 to lastRow of Work as the paged two-column listing of a report.
+    void ReportBody(PageGraphics& g, qint64 lastRow, qint64 entryCount);
 
     // Ends the run through the prompt seam; everything after checks quitRequested().
     void quit(int exitCode = 0);

@@ -6,10 +6,14 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QTime>
 
 namespace Dates {
 
 QString sqlDate(const QDate& date);
 QString sqlDateTime(const QDateTime& when);
+// The long date and time that report headings show ("Thursday, April 7, 2022", "11:32:05 AM").
+QString longDate(const QDate& date);
+QString longTime(const QTime& time);
 
 } // namespace Dates

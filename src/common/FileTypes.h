@@ -8,7 +8,7 @@
 
 struct FileType {
     QString name;
-    QStringList extensions; // without the dot; empty: any file
+    QStringList extensions; // as the set lists them (".jpg" or "txt"); empty: any file
 };
 
 namespace FileTypes {
@@ -20,6 +20,11 @@ const std::vector<FileType>& ImageTypes();
 const std::vector<FileType>& myFiles();
 const std::vector<FileType>& FileTypes();
 const std::vector<FileType>& UIFileTypes();
+
+// The names of the set's types, each followed by ";" ("image/jpeg;text/plain;...;").
+QString All(const std::vector<FileType>& types);
+// The text file type of the List Wizard exports.
+const FileType& txt();
 
 // A Qt dialog filter for a set ("JPEG (*.jpg *.jpeg);;...").
 QString filter(const std::vector<FileType>& types);

@@ -17,4 +17,10 @@ extern QString AskReturnValue;
 QString AnswerDlg(const QString& message, const QString& thirdCaption, const QString& cancelCaption,
                   const QString& defaultCaption);
 
+// The one-character texts that windows compare keys and build texts with.
+QString CR();
+QString TAB();
+// The code the keyboard gives for the keypad's Enter key.
+QString Entr();
+
 } // namespace GeneralUtils

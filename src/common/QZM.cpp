@@ -1,12 +1,20 @@
 #include "common/QZM.h"
 
 #include "app/App.h"
+#include "common/Money.h"
 #include "common/Paths.h"
+#include "store/KVB.h"
 
+#include <QDate>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
 #include <QWidget>
+#include <cmath>
 
 namespace QZM {
 
@@ -24,15 +32,66 @@ void ReadWindows()
         &app.WndHistoryL,       &app.WndHistoryT,       &app.WndExportRecordsL,
         &app.WndExportRecordsT,
     };
+    // A line ends at a carriage return, a line feed or both; a file may use either.
+    static const QRegularExpression lineEnd(QStringLiteral("\\r\\n|\\r|\\n"));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(lineEnd);
+    qsizetype i = 0;
     for (QString* position : positions) {
-        QString line = file.atEnd() ? QString() : QString::fromUtf8(file.readLine());
-        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        *position = line;
+        *position = i < lines.size() ? lines.at(i) : QString();
+        ++i;
     }
 }
 
+std::array<std::array<qint64, 8>, 12> accucount{};
+QString Track;
+
 QString isLen(const QString& text) { return text.isEmpty() ? QStringLiteral("0") : text; }
+
+QString pad(qint64 number)
+{
+    return number < 10 ? QStringLiteral("0") + QString::number(number) : QString::number(number);
+}
+
+qint64 Inc(qint64 number) { return number + 1; }
+
+QString Divider() { return QString(QDir::separator()); }
+
+void Pause(qint64 ticks)
+{
+    if (ticks <= 0)
+        return;
+    // A tick is a sixtieth of a second. Only the background thread runs meanwhile.
+    const QDeadlineTimer deadline(ticks * 1000 / 60);
+    while (!deadline.hasExpired())
+        QThread::msleep(std::min<qint64>(10, std::max<qint64>(1, deadline.remainingTime())));
+}
+
+void ReadTeachers()
+{
+    if (App().RDB)
+        App().RDB->PrefsReadTeachers();
+}
+
+QString Range()
+{
+    class App& app = App();
+    QDate day = QDate::currentDate();
+    const qint64 days = app.FlagKZPHistory.toLongLong();
+    if (days >= 1 && days <= 29) {
+        day = day.addDays(-days);
+    } else {
+        qint64 students = 0;
+        if (app.RDB && app.RDB->isOpen()) {
+            const auto rows =
+                app.RDB->RBData->select(QStringLiteral("SELECT count(*) FROM Students"));
+            app.RDB->CheckError(QStringLiteral("countStudentCursor"), 1);
+            students = rows && rows->rowCount() > 0 ? rows->field(0).toLongLong() : 0;
+        }
+        day = day.addDays(students > 1000 ? -15 : -30);
+    }
+    return QLatin1Char('\'') + QString::number(day.year()) + QLatin1Char('-') + pad(day.month()) +
+           QLatin1Char('-') + pad(day.day()) + QLatin1Char('\'');
+}
 
 QString ManualUrl(const QString& title)
 {
@@ -84,19 +143,48 @@ QString ManualUrl(const QString& title)
 
 namespace Code {
 
+QString CleanStr(const QString& text)
+{
+    QString out = text;
+    out.remove(QLatin1Char('"'));
+    out.remove(QLatin1Char('\''));
+    return out;
+}
+
+QString Dollars(const QString& text) { return Money::text(Money::toCents(text)); }
+
+QString padDate(const QString& text)
+{
+    const QStringList fields = text.split(QLatin1Char('-'));
+    QString month = fields.value(1);
+    QString day = fields.value(2);
+    if (month.size() < 2)
+        month.prepend(QLatin1Char('0'));
+    if (day.size() < 2)
+        day.prepend(QLatin1Char('0'));
+    return fields.value(0) + QLatin1Char('-') + month + QLatin1Char('-') + day;
+}
+
 void CenterStage(QWidget* window)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!window || !screen)
         return;
-    const QRect area = screen->availableGeometry();
+    CenterStage(window, screen->availableGeometry().size());
+}
+
+void CenterStage(QWidget* window, const QSize& area)
+{
+    if (!window)
+        return;
     QPoint at = window->pos();
     const int width = window->width();
     const int height = window->height();
+    // Half the difference, rounded down: 201.5 places the window at 201.
     if (width < area.width())
-        at.setX(area.width() / 2 - width / 2);
+        at.setX(int(std::floor(area.width() * 0.5 - width * 0.5)));
     if (height + 22 < area.height())
-        at.setY(area.height() / 2 - height / 2 + 20);
+        at.setY(int(std::floor(area.height() * 0.5 - height * 0.5 + 20)));
     window->move(at);
 }
 

@@ -1,20 +1,47 @@
 #pragma once
 
-// Small shared utilities: the window-position file, the manual's page addresses, the
-// empty-amount rule, and centring a window on the screen.
+// Small shared utilities: number, date and text helpers, the window-position file, the
+// manual's page addresses, tab-separated list exports, window centring and folder deletion.
 
+#include "common/GeneralUtils.h"
+
+#include <QSize>
 #include <QString>
+#include <array>
 
+class ListControl;
 class QWidget;
 
 namespace QZM {
+
+// Per category and column counts of a reprinted meal report; all zero at start.
+extern std::array<std::array<qint64, 8>, 12> accucount;
+// The class or track chosen in the List Wizard, read by the register when it commits a sale.
+extern QString Track;
 
 // Reads "Wnds.qzm" into App's twenty saved window positions, when the file is there.
 void ReadWindows();
 // The text itself when it has at least one character, else "0".
 QString isLen(const QString& text);
+// "0" before a number below 10 ("09", "0-3"); the decimal text otherwise.
+QString pad(qint64 number);
+qint64 Inc(qint64 number);
+// The separator between folder names in a path.
+QString Divider();
+// Waits the given ticks (sixtieths of a second); user input waits with it.
+void Pause(qint64 ticks);
+// Loads the teacher and grade lists into App.
+void ReadTeachers();
+// The first day of history that the web-service upload carries, between single quotes.
+QString Range();
 // The address of the manual page that explains the window with this title.
 QString ManualUrl(const QString& title);
+// Saves the list as tab-separated text with its headings ("Meal Stats " and the date);
+// false only when the file could not be written.
+bool WriteTabTextFile(ListControl& list);
+// Deletes a folder inside the externals folder with everything in it: 0 when all is gone,
+// otherwise the first error code. Any folder outside the externals folder is refused.
+qint64 DeleteEntireFolder(const QString& folder, bool continueAfterErrors);
 
 } // namespace QZM
 
@@ -22,5 +49,15 @@ namespace Code {
 
 // Centres the window on the main screen's available area where it fits.
 void CenterStage(QWidget* window);
+// The same on an available area of the given size.
+void CenterStage(QWidget* window, const QSize& area);
+// The text without single and double quotes.
+QString CleanStr(const QString& text);
+// The money text of the text's number.
+QString Dollars(const QString& text);
+// A year-month-day text with month and day padded to two digits.
+QString padDate(const QString& text);
+// Saves the list as tab-separated text named after the list and the date.
+void ListExport(ListControl& list);
 
 } // namespace Code

@@ -1,42 +1,503 @@
-// The pending entries in Meal: the queue between the register and the reports.
+// The pending entries in Meal: the queue between the register, the deposit window and the
+// reports. Rows are appended here, counted, summed, listed and deleted.
 
 #include "store/KVB.h"
 
 #include "app/App.h"
+#include "common/ListControl.h"
+#include "common/Prompt.h"
 
-void KVB::CountMealType()
-{
+#include <QCoreApplication>
+#include <QDate>
+#include <optional>
+
+namespace {
+
+// A kind code's LIKE pattern: the code followed by anything, so the district office (code
+// without a digit) reaches every station's rows.
+const QString kStationMatch = QStringLiteral("MealType LIKE ? ESCAPE '\\'");
+
+QString stationPattern(const QString& kind) {
+    return KVB::LikePrefix(KVB::KindCode(kind));
+}
+
+// Empty text stays empty text in the table; only a value the writer leaves out is NULL.
+QVariant textValue(const QString& text) {
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+QString cellText(const RecordSet& rows, int column) {
+    return rows.field(column).toString();
+}
+
+} // namespace
+
+QString KVB::KindCode(const QString& kind) {
+    const qint64 station = App().ActLike;
+    return station > 0 ? kind + QString::number(station) : kind;
+}
+
+QString KVB::LikePrefix(const QString& text) {
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return escaped + QLatin1Char('%');
+}
+
+std::vector<qint64> KVB::ListedRowIds(const ListControl& list) {
+    std::vector<qint64> rowids;
+    rowids.reserve(size_t(list.rowCount()));
+    for (int row = 0; row < list.rowCount(); ++row) {
+        bool ok = false;
+        const qint64 rowid = list.rowTag(row).toLongLong(&ok);
+        if (ok)
+            rowids.push_back(rowid);
+    }
+    return rowids;
+}
+
+// ---- Appending -----------------------------------------------------------------------------
+
+bool KVB::AddMealRecord(const QString& kind, const QString& amount, const QString& ID,
+                        const QString& name, qint64 mealTrans, const QString& date, qint64 number,
+                        const QString& alaCarte) {
+    ServerConnectCheck();
+    if (!isOpen())
+        return false;
+    const QString location = QStringLiteral("addMealRdb");
+    const bool stored = RBData->execute(
+        QStringLiteral("INSERT INTO Meal (MealType, MealAmt, MealID, MealName, MealTrans, "
+                       "MealDate, TransNumber, AlaCarte) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {KindCode(kind), textValue(amount), textValue(ID), textValue(name), mealTrans,
+         textValue(date), number, textValue(alaCarte)});
+    CheckError(location, 2);
+    return stored;
+}
+
+bool KVB::DepBulk(const QString& ID, const QString& amount, const QString& name) {
+    ServerConnectCheck();
+    if (!isOpen())
+        return false;
+    const QDate today = QDate::currentDate();
+    const QString date =
+        QStringLiteral("%1/%2/%3").arg(today.year()).arg(today.month()).arg(today.day());
+    // No running number and no reference: those columns stay without a value.
+    const bool stored = RBData->execute(
+        QStringLiteral("INSERT INTO Meal (MealID, MealTrans, MealType, MealAmt, MealName, "
+                       "MealDate) VALUES (?, 0, ?, ?, ?, ?)"),
+        {textValue(ID), KindCode(QStringLiteral("D")), textValue(amount), textValue(name), date});
+    CheckError(QStringLiteral("DepositBulk"), 1);
+    return stored;
+}
+
+// ---- Counting ------------------------------------------------------------------------------
+
+void KVB::CountMealType() {
     ServerConnectCheck();
     class App& app = App();
     app.L = app.B = app.S = app.D = 0;
     if (!isOpen())
         return;
-    const auto rows = RBData->select(QStringLiteral("Select rowid,  MealType FROM Meal"));
+    // Counted per kind code in the engine: one row per code, not one per pending entry.
+    const auto rows =
+        RBData->select(QStringLiteral("SELECT MealType, count(*) FROM Meal GROUP BY MealType"));
     CheckError(QStringLiteral("countMeal"), 1);
     if (!rows)
         return;
     const QString station = QString::number(app.ActLike);
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-        const QString type = rows->text(1);
-        if (type.isEmpty())
-            continue;
+        const QString type = rows->text(0);
         if (app.ActLike >= 1 && app.ActLike <= 6 && !type.endsWith(station))
             continue;
-        switch (type.at(0).unicode()) {
-        case 'L':
-            ++app.L;
-            break;
-        case 'B':
-            ++app.B;
-            break;
-        case 'S':
-            ++app.S;
-            break;
-        case 'D':
-            ++app.D;
-            break;
-        default:
-            break;
+        const qint64 count = rows->field(1).toLongLong();
+        for (qint64 i = 0; i < count; ++i)
+            CountMealAdd(type);
+    }
+    CheckError(QStringLiteral("countMeal"), 8);
+}
+
+void KVB::CountMealAdd(const QString& code) {
+    class App& app = App();
+    if (code.isEmpty())
+        return;
+    switch (code.at(0).unicode()) {
+    case 'L':
+        ++app.L;
+        break;
+    case 'B':
+        ++app.B;
+        break;
+    case 'S':
+        ++app.S;
+        break;
+    case 'D':
+        ++app.D;
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Deleting ------------------------------------------------------------------------------
+
+void KVB::MealDelete(const QString& kind) {
+    ServerConnectCheck();
+    if (!isOpen())
+        return;
+    RBData->execute(QStringLiteral("DELETE FROM Meal WHERE ") + kStationMatch,
+                    {stationPattern(kind)});
+    CheckError(QStringLiteral("MealDelete"), 1);
+}
+
+void KVB::MealDeleteAll() {
+    ServerConnectCheck();
+    if (!isOpen())
+        return;
+    RBData->execute(QStringLiteral("DELETE FROM Meal"));
+    CheckError(QStringLiteral("MEalDeleteAll"), 1);
+}
+
+void KVB::DeleteMealItem(const QString& kind, const QString& ID, const QString& date, qint64 number,
+                         const QString& amount) {
+    ServerConnectCheck();
+    if (!isOpen())
+        return;
+    RBData->execute(QStringLiteral("DELETE FROM Meal WHERE ") + kStationMatch +
+                        QStringLiteral(" AND MealID = ? AND MealDate = ? AND TransNumber = ? "
+                                       "AND MealAmt = ?"),
+                    {stationPattern(kind), ID, date, number, amount});
+    CheckError(QStringLiteral("DeleteMeal"), 1);
+}
+
+namespace {
+// Deletes exactly the given rows of the station's kind, all or none: a row that is gone or
+// belongs elsewhere means the list no longer matches the table, and nothing is removed.
+bool deleteListed(DbConnection& db, const QString& kind, const std::vector<qint64>& rowids,
+                  QString* failure) {
+    const QString savepoint = QStringLiteral("DeleteListed");
+    if (!db.execute(QStringLiteral("SAVEPOINT ") + savepoint))
+        return false;
+    const QString pattern = stationPattern(kind);
+    for (const qint64 rowid : rowids) {
+        const bool ok =
+            db.execute(QStringLiteral("DELETE FROM Meal WHERE rowid = ? AND ") + kStationMatch,
+                       {rowid, pattern});
+        if (!ok || db.changes() != 1) {
+            if (failure)
+                *failure =
+                    ok ? QStringLiteral("The pending entry %1 was no longer there.").arg(rowid)
+                       : db.errorMessage();
+            db.execute(QStringLiteral("ROLLBACK TO ") + savepoint);
+            db.execute(QStringLiteral("RELEASE ") + savepoint);
+            return false;
         }
     }
+    return db.execute(QStringLiteral("RELEASE ") + savepoint);
+}
+} // namespace
+
+bool KVB::MealDeletePost(const QString& kind, const std::vector<qint64>& rowids) {
+    ServerConnectCheck();
+    if (!isOpen())
+        return false;
+    // Reported by the caller's run, which rolls back as a whole.
+    return deleteListed(*RBData, kind, rowids, nullptr);
+}
+
+bool KVB::DepDelete(const std::vector<qint64>& rowids) {
+    ServerConnectCheck();
+    if (!isOpen())
+        return false;
+    QString failure;
+    if (deleteListed(*RBData, QStringLiteral("D"), rowids, &failure))
+        return true;
+    if (RBData->error())
+        CheckError(QStringLiteral("DepDelete"), 1);
+    else
+        Prompt::message(QStringLiteral("The posted deposits could not be removed from the "
+                                       "pending deposits.") +
+                            QChar(13) + failure,
+                        Prompt::Icon::Stop);
+    return false;
+}
+
+bool KVB::DeleteDepositItem(const QString& kind, qint64 rowid) {
+    ServerConnectCheck();
+    if (!isOpen())
+        return false;
+    const bool ok =
+        RBData->execute(QStringLiteral("DELETE FROM Meal WHERE rowid = ? AND ") + kStationMatch,
+                        {rowid, stationPattern(kind)});
+    CheckError(QStringLiteral("DeleteMeal"), 1);
+    return ok && RBData->changes() == 1;
+}
+
+// ---- Pending sums --------------------------------------------------------------------------
+
+namespace {
+// The price of one meal or milk of a kind for a status, from App's price tables.
+Money::Cents priceFor(const QChar kind, bool milk, const QString& status) {
+    class App& app = App();
+    const QString saved = app.Status;
+    app.Status = status;
+    QString price;
+    if (milk)
+        price = app.FigureMilkPrice();
+    else if (kind == QLatin1Char('L'))
+        price = app.FigureMealPrice(QStringLiteral("Lunch"));
+    else if (kind == QLatin1Char('B'))
+        price = app.FigureMealPrice(QStringLiteral("Breakfast"));
+    else
+        price = app.FigureMealPrice(QStringLiteral("Snack"));
+    app.Status = saved;
+    return Money::toCents(price);
+}
+} // namespace
+
+namespace {
+// The pending amount of each of the accounts, by account ID. The engine groups the rows by
+// account, kind and amount text; the amounts are read exactly here and priced by the status
+// each account has in its row, so no account is loaded into App for the sum.
+std::optional<QHash<QString, Money::Cents>> pendingSums(DbConnection& db, const QStringList& ids) {
+    QStringList marks;
+    QVariantList params;
+    for (const QString& id : ids) {
+        marks << QStringLiteral("?");
+        params << id;
+    }
+    const auto rows =
+        db.select(QStringLiteral("SELECT m.MealID, substr(m.MealType, 1, 1), m.MealAmt, count(*), "
+                                 "s.Status FROM Meal m LEFT JOIN Students s ON s.ID = m.MealID "
+                                 "WHERE m.MealID IN (") +
+                      marks.join(QLatin1Char(',')) + QStringLiteral(") GROUP BY m.MealID, 2, 3"),
+                  params);
+    if (!rows)
+        return std::nullopt;
+    QHash<QString, Money::Cents> sums;
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        const QString kindText = rows->text(1);
+        const QChar kind = kindText.isEmpty() ? QChar() : kindText.at(0);
+        const QString amount = rows->text(2);
+        const Money::Cents value = Money::toCents(amount);
+        Money::Cents each = 0;
+        if (kind == QLatin1Char('D')) {
+            each = value; // a negative deposit lowers the sum
+        } else {
+            if (value > 0)
+                each -= value;
+            const bool meal =
+                kind == QLatin1Char('L') || kind == QLatin1Char('B') || kind == QLatin1Char('S');
+            if (meal && amount == QLatin1String("Meal"))
+                each -= priceFor(kind, false, rows->text(4));
+            else if (meal && amount == QLatin1String("Milk"))
+                each -= priceFor(kind, true, rows->text(4));
+        }
+        sums[rows->text(0)] += each * rows->field(3).toLongLong();
+    }
+    return sums;
+}
+} // namespace
+
+Money::Cents KVB::MealsInWaiting(const QString& ID) {
+    ServerConnectCheck();
+    if (ID.isEmpty() || !isOpen())
+        return 0;
+    const auto sums = pendingSums(*RBData, {ID});
+    if (!sums) {
+        Prompt::beep();
+        Prompt::message(QStringLiteral("error MealsInWaiting"));
+        return 0;
+    }
+    return sums->value(ID);
+}
+
+Money::Cents KVB::MealsInWaitingFamily(const QString& list) {
+    ServerConnectCheck();
+    if (!isOpen())
+        return 0;
+    const QStringList fields = list.split(QLatin1Char(':'));
+    const qint64 count = qint64(Money::readNumber(fields.value(0)));
+    // The family's own rows count whatever their kind: their amounts are deposits.
+    const QString family = QStringLiteral("F") + App().FamID;
+    QStringList members;
+    for (qint64 i = 1; i <= count && i < fields.size(); ++i)
+        members << fields.at(i);
+    const auto rows = RBData->select(
+        QStringLiteral("SELECT MealAmt, count(*) FROM Meal WHERE MealID = ? GROUP BY MealAmt"),
+        {family});
+    std::optional<QHash<QString, Money::Cents>> sums;
+    if (rows)
+        sums = members.isEmpty() ? QHash<QString, Money::Cents>() : pendingSums(*RBData, members);
+    if (!sums) {
+        Prompt::beep();
+        Prompt::message(QStringLiteral("error MealsInWaitingFamily"));
+        return 0;
+    }
+    Money::Cents sum = 0;
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+        sum += Money::toCents(rows->text(0)) * rows->field(1).toLongLong();
+    // A member listed twice counts twice, as the list says; an empty field adds nothing.
+    for (const QString& member : std::as_const(members))
+        sum += member.isEmpty() ? 0 : sums->value(member);
+    return sum;
+}
+
+// ---- Register lists ------------------------------------------------------------------------
+
+bool KVB::GetLunchData(const QString& kind, ListControl& list) {
+    ServerConnectCheck();
+    list.removeAllRows();
+    if (!isOpen())
+        return false;
+    const auto rows = RBData->select(
+        QStringLiteral("SELECT rowid, MealID, MealName, MealAmt, MealDate, TransNumber, AlaCarte "
+                       "FROM Meal WHERE ") +
+            kStationMatch + QStringLiteral(" ORDER BY MealDate, TransNumber, rowid"),
+        {stationPattern(kind)});
+    if (!rows) {
+        Prompt::message(RBData->errorMessage(), Prompt::Icon::Stop);
+        return false;
+    }
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        list.addRow(cellText(*rows, 1));
+        const int row = list.lastIndex();
+        list.setRowTag(row, rows->field(0));
+        list.setCell(row, 1, cellText(*rows, 2));
+        list.setCell(row, 2, cellText(*rows, 3));
+        list.setCell(row, 3, cellText(*rows, 4));
+        list.setCell(row, 4, QString());
+        list.setCell(row, 5, cellText(*rows, 5));
+        list.setCell(row, 6, cellText(*rows, 6));
+    }
+    return true;
+}
+
+void KVB::DisplayLRM(const QString& query, const QVariantList& params, ListControl& list) {
+    ServerConnectCheck();
+    if (!isOpen())
+        return;
+    const auto rows = RBData->select(query, params);
+    if (!rows) {
+        CheckError(QStringLiteral("LunchDisplayStudents"), 1);
+        return;
+    }
+    list.setVisible(false);
+    list.removeAllRows();
+    const int id = rows->columnIndex(u"ID");
+    const int last = rows->columnIndex(u"Last");
+    const int first = rows->columnIndex(u"First");
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        list.addRow(rows->text(last) + QStringLiteral(", ") + rows->text(first));
+        list.setRowTag(list.lastIndex(), rows->text(id));
+    }
+    list.setVisible(true);
+    list.sortByColumn(0);
+    CheckError(QStringLiteral("LunchDisplayStudents"), 1);
+}
+
+// ---- Report list loaders -------------------------------------------------------------------
+
+namespace {
+// Fills a report list from the station's pending rows of a kind; false when they could not
+// be read, so no caller goes on to post or delete from a list that is not the table's.
+bool loadPending(KVB& store, const QString& kind, const QString& order, bool mealReport,
+                 ListControl& list, const QString& name) {
+    store.ServerConnectCheck();
+    list.removeAllRows();
+    if (!store.isOpen()) {
+        Prompt::beep();
+        Prompt::message(QStringLiteral("error ") + name);
+        return false;
+    }
+    if (order.isEmpty())
+        return true;
+    const auto rows = store.RBData->select(
+        QStringLiteral("SELECT rowid, MealID, MealName, MealAmt, MealDate, MealTrans, "
+                       "TransNumber, AlaCarte, MealType FROM Meal WHERE ") +
+            kStationMatch + QStringLiteral(" ORDER BY ") + order + QStringLiteral(", rowid"),
+        {stationPattern(kind)});
+    if (!rows) {
+        store.CheckError(name, 1);
+        return false;
+    }
+    class App& app = App();
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        list.addRow(cellText(*rows, 1));
+        const int row = list.lastIndex();
+        list.setRowTag(row, rows->field(0));
+        list.setCell(row, 1, cellText(*rows, 2));
+        list.setCell(row, 2, mealReport ? cellText(*rows, 3) : app.SDollars(cellText(*rows, 3)));
+        for (int column = 3; column <= 6; ++column)
+            list.setCell(row, column, cellText(*rows, column + 1));
+        if (mealReport)
+            list.setCell(row, 7, cellText(*rows, 8));
+    }
+    return true;
+}
+
+const QString kEntryOrder = QStringLiteral("MealDate, TransNumber");
+} // namespace
+
+bool KVB::MealLoadReport(const QString& kind, qint64 order, ListControl& list) {
+    QString by;
+    if (order == -1 || order == 0)
+        by = kEntryOrder;
+    else if (order == 1)
+        by = QStringLiteral("MealType, MealName");
+    else if (order == 2)
+        by = QStringLiteral("MealType, MealID");
+    return loadPending(*this, kind, by, true, list, QStringLiteral("MealLoadReport"));
+}
+
+bool KVB::DepLoadReport(ListControl& list) {
+    return loadPending(*this, QStringLiteral("D"), kEntryOrder, false, list,
+                       QStringLiteral("DepLoadReport"));
+}
+
+bool KVB::DepLoadDep(ListControl& list) {
+    return loadPending(*this, QStringLiteral("D"), kEntryOrder, false, list,
+                       QStringLiteral("DepLoadDep"));
+}
+
+// ---- Operations no window calls ------------------------------------------------------------
+
+void KVB::DepSaveTrial(qint64 n, ListControl& list) {
+    ServerConnectCheck();
+    if (n < 1 || !isOpen())
+        return;
+    n = std::min<qint64>(n, list.rowCount());
+    // The listed deposits are replaced as one change: all of them or none.
+    const QString savepoint = QStringLiteral("DepSaveTrial");
+    RBData->execute(QStringLiteral("SAVEPOINT ") + savepoint);
+    bool ok = deleteListed(*RBData, QStringLiteral("D"), ListedRowIds(list), nullptr);
+    for (int row = 0; ok && row < n; ++row) {
+        ok = RBData->execute(
+            QStringLiteral("INSERT INTO Meal (MealID, MealName, MealAmt, MealType, MealTrans) "
+                           "VALUES (?, ?, ?, ?, '')"),
+            {list.cell(row, 0), list.cell(row, 1), list.cell(row, 2),
+             KindCode(QStringLiteral("D"))});
+        CheckError(QStringLiteral("DepSaveTrial"), 1);
+    }
+    if (!ok)
+        RBData->execute(QStringLiteral("ROLLBACK TO ") + savepoint);
+    RBData->execute(QStringLiteral("RELEASE ") + savepoint);
+    if (ok)
+        CheckError(QStringLiteral("DepSaveTrial"), 2);
+}
+
+qint64 KVB::AlaRead(const QString& aType, const QString& prefix) {
+    ServerConnectCheck();
+    if (!isOpen())
+        return 0;
+    const auto rows = RBData->select(
+        QStringLiteral("SELECT Aletter FROM alaCarte WHERE AType = ? AND Aletter LIKE ? "
+                       "ESCAPE '\\'"),
+        {aType, LikePrefix(prefix)});
+    if (!rows)
+        return 0;
+    qint64 sum = 0;
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+        sum += rows->text(0).size() <= 1 ? 1 : -1;
+    return sum;
 }

@@ -1,0 +1,413 @@
+// The money path under load: one register look-up (the account, its day counter and its
+// pending sums) and one posting of 5,000 pending lunches, on a data file of 50,000 students
+// and 1,000,000 history rows; beside them the same work as raw SQLite with prepared
+// statements in one transaction, measured in the same run.
+
+#include "app/App.h"
+#include "common/ListControl.h"
+#include "common/Paths.h"
+#include "common/Prompt.h"
+#include "store/KVB.h"
+#include "store/Schema.h"
+#include "store/SqliteConnection.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr int kStudents = 50000;
+constexpr int kHistoryRows = 1000000;
+constexpr int kFamilies = 5000; // two members each: students 1 to 10,000
+constexpr int kPendingLunches = 5000;
+const char* const kStatuses[] = {"F", "R", "R2", "P1", "P2", "P3", "A"};
+
+// Prompts have no one to answer them here: messages are counted, questions continue.
+class SilentResponder : public Prompt::Responder {
+public:
+    int messages = 0;
+    void message(const QString& text, Prompt::Icon) override {
+        // The end of a run says it posted; anything else is worth seeing once or twice.
+        if (text.startsWith(QStringLiteral("The Meal Report was posted successfully")))
+            return;
+        if (++messages <= 3)
+            std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+    Prompt::Choice question(const Prompt::Question&) override { return Prompt::Choice::Default; }
+    QString saveFile(const Prompt::FileRequest&) override { return {}; }
+    QString openFile(const Prompt::FileRequest&) override { return {}; }
+    QString chooseFolder(const Prompt::FileRequest&) override { return {}; }
+    bool pageSetup(QPrinter*) override { return false; }
+    void beep() override {}
+    void openUrl(const QUrl&) override {}
+    void quit(int) override {}
+    int runModal(QDialog*) override { return 0; }
+};
+
+// A list held in memory: what a report window's list holds, without a widget.
+class MemoryList : public ListControl {
+public:
+    QString name() const override { return QStringLiteral("cTable"); }
+    int rowCount() const override { return int(rows.size()); }
+    int columnCount() const override { return 9; }
+    void removeAllRows() override { rows.clear(); }
+    void addRow(const QString& first) override {
+        rows.push_back({});
+        rows.back().cells[0] = first;
+    }
+    int lastIndex() const override { return rowCount() - 1; }
+    QString cell(int r, int c) const override {
+        return r >= 0 && r < rowCount() && c >= 0 && c < 9 ? rows[size_t(r)].cells[size_t(c)]
+                                                           : QString();
+    }
+    void setCell(int r, int c, const QString& t) override {
+        if (r >= 0 && r < rowCount() && c >= 0 && c < 9)
+            rows[size_t(r)].cells[size_t(c)] = t;
+    }
+    QVariant rowTag(int r) const override { return rows[size_t(r)].tag; }
+    void setRowTag(int r, const QVariant& tag) override { rows[size_t(r)].tag = tag; }
+    bool headingsVisible() const override { return false; }
+    QString heading(int) const override { return {}; }
+    int textSize() const override { return 0; }
+    void setTextSize(int) override {}
+    void setVisible(bool) override {}
+    void sortByColumn(int) override {}
+    void redraw() override {}
+
+    struct Row {
+        std::array<QString, 9> cells;
+        QVariant tag;
+    };
+    std::vector<Row> rows;
+};
+
+void check(int rc, sqlite3* db, const char* what) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+void exec(sqlite3* db, const char* sql) {
+    check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
+}
+
+// One prepared statement, bound and stepped per row.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : m_db(db) {
+        check(sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr), db, sql);
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement& bind(int i, sqlite3_int64 v) {
+        sqlite3_bind_int64(m_stmt, i, v);
+        return *this;
+    }
+    Statement& bind(int i, double v) {
+        sqlite3_bind_double(m_stmt, i, v);
+        return *this;
+    }
+    Statement& bind(int i, const std::string& v) {
+        sqlite3_bind_text(m_stmt, i, v.c_str(), int(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    int step() {
+        const int rc = sqlite3_step(m_stmt);
+        check(rc, m_db, "step");
+        return rc;
+    }
+    void run() {
+        step();
+        sqlite3_reset(m_stmt);
+    }
+    sqlite3_stmt* get() { return m_stmt; }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+std::string pendingDate(int i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "2022-04-07 %02d:%02d:%02d", 7 + i / 3600, i / 60 % 60,
+                  i % 60);
+    return text;
+}
+
+// Appends the pending lunches of students 1 to 5,000 and one deposit for each family.
+void queuePending(sqlite3* db) {
+    exec(db, "BEGIN");
+    Statement meal(db, "INSERT INTO Meal (MealAmt, AlaCarte, MealID, MealName, MealTrans, "
+                       "MealDate, TransNumber, MealType) VALUES ('Meal', '', ?, ?, 1, ?, ?, 'L')");
+    for (int i = 1; i <= kPendingLunches; ++i)
+        meal.bind(1, std::to_string(i))
+            .bind(2, "Student " + std::to_string(i))
+            .bind(3, pendingDate(i))
+            .bind(4, sqlite3_int64(i))
+            .run();
+    exec(db, "COMMIT");
+}
+
+struct DataFile {
+    QTemporaryDir dir;
+    QString path;
+    SilentResponder responder;
+    std::unique_ptr<class App> previous;
+
+    DataFile() {
+        if (!dir.isValid())
+            throw std::runtime_error("no temporary folder");
+        Paths::setProgramFolder(dir.path());
+        Paths::setDocumentsFolder(dir.path());
+        path = dir.filePath(QStringLiteral("QZD2011.kvb"));
+        generate();
+        Prompt::install(&responder);
+        installApp(std::make_unique<class App>());
+        class App& app = App();
+        for (int row = 0; row <= 9; ++row)
+            app.RatesLunch[size_t(row)] = QString::number(0.25 * row + 0.40, 'f', 2);
+        app.Transaction = QStringLiteral("Lunch");
+        app.RdbDataFile = QStringLiteral("QZD2011.kvb");
+        app.RDB = std::make_unique<KVB>();
+        app.RDB->OpenNewData();
+        if (!app.RDB->isOpen())
+            throw std::runtime_error("the data file did not open");
+    }
+
+    void generate() {
+        sqlite3* db = nullptr;
+        check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
+        QStringList indexes;
+        for (const QString& statement : Schema::createScript()) {
+            if (statement.startsWith(QStringLiteral("CREATE INDEX"), Qt::CaseInsensitive))
+                indexes << statement;
+            else
+                exec(db, statement.toUtf8().constData());
+        }
+        std::mt19937 random(7);
+        exec(db, "BEGIN");
+        {
+            Statement student(db,
+                              "INSERT INTO Students (ID, First, Last, Balance, Status, "
+                              "Breakfasts, Lunches, Milks, Snacks, Ala_Carte, Track, "
+                              "FamilyID, Extra) VALUES (?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 1, ?, '')");
+            for (int id = 1; id <= kStudents; ++id) {
+                const int family = id <= 2 * kFamilies ? (id + 1) / 2 : 0;
+                student.bind(1, sqlite3_int64(id))
+                    .bind(2, "First" + std::to_string(id))
+                    .bind(3, "Last" + std::to_string(id % 997))
+                    .bind(4, double(int(random() % 5000)) / 100.0)
+                    .bind(5, std::string(kStatuses[id % 7]))
+                    .bind(6, sqlite3_int64(family))
+                    .run();
+            }
+            Statement family(db, "INSERT INTO Families (FamilyID, First, Last, Students, "
+                                 "Family_Amt, Dep_Total) VALUES (?, 'Pat', ?, ?, 20, '')");
+            for (int f = 1; f <= kFamilies; ++f)
+                family.bind(1, sqlite3_int64(f))
+                    .bind(2, "Family" + std::to_string(f))
+                    .bind(3, "2:" + std::to_string(2 * f - 1) + ":" + std::to_string(2 * f))
+                    .run();
+            Statement history(db, "INSERT INTO History (Amount, Balance, HistoryID, Trans, "
+                                  "MealDate, TransNumber, AlaCarte, TransDate, Eligibility) "
+                                  "VALUES ('2.50', '10.00', ?, 'L', ?, ?, '', ?, 'P')");
+            for (int i = 0; i < kHistoryRows; ++i) {
+                char date[32];
+                std::snprintf(date, sizeof date, "2021-%02d-%02d 11:%02d:%02d", 1 + i % 12,
+                              1 + i % 28, i / 60 % 60, i % 60);
+                history.bind(1, sqlite3_int64(1 + random() % kStudents))
+                    .bind(2, std::string(date))
+                    .bind(3, sqlite3_int64(i % 500))
+                    .bind(4, std::string(date))
+                    .run();
+            }
+        }
+        exec(db, "COMMIT");
+        for (const QString& statement : indexes)
+            exec(db, statement.toUtf8().constData());
+        queuePending(db);
+        sqlite3_close(db);
+    }
+};
+
+DataFile& data() {
+    static DataFile file;
+    return file;
+}
+
+// ---- The register look-up --------------------------------------------------------------------
+
+void BM_RegisterLookup(benchmark::State& state) {
+    DataFile& file = data();
+    KVB& store = *App().RDB;
+    class App& app = App();
+    app.FamilyBalance = true;
+    int id = 0;
+    for (auto _ : state) {
+        id = id % kPendingLunches + 1;
+        const QString student = QString::number(id);
+        benchmark::DoNotOptimize(store.GetSingleLunch(student));
+        app.FamID = QString::number((id + 1) / 2);
+        // Family accounts: the family's pending sum with its members'; else the student's.
+        benchmark::DoNotOptimize(store.MealsInWaitingFamily(
+            QStringLiteral("2:%1:%2").arg(2 * ((id + 1) / 2) - 1).arg(2 * ((id + 1) / 2))));
+        benchmark::DoNotOptimize(store.MealsInWaiting(student));
+    }
+    state.counters["messages"] = file.responder.messages;
+}
+BENCHMARK(BM_RegisterLookup)->Unit(benchmark::kMicrosecond);
+
+void BM_RawSqliteLookup(benchmark::State& state) {
+    DataFile& file = data();
+    sqlite3* db = nullptr;
+    check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
+    Statement account(db, "SELECT rowid, Balance, Status, Extra FROM Students WHERE ID = ?");
+    Statement counter(db, "UPDATE Students SET Extra = ? WHERE rowid = ?");
+    Statement pending(db, "SELECT MealAmt, count(*) FROM Meal WHERE MealID IN (?, ?, ?) "
+                          "GROUP BY MealID, MealAmt");
+    int id = 0;
+    for (auto _ : state) {
+        id = id % kPendingLunches + 1;
+        account.bind(1, sqlite3_int64(id));
+        sqlite3_int64 rowid = 0;
+        if (account.step() == SQLITE_ROW)
+            rowid = sqlite3_column_int64(account.get(), 0);
+        sqlite3_reset(account.get());
+        counter.bind(1, std::string("7::1:")).bind(2, rowid).run();
+        const int first = 2 * ((id + 1) / 2) - 1;
+        pending.bind(1, std::to_string(first))
+            .bind(2, std::to_string(first + 1))
+            .bind(3, std::to_string(id));
+        while (pending.step() == SQLITE_ROW)
+            benchmark::DoNotOptimize(sqlite3_column_int64(pending.get(), 1));
+        sqlite3_reset(pending.get());
+    }
+    sqlite3_close(db);
+}
+BENCHMARK(BM_RawSqliteLookup)->Unit(benchmark::kMicrosecond);
+
+// ---- Posting 5,000 pending lunches -----------------------------------------------------------
+
+void ensurePending(DataFile& file) {
+    sqlite3* db = nullptr;
+    check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
+    Statement count(db, "SELECT count(*) FROM Meal");
+    count.step();
+    const bool empty = sqlite3_column_int64(count.get(), 0) == 0;
+    sqlite3_reset(count.get());
+    if (empty)
+        queuePending(db);
+    sqlite3_close(db);
+}
+
+void BM_PostLunches(benchmark::State& state) {
+    DataFile& file = data();
+    KVB& store = *App().RDB;
+    class App& app = App();
+    MemoryList list;
+    const QString when = QStringLiteral("2022-04-07 14:00:00");
+    for (auto _ : state) {
+        state.PauseTiming();
+        ensurePending(file);
+        state.ResumeTiming();
+        store.SectionBeginPostMeal();
+        store.MealLoadReport(QStringLiteral("L"), 0, list);
+        store.MealDeletePost(QStringLiteral("L"), KVB::ListedRowIds(list));
+        for (int row = 0; row < list.rowCount(); ++row) {
+            // The run's own reading of the account, as the report loads it before charging.
+            const auto account = store.RBData->select(
+                QStringLiteral("SELECT Balance, Status, Lunches FROM Students WHERE ID = ?"),
+                {list.cell(row, 0)});
+            app.ID = list.cell(row, 0);
+            app.Status = account->text(1);
+            const QString price = app.FigureMealPrice(QStringLiteral("Lunch"));
+            app.Balance = Money::text(Money::fromDouble(account->field(0).toDouble()) -
+                                      Money::toCents(price));
+            app.Lunches = QString::number(account->field(2).toLongLong() + 1);
+            app.Last_Transaction_Date = QStringLiteral("2022-04-07");
+            store.PostStudentMeal(app.ID);
+            store.AddMealDepositHistoryRecord(app.ID, {}, QStringLiteral("L"), price, app.Balance,
+                                              when, list.cell(row, 3), {}, row + 1,
+                                              app.Status.left(1));
+        }
+        store.SectionEndPostMeal();
+    }
+    state.counters["entries"] = kPendingLunches;
+    state.counters["messages"] = file.responder.messages;
+}
+BENCHMARK(BM_PostLunches)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RawSqlitePostLunches(benchmark::State& state) {
+    DataFile& file = data();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ensurePending(file);
+        state.ResumeTiming();
+        sqlite3* db = nullptr;
+        check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
+        exec(db, "BEGIN");
+        {
+            Statement list(db, "SELECT rowid, MealID, MealDate FROM Meal WHERE MealType LIKE 'L%' "
+                               "ORDER BY MealDate, TransNumber");
+            Statement remove(db, "DELETE FROM Meal WHERE rowid = ?");
+            Statement account(db, "SELECT Balance, Status, Lunches FROM Students WHERE ID = ?");
+            Statement charge(db, "UPDATE Students SET Balance = ?, Lunches = ?, "
+                                 "Last_Transaction_Date = '2022-04-07' WHERE ID = ?");
+            Statement history(db,
+                              "INSERT INTO History (Amount, Balance, HistoryID, Trans, "
+                              "MealDate, AlaCarte, TransNumber, TransDate, Eligibility) "
+                              "VALUES ('0.40', ?, ?, 'L', ?, '', ?, '2022-04-07 14:00:00', 'F')");
+            std::vector<std::pair<sqlite3_int64, std::string>> entries;
+            std::vector<std::string> dates;
+            while (list.step() == SQLITE_ROW) {
+                remove.bind(1, sqlite3_column_int64(list.get(), 0)).run();
+                entries.emplace_back(
+                    sqlite3_column_int64(list.get(), 1),
+                    reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 2)));
+            }
+            sqlite3_int64 number = 0;
+            for (const auto& [id, date] : entries) {
+                account.bind(1, id);
+                account.step();
+                const double balance = sqlite3_column_double(account.get(), 0) - 0.40;
+                const sqlite3_int64 lunches = sqlite3_column_int64(account.get(), 2) + 1;
+                sqlite3_reset(account.get());
+                charge.bind(1, balance).bind(2, lunches).bind(3, id).run();
+                history.bind(1, std::to_string(balance))
+                    .bind(2, id)
+                    .bind(3, date)
+                    .bind(4, ++number)
+                    .run();
+            }
+        }
+        exec(db, "COMMIT");
+        sqlite3_close(db);
+    }
+    state.counters["entries"] = kPendingLunches;
+}
+BENCHMARK(BM_RawSqlitePostLunches)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    try {
+        std::fprintf(stderr, "generating %d students, %d history rows...\n", kStudents,
+                     kHistoryRows);
+        data();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    installApp(nullptr);
+    Prompt::install(nullptr);
+    return 0;
+}

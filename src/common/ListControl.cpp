@@ -1,0 +1,142 @@
+#include "common/ListControl.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <type_traits>
+
+namespace {
+constexpr int kTagRole = Qt::UserRole;
+
+// The header's own order once the user has sorted by that column; ascending otherwise.
+Qt::SortOrder sortOrder(const QHeaderView& header, int column) {
+    return header.isSortIndicatorShown() && header.sortIndicatorSection() == column
+               ? header.sortIndicatorOrder()
+               : Qt::AscendingOrder;
+}
+
+QHeaderView& headerOf(QTableWidget& table) {
+    return *table.horizontalHeader();
+}
+QHeaderView& headerOf(QTreeWidget& tree) {
+    return *tree.header();
+}
+
+template <class Widget> constexpr bool isTable = std::is_same_v<Widget, QTableWidget>;
+} // namespace
+
+template <class Widget> int WidgetList<Widget>::rowCount() const {
+    if constexpr (isTable<Widget>)
+        return m_widget.rowCount();
+    else
+        return m_widget.topLevelItemCount();
+}
+
+template <class Widget> void WidgetList<Widget>::removeAllRows() {
+    if constexpr (isTable<Widget>)
+        m_widget.setRowCount(0);
+    else
+        m_widget.clear();
+}
+
+template <class Widget> void WidgetList<Widget>::addRow(const QString& firstCell) {
+    // Rows are added at the end; sorting while filling would move them away from lastIndex.
+    const bool sorting = m_widget.isSortingEnabled();
+    m_widget.setSortingEnabled(false);
+    if constexpr (isTable<Widget>) {
+        const int row = m_widget.rowCount();
+        m_widget.insertRow(row);
+        if (m_widget.columnCount() > 0)
+            m_widget.setItem(row, 0, new QTableWidgetItem(firstCell));
+    } else {
+        auto* item = new QTreeWidgetItem;
+        item->setText(0, firstCell);
+        m_widget.addTopLevelItem(item);
+    }
+    m_widget.setSortingEnabled(sorting);
+}
+
+template <class Widget> QString WidgetList<Widget>::cell(int row, int column) const {
+    if (!inside(row, column))
+        return {};
+    if constexpr (isTable<Widget>) {
+        const QTableWidgetItem* item = m_widget.item(row, column);
+        return item ? item->text() : QString();
+    } else {
+        return m_widget.topLevelItem(row)->text(column);
+    }
+}
+
+template <class Widget> void WidgetList<Widget>::setCell(int row, int column, const QString& text) {
+    if (!inside(row, column))
+        return;
+    if constexpr (isTable<Widget>) {
+        if (QTableWidgetItem* item = m_widget.item(row, column))
+            item->setText(text);
+        else
+            m_widget.setItem(row, column, new QTableWidgetItem(text));
+    } else {
+        m_widget.topLevelItem(row)->setText(column, text);
+    }
+}
+
+template <class Widget> QVariant WidgetList<Widget>::rowTag(int row) const {
+    if (!inside(row, 0))
+        return {};
+    if constexpr (isTable<Widget>) {
+        const QTableWidgetItem* item = m_widget.item(row, 0);
+        return item ? item->data(kTagRole) : QVariant();
+    } else {
+        return m_widget.topLevelItem(row)->data(0, kTagRole);
+    }
+}
+
+template <class Widget> void WidgetList<Widget>::setRowTag(int row, const QVariant& tag) {
+    if (!inside(row, 0))
+        return;
+    if constexpr (isTable<Widget>) {
+        QTableWidgetItem* item = m_widget.item(row, 0);
+        if (!item) {
+            item = new QTableWidgetItem;
+            m_widget.setItem(row, 0, item);
+        }
+        item->setData(kTagRole, tag);
+    } else {
+        m_widget.topLevelItem(row)->setData(0, kTagRole, tag);
+    }
+}
+
+template <class Widget> bool WidgetList<Widget>::headingsVisible() const {
+    return !headerOf(m_widget).isHidden();
+}
+
+template <class Widget> QString WidgetList<Widget>::heading(int column) const {
+    if (column < 0 || column >= columnCount())
+        return {};
+    if constexpr (isTable<Widget>) {
+        const QTableWidgetItem* item = m_widget.horizontalHeaderItem(column);
+        return item ? item->text() : QString();
+    } else {
+        const QTreeWidgetItem* header = m_widget.headerItem();
+        return header ? header->text(column) : QString();
+    }
+}
+
+template <class Widget> void WidgetList<Widget>::setTextSize(int points) {
+    if (points <= 0)
+        return;
+    QFont font = m_widget.font();
+    font.setPointSize(points);
+    m_widget.setFont(font);
+}
+
+template <class Widget> void WidgetList<Widget>::sortByColumn(int column) {
+    m_widget.sortItems(column, sortOrder(headerOf(m_widget), column));
+}
+
+template <class Widget> void WidgetList<Widget>::redraw() {
+    m_widget.viewport()->update();
+}
+
+template class WidgetList<QTableWidget>;
+template class WidgetList<QTreeWidget>;

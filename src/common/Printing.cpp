@@ -1,0 +1,115 @@
+#include "common/Printing.h"
+
+#include "app/App.h"
+#include "common/Prompt.h"
+
+#include <QFontMetricsF>
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+PainterGraphics::PainterGraphics(QPainter& painter, QPagedPaintDevice* pages)
+    : m_painter(painter), m_pages(pages) {
+    // Points as the unit: the device's own pixels are scaled away.
+    if (QPaintDevice* device = painter.device()) {
+        const double scale = device->logicalDpiX() / 72.0;
+        if (scale > 0)
+            m_painter.scale(scale, device->logicalDpiY() / 72.0);
+    }
+    QFont font = m_painter.font();
+    font.setPixelSize(10);
+    m_painter.setFont(font);
+    applyPen();
+}
+
+void PainterGraphics::setTextFont(const QString& family) {
+    QFont font = m_painter.font();
+    font.setFamily(family);
+    m_painter.setFont(font);
+}
+
+void PainterGraphics::setBold(bool bold) {
+    QFont font = m_painter.font();
+    font.setBold(bold);
+    m_painter.setFont(font);
+}
+
+void PainterGraphics::setTextSize(int points) {
+    if (points <= 0)
+        return;
+    // Under the point scale a pixel of the font is a point of the page.
+    QFont font = m_painter.font();
+    font.setPixelSize(points);
+    m_painter.setFont(font);
+}
+
+void PainterGraphics::drawText(const QString& text, qint64 x, qint64 y) {
+    m_painter.drawText(QPointF(double(x), double(y)), text);
+}
+
+double PainterGraphics::textWidth(const QString& text) {
+    return QFontMetricsF(m_painter.font(), m_painter.device()).horizontalAdvance(text);
+}
+
+void PainterGraphics::nextPage() {
+    if (m_pages)
+        m_pages->newPage();
+}
+
+void PainterGraphics::applyPen() {
+    QPen pen(m_color);
+    pen.setWidthF(double(m_penWidth));
+    m_painter.setPen(pen);
+}
+
+void PainterGraphics::setPenWidth(qint64 width) {
+    m_penWidth = width;
+    applyPen();
+}
+
+void PainterGraphics::setForeColor(const QColor& color) {
+    m_color = color;
+    applyPen();
+}
+
+void PainterGraphics::drawLine(qint64 x1, qint64 y1, qint64 x2, qint64 y2) {
+    m_painter.drawLine(QPointF(double(x1), double(y1)), QPointF(double(x2), double(y2)));
+}
+
+void PainterGraphics::drawPicture(const QImage& picture, qint64 x, qint64 y) {
+    m_painter.drawImage(QPointF(double(x), double(y)), picture);
+}
+
+namespace Printing {
+
+namespace {
+// The left edge that makes the text end at x + 100; the width is cut to a whole unit.
+qint64 rightAligned(PageGraphics& g, const QString& s, qint64 x) {
+    return x + 100 - qint64(g.textWidth(s));
+}
+} // namespace
+
+void PrintLeft(PageGraphics* g, const QString& s, qint64 x, qint64 y) {
+    if (!g) {
+        Prompt::message(QStringLiteral("There was a nilObjectException in PrintLeft"));
+        return;
+    }
+    g->drawText(s, rightAligned(*g, s, x), y);
+}
+
+void PRNT(PageGraphics* g, const QString& s, qint64 x, qint64 y) {
+    if (!g) {
+        Prompt::message(QStringLiteral("There was a nilObjectException in PRNT"));
+        return;
+    }
+    g->drawText(s, x + App().Horizontal, y + App().Verticle);
+}
+
+void PrintLft(PageGraphics* g, const QString& s, qint64 x, qint64 y) {
+    if (!g) {
+        Prompt::message(QStringLiteral("There was a nilObjectException in PrintLeft"));
+        return;
+    }
+    g->drawText(s, rightAligned(*g, s, x) + App().Horizontal, y + App().Verticle);
+}
+
+} // namespace Printing

@@ -1,0 +1,140 @@
+#include "common/ReportBody.h"
+
+#include "app/App.h"
+#include "common/Dates.h"
+#include "common/Money.h"
+#include "common/Printing.h"
+
+#include <QDateTime>
+
+namespace PagePrinter {
+
+namespace {
+std::function<bool()>& printSpecialReader() {
+    static std::function<bool()> reader;
+    return reader;
+}
+
+bool same(const QString& a, const char* b) {
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+// Each word's first letter upper case, the rest lower case; blanks are kept as they are.
+QString titleCase(const QString& text) {
+    QString out = text.toLower();
+    bool wordStart = true;
+    for (QChar& c : out) {
+        if (c.isSpace()) {
+            wordStart = true;
+        } else {
+            if (wordStart)
+                c = c.toUpper();
+            wordStart = false;
+        }
+    }
+    return out;
+}
+
+// The station digit at the end of a kind code; anything else is 0.
+int groupDigit(const QString& code) {
+    const QChar last = code.isEmpty() ? QChar() : code.back();
+    return last.isDigit() && last.unicode() < 128 ? last.unicode() - '0' : 0;
+}
+
+constexpr qint64 kFirstLine = 78;
+constexpr qint64 kPitch = 12;
+constexpr qint64 kRowsPerColumn = 53;
+const QString kIndent = QStringLiteral("     ");
+} // namespace
+
+void setPrintSpecialReader(std::function<bool()> reader) {
+    printSpecialReader() = std::move(reader);
+}
+
+void print(PageGraphics& g, qint64 lastRow, qint64 entryCount) {
+    class App& app = App();
+    const qint64 H = app.Horizontal;
+    const qint64 V = app.Verticle;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString trialText = same(app.Which, "Trial")
+                                  ? QStringLiteral(". . . . This a trial report not to be used "
+                                                   "as an official report")
+                                  : QString();
+    const QString dateLine =
+        app.LastReportFlag
+            ? app.DateLongDate + QStringLiteral("  ") + app.DateLongTime
+            : Dates::longDate(now.date()) + QStringLiteral("  ") + Dates::longTime(now.time());
+    const bool deposit = same(app.ReportName, "DEPOSIT REPORT");
+    const bool familyList = same(app.ReportName, "Master Family List");
+    const bool special = app.MealReportOpen && printSpecialReader() && printSpecialReader()();
+    lastRow = std::min<qint64>(lastRow, App::kWorkRows - 1);
+
+    qint64 page = 1;
+    const auto heading = [&](bool first) {
+        g.setTextFont(QStringLiteral("Helvetica"));
+        g.setBold(true);
+        g.setTextSize(10);
+        g.drawText(app.ReportName + trialText, H + 10, V + 10);
+        g.drawText(app.SchoolName, H + 10, V + 22);
+        if (first)
+            g.drawText(QStringLiteral("Entries = ") + QString::number(entryCount), H + 400, V + 46);
+        g.setBold(false);
+        g.drawText(dateLine, H + 10, V + 34);
+        g.drawText(QStringLiteral("Page ") + QString::number(page), H + 10, V + 46);
+    };
+    const auto newPage = [&] {
+        g.nextPage();
+        ++page;
+        heading(false);
+    };
+
+    heading(true);
+    qint64 count = 1;
+    qint64 group = 1;
+    qint64 column = 10;
+    qint64 line = kFirstLine;
+    for (qint64 j = 1; j <= lastRow; ++j) {
+        if (count % kRowsPerColumn == 0) {
+            if (count % (2 * kRowsPerColumn) != 0) {
+                column = 290;
+            } else {
+                newPage();
+                column = 10;
+            }
+            line = kFirstLine;
+        }
+        const auto& row = app.Work[size_t(j)];
+        const qint64 c = column + H;
+        const qint64 y = V + line;
+        const bool familyHeading = familyList && !row[2].startsWith(kIndent);
+        if (familyHeading)
+            g.setBold(true);
+        g.drawText(row[1], c, y);
+        if (familyHeading)
+            g.setBold(false);
+        g.drawText(titleCase(row[2]), c + 50, y);
+        if (deposit)
+            Printing::PrintLeft(&g, app.SDollars(row[3]), c + 90, y);
+        else if (app.PrintStatus)
+            g.drawText(row[3] + QLatin1Char(' ') + row[6], c + 160, y);
+        else
+            g.drawText(row[3], c + 160, y);
+        Printing::PrintLeft(&g, row[4], c + 135, y);
+        line += kPitch;
+
+        // District school break: the next school's rows start a page of their own.
+        if (j < lastRow && special && group < 6 &&
+            groupDigit(app.Work[size_t(j + 1)][0]) > groupDigit(row[0])) {
+            ++group;
+            app.SchoolName = app.Tracks[size_t(group)];
+            newPage();
+            count = 0;
+            column = 10;
+            line = kFirstLine;
+        }
+        ++count;
+    }
+    app.LastReportFlag = false;
+}
+
+} // namespace PagePrinter

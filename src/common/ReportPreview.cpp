@@ -1,0 +1,189 @@
+#include "common/ReportPreview.h"
+
+#include "common/Printing.h"
+#include "common/Prompt.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+
+// ---- ReportDataListBox -------------------------------------------------------------------------
+
+namespace {
+const char* const kFieldNames[] = {"Name",   "Teacher",  "Grade",      "Status",
+                                   "Method", "CertDate", "ChangeDate", "Select"};
+constexpr qint64 kFieldCount = 8;
+constexpr qint64 kTextType = 5;
+} // namespace
+
+ReportDataListBox::ReportDataListBox(QWidget* parent) : QTableWidget(0, kFieldCount, parent) {}
+
+void ReportDataListBox::Run() {
+    mRow = 0;
+}
+
+bool ReportDataListBox::Eof() {
+    return mRow > rowCount() - 1;
+}
+
+bool ReportDataListBox::NextRecord() {
+    ++mRow;
+    return false;
+}
+
+QVariant ReportDataListBox::Field(const QString& name) {
+    for (qint64 index = 0; index < kFieldCount; ++index) {
+        if (name.compare(QLatin1String(kFieldNames[index]), Qt::CaseInsensitive) == 0)
+            return Field(index);
+    }
+    return QString();
+}
+
+QVariant ReportDataListBox::Field(qint64 index) {
+    if (index < 0 || index >= kFieldCount || mRow < 0 || mRow >= rowCount())
+        return QString();
+    const QTableWidgetItem* cell = item(int(mRow), int(index));
+    return cell ? cell->text() : QString();
+}
+
+qint64 ReportDataListBox::Type(const QString& /*name*/) {
+    return kTextType;
+}
+
+// ---- ReportDocument and the engine ----------------------------------------------------------
+
+QImage ReportDocument::Page(qint64 n) const {
+    return n >= 1 && n <= PageCount() ? pages[size_t(n - 1)] : QImage();
+}
+
+namespace {
+// Page pictures as a paged device: each new page is a fresh white picture.
+class PictureBook {
+public:
+    PictureBook(const QPageSize& size, int dpi) : m_pixels(size.sizePixels(dpi)), m_dpi(dpi) {}
+
+    QImage newPicture() const {
+        QImage page(m_pixels, QImage::Format_RGB32);
+        page.setDotsPerMeterX(int(m_dpi / 0.0254));
+        page.setDotsPerMeterY(int(m_dpi / 0.0254));
+        page.fill(Qt::white);
+        return page;
+    }
+
+private:
+    QSize m_pixels;
+    int m_dpi;
+};
+} // namespace
+
+std::unique_ptr<ReportDocument> ListReport::run(ReportDataSource& source, const QPageSize& size,
+                                                int dpi) {
+    auto document = std::make_unique<ReportDocument>();
+    const PictureBook book(size, dpi);
+    const qint64 pageHeight = qint64(size.size(QPageSize::Point).height());
+    source.Run();
+    qint64 page = 0;
+    while (page == 0 || !source.Eof()) {
+        ++page;
+        QImage picture = book.newPicture();
+        {
+            QPainter painter(&picture);
+            PainterGraphics g(painter, nullptr);
+            drawHeading(g, page);
+            qint64 y = headingHeight();
+            // At least one record per page, so a record taller than a page still ends.
+            bool first = true;
+            while (!source.Eof() && (first || y + recordHeight() <= pageHeight)) {
+                drawRecord(g, source, y);
+                y += recordHeight();
+                source.NextRecord();
+                first = false;
+            }
+        }
+        document->pages.push_back(picture);
+    }
+    return document;
+}
+
+// ---- ReportWindow ------------------------------------------------------------------------------
+
+class ReportCanvasWidget : public QWidget {
+public:
+    explicit ReportCanvasWidget(ReportWindow* window) : QWidget(window), m_window(window) {
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        m_window->ReportCanvas_Paint(painter);
+    }
+
+private:
+    ReportWindow* m_window;
+};
+
+ReportWindow::ReportWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setWindowTitle(QStringLiteral("Report"));
+    resize(600, 400);
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    ReportCanvas = new ReportCanvasWidget(this);
+    ReportCanvas->setGeometry(20, 14, 560, 337);
+    PreviousPageButton = new QPushButton(QStringLiteral("Previous Page"), this);
+    PreviousPageButton->setGeometry(20, 360, 122, 20);
+    PageLabel = new QLabel(QStringLiteral("Page 1 of 1"), this);
+    PageLabel->setGeometry(199, 360, 223, 20);
+    NextPageButton = new QPushButton(QStringLiteral("Next Page"), this);
+    NextPageButton->setGeometry(500, 360, 80, 20);
+    setTabOrder(PreviousPageButton, NextPageButton);
+    connect(PreviousPageButton, &QPushButton::clicked, this,
+            &ReportWindow::PreviousPageButton_Action);
+    connect(NextPageButton, &QPushButton::clicked, this, &ReportWindow::NextPageButton_Action);
+}
+
+void ReportWindow::resizeEvent(QResizeEvent* event) {
+    // The canvas follows all four edges; the buttons and the label keep to the bottom.
+    const int w = event->size().width();
+    const int h = event->size().height();
+    ReportCanvas->setGeometry(20, 14, std::max(0, w - 40), std::max(0, h - 63));
+    PreviousPageButton->move(20, h - 40);
+    PageLabel->move(199, h - 40);
+    NextPageButton->move(w - 100, h - 40);
+    QWidget::resizeEvent(event);
+}
+
+void ReportWindow::setRptDoc(std::unique_ptr<ReportDocument> document) {
+    mRptDoc = std::move(document);
+    mCurrentPage = 1;
+    ReportCanvas->update();
+}
+
+void ReportWindow::ReportCanvas_Paint(QPainter& painter) {
+    if (!mRptDoc)
+        return;
+    // At the page's own size from the corner: enlarging the window shows more of it.
+    const QImage page = mRptDoc->Page(mCurrentPage);
+    if (!page.isNull())
+        painter.drawImage(QPoint(0, 0), page);
+    PageLabel->setText(QStringLiteral("Page ") + QString::number(mCurrentPage) +
+                       QStringLiteral(" of ") + QString::number(mRptDoc->PageCount()));
+}
+
+void ReportWindow::PreviousPageButton_Action() {
+    if (mCurrentPage > 1) {
+        --mCurrentPage;
+        ReportCanvas->update();
+    } else {
+        Prompt::message(QStringLiteral("First page!"));
+    }
+}
+
+void ReportWindow::NextPageButton_Action() {
+    const qint64 count = mRptDoc ? mRptDoc->PageCount() : 0;
+    if (mCurrentPage < count) {
+        ++mCurrentPage;
+        ReportCanvas->update();
+    } else {
+        Prompt::message(QStringLiteral("Last page!"));
+    }
+}

@@ -1,0 +1,436 @@
+// Posting to the account rows: the register's look-up with its day counter, charges and
+// deposits to students and families, and the money move into family accounts.
+
+#include "store/KVB.h"
+
+#include "app/App.h"
+#include "common/Dates.h"
+#include "common/Prompt.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QSet>
+
+namespace {
+const QChar kCR(13);
+
+QString supportTail() {
+    return QStringLiteral(". Please report exactly what was going on when this error occured to "
+                          "Ostrel:  ") +
+           App().Installation.supportPhone;
+}
+
+// The day counter "day:breakfasts:lunches:snacks": today's day starts empty counts, and the
+// current meal kind counts one more. Answers that kind's new count, 0 for no meal kind.
+qint64 countToday(const QString& stored, QString& counter, bool* dayChanged = nullptr) {
+    const QString today = QString::number(QDate::currentDate().day());
+    QStringList fields = stored.split(QLatin1Char(':'));
+    while (fields.size() < 4)
+        fields << QString();
+    const bool changed = fields.at(0) != today;
+    if (changed) {
+        for (int i = 1; i <= 3; ++i)
+            fields[i].clear();
+    }
+    if (dayChanged)
+        *dayChanged = changed;
+    const QString& meal = App().Transaction;
+    int field = 0;
+    if (meal == QLatin1String("Breakfast"))
+        field = 1;
+    else if (meal == QLatin1String("Lunch"))
+        field = 2;
+    else if (meal == QLatin1String("Snack"))
+        field = 3;
+    qint64 result = 0;
+    if (field > 0) {
+        result = qint64(Money::readNumber(fields.at(field))) + 1;
+        fields[field] = QString::number(result);
+    }
+    counter = today + QLatin1Char(':') + fields.at(1) + QLatin1Char(':') + fields.at(2) +
+              QLatin1Char(':') + fields.at(3);
+    return result;
+}
+
+// The student's stored photo, or none. Read only when the register shows photos.
+QImage storedPhoto(DbConnection& db, const QString& id) {
+    const auto rows =
+        db.select(QStringLiteral("SELECT Image FROM Pictures WHERE PictureID = ? LIMIT 1"), {id});
+    if (!rows || rows->rowCount() == 0)
+        return {};
+    return QImage::fromData(rows->field(0).toByteArray());
+}
+
+using AppObject = class App;
+
+// Columns of the register's look-up and the current-student property each fills, as text
+// (the two money columns are read as money text).
+const std::pair<QString AppObject::*, const char*> kLookupColumns[] = {
+    {&AppObject::ID, "ID"},
+    {&AppObject::Breakfasts, "Breakfasts"},
+    {&AppObject::Extra, "Extra"},
+    {&AppObject::First, "First"},
+    {&AppObject::Last, "Last"},
+    {&AppObject::Last_Transaction_Date, "Last_Transaction_Date"},
+    {&AppObject::Lunches, "Lunches"},
+    {&AppObject::Milks, "Milks"},
+    {&AppObject::Snacks, "Snacks"},
+    {&AppObject::Status, "Status"},
+    {&AppObject::Track, "Track"},
+    {&AppObject::FamID, "FamilyID"},
+    {&AppObject::Blocked, "Block_Activity"},
+    {&AppObject::Notes, "Note"},
+};
+
+QVariant moneyValue(const QString& text) {
+    return Money::toDouble(Money::toCents(text));
+}
+QVariant countValue(const QString& text) {
+    return qint64(Money::readNumber(text));
+}
+// A floating-point money column as money text; a column without a value stays empty.
+QString moneyText(const QVariant& value) {
+    return value.isValid() ? Money::text(Money::fromDouble(value.toDouble())) : QString();
+}
+} // namespace
+
+// ---- Register look-up ----------------------------------------------------------------------
+
+qint64 KVB::GetSingleLunch(const QString& ID) {
+    ServerConnectCheck();
+    class App& app = App();
+    const QString location = QStringLiteral("GetSingleLunch");
+    const auto fail = [&](qint64 where) {
+        app.NilException(where, location);
+        Prompt::message(
+            QStringLiteral("Error happened in Lunch.  Trying to access record number ") + ID +
+                supportTail(),
+            Prompt::Icon::Stop);
+        app.quit(1);
+        return qint64(-1);
+    };
+    if (!isOpen())
+        return fail(2);
+    const auto rows = RBData->select(
+        QStringLiteral("SELECT rowid, ID, Ala_Carte, Balance, Breakfasts, Extra, First, Last, "
+                       "Last_Transaction_Date, Lunches, Milks, Snacks, Status, Track, "
+                       "Block_Activity, Note, FamilyID FROM Students WHERE ID = ?"),
+        {ID});
+    CheckError(location, 1);
+    if (!rows)
+        return fail(2);
+    if (rows->rowCount() == 0)
+        return -1;
+    rows->moveFirst();
+    for (const auto& [property, column] : kLookupColumns)
+        app.*property = rows->text(QString::fromLatin1(column));
+    app.Ala_Carte = moneyText(rows->field(u"Ala_Carte"));
+    app.Balance = moneyText(rows->field(u"Balance"));
+    // A photo that is not shown is not read: the look-up runs on every scan.
+    app.pict = app.FlagShowPic ? storedPhoto(*RBData, app.ID) : QImage();
+    CheckError(location, 3);
+    if (app.Status.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0) {
+        Prompt::message(QStringLiteral("This account is closed."));
+        return -1;
+    }
+    bool dayChanged = false;
+    QString counter;
+    const qint64 result = countToday(app.Extra, counter, &dayChanged);
+    app.Extra = counter;
+    RBData->execute(QStringLiteral("UPDATE Students SET Extra = ? WHERE rowid = ?"),
+                    {counter, rows->field(0)});
+    CheckError(location, 7);
+    return result;
+}
+
+qint64 KVB::CheckDup(const QString& id) {
+    ServerConnectCheck();
+    if (!isOpen())
+        return 0;
+    const auto rows =
+        RBData->select(QStringLiteral("SELECT rowid, Extra FROM Students WHERE ID = ?"), {id});
+    // No such account: nothing to count and nothing to write.
+    if (!rows || rows->rowCount() == 0) {
+        CheckError(QStringLiteral("Checkdup"), 1);
+        return 0;
+    }
+    class App& app = App();
+    QString counter;
+    const qint64 result = countToday(rows->text(1), counter);
+    app.Extra = counter;
+    RBData->execute(QStringLiteral("UPDATE Students SET Extra = ? WHERE rowid = ?"),
+                    {counter, rows->field(0)});
+    CheckError(QStringLiteral("Checkdup"), 1);
+    return result;
+}
+
+// ---- Charges -------------------------------------------------------------------------------
+
+namespace {
+// Asks Continue or Abort Report after a charge that could not be made. Abort undoes the
+// run and frees the posting lock; the report window then stops the run and stays open.
+KVB::PostResult postingFailure(KVB& store, const QString& message, const QString& explanation) {
+    Prompt::Question q;
+    q.icon = Prompt::Icon::Caution;
+    q.message = message;
+    q.explanation = explanation;
+    q.defaultCaption = QStringLiteral("Continue");
+    q.alternateCaption = QStringLiteral("Abort Report");
+    if (Prompt::question(q) != Prompt::Choice::Alternate)
+        return KVB::PostResult::Skipped;
+    store.SectionRollBackPostMeal();
+    store.LockReset();
+    return KVB::PostResult::Aborted;
+}
+
+// Writes one account row; true only when exactly that row was changed.
+bool writeOneRow(KVB& store, const QString& sql, const QVariantList& values,
+                 const QString& location, qint64 step) {
+    const bool written =
+        store.isOpen() && store.RBData->execute(sql, values) && store.RBData->changes() == 1;
+    store.CheckError(location, step);
+    return written;
+}
+
+const QString kTryAgain = QStringLiteral(
+    "You may try and cancel from this transaction, fix the issue and try the report again");
+
+const QString kFixLater = QStringLiteral(
+    ". This student will not be charged for this meal but will appear on the report. The safer "
+    "option would be to write this number down, continue with the report and fix it later. "
+    "Which would you like to do?");
+
+const QString kStudentCharge = QStringLiteral(
+    "UPDATE Students SET Balance = ?, Breakfasts = ?, Last_Transaction_Date = ?, Lunches = ?, "
+    "Milks = ?, Snacks = ?, Ala_Carte = ? WHERE ID = ?");
+
+QVariantList studentChargeValues(const QString& id) {
+    const class App& app = App();
+    return {moneyValue(app.Balance),   countValue(app.Breakfasts),
+            app.Last_Transaction_Date, countValue(app.Lunches),
+            countValue(app.Milks),     countValue(app.Snacks),
+            moneyValue(app.Ala_Carte), id};
+}
+} // namespace
+
+KVB::PostResult KVB::PostStudentMeal(const QString& ID) {
+    ServerConnectCheck();
+    if (writeOneRow(*this, kStudentCharge, studentChargeValues(ID),
+                    QStringLiteral("PostOpenRecord"), 4))
+        return PostResult::Posted;
+    return postingFailure(*this,
+                          QStringLiteral("Error happened while posting to student account ") + ID +
+                              QStringLiteral(". This student may not exist."),
+                          kTryAgain + kFixLater);
+}
+
+KVB::PostResult KVB::PostFamilyMeal(const QString& FamilyID) {
+    ServerConnectCheck();
+    // Several rows may share a family ID: the first one is the family's.
+    if (writeOneRow(*this,
+                    QStringLiteral("UPDATE Families SET Family_Amt = ? WHERE rowid = (SELECT rowid "
+                                   "FROM Families WHERE FamilyID = ? ORDER BY rowid LIMIT 1)"),
+                    {moneyValue(App().FamBalance), FamilyID}, QStringLiteral("PostFamilyMeal"), 2))
+        return PostResult::Posted;
+    return postingFailure(*this,
+                          QStringLiteral("Error happened while posting to family number ") +
+                              FamilyID + QStringLiteral(" and the family seems not to exist."),
+                          kTryAgain + QStringLiteral(". The student with the family problem is: ") +
+                              App().ID + kFixLater);
+}
+
+void KVB::SavePostLunch(const QString& id) {
+    ServerConnectCheck();
+    if (writeOneRow(*this, kStudentCharge, studentChargeValues(id), QStringLiteral("SavePostLunch"),
+                    4))
+        return;
+    Prompt::message(QStringLiteral("Error happened in SavePostLunch. Trying to access record "
+                                   "number ") +
+                        id + supportTail(),
+                    Prompt::Icon::Stop);
+    App().quit(1);
+}
+
+// ---- Deposits ------------------------------------------------------------------------------
+
+namespace {
+enum class Account { Student, Family };
+
+// One deposit, figured from the stored row and (unless a trial) written, inside a savepoint
+// of its own: 1 means written (or figured), 0 means nothing of it is in the table, so a
+// second try can never post it twice.
+qint64 postDeposit(KVB& store, Account account, const QString& id, const QString& amount,
+                   bool trial) {
+    store.ServerConnectCheck();
+    class App& app = App();
+    const bool student = account == Account::Student;
+    if (student && Money::readNumber(id) < 0) {
+        // Bulk and milk-ticket pseudo-accounts: no row, and no figures of another account.
+        app.Balance.clear();
+        app.Deposit_Total.clear();
+        app.Status.clear();
+        return 1;
+    }
+    if (!store.isOpen())
+        return 0;
+    DbConnection& db = *store.RBData;
+    const QString location =
+        student ? QStringLiteral("StudentPostDeposit") : QStringLiteral("FamilyPostDeposit");
+    const auto rows =
+        student ? db.select(QStringLiteral("SELECT rowid, Balance, Deposit_Total, Status FROM "
+                                           "Students WHERE ID = ?"),
+                            {id})
+                : db.select(QStringLiteral("SELECT rowid, Family_Amt, Dep_Total, Status FROM "
+                                           "Families WHERE FamilyID = ? ORDER BY rowid LIMIT 1"),
+                            {id});
+    store.CheckError(location, 1);
+    if (!rows || rows->rowCount() == 0)
+        return 0;
+    rows->moveFirst();
+    const Money::Cents add = Money::toCents(amount);
+    // Dep_Total is money text; the other totals are numbers.
+    const Money::Cents balance = Money::fromDouble(rows->field(1).toDouble());
+    const Money::Cents total =
+        student ? Money::fromDouble(rows->field(2).toDouble()) : Money::toCents(rows->text(2));
+    const QString newBalance = Money::text(balance + add);
+    const QString newTotal = Money::text(total + add);
+    if (student) {
+        app.Balance = newBalance;
+        app.Deposit_Total = newTotal;
+        app.Status = rows->text(3);
+    } else {
+        app.FamBalance = newBalance;
+        app.FamDepTotal = newTotal;
+        app.FamStatus = rows->text(3);
+    }
+    if (trial)
+        return 1;
+
+    const QString savepoint = QStringLiteral("PostDepositRow");
+    if (!db.execute(QStringLiteral("SAVEPOINT ") + savepoint)) {
+        store.CheckError(location, 3);
+        return 0;
+    }
+    const bool written =
+        student ? db.execute(QStringLiteral("UPDATE Students SET Balance = ?, Deposit_Total = ?, "
+                                            "Last_Deposit = ?, Last_Deposit_Date = ? WHERE "
+                                            "rowid = ?"),
+                             {Money::toDouble(balance + add), Money::toDouble(total + add),
+                              Money::toDouble(add), Dates::sqlDate(QDate::currentDate()),
+                              rows->field(0)})
+                : db.execute(QStringLiteral("UPDATE Families SET Family_Amt = ?, Dep_Total = ? "
+                                            "WHERE rowid = ?"),
+                             {Money::toDouble(balance + add), newTotal, rows->field(0)});
+    store.CheckError(location, 3);
+    if (written) {
+        if (db.execute(QStringLiteral("RELEASE ") + savepoint))
+            return 1;
+        store.CheckError(location, 4);
+    }
+    db.execute(QStringLiteral("ROLLBACK TO ") + savepoint);
+    db.execute(QStringLiteral("RELEASE ") + savepoint);
+    return 0;
+}
+} // namespace
+
+qint64 KVB::PostStudentDeposit(const QString& ID, const QString& Amount) {
+    return postDeposit(*this, Account::Student, ID, Amount, false);
+}
+
+qint64 KVB::PostFamilyDeposit(const QString& FamilyID, const QString& Amount) {
+    return postDeposit(*this, Account::Family, FamilyID, Amount, false);
+}
+
+qint64 KVB::PostStudentDepositTrial(const QString& ID, const QString& Amount) {
+    return postDeposit(*this, Account::Student, ID, Amount, true);
+}
+
+qint64 KVB::PostFamilyDepositTrial(const QString& FamilyID, const QString& Amount) {
+    return postDeposit(*this, Account::Family, FamilyID, Amount, true);
+}
+
+// ---- Money move ----------------------------------------------------------------------------
+
+void KVB::MoveMoney() {
+    ServerConnectCheck();
+    if (!isOpen())
+        return;
+    const QString location = QStringLiteral("MoveMoney");
+    const auto families = RBData->select(QStringLiteral(
+        "SELECT rowid, FamilyID, Students, Last, First FROM Families WHERE FamilyID > 0 "
+        "ORDER BY rowid"));
+    CheckError(QStringLiteral("countFamilyCursor"), 1);
+    if (!families || families->rowCount() < 1)
+        return;
+
+    // All rows of the move or none: a failure part way leaves nothing half moved.
+    const QString savepoint = QStringLiteral("MoveMoney");
+    if (!RBData->execute(QStringLiteral("SAVEPOINT ") + savepoint)) {
+        CheckError(location, 1);
+        return;
+    }
+    const auto name29 = [](const QString& last, const QString& first) {
+        return (last + QStringLiteral(", ") + first).left(29);
+    };
+    QSet<QString> moved;
+    QStringList stillPending;
+    qint64 number = 0;
+    bool ok = true;
+    for (families->moveFirst(); ok && !families->eof(); families->moveNext()) {
+        ++number; // every family takes its place, also one that moves nothing
+        const QString familyId = families->text(1);
+        const QStringList fields = families->text(2).split(QLatin1Char(':'));
+        const qint64 count = qint64(Money::readNumber(fields.value(0)));
+        Money::Cents total = 0;
+        for (qint64 k = 1; ok && k <= count && k < fields.size(); ++k) {
+            const QString memberId = fields.at(k).trimmed();
+            // A student is moved once, even when two families list it.
+            if (memberId.isEmpty() || moved.contains(memberId))
+                continue;
+            const auto member = RBData->select(
+                QStringLiteral("SELECT ID, Balance, Last, First, EXISTS (SELECT 1 FROM Meal "
+                               "WHERE MealID = ?) FROM Students WHERE ID = ?"),
+                {memberId, memberId});
+            if (!member || member->rowCount() == 0)
+                continue; // a member without an account has nothing to move
+            member->moveFirst();
+            const QString studentId = member->text(0);
+            const Money::Cents balance = Money::fromDouble(member->field(1).toDouble());
+            moved.insert(memberId);
+            if (balance == 0)
+                continue;
+            if (member->field(4).toLongLong() != 0)
+                stillPending << studentId;
+            total += balance;
+            CheckError(location, 20);
+            ok = AddMealRecord(QStringLiteral("D"), Money::text(-balance), studentId,
+                               name29(member->text(2), member->text(3)), 0, SaveDate(), number,
+                               QString());
+        }
+        if (ok && total != 0) {
+            ok = AddMealRecord(
+                QStringLiteral("D"), Money::text(total), QStringLiteral("F") + familyId,
+                name29(families->text(3), families->text(4)), 0, SaveDate(), number, QString());
+            CheckError(location, 40);
+        }
+        QCoreApplication::processEvents();
+    }
+    if (!ok) {
+        RBData->execute(QStringLiteral("ROLLBACK TO ") + savepoint);
+        RBData->execute(QStringLiteral("RELEASE ") + savepoint);
+        Prompt::message(QStringLiteral("The money was not moved. No deposits were made. Please "
+                                       "try again."),
+                        Prompt::Icon::Stop);
+        return;
+    }
+    RBData->execute(QStringLiteral("RELEASE ") + savepoint);
+    if (!stillPending.isEmpty()) {
+        Prompt::message(QStringLiteral("These accounts still have entries waiting to be posted, "
+                                       "which the moved balances do not include: ") +
+                            stillPending.join(QStringLiteral(", ")),
+                        Prompt::Icon::Caution);
+    }
+    Prompt::message(QStringLiteral("Money has been moved to family accounts from students "
+                                   "accounts. To complete this process, it is important to "
+                                   "print a deposit report at this time."));
+}

@@ -1,0 +1,253 @@
+// The History journal: the rows that postings and changes by hand leave, and the queries
+// over them.
+
+#include "store/KVB.h"
+
+#include "app/App.h"
+#include "common/ListControl.h"
+#include "common/Prompt.h"
+
+#include <QCoreApplication>
+
+namespace {
+QVariant textValue(const QString& text) {
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+const QString kInsertHistory = QStringLiteral(
+    "INSERT INTO History (Amount, Balance, HistoryID, Trans, MealDate, AlaCarte, TransNumber, "
+    "TransDate, Eligibility) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+QVariantList historyValues(const QString& ID, const QString& kind, const QString& amount,
+                           const QString& balance, const QString& mealDate, const QString& alaCarte,
+                           qint64 number, const QString& transDate, const QString& eligibility) {
+    return {textValue(amount),     textValue(balance),  textValue(ID), textValue(kind),
+            textValue(mealDate),   textValue(alaCarte), number,        textValue(transDate),
+            textValue(eligibility)};
+}
+} // namespace
+
+void KVB::AddHistoryRecord(const QString& ID, const QString& /*name*/, const QString& kind,
+                           const QString& amount, const QString& balance, const QString& /*date*/,
+                           const QString& mealDate, const QString& alaCarte, qint64 number,
+                           const QString& status) {
+    ServerConnectCheck();
+    if (!isOpen())
+        return;
+    const QString eligibility = status.left(1).toUpper();
+    RBData->execute(kInsertHistory, historyValues(ID, kind, amount, balance, mealDate, alaCarte,
+                                                  number, SaveDate(), eligibility));
+    CheckError(QStringLiteral("AddHistoryRecord"), 4);
+}
+
+qint64 KVB::AddMealDepositHistoryRecord(const QString& ID, const QString& /*name*/,
+                                        const QString& kind, const QString& amount,
+                                        const QString& balance, const QString& date,
+                                        const QString& mealDate, const QString& alaCarte,
+                                        qint64 number, const QString& status) {
+    ServerConnectCheck();
+    if (!isOpen())
+        return 0;
+    // Judged by its own insert alone: a failure left by an earlier statement must not make
+    // a sound row fail, or "Try again" could never succeed.
+    const bool written =
+        RBData->execute(kInsertHistory, historyValues(ID, kind, amount, balance, mealDate, alaCarte,
+                                                      number, date, status));
+    CheckError(QStringLiteral("AddDealDepositHistoryRecord"), 4);
+    return written ? 1 : 0;
+}
+
+qint64 KVB::CountHistoryCursor(const QString& text) {
+    ServerConnectCheck();
+    if (!isOpen())
+        return 0;
+    // An account number holds no "-"; a date prefix always does.
+    const auto rows =
+        text.contains(QLatin1Char('-'))
+            ? RBData->select(QStringLiteral("SELECT count(*) FROM History WHERE TransDate LIKE ? "
+                                            "ESCAPE '\\'"),
+                             {LikePrefix(text)})
+            : RBData->select(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = ?"),
+                             {text});
+    return rows && rows->rowCount() > 0 ? rows->field(0).toLongLong() : 0;
+}
+
+std::unique_ptr<RecordSet> KVB::DisplayHistory(const QString& selection,
+                                               const QVariantList& params) {
+    ServerConnectCheck();
+    if (!isOpen())
+        return nullptr;
+    auto rows = RBData->select(selection, params);
+    if (!rows)
+        Prompt::message(RBData->errorMessage(), Prompt::Icon::Stop);
+    return rows;
+}
+
+void KVB::DisplayHistoryList(const QString& selection, const QVariantList& params,
+                             ListControl& list) {
+    ServerConnectCheck();
+    if (!isOpen())
+        return;
+    const auto rows = RBData->select(selection, params);
+    list.setVisible(false);
+    list.removeAllRows();
+    const int size = list.textSize();
+    list.setTextSize(10);
+    if (rows) {
+        const int id = rows->columnIndex(u"ID");
+        const int last = rows->columnIndex(u"Last");
+        const int first = rows->columnIndex(u"First");
+        for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+            list.addRow(rows->text(id));
+            list.setCell(list.lastIndex(), 1, rows->text(last));
+            list.setCell(list.lastIndex(), 2, rows->text(first));
+            QCoreApplication::processEvents();
+        }
+    }
+    list.setTextSize(size);
+    list.setVisible(true);
+    CheckError(QStringLiteral("ListHistory"), 1);
+}
+
+void KVB::FixHistory() {
+    ServerConnectCheck();
+    if (!isOpen())
+        return;
+    const QString location = QStringLiteral("FixHistDate");
+    const auto rows = RBData->select(QStringLiteral(
+        "Select rowid,MealDate, TransDate from History where (MealDate LIKE '%/%' or TransDate "
+        "LIKE '%/%')"));
+    CheckError(location, 1);
+    if (!rows || rows->rowCount() == 0)
+        return;
+    const QString slash = QStringLiteral("/");
+    const QString dash = QStringLiteral("-");
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        // A date without a value stays without one.
+        const QVariant mealDate = rows->field(1);
+        const QVariant transDate = rows->field(2);
+        RBData->execute(
+            QStringLiteral("UPDATE History SET MealDate = ?, TransDate = ? WHERE rowid = ?"),
+            {mealDate.isValid() ? QVariant(mealDate.toString().replace(slash, dash)) : QVariant(),
+             transDate.isValid() ? QVariant(transDate.toString().replace(slash, dash)) : QVariant(),
+             rows->field(0)});
+        CheckError(location, 3);
+        QCoreApplication::processEvents();
+    }
+    CheckError(location, 5);
+}
+
+bool KVB::CheckdupHist(const QString& id) {
+    ServerConnectCheck();
+    if (!isOpen())
+        return true;
+    // A payment already imported but not yet posted waits in Meal; one that cannot be looked
+    // up counts as taken, so a payment is never imported twice.
+    const auto rows =
+        RBData->select(QStringLiteral("SELECT EXISTS (SELECT 1 FROM History WHERE AlaCarte = ?) OR "
+                                      "EXISTS (SELECT 1 FROM Meal WHERE AlaCarte = ?)"),
+                       {id, id});
+    if (!rows || rows->rowCount() == 0)
+        return true;
+    return rows->field(0).toLongLong() != 0;
+}
+
+std::unique_ptr<RecordSet> KVB::HistGetCounts(const QString& ID, const QString& prefix) {
+    ServerConnectCheck();
+    if (!isOpen())
+        return nullptr;
+    auto rows = RBData->select(QStringLiteral("SELECT rowid, Amount, Trans FROM History WHERE "
+                                              "HistoryID = ? AND TransDate LIKE ? ESCAPE '\\'"),
+                               {ID, LikePrefix(prefix)});
+    if (!rows)
+        Prompt::message(RBData->errorMessage(), Prompt::Icon::Stop);
+    return rows;
+}
+
+void KVB::mealCompare(ListControl& list) {
+    ServerConnectCheck();
+    if (list.rowCount() == 0) {
+        Prompt::message(QStringLiteral("There is nothing to compare."));
+        return;
+    }
+    if (!isOpen())
+        return;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        const auto rows = RBData->select(
+            QStringLiteral("SELECT EXISTS (SELECT 1 FROM History WHERE HistoryID = ? AND "
+                           "MealDate = ?)"),
+            {list.cell(row, 0), list.cell(row, 3)});
+        if (rows && rows->rowCount() > 0 && rows->field(0).toLongLong() != 0)
+            list.setCell(row, 8, QStringLiteral("X"));
+        QCoreApplication::processEvents();
+    }
+}
+
+std::unique_ptr<RecordSet> KVB::GetPOSHistory(const QString& ID, const QString& firstDay,
+                                              const QString& lastDay) {
+    ServerConnectCheck();
+    if (!isOpen())
+        return nullptr;
+    auto rows = RBData->select(
+        QStringLiteral("SELECT TransDate, Trans, Eligibility FROM History WHERE HistoryID = ? "
+                       "AND Trans IN ('L', 'S', 'B', 'M') AND substr(TransDate, 1, 10) >= ? "
+                       "AND substr(TransDate, 1, 10) <= ?"),
+        {ID, firstDay, lastDay});
+    if (!rows)
+        Prompt::message(RBData->errorMessage(), Prompt::Icon::Stop);
+    return rows;
+}
+
+QHash<QString, QString> KVB::LoadTracksDictionary() {
+    ServerConnectCheck();
+    QHash<QString, QString> tracks;
+    if (!isOpen())
+        return tracks;
+    const auto rows = RBData->select(
+        QStringLiteral("Select ID, Track from Students WHERE (Status = 'F' or Status LiKE 'R%' "
+                       "or Status LiKE 'P%' ) order by ID"));
+    if (!rows) {
+        Prompt::message(RBData->errorMessage(), Prompt::Icon::Stop);
+        return tracks;
+    }
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        tracks.insert(rows->text(0), rows->text(1));
+        QCoreApplication::processEvents();
+    }
+    return tracks;
+}
+
+QString KVB::AlaCarteSearch(ListControl& list, const QString& month, const QString& year) {
+    ServerConnectCheck();
+    if (!isOpen())
+        return QStringLiteral("0");
+    const QString location = QStringLiteral("Search AlaCarteHistory");
+    const QString pattern = year + QLatin1Char('-') + month;
+    const auto rows = RBData->select(
+        QStringLiteral("SELECT rowid, AlaCarte FROM History WHERE Trans = 'A' AND MealDate LIKE ? "
+                       "ESCAPE '\\' AND AlaCarte LIKE '%:::%'"),
+        {QLatin1Char('%') + LikePrefix(pattern)});
+    CheckError(location, 1);
+    if (!rows)
+        return QStringLiteral("0");
+    const QString fieldBreak = QStringLiteral(":::");
+    const QString partBreak = QStringLiteral(":*:");
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        const QStringList fields = rows->text(1).split(fieldBreak);
+        const qint64 items = qint64(Money::readNumber(fields.value(0)));
+        // One field per item sold; a count larger than the fields present reads what is there,
+        // and a letter outside A to Z names no row.
+        for (qint64 k = 1; k <= items && k < fields.size(); ++k) {
+            const QString letter = fields.at(k).section(partBreak, 0, 0).toUpper().left(1);
+            const int row = letter.isEmpty() ? -1 : letter.at(0).unicode() - 'A';
+            if (row < 0 || row > 25 || row >= list.rowCount())
+                continue;
+            const qint64 quantity = qint64(Money::readNumber(list.cell(row, 3)));
+            list.setCell(row, 3, QString::number(quantity + 1));
+            QCoreApplication::processEvents();
+        }
+    }
+    CheckError(location, 5);
+    list.redraw();
+    return QString::number(rows->rowCount());
+}

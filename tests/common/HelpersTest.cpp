@@ -1,0 +1,128 @@
+// Text, number, date and question helpers, window placement, manual pages and file types.
+
+#include "common/FileTypes.h"
+#include "common/QZM.h"
+#include "support/PlatewellTest.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QWidget>
+
+namespace {
+
+class CommonHelpersTest : public PlatewellTest {};
+
+TEST_F(CommonHelpersTest, NumberAndTextHelpers) {
+    const std::pair<qint64, const char*> pads[] = {{0, "00"}, {9, "09"}, {10, "10"}, {-3, "0-3"}};
+    for (const auto& [n, text] : pads)
+        EXPECT_EQ(QZM::pad(n), QString::fromLatin1(text));
+    const std::pair<const char*, const char*> dates[] = {{"2022-4-7", "2022-04-07"},
+                                                         {"2022-12-25", "2022-12-25"},
+                                                         {"2022-4", "2022-04-0"},
+                                                         {"2022", "2022-0-0"},
+                                                         {"2022-4-7-9", "2022-04-07"}};
+    for (const auto& [in, out] : dates)
+        EXPECT_EQ(Code::padDate(QString::fromLatin1(in)), QString::fromLatin1(out));
+    const std::pair<const char*, const char*> dollars[] = {
+        {"", ".00"}, {"abc", ".00"}, {"0.5", ".50"}, {"-3.5", "-3.50"}, {"1234567", "1234567.00"}};
+    for (const auto& [in, out] : dollars)
+        EXPECT_EQ(Code::Dollars(QString::fromLatin1(in)), QString::fromLatin1(out));
+    EXPECT_EQ(Code::CleanStr(QStringLiteral("O'Brien \"Jr\"")), QStringLiteral("OBrien Jr"));
+    EXPECT_EQ(QZM::isLen(QString()), QStringLiteral("0"));
+    EXPECT_EQ(QZM::isLen(QStringLiteral(" ")), QStringLiteral(" "));
+    EXPECT_EQ(QZM::Inc(41), 42);
+    EXPECT_EQ(GeneralUtils::CR(), QString(QChar(13)));
+    EXPECT_EQ(GeneralUtils::TAB(), QString(QChar(9)));
+    EXPECT_EQ(GeneralUtils::Entr(), QString(QChar(3)));
+}
+
+TEST_F(CommonHelpersTest, RangeGoesBackByThePreferenceOrByTheSchoolSize) {
+    const QDate today = QDate::currentDate();
+    const auto quoted = [](const QDate& d) {
+        return QLatin1Char('\'') + d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
+    };
+    app().FlagKZPHistory = 29;
+    EXPECT_EQ(QZM::Range(), quoted(today.addDays(-29)));
+    app().FlagKZPHistory = 30;
+    EXPECT_EQ(QZM::Range(), quoted(today.addDays(-30))); // no store: no students
+    createDataFile();
+    openStore();
+    ASSERT_TRUE(store().RBData->execute(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1001) "
+        "INSERT INTO Students (ID) SELECT i FROM n")));
+    app().FlagKZPHistory = QVariant();
+    EXPECT_EQ(QZM::Range(), quoted(today.addDays(-15)));
+    EXPECT_EQ(QZM::Range().size(), 12);
+}
+
+TEST_F(CommonHelpersTest, PauseWaitsItsTicks) {
+    QElapsedTimer timer;
+    timer.start();
+    QZM::Pause(-5);
+    QZM::Pause(0);
+    EXPECT_LT(timer.elapsed(), 50);
+    QZM::Pause(6);
+    EXPECT_GE(timer.elapsed(), 100);
+}
+
+TEST_F(CommonHelpersTest, CenterStageDropsTheFraction) {
+    QWidget window;
+    window.move(5, 7);
+    const struct {
+        int w, h;
+        QPoint at;
+    } cases[] = {
+        {878, 630, {201, 197}}, {877, 631, {201, 196}}, {1280, 962, {5, 7}}, {1300, 100, {5, 462}}};
+    for (const auto& c : cases) {
+        window.resize(c.w, c.h);
+        window.move(5, 7);
+        Code::CenterStage(&window, QSize(1280, 984));
+        EXPECT_EQ(window.pos(), c.at) << c.w << "x" << c.h;
+    }
+}
+
+TEST_F(CommonHelpersTest, WindowPositionsComeFromTheFileAsWritten) {
+    QFile file(programFile(QStringLiteral("Wnds.qzm")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("120.7\rabc\r\n300\n\n");
+    file.close();
+    app().WndHistoryT = QStringLiteral("left over");
+    QZM::ReadWindows();
+    EXPECT_EQ(QStringList({app().WndDataL, app().WndDataT, app().WndMakeChangeL,
+                           app().WndMakeChangeT, app().WndPrefsWndL, app().WndHistoryT}),
+              QStringList({"120.7", "abc", "300", "", "", ""}));
+    QFile::remove(programFile(QStringLiteral("Wnds.qzm")));
+    app().WndDataL = QStringLiteral("kept");
+    QZM::ReadWindows();
+    EXPECT_EQ(app().WndDataL, QStringLiteral("kept"));
+}
+
+TEST_F(CommonHelpersTest, ManualPagesByWindowTitle) {
+    app().Installation.manualLocation = QStringLiteral("https://manual.example/");
+    const std::pair<const char*, const char*> pages[] = {
+        {"Snack Transactions", "doku.php?id=lunchroom_transactions"},
+        {"lunch report", "doku.php?id=daily_reports#meal_reports"},
+        {"Backup and Restore Tables", "doku.php#backup_and_restore_tables"},
+        {"Connect Script",
+         "doku.php?id=configurations_single_user_multi-user_multi-school&#connect_script"},
+        {"Email Window", ""},
+        {"", ""}};
+    for (const auto& [title, path] : pages)
+        EXPECT_EQ(QZM::ManualUrl(QString::fromLatin1(title)),
+                  QStringLiteral("https://manual.example/") + QString::fromLatin1(path));
+}
+
+TEST_F(CommonHelpersTest, FileTypeSets) {
+    FileTypes::init();
+    EXPECT_EQ(FileTypes::All(FileTypes::ImageTypes()),
+              QStringLiteral("image/jpeg;text/plain;image/jpeg;image/x-bmp;image/x-macpict;"
+                             "image/jpeg2000;image/tiff;image/x-tiff;"));
+    EXPECT_EQ(FileTypes::ImageTypes()[6].extensions, QStringList({".jfx", ".tif", ".tiff"}));
+    EXPECT_EQ(FileTypes::txt().name, QStringLiteral("QZText File"));
+    EXPECT_EQ(FileTypes::txt().extensions, QStringList({"txt"}));
+    EXPECT_TRUE(FileTypes::filter(FileTypes::ImageTypes())
+                    .startsWith(QStringLiteral("image/jpeg (*.jfif *.jpe *.jpeg *.jpg)")));
+}
+
+} // namespace

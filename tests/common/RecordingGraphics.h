@@ -1,0 +1,62 @@
+#pragma once
+
+// A page painter for tests: records what was drawn, where and how, page by page. Text is
+// measured as 6 units a character plus 0.6, so a right-aligned text's place is known.
+
+#include "common/Printing.h"
+
+#include <vector>
+
+struct Drawn {
+    enum Kind { Text, Line, Picture } kind;
+    QString text;
+    qint64 x = 0, y = 0, x2 = 0, y2 = 0;
+    bool bold = false;
+    int page = 1;
+    QColor color;
+    qint64 penWidth = 0;
+    QImage picture;
+};
+
+class RecordingGraphics : public PageGraphics {
+public:
+    void setTextFont(const QString& family) override { font = family; }
+    void setBold(bool b) override { bold = b; }
+    void setTextSize(int points) override { size = points; }
+    void drawText(const QString& text, qint64 x, qint64 y) override {
+        drawn.push_back({Drawn::Text, text, x, y, 0, 0, bold, page, color, penWidth, {}});
+    }
+    double textWidth(const QString& text) override { return 6.0 * text.size() + 0.6; }
+    void nextPage() override { ++page; }
+    void setPenWidth(qint64 width) override { penWidth = width; }
+    void setForeColor(const QColor& c) override { color = c; }
+    void drawLine(qint64 x1, qint64 y1, qint64 x2, qint64 y2) override {
+        drawn.push_back({Drawn::Line, {}, x1, y1, x2, y2, bold, page, color, penWidth, {}});
+    }
+    void drawPicture(const QImage& picture, qint64 x, qint64 y) override {
+        drawn.push_back({Drawn::Picture, {}, x, y, 0, 0, bold, page, color, penWidth, picture});
+    }
+
+    // The first text drawn that equals the given one, or nullptr.
+    const Drawn* find(const QString& text) const {
+        for (const Drawn& d : drawn) {
+            if (d.kind == Drawn::Text && d.text == text)
+                return &d;
+        }
+        return nullptr;
+    }
+    int count(const QString& text) const {
+        int n = 0;
+        for (const Drawn& d : drawn)
+            n += d.kind == Drawn::Text && d.text == text;
+        return n;
+    }
+
+    std::vector<Drawn> drawn;
+    QString font;
+    bool bold = false;
+    int size = 0;
+    int page = 1;
+    QColor color = Qt::black;
+    qint64 penWidth = 0;
+};
