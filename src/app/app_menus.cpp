@@ -8,6 +8,7 @@
 #include "common/Keyboard.h"
 #include "common/Progress.h"
 #include "common/Prompt.h"
+#include "common/QZM.h"
 #include "launcher/About.h"
 #include "store/KVB.h"
 
@@ -512,24 +513,6 @@ bool App::_ReportsPreferencesReport_Action()
 
 // ---- File ----------------------------------------------------------------------------------
 
-namespace {
-
-// The backup copy offered before an import. The file is made here; copying the rows into it
-// comes with the backup operations, and until then no half-made copy is left to be mistaken
-// for a backup.
-void makeBackupCopy()
-{
-    const QString file = App().RDB->CreateDataFile(QStringLiteral("BACKUP"));
-    if (file.isEmpty()) {
-        Prompt::message(QStringLiteral("The BACKUP File was not created. Try again."));
-        return;
-    }
-    QFile::remove(file);
-    App().FeatureNotAvailable();
-}
-
-} // namespace
-
 bool App::_FileImportRecords_Action()
 {
     Prompt::Question q;
@@ -544,7 +527,7 @@ bool App::_FileImportRecords_Action()
         "still in the testing stage and may cause unwanted changes to your data. ");
     switch (Prompt::question(q)) {
     case Prompt::Choice::Default:
-        makeBackupCopy();
+        Code::CreateBackup();
         break;
     case Prompt::Choice::Alternate:
         openWindow(QStringLiteral("ImportWizardWnd"));
@@ -731,8 +714,7 @@ bool App::_UtilitiesResetLock_Action()
 
 bool App::_UtilitiesMoveMoney_Action()
 {
-    // The money move of the posting store is wired in here when it is built.
-    FeatureNotAvailable();
+    MoveMoneyCommand([this] { RDB->MoveMoney(); });
     return true;
 }
 

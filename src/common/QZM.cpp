@@ -72,6 +72,12 @@ void ReadTeachers()
         App().RDB->PrefsReadTeachers();
 }
 
+void ReadMessage()
+{
+    if (App().RDB)
+        App().RDB->MessageRead();
+}
+
 QString Range()
 {
     class App& app = App();
@@ -80,13 +86,10 @@ QString Range()
     if (days >= 1 && days <= 29) {
         day = day.addDays(-days);
     } else {
-        qint64 students = 0;
-        if (app.RDB && app.RDB->isOpen()) {
-            const auto rows =
-                app.RDB->RBData->select(QStringLiteral("SELECT count(*) FROM Students"));
-            app.RDB->CheckError(QStringLiteral("countStudentCursor"), 1);
-            students = rows && rows->rowCount() > 0 ? rows->field(0).toLongLong() : 0;
-        }
+        const qint64 students =
+            app.RDB && app.RDB->isOpen()
+                ? app.RDB->CountStudentCursor(QStringLiteral("Select rowid, ID from Students"))
+                : 0;
         day = day.addDays(students > 1000 ? -15 : -30);
     }
     return QLatin1Char('\'') + QString::number(day.year()) + QLatin1Char('-') + pad(day.month()) +

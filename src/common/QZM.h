@@ -32,6 +32,8 @@ QString Divider();
 void Pause(qint64 ticks);
 // Loads the teacher and grade lists into App.
 void ReadTeachers();
+// Has the store load the letter message into App.msgtext.
+void ReadMessage();
 // The first day of history that the web-service upload carries, between single quotes.
 QString Range();
 // The address of the manual page that explains the window with this title.
@@ -59,5 +61,7 @@ QString Dollars(const QString& text);
 QString padDate(const QString& text);
 // Saves the list as tab-separated text named after the list and the date.
 void ListExport(ListControl& list);
+// Makes a full backup copy of the data in a file the user names.
+void CreateBackup();
 
 } // namespace Code

@@ -461,20 +461,7 @@ void About::PreferencesBtn_Action() { openTask(5, "PrefsWnd"); }
 
 void About::BtnApplicationAlanyze_Action() { openTask(0, "ApplicationAnalyze"); }
 
-void About::BackupBtn_Action()
-{
-    KVB& store = *App().RDB;
-    const QString file = store.CreateDataFile(QStringLiteral("BACKUP"));
-    if (file.isEmpty()) {
-        Prompt::message(QStringLiteral("The BACKUP File was not created. Try again."));
-        Progress::closeIfOpen();
-        return;
-    }
-    if (store.CreateBACKUPFile(file)) {
-        Prompt::message(QStringLiteral("BACUP File Created!"));
-        Progress::closeIfOpen();
-    }
-}
+void About::BackupBtn_Action() { Code::CreateBackup(); }
 
 // ---- Labels and the help button -----------------------------------------------------------------
 

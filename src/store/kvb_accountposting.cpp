@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "common/Dates.h"
+#include "common/Progress.h"
 #include "common/Prompt.h"
 
 #include <QCoreApplication>
@@ -50,15 +51,6 @@ qint64 countToday(const QString& stored, QString& counter, bool* dayChanged = nu
     counter = today + QLatin1Char(':') + fields.at(1) + QLatin1Char(':') + fields.at(2) +
               QLatin1Char(':') + fields.at(3);
     return result;
-}
-
-// The student's stored photo, or none. Read only when the register shows photos.
-QImage storedPhoto(DbConnection& db, const QString& id) {
-    const auto rows =
-        db.select(QStringLiteral("SELECT Image FROM Pictures WHERE PictureID = ? LIMIT 1"), {id});
-    if (!rows || rows->rowCount() == 0)
-        return {};
-    return QImage::fromData(rows->field(0).toByteArray());
 }
 
 using AppObject = class App;
@@ -127,7 +119,7 @@ qint64 KVB::GetSingleLunch(const QString& ID) {
     app.Ala_Carte = moneyText(rows->field(u"Ala_Carte"));
     app.Balance = moneyText(rows->field(u"Balance"));
     // A photo that is not shown is not read: the look-up runs on every scan.
-    app.pict = app.FlagShowPic ? storedPhoto(*RBData, app.ID) : QImage();
+    app.pict = app.FlagShowPic ? GetImage(app.ID) : QImage();
     CheckError(location, 3);
     if (app.Status.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0) {
         Prompt::message(QStringLiteral("This account is closed."));
@@ -372,6 +364,10 @@ void KVB::MoveMoney() {
     const auto name29 = [](const QString& last, const QString& first) {
         return (last + QStringLiteral(", ") + first).left(29);
     };
+    Progress* progress = Progress::instance();
+    progress->setWindowTitle(QStringLiteral("Moving Money to Families..."));
+    progress->ProgressBar1->setMaximum(int(families->rowCount()));
+    progress->ProgressBar1->setValue(0);
     QSet<QString> moved;
     QStringList stillPending;
     qint64 number = 0;
@@ -413,8 +409,10 @@ void KVB::MoveMoney() {
                 name29(families->text(3), families->text(4)), 0, SaveDate(), number, QString());
             CheckError(location, 40);
         }
-        QCoreApplication::processEvents();
+        progress->ProgressBar1->setValue(int(number));
+        progress->refreshNow();
     }
+    Progress::closeIfOpen();
     if (!ok) {
         RBData->execute(QStringLiteral("ROLLBACK TO ") + savepoint);
         RBData->execute(QStringLiteral("RELEASE ") + savepoint);

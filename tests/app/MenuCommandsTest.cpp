@@ -246,7 +246,7 @@ TEST_F(MenuCommandsTest, CommandsWithoutTheirWindowSaySoAndChangeNothing)
         &App::_UtilitiesEidtFamilyBalance_Action, &App::_UtilitiesClearMealTable_Action,
         &App::_UtilitiesBackupReportManager_Action, &App::_UtilitiesPhotoSizeSend_Action,
         &App::_UtilitiesBackupRestoreTables_Action,
-        &App::_UtilitiesYearEnd_Action, &App::_UtilitiesMoveMoney_Action,
+        &App::_UtilitiesYearEnd_Action,
         &App::_UtilitiesResetApplicationStatus_Action,
     };
     for (Action action : actions) {
@@ -409,11 +409,19 @@ TEST_F(MenuCommandsTest, ImportRecordsOffersABackupFirst)
         .onMessage(QStringLiteral("The BACKUP File was not created. Try again."));
     app._FileImportRecords_Action();
 
-    // The copy of the rows is not built yet: no empty file is left to pass for a backup.
+    // A backup copy of every row.
+    createDataFile();
+    openStore();
+    store().RBData->execute(QStringLiteral("INSERT INTO Students (ID, Last) VALUES (7, 'Ames')"));
     const QString backup = programFile(QStringLiteral("Backup-test.sqlite"));
-    prompts->onQuestion(Prompt::Choice::Default).onSaveFile(backup).onMessage(kNotAvailable);
+    prompts->onQuestion(Prompt::Choice::Default)
+        .onSaveFile(backup)
+        .onMessage(QStringLiteral("BACUP File Created!"));
     app._FileImportRecords_Action();
-    EXPECT_FALSE(QFile::exists(backup));
+    EXPECT_EQ(connectTo(QStringLiteral("Backup-test.sqlite"))
+                  ->select(QStringLiteral("SELECT Last FROM Students WHERE ID = 7"))
+                  ->text(0),
+              QStringLiteral("Ames"));
     EXPECT_EQ(window(QStringLiteral("ImportWizardWnd")), nullptr);
 
     provide(QStringLiteral("ImportWizardWnd"));

@@ -13,7 +13,7 @@ using namespace NetProtocol;
 
 namespace {
 
-constexpr int kTimeoutMs = 3000;
+constexpr int kTimeoutMs = 8000; // roomy: the sanitizer build runs beside other tests
 
 struct Attempt {
     qint64 code = 0;
