@@ -33,7 +33,8 @@ const char* const kStatuses[] = {"F", "R", "R2", "P1", "P2", "P3", "A"};
 class SilentResponder : public Prompt::Responder {
 public:
     int messages = 0;
-    void message(const QString& text, Prompt::Icon) override {
+    void message(const QString& text, Prompt::Icon) override
+    {
         // The end of a run says it posted; anything else is worth seeing once or twice.
         if (text.startsWith(QStringLiteral("The Meal Report was posted successfully")))
             return;
@@ -58,16 +59,19 @@ public:
     int rowCount() const override { return int(rows.size()); }
     int columnCount() const override { return 9; }
     void removeAllRows() override { rows.clear(); }
-    void addRow(const QString& first) override {
+    void addRow(const QString& first) override
+    {
         rows.push_back({});
         rows.back().cells[0] = first;
     }
     int lastIndex() const override { return rowCount() - 1; }
-    QString cell(int r, int c) const override {
+    QString cell(int r, int c) const override
+    {
         return r >= 0 && r < rowCount() && c >= 0 && c < 9 ? rows[size_t(r)].cells[size_t(c)]
                                                            : QString();
     }
-    void setCell(int r, int c, const QString& t) override {
+    void setCell(int r, int c, const QString& t) override
+    {
         if (r >= 0 && r < rowCount() && c >= 0 && c < 9)
             rows[size_t(r)].cells[size_t(c)] = t;
     }
@@ -88,40 +92,48 @@ public:
     std::vector<Row> rows;
 };
 
-void check(int rc, sqlite3* db, const char* what) {
+void check(int rc, sqlite3* db, const char* what)
+{
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
         throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
 }
 
-void exec(sqlite3* db, const char* sql) {
+void exec(sqlite3* db, const char* sql)
+{
     check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
 }
 
 // One prepared statement, bound and stepped per row.
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql) : m_db(db) {
+    Statement(sqlite3* db, const char* sql) : m_db(db)
+    {
         check(sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr), db, sql);
     }
     ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement& bind(int i, sqlite3_int64 v) {
+    Statement& bind(int i, sqlite3_int64 v)
+    {
         sqlite3_bind_int64(m_stmt, i, v);
         return *this;
     }
-    Statement& bind(int i, double v) {
+    Statement& bind(int i, double v)
+    {
         sqlite3_bind_double(m_stmt, i, v);
         return *this;
     }
-    Statement& bind(int i, const std::string& v) {
+    Statement& bind(int i, const std::string& v)
+    {
         sqlite3_bind_text(m_stmt, i, v.c_str(), int(v.size()), SQLITE_TRANSIENT);
         return *this;
     }
-    int step() {
+    int step()
+    {
         const int rc = sqlite3_step(m_stmt);
         check(rc, m_db, "step");
         return rc;
     }
-    void run() {
+    void run()
+    {
         step();
         sqlite3_reset(m_stmt);
     }
@@ -132,7 +144,8 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
-std::string pendingDate(int i) {
+std::string pendingDate(int i)
+{
     char text[32];
     std::snprintf(text, sizeof text, "2022-04-07 %02d:%02d:%02d", 7 + i / 3600, i / 60 % 60,
                   i % 60);
@@ -140,7 +153,8 @@ std::string pendingDate(int i) {
 }
 
 // Appends the pending lunches of students 1 to 5,000 and one deposit for each family.
-void queuePending(sqlite3* db) {
+void queuePending(sqlite3* db)
+{
     exec(db, "BEGIN");
     Statement meal(db, "INSERT INTO Meal (MealAmt, AlaCarte, MealID, MealName, MealTrans, "
                        "MealDate, TransNumber, MealType) VALUES ('Meal', '', ?, ?, 1, ?, ?, 'L')");
@@ -159,7 +173,8 @@ struct DataFile {
     SilentResponder responder;
     std::unique_ptr<class App> previous;
 
-    DataFile() {
+    DataFile()
+    {
         if (!dir.isValid())
             throw std::runtime_error("no temporary folder");
         Paths::setProgramFolder(dir.path());
@@ -179,7 +194,8 @@ struct DataFile {
             throw std::runtime_error("the data file did not open");
     }
 
-    void generate() {
+    void generate()
+    {
         sqlite3* db = nullptr;
         check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
         QStringList indexes;
@@ -235,14 +251,16 @@ struct DataFile {
     }
 };
 
-DataFile& data() {
+DataFile& data()
+{
     static DataFile file;
     return file;
 }
 
 // ---- The register look-up --------------------------------------------------------------------
 
-void BM_RegisterLookup(benchmark::State& state) {
+void BM_RegisterLookup(benchmark::State& state)
+{
     DataFile& file = data();
     KVB& store = *App().RDB;
     class App& app = App();
@@ -262,7 +280,8 @@ void BM_RegisterLookup(benchmark::State& state) {
 }
 BENCHMARK(BM_RegisterLookup)->Unit(benchmark::kMicrosecond);
 
-void BM_RawSqliteLookup(benchmark::State& state) {
+void BM_RawSqliteLookup(benchmark::State& state)
+{
     DataFile& file = data();
     sqlite3* db = nullptr;
     check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
@@ -293,7 +312,8 @@ BENCHMARK(BM_RawSqliteLookup)->Unit(benchmark::kMicrosecond);
 
 // ---- Posting 5,000 pending lunches -----------------------------------------------------------
 
-void ensurePending(DataFile& file) {
+void ensurePending(DataFile& file)
+{
     sqlite3* db = nullptr;
     check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
     Statement count(db, "SELECT count(*) FROM Meal");
@@ -305,7 +325,8 @@ void ensurePending(DataFile& file) {
     sqlite3_close(db);
 }
 
-void BM_PostLunches(benchmark::State& state) {
+void BM_PostLunches(benchmark::State& state)
+{
     DataFile& file = data();
     KVB& store = *App().RDB;
     class App& app = App();
@@ -342,7 +363,8 @@ void BM_PostLunches(benchmark::State& state) {
 }
 BENCHMARK(BM_PostLunches)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_RawSqlitePostLunches(benchmark::State& state) {
+void BM_RawSqlitePostLunches(benchmark::State& state)
+{
     DataFile& file = data();
     for (auto _ : state) {
         state.PauseTiming();
@@ -394,7 +416,8 @@ BENCHMARK(BM_RawSqlitePostLunches)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     try {

@@ -113,7 +113,8 @@ bool App::CheckForDataFile()
 
     Prompt::Question q;
     q.icon = Prompt::Icon::Caution;
-    q.message = QStringLiteral("I am having trouble finding a data file. What would you like to do?");
+    q.message =
+        QStringLiteral("I am having trouble finding a data file. What would you like to do?");
     q.explanation = QStringLiteral(
         "If you are using the program for the first time you will want to create a data file. "
         "If you think you should already have a data file, quit now and check deeper into the "
@@ -143,7 +144,10 @@ bool App::CheckForDataFile()
     return false;
 }
 
-bool App::checkPostgres() { return RDB->ServerStartup(); }
+bool App::checkPostgres()
+{
+    return RDB->ServerStartup();
+}
 
 void App::finishOpen()
 {

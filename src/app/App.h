@@ -92,8 +92,7 @@ public:
     QString Version;
     QDateTime TodaysDate;
     QString ExternalsLocation;
-    QString ExtLunch, ExtBreakfast, ExtSnack, ExtDeposit, ExtRptBackup, ExtLWBackup,
-        EXTStuffBackup;
+    QString ExtLunch, ExtBreakfast, ExtSnack, ExtDeposit, ExtRptBackup, ExtLWBackup, EXTStuffBackup;
     QString dataFile;
     bool OpenFlag = false;
     bool datechange = false;
@@ -102,10 +101,10 @@ public:
     std::unique_ptr<KVB> RDB;
 
     // ---- Current student ------------------------------------------------------------------
-    QString ID, First, Last, Address, City, ST, Zip, Phone, email, Teacher, Grade, Track,
-        Status, Balance, Breakfasts, Lunches, Snacks, Milks, Ala_Carte, Deposit_Total,
-        Last_Deposit, Last_Deposit_Date, Last_Transaction_Date, Blocked, Notes, Extra, Marked,
-        PIN, FamID, EnrollmentDate, Birthdate;
+    QString ID, First, Last, Address, City, ST, Zip, Phone, email, Teacher, Grade, Track, Status,
+        Balance, Breakfasts, Lunches, Snacks, Milks, Ala_Carte, Deposit_Total, Last_Deposit,
+        Last_Deposit_Date, Last_Transaction_Date, Blocked, Notes, Extra, Marked, PIN, FamID,
+        EnrollmentDate, Birthdate;
     QImage pict;
 
     // ---- Current family (FamID is shared with the student) --------------------------------
@@ -140,8 +139,7 @@ public:
     bool Flag2Meal = false, Flag2Milk = false, FlagGiveChange = false, FlagShowNotes = false,
          FlagShowPic = false, FlagMonthEnd = false;
     QString ShowBalanceDefault;
-    bool FamilyBalance = false, DepositInFamily = false, Master2Pages = false,
-         PrintStatus = false;
+    bool FamilyBalance = false, DepositInFamily = false, Master2Pages = false, PrintStatus = false;
     qint64 PrintHistoryQty = 0;
     bool DistDep = false, DistMealRept = false, smallWindow = false, NoLunchDefault = false;
     QString smptServer, port, UserName, Password;
@@ -153,8 +151,7 @@ public:
     QString PSExportLocation, PSImportLocation;
     QStringList Teachers{QString()};
     QStringList Grades{QString()};
-    QString SNACSSingleCode, SNACSCode1, SNACSCode2, SNACSCode3, SNACSCode4, SNACSCode5,
-        SNACSCode6;
+    QString SNACSSingleCode, SNACSCode1, SNACSCode2, SNACSCode3, SNACSCode4, SNACSCode5, SNACSCode6;
     QString msgtext;
     QString ImportMaps;
 

@@ -124,9 +124,15 @@ void Connect::PushButton1_Action()
     App().checkPostgres();
 }
 
-void Connect::PushButton2_Action() { App().quit(0); }
+void Connect::PushButton2_Action()
+{
+    App().quit(0);
+}
 
-void Connect::PictureButton1_Open() { PictureButton1->setIcon(QIcon(QMark())); }
+void Connect::PictureButton1_Open()
+{
+    PictureButton1->setIcon(QIcon(QMark()));
+}
 
 void Connect::PictureButton1_Action()
 {

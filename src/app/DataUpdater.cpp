@@ -18,7 +18,10 @@
 namespace {
 const QChar kCR(13);
 
-QString folderFile(const QString& name) { return QDir(Paths::programFolder()).filePath(name); }
+QString folderFile(const QString& name)
+{
+    return QDir(Paths::programFolder()).filePath(name);
+}
 } // namespace
 
 DataUpdater* DataUpdater::instance()
@@ -67,16 +70,19 @@ void DataUpdater::setLog(const QString& text)
     Log->setPlainText(Prompt::displayText(m_log));
 }
 
-void DataUpdater::append(const QString& entry) { setLog(m_log + kCR + kCR + entry); }
+void DataUpdater::append(const QString& entry)
+{
+    setLog(m_log + kCR + kCR + entry);
+}
 
 void DataUpdater::Event_Open()
 {
     if (App().postgres) {
-        Prompt::message(QStringLiteral(
-                            "It appears that you are using a networked version of the program "
-                            "and you data file may not match your program. Contact Ostrel "
-                            "directly for help updating your datafile from a previous year."),
-                        Prompt::Icon::Stop);
+        Prompt::message(
+            QStringLiteral("It appears that you are using a networked version of the program "
+                           "and you data file may not match your program. Contact Ostrel "
+                           "directly for help updating your datafile from a previous year."),
+            Prompt::Icon::Stop);
         App().quit(1);
         return;
     }
@@ -181,10 +187,10 @@ void DataUpdater::UpdateBtn_Action()
 
 bool DataUpdater::keepCopy(const QString& fileName)
 {
-    const QString copyName = QFileInfo(fileName).completeBaseName() +
-                             QStringLiteral("-before-update-") +
-                             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
-                             QStringLiteral(".kvb");
+    const QString copyName =
+        QFileInfo(fileName).completeBaseName() + QStringLiteral("-before-update-") +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+        QStringLiteral(".kvb");
     if (!QFile::copy(folderFile(fileName), folderFile(copyName))) {
         append(QStringLiteral("A copy of ") + fileName +
                QStringLiteral(" could not be made, so nothing was updated. Check that the "
@@ -196,9 +202,15 @@ bool DataUpdater::keepCopy(const QString& fileName)
     return true;
 }
 
-void DataUpdater::QuitBtn_Action() { close(); }
+void DataUpdater::QuitBtn_Action()
+{
+    close();
+}
 
-void DataUpdater::PictureButton1_Open() { PictureButton1->setIcon(QIcon(QMark())); }
+void DataUpdater::PictureButton1_Open()
+{
+    PictureButton1->setIcon(QIcon(QMark()));
+}
 
 void DataUpdater::PictureButton1_Action()
 {
@@ -338,9 +350,7 @@ bool DataUpdater::rebuildPictures()
         QStringList names;
         for (columns->moveFirst(); columns && !columns->eof(); columns->moveNext())
             names << columns->text(0);
-        const auto has = [&](const QString& n) {
-            return names.contains(n, Qt::CaseInsensitive);
-        };
+        const auto has = [&](const QString& n) { return names.contains(n, Qt::CaseInsensitive); };
         if (!has(idColumn) || !has(imageColumn)) {
             if (names.size() < 2) {
                 append(QStringLiteral("The old Pictures table has no photo column."));
@@ -359,10 +369,10 @@ bool DataUpdater::rebuildPictures()
         return false;
     }
     if (hadPictures) {
-        const QString copy = QStringLiteral(
-                                 "INSERT INTO Pictures (PictureID, Image) SELECT CAST(\"%1\" AS "
-                                 "TEXT), \"%2\" FROM Pictures_2008")
-                                 .arg(idColumn, imageColumn);
+        const QString copy =
+            QStringLiteral("INSERT INTO Pictures (PictureID, Image) SELECT CAST(\"%1\" AS "
+                           "TEXT), \"%2\" FROM Pictures_2008")
+                .arg(idColumn, imageColumn);
         if (!RBData->execute(copy) ||
             !RBData->execute(QStringLiteral("DROP TABLE Pictures_2008"))) {
             append(RBData->errorMessage());
@@ -387,9 +397,15 @@ bool DataUpdater::UPdate2008()
     return ChangeName2009();
 }
 
-bool DataUpdater::Update2009() { return ChangeName2010(); }
+bool DataUpdater::Update2009()
+{
+    return ChangeName2010();
+}
 
-bool DataUpdater::Update2010() { return ChangeName2011(); }
+bool DataUpdater::Update2010()
+{
+    return ChangeName2011();
+}
 
 bool DataUpdater::rename(const QString& from, const QString& to)
 {
@@ -446,10 +462,10 @@ bool DataUpdater::SwapPRef(qint64 from, qint64 to)
     if (!rows || rows->eof())
         return rows != nullptr; // nothing stored under the old key: nothing to move
     const qint64 rowid = rows->integer(QStringLiteral("rowid"));
-    const bool ok =
-        RBData->execute(QStringLiteral("DELETE FROM Prefs WHERE PNumber = ?"), {QString::number(to)}) &&
-        RBData->execute(QStringLiteral("UPDATE Prefs SET PNumber = ? WHERE rowid = ?"),
-                        {QString::number(to), rowid});
+    const bool ok = RBData->execute(QStringLiteral("DELETE FROM Prefs WHERE PNumber = ?"),
+                                    {QString::number(to)}) &&
+                    RBData->execute(QStringLiteral("UPDATE Prefs SET PNumber = ? WHERE rowid = ?"),
+                                    {QString::number(to), rowid});
     if (!ok) {
         Prompt::message(KVB::errorReport(*RBData, QStringLiteral("SwapPref"), 1),
                         Prompt::Icon::Stop);

@@ -6,7 +6,10 @@
 #include <QSettings>
 
 namespace {
-QString settingsPath() { return Paths::programFile(InstallSettings::fileName()); }
+QString settingsPath()
+{
+    return Paths::programFile(InstallSettings::fileName());
+}
 
 // An unquoted value with commas reads back as a list; the settings are single texts.
 QString text(const QSettings& ini, const char* key)

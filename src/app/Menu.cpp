@@ -130,7 +130,10 @@ void Menu::separator(const QString& menu, const QString& name)
     add(menu, name, QStringLiteral("-"), "", false);
 }
 
-void Menu::Untitled0() { addTop(QStringLiteral("UntitledMenu14"), QString()); }
+void Menu::Untitled0()
+{
+    addTop(QStringLiteral("UntitledMenu14"), QString());
+}
 
 void Menu::Untitled1()
 {
@@ -243,7 +246,10 @@ void Menu::Untitled5()
     add<AppleMenuItem>(m, QStringLiteral("UntitledMenu16"), QString(), "", false);
 }
 
-void Menu::Untitled6() { addTop(QStringLiteral("UntitledMenu15"), QString()); }
+void Menu::Untitled6()
+{
+    addTop(QStringLiteral("UntitledMenu15"), QString());
+}
 
 MenuItem* Menu::item(const QString& name) const
 {
@@ -290,7 +296,10 @@ int Menu::WindowCount()
     return count;
 }
 
-QWidget* Menu::FrontWindow() { return QApplication::activeWindow(); }
+QWidget* Menu::FrontWindow()
+{
+    return QApplication::activeWindow();
+}
 
 void Menu::update()
 {
@@ -431,7 +440,10 @@ MenuItem* lookUp(const QString& name)
 } // namespace
 
 #define PLATEWELL_MENU_ITEM(entry)                                                                 \
-    MenuItem* entry() { return lookUp(QStringLiteral(#entry)); }
+    MenuItem* entry()                                                                              \
+    {                                                                                              \
+        return lookUp(QStringLiteral(#entry));                                                     \
+    }
 
 PLATEWELL_MENU_ITEM(FileImportRecords)
 PLATEWELL_MENU_ITEM(FileBackup)
@@ -479,4 +491,7 @@ PLATEWELL_MENU_ITEM(UtilitiesResetLock)
 
 #undef PLATEWELL_MENU_ITEM
 
-QuitMenuItem* FileQuit() { return qobject_cast<QuitMenuItem*>(lookUp(QStringLiteral("FileQuit"))); }
+QuitMenuItem* FileQuit()
+{
+    return qobject_cast<QuitMenuItem*>(lookUp(QStringLiteral("FileQuit")));
+}

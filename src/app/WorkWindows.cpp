@@ -27,9 +27,15 @@ QString mealOfKind(const QString& kind)
 
 namespace WorkWindows {
 
-void provide(const QString& name, Accessor accessor) { accessors()[name] = std::move(accessor); }
+void provide(const QString& name, Accessor accessor)
+{
+    accessors()[name] = std::move(accessor);
+}
 
-void clear() { accessors().clear(); }
+void clear()
+{
+    accessors().clear();
+}
 
 bool available(const QString& name)
 {

@@ -33,12 +33,15 @@ QString App::Reverse(const QString& date)
     const QString month = date.mid(0, 2);
     const QString day = date.mid(3, 2);
     const QString year = date.mid(6, 2);
-    const QString century = Money::readNumber(year) < 98 ? QStringLiteral("20")
-                                                          : QStringLiteral("19");
+    const QString century =
+        Money::readNumber(year) < 98 ? QStringLiteral("20") : QStringLiteral("19");
     return century + year + month + day;
 }
 
-void App::RestoreDate() { TodaysDate = QDateTime::currentDateTime(); }
+void App::RestoreDate()
+{
+    TodaysDate = QDateTime::currentDateTime();
+}
 
 void App::Pause()
 {
@@ -104,14 +107,37 @@ QString App::FigureMealPrice(const QString& meal)
     return price(table, Status);
 }
 
-QString App::FigureMilkPrice() { return price(&RatesMilk, Status); }
+QString App::FigureMilkPrice()
+{
+    return price(&RatesMilk, Status);
+}
 
 void App::ClearVariables()
 {
-    for (QString* field : {&Address, &Ala_Carte, &Balance, &Blocked, &Breakfasts, &City,
-                           &Deposit_Total, &Extra, &First, &ID, &Last, &Last_Deposit,
-                           &Last_Deposit_Date, &Last_Transaction_Date, &Lunches, &Marked, &Milks,
-                           &Phone, &Snacks, &ST, &Status, &Teacher, &Track, &Zip})
+    for (QString* field : {&Address,
+                           &Ala_Carte,
+                           &Balance,
+                           &Blocked,
+                           &Breakfasts,
+                           &City,
+                           &Deposit_Total,
+                           &Extra,
+                           &First,
+                           &ID,
+                           &Last,
+                           &Last_Deposit,
+                           &Last_Deposit_Date,
+                           &Last_Transaction_Date,
+                           &Lunches,
+                           &Marked,
+                           &Milks,
+                           &Phone,
+                           &Snacks,
+                           &ST,
+                           &Status,
+                           &Teacher,
+                           &Track,
+                           &Zip})
         field->clear();
 }
 

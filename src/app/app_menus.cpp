@@ -48,9 +48,18 @@ void showButton(QWidget* window, const QString& name)
         button->setVisible(true);
 }
 
-void enable(MenuItem* item) { item->setEnabled(true); }
-void disable(MenuItem* item) { item->setEnabled(false); }
-void hide(MenuItem* item) { item->setVisible(false); }
+void enable(MenuItem* item)
+{
+    item->setEnabled(true);
+}
+void disable(MenuItem* item)
+{
+    item->setEnabled(false);
+}
+void hide(MenuItem* item)
+{
+    item->setVisible(false);
+}
 
 } // namespace
 
@@ -597,30 +606,45 @@ void App::ApplyPageSetup(const QString& setup, QPrinter& printer)
 
 // ---- Utilities and Edit --------------------------------------------------------------------
 
-bool App::_UtilitiesEditAccount_Action() { return openWindow(QStringLiteral("ChangeAccount")); }
+bool App::_UtilitiesEditAccount_Action()
+{
+    return openWindow(QStringLiteral("ChangeAccount"));
+}
 
-bool App::_UtilitiesChangeAccountID_Action() { return openWindow(QStringLiteral("ChangeIDWnd")); }
+bool App::_UtilitiesChangeAccountID_Action()
+{
+    return openWindow(QStringLiteral("ChangeIDWnd"));
+}
 
 bool App::_UtilitiesEidtFamilyBalance_Action()
 {
     return openWindow(QStringLiteral("EditFamilyBal"));
 }
 
-bool App::_UtilitiesClearMealTable_Action() { return openWindow(QStringLiteral("ClearMeals")); }
+bool App::_UtilitiesClearMealTable_Action()
+{
+    return openWindow(QStringLiteral("ClearMeals"));
+}
 
 bool App::_UtilitiesBackupReportManager_Action()
 {
     return openWindow(QStringLiteral("ReportBackupManager"));
 }
 
-bool App::_UtilitiesPhotoSizeSend_Action() { return openWindow(QStringLiteral("SizeAndSend")); }
+bool App::_UtilitiesPhotoSizeSend_Action()
+{
+    return openWindow(QStringLiteral("SizeAndSend"));
+}
 
 bool App::_UtilitiesBackupRestoreTables_Action()
 {
     return openWindow(QStringLiteral("BackupRestore"));
 }
 
-bool App::_UtilitiesYearEnd_Action() { return openWindow(QStringLiteral("YearEndClearWnd")); }
+bool App::_UtilitiesYearEnd_Action()
+{
+    return openWindow(QStringLiteral("YearEndClearWnd"));
+}
 
 bool App::_UtilitiesResetApplicationStatus_Action()
 {

@@ -4,6 +4,7 @@
 
 #include "common/ReportBody.h"
 
-void App::ReportBody(PageGraphics& g, qint64 lastRow, qint64 entryCount) {
+void App::ReportBody(PageGraphics& g, qint64 lastRow, qint64 entryCount)
+{
     PagePrinter::print(g, lastRow, entryCount);
 }

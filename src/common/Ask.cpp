@@ -6,7 +6,10 @@
 
 #include <QApplication>
 
-Ask* Ask::instance() { return Windows::shared<Ask>(); }
+Ask* Ask::instance()
+{
+    return Windows::shared<Ask>();
+}
 
 Ask::Ask(QWidget* parent)
     : QDialog(parent ? parent : QApplication::activeWindow(), Qt::Dialog | Qt::WindowTitleHint |
@@ -57,7 +60,10 @@ void Ask::Btn2_Action()
     accept();
 }
 
-void Ask::Btn1_Action() { reject(); }
+void Ask::Btn1_Action()
+{
+    reject();
+}
 
 // Cancel and Escape leave no text.
 void Ask::reject()

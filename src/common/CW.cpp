@@ -39,7 +39,10 @@ void CW::CC_DayDoubleClicked(qint64 day, qint64 month, qint64 year)
     CC_DayClicked(day, month, year);
 }
 
-void CW::placeAt(int left, int top) { setGeometry(left, top, width(), height()); }
+void CW::placeAt(int left, int top)
+{
+    setGeometry(left, top, width(), height());
+}
 
 QString CW::pickOver(QWidget* container, QWidget* button)
 {

@@ -20,7 +20,10 @@ CalendarDate::CalendarDate(QWidget* parent) : QWidget(parent)
     NewDate_Open();
 }
 
-void CalendarDate::NewDate_Open() { NewDate->setDateValue(QDateTime::currentDateTime()); }
+void CalendarDate::NewDate_Open()
+{
+    NewDate->setDateValue(QDateTime::currentDateTime());
+}
 
 qint64 CalendarDate::datePart(const QString& text, int part)
 {

@@ -44,10 +44,22 @@ void CalendarSelector::BevelButton1_Action()
         NewDate->setText(MyDate);
 }
 
-void CalendarSelector::BevelButton2_Action() { Clear(); }
+void CalendarSelector::BevelButton2_Action()
+{
+    Clear();
+}
 
-QString CalendarSelector::GetDate() const { return NewDate->text(); }
+QString CalendarSelector::GetDate() const
+{
+    return NewDate->text();
+}
 
-void CalendarSelector::SetDate(const QString& text) { NewDate->setText(text); }
+void CalendarSelector::SetDate(const QString& text)
+{
+    NewDate->setText(text);
+}
 
-void CalendarSelector::Clear() { NewDate->clear(); }
+void CalendarSelector::Clear()
+{
+    NewDate->clear();
+}

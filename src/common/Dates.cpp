@@ -4,14 +4,20 @@
 
 namespace Dates {
 
-QString sqlDate(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+QString sqlDate(const QDate& date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
 
 QString sqlDateTime(const QDateTime& when)
 {
     return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QString longDate(const QDate& date) { return QLocale().toString(date, QLocale::LongFormat); }
+QString longDate(const QDate& date)
+{
+    return QLocale().toString(date, QLocale::LongFormat);
+}
 
 QString longTime(const QTime& time)
 {

@@ -2,8 +2,7 @@
 
 ElasticContainerControl::ElasticContainerControl(QWidget* parent)
     : ElasticWidget(parent, Qt::Widget)
-{
-}
+{}
 
 void ElasticContainerControl::resizeEvent(QResizeEvent* event)
 {

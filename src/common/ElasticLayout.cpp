@@ -27,7 +27,10 @@ constexpr qint64 kOther = 999;
 // The dynamic property that keeps a text size the font cannot hold (0 or below).
 const char* const kTextSizeProperty = "ElasticTextSize";
 
-bool isTextKind(qint64 code) { return (code >= 0 && code <= 11) || code == 14; }
+bool isTextKind(qint64 code)
+{
+    return (code >= 0 && code <= 11) || code == 14;
+}
 } // namespace
 
 ElasticLayout::ElasticLayout(QWidget* receiver) : m_receiver(receiver) {}

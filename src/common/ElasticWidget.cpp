@@ -26,7 +26,10 @@ void ElasticWidget::Event_Open()
     m_layout.ResizeWindow(true, ignoreTest());
 }
 
-void ElasticWidget::placeAgain() { m_layout.ResizeWindow(false, ignoreTest()); }
+void ElasticWidget::placeAgain()
+{
+    m_layout.ResizeWindow(false, ignoreTest());
+}
 
 void ElasticWidget::Event_Resized()
 {
@@ -40,18 +43,30 @@ void ElasticWidget::Event_Resizing()
     Resizing();
 }
 
-void ElasticWidget::Ignore(const QString& name, bool value) { m_layout.Ignore(name, value); }
+void ElasticWidget::Ignore(const QString& name, bool value)
+{
+    m_layout.Ignore(name, value);
+}
 
-bool ElasticWidget::IsBeingIgnored(const QString& name) { return m_layout.IsBeingIgnored(name); }
+bool ElasticWidget::IsBeingIgnored(const QString& name)
+{
+    return m_layout.IsBeingIgnored(name);
+}
 
-void ElasticWidget::ResetSize() { m_layout.ResetSize(); }
+void ElasticWidget::ResetSize()
+{
+    m_layout.ResetSize();
+}
 
 void ElasticWidget::ResizeFonts(bool resize, bool apply)
 {
     m_layout.ResizeFonts(resize, apply, ignoreTest());
 }
 
-void ElasticWidget::ResizeMode(qint64 mode) { m_layout.ResizeMode(mode); }
+void ElasticWidget::ResizeMode(qint64 mode)
+{
+    m_layout.ResizeMode(mode);
+}
 
 void ElasticWidget::showEvent(QShowEvent* event)
 {

@@ -29,10 +29,22 @@ void init()
             {QStringLiteral("ZIP archive"), {QStringLiteral("zip")}}};
 }
 
-const std::vector<FileType>& ImageTypes() { return g_images; }
-const std::vector<FileType>& myFiles() { return g_mine; }
-const std::vector<FileType>& FileTypes() { return g_files; }
-const std::vector<FileType>& UIFileTypes() { return g_ui; }
+const std::vector<FileType>& ImageTypes()
+{
+    return g_images;
+}
+const std::vector<FileType>& myFiles()
+{
+    return g_mine;
+}
+const std::vector<FileType>& FileTypes()
+{
+    return g_files;
+}
+const std::vector<FileType>& UIFileTypes()
+{
+    return g_ui;
+}
 
 QString All(const std::vector<FileType>& types)
 {

@@ -13,7 +13,8 @@
 namespace {
 namespace fs = std::filesystem;
 
-qint64 deleteTree(const fs::path& folder, bool continueAfterErrors) {
+qint64 deleteTree(const fs::path& folder, bool continueAfterErrors)
+{
     std::error_code ec;
     std::vector<fs::path> files;
     std::vector<fs::path> folders;
@@ -52,7 +53,8 @@ qint64 deleteTree(const fs::path& folder, bool continueAfterErrors) {
 
 namespace QZM {
 
-qint64 DeleteEntireFolder(const QString& folder, bool continueAfterErrors) {
+qint64 DeleteEntireFolder(const QString& folder, bool continueAfterErrors)
+{
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return 0;
     // Only the externals folder tree may be deleted this way.

@@ -29,10 +29,19 @@ QString AnswerDlg(const QString& message, const QString& thirdCaption, const QSt
     return AnswerResult;
 }
 
-QString CR() { return QString(QChar(13)); }
+QString CR()
+{
+    return QString(QChar(13));
+}
 
-QString TAB() { return QString(QChar(9)); }
+QString TAB()
+{
+    return QString(QChar(9));
+}
 
-QString Entr() { return QString(QChar(3)); }
+QString Entr()
+{
+    return QString(QChar(3));
+}
 
 } // namespace GeneralUtils

@@ -8,9 +8,15 @@ HTMLViewer::HTMLViewer(QWidget* parent) : QTextBrowser(parent)
     setOpenExternalLinks(false);
 }
 
-void HTMLViewer::LoadPage(const QString& html) { setHtml(html); }
+void HTMLViewer::LoadPage(const QString& html)
+{
+    setHtml(html);
+}
 
-QVariant HTMLViewer::loadResource(int, const QUrl&) { return {}; }
+QVariant HTMLViewer::loadResource(int, const QUrl&)
+{
+    return {};
+}
 
 HTMLBodyViewer* HTMLBodyViewer::instance()
 {

@@ -19,6 +19,9 @@ bool CtrlDown()
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
 }
 
-void setCtrlSource(std::function<bool()> source) { ctrlSource() = std::move(source); }
+void setCtrlSource(std::function<bool()> source)
+{
+    ctrlSource() = std::move(source);
+}
 
 } // namespace Keyboard

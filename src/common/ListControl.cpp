@@ -9,37 +9,43 @@ namespace {
 constexpr int kTagRole = Qt::UserRole;
 
 // The header's own order once the user has sorted by that column; ascending otherwise.
-Qt::SortOrder sortOrder(const QHeaderView& header, int column) {
+Qt::SortOrder sortOrder(const QHeaderView& header, int column)
+{
     return header.isSortIndicatorShown() && header.sortIndicatorSection() == column
                ? header.sortIndicatorOrder()
                : Qt::AscendingOrder;
 }
 
-QHeaderView& headerOf(QTableWidget& table) {
+QHeaderView& headerOf(QTableWidget& table)
+{
     return *table.horizontalHeader();
 }
-QHeaderView& headerOf(QTreeWidget& tree) {
+QHeaderView& headerOf(QTreeWidget& tree)
+{
     return *tree.header();
 }
 
 template <class Widget> constexpr bool isTable = std::is_same_v<Widget, QTableWidget>;
 } // namespace
 
-template <class Widget> int WidgetList<Widget>::rowCount() const {
+template <class Widget> int WidgetList<Widget>::rowCount() const
+{
     if constexpr (isTable<Widget>)
         return m_widget.rowCount();
     else
         return m_widget.topLevelItemCount();
 }
 
-template <class Widget> void WidgetList<Widget>::removeAllRows() {
+template <class Widget> void WidgetList<Widget>::removeAllRows()
+{
     if constexpr (isTable<Widget>)
         m_widget.setRowCount(0);
     else
         m_widget.clear();
 }
 
-template <class Widget> void WidgetList<Widget>::addRow(const QString& firstCell) {
+template <class Widget> void WidgetList<Widget>::addRow(const QString& firstCell)
+{
     // Rows are added at the end; sorting while filling would move them away from lastIndex.
     const bool sorting = m_widget.isSortingEnabled();
     m_widget.setSortingEnabled(false);
@@ -56,7 +62,8 @@ template <class Widget> void WidgetList<Widget>::addRow(const QString& firstCell
     m_widget.setSortingEnabled(sorting);
 }
 
-template <class Widget> QString WidgetList<Widget>::cell(int row, int column) const {
+template <class Widget> QString WidgetList<Widget>::cell(int row, int column) const
+{
     if (!inside(row, column))
         return {};
     if constexpr (isTable<Widget>) {
@@ -67,7 +74,8 @@ template <class Widget> QString WidgetList<Widget>::cell(int row, int column) co
     }
 }
 
-template <class Widget> void WidgetList<Widget>::setCell(int row, int column, const QString& text) {
+template <class Widget> void WidgetList<Widget>::setCell(int row, int column, const QString& text)
+{
     if (!inside(row, column))
         return;
     if constexpr (isTable<Widget>) {
@@ -80,7 +88,8 @@ template <class Widget> void WidgetList<Widget>::setCell(int row, int column, co
     }
 }
 
-template <class Widget> QVariant WidgetList<Widget>::rowTag(int row) const {
+template <class Widget> QVariant WidgetList<Widget>::rowTag(int row) const
+{
     if (!inside(row, 0))
         return {};
     if constexpr (isTable<Widget>) {
@@ -91,7 +100,8 @@ template <class Widget> QVariant WidgetList<Widget>::rowTag(int row) const {
     }
 }
 
-template <class Widget> void WidgetList<Widget>::setRowTag(int row, const QVariant& tag) {
+template <class Widget> void WidgetList<Widget>::setRowTag(int row, const QVariant& tag)
+{
     if (!inside(row, 0))
         return;
     if constexpr (isTable<Widget>) {
@@ -106,11 +116,13 @@ template <class Widget> void WidgetList<Widget>::setRowTag(int row, const QVaria
     }
 }
 
-template <class Widget> bool WidgetList<Widget>::headingsVisible() const {
+template <class Widget> bool WidgetList<Widget>::headingsVisible() const
+{
     return !headerOf(m_widget).isHidden();
 }
 
-template <class Widget> QString WidgetList<Widget>::heading(int column) const {
+template <class Widget> QString WidgetList<Widget>::heading(int column) const
+{
     if (column < 0 || column >= columnCount())
         return {};
     if constexpr (isTable<Widget>) {
@@ -122,7 +134,8 @@ template <class Widget> QString WidgetList<Widget>::heading(int column) const {
     }
 }
 
-template <class Widget> void WidgetList<Widget>::setTextSize(int points) {
+template <class Widget> void WidgetList<Widget>::setTextSize(int points)
+{
     if (points <= 0)
         return;
     QFont font = m_widget.font();
@@ -130,11 +143,13 @@ template <class Widget> void WidgetList<Widget>::setTextSize(int points) {
     m_widget.setFont(font);
 }
 
-template <class Widget> void WidgetList<Widget>::sortByColumn(int column) {
+template <class Widget> void WidgetList<Widget>::sortByColumn(int column)
+{
     m_widget.sortItems(column, sortOrder(headerOf(m_widget), column));
 }
 
-template <class Widget> void WidgetList<Widget>::redraw() {
+template <class Widget> void WidgetList<Widget>::redraw()
+{
     m_widget.viewport()->update();
 }
 

@@ -60,7 +60,8 @@ public:
     void redraw() override;
 
 private:
-    bool inside(int row, int column) const {
+    bool inside(int row, int column) const
+    {
         return row >= 0 && row < rowCount() && column >= 0 && column < columnCount();
     }
     Widget& m_widget;

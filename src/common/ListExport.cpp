@@ -12,25 +12,29 @@
 #include <QFile>
 
 namespace {
-QByteArray line(const QStringList& cells) {
+QByteArray line(const QStringList& cells)
+{
     return cells.join(QLatin1Char('\t')).toUtf8() + "\r\n";
 }
 
-QStringList headings(const ListControl& list) {
+QStringList headings(const ListControl& list)
+{
     QStringList cells;
     for (int c = 0; c < list.columnCount(); ++c)
         cells << list.heading(c);
     return cells;
 }
 
-QStringList rowCells(const ListControl& list, int row) {
+QStringList rowCells(const ListControl& list, int row)
+{
     QStringList cells;
     for (int c = 0; c < list.columnCount(); ++c)
         cells << list.cell(row, c);
     return cells;
 }
 
-QString askWhere(const QString& suggested) {
+QString askWhere(const QString& suggested)
+{
     Prompt::FileRequest request;
     request.suggestedName = suggested;
     request.folder = Paths::documentsFolder();
@@ -39,7 +43,8 @@ QString askWhere(const QString& suggested) {
 }
 
 // Writes the lines; false when the file could not be created or written to the end.
-bool writeList(const QString& path, const ListControl& list, bool withHeadings) {
+bool writeList(const QString& path, const ListControl& list, bool withHeadings)
+{
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
@@ -55,7 +60,8 @@ bool writeList(const QString& path, const ListControl& list, bool withHeadings) 
 
 namespace Code {
 
-void ListExport(ListControl& list) {
+void ListExport(ListControl& list)
+{
     if (list.rowCount() == 0) {
         Prompt::beep();
         return;
@@ -75,7 +81,8 @@ void ListExport(ListControl& list) {
 
 namespace QZM {
 
-bool WriteTabTextFile(ListControl& list) {
+bool WriteTabTextFile(ListControl& list)
+{
     const QString path = askWhere(QStringLiteral("Meal Stats ") +
                                   Dates::sqlDate(QDate::currentDate()) + QStringLiteral(".txt"));
     if (path.isEmpty())

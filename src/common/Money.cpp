@@ -14,7 +14,10 @@ struct NumberSpan {
     QStringView fraction;
 };
 
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 NumberSpan scan(QStringView text)
 {
@@ -98,6 +101,9 @@ Cents fromDouble(double dollars)
     return static_cast<Cents>(std::llround(dollars * 100.0));
 }
 
-double toDouble(Cents cents) { return static_cast<double>(cents) / 100.0; }
+double toDouble(Cents cents)
+{
+    return static_cast<double>(cents) / 100.0;
+}
 
 } // namespace Money

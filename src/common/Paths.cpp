@@ -25,7 +25,10 @@ QString programFolder()
     return g_program;
 }
 
-void setProgramFolder(const QString& dir) { g_program = QDir(dir).absolutePath(); }
+void setProgramFolder(const QString& dir)
+{
+    g_program = QDir(dir).absolutePath();
+}
 
 QString documentsFolder()
 {
@@ -38,15 +41,18 @@ QString documentsFolder()
     return g_documents;
 }
 
-void setDocumentsFolder(const QString& dir) { g_documents = withSeparator(QDir(dir).absolutePath()); }
+void setDocumentsFolder(const QString& dir)
+{
+    g_documents = withSeparator(QDir(dir).absolutePath());
+}
 
 QString programFile(const QString& name)
 {
     const QDir folder(programFolder());
     if (folder.exists(name))
         return folder.filePath(name);
-    const QStringList entries = folder.entryList(QDir::Files | QDir::Dirs | QDir::Hidden |
-                                                 QDir::NoDotAndDotDot);
+    const QStringList entries =
+        folder.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return folder.filePath(entry);

@@ -3,7 +3,10 @@
 #include <QHash>
 
 // The resources live in this static library; they must be registered before the first look.
-static void registerPictures() { Q_INIT_RESOURCE(pictures); }
+static void registerPictures()
+{
+    Q_INIT_RESOURCE(pictures);
+}
 
 namespace Pictures {
 
@@ -26,8 +29,23 @@ QPixmap load(const QString& resourceName)
 
 } // namespace Pictures
 
-QPixmap Lunchh() { return Pictures::load(QStringLiteral("Lunch.jpg")); }
-QPixmap Snack() { return Pictures::load(QStringLiteral("Snack.jpg")); }
-QPixmap Breakfast() { return Pictures::load(QStringLiteral("Breakfast.jpg")); }
-QPixmap QMark() { return Pictures::load(QStringLiteral("QMark.png")); }
-QPixmap Startup7() { return Pictures::load(QStringLiteral("2022 Startup1.jpg")); }
+QPixmap Lunchh()
+{
+    return Pictures::load(QStringLiteral("Lunch.jpg"));
+}
+QPixmap Snack()
+{
+    return Pictures::load(QStringLiteral("Snack.jpg"));
+}
+QPixmap Breakfast()
+{
+    return Pictures::load(QStringLiteral("Breakfast.jpg"));
+}
+QPixmap QMark()
+{
+    return Pictures::load(QStringLiteral("QMark.png"));
+}
+QPixmap Startup7()
+{
+    return Pictures::load(QStringLiteral("2022 Startup1.jpg"));
+}

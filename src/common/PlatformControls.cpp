@@ -29,7 +29,10 @@ void Canvas::paintEvent(QPaintEvent*)
     painter.drawPixmap(0, 0, m_backdrop);
 }
 
-Line::Line(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+Line::Line(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
 
 void Line::setX1(qint64 x)
 {
@@ -96,9 +99,18 @@ EHDateCtrl::EHDateCtrl(QWidget* parent) : QDateEdit(parent)
     setMinimumDate(QDate(100, 1, 1));
 }
 
-void EHDateCtrl::setYear(qint64 year) { setParts(year, Month(), Day()); }
-void EHDateCtrl::setMonth(qint64 month) { setParts(Year(), month, Day()); }
-void EHDateCtrl::setDay(qint64 day) { setParts(Year(), Month(), day); }
+void EHDateCtrl::setYear(qint64 year)
+{
+    setParts(year, Month(), Day());
+}
+void EHDateCtrl::setMonth(qint64 month)
+{
+    setParts(Year(), month, Day());
+}
+void EHDateCtrl::setDay(qint64 day)
+{
+    setParts(Year(), Month(), day);
+}
 
 void EHDateCtrl::setParts(qint64 year, qint64 month, qint64 day)
 {

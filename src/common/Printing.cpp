@@ -8,7 +8,8 @@
 #include <QPainter>
 
 PainterGraphics::PainterGraphics(QPainter& painter, QPagedPaintDevice* pages)
-    : m_painter(painter), m_pages(pages) {
+    : m_painter(painter), m_pages(pages)
+{
     // Points as the unit: the device's own pixels are scaled away.
     if (QPaintDevice* device = painter.device()) {
         const double scale = device->logicalDpiX() / 72.0;
@@ -21,19 +22,22 @@ PainterGraphics::PainterGraphics(QPainter& painter, QPagedPaintDevice* pages)
     applyPen();
 }
 
-void PainterGraphics::setTextFont(const QString& family) {
+void PainterGraphics::setTextFont(const QString& family)
+{
     QFont font = m_painter.font();
     font.setFamily(family);
     m_painter.setFont(font);
 }
 
-void PainterGraphics::setBold(bool bold) {
+void PainterGraphics::setBold(bool bold)
+{
     QFont font = m_painter.font();
     font.setBold(bold);
     m_painter.setFont(font);
 }
 
-void PainterGraphics::setTextSize(int points) {
+void PainterGraphics::setTextSize(int points)
+{
     if (points <= 0)
         return;
     // Under the point scale a pixel of the font is a point of the page.
@@ -42,40 +46,48 @@ void PainterGraphics::setTextSize(int points) {
     m_painter.setFont(font);
 }
 
-void PainterGraphics::drawText(const QString& text, qint64 x, qint64 y) {
+void PainterGraphics::drawText(const QString& text, qint64 x, qint64 y)
+{
     m_painter.drawText(QPointF(double(x), double(y)), text);
 }
 
-double PainterGraphics::textWidth(const QString& text) {
+double PainterGraphics::textWidth(const QString& text)
+{
     return QFontMetricsF(m_painter.font(), m_painter.device()).horizontalAdvance(text);
 }
 
-void PainterGraphics::nextPage() {
+void PainterGraphics::nextPage()
+{
     if (m_pages)
         m_pages->newPage();
 }
 
-void PainterGraphics::applyPen() {
+void PainterGraphics::applyPen()
+{
     QPen pen(m_color);
     pen.setWidthF(double(m_penWidth));
     m_painter.setPen(pen);
 }
 
-void PainterGraphics::setPenWidth(qint64 width) {
+void PainterGraphics::setPenWidth(qint64 width)
+{
     m_penWidth = width;
     applyPen();
 }
 
-void PainterGraphics::setForeColor(const QColor& color) {
+void PainterGraphics::setForeColor(const QColor& color)
+{
     m_color = color;
     applyPen();
 }
 
-void PainterGraphics::drawLine(qint64 x1, qint64 y1, qint64 x2, qint64 y2) {
+void PainterGraphics::drawLine(qint64 x1, qint64 y1, qint64 x2, qint64 y2)
+{
     m_painter.drawLine(QPointF(double(x1), double(y1)), QPointF(double(x2), double(y2)));
 }
 
-void PainterGraphics::drawPicture(const QImage& picture, qint64 x, qint64 y) {
+void PainterGraphics::drawPicture(const QImage& picture, qint64 x, qint64 y)
+{
     m_painter.drawImage(QPointF(double(x), double(y)), picture);
 }
 
@@ -83,12 +95,14 @@ namespace Printing {
 
 namespace {
 // The left edge that makes the text end at x + 100; the width is cut to a whole unit.
-qint64 rightAligned(PageGraphics& g, const QString& s, qint64 x) {
+qint64 rightAligned(PageGraphics& g, const QString& s, qint64 x)
+{
     return x + 100 - qint64(g.textWidth(s));
 }
 } // namespace
 
-void PrintLeft(PageGraphics* g, const QString& s, qint64 x, qint64 y) {
+void PrintLeft(PageGraphics* g, const QString& s, qint64 x, qint64 y)
+{
     if (!g) {
         Prompt::message(QStringLiteral("There was a nilObjectException in PrintLeft"));
         return;
@@ -96,7 +110,8 @@ void PrintLeft(PageGraphics* g, const QString& s, qint64 x, qint64 y) {
     g->drawText(s, rightAligned(*g, s, x), y);
 }
 
-void PRNT(PageGraphics* g, const QString& s, qint64 x, qint64 y) {
+void PRNT(PageGraphics* g, const QString& s, qint64 x, qint64 y)
+{
     if (!g) {
         Prompt::message(QStringLiteral("There was a nilObjectException in PRNT"));
         return;
@@ -104,7 +119,8 @@ void PRNT(PageGraphics* g, const QString& s, qint64 x, qint64 y) {
     g->drawText(s, x + App().Horizontal, y + App().Verticle);
 }
 
-void PrintLft(PageGraphics* g, const QString& s, qint64 x, qint64 y) {
+void PrintLft(PageGraphics* g, const QString& s, qint64 x, qint64 y)
+{
     if (!g) {
         Prompt::message(QStringLiteral("There was a nilObjectException in PrintLeft"));
         return;

@@ -43,4 +43,7 @@ Progress::Progress() : QWidget(nullptr, Qt::Window)
     Windows::add(this);
 }
 
-void Progress::refreshNow() { repaint(); }
+void Progress::refreshNow()
+{
+    repaint();
+}

@@ -32,7 +32,10 @@ QMessageBox::Icon boxIcon(Icon icon)
 }
 } // namespace
 
-Responder& responder() { return g_current ? *g_current : g_dialogs; }
+Responder& responder()
+{
+    return g_current ? *g_current : g_dialogs;
+}
 
 Responder* install(Responder* r)
 {
@@ -41,16 +44,46 @@ Responder* install(Responder* r)
     return old;
 }
 
-void message(const QString& text, Icon icon) { responder().message(text, icon); }
-Choice question(const Question& q) { return responder().question(q); }
-QString saveFile(const FileRequest& r) { return responder().saveFile(r); }
-QString openFile(const FileRequest& r) { return responder().openFile(r); }
-QString chooseFolder(const FileRequest& r) { return responder().chooseFolder(r); }
-bool pageSetup(QPrinter* printer) { return responder().pageSetup(printer); }
-void beep() { responder().beep(); }
-void openUrl(const QUrl& url) { responder().openUrl(url); }
-void quit(int exitCode) { responder().quit(exitCode); }
-int runModal(QDialog* dialog) { return responder().runModal(dialog); }
+void message(const QString& text, Icon icon)
+{
+    responder().message(text, icon);
+}
+Choice question(const Question& q)
+{
+    return responder().question(q);
+}
+QString saveFile(const FileRequest& r)
+{
+    return responder().saveFile(r);
+}
+QString openFile(const FileRequest& r)
+{
+    return responder().openFile(r);
+}
+QString chooseFolder(const FileRequest& r)
+{
+    return responder().chooseFolder(r);
+}
+bool pageSetup(QPrinter* printer)
+{
+    return responder().pageSetup(printer);
+}
+void beep()
+{
+    responder().beep();
+}
+void openUrl(const QUrl& url)
+{
+    responder().openUrl(url);
+}
+void quit(int exitCode)
+{
+    responder().quit(exitCode);
+}
+int runModal(QDialog* dialog)
+{
+    return responder().runModal(dialog);
+}
 
 QString displayText(const QString& text)
 {
@@ -70,8 +103,8 @@ void DialogResponder::message(const QString& text, Icon icon)
 
 Choice DialogResponder::question(const Question& q)
 {
-    QMessageBox box(boxIcon(q.icon), QApplication::applicationDisplayName(),
-                    displayText(q.message), QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(boxIcon(q.icon), QApplication::applicationDisplayName(), displayText(q.message),
+                    QMessageBox::NoButton, QApplication::activeWindow());
     if (!q.explanation.isEmpty())
         box.setInformativeText(displayText(q.explanation));
     QPushButton* def = box.addButton(q.defaultCaption, QMessageBox::AcceptRole);
@@ -122,12 +155,24 @@ bool DialogResponder::pageSetup(QPrinter* printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
-void DialogResponder::beep() { QApplication::beep(); }
+void DialogResponder::beep()
+{
+    QApplication::beep();
+}
 
-void DialogResponder::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
+void DialogResponder::openUrl(const QUrl& url)
+{
+    QDesktopServices::openUrl(url);
+}
 
-void DialogResponder::quit(int exitCode) { QCoreApplication::exit(exitCode); }
+void DialogResponder::quit(int exitCode)
+{
+    QCoreApplication::exit(exitCode);
+}
 
-int DialogResponder::runModal(QDialog* dialog) { return dialog->exec(); }
+int DialogResponder::runModal(QDialog* dialog)
+{
+    return dialog->exec();
+}
 
 } // namespace Prompt

@@ -40,10 +40,10 @@ public:
     virtual ~Responder() = default;
     virtual void message(const QString& text, Icon icon) = 0;
     virtual Choice question(const Question& q) = 0;
-    virtual QString saveFile(const FileRequest& r) = 0;   // empty: cancelled
-    virtual QString openFile(const FileRequest& r) = 0;   // empty: cancelled
+    virtual QString saveFile(const FileRequest& r) = 0; // empty: cancelled
+    virtual QString openFile(const FileRequest& r) = 0; // empty: cancelled
     virtual QString chooseFolder(const FileRequest& r) = 0;
-    virtual bool pageSetup(QPrinter* printer) = 0;        // false: cancelled
+    virtual bool pageSetup(QPrinter* printer) = 0; // false: cancelled
     virtual void beep() = 0;
     virtual void openUrl(const QUrl& url) = 0;
     virtual void quit(int exitCode) = 0;

@@ -25,12 +25,13 @@ void ReadWindows()
         return;
     class App& app = App();
     QString* const positions[] = {
-        &app.WndDataL,          &app.WndDataT,          &app.WndMakeChangeL, &app.WndMakeChangeT,
-        &app.WndPrefsWndL,      &app.WndPrefsWndT,      &app.WndDepositL,    &app.WndDepositT,
-        &app.WndDepositReportL, &app.WndDepositReportT, &app.WndLunchL,      &app.WndLunchT,
-        &app.WndMealReportL,    &app.WndMealReportT,    &app.WndListsL,      &app.WndListsT,
-        &app.WndHistoryL,       &app.WndHistoryT,       &app.WndExportRecordsL,
-        &app.WndExportRecordsT,
+        &app.WndDataL,          &app.WndDataT,          &app.WndMakeChangeL,
+        &app.WndMakeChangeT,    &app.WndPrefsWndL,      &app.WndPrefsWndT,
+        &app.WndDepositL,       &app.WndDepositT,       &app.WndDepositReportL,
+        &app.WndDepositReportT, &app.WndLunchL,         &app.WndLunchT,
+        &app.WndMealReportL,    &app.WndMealReportT,    &app.WndListsL,
+        &app.WndListsT,         &app.WndHistoryL,       &app.WndHistoryT,
+        &app.WndExportRecordsL, &app.WndExportRecordsT,
     };
     // A line ends at a carriage return, a line feed or both; a file may use either.
     static const QRegularExpression lineEnd(QStringLiteral("\\r\\n|\\r|\\n"));
@@ -45,16 +46,25 @@ void ReadWindows()
 std::array<std::array<qint64, 8>, 12> accucount{};
 QString Track;
 
-QString isLen(const QString& text) { return text.isEmpty() ? QStringLiteral("0") : text; }
+QString isLen(const QString& text)
+{
+    return text.isEmpty() ? QStringLiteral("0") : text;
+}
 
 QString pad(qint64 number)
 {
     return number < 10 ? QStringLiteral("0") + QString::number(number) : QString::number(number);
 }
 
-qint64 Inc(qint64 number) { return number + 1; }
+qint64 Inc(qint64 number)
+{
+    return number + 1;
+}
 
-QString Divider() { return QString(QDir::separator()); }
+QString Divider()
+{
+    return QString(QDir::separator());
+}
 
 void Pause(qint64 ticks)
 {
@@ -154,7 +164,10 @@ QString CleanStr(const QString& text)
     return out;
 }
 
-QString Dollars(const QString& text) { return Money::text(Money::toCents(text)); }
+QString Dollars(const QString& text)
+{
+    return Money::text(Money::toCents(text));
+}
 
 QString padDate(const QString& text)
 {

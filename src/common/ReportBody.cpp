@@ -10,17 +10,20 @@
 namespace PagePrinter {
 
 namespace {
-std::function<bool()>& printSpecialReader() {
+std::function<bool()>& printSpecialReader()
+{
     static std::function<bool()> reader;
     return reader;
 }
 
-bool same(const QString& a, const char* b) {
+bool same(const QString& a, const char* b)
+{
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
 // Each word's first letter upper case, the rest lower case; blanks are kept as they are.
-QString titleCase(const QString& text) {
+QString titleCase(const QString& text)
+{
     QString out = text.toLower();
     bool wordStart = true;
     for (QChar& c : out) {
@@ -36,7 +39,8 @@ QString titleCase(const QString& text) {
 }
 
 // The station digit at the end of a kind code; anything else is 0.
-int groupDigit(const QString& code) {
+int groupDigit(const QString& code)
+{
     const QChar last = code.isEmpty() ? QChar() : code.back();
     return last.isDigit() && last.unicode() < 128 ? last.unicode() - '0' : 0;
 }
@@ -47,11 +51,13 @@ constexpr qint64 kRowsPerColumn = 53;
 const QString kIndent = QStringLiteral("     ");
 } // namespace
 
-void setPrintSpecialReader(std::function<bool()> reader) {
+void setPrintSpecialReader(std::function<bool()> reader)
+{
     printSpecialReader() = std::move(reader);
 }
 
-void print(PageGraphics& g, qint64 lastRow, qint64 entryCount) {
+void print(PageGraphics& g, qint64 lastRow, qint64 entryCount)
+{
     class App& app = App();
     const qint64 H = app.Horizontal;
     const qint64 V = app.Verticle;

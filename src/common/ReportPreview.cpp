@@ -17,20 +17,24 @@ constexpr qint64 kTextType = 5;
 
 ReportDataListBox::ReportDataListBox(QWidget* parent) : QTableWidget(0, kFieldCount, parent) {}
 
-void ReportDataListBox::Run() {
+void ReportDataListBox::Run()
+{
     mRow = 0;
 }
 
-bool ReportDataListBox::Eof() {
+bool ReportDataListBox::Eof()
+{
     return mRow > rowCount() - 1;
 }
 
-bool ReportDataListBox::NextRecord() {
+bool ReportDataListBox::NextRecord()
+{
     ++mRow;
     return false;
 }
 
-QVariant ReportDataListBox::Field(const QString& name) {
+QVariant ReportDataListBox::Field(const QString& name)
+{
     for (qint64 index = 0; index < kFieldCount; ++index) {
         if (name.compare(QLatin1String(kFieldNames[index]), Qt::CaseInsensitive) == 0)
             return Field(index);
@@ -38,20 +42,23 @@ QVariant ReportDataListBox::Field(const QString& name) {
     return QString();
 }
 
-QVariant ReportDataListBox::Field(qint64 index) {
+QVariant ReportDataListBox::Field(qint64 index)
+{
     if (index < 0 || index >= kFieldCount || mRow < 0 || mRow >= rowCount())
         return QString();
     const QTableWidgetItem* cell = item(int(mRow), int(index));
     return cell ? cell->text() : QString();
 }
 
-qint64 ReportDataListBox::Type(const QString& /*name*/) {
+qint64 ReportDataListBox::Type(const QString& /*name*/)
+{
     return kTextType;
 }
 
 // ---- ReportDocument and the engine ----------------------------------------------------------
 
-QImage ReportDocument::Page(qint64 n) const {
+QImage ReportDocument::Page(qint64 n) const
+{
     return n >= 1 && n <= PageCount() ? pages[size_t(n - 1)] : QImage();
 }
 
@@ -61,7 +68,8 @@ class PictureBook {
 public:
     PictureBook(const QPageSize& size, int dpi) : m_pixels(size.sizePixels(dpi)), m_dpi(dpi) {}
 
-    QImage newPicture() const {
+    QImage newPicture() const
+    {
         QImage page(m_pixels, QImage::Format_RGB32);
         page.setDotsPerMeterX(int(m_dpi / 0.0254));
         page.setDotsPerMeterY(int(m_dpi / 0.0254));
@@ -76,7 +84,8 @@ private:
 } // namespace
 
 std::unique_ptr<ReportDocument> ListReport::run(ReportDataSource& source, const QPageSize& size,
-                                                int dpi) {
+                                                int dpi)
+{
     auto document = std::make_unique<ReportDocument>();
     const PictureBook book(size, dpi);
     const qint64 pageHeight = qint64(size.size(QPageSize::Point).height());
@@ -108,12 +117,14 @@ std::unique_ptr<ReportDocument> ListReport::run(ReportDataSource& source, const 
 
 class ReportCanvasWidget : public QWidget {
 public:
-    explicit ReportCanvasWidget(ReportWindow* window) : QWidget(window), m_window(window) {
+    explicit ReportCanvasWidget(ReportWindow* window) : QWidget(window), m_window(window)
+    {
         setFocusPolicy(Qt::NoFocus);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         QPainter painter(this);
         m_window->ReportCanvas_Paint(painter);
     }
@@ -122,7 +133,8 @@ private:
     ReportWindow* m_window;
 };
 
-ReportWindow::ReportWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+ReportWindow::ReportWindow(QWidget* parent) : QWidget(parent, Qt::Window)
+{
     setWindowTitle(QStringLiteral("Report"));
     resize(600, 400);
     setMinimumSize(64, 64);
@@ -141,7 +153,8 @@ ReportWindow::ReportWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(NextPageButton, &QPushButton::clicked, this, &ReportWindow::NextPageButton_Action);
 }
 
-void ReportWindow::resizeEvent(QResizeEvent* event) {
+void ReportWindow::resizeEvent(QResizeEvent* event)
+{
     // The canvas follows all four edges; the buttons and the label keep to the bottom.
     const int w = event->size().width();
     const int h = event->size().height();
@@ -152,13 +165,15 @@ void ReportWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
 }
 
-void ReportWindow::setRptDoc(std::unique_ptr<ReportDocument> document) {
+void ReportWindow::setRptDoc(std::unique_ptr<ReportDocument> document)
+{
     mRptDoc = std::move(document);
     mCurrentPage = 1;
     ReportCanvas->update();
 }
 
-void ReportWindow::ReportCanvas_Paint(QPainter& painter) {
+void ReportWindow::ReportCanvas_Paint(QPainter& painter)
+{
     if (!mRptDoc)
         return;
     // At the page's own size from the corner: enlarging the window shows more of it.
@@ -169,7 +184,8 @@ void ReportWindow::ReportCanvas_Paint(QPainter& painter) {
                        QStringLiteral(" of ") + QString::number(mRptDoc->PageCount()));
 }
 
-void ReportWindow::PreviousPageButton_Action() {
+void ReportWindow::PreviousPageButton_Action()
+{
     if (mCurrentPage > 1) {
         --mCurrentPage;
         ReportCanvas->update();
@@ -178,7 +194,8 @@ void ReportWindow::PreviousPageButton_Action() {
     }
 }
 
-void ReportWindow::NextPageButton_Action() {
+void ReportWindow::NextPageButton_Action()
+{
     const qint64 count = mRptDoc ? mRptDoc->PageCount() : 0;
     if (mCurrentPage < count) {
         ++mCurrentPage;

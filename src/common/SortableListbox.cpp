@@ -129,7 +129,10 @@ void SortableListbox::Sort(qint64 column, qint64 kind, bool descending)
     setVisible(true);
 }
 
-QString SortableListbox::key(qint64 row) const { return Cell(row, c); }
+QString SortableListbox::key(qint64 row) const
+{
+    return Cell(row, c);
+}
 
 template <class Key, class Less>
 void SortableListbox::quickSort(qint64 lo, qint64 hi, qint64 d, const Key& keyOf, const Less& less)

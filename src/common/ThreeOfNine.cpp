@@ -18,13 +18,15 @@ struct State {
     qint64 YPOS = 0;
     QString BarCode[21];
 };
-State& state() {
+State& state()
+{
     static State s;
     return s;
 }
 
 // Draws the glyph at the current place and steps on; a character without one adds nothing.
-void drawGlyph(QChar c) {
+void drawGlyph(QChar c)
+{
     State& s = state();
     const QImage picture = glyph(c);
     if (picture.isNull())
@@ -34,7 +36,8 @@ void drawGlyph(QChar c) {
 }
 } // namespace
 
-QString pattern(QChar c) {
+QString pattern(QChar c)
+{
     static const QHash<QChar, QString> patterns = {
         {QLatin1Char('*'), QStringLiteral("010010100")},
         {QLatin1Char('0'), QStringLiteral("000110100")},
@@ -51,7 +54,8 @@ QString pattern(QChar c) {
     return patterns.value(c);
 }
 
-QImage glyph(QChar c) {
+QImage glyph(QChar c)
+{
     // Made once per character and kept for the run.
     static QHash<QChar, QImage> made;
     const auto found = made.constFind(c);
@@ -77,7 +81,8 @@ QImage glyph(QChar c) {
     return picture;
 }
 
-void PrintBarcode(PageGraphics& g, const QString& text, qint64 x, qint64 y) {
+void PrintBarcode(PageGraphics& g, const QString& text, qint64 x, qint64 y)
+{
     State& s = state();
     s.GR = &g;
     g.setPenWidth(0);

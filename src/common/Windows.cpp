@@ -67,7 +67,10 @@ QList<QWidget*> list()
     return result;
 }
 
-int count() { return int(list().size()); }
+int count()
+{
+    return int(list().size());
+}
 
 void toFront(QWidget* window)
 {

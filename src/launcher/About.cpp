@@ -48,7 +48,10 @@ const char* windowOfCode(qint64 code)
     }
 }
 
-QWidget* obtain(const char* className) { return WorkWindows::fetch(QLatin1String(className)); }
+QWidget* obtain(const char* className)
+{
+    return WorkWindows::fetch(QLatin1String(className));
+}
 
 // The layout was drawn with one point to the pixel; its captions keep that size so that
 // they fit their controls on any screen.
@@ -412,11 +415,20 @@ void About::openMealReport(const QString& which)
     WorkWindows::openMealReport(which);
 }
 
-void About::BreakfastRptBtn_Action() { openMealReport(QStringLiteral("Breakfast Report")); }
+void About::BreakfastRptBtn_Action()
+{
+    openMealReport(QStringLiteral("Breakfast Report"));
+}
 
-void About::LunchRptBtn_Action() { openMealReport(QStringLiteral("Lunch Report")); }
+void About::LunchRptBtn_Action()
+{
+    openMealReport(QStringLiteral("Lunch Report"));
+}
 
-void About::SnackRptBtn_Action() { openMealReport(QStringLiteral("Snack Report")); }
+void About::SnackRptBtn_Action()
+{
+    openMealReport(QStringLiteral("Snack Report"));
+}
 
 void About::DepositRptBtn_Action()
 {
@@ -438,18 +450,30 @@ void About::openTask(qint64 code, const char* className)
     WorkWindows::show(obtain(className));
 }
 
-void About::AccountManagerBtn_Action() { openTask(2, "Data"); }
+void About::AccountManagerBtn_Action()
+{
+    openTask(2, "Data");
+}
 
-void About::FamilyManagerBtn_Action() { openTask(0, "Families"); }
+void About::FamilyManagerBtn_Action()
+{
+    openTask(0, "Families");
+}
 
 void About::ListWizardBtn_Action()
 {
     openTask(12, Keyboard::CtrlDown() ? "ListWizardSearch" : "Lists");
 }
 
-void About::HistoryBtn_Action() { openTask(13, "History"); }
+void About::HistoryBtn_Action()
+{
+    openTask(13, "History");
+}
 
-void About::SummariesBtn_Action() { openTask(0, "SummariesWnd"); }
+void About::SummariesBtn_Action()
+{
+    openTask(0, "SummariesWnd");
+}
 
 void About::LastReportMgrBtn_Action()
 {
@@ -457,11 +481,20 @@ void About::LastReportMgrBtn_Action()
     openTask(0, "LastReport");
 }
 
-void About::PreferencesBtn_Action() { openTask(5, "PrefsWnd"); }
+void About::PreferencesBtn_Action()
+{
+    openTask(5, "PrefsWnd");
+}
 
-void About::BtnApplicationAlanyze_Action() { openTask(0, "ApplicationAnalyze"); }
+void About::BtnApplicationAlanyze_Action()
+{
+    openTask(0, "ApplicationAnalyze");
+}
 
-void About::BackupBtn_Action() { Code::CreateBackup(); }
+void About::BackupBtn_Action()
+{
+    Code::CreateBackup();
+}
 
 // ---- Labels and the help button -----------------------------------------------------------------
 
@@ -479,7 +512,10 @@ void About::PictureButton1_Open()
     }
 }
 
-void About::PictureButton1_Action() { PictureButton1->openManualPage(); }
+void About::PictureButton1_Action()
+{
+    PictureButton1->openManualPage();
+}
 
 // ---- Online services --------------------------------------------------------------------------
 // The query, the count, the import and the upload come with the online services; the
@@ -513,9 +549,15 @@ void About::SIPInfoUpdate()
     }
 }
 
-void About::SIPTimer_Action() { SIPInfoUpdate(); }
+void About::SIPTimer_Action()
+{
+    SIPInfoUpdate();
+}
 
-void About::SIPThread_Run() { SIPCount = 0; }
+void About::SIPThread_Run()
+{
+    SIPCount = 0;
+}
 
 void About::SIPBtnUpdate_Action()
 {
@@ -539,4 +581,7 @@ void About::SIPBtn_Action() {}
 
 void About::LaunchKZP_Action() {}
 
-void About::ULProgress_Open() { ULProgress->setMaximum(100); }
+void About::ULProgress_Open()
+{
+    ULProgress->setMaximum(100);
+}

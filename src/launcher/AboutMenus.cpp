@@ -70,7 +70,10 @@ void AboutMenus::Event_EnableMenuItems()
 }
 
 #define PLATEWELL_ABOUT_ITEM(Kind, entry)                                                          \
-    Kind* AboutMenus::entry() const { return qobject_cast<Kind*>(item(QStringLiteral(#entry))); }
+    Kind* AboutMenus::entry() const                                                                \
+    {                                                                                              \
+        return qobject_cast<Kind*>(item(QStringLiteral(#entry)));                                  \
+    }
 
 PLATEWELL_ABOUT_ITEM(MenuItem, UntitledMenu14)
 PLATEWELL_ABOUT_ITEM(MenuItem, FileMenu)
@@ -153,7 +156,10 @@ PLATEWELL_ABOUT_ITEM(AppleMenuItem, UntitledMenu16)
 #undef PLATEWELL_ABOUT_ITEM
 
 #define PLATEWELL_ABOUT_DECLINES(entry)                                                            \
-    bool AboutMenus::_##entry##_Action() { return false; }
+    bool AboutMenus::_##entry##_Action()                                                           \
+    {                                                                                              \
+        return false;                                                                              \
+    }
 
 PLATEWELL_ABOUT_DECLINES(DataEntryLunch)
 PLATEWELL_ABOUT_DECLINES(DataEntryBreakfast)

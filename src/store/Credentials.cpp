@@ -16,21 +16,25 @@ constexpr int kTagBytes = 16;
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
-CipherContext newContext() {
+CipherContext newContext()
+{
     return CipherContext(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
 }
 
-unsigned char* bytes(QByteArray& data) {
+unsigned char* bytes(QByteArray& data)
+{
     return reinterpret_cast<unsigned char*>(data.data());
 }
 
-const unsigned char* bytes(const QByteArray& data) {
+const unsigned char* bytes(const QByteArray& data)
+{
     return reinterpret_cast<const unsigned char*>(data.constData());
 }
 
 // The key text of the settings: base64 of 32 bytes as this program writes it; any other
 // text (a pass phrase put there by hand) is hashed to a key.
-QByteArray keyFromText(const QString& text) {
+QByteArray keyFromText(const QString& text)
+{
     if (text.isEmpty())
         return {};
     const QByteArray decoded =
@@ -43,11 +47,13 @@ QByteArray keyFromText(const QString& text) {
 
 namespace Credentials {
 
-bool isProtected(const QString& stored) {
+bool isProtected(const QString& stored)
+{
     return stored.startsWith(QLatin1String(kMarker));
 }
 
-QByteArray installationKey(bool create) {
+QByteArray installationKey(bool create)
+{
     InstallSettings& settings = App().Installation;
     if (settings.credentialKey.isEmpty())
         settings.credentialKey = InstallSettings::load().credentialKey;
@@ -63,7 +69,8 @@ QByteArray installationKey(bool create) {
     return keyFromText(settings.credentialKey);
 }
 
-QString seal(const QByteArray& key, const QString& prefKey, const QString& value) {
+QString seal(const QByteArray& key, const QString& prefKey, const QString& value)
+{
     if (key.size() != kKeyBytes)
         return {};
     QByteArray nonce(kNonceBytes, '\0');
@@ -90,7 +97,8 @@ QString seal(const QByteArray& key, const QString& prefKey, const QString& value
     return QLatin1String(kMarker) + QString::fromLatin1((nonce + cipher).toBase64());
 }
 
-std::optional<QString> open(const QByteArray& key, const QString& prefKey, const QString& stored) {
+std::optional<QString> open(const QByteArray& key, const QString& prefKey, const QString& stored)
+{
     if (key.size() != kKeyBytes || !isProtected(stored))
         return std::nullopt;
     const QByteArray data = QByteArray::fromBase64(stored.mid(int(sizeof(kMarker)) - 1).toLatin1(),
@@ -119,13 +127,15 @@ std::optional<QString> open(const QByteArray& key, const QString& prefKey, const
     return QString::fromUtf8(plain);
 }
 
-QString protect(const QString& prefKey, const QString& value) {
+QString protect(const QString& prefKey, const QString& value)
+{
     if (value.isEmpty())
         return value;
     return seal(installationKey(true), prefKey, value);
 }
 
-QString reveal(const QString& prefKey, const QString& stored) {
+QString reveal(const QString& prefKey, const QString& stored)
+{
     if (!isProtected(stored))
         return stored;
     return open(installationKey(false), prefKey, stored).value_or(QString());

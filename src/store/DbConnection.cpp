@@ -21,11 +21,11 @@ bool DbConnection::insertRecord(const QString& table, const Values& values)
         marks << QStringLiteral("?");
         params << value;
     }
-    const QString sql = names.isEmpty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table))
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(quoted(table), names.join(QLatin1Char(',')),
-                                       marks.join(QLatin1Char(',')));
+    const QString sql =
+        names.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(quoted(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     return execute(sql, params);
 }
 
@@ -40,8 +40,8 @@ bool DbConnection::commit()
 
 std::unique_ptr<RecordSet> DbConnection::tableList()
 {
-    return select(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+    return select(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
 }
 
 std::unique_ptr<RecordSet> DbConnection::columnList(const QString& table)

@@ -116,15 +116,15 @@ public:
 
     // Pending entries (kvb_posting.cpp). The writers answer whether the row was stored.
     bool AddMealRecord(const QString& kind, const QString& amount, const QString& ID,
-                       const QString& name, qint64 mealTrans, const QString& date,
-                       qint64 number, const QString& alaCarte);
+                       const QString& name, qint64 mealTrans, const QString& date, qint64 number,
+                       const QString& alaCarte);
     bool DepBulk(const QString& ID, const QString& amount, const QString& name);
     void CountMealType();
     void CountMealAdd(const QString& code);
     void MealDelete(const QString& kind);
     void MealDeleteAll();
-    void DeleteMealItem(const QString& kind, const QString& ID, const QString& date,
-                        qint64 number, const QString& amount);
+    void DeleteMealItem(const QString& kind, const QString& ID, const QString& date, qint64 number,
+                        const QString& amount);
     // Delete the listed pending rows of the station's kind; false (and nothing deleted) when
     // any of them could not be deleted.
     bool MealDeletePost(const QString& kind, const std::vector<qint64>& rowids);
@@ -167,11 +167,11 @@ public:
                           const QString& amount, const QString& balance, const QString& date,
                           const QString& mealDate, const QString& alaCarte, qint64 number,
                           const QString& status);
-    qint64 AddMealDepositHistoryRecord(const QString& ID, const QString& name,
-                                       const QString& kind, const QString& amount,
-                                       const QString& balance, const QString& date,
-                                       const QString& mealDate, const QString& alaCarte,
-                                       qint64 number, const QString& status);
+    qint64 AddMealDepositHistoryRecord(const QString& ID, const QString& name, const QString& kind,
+                                       const QString& amount, const QString& balance,
+                                       const QString& date, const QString& mealDate,
+                                       const QString& alaCarte, qint64 number,
+                                       const QString& status);
     qint64 CountHistoryCursor(const QString& text);
     std::unique_ptr<RecordSet> DisplayHistory(const QString& selection,
                                               const QVariantList& params = {});
@@ -297,7 +297,6 @@ private:
     QString credentialToStore(const QString& key, const QString& typed);
 
 public:
-
     // ---- Backup copy (the launcher's backup button) -----------------------------------------
     // Copies every table of the data into a backup file made by CreateDataFile("BACKUP"),
     // inside one transaction, showing Progress (left open on success for the caller to

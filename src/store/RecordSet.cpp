@@ -3,8 +3,7 @@
 RecordSet::RecordSet(QStringList columns, QStringList declaredTypes,
                      std::vector<std::vector<QVariant>> rows)
     : m_columns(std::move(columns)), m_types(std::move(declaredTypes)), m_rows(std::move(rows))
-{
-}
+{}
 
 int RecordSet::columnIndex(QStringView name) const
 {

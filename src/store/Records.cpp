@@ -11,14 +11,16 @@
 
 namespace Records {
 
-QString cleanStr(const QString& text) {
+QString cleanStr(const QString& text)
+{
     QString clean = text;
     clean.remove(QLatin1Char('"'));
     clean.remove(QLatin1Char('\''));
     return clean;
 }
 
-bool isWholeNumber(const QString& text) {
+bool isWholeNumber(const QString& text)
+{
     if (text.isEmpty())
         return false;
     for (const QChar c : text) {
@@ -28,19 +30,22 @@ bool isWholeNumber(const QString& text) {
     return true;
 }
 
-QString memberPart(const QString& list, int index) {
+QString memberPart(const QString& list, int index)
+{
     const QStringList parts = list.split(QLatin1Char(':'));
     return index >= 1 && index <= parts.size() ? parts.at(index - 1) : QString();
 }
 
-int memberCount(const QString& list) {
+int memberCount(const QString& list)
+{
     const double count = Money::readNumber(memberPart(list, 1));
     // More members than the text has parts would only name empty parts.
     const int parts = int(list.count(QLatin1Char(':'))) + 1;
     return count < 1 ? 0 : int(std::min<double>(count, parts));
 }
 
-QString blankMember(const QString& list, const QString& id) {
+QString blankMember(const QString& list, const QString& id)
+{
     const QString needle = QLatin1Char(':') + id + QLatin1Char(':');
     const QString blank = QStringLiteral("::");
     if (needle == blank)
@@ -51,7 +56,8 @@ QString blankMember(const QString& list, const QString& id) {
     return result;
 }
 
-QString rebuildMembers(const QString& list) {
+QString rebuildMembers(const QString& list)
+{
     const QStringList parts = list.split(QLatin1Char(':'));
     QStringList kept;
     for (qsizetype i = 1; i < parts.size(); ++i) {
@@ -64,7 +70,8 @@ QString rebuildMembers(const QString& list) {
            QLatin1Char(':');
 }
 
-QString replaceMember(const QString& list, const QString& oldID, const QString& newID) {
+QString replaceMember(const QString& list, const QString& oldID, const QString& newID)
+{
     const QString needle = QLatin1Char(':') + oldID + QLatin1Char(':');
     const qsizetype at = list.indexOf(needle);
     if (at < 0)
@@ -74,7 +81,8 @@ QString replaceMember(const QString& list, const QString& oldID, const QString& 
     return result;
 }
 
-QString moneyCell(const QVariant& value) {
+QString moneyCell(const QVariant& value)
+{
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::LongLong:
@@ -84,31 +92,36 @@ QString moneyCell(const QVariant& value) {
     }
 }
 
-int addRow(QTreeWidget* list, const QString& first) {
+int addRow(QTreeWidget* list, const QString& first)
+{
     auto* item = new QTreeWidgetItem(list);
     item->setText(0, first);
     return list->topLevelItemCount() - 1;
 }
 
-void setCell(QTreeWidget* list, int row, int column, const QString& text) {
+void setCell(QTreeWidget* list, int row, int column, const QString& text)
+{
     if (QTreeWidgetItem* item = list->topLevelItem(row))
         item->setText(column, text);
 }
 
-int addNameRow(QTreeWidget* list, const RecordSet& record, const QString& numberColumn) {
+int addNameRow(QTreeWidget* list, const RecordSet& record, const QString& numberColumn)
+{
     const int row = addRow(list, record.text(numberColumn));
     setCell(list, row, 1, record.text(QStringLiteral("Last")));
     setCell(list, row, 2, record.text(QStringLiteral("First")));
     return row;
 }
 
-void endRun(const QString& text) {
+void endRun(const QString& text)
+{
     Prompt::message(text, Prompt::Icon::Stop);
     App().quit(0);
 }
 
 QString accessFailure(const QString& what, const QString& gap, const QString& kind,
-                      const QString& id, bool fullStop) {
+                      const QString& id, bool fullStop)
+{
     return QStringLiteral("Error happened in ") + what + gap + QStringLiteral("Trying to access ") +
            kind + QStringLiteral(" number ") + id +
            QStringLiteral(". Please report exactly what was going on when this error occured "

@@ -1,6 +1,7 @@
 #include "store/SqlQuery.h"
 
-bool SqlQuery::readsOnly() const {
+bool SqlQuery::readsOnly() const
+{
     // Comments or anything else in front of the keyword are refused rather than parsed: a
     // WITH clause, for one, may lead into a DELETE.
     const QString text = sql.trimmed();

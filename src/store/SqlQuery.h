@@ -12,7 +12,8 @@ struct SqlQuery {
 
     SqlQuery() = default;
     SqlQuery(QString text, QVariantList values = {}) // NOLINT: a fixed text is a query
-        : sql(std::move(text)), params(std::move(values)) {}
+        : sql(std::move(text)), params(std::move(values))
+    {}
     SqlQuery(const char* text) : sql(QString::fromUtf8(text)) {} // NOLINT
 
     // True when the text is one statement that only reads: it starts with SELECT. A second

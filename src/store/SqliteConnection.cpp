@@ -8,7 +8,10 @@ constexpr int kBusyTimeoutMs = 5000;
 constexpr int kMultipleStatements = SQLITE_MISUSE;
 } // namespace
 
-SqliteConnection::~SqliteConnection() { close(); }
+SqliteConnection::~SqliteConnection()
+{
+    close();
+}
 
 bool SqliteConnection::open(const QString& path, Mode mode)
 {
@@ -20,8 +23,8 @@ bool SqliteConnection::open(const QString& path, Mode mode)
     const QByteArray file = path.toUtf8();
     const int rc = sqlite3_open_v2(file.constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
-                                     : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString message =
+            m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
         setError(rc, message);
         if (m_db)
             sqlite3_close_v2(m_db);
@@ -96,9 +99,9 @@ sqlite3_stmt* SqliteConnection::prepare(const QString& sql, const QVariantList& 
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (expected != params.size()) {
         sqlite3_finalize(stmt);
-        setError(SQLITE_RANGE, QStringLiteral("%1 values given for %2 parameters")
-                                   .arg(params.size())
-                                   .arg(expected));
+        setError(
+            SQLITE_RANGE,
+            QStringLiteral("%1 values given for %2 parameters").arg(params.size()).arg(expected));
         return nullptr;
     }
     for (int i = 0; i < params.size(); ++i) {
@@ -226,6 +229,12 @@ qint64 SqliteConnection::lastInsertRowId() const
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
 }
 
-qint64 SqliteConnection::changes() const { return m_db ? sqlite3_changes64(m_db) : 0; }
+qint64 SqliteConnection::changes() const
+{
+    return m_db ? sqlite3_changes64(m_db) : 0;
+}
 
-bool SqliteConnection::inTransaction() const { return m_db && !sqlite3_get_autocommit(m_db); }
+bool SqliteConnection::inTransaction() const
+{
+    return m_db && !sqlite3_get_autocommit(m_db);
+}

@@ -23,8 +23,7 @@ public:
     bool open(const QString& path, Mode mode = Mode::OpenExisting);
 
     bool execute(const QString& sql, const QVariantList& params = {}) override;
-    std::unique_ptr<RecordSet> select(const QString& sql,
-                                      const QVariantList& params = {}) override;
+    std::unique_ptr<RecordSet> select(const QString& sql, const QVariantList& params = {}) override;
     qint64 lastInsertRowId() const override;
     qint64 changes() const override;
     bool inTransaction() const override;

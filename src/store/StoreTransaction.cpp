@@ -3,16 +3,19 @@
 #include "store/DbConnection.h"
 
 StoreTransaction::StoreTransaction(DbConnection* connection, const QString& name)
-    : m_db(connection), m_name(name) {
+    : m_db(connection), m_name(name)
+{
     m_begun = m_db && m_db->execute(QStringLiteral("SAVEPOINT ") + m_name);
     m_done = !m_begun;
 }
 
-StoreTransaction::~StoreTransaction() {
+StoreTransaction::~StoreTransaction()
+{
     rollback();
 }
 
-bool StoreTransaction::commit() {
+bool StoreTransaction::commit()
+{
     if (m_done)
         return false;
     // On failure the error stays on the connection for the caller's report; the rollback
@@ -23,7 +26,8 @@ bool StoreTransaction::commit() {
     return true;
 }
 
-void StoreTransaction::rollback() {
+void StoreTransaction::rollback()
+{
     if (m_done)
         return;
     m_done = true;

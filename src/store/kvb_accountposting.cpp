@@ -15,7 +15,8 @@
 namespace {
 const QChar kCR(13);
 
-QString supportTail() {
+QString supportTail()
+{
     return QStringLiteral(". Please report exactly what was going on when this error occured to "
                           "Ostrel:  ") +
            App().Installation.supportPhone;
@@ -23,7 +24,8 @@ QString supportTail() {
 
 // The day counter "day:breakfasts:lunches:snacks": today's day starts empty counts, and the
 // current meal kind counts one more. Answers that kind's new count, 0 for no meal kind.
-qint64 countToday(const QString& stored, QString& counter, bool* dayChanged = nullptr) {
+qint64 countToday(const QString& stored, QString& counter, bool* dayChanged = nullptr)
+{
     const QString today = QString::number(QDate::currentDate().day());
     QStringList fields = stored.split(QLatin1Char(':'));
     while (fields.size() < 4)
@@ -74,21 +76,25 @@ const std::pair<QString AppObject::*, const char*> kLookupColumns[] = {
     {&AppObject::Notes, "Note"},
 };
 
-QVariant moneyValue(const QString& text) {
+QVariant moneyValue(const QString& text)
+{
     return Money::toDouble(Money::toCents(text));
 }
-QVariant countValue(const QString& text) {
+QVariant countValue(const QString& text)
+{
     return qint64(Money::readNumber(text));
 }
 // A floating-point money column as money text; a column without a value stays empty.
-QString moneyText(const QVariant& value) {
+QString moneyText(const QVariant& value)
+{
     return value.isValid() ? Money::text(Money::fromDouble(value.toDouble())) : QString();
 }
 } // namespace
 
 // ---- Register look-up ----------------------------------------------------------------------
 
-qint64 KVB::GetSingleLunch(const QString& ID) {
+qint64 KVB::GetSingleLunch(const QString& ID)
+{
     ServerConnectCheck();
     class App& app = App();
     const QString location = QStringLiteral("GetSingleLunch");
@@ -135,7 +141,8 @@ qint64 KVB::GetSingleLunch(const QString& ID) {
     return result;
 }
 
-qint64 KVB::CheckDup(const QString& id) {
+qint64 KVB::CheckDup(const QString& id)
+{
     ServerConnectCheck();
     if (!isOpen())
         return 0;
@@ -161,7 +168,8 @@ qint64 KVB::CheckDup(const QString& id) {
 namespace {
 // Asks Continue or Abort Report after a charge that could not be made. Abort undoes the
 // run and frees the posting lock; the report window then stops the run and stays open.
-KVB::PostResult postingFailure(KVB& store, const QString& message, const QString& explanation) {
+KVB::PostResult postingFailure(KVB& store, const QString& message, const QString& explanation)
+{
     Prompt::Question q;
     q.icon = Prompt::Icon::Caution;
     q.message = message;
@@ -177,7 +185,8 @@ KVB::PostResult postingFailure(KVB& store, const QString& message, const QString
 
 // Writes one account row; true only when exactly that row was changed.
 bool writeOneRow(KVB& store, const QString& sql, const QVariantList& values,
-                 const QString& location, qint64 step) {
+                 const QString& location, qint64 step)
+{
     const bool written =
         store.isOpen() && store.RBData->execute(sql, values) && store.RBData->changes() == 1;
     store.CheckError(location, step);
@@ -196,7 +205,8 @@ const QString kStudentCharge = QStringLiteral(
     "UPDATE Students SET Balance = ?, Breakfasts = ?, Last_Transaction_Date = ?, Lunches = ?, "
     "Milks = ?, Snacks = ?, Ala_Carte = ? WHERE ID = ?");
 
-QVariantList studentChargeValues(const QString& id) {
+QVariantList studentChargeValues(const QString& id)
+{
     const class App& app = App();
     return {moneyValue(app.Balance),   countValue(app.Breakfasts),
             app.Last_Transaction_Date, countValue(app.Lunches),
@@ -205,7 +215,8 @@ QVariantList studentChargeValues(const QString& id) {
 }
 } // namespace
 
-KVB::PostResult KVB::PostStudentMeal(const QString& ID) {
+KVB::PostResult KVB::PostStudentMeal(const QString& ID)
+{
     ServerConnectCheck();
     if (writeOneRow(*this, kStudentCharge, studentChargeValues(ID),
                     QStringLiteral("PostOpenRecord"), 4))
@@ -216,7 +227,8 @@ KVB::PostResult KVB::PostStudentMeal(const QString& ID) {
                           kTryAgain + kFixLater);
 }
 
-KVB::PostResult KVB::PostFamilyMeal(const QString& FamilyID) {
+KVB::PostResult KVB::PostFamilyMeal(const QString& FamilyID)
+{
     ServerConnectCheck();
     // Several rows may share a family ID: the first one is the family's.
     if (writeOneRow(*this,
@@ -231,7 +243,8 @@ KVB::PostResult KVB::PostFamilyMeal(const QString& FamilyID) {
                               App().ID + kFixLater);
 }
 
-void KVB::SavePostLunch(const QString& id) {
+void KVB::SavePostLunch(const QString& id)
+{
     ServerConnectCheck();
     if (writeOneRow(*this, kStudentCharge, studentChargeValues(id), QStringLiteral("SavePostLunch"),
                     4))
@@ -252,7 +265,8 @@ enum class Account { Student, Family };
 // of its own: 1 means written (or figured), 0 means nothing of it is in the table, so a
 // second try can never post it twice.
 qint64 postDeposit(KVB& store, Account account, const QString& id, const QString& amount,
-                   bool trial) {
+                   bool trial)
+{
     store.ServerConnectCheck();
     class App& app = App();
     const bool student = account == Account::Student;
@@ -325,25 +339,30 @@ qint64 postDeposit(KVB& store, Account account, const QString& id, const QString
 }
 } // namespace
 
-qint64 KVB::PostStudentDeposit(const QString& ID, const QString& Amount) {
+qint64 KVB::PostStudentDeposit(const QString& ID, const QString& Amount)
+{
     return postDeposit(*this, Account::Student, ID, Amount, false);
 }
 
-qint64 KVB::PostFamilyDeposit(const QString& FamilyID, const QString& Amount) {
+qint64 KVB::PostFamilyDeposit(const QString& FamilyID, const QString& Amount)
+{
     return postDeposit(*this, Account::Family, FamilyID, Amount, false);
 }
 
-qint64 KVB::PostStudentDepositTrial(const QString& ID, const QString& Amount) {
+qint64 KVB::PostStudentDepositTrial(const QString& ID, const QString& Amount)
+{
     return postDeposit(*this, Account::Student, ID, Amount, true);
 }
 
-qint64 KVB::PostFamilyDepositTrial(const QString& FamilyID, const QString& Amount) {
+qint64 KVB::PostFamilyDepositTrial(const QString& FamilyID, const QString& Amount)
+{
     return postDeposit(*this, Account::Family, FamilyID, Amount, true);
 }
 
 // ---- Money move ----------------------------------------------------------------------------
 
-void KVB::MoveMoney() {
+void KVB::MoveMoney()
+{
     ServerConnectCheck();
     if (!isOpen())
         return;

@@ -59,11 +59,13 @@ const StudentColumn kStudentColumns[] = {
     {"BirthDate", &App::Birthdate, OnAdd::Clean, OnSave::Clean, false},
 };
 
-QString column(const StudentColumn& c) {
+QString column(const StudentColumn& c)
+{
     return QString::fromLatin1(c.name);
 }
 
-QString forAdd(const StudentColumn& c, const QString& value) {
+QString forAdd(const StudentColumn& c, const QString& value)
+{
     switch (c.add) {
     case OnAdd::Cut19:
         return value.left(19);
@@ -77,7 +79,8 @@ QString forAdd(const StudentColumn& c, const QString& value) {
     return value;
 }
 
-QString forSave(const StudentColumn& c, const QString& value) {
+QString forSave(const StudentColumn& c, const QString& value)
+{
     switch (c.save) {
     case OnSave::Clean:
         return Records::cleanStr(value);
@@ -91,7 +94,8 @@ QString forSave(const StudentColumn& c, const QString& value) {
 }
 
 // Step numbers of the load's checks, after the column named.
-qint64 loadCheckAfter(QStringView name) {
+qint64 loadCheckAfter(QStringView name)
+{
     if (name == QLatin1String("Balance"))
         return 2;
     if (name == QLatin1String("First"))
@@ -105,7 +109,8 @@ qint64 loadCheckAfter(QStringView name) {
     return 0;
 }
 
-qint64 addCheckAfter(QStringView name) {
+qint64 addCheckAfter(QStringView name)
+{
     if (name == QLatin1String("Deposit_Total"))
         return 10;
     if (name == QLatin1String("Last_Transaction_Date"))
@@ -117,7 +122,8 @@ qint64 addCheckAfter(QStringView name) {
     return 0;
 }
 
-QStringList postingValues(const RecordSet& row) {
+QStringList postingValues(const RecordSet& row)
+{
     QStringList values;
     for (const StudentColumn& c : kStudentColumns) {
         if (c.posting)
@@ -127,7 +133,8 @@ QStringList postingValues(const RecordSet& row) {
 }
 
 // The same figure in another text form ("12.50" for "12.5") is no change.
-bool sameFigure(const QString& a, const QString& b) {
+bool sameFigure(const QString& a, const QString& b)
+{
     if (a == b)
         return true;
     bool aNumber = false;
@@ -142,7 +149,8 @@ const QString kSelectStudent = QStringLiteral("Select rowid, * from Students whe
 
 // ---- Record exchange ----------------------------------------------------------------------
 
-void KVB::AddRecord() {
+void KVB::AddRecord()
+{
     ServerConnectCheck();
     class App& app = App();
     const QString location = QStringLiteral("addRecordRdb");
@@ -161,7 +169,8 @@ void KVB::AddRecord() {
     CheckError(location, 100);
 }
 
-void KVB::rememberPosting(const QString& id, const RecordSet& row) {
+void KVB::rememberPosting(const QString& id, const RecordSet& row)
+{
     // Every state stays known: a window that loaded an older one may still save it, and its
     // unchanged figures must not undo what was posted since.
     const QStringList values = postingValues(row);
@@ -171,7 +180,8 @@ void KVB::rememberPosting(const QString& id, const RecordSet& row) {
         loaded.seen.push_back(values);
 }
 
-void KVB::GetSingleRecord(const QString& id) {
+void KVB::GetSingleRecord(const QString& id)
+{
     ServerConnectCheck();
     class App& app = App();
     const QString location = QStringLiteral("GetSingleRecord");
@@ -209,7 +219,8 @@ void KVB::GetSingleRecord(const QString& id) {
     CheckError(location, 99);
 }
 
-bool KVB::SaveOpenRecord(const QString& id) {
+bool KVB::SaveOpenRecord(const QString& id)
+{
     ServerConnectCheck();
     if (!isOpen()) {
         Records::endRun(Records::accessFailure(QStringLiteral("SaveOpenRecord."),
@@ -220,7 +231,8 @@ bool KVB::SaveOpenRecord(const QString& id) {
     return writeStudent(id);
 }
 
-bool KVB::writeStudent(const QString& id) {
+bool KVB::writeStudent(const QString& id)
+{
     class App& app = App();
     const QString location = QStringLiteral("SaveOpenRecord");
     const auto rows = RBData->select(kSelectStudent, {id});
@@ -296,7 +308,8 @@ bool KVB::writeStudent(const QString& id) {
 
 // ---- Look-ups -----------------------------------------------------------------------------
 
-std::unique_ptr<RecordSet> KVB::selectReading(const SqlQuery& query) {
+std::unique_ptr<RecordSet> KVB::selectReading(const SqlQuery& query)
+{
     if (!isOpen())
         return nullptr;
     if (!query.readsOnly()) {
@@ -308,7 +321,8 @@ std::unique_ptr<RecordSet> KVB::selectReading(const SqlQuery& query) {
     return RBData->select(query.sql, query.params);
 }
 
-qint64 KVB::CountStudentCursor(const SqlQuery& query) {
+qint64 KVB::CountStudentCursor(const SqlQuery& query)
+{
     ServerConnectCheck();
     const auto rows = selectReading(query);
     if (!rows) {
@@ -321,7 +335,8 @@ qint64 KVB::CountStudentCursor(const SqlQuery& query) {
     return count;
 }
 
-bool KVB::isaStudent(qint64 id) {
+bool KVB::isaStudent(qint64 id)
+{
     ServerConnectCheck();
     if (!isOpen())
         return false;
@@ -333,7 +348,8 @@ bool KVB::isaStudent(qint64 id) {
     return rows->rowCount() > 0;
 }
 
-QString KVB::Gettrack(const QString& id) {
+QString KVB::Gettrack(const QString& id)
+{
     ServerConnectCheck();
     const QString location = QStringLiteral("GetTrack");
     const auto rows = isOpen() ? RBData->select(QStringLiteral("Select rowid, Track from "
@@ -355,7 +371,8 @@ QString KVB::Gettrack(const QString& id) {
     return rows->text(QStringLiteral("Track"));
 }
 
-void KVB::SearchSingle(const QString& id) {
+void KVB::SearchSingle(const QString& id)
+{
     ServerConnectCheck();
     if (isOpen())
         RBData->select(QStringLiteral("Select * from Students where ID = ?"), {id});
@@ -372,7 +389,8 @@ struct ColumnChange {
 } // namespace
 
 static void changeColumn(KVB& store, const ColumnChange& change, const QString& id,
-                         const QString& value) {
+                         const QString& value)
+{
     store.ServerConnectCheck();
     if (!store.isOpen())
         return;
@@ -389,21 +407,25 @@ static void changeColumn(KVB& store, const ColumnChange& change, const QString& 
     store.CheckError(QString::fromLatin1(change.lastLocation), 3);
 }
 
-void KVB::ChangeTeacher(const QString& id, const QString& teacher) {
+void KVB::ChangeTeacher(const QString& id, const QString& teacher)
+{
     changeColumn(*this, {"Teacher", "ChangeTeacher", "ChangeTeacher"}, id, teacher);
 }
 
-void KVB::ChangeStatus(const QString& id, const QString& status) {
+void KVB::ChangeStatus(const QString& id, const QString& status)
+{
     changeColumn(*this, {"Status", "ChangeStatus", "ChangeStatus"}, id, status);
 }
 
-void KVB::ChangeTrack(const QString& id, const QString& track) {
+void KVB::ChangeTrack(const QString& id, const QString& track)
+{
     changeColumn(*this, {"Track", "ChangeTrack", "ChangeTrackr"}, id, track);
 }
 
 // ---- Deletion -----------------------------------------------------------------------------
 
-bool KVB::DeleteRecord(const QString& id) {
+bool KVB::DeleteRecord(const QString& id)
+{
     ServerConnectCheck();
     class App& app = App();
     if (!isOpen())

@@ -84,12 +84,12 @@ bool KVB::ServerStartup()
         Connect::instance()->Host->setText(server->host);
         return false;
     }
-    Prompt::message(QStringLiteral(
-                        "The database couldn't be opened. Check to see if the SQL server is "
-                        "running and try running the Platewell program again. A new database "
-                        "can be created with the Utilities program. Ask your system "
-                        "administrator for help or call Ostrel if you need help."),
-                    Prompt::Icon::Stop);
+    Prompt::message(
+        QStringLiteral("The database couldn't be opened. Check to see if the SQL server is "
+                       "running and try running the Platewell program again. A new database "
+                       "can be created with the Utilities program. Ask your system "
+                       "administrator for help or call Ostrel if you need help."),
+        Prompt::Icon::Stop);
     App().quit(1);
     return false;
 }
@@ -99,8 +99,8 @@ void KVB::OpenNewData()
     qint64 location = 0;
     try {
         auto connection = std::make_unique<SqliteConnection>();
-        const bool opened =
-            connection->open(Paths::programFile(App().RdbDataFile), SqliteConnection::Mode::OpenExisting);
+        const bool opened = connection->open(Paths::programFile(App().RdbDataFile),
+                                             SqliteConnection::Mode::OpenExisting);
         const qint64 code = connection->errorCode();
         RBData = std::move(connection);
         if (opened) {
@@ -135,7 +135,10 @@ void KVB::VAC()
     runChecked(QStringLiteral("VACUUM"), QStringLiteral("Error on Vacuum"), 3);
 }
 
-void KVB::sethost(const QString& /*host*/) { ServerConnectCheck(); }
+void KVB::sethost(const QString& /*host*/)
+{
+    ServerConnectCheck();
+}
 
 bool KVB::CheckForData()
 {

@@ -24,18 +24,27 @@ KVB::ServerFactory& KVB::serverFactory()
     static ServerFactory factory = []() -> std::unique_ptr<ServerConnection> {
         auto client = std::make_unique<ServerClient>();
         client->fingerprint = App().Installation.serverFingerprint;
-        client->station = QSysInfo::machineHostName() + QLatin1Char('/') +
-                          QString::number(App().ActLike);
+        client->station =
+            QSysInfo::machineHostName() + QLatin1Char('/') + QString::number(App().ActLike);
         return client;
     };
     return factory;
 }
 
-void KVB::setport(qint64 /*port*/) { ServerConnectCheck(); }
+void KVB::setport(qint64 /*port*/)
+{
+    ServerConnectCheck();
+}
 
-void KVB::RDB() { ServerConnectCheck(); }
+void KVB::RDB()
+{
+    ServerConnectCheck();
+}
 
-void KVB::CheckError(const QString& location, qint64 step) { CheckError1(location, step); }
+void KVB::CheckError(const QString& location, qint64 step)
+{
+    CheckError1(location, step);
+}
 
 QString KVB::errorReport(const DbConnection& connection, const QString& location, qint64 step)
 {

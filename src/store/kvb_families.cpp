@@ -17,7 +17,8 @@ namespace {
 // The progress window of the family number re-index.
 class ReindexProgress {
 public:
-    ReindexProgress() {
+    ReindexProgress()
+    {
         m_dialog.setWindowTitle(QStringLiteral("Progress"));
         m_dialog.setCancelButton(nullptr);
         m_dialog.setAutoClose(false);
@@ -26,12 +27,14 @@ public:
         m_dialog.setValue(0);
         m_dialog.show();
     }
-    void start(const QString& text, int maximum) {
+    void start(const QString& text, int maximum)
+    {
         m_dialog.setLabelText(text);
         m_dialog.setRange(0, std::max(maximum, 1));
         m_dialog.setValue(0);
     }
-    void step(int value) {
+    void step(int value)
+    {
         m_dialog.setValue(value);
         m_dialog.repaint();
     }
@@ -43,7 +46,8 @@ private:
 
 // ---- Record exchange ----------------------------------------------------------------------
 
-void KVB::FamilyGet(const QString& familyID) {
+void KVB::FamilyGet(const QString& familyID)
+{
     ServerConnectCheck();
     class App& app = App();
     const QString location = QStringLiteral("FamilyGet");
@@ -93,7 +97,8 @@ void KVB::FamilyGet(const QString& familyID) {
     CheckError(location, 4);
 }
 
-void KVB::FamilySave(const QString& familyID) {
+void KVB::FamilySave(const QString& familyID)
+{
     ServerConnectCheck();
     const class App& app = App();
     const QString location = QStringLiteral("FamilySave");
@@ -130,7 +135,8 @@ void KVB::FamilySave(const QString& familyID) {
     CheckError(location, 5);
 }
 
-void KVB::FamilyAdd() {
+void KVB::FamilyAdd()
+{
     ServerConnectCheck();
     const class App& app = App();
     const QString location = QStringLiteral("FamilyAdd");
@@ -158,7 +164,8 @@ void KVB::FamilyAdd() {
     CheckError(location, 100);
 }
 
-void KVB::FamilyDelete(const QString& familyID) {
+void KVB::FamilyDelete(const QString& familyID)
+{
     ServerConnectCheck();
     if (!isOpen())
         return;
@@ -166,7 +173,8 @@ void KVB::FamilyDelete(const QString& familyID) {
     CheckError(QStringLiteral("FamilyDelete"), 1);
 }
 
-void KVB::FamSetToZero(const QString& studentID) {
+void KVB::FamSetToZero(const QString& studentID)
+{
     ServerConnectCheck();
     if (isOpen())
         RBData->execute(QStringLiteral("Update Students set FamilyID = 0 where ID = ?"),
@@ -175,7 +183,8 @@ void KVB::FamSetToZero(const QString& studentID) {
 
 // ---- Counts, lists and siblings ---------------------------------------------------------
 
-qint64 KVB::FamilyCount(const SqlQuery& query) {
+qint64 KVB::FamilyCount(const SqlQuery& query)
+{
     ServerConnectCheck();
     const auto rows = selectReading(query);
     const qint64 count = rows ? rows->rowCount() : 0;
@@ -185,7 +194,8 @@ qint64 KVB::FamilyCount(const SqlQuery& query) {
 
 namespace {
 void fillThreeColumns(RecordSet& walk, const QString& numberColumn, QTreeWidget* list,
-                      const std::function<void()>& afterRow) {
+                      const std::function<void()>& afterRow)
+{
     list->hide();
     list->clear();
     for (walk.moveFirst(); !walk.eof(); walk.moveNext()) {
@@ -197,7 +207,8 @@ void fillThreeColumns(RecordSet& walk, const QString& numberColumn, QTreeWidget*
 }
 } // namespace
 
-void KVB::FamilyDisplay(const SqlQuery& query, QTreeWidget* list) {
+void KVB::FamilyDisplay(const SqlQuery& query, QTreeWidget* list)
+{
     ServerConnectCheck();
     const auto rows = selectReading(query);
     CheckError(QStringLiteral("FamilyDisplay"), 1);
@@ -208,7 +219,8 @@ void KVB::FamilyDisplay(const SqlQuery& query, QTreeWidget* list) {
     CheckError(QStringLiteral("FamilyDisplay"), 3);
 }
 
-void KVB::FamDisplayData(const SqlQuery& query, QTreeWidget* list) {
+void KVB::FamDisplayData(const SqlQuery& query, QTreeWidget* list)
+{
     ServerConnectCheck();
     const auto rows = selectReading(query);
     if (!rows || !list)
@@ -217,14 +229,16 @@ void KVB::FamDisplayData(const SqlQuery& query, QTreeWidget* list) {
     CheckError(QStringLiteral("DisplayData"), 1);
 }
 
-std::unique_ptr<RecordSet> KVB::FamilyRecordset(const SqlQuery& query) {
+std::unique_ptr<RecordSet> KVB::FamilyRecordset(const SqlQuery& query)
+{
     ServerConnectCheck();
     auto rows = selectReading(query);
     CheckError(QStringLiteral("FamilyDisplay"), 1);
     return rows;
 }
 
-QString KVB::GetSibling(const QString& studentID) {
+QString KVB::GetSibling(const QString& studentID)
+{
     ServerConnectCheck();
     const auto rows = isOpen() ? RBData->select(QStringLiteral("Select First, Last from "
                                                                "Students where ID = ?"),
@@ -242,7 +256,8 @@ QString KVB::GetSibling(const QString& studentID) {
 
 // ---- Member lists and renumbering ---------------------------------------------------------
 
-void KVB::syncronizeFamilyID() {
+void KVB::syncronizeFamilyID()
+{
     ServerConnectCheck();
     class App& app = App();
     if (!isOpen())
@@ -318,7 +333,8 @@ void KVB::syncronizeFamilyID() {
         CheckError(location, 11);
 }
 
-bool KVB::ChangeHistoryID(const QString& oldID, const QString& newID) {
+bool KVB::ChangeHistoryID(const QString& oldID, const QString& newID)
+{
     ServerConnectCheck();
     if (!isOpen())
         return false;
@@ -355,7 +371,8 @@ bool KVB::ChangeHistoryID(const QString& oldID, const QString& newID) {
 }
 
 void KVB::changeStudentIDinFamily(const QString& oldID, const QString& newID,
-                                  const QString& familyID) {
+                                  const QString& familyID)
+{
     ServerConnectCheck();
     class App& app = App();
     if (!isOpen())

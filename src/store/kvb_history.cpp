@@ -10,7 +10,8 @@
 #include <QCoreApplication>
 
 namespace {
-QVariant textValue(const QString& text) {
+QVariant textValue(const QString& text)
+{
     return text.isNull() ? QStringLiteral("") : text;
 }
 
@@ -20,7 +21,8 @@ const QString kInsertHistory = QStringLiteral(
 
 QVariantList historyValues(const QString& ID, const QString& kind, const QString& amount,
                            const QString& balance, const QString& mealDate, const QString& alaCarte,
-                           qint64 number, const QString& transDate, const QString& eligibility) {
+                           qint64 number, const QString& transDate, const QString& eligibility)
+{
     return {textValue(amount),     textValue(balance),  textValue(ID), textValue(kind),
             textValue(mealDate),   textValue(alaCarte), number,        textValue(transDate),
             textValue(eligibility)};
@@ -30,7 +32,8 @@ QVariantList historyValues(const QString& ID, const QString& kind, const QString
 void KVB::AddHistoryRecord(const QString& ID, const QString& /*name*/, const QString& kind,
                            const QString& amount, const QString& balance, const QString& /*date*/,
                            const QString& mealDate, const QString& alaCarte, qint64 number,
-                           const QString& status) {
+                           const QString& status)
+{
     ServerConnectCheck();
     if (!isOpen())
         return;
@@ -44,7 +47,8 @@ qint64 KVB::AddMealDepositHistoryRecord(const QString& ID, const QString& /*name
                                         const QString& kind, const QString& amount,
                                         const QString& balance, const QString& date,
                                         const QString& mealDate, const QString& alaCarte,
-                                        qint64 number, const QString& status) {
+                                        qint64 number, const QString& status)
+{
     ServerConnectCheck();
     if (!isOpen())
         return 0;
@@ -57,7 +61,8 @@ qint64 KVB::AddMealDepositHistoryRecord(const QString& ID, const QString& /*name
     return written ? 1 : 0;
 }
 
-qint64 KVB::CountHistoryCursor(const QString& text) {
+qint64 KVB::CountHistoryCursor(const QString& text)
+{
     ServerConnectCheck();
     if (!isOpen())
         return 0;
@@ -72,8 +77,8 @@ qint64 KVB::CountHistoryCursor(const QString& text) {
     return rows && rows->rowCount() > 0 ? rows->field(0).toLongLong() : 0;
 }
 
-std::unique_ptr<RecordSet> KVB::DisplayHistory(const QString& selection,
-                                               const QVariantList& params) {
+std::unique_ptr<RecordSet> KVB::DisplayHistory(const QString& selection, const QVariantList& params)
+{
     ServerConnectCheck();
     if (!isOpen())
         return nullptr;
@@ -84,7 +89,8 @@ std::unique_ptr<RecordSet> KVB::DisplayHistory(const QString& selection,
 }
 
 void KVB::DisplayHistoryList(const QString& selection, const QVariantList& params,
-                             ListControl& list) {
+                             ListControl& list)
+{
     ServerConnectCheck();
     if (!isOpen())
         return;
@@ -109,7 +115,8 @@ void KVB::DisplayHistoryList(const QString& selection, const QVariantList& param
     CheckError(QStringLiteral("ListHistory"), 1);
 }
 
-void KVB::FixHistory() {
+void KVB::FixHistory()
+{
     ServerConnectCheck();
     if (!isOpen())
         return;
@@ -137,7 +144,8 @@ void KVB::FixHistory() {
     CheckError(location, 5);
 }
 
-bool KVB::CheckdupHist(const QString& id) {
+bool KVB::CheckdupHist(const QString& id)
+{
     ServerConnectCheck();
     if (!isOpen())
         return true;
@@ -152,7 +160,8 @@ bool KVB::CheckdupHist(const QString& id) {
     return rows->field(0).toLongLong() != 0;
 }
 
-std::unique_ptr<RecordSet> KVB::HistGetCounts(const QString& ID, const QString& prefix) {
+std::unique_ptr<RecordSet> KVB::HistGetCounts(const QString& ID, const QString& prefix)
+{
     ServerConnectCheck();
     if (!isOpen())
         return nullptr;
@@ -164,7 +173,8 @@ std::unique_ptr<RecordSet> KVB::HistGetCounts(const QString& ID, const QString& 
     return rows;
 }
 
-void KVB::mealCompare(ListControl& list) {
+void KVB::mealCompare(ListControl& list)
+{
     ServerConnectCheck();
     if (list.rowCount() == 0) {
         Prompt::message(QStringLiteral("There is nothing to compare."));
@@ -184,7 +194,8 @@ void KVB::mealCompare(ListControl& list) {
 }
 
 std::unique_ptr<RecordSet> KVB::GetPOSHistory(const QString& ID, const QString& firstDay,
-                                              const QString& lastDay) {
+                                              const QString& lastDay)
+{
     ServerConnectCheck();
     if (!isOpen())
         return nullptr;
@@ -198,7 +209,8 @@ std::unique_ptr<RecordSet> KVB::GetPOSHistory(const QString& ID, const QString& 
     return rows;
 }
 
-QHash<QString, QString> KVB::LoadTracksDictionary() {
+QHash<QString, QString> KVB::LoadTracksDictionary()
+{
     ServerConnectCheck();
     QHash<QString, QString> tracks;
     if (!isOpen())
@@ -217,7 +229,8 @@ QHash<QString, QString> KVB::LoadTracksDictionary() {
     return tracks;
 }
 
-QString KVB::AlaCarteSearch(ListControl& list, const QString& month, const QString& year) {
+QString KVB::AlaCarteSearch(ListControl& list, const QString& month, const QString& year)
+{
     ServerConnectCheck();
     if (!isOpen())
         return QStringLiteral("0");

@@ -10,7 +10,8 @@
 
 #include <QComboBox>
 
-bool KVB::DBLoadLetterPop(QComboBox* menu) {
+bool KVB::DBLoadLetterPop(QComboBox* menu)
+{
     ServerConnectCheck();
     if (menu)
         menu->clear();
@@ -37,7 +38,8 @@ bool KVB::DBLoadLetterPop(QComboBox* menu) {
     return true;
 }
 
-bool KVB::DBGetLetter(const QString& subject) {
+bool KVB::DBGetLetter(const QString& subject)
+{
     ServerConnectCheck();
     if (!isOpen())
         return false;
@@ -58,7 +60,8 @@ bool KVB::DBGetLetter(const QString& subject) {
     return true;
 }
 
-bool KVB::insertLetter() {
+bool KVB::insertLetter()
+{
     CheckError(QStringLiteral("AddLetter"), 0);
     const class App& app = App();
     return RBData->insertRecord(QStringLiteral("Letters"),
@@ -67,7 +70,8 @@ bool KVB::insertLetter() {
                                  {QStringLiteral("Letter"), app.Letter}});
 }
 
-bool KVB::DBAddLetter() {
+bool KVB::DBAddLetter()
+{
     ServerConnectCheck();
     if (!isOpen()) {
         Prompt::message(QStringLiteral("There was a nil exception"), Prompt::Icon::Stop);
@@ -79,7 +83,8 @@ bool KVB::DBAddLetter() {
     return true;
 }
 
-bool KVB::DBSaveLetter(const QString& id) {
+bool KVB::DBSaveLetter(const QString& id)
+{
     ServerConnectCheck();
     if (!isOpen()) {
         Records::endRun(QStringLiteral("Error happened in SaveLetter. Trying to access record "
@@ -101,7 +106,8 @@ bool KVB::DBSaveLetter(const QString& id) {
     return false;
 }
 
-void KVB::DBRemoveLetter(const QString& id, QComboBox* menu) {
+void KVB::DBRemoveLetter(const QString& id, QComboBox* menu)
+{
     ServerConnectCheck();
     if (!isOpen()) {
         Records::endRun(QStringLiteral("Error happened in DBRemoveLetter. Trying to access "
@@ -116,7 +122,8 @@ void KVB::DBRemoveLetter(const QString& id, QComboBox* menu) {
     CheckError(QStringLiteral("DBUpdateUser"), 99);
 }
 
-bool KVB::emailtest(const QString& address) {
+bool KVB::emailtest(const QString& address)
+{
     ServerConnectCheck();
     return App().emailtest(address);
 }

@@ -14,7 +14,8 @@
 
 namespace {
 // All columns (and the row handle) of the table's rows that meet the condition.
-SqlQuery allColumnsWhere(const QString& table, const SqlQuery& condition) {
+SqlQuery allColumnsWhere(const QString& table, const SqlQuery& condition)
+{
     QString sql = QStringLiteral("Select rowid, * from ") + table;
     if (!condition.sql.trimmed().isEmpty())
         sql += QStringLiteral(" where ") + condition.sql;
@@ -25,7 +26,8 @@ constexpr int kExportColumns = 29;
 } // namespace
 
 bool KVB::DisplayList(const QString& table, QTreeWidget* list, const SqlQuery& condition,
-                      bool /*includeAddrs: the rows are the same either way*/) {
+                      bool /*includeAddrs: the rows are the same either way*/)
+{
     ServerConnectCheck();
     const bool students = table == QLatin1String("Students");
     const QString location = students ? QStringLiteral("Display List Students")
@@ -75,7 +77,8 @@ bool KVB::DisplayList(const QString& table, QTreeWidget* list, const SqlQuery& c
     return true;
 }
 
-void KVB::DisplayData(const SqlQuery& query, QTreeWidget* list, QLabel* countLabel) {
+void KVB::DisplayData(const SqlQuery& query, QTreeWidget* list, QLabel* countLabel)
+{
     ServerConnectCheck();
     const auto rows = selectReading(query);
     if (!rows) {
@@ -100,7 +103,8 @@ void KVB::DisplayData(const SqlQuery& query, QTreeWidget* list, QLabel* countLab
     list->sortItems(1, order);
 }
 
-void KVB::DisplayClassList(const SqlQuery& condition, bool balances, QTreeWidget* list) {
+void KVB::DisplayClassList(const SqlQuery& condition, bool balances, QTreeWidget* list)
+{
     ServerConnectCheck();
     const SqlQuery query = allColumnsWhere(QStringLiteral("Students"), condition);
     if (CountStudentCursor(query) <= 0 || !list)
@@ -119,7 +123,8 @@ void KVB::DisplayClassList(const SqlQuery& condition, bool balances, QTreeWidget
     list->show();
 }
 
-void KVB::ExportSearchCriteria(const SqlQuery& query) {
+void KVB::ExportSearchCriteria(const SqlQuery& query)
+{
     ServerConnectCheck();
     QFile file(Paths::programFile(QStringLiteral("ExportData.txt")));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {

@@ -18,14 +18,16 @@
 
 namespace {
 // Pictures are decoded from memory: no scratch file that another user could read or swap.
-QImage decode(const QByteArray& bytes) {
+QImage decode(const QByteArray& bytes)
+{
     return QImage::fromData(bytes);
 }
 } // namespace
 
 // ---- One photo ------------------------------------------------------------------------------
 
-bool KVB::AddImage(const QString& id, const QByteArray& image) {
+bool KVB::AddImage(const QString& id, const QByteArray& image)
+{
     ServerConnectCheck();
     class App& app = App();
     if (!isOpen())
@@ -56,7 +58,8 @@ bool KVB::AddImage(const QString& id, const QByteArray& image) {
     return true;
 }
 
-QImage KVB::GetImage(const QString& id) {
+QImage KVB::GetImage(const QString& id)
+{
     ServerConnectCheck();
     if (!isOpen())
         return {};
@@ -68,7 +71,8 @@ QImage KVB::GetImage(const QString& id) {
     return decode(rows->field(0).toByteArray());
 }
 
-void KVB::DeletePicture(const QString& id) {
+void KVB::DeletePicture(const QString& id)
+{
     ServerConnectCheck();
     if (!isOpen())
         return;
@@ -89,7 +93,8 @@ const PinTarget kStudentPin{QStringLiteral("Students"), QStringLiteral("ID"),
 const PinTarget kFamilyPin{QStringLiteral("Families"), QStringLiteral("FamilyID"),
                            QStringLiteral("FamilyPIN")};
 
-void fourDigitPin(KVB& store, const PinTarget& target, const QString& id, const QString& pin) {
+void fourDigitPin(KVB& store, const PinTarget& target, const QString& id, const QString& pin)
+{
     store.ServerConnectCheck();
     const QString location = QStringLiteral("SaveOpenRecord");
     const auto rows =
@@ -116,16 +121,19 @@ void fourDigitPin(KVB& store, const PinTarget& target, const QString& id, const 
 }
 } // namespace
 
-void KVB::FourDigitPhonePINStudent(const QString& id, const QString& pin) {
+void KVB::FourDigitPhonePINStudent(const QString& id, const QString& pin)
+{
     fourDigitPin(*this, kStudentPin, id, pin);
 }
 
-void KVB::FourDigitPhonePINFamily(const QString& familyID, const QString& pin) {
+void KVB::FourDigitPhonePINFamily(const QString& familyID, const QString& pin)
+{
     fourDigitPin(*this, kFamilyPin, familyID, pin);
 }
 
 bool KVB::setPin(const QString& table, const QString& keyColumn, const QString& pinColumn,
-                 const QString& id, const QString& pin, bool quiet) {
+                 const QString& id, const QString& pin, bool quiet)
+{
     ServerConnectCheck();
     if (!isOpen()) {
         Records::endRun(QStringLiteral("Unable to update PIN. Program must shut down. Restart "
@@ -150,18 +158,21 @@ bool KVB::setPin(const QString& table, const QString& keyColumn, const QString& 
     return RBData->changes() > 0;
 }
 
-bool KVB::PINUpdateStudent(const QString& id, const QString& pin) {
+bool KVB::PINUpdateStudent(const QString& id, const QString& pin)
+{
     return setPin(kStudentPin.table, kStudentPin.keyColumn, kStudentPin.pinColumn, id, pin, true);
 }
 
-bool KVB::PINUpdateFamily(const QString& familyID, const QString& pin) {
+bool KVB::PINUpdateFamily(const QString& familyID, const QString& pin)
+{
     return setPin(kFamilyPin.table, kFamilyPin.keyColumn, kFamilyPin.pinColumn, familyID, pin,
                   false);
 }
 
 // ---- Photo import and export ------------------------------------------------------------------
 
-void KVB::ImportPictures(const QString& folder, QPlainTextEdit* log) {
+void KVB::ImportPictures(const QString& folder, QPlainTextEdit* log)
+{
     ServerConnectCheck();
     if (!isOpen())
         return;
@@ -201,7 +212,8 @@ void KVB::ImportPictures(const QString& folder, QPlainTextEdit* log) {
     CheckError(QStringLiteral("ImportPictures"), 1);
 }
 
-void KVB::ExportPhotos(const QString& folder) {
+void KVB::ExportPhotos(const QString& folder)
+{
     ServerConnectCheck();
     if (!isOpen())
         return;
@@ -237,7 +249,8 @@ void KVB::ExportPhotos(const QString& folder) {
 
 // ---- Photo-link lists -------------------------------------------------------------------------
 
-void KVB::TeacherGenerateSASLink(QMenu* menu) {
+void KVB::TeacherGenerateSASLink(QMenu* menu)
+{
     ServerConnectCheck();
     if (menu)
         menu->clear();
@@ -252,7 +265,8 @@ void KVB::TeacherGenerateSASLink(QMenu* menu) {
     CheckError(QStringLiteral("TeachersGenerate"), 1);
 }
 
-void KVB::DisplaySASLinkData(const SqlQuery& condition, QTreeWidget* list) {
+void KVB::DisplaySASLinkData(const SqlQuery& condition, QTreeWidget* list)
+{
     ServerConnectCheck();
     const SqlQuery query(QStringLiteral("Select ID, First, Last from Students where ") +
                              condition.sql,

@@ -17,27 +17,32 @@ namespace {
 // without a digit) reaches every station's rows.
 const QString kStationMatch = QStringLiteral("MealType LIKE ? ESCAPE '\\'");
 
-QString stationPattern(const QString& kind) {
+QString stationPattern(const QString& kind)
+{
     return KVB::LikePrefix(KVB::KindCode(kind));
 }
 
 // Empty text stays empty text in the table; only a value the writer leaves out is NULL.
-QVariant textValue(const QString& text) {
+QVariant textValue(const QString& text)
+{
     return text.isNull() ? QStringLiteral("") : text;
 }
 
-QString cellText(const RecordSet& rows, int column) {
+QString cellText(const RecordSet& rows, int column)
+{
     return rows.field(column).toString();
 }
 
 } // namespace
 
-QString KVB::KindCode(const QString& kind) {
+QString KVB::KindCode(const QString& kind)
+{
     const qint64 station = App().ActLike;
     return station > 0 ? kind + QString::number(station) : kind;
 }
 
-QString KVB::LikePrefix(const QString& text) {
+QString KVB::LikePrefix(const QString& text)
+{
     QString escaped = text;
     escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
@@ -45,7 +50,8 @@ QString KVB::LikePrefix(const QString& text) {
     return escaped + QLatin1Char('%');
 }
 
-std::vector<qint64> KVB::ListedRowIds(const ListControl& list) {
+std::vector<qint64> KVB::ListedRowIds(const ListControl& list)
+{
     std::vector<qint64> rowids;
     rowids.reserve(size_t(list.rowCount()));
     for (int row = 0; row < list.rowCount(); ++row) {
@@ -61,7 +67,8 @@ std::vector<qint64> KVB::ListedRowIds(const ListControl& list) {
 
 bool KVB::AddMealRecord(const QString& kind, const QString& amount, const QString& ID,
                         const QString& name, qint64 mealTrans, const QString& date, qint64 number,
-                        const QString& alaCarte) {
+                        const QString& alaCarte)
+{
     ServerConnectCheck();
     if (!isOpen())
         return false;
@@ -75,7 +82,8 @@ bool KVB::AddMealRecord(const QString& kind, const QString& amount, const QStrin
     return stored;
 }
 
-bool KVB::DepBulk(const QString& ID, const QString& amount, const QString& name) {
+bool KVB::DepBulk(const QString& ID, const QString& amount, const QString& name)
+{
     ServerConnectCheck();
     if (!isOpen())
         return false;
@@ -93,7 +101,8 @@ bool KVB::DepBulk(const QString& ID, const QString& amount, const QString& name)
 
 // ---- Counting ------------------------------------------------------------------------------
 
-void KVB::CountMealType() {
+void KVB::CountMealType()
+{
     ServerConnectCheck();
     class App& app = App();
     app.L = app.B = app.S = app.D = 0;
@@ -117,7 +126,8 @@ void KVB::CountMealType() {
     CheckError(QStringLiteral("countMeal"), 8);
 }
 
-void KVB::CountMealAdd(const QString& code) {
+void KVB::CountMealAdd(const QString& code)
+{
     class App& app = App();
     if (code.isEmpty())
         return;
@@ -141,7 +151,8 @@ void KVB::CountMealAdd(const QString& code) {
 
 // ---- Deleting ------------------------------------------------------------------------------
 
-void KVB::MealDelete(const QString& kind) {
+void KVB::MealDelete(const QString& kind)
+{
     ServerConnectCheck();
     if (!isOpen())
         return;
@@ -150,7 +161,8 @@ void KVB::MealDelete(const QString& kind) {
     CheckError(QStringLiteral("MealDelete"), 1);
 }
 
-void KVB::MealDeleteAll() {
+void KVB::MealDeleteAll()
+{
     ServerConnectCheck();
     if (!isOpen())
         return;
@@ -159,7 +171,8 @@ void KVB::MealDeleteAll() {
 }
 
 void KVB::DeleteMealItem(const QString& kind, const QString& ID, const QString& date, qint64 number,
-                         const QString& amount) {
+                         const QString& amount)
+{
     ServerConnectCheck();
     if (!isOpen())
         return;
@@ -174,7 +187,8 @@ namespace {
 // Deletes exactly the given rows of the station's kind, all or none: a row that is gone or
 // belongs elsewhere means the list no longer matches the table, and nothing is removed.
 bool deleteListed(DbConnection& db, const QString& kind, const std::vector<qint64>& rowids,
-                  QString* failure) {
+                  QString* failure)
+{
     const QString savepoint = QStringLiteral("DeleteListed");
     if (!db.execute(QStringLiteral("SAVEPOINT ") + savepoint))
         return false;
@@ -197,7 +211,8 @@ bool deleteListed(DbConnection& db, const QString& kind, const std::vector<qint6
 }
 } // namespace
 
-bool KVB::MealDeletePost(const QString& kind, const std::vector<qint64>& rowids) {
+bool KVB::MealDeletePost(const QString& kind, const std::vector<qint64>& rowids)
+{
     ServerConnectCheck();
     if (!isOpen())
         return false;
@@ -205,7 +220,8 @@ bool KVB::MealDeletePost(const QString& kind, const std::vector<qint64>& rowids)
     return deleteListed(*RBData, kind, rowids, nullptr);
 }
 
-bool KVB::DepDelete(const std::vector<qint64>& rowids) {
+bool KVB::DepDelete(const std::vector<qint64>& rowids)
+{
     ServerConnectCheck();
     if (!isOpen())
         return false;
@@ -222,7 +238,8 @@ bool KVB::DepDelete(const std::vector<qint64>& rowids) {
     return false;
 }
 
-bool KVB::DeleteDepositItem(const QString& kind, qint64 rowid) {
+bool KVB::DeleteDepositItem(const QString& kind, qint64 rowid)
+{
     ServerConnectCheck();
     if (!isOpen())
         return false;
@@ -237,7 +254,8 @@ bool KVB::DeleteDepositItem(const QString& kind, qint64 rowid) {
 
 namespace {
 // The price of one meal or milk of a kind for a status, from App's price tables.
-Money::Cents priceFor(const QChar kind, bool milk, const QString& status) {
+Money::Cents priceFor(const QChar kind, bool milk, const QString& status)
+{
     class App& app = App();
     const QString saved = app.Status;
     app.Status = status;
@@ -259,7 +277,8 @@ namespace {
 // The pending amount of each of the accounts, by account ID. The engine groups the rows by
 // account, kind and amount text; the amounts are read exactly here and priced by the status
 // each account has in its row, so no account is loaded into App for the sum.
-std::optional<QHash<QString, Money::Cents>> pendingSums(DbConnection& db, const QStringList& ids) {
+std::optional<QHash<QString, Money::Cents>> pendingSums(DbConnection& db, const QStringList& ids)
+{
     QStringList marks;
     QVariantList params;
     for (const QString& id : ids) {
@@ -299,7 +318,8 @@ std::optional<QHash<QString, Money::Cents>> pendingSums(DbConnection& db, const 
 }
 } // namespace
 
-Money::Cents KVB::MealsInWaiting(const QString& ID) {
+Money::Cents KVB::MealsInWaiting(const QString& ID)
+{
     ServerConnectCheck();
     if (ID.isEmpty() || !isOpen())
         return 0;
@@ -312,7 +332,8 @@ Money::Cents KVB::MealsInWaiting(const QString& ID) {
     return sums->value(ID);
 }
 
-Money::Cents KVB::MealsInWaitingFamily(const QString& list) {
+Money::Cents KVB::MealsInWaitingFamily(const QString& list)
+{
     ServerConnectCheck();
     if (!isOpen())
         return 0;
@@ -345,7 +366,8 @@ Money::Cents KVB::MealsInWaitingFamily(const QString& list) {
 
 // ---- Register lists ------------------------------------------------------------------------
 
-bool KVB::GetLunchData(const QString& kind, ListControl& list) {
+bool KVB::GetLunchData(const QString& kind, ListControl& list)
+{
     ServerConnectCheck();
     list.removeAllRows();
     if (!isOpen())
@@ -373,7 +395,8 @@ bool KVB::GetLunchData(const QString& kind, ListControl& list) {
     return true;
 }
 
-void KVB::DisplayLRM(const QString& query, const QVariantList& params, ListControl& list) {
+void KVB::DisplayLRM(const QString& query, const QVariantList& params, ListControl& list)
+{
     ServerConnectCheck();
     if (!isOpen())
         return;
@@ -402,7 +425,8 @@ namespace {
 // Fills a report list from the station's pending rows of a kind; false when they could not
 // be read, so no caller goes on to post or delete from a list that is not the table's.
 bool loadPending(KVB& store, const QString& kind, const QString& order, bool mealReport,
-                 ListControl& list, const QString& name) {
+                 ListControl& list, const QString& name)
+{
     store.ServerConnectCheck();
     list.removeAllRows();
     if (!store.isOpen()) {
@@ -439,7 +463,8 @@ bool loadPending(KVB& store, const QString& kind, const QString& order, bool mea
 const QString kEntryOrder = QStringLiteral("MealDate, TransNumber");
 } // namespace
 
-bool KVB::MealLoadReport(const QString& kind, qint64 order, ListControl& list) {
+bool KVB::MealLoadReport(const QString& kind, qint64 order, ListControl& list)
+{
     QString by;
     if (order == -1 || order == 0)
         by = kEntryOrder;
@@ -450,19 +475,22 @@ bool KVB::MealLoadReport(const QString& kind, qint64 order, ListControl& list) {
     return loadPending(*this, kind, by, true, list, QStringLiteral("MealLoadReport"));
 }
 
-bool KVB::DepLoadReport(ListControl& list) {
+bool KVB::DepLoadReport(ListControl& list)
+{
     return loadPending(*this, QStringLiteral("D"), kEntryOrder, false, list,
                        QStringLiteral("DepLoadReport"));
 }
 
-bool KVB::DepLoadDep(ListControl& list) {
+bool KVB::DepLoadDep(ListControl& list)
+{
     return loadPending(*this, QStringLiteral("D"), kEntryOrder, false, list,
                        QStringLiteral("DepLoadDep"));
 }
 
 // ---- Operations no window calls ------------------------------------------------------------
 
-void KVB::DepSaveTrial(qint64 n, ListControl& list) {
+void KVB::DepSaveTrial(qint64 n, ListControl& list)
+{
     ServerConnectCheck();
     if (n < 1 || !isOpen())
         return;
@@ -486,7 +514,8 @@ void KVB::DepSaveTrial(qint64 n, ListControl& list) {
         CheckError(QStringLiteral("DepSaveTrial"), 2);
 }
 
-qint64 KVB::AlaRead(const QString& aType, const QString& prefix) {
+qint64 KVB::AlaRead(const QString& aType, const QString& prefix)
+{
     ServerConnectCheck();
     if (!isOpen())
         return 0;

@@ -24,33 +24,39 @@ constexpr int kGradeRoom = 50;
 const QString kPasswordKey = QStringLiteral("351");
 const QString kMerchantCodeKey = QStringLiteral("411");
 
-QString key(int number) {
+QString key(int number)
+{
     return QString::number(number);
 }
 
 // The SNACS codes of tracks 1 to 6.
-std::array<QString*, 6> snacsCodes(class App& app) {
+std::array<QString*, 6> snacsCodes(class App& app)
+{
     return {&app.SNACSCode1, &app.SNACSCode2, &app.SNACSCode3,
             &app.SNACSCode4, &app.SNACSCode5, &app.SNACSCode6};
 }
 
-QString flagText(bool on) {
+QString flagText(bool on)
+{
     return on ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 // The load rules: a flag is on when the number at the start of the text is above zero; a
 // count is that number without its fraction.
-bool flag(const QString& text) {
+bool flag(const QString& text)
+{
     return Money::readNumber(text) > 0;
 }
-qint64 count(const QString& text) {
+qint64 count(const QString& text)
+{
     return qint64(Money::readNumber(text));
 }
 } // namespace
 
 // ---- Cache and single keys --------------------------------------------------------------
 
-void KVB::PerfsMassLoad() {
+void KVB::PerfsMassLoad()
+{
     ServerConnectCheck();
     if (!isOpen())
         return;
@@ -66,7 +72,8 @@ void KVB::PerfsMassLoad() {
         PerfsLoad.emplace_back(rows->text(1), rows->text(2));
 }
 
-QString KVB::GetPerf(const QString& key) {
+QString KVB::GetPerf(const QString& key)
+{
     ServerConnectCheck();
     // The first row in table order wins, as the table may hold a key twice.
     for (const auto& [number, value] : PerfsLoad) {
@@ -76,7 +83,8 @@ QString KVB::GetPerf(const QString& key) {
     return {};
 }
 
-bool KVB::PerfAdd(const QString& key, const QString& value) {
+bool KVB::PerfAdd(const QString& key, const QString& value)
+{
     ServerConnectCheck();
     if (!isOpen())
         return false;
@@ -98,7 +106,8 @@ bool KVB::PerfAdd(const QString& key, const QString& value) {
     return false;
 }
 
-void KVB::ImportMapsSave() {
+void KVB::ImportMapsSave()
+{
     ServerConnectCheck();
     if (!isOpen())
         return;
@@ -109,7 +118,8 @@ void KVB::ImportMapsSave() {
 
 // ---- Loading into App ---------------------------------------------------------------------
 
-void KVB::PrefsRead(QLabel* lastPaymentLabel) {
+void KVB::PrefsRead(QLabel* lastPaymentLabel)
+{
     ServerConnectCheck();
     class App& app = App();
     app.trackYesNo = flag(GetPerf(key(300)));
@@ -178,7 +188,8 @@ void KVB::PrefsRead(QLabel* lastPaymentLabel) {
     app.ImportMaps = GetPerf(key(2000));
 }
 
-void KVB::PrefsReadRates() {
+void KVB::PrefsReadRates()
+{
     ServerConnectCheck();
     class App& app = App();
     for (int row = 0; row <= 9; ++row) {
@@ -193,7 +204,8 @@ void KVB::PrefsReadRates() {
     }
 }
 
-void KVB::PrefsReadTeachers() {
+void KVB::PrefsReadTeachers()
+{
     ServerConnectCheck();
     class App& app = App();
     app.Teachers = QStringList{QString()};
@@ -210,7 +222,8 @@ void KVB::PrefsReadTeachers() {
     }
 }
 
-QString KVB::loadCredential(const QString& key) {
+QString KVB::loadCredential(const QString& key)
+{
     const QString stored = GetPerf(key);
     const QString text = Credentials::reveal(key, stored);
     if (text.isEmpty() && Credentials::isProtected(stored))
@@ -220,7 +233,8 @@ QString KVB::loadCredential(const QString& key) {
     return text;
 }
 
-QString KVB::credentialToStore(const QString& key, const QString& typed) {
+QString KVB::credentialToStore(const QString& key, const QString& typed)
+{
     const auto sealed = m_sealedElsewhere.find(key);
     if (typed.isEmpty() && sealed != m_sealedElsewhere.end())
         return sealed->second;
@@ -229,7 +243,8 @@ QString KVB::credentialToStore(const QString& key, const QString& typed) {
 
 // ---- The save ---------------------------------------------------------------------------
 
-bool KVB::PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel) {
+bool KVB::PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel)
+{
     ServerConnectCheck();
     class App& app = App();
     const auto showLastPayment = [&] {
@@ -409,7 +424,8 @@ bool KVB::PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel) {
     return true;
 }
 
-void KVB::MessageRead() {
+void KVB::MessageRead()
+{
     ServerConnectCheck();
     class App& app = App();
     if (!isOpen())
@@ -422,14 +438,16 @@ void KVB::MessageRead() {
     app.msgtext = rows->rowCount() > 0 ? rows->text(QStringLiteral("Notes")) : QString();
 }
 
-void KVB::MessageWrite() {
+void KVB::MessageWrite()
+{
     ServerConnectCheck();
 }
 
 // ---- Teacher and grade lists --------------------------------------------------------------
 
 void KVB::fillDistinct(const QString& sql, const QString& column, QListWidget* list,
-                       QStringList& appList, const QString& location) {
+                       QStringList& appList, const QString& location)
+{
     ServerConnectCheck();
     appList = QStringList{QString()};
     if (list)
@@ -444,18 +462,21 @@ void KVB::fillDistinct(const QString& sql, const QString& column, QListWidget* l
     CheckError(location, 1);
 }
 
-void KVB::TeacherGenerate(QListWidget* list) {
+void KVB::TeacherGenerate(QListWidget* list)
+{
     fillDistinct(QStringLiteral("Select Distinct Teacher from Students order by teacher"),
                  QStringLiteral("Teacher"), list, App().Teachers,
                  QStringLiteral("TeachersGenerate"));
 }
 
-void KVB::GradeGenerate(QListWidget* list) {
+void KVB::GradeGenerate(QListWidget* list)
+{
     fillDistinct(QStringLiteral("Select Distinct Grade from Students order by Grade"),
                  QStringLiteral("Grade"), list, App().Grades, QStringLiteral("GradeGenerate"));
 }
 
-QString KVB::GradeGet(const QString& id) {
+QString KVB::GradeGet(const QString& id)
+{
     ServerConnectCheck();
     if (!isOpen())
         return {};
@@ -466,7 +487,8 @@ QString KVB::GradeGet(const QString& id) {
     return rows->text(0);
 }
 
-void KVB::GradeSave(const QString& id, const QString& grade) {
+void KVB::GradeSave(const QString& id, const QString& grade)
+{
     ServerConnectCheck();
     if (!isOpen())
         return;
@@ -474,10 +496,12 @@ void KVB::GradeSave(const QString& id, const QString& grade) {
         showEngineMessage();
 }
 
-void KVB::TeachersPopulate() {
+void KVB::TeachersPopulate()
+{
     ServerConnectCheck();
 }
 
-void KVB::GradePopulate() {
+void KVB::GradePopulate()
+{
     ServerConnectCheck();
 }

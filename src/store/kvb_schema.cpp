@@ -92,7 +92,10 @@ QString KVB::CreateDataFile(const QString& mode)
     return created ? target : QString();
 }
 
-void KVB::CheckDataUpdate() { Prompt::message(QStringLiteral("You cant update a data file here yet")); }
+void KVB::CheckDataUpdate()
+{
+    Prompt::message(QStringLiteral("You cant update a data file here yet"));
+}
 
 bool KVB::CheckFields(const QString& name, RecordSet* list)
 {
@@ -152,7 +155,8 @@ void KVB::UpdateTables()
         for (const QString& column : step.columns) {
             columns->moveFirst();
             if (!CheckFields(column, columns.get()))
-                runShowingError(QStringLiteral("ALTER TABLE %1 ADD %2 TEXT").arg(step.table, column));
+                runShowingError(
+                    QStringLiteral("ALTER TABLE %1 ADD %2 TEXT").arg(step.table, column));
         }
     }
 }

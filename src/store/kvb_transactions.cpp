@@ -88,7 +88,8 @@ bool KVB::LockCheck()
                         Prompt::Icon::Stop);
         return false;
     }
-    const auto rows = RBData->select(QStringLiteral("Select rowid,Track from Students where ID = -1"));
+    const auto rows =
+        RBData->select(QStringLiteral("Select rowid,Track from Students where ID = -1"));
     if (!rows) {
         Prompt::message(QStringLiteral("The database check routine failed. Please report to "
                                        "Ostrel. Let the tech know exactly what process you were "
@@ -98,7 +99,8 @@ bool KVB::LockCheck()
     }
     if (rows->rowCount() == 0) {
         // The lock row is made free; taking it is LockSet's job alone.
-        RBData->execute(QStringLiteral("INSERT OR IGNORE INTO Students (ID, Track) VALUES (-1, 0)"));
+        RBData->execute(
+            QStringLiteral("INSERT OR IGNORE INTO Students (ID, Track) VALUES (-1, 0)"));
         return false;
     }
     return rows->field(QStringLiteral("Track")).toString().trimmed() == QLatin1String("-1");
@@ -153,7 +155,8 @@ bool KVB::CheckWriteData()
     CheckError(location, 1);
     if (!rows || RBData->error() || rows->rowCount() >= 1)
         return false;
-    if (!RBData->insertRecord(QStringLiteral("ParentCheck"), {{QStringLiteral("Who"), QStringLiteral("test")}}))
+    if (!RBData->insertRecord(QStringLiteral("ParentCheck"),
+                              {{QStringLiteral("Who"), QStringLiteral("test")}}))
         return false;
     rows = RBData->select(QStringLiteral("Select rowid, * from parentcheck"));
     CheckError(location, 1);

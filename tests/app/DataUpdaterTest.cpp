@@ -39,15 +39,13 @@ protected:
         QFile file(programFile(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    QStringList files() const
-    {
-        return QDir(programDir.path()).entryList(QDir::Files, QDir::Name);
-    }
+    QStringList files() const { return QDir(programDir.path()).entryList(QDir::Files, QDir::Name); }
     QString pref(DbConnection& db, int key)
     {
         auto rows = db.select(QStringLiteral("SELECT PValue FROM Prefs WHERE PNumber = ?"),
                               {QString::number(key)});
-        return rows->rowCount() == 1 ? rows->text(0) : QStringLiteral("<%1 rows>").arg(rows->rowCount());
+        return rows->rowCount() == 1 ? rows->text(0)
+                                     : QStringLiteral("<%1 rows>").arg(rows->rowCount());
     }
     DataUpdater* updater() { return DataUpdater::instance(); }
 };
@@ -70,14 +68,18 @@ TEST_F(DataUpdaterTest, ChainFrom2007BringsEverythingForward)
     auto db = connectTo(QStringLiteral("QZD2011.kvb"));
     EXPECT_GE(db->columnList(QStringLiteral("Families"))->rowCount(), 3);
     const auto sqlOf = [&](const char* table) {
-        return db->select(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"),
-                          {QLatin1String(table)})->text(0);
+        return db
+            ->select(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"),
+                     {QLatin1String(table)})
+            ->text(0);
     };
     EXPECT_TRUE(sqlOf("Families").contains(QStringLiteral("FamilyPIN Text")));
     EXPECT_TRUE(sqlOf("Students").contains(QStringLiteral("Pin Text")));
     EXPECT_TRUE(sqlOf("Summaries").contains(QStringLiteral("R2 Varchar")));
-    EXPECT_EQ(sqlOf("ParentCheck"), QStringLiteral("CREATE TABLE ParentCheck(Date Text, Who Text, Location Text)"));
-    EXPECT_EQ(sqlOf("Pictures"), QStringLiteral("CREATE TABLE Pictures(PictureID Varchar, Image Blob)"));
+    EXPECT_EQ(sqlOf("ParentCheck"),
+              QStringLiteral("CREATE TABLE ParentCheck(Date Text, Who Text, Location Text)"));
+    EXPECT_EQ(sqlOf("Pictures"),
+              QStringLiteral("CREATE TABLE Pictures(PictureID Varchar, Image Blob)"));
     auto photo = db->select(QStringLiteral("SELECT PictureID, Image FROM Pictures"));
     ASSERT_EQ(photo->rowCount(), 1);
     EXPECT_EQ(photo->field(0), QVariant(QStringLiteral("1234")));
@@ -177,8 +179,8 @@ TEST_F(DataUpdaterTest, RatesAlreadyLaidOutOrUnclearAreLeftAlone)
     updater()->UpdateBtn->click();
     auto db = connectTo(QStringLiteral("QZD2011.kvb"));
     EXPECT_EQ(pref(*db, 103), QStringLiteral("old 103"));
-    EXPECT_TRUE(updater()->logText().contains(QStringLiteral(
-        "\r\rIt appears that the meal prices have already been updated.")));
+    EXPECT_TRUE(updater()->logText().contains(
+        QStringLiteral("\r\rIt appears that the meal prices have already been updated.")));
 }
 
 TEST_F(DataUpdaterTest, MissingKey132IsReported)
@@ -209,8 +211,9 @@ TEST_F(DataUpdaterTest, AFailedStepIsUndoneAndStopsTheChain)
     auto db = connectTo(QStringLiteral("QZD2008.kvb"));
     EXPECT_EQ(pref(*db, 110), QStringLiteral("old 110"));
     EXPECT_EQ(pref(*db, 140), QStringLiteral("<0 rows>"));
-    EXPECT_EQ(db->select(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='Pictures'"))->text(0),
-              QStringLiteral("CREATE TABLE Pictures(PictureID Integer, Image Blob)"));
+    EXPECT_EQ(
+        db->select(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='Pictures'"))->text(0),
+        QStringLiteral("CREATE TABLE Pictures(PictureID Integer, Image Blob)"));
 }
 
 } // namespace

@@ -35,7 +35,7 @@ TEST_F(FilesTest, ExternalsTreeIsMadeOnceAndLeftAlone)
 {
     app().SetExternals();
     EXPECT_EQ(app().ExternalsLocation, externals());
-    const QStringList subs = {"Breakfast", "Deposit", "LWBackup", "Lunch",
+    const QStringList subs = {"Breakfast", "Deposit", "LWBackup",   "Lunch",
                               "RptBackup", "Snack",   "StuffBackup"};
     EXPECT_EQ(QDir(externals()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name), subs);
     EXPECT_EQ(app().ExtLunch, QStringLiteral("DEZozurodev/Lunch/"));

@@ -11,12 +11,28 @@ class HelpersTest : public PlatewellTest {};
 TEST_F(HelpersTest, SDollarsWritesMoneyText)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"2.5", "2.50"},         {"10", "10.00"},   {"-3", "-3.00"},        {"0.456", ".46"},
-        {"-0.25", "-.25"},       {"1234567.891", "1234567.89"},             {"0", ".00"},
-        {"", ".00"},             {"abc", ".00"},    {"12abc", "12.00"},     {"0.5", ".50"},
-        {"-0.5", "-.50"},        {"123456", "123456.00"},                   {"1.239", "1.24"},
-        {"2", "2.00"},           {".50", ".50"},    {"-.25", "-.25"},       {"-0.001", ".00"},
-        {"-", ".00"},            {"1.005", "1.01"}, {"-1.005", "-1.01"},    {"99999999.999", "100000000.00"},
+        {"2.5", "2.50"},
+        {"10", "10.00"},
+        {"-3", "-3.00"},
+        {"0.456", ".46"},
+        {"-0.25", "-.25"},
+        {"1234567.891", "1234567.89"},
+        {"0", ".00"},
+        {"", ".00"},
+        {"abc", ".00"},
+        {"12abc", "12.00"},
+        {"0.5", ".50"},
+        {"-0.5", "-.50"},
+        {"123456", "123456.00"},
+        {"1.239", "1.24"},
+        {"2", "2.00"},
+        {".50", ".50"},
+        {"-.25", "-.25"},
+        {"-0.001", ".00"},
+        {"-", ".00"},
+        {"1.005", "1.01"},
+        {"-1.005", "-1.01"},
+        {"99999999.999", "100000000.00"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(app().SDollars(QString::fromUtf8(in)).toStdString(), out) << in;
@@ -35,9 +51,9 @@ TEST_F(HelpersTest, MoneyTextRoundTripsEveryCent)
 TEST_F(HelpersTest, AddStrsGivesAPlainNumber)
 {
     const std::tuple<const char*, const char*, const char*> cases[] = {
-        {"2.5", "1.25", "3.75"}, {"1.5", "2.5", "4"}, {"", "", "0"},   {"", "2.50", "2.5"},
-        {"0.1", "0.2", "0.3"},   {"-1", "1", "0"},    {"-.25", "-.5", "-0.75"},
-        {"abc", "3x", "3"},
+        {"2.5", "1.25", "3.75"},  {"1.5", "2.5", "4"},   {"", "", "0"},
+        {"", "2.50", "2.5"},      {"0.1", "0.2", "0.3"}, {"-1", "1", "0"},
+        {"-.25", "-.5", "-0.75"}, {"abc", "3x", "3"},
     };
     for (const auto& [a, b, sum] : cases)
         EXPECT_EQ(app().AddStrs(QString::fromUtf8(a), QString::fromUtf8(b)).toStdString(), sum)
@@ -72,11 +88,11 @@ TEST_F(HelpersTest, PricesByStatusRow)
     app().RatesBreak[0] = QStringLiteral("2.5");
     app().RatesSnack[7] = QStringLiteral("abc");
     const std::tuple<const char*, const char*, const char*> cases[] = {
-        {"Lunch", "F", "0.25"},   {"Lunch", "f", "0.25"},  {"Lunch", "cg", "7.25"},
-        {"Lunch", "P0", "9.25"},  {"Lunch", "R2", "2.25"}, {"Lunch", " F", "0"},
-        {"Lunch", "F ", "0"},     {"Lunch", "X", "0"},     {"Lunch", "", "0"},
+        {"Lunch", "F", "0.25"},    {"Lunch", "f", "0.25"},  {"Lunch", "cg", "7.25"},
+        {"Lunch", "P0", "9.25"},   {"Lunch", "R2", "2.25"}, {"Lunch", " F", "0"},
+        {"Lunch", "F ", "0"},      {"Lunch", "X", "0"},     {"Lunch", "", "0"},
         {"Breakfast", "F", "2.5"}, {"Breakfast", "R", "0"}, {"Snack", "CG", "abc"},
-        {"Dinner", "F", "0"},     {"Milk", "F", "0"},      {"lunch", "F", "0"},
+        {"Dinner", "F", "0"},      {"Milk", "F", "0"},      {"lunch", "F", "0"},
     };
     for (const auto& [meal, status, price] : cases) {
         app().Status = QString::fromUtf8(status);

@@ -188,8 +188,8 @@ TEST_F(MenuCommandsTest, AWindowOpenForAnotherKindIsRemadeOrKeptAsItIs)
          "Trial Snack", "Breakfast Report"},
         {"DepositReport", &App::_ReportsTrialDeposit_Action, &App::_ReportsDepositReport_Action,
          "Trial", "Deposit"},
-        {"DepositReport", &App::_UtilitiesImportDeposit_Action,
-         &App::_ReportsDepositReport_Action, "Deposit Report", "Deposit"},
+        {"DepositReport", &App::_UtilitiesImportDeposit_Action, &App::_ReportsDepositReport_Action,
+         "Deposit Report", "Deposit"},
     };
     for (const Case& c : cases) {
         const QString name = QString::fromLatin1(c.window);
@@ -240,11 +240,16 @@ TEST_F(MenuCommandsTest, CommandsWithoutTheirWindowSaySoAndChangeNothing)
 {
     const Action actions[] = {
         &App::_ReportsClassLists_Action,
-        &App::_ReportsSNACSExport_Action, &App::_ReportsAlaCarteAnalysis_Action,
-        &App::_ReportsPreferencesReport_Action, &App::_FileBackup_Action,
-        &App::_UtilitiesEditAccount_Action, &App::_UtilitiesChangeAccountID_Action,
-        &App::_UtilitiesEidtFamilyBalance_Action, &App::_UtilitiesClearMealTable_Action,
-        &App::_UtilitiesBackupReportManager_Action, &App::_UtilitiesPhotoSizeSend_Action,
+        &App::_ReportsSNACSExport_Action,
+        &App::_ReportsAlaCarteAnalysis_Action,
+        &App::_ReportsPreferencesReport_Action,
+        &App::_FileBackup_Action,
+        &App::_UtilitiesEditAccount_Action,
+        &App::_UtilitiesChangeAccountID_Action,
+        &App::_UtilitiesEidtFamilyBalance_Action,
+        &App::_UtilitiesClearMealTable_Action,
+        &App::_UtilitiesBackupReportManager_Action,
+        &App::_UtilitiesPhotoSizeSend_Action,
         &App::_UtilitiesBackupRestoreTables_Action,
         &App::_UtilitiesYearEnd_Action,
         &App::_UtilitiesResetApplicationStatus_Action,
@@ -520,8 +525,8 @@ TEST_F(MenuCommandsTest, ReindexFromTheMenuBacksUpThenSetsEveryMembersFamily)
     openStore();
     store().RBData->execute(QStringLiteral("INSERT INTO Students (ID, Last) VALUES (11, 'Ames')"));
     store().RBData->execute(QStringLiteral("INSERT INTO Students (ID, Last) VALUES (12, 'Ames')"));
-    store().RBData->execute(
-        QStringLiteral("INSERT INTO Families (FamilyID, Last, Students) VALUES (5, 'Ames', '2:11:12')"));
+    store().RBData->execute(QStringLiteral(
+        "INSERT INTO Families (FamilyID, Last, Students) VALUES (5, 'Ames', '2:11:12')"));
     const QString backup = programFile(QStringLiteral("Backup-reindex.sqlite"));
     prompts->onQuestion(Prompt::Choice::Default).onSaveFile(backup);
     App()._UtilitiesUpdateFamilyAccounts_Action();

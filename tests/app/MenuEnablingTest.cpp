@@ -64,14 +64,31 @@ private:
     }
 };
 
-const Names kIdleMain = names(
-    {"FileImportRecords", "FileBackup", "FilePageSetup", "FileQuit", "EditCut", "EditCopy",
-     "EditPaste", "EditCopyKZPURLtoClipboard", "DataEntryLunch", "DataEntryBreakfast",
-     "DataEntrySnack", "DataEntryDeposit", "DataEntryAccountData", "DataEntryPreferences",
-     "ReportsLists", "ReportsHistory", "ReportsClassLists", "ReportsSNACSExport",
-     "ReportsAlaCarteAnalysis", "ReportsLastReportManager", "ReportsSummary",
-     "ReportsPreferencesReport", "UtilitiesVacuum", "UtilitiesImportDeposit",
-     "UtilitiesResetLock"});
+const Names kIdleMain = names({"FileImportRecords",
+                               "FileBackup",
+                               "FilePageSetup",
+                               "FileQuit",
+                               "EditCut",
+                               "EditCopy",
+                               "EditPaste",
+                               "EditCopyKZPURLtoClipboard",
+                               "DataEntryLunch",
+                               "DataEntryBreakfast",
+                               "DataEntrySnack",
+                               "DataEntryDeposit",
+                               "DataEntryAccountData",
+                               "DataEntryPreferences",
+                               "ReportsLists",
+                               "ReportsHistory",
+                               "ReportsClassLists",
+                               "ReportsSNACSExport",
+                               "ReportsAlaCarteAnalysis",
+                               "ReportsLastReportManager",
+                               "ReportsSummary",
+                               "ReportsPreferencesReport",
+                               "UtilitiesVacuum",
+                               "UtilitiesImportDeposit",
+                               "UtilitiesResetLock"});
 
 TEST_F(MenuEnablingTest, IdleLauncherInTheMainProgram)
 {
@@ -133,13 +150,12 @@ TEST_F(MenuEnablingTest, FamilyManagerFollowsFamilyAccounts)
 
 TEST_F(MenuEnablingTest, CtrlOpensTheAdministrationItems)
 {
-    const Names nine =
-        names({"UtilitiesYearEnd", "UtilitiesChangeAccountID", "UtilitiesClearMealTable",
-               "UtilitiesEditAccount", "UtilitiesBackupReportManager",
-               "UtilitiesBackupRestoreTables", "UtilitiesExportPhotos",
-               "UtilitiesResetApplicationStatus", "UtilitiesPhotoSizeSend"});
-    const Names family = names({"UtilitiesMoveMoney", "UtilitiesEidtFamilyBalance",
-                                "UtilitiesUpdateFamilyAccounts"});
+    const Names nine = names(
+        {"UtilitiesYearEnd", "UtilitiesChangeAccountID", "UtilitiesClearMealTable",
+         "UtilitiesEditAccount", "UtilitiesBackupReportManager", "UtilitiesBackupRestoreTables",
+         "UtilitiesExportPhotos", "UtilitiesResetApplicationStatus", "UtilitiesPhotoSizeSend"});
+    const Names family = names(
+        {"UtilitiesMoveMoney", "UtilitiesEidtFamilyBalance", "UtilitiesUpdateFamilyAccounts"});
     const Names always = names({"UtilitiesVacuum", "UtilitiesResetLock"});
     const auto join = [](std::initializer_list<Names> parts) {
         Names all;
@@ -153,8 +169,8 @@ TEST_F(MenuEnablingTest, CtrlOpensTheAdministrationItems)
         qint64 L;
         Names utilities;
     };
-    const Names rebuilds = names({"UtilitiesRebuildLunch", "UtilitiesRebuildBreakfast",
-                                  "UtilitiesImportDeposit"});
+    const Names rebuilds =
+        names({"UtilitiesRebuildLunch", "UtilitiesRebuildBreakfast", "UtilitiesImportDeposit"});
     const Case cases[] = {
         {0, false, true, true, 0, join({always, names({"UtilitiesImportDeposit"})})},
         {0, true, true, false, 0, join({always, nine, rebuilds})},
@@ -178,10 +194,10 @@ TEST_F(MenuEnablingTest, CtrlOpensTheAdministrationItems)
     }
 }
 
-const Names kHiddenAtASchool = names(
-    {"DataEntryPreferences", "UtilitiesChangeAccountID", "UtilitiesMoveMoney",
-     "UtilitiesClearMealTable", "UtilitiesUpdateFamilyAccounts", "FileImportRecords",
-     "UtilitiesResetLock", "UtilitiesResetApplicationStatus"});
+const Names kHiddenAtASchool =
+    names({"DataEntryPreferences", "UtilitiesChangeAccountID", "UtilitiesMoveMoney",
+           "UtilitiesClearMealTable", "UtilitiesUpdateFamilyAccounts", "FileImportRecords",
+           "UtilitiesResetLock", "UtilitiesResetApplicationStatus"});
 
 TEST_F(MenuEnablingTest, ASchoolHidesTheDistrictsAdministration)
 {
@@ -236,13 +252,27 @@ TEST_F(MenuEnablingTest, AWorkingWindowSwitchesItemsOff)
     idleUpdate();
     const Names before = enabled();
     App().menuOff();
-    const Names off = names(
-        {"FileImportRecords", "FilePageSetup", "DataEntryLunch", "DataEntryBreakfast",
-         "DataEntrySnack", "DataEntryDeposit", "DataEntryPreferences", "DataEntryAccountData",
-         "DataEntryFamilyManager", "ReportsLists", "ReportsHistory", "ReportsLastReportManager",
-         "ReportsClassLists", "ReportsSummary", "UtilitiesMoveMoney", "UtilitiesClearMealTable",
-         "UtilitiesBackupReportManager", "UtilitiesUpdateFamilyAccounts",
-         "UtilitiesChangeAccountID", "UtilitiesResetApplicationStatus", "FileQuit"});
+    const Names off = names({"FileImportRecords",
+                             "FilePageSetup",
+                             "DataEntryLunch",
+                             "DataEntryBreakfast",
+                             "DataEntrySnack",
+                             "DataEntryDeposit",
+                             "DataEntryPreferences",
+                             "DataEntryAccountData",
+                             "DataEntryFamilyManager",
+                             "ReportsLists",
+                             "ReportsHistory",
+                             "ReportsLastReportManager",
+                             "ReportsClassLists",
+                             "ReportsSummary",
+                             "UtilitiesMoveMoney",
+                             "UtilitiesClearMealTable",
+                             "UtilitiesBackupReportManager",
+                             "UtilitiesUpdateFamilyAccounts",
+                             "UtilitiesChangeAccountID",
+                             "UtilitiesResetApplicationStatus",
+                             "FileQuit"});
     Names want;
     for (const QString& name : before) {
         if (!off.count(name))
@@ -272,10 +302,10 @@ TEST_F(MenuEnablingTest, TheWindowsOpenDecideWhichRulesRun)
     working.show();
     QApplication::setActiveWindow(&working);
     Menu()->update();
-    EXPECT_EQ(enabled(), names({"FileBackup", "FileQuit", "EditCut", "EditCopy", "EditPaste",
-                                "EditCopyKZPURLtoClipboard", "ReportsSNACSExport",
-                                "ReportsAlaCarteAnalysis", "UtilitiesVacuum",
-                                "UtilitiesImportDeposit", "UtilitiesResetLock"}));
+    EXPECT_EQ(enabled(),
+              names({"FileBackup", "FileQuit", "EditCut", "EditCopy", "EditPaste",
+                     "EditCopyKZPURLtoClipboard", "ReportsSNACSExport", "ReportsAlaCarteAnalysis",
+                     "UtilitiesVacuum", "UtilitiesImportDeposit", "UtilitiesResetLock"}));
 
     // A window whose own rules switch the menus off takes Quit away too.
     Menu::SetEnableMenuItems(&working, [] { App().menuOff(); });

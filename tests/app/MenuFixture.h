@@ -51,8 +51,12 @@ protected:
                 hidden->setVisible(false);
             }
             const class App& app = App();
-            opened[name] = {app.trans,           app.Which,           app.loadingBackup,
-                            app.RebuildMealFlag, app.ImportDepositFlag, app.SIPdeposit};
+            opened[name] = {app.trans,
+                            app.Which,
+                            app.loadingBackup,
+                            app.RebuildMealFlag,
+                            app.ImportDepositFlag,
+                            app.SIPdeposit};
             ++made[name];
             return window;
         });

@@ -106,22 +106,56 @@ const Entry kMenubar[] = {
 // clang-format on
 
 // The items that carry an application handler, in the order of their binding.
-const char* const kBound[] = {
-    "DataEntryPreferences", "DataEntryAccountData", "DataEntryDeposit", "ReportsDepositReport",
-    "ReportsTrialDeposit", "DataEntryLunch", "DataEntryBreakfast", "DataEntrySnack",
-    "ReportsLunchReport", "ReportsTrialLunch", "ReportsBreakfastReport", "ReportsSnackReport",
-    "ReportsTrialBreakfast", "ReportsTrialSnack", "ReportsLists", "ReportsHistory",
-    "FileImportRecords", "UtilitiesYearEnd", "UtilitiesEditAccount", "ReportsPreferencesReport",
-    "FileClose", "FilePageSetup", "ReportsClassLists", "ReportsSummary", "DataEntryFamilyManager",
-    "UtilitiesMoveMoney", "UtilitiesUpdateFamilyAccounts", "UtilitiesEidtFamilyBalance",
-    "UtilitiesVacuum", "FileBackup", "UtilitiesClearMealTable", "ReportsLastReportManager",
-    "UtilitiesPhotoSizeSend", "UtilitiesBackupReportManager", "UtilitiesExportPhotos",
-    "UtilitiesRebuildLunch", "UtilitiesBackupRestoreTables", "UtilitiesChangeAccountID",
-    "EditCopyKZPURLtoClipboard", "UtilitiesResetLock", "UtilitiesRebuildBreakfast",
-    "UtilitiesResetApplicationStatus", "ReportsSNACSExport", "ReportsAlaCarteAnalysis",
-    "UtilitiesImportDeposit"};
+const char* const kBound[] = {"DataEntryPreferences",
+                              "DataEntryAccountData",
+                              "DataEntryDeposit",
+                              "ReportsDepositReport",
+                              "ReportsTrialDeposit",
+                              "DataEntryLunch",
+                              "DataEntryBreakfast",
+                              "DataEntrySnack",
+                              "ReportsLunchReport",
+                              "ReportsTrialLunch",
+                              "ReportsBreakfastReport",
+                              "ReportsSnackReport",
+                              "ReportsTrialBreakfast",
+                              "ReportsTrialSnack",
+                              "ReportsLists",
+                              "ReportsHistory",
+                              "FileImportRecords",
+                              "UtilitiesYearEnd",
+                              "UtilitiesEditAccount",
+                              "ReportsPreferencesReport",
+                              "FileClose",
+                              "FilePageSetup",
+                              "ReportsClassLists",
+                              "ReportsSummary",
+                              "DataEntryFamilyManager",
+                              "UtilitiesMoveMoney",
+                              "UtilitiesUpdateFamilyAccounts",
+                              "UtilitiesEidtFamilyBalance",
+                              "UtilitiesVacuum",
+                              "FileBackup",
+                              "UtilitiesClearMealTable",
+                              "ReportsLastReportManager",
+                              "UtilitiesPhotoSizeSend",
+                              "UtilitiesBackupReportManager",
+                              "UtilitiesExportPhotos",
+                              "UtilitiesRebuildLunch",
+                              "UtilitiesBackupRestoreTables",
+                              "UtilitiesChangeAccountID",
+                              "EditCopyKZPURLtoClipboard",
+                              "UtilitiesResetLock",
+                              "UtilitiesRebuildBreakfast",
+                              "UtilitiesResetApplicationStatus",
+                              "ReportsSNACSExport",
+                              "ReportsAlaCarteAnalysis",
+                              "UtilitiesImportDeposit"};
 
-QString text(const char* latin) { return QString::fromLatin1(latin); }
+QString text(const char* latin)
+{
+    return QString::fromLatin1(latin);
+}
 
 // The tree as a window shows it: every entry in order, with its menu.
 std::vector<std::pair<QString, MenuItem*>> shownTree(QMenuBar* bar)

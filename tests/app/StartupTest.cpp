@@ -132,12 +132,14 @@ TEST_F(StartupTest, SingleUserWithADataFileOpensWithoutAQuestion)
     EXPECT_TRUE(tailRan());
     EXPECT_EQ(std::tuple(app().L, app().B, app().S, app().D), std::tuple(2, 1, 1, 2));
     EXPECT_EQ(app().RatesLunch[0], QStringLiteral("2.25"));
-    EXPECT_TRUE(QFileInfo(Paths::documentsFolder() + QStringLiteral("DEZozurodev/StuffBackup")).isDir());
+    EXPECT_TRUE(
+        QFileInfo(Paths::documentsFolder() + QStringLiteral("DEZozurodev/StuffBackup")).isDir());
 
     auto db = connectTo(QStringLiteral("QZD2011.kvb"));
     EXPECT_EQ(db->select(QStringLiteral("SELECT Who FROM ParentCheck"))->text(0),
               QStringLiteral("test"));
-    EXPECT_GE(db->select(QStringLiteral("SELECT * FROM Summaries LIMIT 0"))->columnIndex(u"Adjust"), 0);
+    EXPECT_GE(db->select(QStringLiteral("SELECT * FROM Summaries LIMIT 0"))->columnIndex(u"Adjust"),
+              0);
 
     // Quitting closes the store.
     app().Event_Close();
@@ -228,8 +230,9 @@ TEST_F(StartupTest, AStoreThatCannotBeWrittenEndsTheRun)
     writeSettings({QStringLiteral("Support/Phone=1-800-555-0199")});
     createDataFile();
     connectTo(QStringLiteral("QZD2011.kvb"))
-        ->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ParentCheck BEGIN "
-                                 "SELECT RAISE(ABORT, 'attempt to write a readonly database'); END"));
+        ->execute(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ParentCheck BEGIN "
+                           "SELECT RAISE(ABORT, 'attempt to write a readonly database'); END"));
     prompts->onMessage(QStringLiteral("The test results of the data file show that it is not "
                                       "writable. For further instructions on how to proceed, "
                                       "contact Ostrel at 1-800-555-0199."));
@@ -240,8 +243,8 @@ TEST_F(StartupTest, AStoreThatCannotBeWrittenEndsTheRun)
 
 TEST_F(StartupTest, MultiUserConnectsWithTheScriptAndRunsTheTailOnce)
 {
-    writeSettings({QStringLiteral("RunMode/MultiUser=true"),
-                   QStringLiteral("Server/Password=s3cret")});
+    writeSettings(
+        {QStringLiteral("RunMode/MultiUser=true"), QStringLiteral("Server/Password=s3cret")});
     createDataFile();
     writeScript("10.0.0.5 \r\n4431\r\n");
     app().Event_Open();
@@ -249,7 +252,7 @@ TEST_F(StartupTest, MultiUserConnectsWithTheScriptAndRunsTheTailOnce)
     ASSERT_EQ(FakeServer::attempts.size(), 1u);
     const auto& a = FakeServer::attempts[0];
     EXPECT_EQ(a.host, QStringLiteral("10.0.0.5 ")); // taken as written
-    EXPECT_EQ(a.port, 0);                            // the first attempt sets no port
+    EXPECT_EQ(a.port, 0);                           // the first attempt sets no port
     EXPECT_EQ(a.user, QStringLiteral("ostrel"));
     EXPECT_EQ(a.password, QStringLiteral("s3cret"));
     EXPECT_EQ(a.encryption, 256);
@@ -267,8 +270,12 @@ TEST_F(StartupTest, SecondAttemptUsesThePortLine)
 {
     createDataFile();
     const std::pair<const char*, int> cases[] = {
-        {"host\n4430  \n", 4430}, {"host\n4430abc\n", 4430}, {"host\n4430.9\n", 4430},
-        {"host\nport\n", 0},      {"host\n", 0},             {"host", 0},
+        {"host\n4430  \n", 4430},
+        {"host\n4430abc\n", 4430},
+        {"host\n4430.9\n", 4430},
+        {"host\nport\n", 0},
+        {"host\n", 0},
+        {"host", 0},
     };
     for (const auto& [script, port] : cases) {
         writeScript(script);
@@ -317,7 +324,8 @@ TEST_F(StartupTest, OtherServerFailuresEndTheRun)
     app().postgres = true;
     prompts->onMessage();
     EXPECT_FALSE(store().ServerStartup());
-    EXPECT_TRUE(prompts->messages.at(0).startsWith(QStringLiteral("The database couldn't be opened.")));
+    EXPECT_TRUE(
+        prompts->messages.at(0).startsWith(QStringLiteral("The database couldn't be opened.")));
     EXPECT_EQ(prompts->quitCode, 1);
 }
 

@@ -12,7 +12,8 @@ namespace {
 
 class FoldersTest : public PlatewellTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         PlatewellTest::SetUp();
         app().SetExternals();
         root = app().ExternalsLocation + QStringLiteral("Lunch/Tree");
@@ -20,31 +21,36 @@ protected:
         for (const char* file : {"a.txt", "b.txt", "sub/c.txt", "sub/deep/d.txt"})
             touch(root + QLatin1Char('/') + QString::fromLatin1(file));
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         // Leave nothing locked behind for the temporary folder's own removal.
         QFile::setPermissions(root + QStringLiteral("/sub"), QFileDevice::ReadOwner |
                                                                  QFileDevice::WriteOwner |
                                                                  QFileDevice::ExeOwner);
         PlatewellTest::TearDown();
     }
-    static void touch(const QString& path) {
+    static void touch(const QString& path)
+    {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    static void lock(const QString& folder) {
+    static void lock(const QString& folder)
+    {
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     }
     QString root;
 };
 
-TEST_F(FoldersTest, DeletesTheWholeTree) {
+TEST_F(FoldersTest, DeletesTheWholeTree)
+{
     EXPECT_EQ(QZM::DeleteEntireFolder(root, false), 0);
     EXPECT_FALSE(QFileInfo::exists(root));
     EXPECT_EQ(QZM::DeleteEntireFolder(root, false), 0); // gone already
     EXPECT_TRUE(QFileInfo::exists(app().ExternalsLocation + QStringLiteral("Lunch")));
 }
 
-TEST_F(FoldersTest, StopsAtTheFirstFailureUnlessToldToGoOn) {
+TEST_F(FoldersTest, StopsAtTheFirstFailureUnlessToldToGoOn)
+{
     if (geteuid() == 0)
         GTEST_SKIP() << "permissions do not stop the superuser";
     lock(root + QStringLiteral("/sub"));
@@ -55,7 +61,8 @@ TEST_F(FoldersTest, StopsAtTheFirstFailureUnlessToldToGoOn) {
     EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/sub")));
 }
 
-TEST_F(FoldersTest, RefusesFoldersOutsideTheExternalsFolder) {
+TEST_F(FoldersTest, RefusesFoldersOutsideTheExternalsFolder)
+{
     const QString outside = programFile(QStringLiteral("keep"));
     QDir().mkpath(outside);
     touch(outside + QStringLiteral("/k.txt"));

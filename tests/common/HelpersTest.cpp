@@ -13,7 +13,8 @@ namespace {
 
 class CommonHelpersTest : public PlatewellTest {};
 
-TEST_F(CommonHelpersTest, NumberAndTextHelpers) {
+TEST_F(CommonHelpersTest, NumberAndTextHelpers)
+{
     const std::pair<qint64, const char*> pads[] = {{0, "00"}, {9, "09"}, {10, "10"}, {-3, "0-3"}};
     for (const auto& [n, text] : pads)
         EXPECT_EQ(QZM::pad(n), QString::fromLatin1(text));
@@ -37,7 +38,8 @@ TEST_F(CommonHelpersTest, NumberAndTextHelpers) {
     EXPECT_EQ(GeneralUtils::Entr(), QString(QChar(3)));
 }
 
-TEST_F(CommonHelpersTest, RangeGoesBackByThePreferenceOrByTheSchoolSize) {
+TEST_F(CommonHelpersTest, RangeGoesBackByThePreferenceOrByTheSchoolSize)
+{
     const QDate today = QDate::currentDate();
     const auto quoted = [](const QDate& d) {
         return QLatin1Char('\'') + d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
@@ -56,7 +58,8 @@ TEST_F(CommonHelpersTest, RangeGoesBackByThePreferenceOrByTheSchoolSize) {
     EXPECT_EQ(QZM::Range().size(), 12);
 }
 
-TEST_F(CommonHelpersTest, PauseWaitsItsTicks) {
+TEST_F(CommonHelpersTest, PauseWaitsItsTicks)
+{
     QElapsedTimer timer;
     timer.start();
     QZM::Pause(-5);
@@ -66,7 +69,8 @@ TEST_F(CommonHelpersTest, PauseWaitsItsTicks) {
     EXPECT_GE(timer.elapsed(), 100);
 }
 
-TEST_F(CommonHelpersTest, CenterStageDropsTheFraction) {
+TEST_F(CommonHelpersTest, CenterStageDropsTheFraction)
+{
     QWidget window;
     window.move(5, 7);
     const struct {
@@ -82,7 +86,8 @@ TEST_F(CommonHelpersTest, CenterStageDropsTheFraction) {
     }
 }
 
-TEST_F(CommonHelpersTest, WindowPositionsComeFromTheFileAsWritten) {
+TEST_F(CommonHelpersTest, WindowPositionsComeFromTheFileAsWritten)
+{
     QFile file(programFile(QStringLiteral("Wnds.qzm")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("120.7\rabc\r\n300\n\n");
@@ -98,7 +103,8 @@ TEST_F(CommonHelpersTest, WindowPositionsComeFromTheFileAsWritten) {
     EXPECT_EQ(app().WndDataL, QStringLiteral("kept"));
 }
 
-TEST_F(CommonHelpersTest, ManualPagesByWindowTitle) {
+TEST_F(CommonHelpersTest, ManualPagesByWindowTitle)
+{
     app().Installation.manualLocation = QStringLiteral("https://manual.example/");
     const std::pair<const char*, const char*> pages[] = {
         {"Snack Transactions", "doku.php?id=lunchroom_transactions"},
@@ -113,7 +119,8 @@ TEST_F(CommonHelpersTest, ManualPagesByWindowTitle) {
                   QStringLiteral("https://manual.example/") + QString::fromLatin1(path));
 }
 
-TEST_F(CommonHelpersTest, FileTypeSets) {
+TEST_F(CommonHelpersTest, FileTypeSets)
+{
     FileTypes::init();
     EXPECT_EQ(FileTypes::All(FileTypes::ImageTypes()),
               QStringLiteral("image/jpeg;text/plain;image/jpeg;image/x-bmp;image/x-macpict;"

@@ -14,7 +14,8 @@ namespace {
 
 class ListExportTest : public PlatewellTest {
 protected:
-    QByteArray read(const QString& path) {
+    QByteArray read(const QString& path)
+    {
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
         return file.readAll();
@@ -22,7 +23,8 @@ protected:
     QString today() const { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 };
 
-TEST_F(ListExportTest, ListExportWritesRowsWithShownHeadings) {
+TEST_F(ListExportTest, ListExportWritesRowsWithShownHeadings)
+{
     QTableWidget table(2, 3);
     table.setObjectName(QStringLiteral("HistoryList"));
     table.setHorizontalHeaderLabels(
@@ -45,7 +47,8 @@ TEST_F(ListExportTest, ListExportWritesRowsWithShownHeadings) {
     EXPECT_TRUE(read(path).startsWith("2022-04-07\t"));
 }
 
-TEST_F(ListExportTest, ListExportBeepsOnAnEmptyListAndReportsAFailedWrite) {
+TEST_F(ListExportTest, ListExportBeepsOnAnEmptyListAndReportsAFailedWrite)
+{
     QTableWidget table(0, 3);
     TableWidgetList list(table);
     Code::ListExport(list);
@@ -59,7 +62,8 @@ TEST_F(ListExportTest, ListExportBeepsOnAnEmptyListAndReportsAFailedWrite) {
     Code::ListExport(list);
 }
 
-TEST_F(ListExportTest, MealStatsAlwaysWriteTheHeadingLine) {
+TEST_F(ListExportTest, MealStatsAlwaysWriteTheHeadingLine)
+{
     QTreeWidget tree;
     tree.setColumnCount(3);
     tree.setHeaderHidden(true);

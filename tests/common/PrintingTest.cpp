@@ -13,17 +13,20 @@ namespace {
 
 class PrintingTest : public PlatewellTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         PlatewellTest::SetUp();
         app().Horizontal = 20;
         app().Verticle = 20;
         app().SchoolName = QStringLiteral("Lincoln School");
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         PagePrinter::setPrintSpecialReader({});
         PlatewellTest::TearDown();
     }
-    void fillRows(int n, const QString& kind = QStringLiteral("L")) {
+    void fillRows(int n, const QString& kind = QStringLiteral("L"))
+    {
         for (int j = 1; j <= n; ++j) {
             auto& row = app().Work[size_t(j)];
             row = {kind,
@@ -38,7 +41,8 @@ protected:
     RecordingGraphics g;
 };
 
-TEST_F(PrintingTest, TextRoutinesPlaceTextWithAndWithoutOffsets) {
+TEST_F(PrintingTest, TextRoutinesPlaceTextWithAndWithoutOffsets)
+{
     Printing::PrintLeft(&g, QStringLiteral("12.50"), 100, 40); // width 30.6 -> 30
     Printing::PRNT(&g, QStringLiteral("abc"), 0, 10);
     Printing::PrintLft(&g, QStringLiteral("abc"), 0, 10); // width 18.6 -> 18
@@ -55,7 +59,8 @@ TEST_F(PrintingTest, TextRoutinesPlaceTextWithAndWithoutOffsets) {
     Printing::PrintLft(nullptr, QStringLiteral("x"), 0, 0);
 }
 
-TEST_F(PrintingTest, Code39GlyphsFollowTheStandardPatterns) {
+TEST_F(PrintingTest, Code39GlyphsFollowTheStandardPatterns)
+{
     // Module strings of the standard (1 a narrow dark module, 0 a narrow light one).
     const std::pair<char, const char*> symbols[] = {{'*', "100101101101"},
                                                     {'1', "110100101011"},
@@ -80,7 +85,8 @@ TEST_F(PrintingTest, Code39GlyphsFollowTheStandardPatterns) {
     EXPECT_TRUE(ThreeOfNine::glyph(QLatin1Char('A')).isNull());
 }
 
-TEST_F(PrintingTest, BarcodePlacesGlyphsAndWhiteLines) {
+TEST_F(PrintingTest, BarcodePlacesGlyphsAndWhiteLines)
+{
     const auto pictures = [&] {
         std::vector<qint64> xs;
         for (const Drawn& d : g.drawn) {
@@ -114,7 +120,8 @@ TEST_F(PrintingTest, BarcodePlacesGlyphsAndWhiteLines) {
     EXPECT_EQ(pictures().back(), 16 * 21);
 }
 
-TEST_F(PrintingTest, TwoColumnListingPagesAt52And53Rows) {
+TEST_F(PrintingTest, TwoColumnListingPagesAt52And53Rows)
+{
     fillRows(106);
     app().ReportName = QStringLiteral("Lunch Report");
     app().Which = QStringLiteral("Lunch Report");
@@ -152,7 +159,8 @@ TEST_F(PrintingTest, TwoColumnListingPagesAt52And53Rows) {
     EXPECT_FALSE(app().LastReportFlag);
 }
 
-TEST_F(PrintingTest, TrialDepositAndStatusLayouts) {
+TEST_F(PrintingTest, TrialDepositAndStatusLayouts)
+{
     fillRows(2);
     app().Work[2][3] = QString();
     app().ReportName = QStringLiteral("DEPOSIT REPORT");
@@ -172,7 +180,8 @@ TEST_F(PrintingTest, TrialDepositAndStatusLayouts) {
     EXPECT_EQ(g.find(QStringLiteral("Meal Free"))->x, 190);
 }
 
-TEST_F(PrintingTest, MasterFamilyListBoldsFamilyHeadings) {
+TEST_F(PrintingTest, MasterFamilyListBoldsFamilyHeadings)
+{
     app().Work[1] = {QString(),
                      QStringLiteral("12"),
                      QStringLiteral("LEE, PAT"),
@@ -195,7 +204,8 @@ TEST_F(PrintingTest, MasterFamilyListBoldsFamilyHeadings) {
     EXPECT_TRUE(g.find(QStringLiteral("     Lee, Ann")));
 }
 
-TEST_F(PrintingTest, ReprintShowsTheSavedDateOnce) {
+TEST_F(PrintingTest, ReprintShowsTheSavedDateOnce)
+{
     app().ReportName = QStringLiteral("Lunch Report");
     app().LastReportFlag = true;
     app().DateLongDate = QStringLiteral("Thursday, April 7, 2022");
@@ -209,7 +219,8 @@ TEST_F(PrintingTest, ReprintShowsTheSavedDateOnce) {
     EXPECT_FALSE(g.find(QStringLiteral("Thursday, April 7, 2022  11:32:05 AM")));
 }
 
-TEST_F(PrintingTest, DistrictSchoolsStartPagesOfTheirOwn) {
+TEST_F(PrintingTest, DistrictSchoolsStartPagesOfTheirOwn)
+{
     fillRows(8);
     const char* kinds[] = {"", "L1", "L1", "L2", "L4", "L", "L3", "L5", "L6"};
     for (int j = 1; j <= 8; ++j)
@@ -236,7 +247,8 @@ TEST_F(PrintingTest, DistrictSchoolsStartPagesOfTheirOwn) {
     EXPECT_EQ(g.page, 1);
 }
 
-TEST_F(PrintingTest, ListingPrintsToAPdfFile) {
+TEST_F(PrintingTest, ListingPrintsToAPdfFile)
+{
     fillRows(110);
     app().ReportName = QStringLiteral("Lunch Report");
     const QString path = programFile(QStringLiteral("report.pdf"));

@@ -23,29 +23,34 @@ public:
     void setTextFont(const QString& family) override { font = family; }
     void setBold(bool b) override { bold = b; }
     void setTextSize(int points) override { size = points; }
-    void drawText(const QString& text, qint64 x, qint64 y) override {
+    void drawText(const QString& text, qint64 x, qint64 y) override
+    {
         drawn.push_back({Drawn::Text, text, x, y, 0, 0, bold, page, color, penWidth, {}});
     }
     double textWidth(const QString& text) override { return 6.0 * text.size() + 0.6; }
     void nextPage() override { ++page; }
     void setPenWidth(qint64 width) override { penWidth = width; }
     void setForeColor(const QColor& c) override { color = c; }
-    void drawLine(qint64 x1, qint64 y1, qint64 x2, qint64 y2) override {
+    void drawLine(qint64 x1, qint64 y1, qint64 x2, qint64 y2) override
+    {
         drawn.push_back({Drawn::Line, {}, x1, y1, x2, y2, bold, page, color, penWidth, {}});
     }
-    void drawPicture(const QImage& picture, qint64 x, qint64 y) override {
+    void drawPicture(const QImage& picture, qint64 x, qint64 y) override
+    {
         drawn.push_back({Drawn::Picture, {}, x, y, 0, 0, bold, page, color, penWidth, picture});
     }
 
     // The first text drawn that equals the given one, or nullptr.
-    const Drawn* find(const QString& text) const {
+    const Drawn* find(const QString& text) const
+    {
         for (const Drawn& d : drawn) {
             if (d.kind == Drawn::Text && d.text == text)
                 return &d;
         }
         return nullptr;
     }
-    int count(const QString& text) const {
+    int count(const QString& text) const
+    {
         int n = 0;
         for (const Drawn& d : drawn)
             n += d.kind == Drawn::Text && d.text == text;

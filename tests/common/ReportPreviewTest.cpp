@@ -19,16 +19,19 @@ public:
 protected:
     qint64 headingHeight() const override { return 50; }
     qint64 recordHeight() const override { return 100; }
-    void drawHeading(PageGraphics& g, qint64 page) override {
+    void drawHeading(PageGraphics& g, qint64 page) override
+    {
         g.drawText(QStringLiteral("Roster page ") + QString::number(page), 10, 20);
     }
-    void drawRecord(PageGraphics& g, ReportDataSource& source, qint64 y) override {
+    void drawRecord(PageGraphics& g, ReportDataSource& source, qint64 y) override
+    {
         drawnNames << source.Field(QStringLiteral("name")).toString();
         g.drawText(drawnNames.back(), 10, y + 20);
     }
 };
 
-TEST_F(ReportPreviewTest, ListRowsAreRecordsWithNamedFields) {
+TEST_F(ReportPreviewTest, ListRowsAreRecordsWithNamedFields)
+{
     ReportDataListBox list;
     list.setRowCount(3);
     for (int r = 0; r < 3; ++r) {
@@ -56,7 +59,8 @@ TEST_F(ReportPreviewTest, ListRowsAreRecordsWithNamedFields) {
     EXPECT_TRUE(empty.Eof());
 }
 
-TEST_F(ReportPreviewTest, EngineRunsTheWholeListOntoPages) {
+TEST_F(ReportPreviewTest, EngineRunsTheWholeListOntoPages)
+{
     ReportDataListBox list;
     list.setRowCount(20);
     for (int r = 0; r < 20; ++r)
@@ -73,7 +77,8 @@ TEST_F(ReportPreviewTest, EngineRunsTheWholeListOntoPages) {
     EXPECT_TRUE(document->Page(4).isNull());
 }
 
-TEST_F(ReportPreviewTest, WindowPagesThroughTheDocument) {
+TEST_F(ReportPreviewTest, WindowPagesThroughTheDocument)
+{
     auto* window = new ReportWindow;
     auto document = std::make_unique<ReportDocument>();
     for (int i = 0; i < 3; ++i) {

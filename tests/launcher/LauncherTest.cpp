@@ -301,7 +301,7 @@ TEST_F(LauncherTest, EveryCodeBringsBackItsWindow)
 {
     About& about = launcher();
     const std::pair<qint64, const char*> codes[] = {
-        {1, "Lunch"},          {2, "Data"},       {5, "PrefsWnd"}, {8, "Deposit"},
+        {1, "Lunch"},         {2, "Data"},        {5, "PrefsWnd"}, {8, "Deposit"},
         {9, "DepositReport"}, {10, "MealReport"}, {12, "Lists"},   {13, "History"},
     };
     for (const auto& [code, className] : codes) {

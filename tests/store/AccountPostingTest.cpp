@@ -12,15 +12,18 @@ class AccountPostingTest : public PostingFixture {
 protected:
     QString today() const { return QString::number(QDate::currentDate().day()); }
     QString otherDay() const { return QString::number(QDate::currentDate().day() % 28 + 1); }
-    QString extraOf(qint64 id) {
+    QString extraOf(qint64 id)
+    {
         return one(QStringLiteral("SELECT Extra FROM Students WHERE ID = ?"), {id});
     }
-    void setExtra(qint64 id, const QString& extra) {
+    void setExtra(qint64 id, const QString& extra)
+    {
         exec(QStringLiteral("UPDATE Students SET Extra = ? WHERE ID = ?"), {extra, id});
     }
 };
 
-TEST_F(AccountPostingTest, LookupCountsTheMealOfTheDay) {
+TEST_F(AccountPostingTest, LookupCountsTheMealOfTheDay)
+{
     addStudent(7, QStringLiteral("Ann"), QStringLiteral("Lee"), 5.5, QStringLiteral("R2"), 12);
     const struct {
         QString transaction, extraBefore, extraAfter;
@@ -46,7 +49,8 @@ TEST_F(AccountPostingTest, LookupCountsTheMealOfTheDay) {
     EXPECT_TRUE(app().pict.isNull());
 }
 
-TEST_F(AccountPostingTest, LookupRefusesMissingAndClosedAccounts) {
+TEST_F(AccountPostingTest, LookupRefusesMissingAndClosedAccounts)
+{
     addStudent(7, QStringLiteral("Ann"), QStringLiteral("Lee"), 1, QStringLiteral("F"));
     addStudent(8, QStringLiteral("Bo"), QStringLiteral("Closed"), 1, QStringLiteral("x"));
     app().Transaction = QStringLiteral("Lunch");
@@ -60,7 +64,8 @@ TEST_F(AccountPostingTest, LookupRefusesMissingAndClosedAccounts) {
     EXPECT_EQ(extraOf(8), QStringLiteral("3:1:1:"));
 }
 
-TEST_F(AccountPostingTest, LookupLoadsThePhotoOnlyWhenPhotosAreShown) {
+TEST_F(AccountPostingTest, LookupLoadsThePhotoOnlyWhenPhotosAreShown)
+{
     addStudent(7, QStringLiteral("Ann"), QStringLiteral("Lee"), 1, QStringLiteral("F"));
     QImage photo(4, 4, QImage::Format_RGB32);
     photo.fill(Qt::red);
@@ -76,7 +81,8 @@ TEST_F(AccountPostingTest, LookupLoadsThePhotoOnlyWhenPhotosAreShown) {
     EXPECT_EQ(app().pict.size(), QSize(4, 4));
 }
 
-TEST_F(AccountPostingTest, CheckDupKeepsTheSameCounter) {
+TEST_F(AccountPostingTest, CheckDupKeepsTheSameCounter)
+{
     addStudent(7, QStringLiteral("Ann"), QStringLiteral("Lee"), 1, QStringLiteral("F"));
     setExtra(7, today() + QStringLiteral(":0:2:0"));
     app().Transaction = QStringLiteral("Lunch");
@@ -88,7 +94,8 @@ TEST_F(AccountPostingTest, CheckDupKeepsTheSameCounter) {
     EXPECT_EQ(store().CheckDup(QStringLiteral("99")), 0);
 }
 
-TEST_F(AccountPostingTest, StudentDepositAddsToBalanceAndTotal) {
+TEST_F(AccountPostingTest, StudentDepositAddsToBalanceAndTotal)
+{
     addStudent(7, QStringLiteral("Ann"), QStringLiteral("Lee"), 5.5, QStringLiteral("X"));
     EXPECT_EQ(store().PostStudentDeposit(QStringLiteral("7"), QStringLiteral("10.00")), 1);
     EXPECT_EQ(app().Balance, QStringLiteral("15.50"));
@@ -102,7 +109,8 @@ TEST_F(AccountPostingTest, StudentDepositAddsToBalanceAndTotal) {
     EXPECT_EQ(store().PostStudentDeposit(QStringLiteral("8"), QStringLiteral("1.00")), 0);
 }
 
-TEST_F(AccountPostingTest, PseudoAccountDepositsCarryNoFiguresOfAnotherAccount) {
+TEST_F(AccountPostingTest, PseudoAccountDepositsCarryNoFiguresOfAnotherAccount)
+{
     addStudent(7, QStringLiteral("Ann"), QStringLiteral("Lee"), 5, QStringLiteral("F"));
     exec(QStringLiteral("INSERT INTO Students (ID, Track, Balance) VALUES (-1, 0, 0)"));
     store().PostStudentDeposit(QStringLiteral("7"), QStringLiteral("1.00"));
@@ -114,7 +122,8 @@ TEST_F(AccountPostingTest, PseudoAccountDepositsCarryNoFiguresOfAnotherAccount) 
               QStringLiteral("0|0"));
 }
 
-TEST_F(AccountPostingTest, TrialDepositsFigureFromTheStoredRowAndWriteNothing) {
+TEST_F(AccountPostingTest, TrialDepositsFigureFromTheStoredRowAndWriteNothing)
+{
     addStudent(7, QStringLiteral("Ann"), QStringLiteral("Lee"), 5, QStringLiteral("F"));
     addFamily(12, QStringLiteral("1:7"), 3);
     for (int i = 0; i < 2; ++i) {
@@ -129,7 +138,8 @@ TEST_F(AccountPostingTest, TrialDepositsFigureFromTheStoredRowAndWriteNothing) {
     EXPECT_EQ(store().PostFamilyDepositTrial(QStringLiteral("13"), QStringLiteral("1")), 0);
 }
 
-TEST_F(AccountPostingTest, FamilyDepositChangesTheFirstFamilyRowOnly) {
+TEST_F(AccountPostingTest, FamilyDepositChangesTheFirstFamilyRowOnly)
+{
     addStudent(7, QStringLiteral("Ann"), QStringLiteral("Lee"), 5, QStringLiteral("F"), 12);
     addFamily(12, QStringLiteral("1:7"), 2.5);
     addFamily(12, QStringLiteral("0"), 100);
@@ -144,7 +154,8 @@ TEST_F(AccountPostingTest, FamilyDepositChangesTheFirstFamilyRowOnly) {
               QStringLiteral("5"));
 }
 
-TEST_F(AccountPostingTest, AFailedDepositWriteLeavesNothingOfIt) {
+TEST_F(AccountPostingTest, AFailedDepositWriteLeavesNothingOfIt)
+{
     addStudent(7, QStringLiteral("Ann"), QStringLiteral("Lee"), 5, QStringLiteral("F"));
     exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF Balance ON Students "
                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
@@ -161,7 +172,8 @@ TEST_F(AccountPostingTest, AFailedDepositWriteLeavesNothingOfIt) {
 }
 
 // One entry charged as the meal report run does it: the family pays for a reduced lunch.
-TEST_F(AccountPostingTest, FamilyPaidLunchWritesStudentAndFamilyRows) {
+TEST_F(AccountPostingTest, FamilyPaidLunchWritesStudentAndFamilyRows)
+{
     app().RatesLunch[2] = QStringLiteral("0.40");
     addStudent(7, QStringLiteral("Anna"), QStringLiteral("Lee"), 5, QStringLiteral("R2"), 12);
     addFamily(12, QStringLiteral("1:7"), 10);
@@ -200,7 +212,8 @@ TEST_F(AccountPostingTest, FamilyPaidLunchWritesStudentAndFamilyRows) {
                            "0.40|9.60|12|L--Anna|2022-04-07 11:32:05|3||2022-04-07 14:00:00|"}));
 }
 
-TEST_F(AccountPostingTest, AChargeThatCannotBeMadeAsksContinueOrAbort) {
+TEST_F(AccountPostingTest, AChargeThatCannotBeMadeAsksContinueOrAbort)
+{
     addStudent(7, QStringLiteral("Ann"), QStringLiteral("Lee"), 5, QStringLiteral("F"));
     exec(QStringLiteral("INSERT INTO Students (ID, Track) VALUES (-1, -1)"));
     app().ID = QStringLiteral("7");
@@ -228,7 +241,8 @@ TEST_F(AccountPostingTest, AChargeThatCannotBeMadeAsksContinueOrAbort) {
               QStringList({"-1|<null>|0", "7|5|<null>"}));
 }
 
-TEST_F(AccountPostingTest, SavePostLunchWritesOrEndsTheProgram) {
+TEST_F(AccountPostingTest, SavePostLunchWritesOrEndsTheProgram)
+{
     addStudent(7, QStringLiteral("Ann"), QStringLiteral("Lee"), 5, QStringLiteral("F"));
     app().Balance = QStringLiteral("2.25");
     app().Milks = QStringLiteral("3");
@@ -282,8 +296,7 @@ TEST_F(AccountPostingTest, DepositRunPostsTheListedDepositsAndRemovesOnlyThem)
     EXPECT_EQ(rows(QStringLiteral("SELECT Amount, Balance, HistoryID, AlaCarte FROM History "
                                   "ORDER BY rowid")),
               QStringList({"10.00|11.25|7|Check 100", "25.00|28.00|12|PAY-9", "4.00||-5|"}));
-    EXPECT_EQ(rows(QStringLiteral("SELECT MealID, MealAmt FROM Meal")),
-              QStringList({"7|1.00"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT MealID, MealAmt FROM Meal")), QStringList({"7|1.00"}));
 }
 
 // ---- Money move ------------------------------------------------------------------------------
@@ -295,7 +308,8 @@ const QString kDone = QStringLiteral(
     "Money has been moved to family accounts from students accounts. To complete this process, "
     "it is important to print a deposit report at this time.");
 
-TEST_F(AccountPostingTest, MoneyMoveQueuesDepositsOutOfMembersAndIntoFamilies) {
+TEST_F(AccountPostingTest, MoneyMoveQueuesDepositsOutOfMembersAndIntoFamilies)
+{
     addStudent(1, QStringLiteral("Ann"), QStringLiteral("Lee"), 5, QStringLiteral("F"));
     addStudent(2, QStringLiteral("Bo"), QStringLiteral("Lee"), 0, QStringLiteral("F"));
     addStudent(3, QStringLiteral("Cy"), QStringLiteral("Moss-Worthington-Smythe"), -2.25,
@@ -313,7 +327,8 @@ TEST_F(AccountPostingTest, MoneyMoveQueuesDepositsOutOfMembersAndIntoFamilies) {
                            "-2.25|F12|Moss, Kim|0|3||D3|19"}));
 }
 
-TEST_F(AccountPostingTest, MoneyMoveWarnsAboutPendingEntriesAndFailsAsAWhole) {
+TEST_F(AccountPostingTest, MoneyMoveWarnsAboutPendingEntriesAndFailsAsAWhole)
+{
     addStudent(1, QStringLiteral("Ann"), QStringLiteral("Lee"), 10, QStringLiteral("F"));
     addStudent(2, QStringLiteral("Bo"), QStringLiteral("Lee"), -10, QStringLiteral("F"));
     addFamily(10, QStringLiteral("2:1:2"));
@@ -334,7 +349,8 @@ TEST_F(AccountPostingTest, MoneyMoveWarnsAboutPendingEntriesAndFailsAsAWhole) {
     EXPECT_FALSE(db().inTransaction());
 }
 
-TEST_F(AccountPostingTest, MoneyMoveWithoutFamiliesDoesNothing) {
+TEST_F(AccountPostingTest, MoneyMoveWithoutFamiliesDoesNothing)
+{
     addFamily(0, QStringLiteral("1:1"));
     store().MoveMoney();
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("0"));

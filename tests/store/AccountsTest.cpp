@@ -8,7 +8,8 @@ namespace {
 class AccountsTest : public StoreFixture {
 protected:
     // The current-student properties of a new account.
-    void fillStudent(const QString& id) {
+    void fillStudent(const QString& id)
+    {
         class App& a = app();
         a.ID = id;
         a.First = QStringLiteral("Bartholomew-Alexander"); // 21 characters
@@ -43,12 +44,14 @@ protected:
         a.Birthdate = QStringLiteral("2016-01-02");
     }
 
-    QString studentColumn(const QString& name, qint64 id) {
+    QString studentColumn(const QString& name, qint64 id)
+    {
         return value(QStringLiteral("Select %1 from Students where ID = ?").arg(name), {id});
     }
 };
 
-TEST_F(AccountsTest, AddedAccountLoadsBackWithTheAddRules) {
+TEST_F(AccountsTest, AddedAccountLoadsBackWithTheAddRules)
+{
     fillStudent(QStringLiteral("101"));
     app().pict = QImage(4, 4, QImage::Format_RGB32);
     store().AddRecord();
@@ -72,7 +75,8 @@ TEST_F(AccountsTest, AddedAccountLoadsBackWithTheAddRules) {
     EXPECT_EQ(studentColumn(QStringLiteral("typeof(Balance)"), 101), QStringLiteral("real"));
 }
 
-TEST_F(AccountsTest, AddingATakenIDIsReportedAndMakesNoRow) {
+TEST_F(AccountsTest, AddingATakenIDIsReportedAndMakesNoRow)
+{
     addStudent(101, QStringLiteral("Ann"), QStringLiteral("Lee"));
     fillStudent(QStringLiteral("101"));
     for (int i = 0; i < 3; ++i)
@@ -85,7 +89,8 @@ TEST_F(AccountsTest, AddingATakenIDIsReportedAndMakesNoRow) {
     EXPECT_EQ(value(QStringLiteral("Select count(*) from Students")), QStringLiteral("1"));
 }
 
-TEST_F(AccountsTest, LoadOfAMissingAccountBeepsAndChangesNothing) {
+TEST_F(AccountsTest, LoadOfAMissingAccountBeepsAndChangesNothing)
+{
     for (const char* id : {"999", "", "abc"}) {
         app().First = QStringLiteral("Kept");
         app().ID = QString();
@@ -97,7 +102,8 @@ TEST_F(AccountsTest, LoadOfAMissingAccountBeepsAndChangesNothing) {
     EXPECT_EQ(prompts->beeps, 6);
 }
 
-TEST_F(AccountsTest, RowsFromBeforeTheDateColumnsLoadThemEmpty) {
+TEST_F(AccountsTest, RowsFromBeforeTheDateColumnsLoadThemEmpty)
+{
     addStudent(7, QStringLiteral("Ann"), QStringLiteral("Lee"));
     app().EnrollmentDate = QStringLiteral("stale");
     store().GetSingleRecord(QStringLiteral("7"));
@@ -105,7 +111,8 @@ TEST_F(AccountsTest, RowsFromBeforeTheDateColumnsLoadThemEmpty) {
     EXPECT_EQ(app().Birthdate, QString());
 }
 
-TEST_F(AccountsTest, SaveAppliesTheSaveRulesAndLeavesPropertiesAlone) {
+TEST_F(AccountsTest, SaveAppliesTheSaveRulesAndLeavesPropertiesAlone)
+{
     fillStudent(QStringLiteral("101"));
     store().AddRecord();
     store().GetSingleRecord(QStringLiteral("101"));
@@ -128,7 +135,8 @@ TEST_F(AccountsTest, SaveAppliesTheSaveRulesAndLeavesPropertiesAlone) {
     EXPECT_EQ(value(QStringLiteral("Select count(*) from Students")), QStringLiteral("1"));
 }
 
-TEST_F(AccountsTest, SaveKeepsAPostingMadeAfterTheLoad) {
+TEST_F(AccountsTest, SaveKeepsAPostingMadeAfterTheLoad)
+{
     addStudent(101, QStringLiteral("Ann"), QStringLiteral("Lee"), {}, QStringLiteral("10"));
     store().GetSingleRecord(QStringLiteral("101"));
     // The register posts a lunch while the editor is open.
@@ -167,7 +175,8 @@ TEST_F(AccountsTest, SaveKeepsAPostingMadeAfterTheLoad) {
     EXPECT_EQ(studentColumn(QStringLiteral("Last"), 101), QStringLiteral("Leigh"));
 }
 
-TEST_F(AccountsTest, CountsLookUpsAndRefusedQueries) {
+TEST_F(AccountsTest, CountsLookUpsAndRefusedQueries)
+{
     addStudent(101, QStringLiteral("Ann"), QStringLiteral("Lee"));
     addStudent(102, QStringLiteral("Bo"), QStringLiteral("Lee"));
     exec(QStringLiteral("Update Students set Track = 2 where ID = 102"));
@@ -206,7 +215,8 @@ TEST_F(AccountsTest, CountsLookUpsAndRefusedQueries) {
     store().SearchSingle(QStringLiteral("5"));
 }
 
-TEST_F(AccountsTest, ColumnChangesStoreTheTextAsGiven) {
+TEST_F(AccountsTest, ColumnChangesStoreTheTextAsGiven)
+{
     addStudent(101, QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("Adams"));
     store().ChangeTeacher(QStringLiteral("101"), QStringLiteral("O'Brien "));
     store().ChangeStatus(QStringLiteral("101"), QStringLiteral("p1"));
@@ -232,7 +242,8 @@ struct DeleteCase {
     const char* after;
 };
 
-TEST_F(AccountsTest, DeletionTakesTheAccountOutOfItsFamilyList) {
+TEST_F(AccountsTest, DeletionTakesTheAccountOutOfItsFamilyList)
+{
     const DeleteCase cases[] = {
         {"3:101:102:103:", "2:101:103:"}, {"1:102:", "0"},
         {"2:1102:205:", "2:1102:205:"},   {"4:101::0:102:103:", "2:101:103:"},
@@ -251,7 +262,8 @@ TEST_F(AccountsTest, DeletionTakesTheAccountOutOfItsFamilyList) {
     }
 }
 
-TEST_F(AccountsTest, DeletionRemovesHistoryPhotoAndOwnPendingEntries) {
+TEST_F(AccountsTest, DeletionRemovesHistoryPhotoAndOwnPendingEntries)
+{
     addStudent(102, QStringLiteral("Bo"), QStringLiteral("Lee"));
     addStudent(103, QStringLiteral("Cy"), QStringLiteral("Lee"));
     for (const char* id : {"102", "103"}) {
@@ -274,7 +286,8 @@ TEST_F(AccountsTest, DeletionRemovesHistoryPhotoAndOwnPendingEntries) {
               QStringList({QStringLiteral("103"), QStringLiteral("F7")}));
 }
 
-TEST_F(AccountsTest, FailedDeletionLeavesEverythingAsItWas) {
+TEST_F(AccountsTest, FailedDeletionLeavesEverythingAsItWas)
+{
     addFamily(7, QStringLiteral("2:101:102:"));
     addStudent(102, QStringLiteral("Bo"), QStringLiteral("Lee"), {}, QStringLiteral("0"), 7);
     exec(QStringLiteral("Insert into History (HistoryID) values (102)"));
@@ -295,7 +308,8 @@ TEST_F(AccountsTest, FailedDeletionLeavesEverythingAsItWas) {
 
 namespace {
 
-TEST_F(AccountsTest, RecordsThatCannotBeReadEndTheRunWithTheirNumber) {
+TEST_F(AccountsTest, RecordsThatCannotBeReadEndTheRunWithTheirNumber)
+{
     app().Installation.supportPhone = QStringLiteral("555-0199");
     addStudent(101, QStringLiteral("Ann"), QStringLiteral("Lee"));
     addFamily(7, QStringLiteral("0:"));

@@ -9,7 +9,8 @@ namespace {
 
 class FamiliesTest : public StoreFixture {
 protected:
-    void fillFamily(const QString& id) {
+    void fillFamily(const QString& id)
+    {
         class App& a = app();
         a.FamID = id;
         a.FamFirst = QStringLiteral("Alexandrina-Beatrix-Z"); // 21 characters
@@ -28,12 +29,14 @@ protected:
         a.FamDepTotal = QStringLiteral("5");
     }
 
-    QString family(const QString& name, qint64 id = 12) {
+    QString family(const QString& name, qint64 id = 12)
+    {
         return value(QStringLiteral("Select %1 from Families where FamilyID = ?").arg(name), {id});
     }
 };
 
-TEST_F(FamiliesTest, AddLoadAndSaveFollowTheirRules) {
+TEST_F(FamiliesTest, AddLoadAndSaveFollowTheirRules)
+{
     fillFamily(QStringLiteral("12"));
     store().FamilyAdd();
     EXPECT_EQ(family(QStringLiteral("First")), QStringLiteral("Alexandrina-Beatrix"));
@@ -65,7 +68,8 @@ TEST_F(FamiliesTest, AddLoadAndSaveFollowTheirRules) {
     EXPECT_EQ(family(QStringLiteral("count(*)"), 0), QStringLiteral("1"));
 }
 
-TEST_F(FamiliesTest, LoadingAMissingFamilyEmptiesOnlyTheNumber) {
+TEST_F(FamiliesTest, LoadingAMissingFamilyEmptiesOnlyTheNumber)
+{
     fillFamily(QStringLiteral("12"));
     store().FamilyGet(QStringLiteral("44"));
     EXPECT_EQ(app().FamID, QString());
@@ -73,7 +77,8 @@ TEST_F(FamiliesTest, LoadingAMissingFamilyEmptiesOnlyTheNumber) {
     EXPECT_EQ(prompts->beeps, 2);
 }
 
-TEST_F(FamiliesTest, DeleteDetachCountAndLists) {
+TEST_F(FamiliesTest, DeleteDetachCountAndLists)
+{
     addFamily(12, QStringLiteral("1:101:"), QStringLiteral("Lee"));
     addFamily(13, QStringLiteral("0:"), QStringLiteral("Adams"));
     addStudent(101, QStringLiteral("Ann"), QStringLiteral("Lee"), {}, QStringLiteral("0"), 12);
@@ -115,7 +120,8 @@ TEST_F(FamiliesTest, DeleteDetachCountAndLists) {
               QStringList{QStringLiteral("13")});
 }
 
-TEST_F(FamiliesTest, ReindexRebuildsNumbersAndLists) {
+TEST_F(FamiliesTest, ReindexRebuildsNumbersAndLists)
+{
     addFamily(7, QStringLiteral("2:101:999:"));
     addFamily(8, QStringLiteral("0:"));
     addFamily(9, QStringLiteral("2:101:102:103:"));
@@ -142,13 +148,15 @@ TEST_F(FamiliesTest, ReindexRebuildsNumbersAndLists) {
               QStringLiteral("9"));
 }
 
-TEST_F(FamiliesTest, ReindexWithoutFamiliesClearsEveryNumber) {
+TEST_F(FamiliesTest, ReindexWithoutFamiliesClearsEveryNumber)
+{
     addStudent(101, QStringLiteral("A"), QStringLiteral("B"), {}, QStringLiteral("0"), 4);
     store().syncronizeFamilyID();
     EXPECT_EQ(value(QStringLiteral("Select FamilyID from Students")), QStringLiteral("0"));
 }
 
-TEST_F(FamiliesTest, FailedReindexLeavesNumbersAndListsAsTheyWere) {
+TEST_F(FamiliesTest, FailedReindexLeavesNumbersAndListsAsTheyWere)
+{
     addFamily(7, QStringLiteral("1:101:"));
     addFamily(8, QStringLiteral("2:102:999:"));
     addStudent(101, QStringLiteral("A"), QStringLiteral("B"), {}, QStringLiteral("0"), 5);
@@ -166,7 +174,8 @@ TEST_F(FamiliesTest, FailedReindexLeavesNumbersAndListsAsTheyWere) {
     EXPECT_FALSE(db().inTransaction());
 }
 
-TEST_F(FamiliesTest, RenumberingMovesHistoryPendingEntriesAndTheFamilyList) {
+TEST_F(FamiliesTest, RenumberingMovesHistoryPendingEntriesAndTheFamilyList)
+{
     addFamily(7, QStringLiteral("3:101:102:101:"));
     addStudent(101, QStringLiteral("A"), QStringLiteral("B"), {}, QStringLiteral("0"), 7);
     exec(QStringLiteral("Insert into History (HistoryID) values (101)"));
@@ -193,7 +202,8 @@ TEST_F(FamiliesTest, RenumberingMovesHistoryPendingEntriesAndTheFamilyList) {
     EXPECT_EQ(app().FamStudents, QStringLiteral("3:555:102:101:"));
 }
 
-TEST_F(FamiliesTest, RenumberingTakesWholeNumbersAndIsAllOrNothing) {
+TEST_F(FamiliesTest, RenumberingTakesWholeNumbersAndIsAllOrNothing)
+{
     addStudent(101, QStringLiteral("A"), QStringLiteral("B"));
     addStudent(202, QStringLiteral("C"), QStringLiteral("D"));
     exec(QStringLiteral("Insert into History (HistoryID) values (101)"));

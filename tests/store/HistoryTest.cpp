@@ -10,7 +10,8 @@ class HistoryTest : public PostingFixture {
 protected:
     void addHistory(const QString& id, const QString& trans, const QString& transDate,
                     const QString& mealDate = QString(), const QString& alaCarte = QString(),
-                    const QString& amount = QStringLiteral("1.00")) {
+                    const QString& amount = QStringLiteral("1.00"))
+    {
         exec(QStringLiteral("INSERT INTO History (Amount, HistoryID, Trans, MealDate, AlaCarte, "
                             "TransDate, TransNumber) VALUES (?, ?, ?, ?, ?, ?, 0)"),
              {amount, id, trans, mealDate, alaCarte, transDate});
@@ -21,7 +22,8 @@ const QString kHistoryColumns = QStringLiteral(
     "SELECT Amount, Balance, HistoryID, Trans, MealDate, TransNumber, AlaCarte, TransDate, "
     "Eligibility FROM History ORDER BY rowid");
 
-TEST_F(HistoryTest, AddHistoryRecordStampsNowAndKeepsTheStatusLetter) {
+TEST_F(HistoryTest, AddHistoryRecordStampsNowAndKeepsTheStatusLetter)
+{
     const QString before = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd"));
     store().AddHistoryRecord(QStringLiteral("1021"), QStringLiteral("Lee, Ann"),
                              QStringLiteral("Change Status"), QStringLiteral("P1"), QString(),
@@ -39,7 +41,8 @@ TEST_F(HistoryTest, AddHistoryRecordStampsNowAndKeepsTheStatusLetter) {
     EXPECT_EQ(one(QStringLiteral("SELECT length(TransDate) FROM History")), QStringLiteral("19"));
 }
 
-TEST_F(HistoryTest, ReportRowIsJudgedByItsOwnInsert) {
+TEST_F(HistoryTest, ReportRowIsJudgedByItsOwnInsert)
+{
     // A failure left by the caller's previous statement does not stop a sound row.
     EXPECT_FALSE(db().execute(QStringLiteral("SELECT * FROM NoSuchTable")));
     EXPECT_EQ(store().AddMealDepositHistoryRecord(
@@ -57,7 +60,8 @@ TEST_F(HistoryTest, ReportRowIsJudgedByItsOwnInsert) {
               0);
 }
 
-TEST_F(HistoryTest, CountByAccountOrByDatePrefix) {
+TEST_F(HistoryTest, CountByAccountOrByDatePrefix)
+{
     addHistory(QStringLiteral("1234"), QStringLiteral("L"), QStringLiteral("2022-04-07 11:00:00"));
     addHistory(QStringLiteral("1234"), QStringLiteral("L"), QStringLiteral("2022-05-01 11:00:00"));
     addHistory(QStringLiteral("99"), QStringLiteral("D"), QStringLiteral("2022-04-30 11:00:00"));
@@ -68,7 +72,8 @@ TEST_F(HistoryTest, CountByAccountOrByDatePrefix) {
     EXPECT_EQ(store().CountHistoryCursor(QStringLiteral("-")), 0);
 }
 
-TEST_F(HistoryTest, CountsOfAnAccountInAMonth) {
+TEST_F(HistoryTest, CountsOfAnAccountInAMonth)
+{
     addHistory(QStringLiteral("7"), QStringLiteral("L"), QStringLiteral("2022-04-07 11:00:00"));
     addHistory(QStringLiteral("7"), QStringLiteral("D"), QStringLiteral("2022-04-30 11:00:00"));
     addHistory(QStringLiteral("7"), QStringLiteral("L"), QStringLiteral("2022-05-01 11:00:00"));
@@ -79,7 +84,8 @@ TEST_F(HistoryTest, CountsOfAnAccountInAMonth) {
     EXPECT_EQ(store().HistGetCounts(QStringLiteral("7"), QStringLiteral("2022-0_"))->rowCount(), 0);
 }
 
-TEST_F(HistoryTest, FixHistoryChangesOnlyTheSeparators) {
+TEST_F(HistoryTest, FixHistoryChangesOnlyTheSeparators)
+{
     addHistory(QStringLiteral("1"), QStringLiteral("L"), QStringLiteral("2011/09/06 12:00:00"),
                QStringLiteral("2011/9/5"));
     addHistory(QStringLiteral("2"), QStringLiteral("L"), QStringLiteral("2011-09-06 12:00:00"),
@@ -90,7 +96,8 @@ TEST_F(HistoryTest, FixHistoryChangesOnlyTheSeparators) {
     store().FixHistory(); // nothing left: no message
 }
 
-TEST_F(HistoryTest, PaymentDuplicateCheckLooksAtHistoryAndPendingRows) {
+TEST_F(HistoryTest, PaymentDuplicateCheckLooksAtHistoryAndPendingRows)
+{
     addHistory(QStringLiteral("1"), QStringLiteral("D"), QStringLiteral("2022-04-07 11:00:00"),
                QString(), QStringLiteral("PAY-77"));
     addPending(QStringLiteral("D"), QStringLiteral("2"), QStringLiteral("5.00"),
@@ -103,7 +110,8 @@ TEST_F(HistoryTest, PaymentDuplicateCheckLooksAtHistoryAndPendingRows) {
     EXPECT_TRUE(store().CheckdupHist(QStringLiteral("PAY-79")));
 }
 
-TEST_F(HistoryTest, MealCompareMarksEntriesAlreadyPosted) {
+TEST_F(HistoryTest, MealCompareMarksEntriesAlreadyPosted)
+{
     prompts->onMessage(QStringLiteral("There is nothing to compare."));
     store().mealCompare(*list);
     addHistory(QStringLiteral("202"), QStringLiteral("L"), QStringLiteral("2022-04-08 09:00:00"),
@@ -120,7 +128,8 @@ TEST_F(HistoryTest, MealCompareMarksEntriesAlreadyPosted) {
               QStringList({"", "X", ""}));
 }
 
-TEST_F(HistoryTest, PointOfSaleRowsOfADayRange) {
+TEST_F(HistoryTest, PointOfSaleRowsOfADayRange)
+{
     addHistory(QStringLiteral("5"), QStringLiteral("L"), QStringLiteral("2022-04-30 11:45:00"));
     addHistory(QStringLiteral("5"), QStringLiteral("A"), QStringLiteral("2022-04-30 11:45:00"));
     addHistory(QStringLiteral("5"), QStringLiteral("L--Anna"),
@@ -138,7 +147,8 @@ TEST_F(HistoryTest, PointOfSaleRowsOfADayRange) {
     EXPECT_EQ(got, QStringList({"2022-04-01 07:00:00 M", "2022-04-30 11:45:00 L"}));
 }
 
-TEST_F(HistoryTest, TracksOfFreeReducedAndPaidStudents) {
+TEST_F(HistoryTest, TracksOfFreeReducedAndPaidStudents)
+{
     const char* statuses[] = {"F", "R2", "P3", "A", "CG", "f", "r"};
     qint64 id = 1;
     for (const char* status : statuses) {
@@ -153,7 +163,8 @@ TEST_F(HistoryTest, TracksOfFreeReducedAndPaidStudents) {
     EXPECT_EQ(tracks.value(QStringLiteral("2")), QStringLiteral("12"));
 }
 
-TEST_F(HistoryTest, AlaCarteSearchCountsEveryItemSoldInTheMonth) {
+TEST_F(HistoryTest, AlaCarteSearchCountsEveryItemSoldInTheMonth)
+{
     QTableWidget analyzer(26, 4);
     TableWidgetList items(analyzer);
     items.setCell(1, 3, QStringLiteral("3"));
@@ -182,7 +193,8 @@ TEST_F(HistoryTest, AlaCarteSearchCountsEveryItemSoldInTheMonth) {
     EXPECT_EQ(few.cell(1, 3), QStringLiteral("2"));
 }
 
-TEST_F(HistoryTest, HistoryViewerSelectionsTakeBoundValues) {
+TEST_F(HistoryTest, HistoryViewerSelectionsTakeBoundValues)
+{
     addStudent(3, QStringLiteral("Ann"), QStringLiteral("O'Lee"), 0, QStringLiteral("F"));
     addStudent(4, QStringLiteral("Bo"), QStringLiteral("Moss"), 0, QStringLiteral("F"));
     list->setTextSize(13);

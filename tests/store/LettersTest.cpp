@@ -9,12 +9,14 @@ namespace {
 class LettersTest : public StoreFixture {
 protected:
     void addLetter(const QString& subject, const QString& body,
-                   const QString& active = QStringLiteral("YES")) {
+                   const QString& active = QStringLiteral("YES"))
+    {
         exec(QStringLiteral("Insert into Letters (Active, Subject, Letter) values (?, ?, ?)"),
              {active, subject, body});
     }
 
-    static QStringList rows(const QComboBox& menu) {
+    static QStringList rows(const QComboBox& menu)
+    {
         QStringList texts;
         for (int i = 0; i < menu.count(); ++i)
             texts << menu.itemText(i);
@@ -22,7 +24,8 @@ protected:
     }
 };
 
-TEST_F(LettersTest, MenuListsActiveTemplatesInIdOrder) {
+TEST_F(LettersTest, MenuListsActiveTemplatesInIdOrder)
+{
     QComboBox menu;
     menu.addItem(QStringLiteral("stale"));
     EXPECT_FALSE(store().DBLoadLetterPop(&menu));
@@ -39,7 +42,8 @@ TEST_F(LettersTest, MenuListsActiveTemplatesInIdOrder) {
     EXPECT_EQ(menu.currentIndex(), 0);
 }
 
-TEST_F(LettersTest, LoadBySubjectTakesTheLowestIdExactly) {
+TEST_F(LettersTest, LoadBySubjectTakesTheLowestIdExactly)
+{
     addLetter(QStringLiteral("Hidden"), QStringLiteral("inactive body"), QStringLiteral("NO"));
     addLetter(QStringLiteral("Reminder"), QStringLiteral("first"));
     addLetter(QStringLiteral("Reminder"), QStringLiteral("second"));
@@ -54,7 +58,8 @@ TEST_F(LettersTest, LoadBySubjectTakesTheLowestIdExactly) {
     EXPECT_EQ(app().subject, QStringLiteral("Hidden"));
 }
 
-TEST_F(LettersTest, AddSaveAndRemove) {
+TEST_F(LettersTest, AddSaveAndRemove)
+{
     app().subject = QStringLiteral("Parent's \"note\"");
     app().Letter = QStringLiteral("Dear <<First>>,\rit's time.");
     ASSERT_TRUE(store().DBAddLetter());
@@ -78,7 +83,8 @@ TEST_F(LettersTest, AddSaveAndRemove) {
     EXPECT_EQ(menu.count(), 2);
 }
 
-TEST_F(LettersTest, FailedSaveKeepsTheOldTemplate) {
+TEST_F(LettersTest, FailedSaveKeepsTheOldTemplate)
+{
     addLetter(QStringLiteral("Welcome"), QStringLiteral("old body"));
     failOn(QStringLiteral("noletter"), QStringLiteral("INSERT"), QStringLiteral("Letters"));
     app().subject = QStringLiteral("Welcome");
@@ -93,7 +99,8 @@ TEST_F(LettersTest, FailedSaveKeepsTheOldTemplate) {
     EXPECT_FALSE(db().inTransaction());
 }
 
-TEST_F(LettersTest, EmailTest) {
+TEST_F(LettersTest, EmailTest)
+{
     EXPECT_FALSE(store().emailtest(QStringLiteral("a@b.cd")));
     EXPECT_TRUE(store().emailtest(QStringLiteral("a@b.cde")));
     EXPECT_TRUE(store().emailtest(QStringLiteral("x.y@zzz")));

@@ -14,7 +14,8 @@ namespace {
 
 class ListsTest : public StoreFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         StoreFixture::SetUp();
         window = new QWidget;
         list = new QTreeWidget(window);
@@ -29,7 +30,8 @@ protected:
                             "Last_Transaction_Date = '2026-12-01' where ID = 103"));
     }
 
-    QStringList row(int index) {
+    QStringList row(int index)
+    {
         QStringList cells;
         const QTreeWidgetItem* item = list->topLevelItem(index);
         for (int c = 0; item && c < list->columnCount(); ++c)
@@ -42,7 +44,8 @@ protected:
     QLabel* label = nullptr;
 };
 
-TEST_F(ListsTest, StudentRowsCarryEighteenCellsAndMoneyForm) {
+TEST_F(ListsTest, StudentRowsCarryEighteenCellsAndMoneyForm)
+{
     ASSERT_TRUE(
         store().DisplayList(QStringLiteral("Students"), list,
                             SqlQuery(QStringLiteral("Teacher = ? or ID = ? order by Last, First"),
@@ -70,7 +73,8 @@ TEST_F(ListsTest, StudentRowsCarryEighteenCellsAndMoneyForm) {
     EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
 }
 
-TEST_F(ListsTest, FamilyRowsAndSearchesWithoutMatches) {
+TEST_F(ListsTest, FamilyRowsAndSearchesWithoutMatches)
+{
     addFamily(7, QStringLiteral("1:101:"));
     exec(QStringLiteral("Update Families set Family_Amt = -0.75, FamilyPIN = '9' "));
     ASSERT_TRUE(store().DisplayList(QStringLiteral("Family"), list, QString(), true));
@@ -100,7 +104,8 @@ TEST_F(ListsTest, FamilyRowsAndSearchesWithoutMatches) {
     EXPECT_EQ(value(QStringLiteral("Select count(*) from Students")), QStringLiteral("3"));
 }
 
-TEST_F(ListsTest, AccountWindowListIsCountedAndSortedByLastName) {
+TEST_F(ListsTest, AccountWindowListIsCountedAndSortedByLastName)
+{
     list->setColumnCount(3);
     list->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("old")}));
     store().DisplayData(QStringLiteral("Select ID, Last, First from Students"), list, label);
@@ -121,7 +126,8 @@ TEST_F(ListsTest, AccountWindowListIsCountedAndSortedByLastName) {
     EXPECT_FALSE(list->isHidden());
 }
 
-TEST_F(ListsTest, ClassListWithAndWithoutBalances) {
+TEST_F(ListsTest, ClassListWithAndWithoutBalances)
+{
     list->setColumnCount(4);
     const SqlQuery adams(QStringLiteral("Teacher = ? order by ID"), {QStringLiteral("Adams")});
     store().DisplayClassList(adams, false, list);
@@ -138,7 +144,8 @@ TEST_F(ListsTest, ClassListWithAndWithoutBalances) {
     EXPECT_FALSE(list->isHidden());
 }
 
-TEST_F(ListsTest, ExportAppendsTabbedLinesOfTwentyNineColumns) {
+TEST_F(ListsTest, ExportAppendsTabbedLinesOfTwentyNineColumns)
+{
     const QString path = Paths::programFile(QStringLiteral("ExportData.txt"));
     store().ExportSearchCriteria(QStringLiteral("Select * from Students where ID = 0"));
     EXPECT_TRUE(QFile::exists(path));

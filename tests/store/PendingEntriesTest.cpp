@@ -14,7 +14,8 @@ const QString kMealColumns = QStringLiteral(
     "SELECT MealAmt, AlaCarte, MealID, MealName, MealTrans, MealDate, TransNumber, MealType "
     "FROM Meal ORDER BY rowid");
 
-TEST_F(PendingEntriesTest, AddMealRecordStoresTheRowAsGivenWithTheStationCode) {
+TEST_F(PendingEntriesTest, AddMealRecordStoresTheRowAsGivenWithTheStationCode)
+{
     app().ActLike = 2;
     EXPECT_TRUE(store().AddMealRecord(QStringLiteral("L"), QStringLiteral("3.25"),
                                       QStringLiteral("1021"), QStringLiteral("Lee, Ann"), 3,
@@ -29,7 +30,8 @@ TEST_F(PendingEntriesTest, AddMealRecordStoresTheRowAsGivenWithTheStationCode) {
                                                "20.00||F12|Family|0|2022-04-07 11:32:06|1|D"}));
 }
 
-TEST_F(PendingEntriesTest, DepBulkDatesTodayAndLeavesNumberAndReferenceWithoutValue) {
+TEST_F(PendingEntriesTest, DepBulkDatesTodayAndLeavesNumberAndReferenceWithoutValue)
+{
     app().ActLike = 5;
     const QString name = QStringLiteral("Bulk Guest Child Deposit and more text");
     EXPECT_TRUE(store().DepBulk(QStringLiteral("-2"), QStringLiteral("7.50"), name));
@@ -40,7 +42,8 @@ TEST_F(PendingEntriesTest, DepBulkDatesTodayAndLeavesNumberAndReferenceWithoutVa
                                      date + QStringLiteral("|<null>|D5"));
 }
 
-TEST_F(PendingEntriesTest, CountsPerKindAndStation) {
+TEST_F(PendingEntriesTest, CountsPerKindAndStation)
+{
     for (const char* type : {"L2", "L2", "B2", "D", "L3", "X2", "l2"})
         addPending(QString::fromLatin1(type), QStringLiteral("1"), QStringLiteral("Meal"));
     const struct {
@@ -56,7 +59,8 @@ TEST_F(PendingEntriesTest, CountsPerKindAndStation) {
     }
 }
 
-TEST_F(PendingEntriesTest, DeletionsByKindReachTheStationOrEveryStation) {
+TEST_F(PendingEntriesTest, DeletionsByKindReachTheStationOrEveryStation)
+{
     for (const char* type : {"D", "D1", "D4", "L4", "L"})
         addPending(QString::fromLatin1(type), QStringLiteral("1"), QStringLiteral("1.00"));
     app().ActLike = 4;
@@ -72,7 +76,8 @@ TEST_F(PendingEntriesTest, DeletionsByKindReachTheStationOrEveryStation) {
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("0"));
 }
 
-TEST_F(PendingEntriesTest, DeleteMealItemNeedsAllFourValuesExactly) {
+TEST_F(PendingEntriesTest, DeleteMealItemNeedsAllFourValuesExactly)
+{
     addPending(QStringLiteral("L"), QStringLiteral("7"), QStringLiteral("Meal"),
                QStringLiteral("2022-04-07 11:32:05"), 3);
     const struct {
@@ -94,7 +99,8 @@ TEST_F(PendingEntriesTest, DeleteMealItemNeedsAllFourValuesExactly) {
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("0"));
 }
 
-TEST_F(PendingEntriesTest, ASingleDepositIsDeletedByItsRowid) {
+TEST_F(PendingEntriesTest, ASingleDepositIsDeletedByItsRowid)
+{
     // Two deposits of one account, amount and second: deleting one keeps the other.
     for (int i = 0; i < 2; ++i)
         addPending(QStringLiteral("D"), QStringLiteral("7"), QStringLiteral("5.00"),
@@ -110,7 +116,8 @@ TEST_F(PendingEntriesTest, ASingleDepositIsDeletedByItsRowid) {
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("1"));
 }
 
-TEST_F(PendingEntriesTest, PostingDeletesExactlyTheListedRows) {
+TEST_F(PendingEntriesTest, PostingDeletesExactlyTheListedRows)
+{
     addPending(QStringLiteral("L"), QStringLiteral("1"), QStringLiteral("Meal"));
     addPending(QStringLiteral("L"), QStringLiteral("2"), QStringLiteral("Milk"));
     addPending(QStringLiteral("B"), QStringLiteral("3"), QStringLiteral("Meal"));
@@ -131,7 +138,8 @@ TEST_F(PendingEntriesTest, PostingDeletesExactlyTheListedRows) {
               QStringList({"3", "4"}));
 }
 
-TEST_F(PendingEntriesTest, DepDeleteReportsAListThatNoLongerMatches) {
+TEST_F(PendingEntriesTest, DepDeleteReportsAListThatNoLongerMatches)
+{
     addPending(QStringLiteral("D"), QStringLiteral("1"), QStringLiteral("5.00"));
     ASSERT_TRUE(store().DepLoadReport(*list));
     std::vector<qint64> ids = KVB::ListedRowIds(*list);
@@ -143,7 +151,8 @@ TEST_F(PendingEntriesTest, DepDeleteReportsAListThatNoLongerMatches) {
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("0"));
 }
 
-TEST_F(PendingEntriesTest, MealReportListOrdersAndCells) {
+TEST_F(PendingEntriesTest, MealReportListOrdersAndCells)
+{
     addPending(QStringLiteral("L2"), QStringLiteral("203"), QStringLiteral("Meal"),
                QStringLiteral("2022-04-07 11:00:02"), 1, QStringLiteral("Zed"));
     addPending(QStringLiteral("L"), QStringLiteral("F12"), QStringLiteral("3.25"),
@@ -169,7 +178,8 @@ TEST_F(PendingEntriesTest, MealReportListOrdersAndCells) {
     EXPECT_EQ(list->rowCount(), 0);
 }
 
-TEST_F(PendingEntriesTest, DepositListsShowMoneyTextAndBulkRowsLast) {
+TEST_F(PendingEntriesTest, DepositListsShowMoneyTextAndBulkRowsLast)
+{
     addPending(QStringLiteral("D"), QStringLiteral("7"), QStringLiteral("12.5"),
                QStringLiteral("2022-12-01 08:00:00"), 3, QStringLiteral("Lee, Ann"),
                QStringLiteral("Check 100"));
@@ -197,7 +207,8 @@ TEST_F(PendingEntriesTest, DepositListsShowMoneyTextAndBulkRowsLast) {
     EXPECT_EQ(list->rowCount(), 2);
 }
 
-TEST_F(PendingEntriesTest, AFailedLoadIsReportedAndEmptiesTheList) {
+TEST_F(PendingEntriesTest, AFailedLoadIsReportedAndEmptiesTheList)
+{
     addPending(QStringLiteral("L"), QStringLiteral("1"), QStringLiteral("Meal"));
     list->addRow(QStringLiteral("old"));
     exec(QStringLiteral("DROP TABLE Meal"));
@@ -208,7 +219,8 @@ TEST_F(PendingEntriesTest, AFailedLoadIsReportedAndEmptiesTheList) {
     EXPECT_EQ(list->rowCount(), 0);
 }
 
-TEST_F(PendingEntriesTest, RegisterListShowsTheStationsRowsInEntryOrder) {
+TEST_F(PendingEntriesTest, RegisterListShowsTheStationsRowsInEntryOrder)
+{
     addPending(QStringLiteral("L2"), QStringLiteral("5"), QStringLiteral("Meal"),
                QStringLiteral("2022-04-07 11:00:00"), 2);
     addPending(QStringLiteral("L1"), QStringLiteral("6"), QStringLiteral("Meal"),
@@ -224,7 +236,8 @@ TEST_F(PendingEntriesTest, RegisterListShowsTheStationsRowsInEntryOrder) {
     EXPECT_EQ(listed(1), QStringList({"6", "7", "5"}));
 }
 
-TEST_F(PendingEntriesTest, StudentPickerTakesBoundTextAndAnyColumnCase) {
+TEST_F(PendingEntriesTest, StudentPickerTakesBoundTextAndAnyColumnCase)
+{
     addStudent(1, QStringLiteral("Ann"), QStringLiteral("Lee"), 0, QStringLiteral("F"));
     addStudent(2, QStringLiteral("Bo"), QStringLiteral("Lane"), 0, QStringLiteral("F"));
     addStudent(3, QStringLiteral("Cy"), QStringLiteral("Moss"), 0, QStringLiteral("F"));
@@ -240,7 +253,8 @@ TEST_F(PendingEntriesTest, StudentPickerTakesBoundTextAndAnyColumnCase) {
     EXPECT_EQ(list->rowCount(), 0);
 }
 
-TEST_F(PendingEntriesTest, PendingSumOfAStudentPricesMealsByItsStatus) {
+TEST_F(PendingEntriesTest, PendingSumOfAStudentPricesMealsByItsStatus)
+{
     app().RatesLunch[1] = QStringLiteral("2.50");
     app().RatesMilk[1] = QStringLiteral("0.50");
     addStudent(101, QStringLiteral("Ann"), QStringLiteral("Lee"), 5, QStringLiteral("R"));
@@ -261,7 +275,8 @@ TEST_F(PendingEntriesTest, PendingSumOfAStudentPricesMealsByItsStatus) {
     EXPECT_EQ(app().ID, QStringLiteral("999"));
 }
 
-TEST_F(PendingEntriesTest, PendingSumOfAFamilyAddsItsOwnRowsAndItsMembers) {
+TEST_F(PendingEntriesTest, PendingSumOfAFamilyAddsItsOwnRowsAndItsMembers)
+{
     app().RatesLunch[0] = QStringLiteral("1.00");
     addStudent(101, QStringLiteral("Ann"), QStringLiteral("Lee"), 0, QStringLiteral("F"));
     addStudent(102, QStringLiteral("Bo"), QStringLiteral("Lee"), 0, QStringLiteral("F"));
@@ -278,7 +293,8 @@ TEST_F(PendingEntriesTest, PendingSumOfAFamilyAddsItsOwnRowsAndItsMembers) {
     EXPECT_EQ(app().ID, QStringLiteral("101"));
 }
 
-TEST_F(PendingEntriesTest, DepSaveTrialReplacesTheListedDepositsWithItsRows) {
+TEST_F(PendingEntriesTest, DepSaveTrialReplacesTheListedDepositsWithItsRows)
+{
     app().ActLike = 2;
     addPending(QStringLiteral("D2"), QStringLiteral("1"), QStringLiteral("5.00"));
     addPending(QStringLiteral("D2"), QStringLiteral("2"), QStringLiteral("6.00"));
@@ -293,7 +309,8 @@ TEST_F(PendingEntriesTest, DepSaveTrialReplacesTheListedDepositsWithItsRows) {
                                                "9.00|<null>|2|N||<null>|<null>|D2"}));
 }
 
-TEST_F(PendingEntriesTest, AlaReadCountsTheLegacyTableOrGivesZero) {
+TEST_F(PendingEntriesTest, AlaReadCountsTheLegacyTableOrGivesZero)
+{
     EXPECT_EQ(store().AlaRead(QStringLiteral("T"), QStringLiteral("B")), 0);
     exec(QStringLiteral("CREATE TABLE alaCarte (AType Text, Aletter Text)"));
     for (const char* letter : {"B", "B", "BX", "C"})

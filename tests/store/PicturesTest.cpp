@@ -13,7 +13,8 @@
 
 namespace {
 
-QByteArray pictureBytes(const char* format, QRgb colour) {
+QByteArray pictureBytes(const char* format, QRgb colour)
+{
     QImage image(6, 4, QImage::Format_RGB32);
     image.fill(colour);
     QByteArray bytes;
@@ -23,7 +24,8 @@ QByteArray pictureBytes(const char* format, QRgb colour) {
     return bytes;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
+void writeFile(const QString& path, const QByteArray& bytes)
+{
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
@@ -31,14 +33,16 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 class PicturesTest : public StoreFixture {
 protected:
-    QByteArray storedImage(const QString& id) {
+    QByteArray storedImage(const QString& id)
+    {
         const auto rows =
             db().select(QStringLiteral("Select Image from Pictures where PictureID = ?"), {id});
         return rows && rows->rowCount() ? rows->field(0).toByteArray() : QByteArray();
     }
 };
 
-TEST_F(PicturesTest, StoredPhotoComesBackByteForByteAndReplacesTheOldOne) {
+TEST_F(PicturesTest, StoredPhotoComesBackByteForByteAndReplacesTheOldOne)
+{
     addStudent(17, QStringLiteral("Ann"), QStringLiteral("Lee"));
     const QByteArray first = pictureBytes("PNG", qRgb(255, 0, 0));
     const QByteArray second = pictureBytes("JPG", qRgb(0, 0, 255));
@@ -62,7 +66,8 @@ TEST_F(PicturesTest, StoredPhotoComesBackByteForByteAndReplacesTheOldOne) {
     EXPECT_TRUE(storedImage(QStringLiteral("17")).isEmpty());
 }
 
-TEST_F(PicturesTest, FailedStoreKeepsTheOldPhoto) {
+TEST_F(PicturesTest, FailedStoreKeepsTheOldPhoto)
+{
     const QByteArray old = pictureBytes("PNG", qRgb(1, 2, 3));
     ASSERT_TRUE(store().AddImage(QStringLiteral("17"), old));
     failOn(QStringLiteral("nopic"), QStringLiteral("INSERT"), QStringLiteral("Pictures"));
@@ -73,7 +78,8 @@ TEST_F(PicturesTest, FailedStoreKeepsTheOldPhoto) {
     EXPECT_FALSE(db().inTransaction());
 }
 
-TEST_F(PicturesTest, ImportStoresFileBytesAndLogsStudentsWithoutAPhoto) {
+TEST_F(PicturesTest, ImportStoresFileBytesAndLogsStudentsWithoutAPhoto)
+{
     for (qint64 id : {17, 18, 19, 0})
         addStudent(id, QStringLiteral("A"), QStringLiteral("B"));
     addStudent(-1, QString(), QString());
@@ -102,7 +108,8 @@ TEST_F(PicturesTest, ImportStoresFileBytesAndLogsStudentsWithoutAPhoto) {
     EXPECT_TRUE(importWindow.isVisible());
 }
 
-TEST_F(PicturesTest, ExportWritesOnePhotoPerRowNamedByDigitsOnly) {
+TEST_F(PicturesTest, ExportWritesOnePhotoPerRowNamedByDigitsOnly)
+{
     QTemporaryDir folder;
     prompts->onMessage(QStringLiteral("There are no pictures to export."));
     store().ExportPhotos(folder.path());
@@ -126,7 +133,8 @@ TEST_F(PicturesTest, ExportWritesOnePhotoPerRowNamedByDigitsOnly) {
     EXPECT_FALSE(QFile::exists(QDir(folder.path()).filePath(QStringLiteral("../evil.jpg"))));
 }
 
-TEST_F(PicturesTest, PhotoLinkListsFollowTheirCondition) {
+TEST_F(PicturesTest, PhotoLinkListsFollowTheirCondition)
+{
     addStudent(17, QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("Adams"));
     addStudent(18, QStringLiteral("Bo"), QStringLiteral("Ray"), QStringLiteral("Zeta"));
     QMenu menu;
@@ -152,7 +160,8 @@ TEST_F(PicturesTest, PhotoLinkListsFollowTheirCondition) {
     EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
 }
 
-TEST_F(PicturesTest, PinsAreStoredAsGivenAndTheAnswerSaysWhetherTheyWere) {
+TEST_F(PicturesTest, PinsAreStoredAsGivenAndTheAnswerSaysWhetherTheyWere)
+{
     addStudent(17, QStringLiteral("Ann"), QStringLiteral("Lee"));
     addFamily(7, QStringLiteral("0:"));
     addFamily(7, QStringLiteral("0:"));

@@ -11,7 +11,8 @@
 
 class PostingFixture : public PlatewellTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         PlatewellTest::SetUp();
         createDataFile();
         openStore();
@@ -21,7 +22,8 @@ protected:
         table->setObjectName(QStringLiteral("cTable"));
         list = std::make_unique<TableWidgetList>(*table);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         list.reset();
         table.reset();
         PlatewellTest::TearDown();
@@ -29,13 +31,15 @@ protected:
 
     DbConnection& db() { return *store().RBData; }
 
-    void exec(const QString& sql, const QVariantList& params = {}) {
+    void exec(const QString& sql, const QVariantList& params = {})
+    {
         ASSERT_TRUE(db().execute(sql, params))
             << db().errorMessage().toStdString() << " in " << sql.toStdString();
     }
 
     void addStudent(qint64 id, const QString& first, const QString& last, double balance,
-                    const QString& status, const QVariant& familyId = {}) {
+                    const QString& status, const QVariant& familyId = {})
+    {
         exec(QStringLiteral("INSERT INTO Students (ID, First, Last, Balance, Status, FamilyID) "
                             "VALUES (?, ?, ?, ?, ?, ?)"),
              {id, first, last, balance, status, familyId});
@@ -43,7 +47,8 @@ protected:
 
     void addFamily(qint64 id, const QString& members, double balance = 0,
                    const QString& last = QStringLiteral("Family"),
-                   const QString& first = QStringLiteral("The")) {
+                   const QString& first = QStringLiteral("The"))
+    {
         exec(QStringLiteral("INSERT INTO Families (FamilyID, Students, Family_Amt, Last, First) "
                             "VALUES (?, ?, ?, ?, ?)"),
              {id, members, balance, last, first});
@@ -53,18 +58,21 @@ protected:
     void addPending(const QString& type, const QString& id, const QString& amount,
                     const QString& date = QStringLiteral("2022-04-07 11:00:00"),
                     const QVariant& number = qint64(1), const QString& name = QStringLiteral("N"),
-                    const QVariant& alaCarte = QStringLiteral("")) {
+                    const QVariant& alaCarte = QStringLiteral(""))
+    {
         exec(QStringLiteral("INSERT INTO Meal (MealAmt, AlaCarte, MealID, MealName, MealTrans, "
                             "MealDate, TransNumber, MealType) VALUES (?, ?, ?, ?, 1, ?, ?, ?)"),
              {amount, alaCarte, id, name, date, number, type});
     }
 
-    static QString show(const QVariant& v) {
+    static QString show(const QVariant& v)
+    {
         return v.isValid() ? v.toString() : QStringLiteral("<null>");
     }
 
     // Rows of a query, cells joined by "|".
-    QStringList rows(const QString& sql, const QVariantList& params = {}) {
+    QStringList rows(const QString& sql, const QVariantList& params = {})
+    {
         QStringList out;
         const auto set = db().select(sql, params);
         EXPECT_TRUE(set) << db().errorMessage().toStdString();
@@ -79,13 +87,15 @@ protected:
         return out;
     }
 
-    QString one(const QString& sql, const QVariantList& params = {}) {
+    QString one(const QString& sql, const QVariantList& params = {})
+    {
         const QStringList r = rows(sql, params);
         return r.isEmpty() ? QStringLiteral("<none>") : r.first();
     }
 
     // The list's rows, cells 0..columns-1 joined by "|".
-    QStringList listed(int columns) const {
+    QStringList listed(int columns) const
+    {
         QStringList out;
         for (int r = 0; r < list->rowCount(); ++r) {
             QStringList cells;
@@ -100,9 +110,11 @@ protected:
     std::unique_ptr<TableWidgetList> list;
 };
 
-inline std::ostream& operator<<(std::ostream& os, const QString& s) {
+inline std::ostream& operator<<(std::ostream& os, const QString& s)
+{
     return os << s.toStdString();
 }
-inline std::ostream& operator<<(std::ostream& os, const QStringList& s) {
+inline std::ostream& operator<<(std::ostream& os, const QStringList& s)
+{
     return os << s.join(QStringLiteral(" ; ")).toStdString();
 }

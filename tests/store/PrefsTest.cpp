@@ -13,11 +13,13 @@ namespace {
 
 class PrefsTest : public StoreFixture {
 protected:
-    void put(const QString& key, const QString& value) {
+    void put(const QString& key, const QString& value)
+    {
         exec(QStringLiteral("Insert into Prefs (PNumber, PValue) values (?, ?)"), {key, value});
     }
 
-    void load() {
+    void load()
+    {
         store().PerfsMassLoad();
         store().PrefsReadRates();
         store().PrefsReadTeachers();
@@ -25,7 +27,8 @@ protected:
     }
 
     // A filled form: every field names its key, so a misplaced value shows.
-    static PrefsForm form() {
+    static PrefsForm form()
+    {
         PrefsForm f;
         for (int i = 0; i < 40; ++i)
             f.MR[size_t(i)] = QStringLiteral("%1.50").arg(i);
@@ -59,7 +62,8 @@ protected:
     QLabel& label = *new QLabel;
 };
 
-TEST_F(PrefsTest, CacheAnswersFromTheFirstRowAndHoldsMoreThan700Rows) {
+TEST_F(PrefsTest, CacheAnswersFromTheFirstRowAndHoldsMoreThan700Rows)
+{
     EXPECT_EQ(store().GetPerf(QStringLiteral("300")), QString());
     put(QStringLiteral("300"), QStringLiteral("first"));
     put(QStringLiteral("300"), QStringLiteral("second"));
@@ -77,7 +81,8 @@ TEST_F(PrefsTest, CacheAnswersFromTheFirstRowAndHoldsMoreThan700Rows) {
     EXPECT_EQ(store().PerfsLoad.size(), 2u);
 }
 
-TEST_F(PrefsTest, PerfAddReplacesOneKeyAtTheEndAndTheCacheFollowsOnReload) {
+TEST_F(PrefsTest, PerfAddReplacesOneKeyAtTheEndAndTheCacheFollowsOnReload)
+{
     put(QStringLiteral("412"), QStringLiteral("old"));
     put(QStringLiteral("413"), QStringLiteral("1"));
     store().PerfsMassLoad();
@@ -89,7 +94,8 @@ TEST_F(PrefsTest, PerfAddReplacesOneKeyAtTheEndAndTheCacheFollowsOnReload) {
     EXPECT_EQ(store().GetPerf(QStringLiteral("412")), QStringLiteral("it's \"new\"\rline"));
 }
 
-TEST_F(PrefsTest, FailedPerfAddKeepsTheOldRowAndSaysWhere) {
+TEST_F(PrefsTest, FailedPerfAddKeepsTheOldRowAndSaysWhere)
+{
     put(QStringLiteral("2000"), QStringLiteral("maps"));
     failOn(QStringLiteral("noinsert"), QStringLiteral("INSERT"), QStringLiteral("Prefs"));
     prompts->onMessage();
@@ -101,7 +107,8 @@ TEST_F(PrefsTest, FailedPerfAddKeepsTheOldRowAndSaysWhere) {
               QStringList{QStringLiteral("maps")});
 }
 
-TEST_F(PrefsTest, ImportMapsSaveRewritesOnlyAnExistingKey) {
+TEST_F(PrefsTest, ImportMapsSaveRewritesOnlyAnExistingKey)
+{
     app().ImportMaps = QStringLiteral("map 'one'");
     store().ImportMapsSave();
     EXPECT_EQ(column(QStringLiteral("Select PValue from Prefs")), QStringList());
@@ -111,7 +118,8 @@ TEST_F(PrefsTest, ImportMapsSaveRewritesOnlyAnExistingKey) {
               QStringLiteral("map 'one'"));
 }
 
-TEST_F(PrefsTest, LoadRulesTurnTextIntoFlagsCountsAndTexts) {
+TEST_F(PrefsTest, LoadRulesTurnTextIntoFlagsCountsAndTexts)
+{
     const std::pair<const char*, bool> flags[] = {
         {"1", true}, {"0", false}, {"", false}, {"yes", false}, {"2", true}, {"0.5", true},
     };
@@ -146,7 +154,8 @@ TEST_F(PrefsTest, LoadRulesTurnTextIntoFlagsCountsAndTexts) {
     EXPECT_EQ(label.text(), QStringLiteral("2026-11-30"));
 }
 
-TEST_F(PrefsTest, EmptyTableGivesEmptySettings) {
+TEST_F(PrefsTest, EmptyTableGivesEmptySettings)
+{
     app().trackYesNo = true;
     app().StatFree = QStringLiteral("X");
     app().Teachers << QStringLiteral("Old");
@@ -160,7 +169,8 @@ TEST_F(PrefsTest, EmptyTableGivesEmptySettings) {
     EXPECT_EQ(label.text(), QString());
 }
 
-TEST_F(PrefsTest, TeacherAndGradeListsFollowTheirKeys) {
+TEST_F(PrefsTest, TeacherAndGradeListsFollowTheirKeys)
+{
     put(QStringLiteral("500"), QStringLiteral("Adams"));
     put(QStringLiteral("501"), QStringLiteral("B"));
     put(QStringLiteral("503"), QStringLiteral("Clark"));
@@ -179,7 +189,8 @@ TEST_F(PrefsTest, TeacherAndGradeListsFollowTheirKeys) {
     EXPECT_EQ(app().SNACSSingleCode, QStringLiteral("SNACS"));
 }
 
-TEST_F(PrefsTest, SaveWritesEveryKeyInOrderAndLoadsBack) {
+TEST_F(PrefsTest, SaveWritesEveryKeyInOrderAndLoadsBack)
+{
     app().SchoolAddrs = QString();
     app().CSZ = QStringLiteral("Springfield, IL");
     app().FlagMonthEnd = true;
@@ -262,7 +273,8 @@ TEST_F(PrefsTest, SaveWritesEveryKeyInOrderAndLoadsBack) {
     EXPECT_EQ(app().msgtext, form().message);
 }
 
-TEST_F(PrefsTest, SecondSaveKeepsPropertyOnlyKeysAndShortensTheLists) {
+TEST_F(PrefsTest, SecondSaveKeepsPropertyOnlyKeysAndShortensTheLists)
+{
     app().AdditionalRecipants = QStringLiteral("office@example.org");
     PrefsForm f = form();
     ASSERT_TRUE(store().PrefsWrite(f, &label));
@@ -284,7 +296,8 @@ TEST_F(PrefsTest, SecondSaveKeepsPropertyOnlyKeysAndShortensTheLists) {
     EXPECT_EQ(column(QStringLiteral("Select Notes from Message")), QStringList{QString()});
 }
 
-TEST_F(PrefsTest, FailedSaveRollsBackAndKeepsTheOldPreferences) {
+TEST_F(PrefsTest, FailedSaveRollsBackAndKeepsTheOldPreferences)
+{
     put(QStringLiteral("339"), QStringLiteral("0"));
     put(QStringLiteral("101"), QStringLiteral("1.00"));
     exec(QStringLiteral("Insert into Message (Notes) values ('old message')"));
@@ -303,7 +316,8 @@ TEST_F(PrefsTest, FailedSaveRollsBackAndKeepsTheOldPreferences) {
     EXPECT_FALSE(db().inTransaction());
 }
 
-TEST_F(PrefsTest, ListsThatWouldSpillIntoOtherKeysAreRefused) {
+TEST_F(PrefsTest, ListsThatWouldSpillIntoOtherKeysAreRefused)
+{
     put(QStringLiteral("750"), QStringLiteral("S750"));
     PrefsForm f = form();
     for (int i = 0; i < 51; ++i)
@@ -327,7 +341,8 @@ TEST_F(PrefsTest, ListsThatWouldSpillIntoOtherKeysAreRefused) {
               QStringLiteral("T196"));
 }
 
-TEST_F(PrefsTest, CredentialsLoadFromEitherFormAndNeedTheInstallationKey) {
+TEST_F(PrefsTest, CredentialsLoadFromEitherFormAndNeedTheInstallationKey)
+{
     // Stored in the clear by an earlier save.
     put(QStringLiteral("351"), QStringLiteral("plain-pw"));
     put(QStringLiteral("411"), QStringLiteral("plain-code"));
@@ -358,7 +373,8 @@ TEST_F(PrefsTest, CredentialsLoadFromEitherFormAndNeedTheInstallationKey) {
     EXPECT_EQ(Credentials::reveal(QStringLiteral("351"), sealed), QString());
 }
 
-TEST_F(PrefsTest, ACredentialThisStationCannotOpenSurvivesASave) {
+TEST_F(PrefsTest, ACredentialThisStationCannotOpenSurvivesASave)
+{
     const QByteArray otherKey(32, 'o');
     const QString sealed = Credentials::seal(otherKey, QStringLiteral("351"), QStringLiteral("pw"));
     put(QStringLiteral("351"), sealed);
@@ -377,7 +393,8 @@ TEST_F(PrefsTest, ACredentialThisStationCannotOpenSurvivesASave) {
     EXPECT_EQ(app().Password, QStringLiteral("new"));
 }
 
-TEST_F(PrefsTest, MessageReadTakesTheFirstRowOrNothing) {
+TEST_F(PrefsTest, MessageReadTakesTheFirstRowOrNothing)
+{
     app().msgtext = QStringLiteral("stale");
     store().MessageRead();
     EXPECT_EQ(app().msgtext, QString());
@@ -386,7 +403,8 @@ TEST_F(PrefsTest, MessageReadTakesTheFirstRowOrNothing) {
     EXPECT_EQ(app().msgtext, QStringLiteral("It's\rlunch"));
 }
 
-TEST_F(PrefsTest, GenerateListsTheDistinctValuesInEngineOrder) {
+TEST_F(PrefsTest, GenerateListsTheDistinctValuesInEngineOrder)
+{
     addStudent(1, QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("adams"));
     addStudent(2, QStringLiteral("B"), QStringLiteral("B"), QStringLiteral("Zeta"));
     addStudent(3, QStringLiteral("C"), QStringLiteral("C"), QStringLiteral("Room 5"));

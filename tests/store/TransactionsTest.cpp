@@ -29,8 +29,9 @@ TEST_F(StoreTest, ErrorReportShowsOnlyAfterAFailure)
     EXPECT_FALSE(store().CheckDatabaseError(QStringLiteral("quiet")));
 
     store().RBData->execute(QStringLiteral("SELECT * FROM NoSuchTable"));
-    prompts->onMessage(QStringLiteral("there is an error in :GetThing\rerror number: 1\r"
-                                      "location: -4\rMessage: no such table: NoSuchTable"))
+    prompts
+        ->onMessage(QStringLiteral("there is an error in :GetThing\rerror number: 1\r"
+                                   "location: -4\rMessage: no such table: NoSuchTable"))
         .onMessage(QStringLiteral("there is an error in :\rerror number: 1\rlocation: 0\r"
                                   "Message: no such table: NoSuchTable"))
         .onMessage(QStringLiteral("Error: Restore\rError: 1\rno such table: NoSuchTable"));
@@ -70,8 +71,9 @@ TEST_F(StoreTest, NamedTransactionsCommitAndRollBack)
     store().SectionRollBackPostMeal();
 
     // An end that fails reports the failure and rolls back (which then also fails).
-    prompts->onMessage(QStringLiteral(
-                           "The deposit report may not have been posted correctly. Please check "
+    prompts
+        ->onMessage(
+            QStringLiteral("The deposit report may not have been posted correctly. Please check "
                            "histories and the summary report. If the report did not post "
                            "properly you may be able to try again. Call Ostrel with questions."))
         .onMessage();
@@ -129,9 +131,10 @@ TEST_F(StoreTest, LockCheckWithoutStudentsTableSaysSoAndReadsFree)
 {
     app().postgres = true;
     store().RBData->execute(QStringLiteral("DROP TABLE Students"));
-    prompts->onMessage(QStringLiteral("The database check routine failed. Please report to "
-                                      "Ostrel. Let the tech know exactly what process you were "
-                                      "trying to preform."))
+    prompts
+        ->onMessage(QStringLiteral("The database check routine failed. Please report to "
+                                   "Ostrel. Let the tech know exactly what process you were "
+                                   "trying to preform."))
         .onMessage(QStringLiteral("no such table: Students"));
     EXPECT_FALSE(store().LockCheck());
     EXPECT_FALSE(store().LockSet());
@@ -151,9 +154,9 @@ TEST_F(StoreTest, WriteTestLeavesOneRow)
 
 TEST_F(StoreTest, WriteTestFailsWhenTheStoreRefusesWrites)
 {
-    store().RBData->execute(QStringLiteral(
-        "CREATE TRIGGER refuse BEFORE INSERT ON ParentCheck BEGIN "
-        "SELECT RAISE(ABORT, 'attempt to write a readonly database'); END"));
+    store().RBData->execute(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ParentCheck BEGIN "
+                       "SELECT RAISE(ABORT, 'attempt to write a readonly database'); END"));
     EXPECT_FALSE(store().CheckWriteData());
 
     store().RBData->execute(QStringLiteral("DROP TABLE ParentCheck"));
@@ -175,8 +178,7 @@ TEST_F(StoreTest, CodeTableKeepsOneRow)
 
 TEST_F(StoreTest, OneCallRunsOneStatement)
 {
-    EXPECT_FALSE(store().RBData->execute(
-        QStringLiteral("DELETE FROM Meal; DROP TABLE Students")));
+    EXPECT_FALSE(store().RBData->execute(QStringLiteral("DELETE FROM Meal; DROP TABLE Students")));
     EXPECT_TRUE(store().RBData->error());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name='Students'")), 1);
     // A trailing semicolon or comment is still one statement.

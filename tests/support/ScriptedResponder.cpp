@@ -6,15 +6,21 @@
 namespace {
 const char* kindName(int kind)
 {
-    static const char* const names[] = {"message",   "question",   "save dialog", "open dialog",
+    static const char* const names[] = {"message",       "question",   "save dialog", "open dialog",
                                         "folder dialog", "page setup", "modal window"};
     return names[kind];
 }
 } // namespace
 
-ScriptedResponder::ScriptedResponder() { m_previous = Prompt::install(this); }
+ScriptedResponder::ScriptedResponder()
+{
+    m_previous = Prompt::install(this);
+}
 
-ScriptedResponder::~ScriptedResponder() { Prompt::install(m_previous); }
+ScriptedResponder::~ScriptedResponder()
+{
+    Prompt::install(m_previous);
+}
 
 ScriptedResponder& ScriptedResponder::onMessage(std::optional<QString> exactText)
 {
