@@ -120,7 +120,10 @@ TEST(ConnectionTest, WrongCertificateNeverGetsThePassword)
     wrong->fingerprint = client->fingerprint;
     wrong->password = QStringLiteral("not it");
     EXPECT_EQ(tryConnect(*wrong).code, Code::Certificate);
-    server.client(); // one good login, so the log is known to record them
+    auto good = server.client(); // one good login, so the log is known to record them
+    // The server logs a login after answering it: wait for the line before stopping it.
+    for (int i = 0; i < 200 && !server.log().contains(QStringLiteral("connected to")); ++i)
+        QThread::msleep(25);
     server.kill();
     const QString log = server.log();
     EXPECT_EQ(log.count(QStringLiteral("connected to QZD2011.kvb")), 1) << log.toStdString();
