@@ -97,9 +97,9 @@ void DbServer::startSession(qintptr descriptor)
     session->moveToThread(thread);
     QObject::connect(thread, &QThread::started, session,
                      [session, descriptor] { session->start(descriptor); });
-    QObject::connect(thread, &QThread::finished, thread, [thread, session] {
-        delete session;
-        thread->deleteLater();
-    });
+    // The session and its socket are deleted on their own thread as it ends (the thread
+    // runs its pending deletions after "finished"); deleting them from here raced with that.
+    QObject::connect(thread, &QThread::finished, session, &QObject::deleteLater);
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
 }
