@@ -7,6 +7,7 @@
 #include "common/QZM.h"
 #include "store/KVB.h"
 #include "store/Schema.h"
+#include "store/StoreTransaction.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -282,17 +283,15 @@ bool DataUpdater::tablePresent(const QString& table)
 bool DataUpdater::inTransaction(bool (DataUpdater::*changes)())
 {
     // A step's changes land together or not at all.
-    if (!RBData->execute(QStringLiteral("BEGIN"))) {
+    StoreTransaction step(RBData.get(), QStringLiteral("YearlyStep"));
+    if (!step.begun()) {
         append(RBData->errorMessage());
         return false;
     }
-    if (!(this->*changes)()) {
-        RBData->execute(QStringLiteral("ROLLBACK"));
+    if (!(this->*changes)())
         return false;
-    }
-    if (!RBData->commit()) {
+    if (!step.commit()) {
         append(RBData->errorMessage());
-        RBData->execute(QStringLiteral("ROLLBACK"));
         return false;
     }
     return true;

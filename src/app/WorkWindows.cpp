@@ -130,4 +130,20 @@ QWidget* openMealReport(const QString& run)
     return window;
 }
 
+QWidget* openDepositReport(const QString& run)
+{
+    class App& app = App();
+    app.Which = run;
+    app.loadingBackup = false;
+    app.ImportDepositFlag = false;
+    app.SIPdeposit = false;
+    QWidget* window = fetchFor(QStringLiteral("DepositReport"), run);
+    if (!window)
+        return nullptr;
+    app.WhichWindow = 9;
+    app.Which = kindOf(window); // one kept for another run stays as it is
+    show(window);
+    return window;
+}
+
 } // namespace WorkWindows

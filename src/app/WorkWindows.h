@@ -37,5 +37,8 @@ void show(QWidget* window);
 // window follow the window shown, which is of another kind when that one refused to close.
 QWidget* openRegister(const QString& kind);
 QWidget* openMealReport(const QString& run);
+// The deposit report for a run ("Deposit" posts, "Trial" does not); the import and
+// online-payment flags it reads when it is made are cleared first.
+QWidget* openDepositReport(const QString& run);
 
 } // namespace WorkWindows

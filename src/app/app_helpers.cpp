@@ -6,8 +6,6 @@
 #include "common/Prompt.h"
 #include "common/QZM.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
 
 QString App::SDollars(const QString& amount)
 {
@@ -45,11 +43,7 @@ void App::RestoreDate()
 
 void App::Pause()
 {
-    const QDeadlineTimer deadline(3000);
-    while (!deadline.hasExpired()) {
-        QThread::yieldCurrentThread();
-        QThread::msleep(10);
-    }
+    QZM::Pause(180); // three seconds
 }
 
 void App::NilException(qint64 location, const QString& method)

@@ -407,18 +407,8 @@ void openMealReport(const QString& run)
 // when it is made, so they are cleared first: a menu's report lists the pending deposits.
 void openDepositReport(const QString& run)
 {
-    class App& app = App();
-    const QString name = QStringLiteral("DepositReport");
-    if (!windowReady(name))
-        return;
-    app.Which = run;
-    app.loadingBackup = false;
-    app.ImportDepositFlag = false;
-    app.SIPdeposit = false;
-    QWidget* window = WorkWindows::fetchFor(name, run);
-    app.WhichWindow = 9;
-    app.Which = WorkWindows::kindOf(window); // one kept for another run stays as it is
-    WorkWindows::show(window);
+    if (windowReady(QStringLiteral("DepositReport")))
+        WorkWindows::openDepositReport(run);
 }
 
 } // namespace

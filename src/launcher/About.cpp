@@ -433,13 +433,7 @@ void About::SnackRptBtn_Action()
 void About::DepositRptBtn_Action()
 {
     HideAll();
-    class App& app = App();
-    app.Which = QStringLiteral("Deposit");
-    app.WhichWindow = 9;
-    app.ImportDepositFlag = false;
-    app.loadingBackup = false;
-    WorkWindows::show(obtain("DepositReport"));
-    app.SIPdeposit = false;
+    WorkWindows::openDepositReport(QStringLiteral("Deposit"));
 }
 
 void About::openTask(qint64 code, const char* className)

@@ -11,14 +11,6 @@
 
 namespace Records {
 
-QString cleanStr(const QString& text)
-{
-    QString clean = text;
-    clean.remove(QLatin1Char('"'));
-    clean.remove(QLatin1Char('\''));
-    return clean;
-}
-
 bool isWholeNumber(const QString& text)
 {
     if (text.isEmpty())

@@ -1,7 +1,7 @@
 #pragma once
 
-// Small rules shared by the account operations of the store: quote removal, the family
-// member list text, money cells of the lists, and the report of a failed record access.
+// Small rules shared by the account operations of the store: the family member list text,
+// money cells of the lists, and the report of a failed record access.
 
 #include <QString>
 #include <QStringList>
@@ -11,9 +11,6 @@ class QTreeWidget;
 class RecordSet;
 
 namespace Records {
-
-// The text with every double quote and then every single quote taken out.
-QString cleanStr(const QString& text);
 
 // True when the text is a whole number written in digits alone.
 bool isWholeNumber(const QString& text);

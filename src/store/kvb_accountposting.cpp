@@ -7,6 +7,7 @@
 #include "common/Dates.h"
 #include "common/Progress.h"
 #include "common/Prompt.h"
+#include "store/StoreTransaction.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -24,19 +25,16 @@ QString supportTail()
 
 // The day counter "day:breakfasts:lunches:snacks": today's day starts empty counts, and the
 // current meal kind counts one more. Answers that kind's new count, 0 for no meal kind.
-qint64 countToday(const QString& stored, QString& counter, bool* dayChanged = nullptr)
+qint64 countToday(const QString& stored, QString& counter)
 {
     const QString today = QString::number(QDate::currentDate().day());
     QStringList fields = stored.split(QLatin1Char(':'));
     while (fields.size() < 4)
         fields << QString();
-    const bool changed = fields.at(0) != today;
-    if (changed) {
+    if (fields.at(0) != today) {
         for (int i = 1; i <= 3; ++i)
             fields[i].clear();
     }
-    if (dayChanged)
-        *dayChanged = changed;
     const QString& meal = App().Transaction;
     int field = 0;
     if (meal == QLatin1String("Breakfast"))
@@ -131,9 +129,8 @@ qint64 KVB::GetSingleLunch(const QString& ID)
         Prompt::message(QStringLiteral("This account is closed."));
         return -1;
     }
-    bool dayChanged = false;
     QString counter;
-    const qint64 result = countToday(app.Extra, counter, &dayChanged);
+    const qint64 result = countToday(app.Extra, counter);
     app.Extra = counter;
     RBData->execute(QStringLiteral("UPDATE Students SET Extra = ? WHERE rowid = ?"),
                     {counter, rows->field(0)});
@@ -312,8 +309,8 @@ qint64 postDeposit(KVB& store, Account account, const QString& id, const QString
     if (trial)
         return 1;
 
-    const QString savepoint = QStringLiteral("PostDepositRow");
-    if (!db.execute(QStringLiteral("SAVEPOINT ") + savepoint)) {
+    StoreTransaction deposit(&db, QStringLiteral("PostDepositRow"));
+    if (!deposit.begun()) {
         store.CheckError(location, 3);
         return 0;
     }
@@ -329,13 +326,11 @@ qint64 postDeposit(KVB& store, Account account, const QString& id, const QString
                              {Money::toDouble(balance + add), newTotal, rows->field(0)});
     store.CheckError(location, 3);
     if (written) {
-        if (db.execute(QStringLiteral("RELEASE ") + savepoint))
+        if (deposit.commit())
             return 1;
         store.CheckError(location, 4);
     }
-    db.execute(QStringLiteral("ROLLBACK TO ") + savepoint);
-    db.execute(QStringLiteral("RELEASE ") + savepoint);
-    return 0;
+    return 0; // the guard takes the row back
 }
 } // namespace
 
@@ -375,8 +370,8 @@ void KVB::MoveMoney()
         return;
 
     // All rows of the move or none: a failure part way leaves nothing half moved.
-    const QString savepoint = QStringLiteral("MoveMoney");
-    if (!RBData->execute(QStringLiteral("SAVEPOINT ") + savepoint)) {
+    StoreTransaction move(RBData.get(), QStringLiteral("MoveMoney"));
+    if (!move.begun()) {
         CheckError(location, 1);
         return;
     }
@@ -432,15 +427,13 @@ void KVB::MoveMoney()
         progress->refreshNow();
     }
     Progress::closeIfOpen();
-    if (!ok) {
-        RBData->execute(QStringLiteral("ROLLBACK TO ") + savepoint);
-        RBData->execute(QStringLiteral("RELEASE ") + savepoint);
+    if (!ok || !move.commit()) {
+        move.rollback();
         Prompt::message(QStringLiteral("The money was not moved. No deposits were made. Please "
                                        "try again."),
                         Prompt::Icon::Stop);
         return;
     }
-    RBData->execute(QStringLiteral("RELEASE ") + savepoint);
     if (!stillPending.isEmpty()) {
         Prompt::message(QStringLiteral("These accounts still have entries waiting to be posted, "
                                        "which the moved balances do not include: ") +

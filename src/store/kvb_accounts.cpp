@@ -6,6 +6,7 @@
 #include "app/App.h"
 #include "common/Money.h"
 #include "common/Prompt.h"
+#include "common/QZM.h"
 #include "store/Records.h"
 #include "store/StoreTransaction.h"
 
@@ -72,7 +73,7 @@ QString forAdd(const StudentColumn& c, const QString& value)
     case OnAdd::Cut34:
         return value.left(34);
     case OnAdd::Clean:
-        return Records::cleanStr(value);
+        return Code::CleanStr(value);
     case OnAdd::AsIs:
         break;
     }
@@ -83,7 +84,7 @@ QString forSave(const StudentColumn& c, const QString& value)
 {
     switch (c.save) {
     case OnSave::Clean:
-        return Records::cleanStr(value);
+        return Code::CleanStr(value);
     case OnSave::Upper:
         return value.toUpper();
     case OnSave::AsIs:

@@ -6,6 +6,7 @@
 #include "app/App.h"
 #include "common/ListControl.h"
 #include "common/Prompt.h"
+#include "store/StoreTransaction.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -189,8 +190,8 @@ namespace {
 bool deleteListed(DbConnection& db, const QString& kind, const std::vector<qint64>& rowids,
                   QString* failure)
 {
-    const QString savepoint = QStringLiteral("DeleteListed");
-    if (!db.execute(QStringLiteral("SAVEPOINT ") + savepoint))
+    StoreTransaction deletion(&db, QStringLiteral("DeleteListed"));
+    if (!deletion.begun())
         return false;
     const QString pattern = stationPattern(kind);
     for (const qint64 rowid : rowids) {
@@ -202,12 +203,10 @@ bool deleteListed(DbConnection& db, const QString& kind, const std::vector<qint6
                 *failure =
                     ok ? QStringLiteral("The pending entry %1 was no longer there.").arg(rowid)
                        : db.errorMessage();
-            db.execute(QStringLiteral("ROLLBACK TO ") + savepoint);
-            db.execute(QStringLiteral("RELEASE ") + savepoint);
             return false;
         }
     }
-    return db.execute(QStringLiteral("RELEASE ") + savepoint);
+    return deletion.commit();
 }
 } // namespace
 
@@ -496,9 +495,9 @@ void KVB::DepSaveTrial(qint64 n, ListControl& list)
         return;
     n = std::min<qint64>(n, list.rowCount());
     // The listed deposits are replaced as one change: all of them or none.
-    const QString savepoint = QStringLiteral("DepSaveTrial");
-    RBData->execute(QStringLiteral("SAVEPOINT ") + savepoint);
-    bool ok = deleteListed(*RBData, QStringLiteral("D"), ListedRowIds(list), nullptr);
+    StoreTransaction replace(RBData.get(), QStringLiteral("DepSaveTrial"));
+    bool ok = replace.begun() &&
+              deleteListed(*RBData, QStringLiteral("D"), ListedRowIds(list), nullptr);
     for (int row = 0; ok && row < n; ++row) {
         ok = RBData->execute(
             QStringLiteral("INSERT INTO Meal (MealID, MealName, MealAmt, MealType, MealTrans) "
@@ -507,11 +506,10 @@ void KVB::DepSaveTrial(qint64 n, ListControl& list)
              KindCode(QStringLiteral("D"))});
         CheckError(QStringLiteral("DepSaveTrial"), 1);
     }
-    if (!ok)
-        RBData->execute(QStringLiteral("ROLLBACK TO ") + savepoint);
-    RBData->execute(QStringLiteral("RELEASE ") + savepoint);
-    if (ok)
+    if (ok) {
+        replace.commit();
         CheckError(QStringLiteral("DepSaveTrial"), 2);
+    }
 }
 
 qint64 KVB::AlaRead(const QString& aType, const QString& prefix)
