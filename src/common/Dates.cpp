@@ -2,7 +2,30 @@
 
 #include <QLocale>
 
+namespace {
+std::function<QDateTime()>& clockSource()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+} // namespace
+
 namespace Dates {
+
+QDateTime now()
+{
+    return clockSource() ? clockSource()() : QDateTime::currentDateTime();
+}
+
+QDate today()
+{
+    return now().date();
+}
+
+void setClock(std::function<QDateTime()> clock)
+{
+    clockSource() = std::move(clock);
+}
 
 QString sqlDate(const QDate& date)
 {

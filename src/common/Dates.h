@@ -7,8 +7,16 @@
 #include <QDateTime>
 #include <QString>
 #include <QTime>
+#include <functional>
 
 namespace Dates {
+
+// The clock every rule that depends on the time of day reads (register time warnings, entry
+// times, today's date in new code); tests set it.
+QDateTime now();
+QDate today();
+// Replaces the clock; empty restores the system's.
+void setClock(std::function<QDateTime()> clock);
 
 QString sqlDate(const QDate& date);
 QString sqlDateTime(const QDateTime& when);

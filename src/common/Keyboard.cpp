@@ -8,6 +8,11 @@ std::function<bool()>& ctrlSource()
     static std::function<bool()> source;
     return source;
 }
+std::function<bool()>& shiftSource()
+{
+    static std::function<bool()> source;
+    return source;
+}
 } // namespace
 
 namespace Keyboard {
@@ -22,6 +27,18 @@ bool CtrlDown()
 void setCtrlSource(std::function<bool()> source)
 {
     ctrlSource() = std::move(source);
+}
+
+bool ShiftDown()
+{
+    if (shiftSource())
+        return shiftSource()();
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+}
+
+void setShiftSource(std::function<bool()> source)
+{
+    shiftSource() = std::move(source);
 }
 
 } // namespace Keyboard

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPushButton>
 
 namespace Prompt {
@@ -67,6 +68,10 @@ QString chooseFolder(const FileRequest& r)
 bool pageSetup(QPrinter* printer)
 {
     return responder().pageSetup(printer);
+}
+bool printDialog(QPrinter* printer)
+{
+    return responder().printDialog(printer);
 }
 void beep()
 {
@@ -152,6 +157,12 @@ QString DialogResponder::chooseFolder(const FileRequest& r)
 bool DialogResponder::pageSetup(QPrinter* printer)
 {
     QPageSetupDialog dialog(printer, QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool DialogResponder::printDialog(QPrinter* printer)
+{
+    QPrintDialog dialog(printer, QApplication::activeWindow());
     return dialog.exec() == QDialog::Accepted;
 }
 

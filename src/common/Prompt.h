@@ -44,6 +44,8 @@ public:
     virtual QString openFile(const FileRequest& r) = 0; // empty: cancelled
     virtual QString chooseFolder(const FileRequest& r) = 0;
     virtual bool pageSetup(QPrinter* printer) = 0; // false: cancelled
+    // The print dialog: printer, copies, pages. False: cancelled.
+    virtual bool printDialog(QPrinter* printer) = 0;
     virtual void beep() = 0;
     virtual void openUrl(const QUrl& url) = 0;
     virtual void quit(int exitCode) = 0;
@@ -63,6 +65,7 @@ QString saveFile(const FileRequest& r);
 QString openFile(const FileRequest& r);
 QString chooseFolder(const FileRequest& r);
 bool pageSetup(QPrinter* printer);
+bool printDialog(QPrinter* printer);
 void beep();
 void openUrl(const QUrl& url);
 void quit(int exitCode = 0);
@@ -81,6 +84,7 @@ public:
     QString openFile(const FileRequest& r) override;
     QString chooseFolder(const FileRequest& r) override;
     bool pageSetup(QPrinter* printer) override;
+    bool printDialog(QPrinter* printer) override;
     void beep() override;
     void openUrl(const QUrl& url) override;
     void quit(int exitCode) override;

@@ -1,5 +1,7 @@
 #include "support/PlatewellTest.h"
 
+#include "common/Dates.h"
+#include "common/Keyboard.h"
 #include "common/Paths.h"
 #include "store/Schema.h"
 
@@ -33,6 +35,9 @@ void PlatewellTest::TearDown()
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     installApp(nullptr);
     prompts.reset();
+    Keyboard::setCtrlSource({});
+    Keyboard::setShiftSource({});
+    Dates::setClock({});
 }
 
 QString PlatewellTest::programFile(const QString& name) const

@@ -1,13 +1,14 @@
 #include "support/ScriptedResponder.h"
 
 #include <QPointer>
+#include <QPrinter>
 #include <gtest/gtest.h>
 
 namespace {
 const char* kindName(int kind)
 {
     static const char* const names[] = {"message",       "question",   "save dialog", "open dialog",
-                                        "folder dialog", "page setup", "modal window"};
+                                        "folder dialog", "page setup", "modal window", "print dialog"};
     return names[kind];
 }
 } // namespace
@@ -51,6 +52,14 @@ ScriptedResponder& ScriptedResponder::onOpenFile(const QString& path)
 ScriptedResponder& ScriptedResponder::onFolder(const QString& path)
 {
     m_queue.push_back({Kind::Folder, path});
+    return *this;
+}
+
+ScriptedResponder& ScriptedResponder::onPrintDialog(bool accept, const QString& pdfPath)
+{
+    Step step{Kind::Print, pdfPath};
+    step.accept = accept;
+    m_queue.push_back(step);
     return *this;
 }
 
@@ -127,6 +136,18 @@ bool ScriptedResponder::pageSetup(QPrinter*)
 {
     const auto step = take(Kind::PageSetup, QString());
     return step && step->accept;
+}
+
+bool ScriptedResponder::printDialog(QPrinter* printer)
+{
+    const auto step = take(Kind::Print, QString());
+    if (!step || !step->accept)
+        return false;
+    if (step->text && !step->text->isEmpty()) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(*step->text);
+    }
+    return true;
 }
 
 void ScriptedResponder::quit(int exitCode)

@@ -23,6 +23,8 @@ public:
     ScriptedResponder& onOpenFile(const QString& path);
     ScriptedResponder& onFolder(const QString& path);
     ScriptedResponder& onPageSetup(bool accept);
+    // The print dialog; with a path, the printer is pointed at that PDF file.
+    ScriptedResponder& onPrintDialog(bool accept, const QString& pdfPath = QString());
     // The function gets the dialog while it is "shown"; it may fill fields and click buttons.
     ScriptedResponder& onModal(std::function<void(QDialog*)> act);
 
@@ -42,13 +44,14 @@ public:
     QString openFile(const Prompt::FileRequest& r) override;
     QString chooseFolder(const Prompt::FileRequest& r) override;
     bool pageSetup(QPrinter* printer) override;
+    bool printDialog(QPrinter* printer) override;
     void beep() override { ++beeps; }
     void openUrl(const QUrl& url) override { urls << url.toString(); }
     void quit(int exitCode) override;
     int runModal(QDialog* dialog) override;
 
 private:
-    enum class Kind { Message, Question, SaveFile, OpenFile, Folder, PageSetup, Modal };
+    enum class Kind { Message, Question, SaveFile, OpenFile, Folder, PageSetup, Modal, Print };
     struct Step {
         Kind kind;
         std::optional<QString> text;
