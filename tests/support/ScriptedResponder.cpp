@@ -7,8 +7,9 @@
 namespace {
 const char* kindName(int kind)
 {
-    static const char* const names[] = {"message",       "question",   "save dialog", "open dialog",
-                                        "folder dialog", "page setup", "modal window", "print dialog"};
+    static const char* const names[] = {"message",      "question",      "save dialog",
+                                        "open dialog",  "folder dialog", "page setup",
+                                        "modal window", "print dialog"};
     return names[kind];
 }
 } // namespace
