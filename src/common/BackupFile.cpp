@@ -1,0 +1,138 @@
+#include "common/BackupFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace BackupFile {
+
+const QStringList& header()
+{
+    static const QStringList names{QStringLiteral("mealamt"),     QStringLiteral("mealid"),
+                                   QStringLiteral("mealname"),    QStringLiteral("mealtrans"),
+                                   QStringLiteral("mealtype"),    QStringLiteral("MealDate"),
+                                   QStringLiteral("TransNumber"), QStringLiteral("AlaCarte")};
+    return names;
+}
+
+QString lineEnd()
+{
+    return QStringLiteral("\n");
+}
+
+QByteArray line(const QStringList& fields)
+{
+    return (fields.join(QLatin1Char('\t')) + lineEnd()).toUtf8();
+}
+
+namespace {
+
+// Writes all of `bytes` to a descriptor; false with errno set on failure.
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// Opens a new file exclusively; a taken name gets a numbered suffix. -1 on failure.
+int openNew(const QString& folder, const QString& name, QString* path)
+{
+    const QFileInfo info(name);
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int n = 1; n < 1000; ++n) {
+        const QString candidate =
+            n == 1 ? name : base + QLatin1Char('-') + QString::number(n) + suffix;
+        *path = QDir(folder).filePath(candidate);
+        const int fd = ::open(QFile::encodeName(*path).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
+Result create(const QString& folder, const QString& name)
+{
+    return write(folder, name, {});
+}
+
+Result write(const QString& folder, const QString& name, const QList<QStringList>& rows)
+{
+    Result result;
+    const int fd = openNew(folder, name, &result.path);
+    if (fd < 0) {
+        result.errorCode = errno;
+        return result;
+    }
+    QByteArray bytes = line(header());
+    for (const QStringList& row : rows)
+        bytes += line(row);
+    result.ok = writeAll(fd, bytes);
+    result.errorCode = result.ok ? 0 : errno;
+    if (::close(fd) != 0 && result.ok) {
+        result.ok = false;
+        result.errorCode = errno;
+    }
+    return result;
+}
+
+Result append(const QString& path, const QStringList& fields)
+{
+    Result result;
+    result.path = path;
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        result.errorCode = errno;
+        return result;
+    }
+    result.ok = writeAll(fd, line(fields));
+    result.errorCode = result.ok ? 0 : errno;
+    if (::close(fd) != 0 && result.ok) {
+        result.ok = false;
+        result.errorCode = errno;
+    }
+    return result;
+}
+
+QList<QStringList> read(const QString& path, bool* ok)
+{
+    QList<QStringList> lines;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (ok)
+            *ok = false;
+        return lines;
+    }
+    const QByteArray bytes = file.readAll();
+    for (QByteArray text : bytes.split('\n')) {
+        if (text.endsWith('\r'))
+            text.chop(1);
+        lines.append(QString::fromUtf8(text).split(QLatin1Char('\t')));
+    }
+    // The last line end leaves one empty piece behind it.
+    if (!lines.isEmpty() && lines.last() == QStringList{QString()})
+        lines.removeLast();
+    if (ok)
+        *ok = file.error() == QFileDevice::NoError;
+    return lines;
+}
+
+} // namespace BackupFile

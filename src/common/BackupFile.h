@@ -1,0 +1,37 @@
+#pragma once
+
+// The tab-separated backup files of entries (register session and window backups, deposit
+// window backups, report-run backups): one layout, one line end, and files that are always
+// made new, owner-only, never through a link or over an earlier file.
+
+#include <QString>
+#include <QStringList>
+
+namespace BackupFile {
+
+// The header line's eight field names, in their order.
+const QStringList& header();
+// The end of every line written.
+QString lineEnd();
+// One line as written: the fields joined by TAB, then the line end.
+QByteArray line(const QStringList& fields);
+
+struct Result {
+    bool ok = false;
+    QString path;      // the file made (or written to)
+    int errorCode = 0; // the system's error number when not ok
+};
+
+// Makes a new file in `folder` named `name` (a taken name gets "-2", "-3", ... before its
+// extension) and writes the header line. Owner-only; never follows a link.
+Result create(const QString& folder, const QString& name);
+// Adds one line to a file this program made; never follows a link.
+Result append(const QString& path, const QStringList& fields);
+// A new file with the header and every row.
+Result write(const QString& folder, const QString& name, const QList<QStringList>& rows);
+
+// The lines of a backup file, split at TAB; CR LF and LF both end a line. The header is the
+// first element. Empty with ok false when the file cannot be read.
+QList<QStringList> read(const QString& path, bool* ok = nullptr);
+
+} // namespace BackupFile
