@@ -68,7 +68,7 @@ std::vector<qint64> KVB::ListedRowIds(const ListControl& list)
 
 bool KVB::AddMealRecord(const QString& kind, const QString& amount, const QString& ID,
                         const QString& name, qint64 mealTrans, const QString& date, qint64 number,
-                        const QString& alaCarte)
+                        const QString& alaCarte, qint64* rowid)
 {
     ServerConnectCheck();
     if (!isOpen())
@@ -79,6 +79,8 @@ bool KVB::AddMealRecord(const QString& kind, const QString& amount, const QStrin
                        "MealDate, TransNumber, AlaCarte) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
         {KindCode(kind), textValue(amount), textValue(ID), textValue(name), mealTrans,
          textValue(date), number, textValue(alaCarte)});
+    if (stored && rowid)
+        *rowid = RBData->lastInsertRowId();
     CheckError(location, 2);
     return stored;
 }
@@ -247,6 +249,20 @@ bool KVB::DeleteDepositItem(const QString& kind, qint64 rowid)
                         {rowid, stationPattern(kind)});
     CheckError(QStringLiteral("DeleteMeal"), 1);
     return ok && RBData->changes() == 1;
+}
+
+qint64 KVB::PendingCount(const QString& accountID)
+{
+    ServerConnectCheck();
+    if (!isOpen())
+        return -1;
+    const auto rows =
+        RBData->select(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = ?"), {accountID});
+    if (!rows) {
+        CheckError(QStringLiteral("PendingCount"), 1);
+        return -1;
+    }
+    return rows->field(0).toLongLong();
 }
 
 // ---- Pending sums --------------------------------------------------------------------------
@@ -496,8 +512,8 @@ void KVB::DepSaveTrial(qint64 n, ListControl& list)
     n = std::min<qint64>(n, list.rowCount());
     // The listed deposits are replaced as one change: all of them or none.
     StoreTransaction replace(RBData.get(), QStringLiteral("DepSaveTrial"));
-    bool ok = replace.begun() &&
-              deleteListed(*RBData, QStringLiteral("D"), ListedRowIds(list), nullptr);
+    bool ok =
+        replace.begun() && deleteListed(*RBData, QStringLiteral("D"), ListedRowIds(list), nullptr);
     for (int row = 0; ok && row < n; ++row) {
         ok = RBData->execute(
             QStringLiteral("INSERT INTO Meal (MealID, MealName, MealAmt, MealType, MealTrans) "
