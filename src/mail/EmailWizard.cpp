@@ -4,6 +4,19 @@
 
 namespace EmailWizard {
 
+namespace {
+HandedOver& handedOver()
+{
+    static HandedOver last;
+    return last;
+}
+} // namespace
+
+const HandedOver& LastHandOff()
+{
+    return handedOver();
+}
+
 bool safeAddress(const QString& address)
 {
     for (const QChar c : address) {
@@ -16,8 +29,7 @@ bool safeAddress(const QString& address)
 
 void HandOff(const QString& searchType, const QList<Recipient>& recipients)
 {
-    Q_UNUSED(searchType);
-    Q_UNUSED(recipients);
+    handedOver() = {searchType, App().Emails, recipients};
     App().FeatureNotAvailable();
 }
 

@@ -21,6 +21,14 @@ struct Recipient {
 // or a semicolon would reach further recipients or break the message's header.
 bool safeAddress(const QString& address);
 
+// What the wizard was handed last: its recipient list and their kind.
+struct HandedOver {
+    QString searchType;
+    bool email = false;
+    QList<Recipient> recipients;
+};
+const HandedOver& LastHandOff();
+
 // Hands the template in App and the recipients, all of one kind ("Students" or
 // "Families"), to the wizard: for e-mail when App.Emails is true, else for printed letters.
 void HandOff(const QString& searchType, const QList<Recipient>& recipients);
