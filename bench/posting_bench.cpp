@@ -11,6 +11,8 @@
 #include "store/Schema.h"
 #include "store/SqliteConnection.h"
 
+#include "SilentResponder.h"
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -28,29 +30,6 @@ constexpr int kHistoryRows = 1000000;
 constexpr int kFamilies = 5000; // two members each: students 1 to 10,000
 constexpr int kPendingLunches = 5000;
 const char* const kStatuses[] = {"F", "R", "R2", "P1", "P2", "P3", "A"};
-
-// Prompts have no one to answer them here: messages are counted, questions continue.
-class SilentResponder : public Prompt::Responder {
-public:
-    int messages = 0;
-    void message(const QString& text, Prompt::Icon) override
-    {
-        // The end of a run says it posted; anything else is worth seeing once or twice.
-        if (text.startsWith(QStringLiteral("The Meal Report was posted successfully")))
-            return;
-        if (++messages <= 3)
-            std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    Prompt::Choice question(const Prompt::Question&) override { return Prompt::Choice::Default; }
-    QString saveFile(const Prompt::FileRequest&) override { return {}; }
-    QString openFile(const Prompt::FileRequest&) override { return {}; }
-    QString chooseFolder(const Prompt::FileRequest&) override { return {}; }
-    bool pageSetup(QPrinter*) override { return false; }
-    void beep() override {}
-    void openUrl(const QUrl&) override {}
-    void quit(int) override {}
-    int runModal(QDialog*) override { return 0; }
-};
 
 // A list held in memory: what a report window's list holds, without a widget.
 class MemoryList : public ListControl {

@@ -2,6 +2,7 @@
 
 #include "accounts/TypeAhead.h"
 #include "app/App.h"
+#include "app/Menu.h"
 #include "common/BackupFile.h"
 #include "common/Dates.h"
 #include "common/DesignFonts.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QMenuBar>
 
 namespace {
 
@@ -35,6 +37,22 @@ Deposit::Deposit(QWidget* parent) : ElasticWindow(parent)
 {
     setupUi(this);
     setObjectName(QStringLiteral("Deposit"));
+    // The window shows the program's menubar above its own controls, which alone follow the
+    // window's size; File > Close closes it.
+    for (QObject* child : children()) {
+        if (child->isWidgetType())
+            elastic().Controls.append(child);
+    }
+    m_menuBar = Menu::create(this);
+    const int barHeight = m_menuBar->sizeHint().height();
+    for (QObject* control : std::as_const(elastic().Controls)) {
+        auto* widget = static_cast<QWidget*>(control);
+        widget->move(widget->x(), widget->y() + barHeight);
+    }
+    resize(width(), height() + barHeight);
+    m_menuBar->setGeometry(0, 0, width(), barHeight);
+    Menu::SetEnableMenuItems(this,
+                             [] { ::Menu()->item(QStringLiteral("FileClose"))->setEnabled(true); });
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(64, 64);
     DesignFonts::apply(this);
@@ -96,6 +114,11 @@ void Deposit::Open()
                        {}, students);
     Code::CenterStage(this);
     SumDeposits();
+}
+
+void Deposit::Resized()
+{
+    m_menuBar->resize(width(), m_menuBar->height());
 }
 
 void Deposit::closeEvent(QCloseEvent* event)

@@ -9,6 +9,8 @@
 #include "common/Money.h"
 #include "ui_Deposit.h"
 
+class QMenuBar;
+
 class Deposit : public ElasticWindow, public Ui::DepositForm {
     Q_OBJECT
 public:
@@ -50,6 +52,8 @@ public:
 
 protected:
     void Open() override;
+    void Resized() override;
+    void Resizing() override { Resized(); }
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -65,6 +69,7 @@ private:
     void refreshCounts();
     bool isMilk() const;
 
+    QMenuBar* m_menuBar = nullptr;
     Account m_account;
     // True while the ID field shows what the last look-up settled on, unedited.
     bool m_settled = false;

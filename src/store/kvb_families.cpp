@@ -241,11 +241,18 @@ void fillThreeColumns(RecordSet& walk, const QString& numberColumn, QTreeWidget*
 {
     list->hide();
     list->clear();
+    const int number = walk.columnIndex(numberColumn);
+    const int last = walk.columnIndex(u"Last");
+    const int first = walk.columnIndex(u"First");
+    // Added at once: a type-ahead key refills the list with every student of the school.
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(qsizetype(walk.rowCount()));
     for (walk.moveFirst(); !walk.eof(); walk.moveNext()) {
-        Records::addNameRow(list, walk, numberColumn);
+        rows.append(new QTreeWidgetItem({walk.text(number), walk.text(last), walk.text(first)}));
         if (afterRow)
             afterRow();
     }
+    list->addTopLevelItems(rows);
     list->show();
 }
 } // namespace

@@ -425,10 +425,16 @@ void KVB::DisplayLRM(const QString& query, const QVariantList& params, ListContr
     const int id = rows->columnIndex(u"ID");
     const int last = rows->columnIndex(u"Last");
     const int first = rows->columnIndex(u"First");
+    // Added at once: a type-ahead key refills the list with every student of the school.
+    QStringList names;
+    QVariantList tags;
+    names.reserve(qsizetype(rows->rowCount()));
+    tags.reserve(qsizetype(rows->rowCount()));
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-        list.addRow(rows->text(last) + QStringLiteral(", ") + rows->text(first));
-        list.setRowTag(list.lastIndex(), rows->text(id));
+        names.append(rows->text(last) + QStringLiteral(", ") + rows->text(first));
+        tags.append(rows->text(id));
     }
+    list.addRows(names, tags);
     list.setVisible(true);
     list.sortByColumn(0);
     CheckError(QStringLiteral("LunchDisplayStudents"), 1);
