@@ -10,7 +10,7 @@
 #include "store/KVB.h"
 #include "store/Schema.h"
 
-#include "SilentResponder.h"
+#include "BenchSupport.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -31,29 +31,14 @@ void check(int rc, sqlite3* db, const char* what)
         throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
 }
 
-struct Office {
-    QTemporaryDir dir;
-    QString path;
-    SilentResponder responder;
+struct Office : BenchDataFile {
     Families* families = nullptr;
     Deposit* deposit = nullptr;
 
     Office()
     {
-        if (!dir.isValid())
-            throw std::runtime_error("no temporary folder");
-        Paths::setProgramFolder(dir.path());
-        Paths::setDocumentsFolder(dir.path());
-        path = dir.filePath(QStringLiteral("QZD2011.kvb"));
         generate();
-        Prompt::install(&responder);
-        installApp(std::make_unique<class App>());
-        class App& app = App();
-        app.RdbDataFile = QStringLiteral("QZD2011.kvb");
-        app.RDB = std::make_unique<KVB>();
-        app.RDB->OpenNewData();
-        if (!app.RDB->isOpen())
-            throw std::runtime_error("the data file did not open");
+        open();
         // The windows as the office has them open: shown, their lists filled.
         families = new Families;
         families->show();

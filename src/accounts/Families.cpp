@@ -548,39 +548,36 @@ int Families::listedFamilyRow(const QString& number) const
 // ---- Searches
 // ---------------------------------------------------------------------------------------
 
+namespace {
+// The refill of a searched list: every row, or those whose last name matches the typed text.
+// The text keeps the wildcards "%" and "_" of LIKE: it is a search pattern.
+SqlQuery nameSearch(const QString& select, const QString& text)
+{
+    if (text.isEmpty())
+        return SqlQuery(select + QStringLiteral(" order by Last"));
+    return SqlQuery(select + QStringLiteral(" where Last LIKE ? order by Last"),
+                    {text + QLatin1Char('%')});
+}
+} // namespace
+
 bool Families::FindName_KeyDown(const QString& key)
 {
-    return TypeAhead::KeyDown(
-        FindName, key,
-        [this](const QString& text) {
-            // The typed text keeps the wildcards "%" and "_" of LIKE: it is a search pattern.
-            store().FamilyDisplay(
-                text.isEmpty()
-                    ? SqlQuery(QStringLiteral("Select rowid, FamilyID, Last, First from "
-                                              "Families order by Last"))
-                    : SqlQuery(QStringLiteral("Select rowid, FamilyID, Last, First from "
-                                              "Families where Last LIKE ? order by Last"),
-                               {text + QLatin1Char('%')}),
-                FamilyList);
-        },
-        [this] { FindName->setFocus(); });
+    const auto fill = [this](const QString& text) {
+        store().FamilyDisplay(
+            nameSearch(QStringLiteral("Select rowid, FamilyID, Last, First from Families"), text),
+            FamilyList);
+    };
+    return TypeAhead::KeyDown(FindName, key, fill, [this] { FindName->setFocus(); });
 }
 
 bool Families::FindStudent_KeyDown(const QString& key)
 {
-    return TypeAhead::KeyDown(
-        FindStudent, key,
-        [this](const QString& text) {
-            store().FamDisplayData(
-                text.isEmpty()
-                    ? SqlQuery(QStringLiteral("Select rowid, ID, Last, First from Students "
-                                              "order by Last"))
-                    : SqlQuery(QStringLiteral("Select rowid, ID, Last, First from Students "
-                                              "where Last LIKE ? order by Last"),
-                               {text + QLatin1Char('%')}),
-                ListAccounts);
-        },
-        [this] { FindStudent->setFocus(); });
+    const auto fill = [this](const QString& text) {
+        store().FamDisplayData(
+            nameSearch(QStringLiteral("Select rowid, ID, Last, First from Students"), text),
+            ListAccounts);
+    };
+    return TypeAhead::KeyDown(FindStudent, key, fill, [this] { FindStudent->setFocus(); });
 }
 
 // ---- Deleting
