@@ -14,8 +14,10 @@
 #include "store/Records.h"
 #include "store/StoreTransaction.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QStyle>
 
 namespace {
 
@@ -71,6 +73,17 @@ Families::Families(QWidget* parent) : QWidget(parent, Qt::Window)
     ListStudents->setDragDropMode(QAbstractItemView::InternalMove);
     setShares(ListStudents, {20, 40, 40});
     ListAccounts_Open();
+
+    // The PIN opens the family's account on the parent web service: hidden unless asked for.
+    FamilyPin->setEchoMode(QLineEdit::Password);
+    QAction* reveal = FamilyPin->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                           QLineEdit::TrailingPosition);
+    reveal->setObjectName(QStringLiteral("RevealPin"));
+    reveal->setCheckable(true);
+    reveal->setToolTip(QStringLiteral("Show the PIN"));
+    connect(reveal, &QAction::toggled, this, [this](bool shown) {
+        FamilyPin->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+    });
 
     FieldEvents::setDefaultButton(this, AddFamily);
     FieldEvents::onDoubleClick(FamilyList, [this](int row) { FamilyList_DoubleClick(row); });

@@ -8,6 +8,8 @@
 #include "launcher/About.h"
 #include "mail/EmailWizard.h"
 
+#include <QAction>
+
 namespace {
 
 const QString kEveryFamilyColumn = QStringLiteral(
@@ -82,6 +84,14 @@ TEST_F(FamiliesWindowTest, OpensFromTheLauncherAndTheMenuWithItsListsAndCount)
     EXPECT_FALSE(w->DeleteFamily->isEnabled());
     EXPECT_EQ(w->width(), 609);
     EXPECT_FALSE(DataEntryFamilyManager()->isEnabled());
+    // The PIN shows only while its reveal button is down.
+    EXPECT_EQ(w->FamilyPin->echoMode(), QLineEdit::Password);
+    auto* reveal = w->FamilyPin->findChild<QAction*>(QStringLiteral("RevealPin"));
+    ASSERT_NE(reveal, nullptr);
+    reveal->trigger();
+    EXPECT_EQ(w->FamilyPin->echoMode(), QLineEdit::Normal);
+    reveal->trigger();
+    EXPECT_EQ(w->FamilyPin->echoMode(), QLineEdit::Password);
 
     w->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
