@@ -77,6 +77,9 @@ Deposit::Deposit(QWidget* parent) : ElasticWindow(parent)
     Reference_Open();
 
     FieldEvents::setDefaultButton(this, Accept);
+    // A click on Accept leaves the focus where it is: an ID changed and not yet looked up is
+    // looked up and shown by the click, not stored.
+    Accept->setFocusPolicy(Qt::TabFocus);
     FieldEvents::onKeyDown(IDNumber, [this](const QString& key) { return IDNumber_KeyDown(key); });
     FieldEvents::onLostFocus(IDNumber, [this] { IDNumber_LostFocus(); });
     connect(IDNumber, &QLineEdit::textEdited, this, [this] { m_settled = false; });

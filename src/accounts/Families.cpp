@@ -39,7 +39,7 @@ bool numberIsSet(const QString& text)
 // Column widths as shares of the list's width.
 void setShares(QTreeWidget* list, std::initializer_list<int> percents)
 {
-    const int width = list->viewport()->width() > 0 ? list->width() - 4 : list->width();
+    const int width = list->width() - 2 * list->frameWidth();
     int column = 0;
     for (const int percent : percents)
         list->setColumnWidth(column++, width * percent / 100);

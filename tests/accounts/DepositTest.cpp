@@ -251,7 +251,7 @@ TEST_F(DepositWindowTest, AChangedIdIsLookedUpAndShownBeforeAnythingIsStored)
     w->IDNumber->setFocus();
     w->IDNumber->selectAll();
     QTest::keyClicks(w->IDNumber, QStringLiteral("102"));
-    press(w->IDNumber, Qt::Key_Return);
+    QTest::mouseClick(w->Accept, Qt::LeftButton);
     EXPECT_EQ(value(QStringLiteral("Select count(*) from Meal")), QStringLiteral("0"));
     EXPECT_TRUE(preview(w).startsWith(QStringLiteral("Ng, Ray")));
     EXPECT_TRUE(preview(w).endsWith(QStringLiteral("Future Balance = 5.00")));
