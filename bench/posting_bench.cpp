@@ -11,6 +11,8 @@
 #include "store/Schema.h"
 #include "store/SqliteConnection.h"
 
+#include "BenchSupport.h"
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -28,29 +30,6 @@ constexpr int kHistoryRows = 1000000;
 constexpr int kFamilies = 5000; // two members each: students 1 to 10,000
 constexpr int kPendingLunches = 5000;
 const char* const kStatuses[] = {"F", "R", "R2", "P1", "P2", "P3", "A"};
-
-// Prompts have no one to answer them here: messages are counted, questions continue.
-class SilentResponder : public Prompt::Responder {
-public:
-    int messages = 0;
-    void message(const QString& text, Prompt::Icon) override
-    {
-        // The end of a run says it posted; anything else is worth seeing once or twice.
-        if (text.startsWith(QStringLiteral("The Meal Report was posted successfully")))
-            return;
-        if (++messages <= 3)
-            std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    Prompt::Choice question(const Prompt::Question&) override { return Prompt::Choice::Default; }
-    QString saveFile(const Prompt::FileRequest&) override { return {}; }
-    QString openFile(const Prompt::FileRequest&) override { return {}; }
-    QString chooseFolder(const Prompt::FileRequest&) override { return {}; }
-    bool pageSetup(QPrinter*) override { return false; }
-    void beep() override {}
-    void openUrl(const QUrl&) override {}
-    void quit(int) override {}
-    int runModal(QDialog*) override { return 0; }
-};
 
 // A list held in memory: what a report window's list holds, without a widget.
 class MemoryList : public ListControl {
@@ -167,31 +146,15 @@ void queuePending(sqlite3* db)
     exec(db, "COMMIT");
 }
 
-struct DataFile {
-    QTemporaryDir dir;
-    QString path;
-    SilentResponder responder;
-    std::unique_ptr<class App> previous;
-
+struct DataFile : BenchDataFile {
     DataFile()
     {
-        if (!dir.isValid())
-            throw std::runtime_error("no temporary folder");
-        Paths::setProgramFolder(dir.path());
-        Paths::setDocumentsFolder(dir.path());
-        path = dir.filePath(QStringLiteral("QZD2011.kvb"));
         generate();
-        Prompt::install(&responder);
-        installApp(std::make_unique<class App>());
-        class App& app = App();
-        for (int row = 0; row <= 9; ++row)
-            app.RatesLunch[size_t(row)] = QString::number(0.25 * row + 0.40, 'f', 2);
-        app.Transaction = QStringLiteral("Lunch");
-        app.RdbDataFile = QStringLiteral("QZD2011.kvb");
-        app.RDB = std::make_unique<KVB>();
-        app.RDB->OpenNewData();
-        if (!app.RDB->isOpen())
-            throw std::runtime_error("the data file did not open");
+        open([](class App& app) {
+            for (int row = 0; row <= 9; ++row)
+                app.RatesLunch[size_t(row)] = QString::number(0.25 * row + 0.40, 'f', 2);
+            app.Transaction = QStringLiteral("Lunch");
+        });
     }
 
     void generate()

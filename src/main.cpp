@@ -1,7 +1,10 @@
 // Platewell: the school food-service office program.
 
+#include "accounts/Deposit.h"
+#include "accounts/Families.h"
 #include "app/App.h"
 #include "app/Menu.h"
+#include "app/WorkWindows.h"
 #include "common/FileTypes.h"
 #include "common/Paths.h"
 
@@ -22,6 +25,9 @@ int main(int argc, char* argv[])
     // The one menubar and the application's handlers exist before any window.
     App().MenuBar = Menu();
     App::_ApplicationAddMenuHandlers();
+    // The working windows built so far replace their stand-ins.
+    WorkWindows::provide(QStringLiteral("Families"), [] { return new Families; });
+    WorkWindows::provide(QStringLiteral("Deposit"), [] { return new Deposit; });
     QObject::connect(&qt, &QCoreApplication::aboutToQuit, [] { App().Event_Close(); });
     // Start-up runs inside the event loop, so a quit anywhere in it ends the loop.
     QTimer::singleShot(0, [] { App().Event_Open(); });

@@ -62,6 +62,35 @@ template <class Widget> void WidgetList<Widget>::addRow(const QString& firstCell
     m_widget.setSortingEnabled(sorting);
 }
 
+void ListControl::addRows(const QStringList& firstCells, const QVariantList& tags)
+{
+    for (qsizetype i = 0; i < firstCells.size(); ++i) {
+        addRow(firstCells.at(i));
+        setRowTag(lastIndex(), tags.value(i));
+    }
+}
+
+template <class Widget>
+void WidgetList<Widget>::addRows(const QStringList& firstCells, const QVariantList& tags)
+{
+    if constexpr (isTable<Widget>) {
+        ListControl::addRows(firstCells, tags);
+    } else {
+        QList<QTreeWidgetItem*> items;
+        items.reserve(firstCells.size());
+        for (qsizetype i = 0; i < firstCells.size(); ++i) {
+            auto* item = new QTreeWidgetItem;
+            item->setText(0, firstCells.at(i));
+            item->setData(0, kTagRole, tags.value(i));
+            items.append(item);
+        }
+        const bool sorting = m_widget.isSortingEnabled();
+        m_widget.setSortingEnabled(false);
+        m_widget.addTopLevelItems(items);
+        m_widget.setSortingEnabled(sorting);
+    }
+}
+
 template <class Widget> QString WidgetList<Widget>::cell(int row, int column) const
 {
     if (!inside(row, column))

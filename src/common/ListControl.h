@@ -5,6 +5,7 @@
 // so an operation that fills or reads a list works on whichever widget a window uses.
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class QTableWidget;
@@ -21,6 +22,8 @@ public:
     virtual void removeAllRows() = 0;
     // Appends a row whose first cell holds the text; lastIndex() is then that row.
     virtual void addRow(const QString& firstCell) = 0;
+    // Appends rows at once, each given its first cell and its tag (two lists of one length).
+    virtual void addRows(const QStringList& firstCells, const QVariantList& tags);
     virtual int lastIndex() const = 0;
     // Cells outside the list read as empty; writes outside it are ignored.
     virtual QString cell(int row, int column) const = 0;
@@ -46,6 +49,7 @@ public:
     int columnCount() const override { return m_widget.columnCount(); }
     void removeAllRows() override;
     void addRow(const QString& firstCell) override;
+    void addRows(const QStringList& firstCells, const QVariantList& tags) override;
     int lastIndex() const override { return rowCount() - 1; }
     QString cell(int row, int column) const override;
     void setCell(int row, int column, const QString& text) override;

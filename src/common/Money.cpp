@@ -1,5 +1,8 @@
 #include "common/Money.h"
 
+#include <QList>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -92,6 +95,70 @@ QString text(Cents cents)
     out += QLatin1Char('.');
     out += QString::number(part).rightJustified(2, QLatin1Char('0'));
     return out;
+}
+
+QString groupedText(Cents cents)
+{
+    QString plain = text(cents);
+    const qsizetype point = plain.indexOf(QLatin1Char('.'));
+    const qsizetype firstDigit = plain.startsWith(QLatin1Char('-')) ? 1 : 0;
+    for (qsizetype at = point - 3; at > firstDigit; at -= 3)
+        plain.insert(at, QLatin1Char(','));
+    return plain;
+}
+
+std::optional<Cents> parse(QStringView text)
+{
+    QStringView rest = text.trimmed();
+    bool negative = false;
+    bool dollar = false;
+    bool sign = false;
+    // The sign and the dollar mark, in either order, each at most once.
+    while (!rest.isEmpty()) {
+        const QChar c = rest.front();
+        if (!sign && (c == QLatin1Char('-') || c == QLatin1Char('+'))) {
+            sign = true;
+            negative = c == QLatin1Char('-');
+        } else if (!dollar && c == QLatin1Char('$')) {
+            dollar = true;
+        } else {
+            break;
+        }
+        rest = rest.mid(1);
+    }
+    const qsizetype point = rest.indexOf(QLatin1Char('.'));
+    const QStringView whole = point < 0 ? rest : rest.left(point);
+    const QStringView fraction = point < 0 ? QStringView() : rest.mid(point + 1);
+    if ((whole.isEmpty() && fraction.isEmpty()) || fraction.size() > 2)
+        return std::nullopt;
+    for (const QChar c : fraction) {
+        if (!isDigit(c))
+            return std::nullopt;
+    }
+    const QList<QStringView> groups = whole.split(QLatin1Char(','));
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const QStringView group = groups.at(i);
+        // With commas: 1 to 3 digits first, then groups of exactly three.
+        const bool sized = groups.size() == 1 ? true
+                           : i == 0           ? !group.isEmpty() && group.size() <= 3
+                                              : group.size() == 3;
+        if (!sized || !std::all_of(group.begin(), group.end(), isDigit))
+            return std::nullopt;
+    }
+    QString digits = whole.toString();
+    digits.remove(QLatin1Char(','));
+    // Beyond any amount the program keeps.
+    if (digits.size() > 15)
+        return std::nullopt;
+    Cents cents = 0;
+    for (const QChar c : digits)
+        cents = cents * 10 + (c.unicode() - '0');
+    cents *= 100;
+    if (!fraction.isEmpty())
+        cents += (fraction.at(0).unicode() - '0') * 10;
+    if (fraction.size() == 2)
+        cents += fraction.at(1).unicode() - '0';
+    return negative ? -cents : cents;
 }
 
 Cents fromDouble(double dollars)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <optional>
 
 namespace Money {
 
@@ -23,6 +24,13 @@ Cents toCents(QStringView text);
 // Money text: minus only when negative, no leading zero, always "." and two decimals.
 // Zero is ".00", never "-.00".
 QString text(Cents cents);
+// The same with thousands separators ("-###,###.00"): "1,250.00".
+QString groupedText(Cents cents);
+
+// A typed amount read as money, or nullopt when the text is not wholly one: blanks around it,
+// an optional sign and "$" (either order), digits (thousands commas allowed in groups of
+// three), and up to two decimals. "$20" is 2000, "1,250.00" 125000, "-.5" -50.
+std::optional<Cents> parse(QStringView text);
 
 // The floating-point columns hold dollars; these convert at that edge.
 Cents fromDouble(double dollars);

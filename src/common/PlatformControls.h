@@ -16,6 +16,8 @@ class BevelButton : public QPushButton {
     Q_OBJECT
 public:
     explicit BevelButton(const QString& caption = QString(), QWidget* parent = nullptr);
+    // As a window layout makes it; the layout sets the caption.
+    explicit BevelButton(QWidget* parent) : BevelButton(QString(), parent) {}
 };
 
 // A plain drawing surface; its backdrop picture is drawn at its top left, unscaled.

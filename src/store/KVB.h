@@ -115,9 +115,10 @@ public:
     static std::vector<qint64> ListedRowIds(const ListControl& list);
 
     // Pending entries (kvb_posting.cpp). The writers answer whether the row was stored.
+    // With `rowid`, the new row's rowid is put there when it was stored.
     bool AddMealRecord(const QString& kind, const QString& amount, const QString& ID,
                        const QString& name, qint64 mealTrans, const QString& date, qint64 number,
-                       const QString& alaCarte);
+                       const QString& alaCarte, qint64* rowid = nullptr);
     bool DepBulk(const QString& ID, const QString& amount, const QString& name);
     void CountMealType();
     void CountMealAdd(const QString& code);
@@ -130,6 +131,9 @@ public:
     bool MealDeletePost(const QString& kind, const std::vector<qint64>& rowids);
     bool DepDelete(const std::vector<qint64>& rowids);
     bool DeleteDepositItem(const QString& kind, qint64 rowid);
+    // The pending rows of an account ("F12" for a family) at every station; -1 when they
+    // could not be counted (reported).
+    qint64 PendingCount(const QString& accountID);
 
     // Pending sums and register lists. Sums are signed: deposits add, charges subtract.
     Money::Cents MealsInWaiting(const QString& ID);
@@ -240,12 +244,20 @@ public:
     void ExportSearchCriteria(const SqlQuery& query);
     void SearchSingle(const QString& id);
 
-    // Family record.
+    // Family record. The writers answer whether they wrote; a save leaves the balance, the
+    // deposit total and the note as they are stored, so a posting made since the family was
+    // loaded is kept and no other family's note arrives.
     void FamilyGet(const QString& familyID);
-    void FamilySave(const QString& familyID);
-    void FamilyAdd();
-    void FamilyDelete(const QString& familyID);
-    void FamSetToZero(const QString& studentID);
+    bool FamilySave(const QString& familyID);
+    bool FamilyAdd();
+    bool FamilyDelete(const QString& familyID);
+    bool FamSetToZero(const QString& studentID);
+    // Writes a family's number into one member's account and, with `withAddress`, the current
+    // family's address, city, state, zip and phone, and its e-mail text into Marked; nothing
+    // else of the account. Accounts numbered 0 or below are never members.
+    bool FamilyStampMember(const QString& studentID, const QString& familyID, bool withAddress);
+    // The family's stored balance; nullopt when there is no such family (or it cannot be read).
+    std::optional<Money::Cents> FamilyBalanceNow(const QString& familyID);
     qint64 FamilyCount(const SqlQuery& query);
     void FamilyDisplay(const SqlQuery& query, QTreeWidget* list);
     void FamDisplayData(const SqlQuery& query, QTreeWidget* list);

@@ -97,7 +97,7 @@ void KVB::FamilyGet(const QString& familyID)
     CheckError(location, 4);
 }
 
-void KVB::FamilySave(const QString& familyID)
+bool KVB::FamilySave(const QString& familyID)
 {
     ServerConnectCheck();
     const class App& app = App();
@@ -112,30 +112,32 @@ void KVB::FamilySave(const QString& familyID)
     CheckError(location, 1);
     if (!rows) {
         Records::endRun(failure);
-        return;
+        return false;
     }
     // Only a family that exists is saved; none is made here.
     if (rows->rowCount() == 0)
-        return;
+        return false;
     QString pin = app.FamPIN;
     pin.remove(QLatin1Char(' '));
     CheckError(location, 2);
     CheckError(location, 3);
     CheckError(location, 4);
-    RBData->execute(QStringLiteral("Update Families set Address = ?, Family_Amt = ?, City = ?, "
-                                   "First = ?, FamilyID = ?, Last = ?, Note = ?, Phone = ?, "
-                                   "State = ?, Status = ?, Email = ?, Students = ?, Zip = ?, "
-                                   "Dep_Total = ?, FamilyPIN = ? where rowid = ?"),
-                    {app.FamAddress, app.FamBalance, app.FamCity, app.FamFirst, app.FamID,
-                     app.FamLast, app.FamNote, app.FamPhone, app.FamState, app.FamStatus.toUpper(),
-                     app.FamEmail, app.FamStudents, app.FamZip, app.FamDepTotal, pin,
-                     rows->field(0)});
+    // The balance and the deposit total belong to the posting, and the note has no editor:
+    // what was loaded may be stale or another family's, so the stored values stay.
+    const bool written = RBData->execute(
+        QStringLiteral("Update Families set Address = ?, City = ?, First = ?, FamilyID = ?, "
+                       "Last = ?, Phone = ?, State = ?, Status = ?, Email = ?, Students = ?, "
+                       "Zip = ?, FamilyPIN = ? where rowid = ?"),
+        {app.FamAddress, app.FamCity, app.FamFirst, app.FamID, app.FamLast, app.FamPhone,
+         app.FamState, app.FamStatus.toUpper(), app.FamEmail, app.FamStudents, app.FamZip, pin,
+         rows->field(0)});
     CheckError(location, 1);
     CheckError(location, 2);
     CheckError(location, 5);
+    return written;
 }
 
-void KVB::FamilyAdd()
+bool KVB::FamilyAdd()
 {
     ServerConnectCheck();
     const class App& app = App();
@@ -143,42 +145,83 @@ void KVB::FamilyAdd()
     CheckError(location, 0);
     CheckError(location, 10);
     CheckError(location, 30);
+    bool added = false;
     if (isOpen()) {
-        RBData->insertRecord(QStringLiteral("Families"),
-                             {{QStringLiteral("Address"), app.FamAddress.left(34)},
-                              {QStringLiteral("City"), app.FamCity},
-                              {QStringLiteral("First"), app.FamFirst.left(19)},
-                              {QStringLiteral("FamilyID"), qint64(Money::readNumber(app.FamID))},
-                              {QStringLiteral("Last"), app.FamLast.left(19)},
-                              {QStringLiteral("Phone"), app.FamPhone},
-                              {QStringLiteral("Note"), app.FamNote},
-                              {QStringLiteral("State"), app.FamState},
-                              {QStringLiteral("Status"), app.FamStatus},
-                              {QStringLiteral("Email"), app.FamEmail},
-                              {QStringLiteral("Students"), app.FamStudents},
-                              {QStringLiteral("Zip"), app.FamZip},
-                              {QStringLiteral("Dep_Total"), QString()},
-                              {QStringLiteral("FamilyPIN"), app.FamPIN}});
+        added = RBData->insertRecord(
+            QStringLiteral("Families"),
+            {{QStringLiteral("Address"), app.FamAddress.left(34)},
+             {QStringLiteral("City"), app.FamCity},
+             {QStringLiteral("First"), app.FamFirst.left(19)},
+             {QStringLiteral("FamilyID"), qint64(Money::readNumber(app.FamID))},
+             {QStringLiteral("Last"), app.FamLast.left(19)},
+             {QStringLiteral("Phone"), app.FamPhone},
+             {QStringLiteral("Note"), app.FamNote},
+             {QStringLiteral("State"), app.FamState},
+             {QStringLiteral("Status"), app.FamStatus},
+             {QStringLiteral("Email"), app.FamEmail},
+             {QStringLiteral("Students"), app.FamStudents},
+             {QStringLiteral("Zip"), app.FamZip},
+             {QStringLiteral("Dep_Total"), QString()},
+             {QStringLiteral("FamilyPIN"), app.FamPIN}});
     }
     CheckError(location, 99);
     CheckError(location, 100);
+    return added;
 }
 
-void KVB::FamilyDelete(const QString& familyID)
+bool KVB::FamilyDelete(const QString& familyID)
 {
     ServerConnectCheck();
     if (!isOpen())
-        return;
-    RBData->execute(QStringLiteral("Delete from Families where FamilyID = ?"), {familyID});
+        return false;
+    const bool deleted =
+        RBData->execute(QStringLiteral("Delete from Families where FamilyID = ?"), {familyID});
     CheckError(QStringLiteral("FamilyDelete"), 1);
+    return deleted;
 }
 
-void KVB::FamSetToZero(const QString& studentID)
+bool KVB::FamSetToZero(const QString& studentID)
 {
     ServerConnectCheck();
-    if (isOpen())
-        RBData->execute(QStringLiteral("Update Students set FamilyID = 0 where ID = ?"),
-                        {studentID});
+    if (!isOpen())
+        return false;
+    const bool detached = RBData->execute(
+        QStringLiteral("Update Students set FamilyID = 0 where ID = ?"), {studentID});
+    // Reported, since a caller's deletion rolls back on it.
+    CheckError(QStringLiteral("FamSetToZero"), 1);
+    return detached;
+}
+
+bool KVB::FamilyStampMember(const QString& studentID, const QString& familyID, bool withAddress)
+{
+    ServerConnectCheck();
+    const class App& app = App();
+    if (!isOpen() || Money::readNumber(studentID) <= 0)
+        return false;
+    const bool written =
+        withAddress
+            ? RBData->execute(QStringLiteral("Update Students set FamilyID = ?, Address = ?, "
+                                             "City = ?, State = ?, Zip = ?, Phone = ?, "
+                                             "Marked = ? where ID = ?"),
+                              {familyID, app.FamAddress, app.FamCity, app.FamState, app.FamZip,
+                               app.FamPhone, app.FamEmail, studentID})
+            : RBData->execute(QStringLiteral("Update Students set FamilyID = ? where ID = ?"),
+                              {familyID, studentID});
+    CheckError(QStringLiteral("FamilyStampMember"), 1);
+    return written;
+}
+
+std::optional<Money::Cents> KVB::FamilyBalanceNow(const QString& familyID)
+{
+    ServerConnectCheck();
+    if (!isOpen())
+        return std::nullopt;
+    const auto rows = RBData->select(
+        QStringLiteral("Select Family_Amt from Families where FamilyID = ?"), {familyID});
+    CheckError(QStringLiteral("FamilyBalance"), 1);
+    if (!rows || rows->rowCount() == 0)
+        return std::nullopt;
+    return Money::toCents(rows->text(0));
 }
 
 // ---- Counts, lists and siblings ---------------------------------------------------------
@@ -198,11 +241,18 @@ void fillThreeColumns(RecordSet& walk, const QString& numberColumn, QTreeWidget*
 {
     list->hide();
     list->clear();
+    const int number = walk.columnIndex(numberColumn);
+    const int last = walk.columnIndex(u"Last");
+    const int first = walk.columnIndex(u"First");
+    // Added at once: a type-ahead key refills the list with every student of the school.
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(qsizetype(walk.rowCount()));
     for (walk.moveFirst(); !walk.eof(); walk.moveNext()) {
-        Records::addNameRow(list, walk, numberColumn);
+        rows.append(new QTreeWidgetItem({walk.text(number), walk.text(last), walk.text(first)}));
         if (afterRow)
             afterRow();
     }
+    list->addTopLevelItems(rows);
     list->show();
 }
 } // namespace

@@ -68,7 +68,7 @@ std::vector<qint64> KVB::ListedRowIds(const ListControl& list)
 
 bool KVB::AddMealRecord(const QString& kind, const QString& amount, const QString& ID,
                         const QString& name, qint64 mealTrans, const QString& date, qint64 number,
-                        const QString& alaCarte)
+                        const QString& alaCarte, qint64* rowid)
 {
     ServerConnectCheck();
     if (!isOpen())
@@ -79,6 +79,8 @@ bool KVB::AddMealRecord(const QString& kind, const QString& amount, const QStrin
                        "MealDate, TransNumber, AlaCarte) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
         {KindCode(kind), textValue(amount), textValue(ID), textValue(name), mealTrans,
          textValue(date), number, textValue(alaCarte)});
+    if (stored && rowid)
+        *rowid = RBData->lastInsertRowId();
     CheckError(location, 2);
     return stored;
 }
@@ -249,6 +251,20 @@ bool KVB::DeleteDepositItem(const QString& kind, qint64 rowid)
     return ok && RBData->changes() == 1;
 }
 
+qint64 KVB::PendingCount(const QString& accountID)
+{
+    ServerConnectCheck();
+    if (!isOpen())
+        return -1;
+    const auto rows =
+        RBData->select(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = ?"), {accountID});
+    if (!rows) {
+        CheckError(QStringLiteral("PendingCount"), 1);
+        return -1;
+    }
+    return rows->field(0).toLongLong();
+}
+
 // ---- Pending sums --------------------------------------------------------------------------
 
 namespace {
@@ -409,10 +425,16 @@ void KVB::DisplayLRM(const QString& query, const QVariantList& params, ListContr
     const int id = rows->columnIndex(u"ID");
     const int last = rows->columnIndex(u"Last");
     const int first = rows->columnIndex(u"First");
+    // Added at once: a type-ahead key refills the list with every student of the school.
+    QStringList names;
+    QVariantList tags;
+    names.reserve(qsizetype(rows->rowCount()));
+    tags.reserve(qsizetype(rows->rowCount()));
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-        list.addRow(rows->text(last) + QStringLiteral(", ") + rows->text(first));
-        list.setRowTag(list.lastIndex(), rows->text(id));
+        names.append(rows->text(last) + QStringLiteral(", ") + rows->text(first));
+        tags.append(rows->text(id));
     }
+    list.addRows(names, tags);
     list.setVisible(true);
     list.sortByColumn(0);
     CheckError(QStringLiteral("LunchDisplayStudents"), 1);
@@ -496,8 +518,8 @@ void KVB::DepSaveTrial(qint64 n, ListControl& list)
     n = std::min<qint64>(n, list.rowCount());
     // The listed deposits are replaced as one change: all of them or none.
     StoreTransaction replace(RBData.get(), QStringLiteral("DepSaveTrial"));
-    bool ok = replace.begun() &&
-              deleteListed(*RBData, QStringLiteral("D"), ListedRowIds(list), nullptr);
+    bool ok =
+        replace.begun() && deleteListed(*RBData, QStringLiteral("D"), ListedRowIds(list), nullptr);
     for (int row = 0; ok && row < n; ++row) {
         ok = RBData->execute(
             QStringLiteral("INSERT INTO Meal (MealID, MealName, MealAmt, MealType, MealTrans) "

@@ -1,6 +1,7 @@
 // Text, number, date and question helpers, window placement, manual pages and file types.
 
 #include "common/FileTypes.h"
+#include "common/Money.h"
 #include "common/QZM.h"
 #include "support/PlatewellTest.h"
 
@@ -36,6 +37,26 @@ TEST_F(CommonHelpersTest, NumberAndTextHelpers)
     EXPECT_EQ(GeneralUtils::CR(), QString(QChar(13)));
     EXPECT_EQ(GeneralUtils::TAB(), QString(QChar(9)));
     EXPECT_EQ(GeneralUtils::Entr(), QString(QChar(3)));
+}
+
+TEST_F(CommonHelpersTest, TypedAmountsReadWhollyAsMoneyOrNotAtAll)
+{
+    const std::pair<const char*, Money::Cents> amounts[] = {
+        {"20", 2000},     {"$20", 2000}, {"1,250.00", 125000},
+        {" 12.5 ", 1250}, {"-5", -500},  {"$-5.25", -525},
+        {"-$5.25", -525}, {"+3", 300},   {".5", 50},
+        {"7.", 700},      {"0", 0},      {"1,234,567.89", 123456789},
+    };
+    for (const auto& [text, cents] : amounts)
+        EXPECT_EQ(Money::parse(QString::fromLatin1(text)), cents) << text;
+    for (const char* junk : {"", "$", "abc", "12x", "1.234", "1,25", ",250", "1,2345", "--5", "5-",
+                             "$$5", "1 000", "1.2.3", "1e3"})
+        EXPECT_EQ(Money::parse(QString::fromLatin1(junk)), std::nullopt) << junk;
+
+    const std::pair<Money::Cents, const char*> grouped[] = {
+        {0, ".00"}, {99999, "999.99"}, {100000, "1,000.00"}, {-123456789, "-1,234,567.89"}};
+    for (const auto& [cents, text] : grouped)
+        EXPECT_EQ(Money::groupedText(cents), QString::fromLatin1(text));
 }
 
 TEST_F(CommonHelpersTest, RangeGoesBackByThePreferenceOrByTheSchoolSize)

@@ -51,17 +51,24 @@ TEST_F(FamiliesTest, AddLoadAndSaveFollowTheirRules)
     EXPECT_EQ(app().FamBalance, QString());
     EXPECT_EQ(app().FamEmail, QStringLiteral("a@example.org*|*b@example.org"));
 
+    // A posting between the load and the save, and another family's note meanwhile in App:
+    // the save keeps the stored balance, deposit total and note.
+    exec(QStringLiteral("Update Families set Family_Amt = 25.5, Dep_Total = '25.50'"));
     app().FamFirst = QStringLiteral("Alexandrina-Beatrix-Z");
-    app().FamBalance = QStringLiteral("-4.5");
-    store().FamilySave(QStringLiteral("12"));
-    store().FamilySave(QStringLiteral("12"));
+    app().FamNote = QStringLiteral("another family's note");
+    EXPECT_TRUE(store().FamilySave(QStringLiteral("12")));
+    EXPECT_TRUE(store().FamilySave(QStringLiteral("12")));
     EXPECT_EQ(family(QStringLiteral("First")), QStringLiteral("Alexandrina-Beatrix-Z"));
     EXPECT_EQ(family(QStringLiteral("Last")), QStringLiteral("O'Neil"));
     EXPECT_EQ(family(QStringLiteral("Note")), QStringLiteral("Says \"hi\""));
     EXPECT_EQ(family(QStringLiteral("Status")), QStringLiteral("P1"));
     EXPECT_EQ(family(QStringLiteral("FamilyPIN")), QStringLiteral("1234"));
-    EXPECT_EQ(family(QStringLiteral("Family_Amt")), QStringLiteral("-4.5"));
+    EXPECT_EQ(family(QStringLiteral("Family_Amt")), QStringLiteral("25.5"));
+    EXPECT_EQ(family(QStringLiteral("Dep_Total")), QStringLiteral("25.50"));
+    EXPECT_EQ(store().FamilyBalanceNow(QStringLiteral("12")), 2550);
+    EXPECT_EQ(store().FamilyBalanceNow(QStringLiteral("13")), std::nullopt);
     EXPECT_EQ(app().FamPIN, QStringLiteral("12 34"));
+    EXPECT_FALSE(store().FamilySave(QStringLiteral("13")));
 
     fillFamily(QString());
     store().FamilyAdd();

@@ -1,0 +1,507 @@
+#include "accounts/Deposit.h"
+
+#include "accounts/TypeAhead.h"
+#include "app/App.h"
+#include "app/Menu.h"
+#include "common/BackupFile.h"
+#include "common/Dates.h"
+#include "common/DesignFonts.h"
+#include "common/FieldEvents.h"
+#include "common/GeneralUtils.h"
+#include "common/Keyboard.h"
+#include "common/ListControl.h"
+#include "common/Prompt.h"
+#include "common/QZM.h"
+#include "common/Windows.h"
+#include "store/KVB.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenuBar>
+
+namespace {
+
+KVB& store()
+{
+    return *App().RDB;
+}
+
+const QString kMilkAccount = QStringLiteral("-5");
+const QString kMilkName = QStringLiteral("Milk ticket Deposit");
+
+} // namespace
+
+Deposit::Deposit(QWidget* parent) : ElasticWindow(parent)
+{
+    setupUi(this);
+    setObjectName(QStringLiteral("Deposit"));
+    // The window shows the program's menubar above its own controls, which alone follow the
+    // window's size; File > Close closes it.
+    for (QObject* child : children()) {
+        if (child->isWidgetType())
+            elastic().Controls.append(child);
+    }
+    m_menuBar = Menu::create(this);
+    const int barHeight = m_menuBar->sizeHint().height();
+    for (QObject* control : std::as_const(elastic().Controls)) {
+        auto* widget = static_cast<QWidget*>(control);
+        widget->move(widget->x(), widget->y() + barHeight);
+    }
+    resize(width(), height() + barHeight);
+    m_menuBar->setGeometry(0, 0, width(), barHeight);
+    Menu::SetEnableMenuItems(this,
+                             [] { ::Menu()->item(QStringLiteral("FileClose"))->setEnabled(true); });
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumSize(64, 64);
+    DesignFonts::apply(this);
+    Windows::add(this);
+    // The controls follow the window's size; their text sizes stay.
+    elastic().m_bResizeFonts = false;
+
+    ListDeposit->setColumnCount(7);
+    ListDeposit->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListDeposit->header()->setSectionResizeMode(QHeaderView::Interactive);
+    const int width = ListDeposit->width() - 20;
+    const int shares[] = {22, 35, 20, 23};
+    for (int column = 0; column < 4; ++column)
+        ListDeposit->setColumnWidth(column, width * shares[column] / 100);
+    // The entry's transaction code, number and reference ride along unseen.
+    for (int column = 4; column < 7; ++column)
+        ListDeposit->setColumnHidden(column, true);
+    ListDeposit_Open();
+    StudentList->setColumnCount(1);
+    StudentList->setHeaderHidden(true);
+    StudentList->setSelectionMode(QAbstractItemView::SingleSelection);
+    Reference_Open();
+
+    FieldEvents::setDefaultButton(this, Accept);
+    // A click on Accept leaves the focus where it is: an ID changed and not yet looked up is
+    // looked up and shown by the click, not stored.
+    Accept->setFocusPolicy(Qt::TabFocus);
+    FieldEvents::onKeyDown(IDNumber, [this](const QString& key) { return IDNumber_KeyDown(key); });
+    FieldEvents::onLostFocus(IDNumber, [this] { IDNumber_LostFocus(); });
+    connect(IDNumber, &QLineEdit::textEdited, this, [this] { m_settled = false; });
+    for (QWidget* field : std::initializer_list<QWidget*>{DepositAmount, Reference}) {
+        FieldEvents::onGotFocus(field, [this] { DepositAmount_GotFocus(); });
+        FieldEvents::onLostFocus(field, [this] { DepositAmount_LostFocus(); });
+    }
+    FieldEvents::onDoubleClick(ListDeposit, [this](int row) { ListDeposit_DoubleClick(row); });
+    FieldEvents::onDoubleClick(StudentList, [this](int row) { StudentList_DoubleClick(row); });
+    FieldEvents::onKeyDown(FindName, [this](const QString& key) { return FindName_KeyDown(key); });
+    ListDeposit->SortColumn = [this](int column) { return ListDeposit_SortColumn(column); };
+    connect(Accept, &QPushButton::clicked, this, &Deposit::Accept_Action);
+    connect(Milk, &QPushButton::clicked, this, &Deposit::Milk_Action);
+    connect(BevelButton1, &QPushButton::clicked, this, &Deposit::BevelButton1_Action);
+}
+
+// ---- Opening and closing ----------------------------------------------------------------------
+
+void Deposit::Open()
+{
+    class App& app = App();
+    Code::CenterStage(this);
+    if (!app.WndDepositT.isEmpty())
+        move(int(Money::readNumber(app.WndDepositL)), int(Money::readNumber(app.WndDepositT)));
+    TransNumber = 0;
+    Trans = QStringLiteral("D");
+    ReadAll();
+    IDNumber->setFocus();
+    TotalSaved->setText(QString::number(ListDeposit->ListCount()));
+    app.menuOff();
+    resize(775, height());
+    move(10, y());
+    TreeWidgetList students(*StudentList);
+    store().DisplayLRM(QStringLiteral("Select rowid,First, Last, ID from students order by Last"),
+                       {}, students);
+    Code::CenterStage(this);
+    SumDeposits();
+}
+
+void Deposit::Resized()
+{
+    m_menuBar->resize(width(), m_menuBar->height());
+}
+
+void Deposit::closeEvent(QCloseEvent* event)
+{
+    Event_Close();
+    event->accept();
+}
+
+void Deposit::Event_Close()
+{
+    class App& app = App();
+    if (!app.ExternalsLocation.isEmpty() && QFileInfo(app.ExternalsLocation).isDir())
+        BackupDeposit();
+    app.WndDepositT = QString::number(y());
+    app.WndDepositL = QString::number(x());
+    app.trans.clear();
+    store().CountMealType();
+    app.WhichWindow = 0;
+    app.ShowSchool();
+    app.MenuOn();
+}
+
+void Deposit::BackupDeposit()
+{
+    class App& app = App();
+    app.TodaysDate = Dates::now();
+    const QString name = QStringLiteral("Deposit-") +
+                         Dates::sqlDateTime(app.TodaysDate).replace(QLatin1Char(':'), u'_') +
+                         QStringLiteral(".txt");
+    const QString kind = KVB::KindCode(QStringLiteral("D"));
+    QList<QStringList> lines;
+    for (int row = 0; row < ListDeposit->ListCount(); ++row) {
+        const auto cell = [&](int column) { return ListDeposit->Cell(row, column); };
+        lines.append({cell(2), cell(0), cell(1), cell(4), kind, cell(3), cell(5), cell(6)});
+    }
+    const BackupFile::Result written =
+        BackupFile::write(app.ExternalsLocation + QStringLiteral("LWBackup"), name, lines);
+    if (written.ok)
+        return;
+    // The file was made, but writing it failed.
+    if (QFileInfo::exists(written.path))
+        Prompt::message(QStringLiteral("There was an error: ") + QString::number(written.errorCode),
+                        Prompt::Icon::Stop);
+    Prompt::message(QStringLiteral("We were unable to create the backup file. The program will "
+                                   "now quit. Try restarting the program and doing the deposit "
+                                   "report one more time. If this problem continues, call "
+                                   "Ostrel."),
+                    Prompt::Icon::Stop);
+    app.quit(0);
+}
+
+// ---- The pending list ---------------------------------------------------------------------------
+
+void Deposit::ListDeposit_Open()
+{
+    ListDeposit->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("Name"),
+                                  QStringLiteral("Dep Amt"), QStringLiteral("Entry Time")});
+}
+
+bool Deposit::ListDeposit_SortColumn(int column)
+{
+    return SortableListbox::firstColumnNumeric(ListDeposit, column);
+}
+
+void Deposit::ReadAll()
+{
+    TreeWidgetList list(*ListDeposit);
+    store().DepLoadDep(list);
+}
+
+void Deposit::SumDeposits()
+{
+    Money::Cents sum = 0;
+    for (int row = 0; row < ListDeposit->ListCount(); ++row)
+        sum += Money::toCents(ListDeposit->Cell(row, 2));
+    DepositTotal->setText(Money::groupedText(sum));
+}
+
+void Deposit::refreshCounts()
+{
+    TotalSaved->setText(QString::number(ListDeposit->ListCount()));
+    SumDeposits();
+}
+
+void Deposit::BevelButton1_Action()
+{
+    ReadAll();
+    refreshCounts();
+}
+
+void Deposit::ListDeposit_DoubleClick(int row)
+{
+    if (row < 0) {
+        Prompt::beep();
+        IDNumber->setFocus();
+        return;
+    }
+    ListDeposit->setListIndex(row);
+    const auto cell = [&](int column) { return ListDeposit->Cell(row, column); };
+    const QString cr = GeneralUtils::CR();
+    if (!Keyboard::ShiftDown()) {
+        if (cell(6).isEmpty())
+            Prompt::beep();
+        else
+            Prompt::message(QStringLiteral("Deposit Reference:") + cr + cell(6));
+    } else {
+        Prompt::Question ask;
+        ask.message = QStringLiteral("You are about to delete an entry");
+        ask.explanation = QStringLiteral("Account ID = ") + cell(0) + cr +
+                          QStringLiteral("Account Name = ") + cell(1) + cr +
+                          QStringLiteral("Deposit = ") + cell(2) + cr;
+        ask.defaultCaption = QStringLiteral("Delete Entry");
+        ask.cancelCaption = QStringLiteral("-");
+        if (Prompt::question(ask) == Prompt::Choice::Default) {
+            bool tagged = false;
+            const qint64 rowid = TreeWidgetList(*ListDeposit).rowTag(row).toLongLong(&tagged);
+            if (tagged && store().DeleteDepositItem(QStringLiteral("D"), rowid)) {
+                delete ListDeposit->takeTopLevelItem(row);
+            } else {
+                // Posted, or taken back at another station, since the list was filled.
+                if (!store().RBData->error())
+                    Prompt::message(QStringLiteral("The entry was not deleted: it is no longer "
+                                                   "pending. The list now shows the pending "
+                                                   "deposits as they are."),
+                                    Prompt::Icon::Caution);
+                ReadAll();
+            }
+        }
+    }
+    refreshCounts();
+    IDNumber->setFocus();
+}
+
+// ---- Entering a deposit
+// ---------------------------------------------------------------------------
+
+bool Deposit::isMilk() const
+{
+    return IDNumber->text().compare(QLatin1String("Milk"), Qt::CaseInsensitive) == 0;
+}
+
+void Deposit::showPreview(const QString& text)
+{
+    ShowDeposit->setText(Prompt::displayText(text));
+}
+
+QString Deposit::FillInfoNew()
+{
+    class App& app = App();
+    KVB& rdb = store();
+    TransNumber = 0;
+    app.ID.clear();
+    app.FamID.clear();
+    DepType = app.DepositInFamily;
+    m_account = {};
+    m_settled = true;
+    if (isMilk()) {
+        m_account = {Account::Milk, kMilkAccount, QString()};
+        return {};
+    }
+    const QString typed = IDNumber->text();
+    const auto found = [](const QString& number) { return Money::readNumber(number) > 0; };
+    bool family = false;
+    bool ok = false;
+    rdb.GetSingleRecord(typed);
+    if (app.DepositInFamily && found(app.ID) && found(app.FamID)) {
+        // The student's deposits go to the family.
+        rdb.FamilyGet(app.FamID);
+        family = ok = found(app.FamID);
+    } else if (app.DepositInFamily) {
+        app.FamID.clear();
+        rdb.FamilyGet(typed);
+        family = ok = found(app.FamID);
+        if (!ok) {
+            rdb.GetSingleRecord(typed);
+            ok = found(app.ID);
+        }
+    } else {
+        ok = found(app.ID);
+    }
+    if (app.quitRequested())
+        return {};
+    if (!ok) {
+        const bool familyFailed = family || (app.DepositInFamily && found(app.ID));
+        IDNumber->clear();
+        IDNumber->setFocus();
+        const QString failure =
+            (familyFailed ? QStringLiteral("Family ") : QStringLiteral("Student ")) + typed +
+            QStringLiteral(" account doesn't exist. Try again.");
+        showPreview(failure);
+        return failure;
+    }
+    QString balance;
+    if (family) {
+        IDNumber->setText(app.FamID);
+        DepType = true;
+        TransName = app.FamLast + QStringLiteral(", ") + app.FamFirst;
+        DPicture->setBackdrop(QPixmap());
+        DNotes->setPlainText(app.FamNote);
+        balance = app.FamBalance;
+        m_account = {Account::Family, QStringLiteral("F") + app.FamID, balance};
+    } else {
+        DepType = false;
+        TransName = app.Last + QStringLiteral(", ") + app.First;
+        DPicture->setBackdrop(app.pict.isNull() ? QPixmap()
+                                                : QPixmap::fromImage(app.pict.scaled(
+                                                      DPicture->size(), Qt::KeepAspectRatio,
+                                                      Qt::SmoothTransformation)));
+        DNotes->setPlainText(app.Notes);
+        balance = app.Balance;
+        m_account = {Account::Student, app.ID, balance};
+    }
+    const QString cr = GeneralUtils::CR();
+    const QString text = TransName + cr + QStringLiteral("Current Balance = ") +
+                         Money::text(Money::toCents(balance)) + cr;
+    showPreview(text);
+    return text;
+}
+
+bool Deposit::FillInfo2()
+{
+    const bool account = m_account.kind == Account::Student || m_account.kind == Account::Family;
+    if (isMilk() || DepMsg.isEmpty() || !account)
+        return false;
+    const std::optional<Money::Cents> amount = Money::parse(DepositAmount->text());
+    if (!amount) {
+        showPreview(DepMsg);
+        return false;
+    }
+    showPreview(DepMsg + QStringLiteral("Future Balance = ") +
+                Money::text(Money::toCents(m_account.balance) + *amount));
+    return false;
+}
+
+void Deposit::lookUp()
+{
+    if (IDNumber->text().isEmpty() || m_settled)
+        return;
+    DepMsg = FillInfoNew();
+}
+
+bool Deposit::IDNumber_KeyDown(const QString& key)
+{
+    if (key == GeneralUtils::TAB())
+        lookUp();
+    return false;
+}
+
+void Deposit::IDNumber_LostFocus()
+{
+    lookUp();
+    Reference->setCurrentText(QString());
+}
+
+void Deposit::DepositAmount_GotFocus()
+{
+    if (IDNumber->text().isEmpty())
+        IDNumber->setFocus();
+}
+
+void Deposit::DepositAmount_LostFocus()
+{
+    if (!DepositAmount->text().isEmpty())
+        FillInfo2();
+}
+
+void Deposit::Milk_Action()
+{
+    IDNumber->setText(QStringLiteral("Milk"));
+    m_settled = false;
+    ShowDeposit->clear();
+    DepositAmount->setFocus();
+}
+
+void Deposit::Accept_Action()
+{
+    if (IDNumber->text().isEmpty() || DepositAmount->text().isEmpty()) {
+        if (!IDNumber->text().isEmpty()) {
+            DepositAmount->setFocus();
+        } else {
+            Prompt::beep();
+            ShowDeposit->clear();
+        }
+        return;
+    }
+    // An ID typed or changed since the last look-up is looked up and shown first: the deposit
+    // goes only to an account the user has seen.
+    if (isMilk()) {
+        m_account = {Account::Milk, kMilkAccount, QString()};
+        m_settled = true;
+    } else if (!m_settled) {
+        lookUp();
+        DepositAmount_LostFocus();
+        return;
+    }
+    if (m_account.kind == Account::None) {
+        Prompt::beep();
+        return;
+    }
+    const std::optional<Money::Cents> amount = Money::parse(DepositAmount->text());
+    if (!amount) {
+        Prompt::message(QStringLiteral("\"") + DepositAmount->text() +
+                            QStringLiteral("\" is not an amount of money. Type the deposit as, "
+                                           "for example, 20, 20.50 or 1,250.00."),
+                        Prompt::Icon::Caution);
+        DepositAmount->setFocus();
+        DepositAmount->selectAll();
+        return;
+    }
+    const bool milk = m_account.kind == Account::Milk;
+    if (milk)
+        TransName = kMilkName;
+    const QStringList row{m_account.id,
+                          TransName,
+                          Money::text(*amount),
+                          QString(),
+                          QString(),
+                          QString(),
+                          milk ? QString() : Reference->currentText()};
+    if (!AppendDeposit(row, *amount))
+        return;
+    IDNumber->clear();
+    DepositAmount->clear();
+    ShowDeposit->clear();
+    Reference->setCurrentText(QString());
+    DNotes->clear();
+    DPicture->setBackdrop(QPixmap());
+    m_settled = false;
+    IDNumber->setFocus();
+}
+
+bool Deposit::AppendDeposit(QStringList row, Money::Cents amount)
+{
+    const QString date = CalendarDate1->GetDate() + QLatin1Char(' ') +
+                         Dates::now().toString(QStringLiteral("HH:mm:ss"));
+    ++TransNumber;
+    qint64 rowid = 0;
+    if (!store().AddMealRecord(Trans, Money::text(amount), row.at(0), TransName.left(29), 0, date,
+                               TransNumber, Reference->currentText(), &rowid)) {
+        --TransNumber;
+        return false;
+    }
+    row[3] = date;
+    ListDeposit->insertTopLevelItem(0, new QTreeWidgetItem(row));
+    TreeWidgetList(*ListDeposit).setRowTag(0, rowid);
+    refreshCounts();
+    return true;
+}
+
+// ---- Student finder -----------------------------------------------------------------------------
+
+bool Deposit::FindName_KeyDown(const QString& key)
+{
+    return TypeAhead::KeyDown(
+        FindName, key,
+        [this](const QString& text) {
+            TreeWidgetList students(*StudentList);
+            if (text.isEmpty())
+                store().DisplayLRM(QStringLiteral("Select rowid, First, Last, ID from Students "
+                                                  "order by Last"),
+                                   {}, students);
+            else
+                store().DisplayLRM(QStringLiteral("Select rowid, First, Last, ID from Students "
+                                                  "where Last LIKE ? ESCAPE '\\' order by Last"),
+                                   {KVB::LikePrefix(text)}, students);
+        },
+        [this] { IDNumber->setFocus(); });
+}
+
+void Deposit::StudentList_DoubleClick(int row)
+{
+    if (row < 0) {
+        Prompt::beep();
+        return;
+    }
+    StudentList->setListIndex(row);
+    IDNumber->setText(TreeWidgetList(*StudentList).rowTag(row).toString());
+    if (IDNumber->text().isEmpty())
+        return;
+    m_settled = false;
+    DepMsg = FillInfoNew();
+    DepositAmount->setFocus();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+// The deposit window: money paid in at the office for a student, a family or milk tickets is
+// looked up, previewed and stored as a pending deposit ("D") row of Meal, which the deposit
+// report posts later. Its list shows this station's pending deposits; a row can be taken
+// back. Closing the window writes a backup file of the list.
+
+#include "common/ElasticWindow.h"
+#include "common/Money.h"
+#include "ui_Deposit.h"
+
+class QMenuBar;
+
+class Deposit : public ElasticWindow, public Ui::DepositForm {
+    Q_OBJECT
+public:
+    explicit Deposit(QWidget* parent = nullptr);
+
+    // ---- Window state -----------------------------------------------------------------------
+    QString Trans;
+    qint64 TransNumber = 0;
+    QString TransName;
+    QString DepMsg;
+    bool DepType = false;
+
+    // ---- Methods ------------------------------------------------------------------------------
+    void ReadAll();
+    void SumDeposits();
+    // The account look-up for the ID field; its preview text, or the failure text.
+    QString FillInfoNew();
+    bool FillInfo2();
+    // Stores the deposit entered as a pending row and lists it at the top; false (and the
+    // entry kept) when it could not be stored.
+    bool AppendDeposit(QStringList row, Money::Cents amount);
+    void BackupDeposit();
+
+    // ---- Handlers -----------------------------------------------------------------------------
+    bool IDNumber_KeyDown(const QString& key);
+    void IDNumber_LostFocus();
+    void DepositAmount_GotFocus();
+    void DepositAmount_LostFocus();
+    void Accept_Action();
+    void Milk_Action();
+    void BevelButton1_Action();
+    void ListDeposit_Open();
+    bool ListDeposit_SortColumn(int column);
+    void ListDeposit_DoubleClick(int row);
+    void StudentList_DoubleClick(int row);
+    bool FindName_KeyDown(const QString& key);
+    void Reference_Open() { Reference->setCurrentText(QString()); }
+    void Event_Close();
+
+protected:
+    void Open() override;
+    void Resized() override;
+    void Resizing() override { Resized(); }
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The account the last look-up settled on, kept apart from the ID field's text.
+    struct Account {
+        enum Kind { None, Student, Family, Milk } kind = None;
+        QString id; // as stored in the pending row: "12", "F7" or "-5"
+        QString balance;
+    };
+    // Looks the ID field up unless the account it shows is settled already.
+    void lookUp();
+    void showPreview(const QString& text);
+    void refreshCounts();
+    bool isMilk() const;
+
+    QMenuBar* m_menuBar = nullptr;
+    Account m_account;
+    // True while the ID field shows what the last look-up settled on, unedited.
+    bool m_settled = false;
+};
