@@ -1,9 +1,11 @@
 // Platewell: the school food-service office program.
 
+#include "accounts/AccountWindows.h"
 #include "app/App.h"
 #include "app/Menu.h"
 #include "common/FileTypes.h"
 #include "common/Paths.h"
+#include "tools/ToolWindows.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -22,6 +24,8 @@ int main(int argc, char* argv[])
     // The one menubar and the application's handlers exist before any window.
     App().MenuBar = Menu();
     App::_ApplicationAddMenuHandlers();
+    ToolWindows::provide();
+    AccountWindows::provide();
     QObject::connect(&qt, &QCoreApplication::aboutToQuit, [] { App().Event_Close(); });
     // Start-up runs inside the event loop, so a quit anywhere in it ends the loop.
     QTimer::singleShot(0, [] { App().Event_Open(); });

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <optional>
 
 namespace Money {
 
@@ -23,6 +24,13 @@ Cents toCents(QStringView text);
 // Money text: minus only when negative, no leading zero, always "." and two decimals.
 // Zero is ".00", never "-.00".
 QString text(Cents cents);
+
+// The same with at least one digit before the point ("0.50", "-3.46", "0.00").
+QString fixedText(Cents cents);
+
+// A typed amount read strictly: an optional minus, digits, and at most two decimals after a
+// point ("10", "12.5", "-3.25"); anything else (blanks, grouping, letters, empty) is nullopt.
+std::optional<Cents> parseAmount(QStringView text);
 
 // The floating-point columns hold dollars; these convert at that edge.
 Cents fromDouble(double dollars);

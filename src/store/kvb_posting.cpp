@@ -152,23 +152,25 @@ void KVB::CountMealAdd(const QString& code)
 
 // ---- Deleting ------------------------------------------------------------------------------
 
-void KVB::MealDelete(const QString& kind)
+bool KVB::MealDelete(const QString& kind)
 {
     ServerConnectCheck();
     if (!isOpen())
-        return;
-    RBData->execute(QStringLiteral("DELETE FROM Meal WHERE ") + kStationMatch,
-                    {stationPattern(kind)});
+        return false;
+    const bool deleted = RBData->execute(QStringLiteral("DELETE FROM Meal WHERE ") + kStationMatch,
+                                         {stationPattern(kind)});
     CheckError(QStringLiteral("MealDelete"), 1);
+    return deleted;
 }
 
-void KVB::MealDeleteAll()
+bool KVB::MealDeleteAll()
 {
     ServerConnectCheck();
     if (!isOpen())
-        return;
-    RBData->execute(QStringLiteral("DELETE FROM Meal"));
+        return false;
+    const bool deleted = RBData->execute(QStringLiteral("DELETE FROM Meal"));
     CheckError(QStringLiteral("MEalDeleteAll"), 1);
+    return deleted;
 }
 
 void KVB::DeleteMealItem(const QString& kind, const QString& ID, const QString& date, qint64 number,
@@ -496,8 +498,8 @@ void KVB::DepSaveTrial(qint64 n, ListControl& list)
     n = std::min<qint64>(n, list.rowCount());
     // The listed deposits are replaced as one change: all of them or none.
     StoreTransaction replace(RBData.get(), QStringLiteral("DepSaveTrial"));
-    bool ok = replace.begun() &&
-              deleteListed(*RBData, QStringLiteral("D"), ListedRowIds(list), nullptr);
+    bool ok =
+        replace.begun() && deleteListed(*RBData, QStringLiteral("D"), ListedRowIds(list), nullptr);
     for (int row = 0; ok && row < n; ++row) {
         ok = RBData->execute(
             QStringLiteral("INSERT INTO Meal (MealID, MealName, MealAmt, MealType, MealTrans) "
