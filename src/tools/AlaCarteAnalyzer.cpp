@@ -102,6 +102,7 @@ void AlaCarteAnalyzer::list_Open()
                                      QStringLiteral("Each"), QStringLiteral("QTY"),
                                      QStringLiteral("Total")});
     list->verticalHeader()->hide();
+    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
     list->setGridStyle(Qt::DotLine);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);

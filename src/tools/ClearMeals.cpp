@@ -21,9 +21,14 @@ const Choice kChoices[] = {
     {"Clear All Meals And Deposits", nullptr, nullptr},
 };
 
+// Geneva 10 as the layout was drawn: ten points at 72 dots an inch, so the explanation ends
+// above the choice that sits over its lower part. Any sans font stands in for Geneva.
 QFont geneva10()
 {
-    return QFont(QStringLiteral("Geneva"), 10);
+    QFont font(QStringLiteral("Geneva"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(10);
+    return font;
 }
 } // namespace
 
