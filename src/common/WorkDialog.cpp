@@ -21,6 +21,16 @@ WorkDialog::WorkDialog(const QString& title, const QSize& size, Boxes boxes, QWi
     setMinimumSize(64, 64);
 }
 
+void WorkDialog::tabOrder(std::initializer_list<QWidget*> controls)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* control : controls) {
+        if (previous)
+            setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
 void WorkDialog::closeEvent(QCloseEvent* event)
 {
     Event_Close();

@@ -5,6 +5,7 @@
 // window's own close handling in Event_Close.
 
 #include <QDialog>
+#include <initializer_list>
 
 class WorkDialog : public QDialog {
     Q_OBJECT
@@ -12,6 +13,9 @@ public:
     // The frame's buttons besides the close box.
     enum Boxes { CloseOnly = 0, Minimize = 1, MinimizeMaximize = 3 };
     WorkDialog(const QString& title, const QSize& size, Boxes boxes, QWidget* parent = nullptr);
+
+    // The tab order of the window's controls, first to last.
+    static void tabOrder(std::initializer_list<QWidget*> controls);
 
 protected:
     // What closing the window does besides ending it.

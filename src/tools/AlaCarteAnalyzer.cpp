@@ -77,11 +77,8 @@ AlaCarteAnalyzer::AlaCarteAnalyzer()
     for (QPushButton* button : {BtnLastMonth, BtnThisMonth, BtnPrepareReport})
         button->setAutoDefault(false);
 
-    QWidget* order[] = {BtnLastMonth,     BtnThisMonth, PopupChooseMonth, Year,
-                        BtnPrepareReport, list,         AlaTransQty,      AlaTotal,
-                        AlaDollars,       BevelButton2, BevelButton3};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    tabOrder({BtnLastMonth, BtnThisMonth, PopupChooseMonth, Year, BtnPrepareReport, list,
+              AlaTransQty, AlaTotal, AlaDollars, BevelButton2, BevelButton3});
 
     connect(BtnLastMonth, &QPushButton::clicked, this, &AlaCarteAnalyzer::BtnLastMonth_Action);
     connect(BtnThisMonth, &QPushButton::clicked, this, &AlaCarteAnalyzer::BtnThisMonth_Action);

@@ -64,8 +64,7 @@ ClearMeals::ClearMeals()
     StaticText2->setFont(status);
     PictureButton1 = new EHPictureButton(this);
     PictureButton1->setGeometry(8, 273, 19, 19);
-    setTabOrder(PopupMenu1, Cancel);
-    setTabOrder(Cancel, PushButton1);
+    tabOrder({PopupMenu1, Cancel, PushButton1});
 
     PopupMenu1->installEventFilter(this);
     connect(Cancel, &QPushButton::clicked, this, &ClearMeals::Cancel_Action);

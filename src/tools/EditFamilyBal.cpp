@@ -32,9 +32,7 @@ EditFamilyBal::EditFamilyBal()
     // Neither button is the default until a search finds a family.
     for (QPushButton* button : {SearchEdit, SaveEdit})
         button->setAutoDefault(false);
-    setTabOrder(SearchEdit, EditField1);
-    setTabOrder(EditField1, SaveEdit);
-    setTabOrder(SaveEdit, EditBalance);
+    tabOrder({SearchEdit, EditField1, SaveEdit, EditBalance});
 
     connect(SearchEdit, &QPushButton::clicked, this, &EditFamilyBal::SearchEdit_Action);
     connect(SaveEdit, &QPushButton::clicked, this, &EditFamilyBal::SaveEdit_Action);

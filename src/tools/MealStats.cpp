@@ -60,11 +60,7 @@ MealStats::MealStats() : WorkDialog(QStringLiteral("Meal Stats"), QSize(981, 752
     PictureButton1->setGeometry(12, 721, 19, 19);
     for (QPushButton* button : {BeginReport, Export, Print})
         button->setAutoDefault(false);
-    setTabOrder(Year, HistList);
-    setTabOrder(HistList, BeginReport);
-    setTabOrder(BeginReport, Month);
-    setTabOrder(Month, Export);
-    setTabOrder(Export, Print);
+    tabOrder({Year, HistList, BeginReport, Month, Export, Print});
 
     connect(BeginReport, &QPushButton::clicked, this, &MealStats::BeginReport_Action);
     connect(Export, &QPushButton::clicked, this, &MealStats::Export_Action);
