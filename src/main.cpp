@@ -1,12 +1,11 @@
 // Platewell: the school food-service office program.
 
-#include "accounts/Deposit.h"
-#include "accounts/Families.h"
+#include "accounts/AccountWindows.h"
 #include "app/App.h"
 #include "app/Menu.h"
-#include "app/WorkWindows.h"
 #include "common/FileTypes.h"
 #include "common/Paths.h"
+#include "tools/ToolWindows.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -26,8 +25,8 @@ int main(int argc, char* argv[])
     App().MenuBar = Menu();
     App::_ApplicationAddMenuHandlers();
     // The working windows built so far replace their stand-ins.
-    WorkWindows::provide(QStringLiteral("Families"), [] { return new Families; });
-    WorkWindows::provide(QStringLiteral("Deposit"), [] { return new Deposit; });
+    ToolWindows::provide();
+    AccountWindows::provide();
     QObject::connect(&qt, &QCoreApplication::aboutToQuit, [] { App().Event_Close(); });
     // Start-up runs inside the event loop, so a quit anywhere in it ends the loop.
     QTimer::singleShot(0, [] { App().Event_Open(); });

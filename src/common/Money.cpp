@@ -80,7 +80,8 @@ Cents toCents(QStringView text)
     return span.negative ? -cents : cents;
 }
 
-QString text(Cents cents)
+namespace {
+QString format(Cents cents, bool zeroBeforePoint)
 {
     const bool negative = cents < 0;
     const std::uint64_t magnitude =
@@ -90,11 +91,34 @@ QString text(Cents cents)
     QString out;
     if (negative)
         out += QLatin1Char('-');
-    if (whole > 0)
+    if (whole > 0 || zeroBeforePoint)
         out += QString::number(whole);
     out += QLatin1Char('.');
     out += QString::number(part).rightJustified(2, QLatin1Char('0'));
     return out;
+}
+} // namespace
+
+QString text(Cents cents)
+{
+    return format(cents, false);
+}
+
+QString fixedText(Cents cents)
+{
+    return format(cents, true);
+}
+
+std::optional<Cents> parseAmount(QStringView text)
+{
+    const NumberSpan span = scan(text);
+    // The whole text must be the amount: no blanks, no grouping, no third decimal.
+    const qsizetype used = (span.negative ? 1 : 0) + span.whole.size() +
+                           (span.fraction.isEmpty() ? 0 : 1 + span.fraction.size());
+    if (span.whole.isEmpty() || span.fraction.size() > 2 || used != text.size() ||
+        span.whole.size() > 13)
+        return std::nullopt;
+    return toCents(text);
 }
 
 QString groupedText(Cents cents)

@@ -32,6 +32,13 @@ QString groupedText(Cents cents);
 // three), and up to two decimals. "$20" is 2000, "1,250.00" 125000, "-.5" -50.
 std::optional<Cents> parse(QStringView text);
 
+// The same with at least one digit before the point ("0.50", "-3.46", "0.00").
+QString fixedText(Cents cents);
+
+// A typed amount read strictly: an optional minus, digits, and at most two decimals after a
+// point ("10", "12.5", "-3.25"); anything else (blanks, grouping, letters, empty) is nullopt.
+std::optional<Cents> parseAmount(QStringView text);
+
 // The floating-point columns hold dollars; these convert at that edge.
 Cents fromDouble(double dollars);
 double toDouble(Cents cents);

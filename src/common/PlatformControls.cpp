@@ -4,8 +4,26 @@
 #include "common/Prompt.h"
 #include "common/QZM.h"
 
+#include <QHeaderView>
 #include <QPainter>
 #include <QUrl>
+
+void ColumnWidths(QHeaderView* header, int listWidth, const QString& shares)
+{
+    const QStringList parts = shares.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const int columns = header->count();
+    int used = 0;
+    for (int c = 0; c < columns && c < parts.size(); ++c) {
+        const int width = listWidth * parts.at(c).trimmed().remove(QLatin1Char('%')).toInt() / 100;
+        header->resizeSection(c, width);
+        used += width;
+    }
+    const int rest = int(columns - parts.size());
+    for (int c = int(parts.size()); c < columns; ++c)
+        header->resizeSection(c, std::max(0, listWidth - used) / rest);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setStretchLastSection(rest > 0);
+}
 
 BevelButton::BevelButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent)
 {

@@ -11,6 +11,12 @@
 #include <QToolButton>
 #include <QWidget>
 
+class QHeaderView;
+
+// Sets a list's column widths from shares of its width ("8%,18%,5%"); the columns after the
+// last share divide what is left. The user cannot resize them.
+void ColumnWidths(QHeaderView* header, int listWidth, const QString& shares);
+
 // A flat push button with a thin bevel, as the launcher and the date entries use.
 class BevelButton : public QPushButton {
     Q_OBJECT

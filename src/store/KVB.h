@@ -122,8 +122,10 @@ public:
     bool DepBulk(const QString& ID, const QString& amount, const QString& name);
     void CountMealType();
     void CountMealAdd(const QString& code);
-    void MealDelete(const QString& kind);
-    void MealDeleteAll();
+    // The pending rows of a kind (of this station), or of every kind and station; false when
+    // the delete failed (reported) and nothing was removed.
+    bool MealDelete(const QString& kind);
+    bool MealDeleteAll();
     void DeleteMealItem(const QString& kind, const QString& ID, const QString& date, qint64 number,
                         const QString& amount);
     // Delete the listed pending rows of the station's kind; false (and nothing deleted) when
@@ -166,8 +168,9 @@ public:
     void DepSaveTrial(qint64 n, ListControl& list);
     qint64 AlaRead(const QString& aType, const QString& prefix);
 
-    // History rows and queries (kvb_history.cpp).
-    void AddHistoryRecord(const QString& ID, const QString& name, const QString& kind,
+    // History rows and queries (kvb_history.cpp). The writers answer whether the row was
+    // stored.
+    bool AddHistoryRecord(const QString& ID, const QString& name, const QString& kind,
                           const QString& amount, const QString& balance, const QString& date,
                           const QString& mealDate, const QString& alaCarte, qint64 number,
                           const QString& status);
@@ -266,10 +269,20 @@ public:
 
     // Member lists and renumbering.
     void syncronizeFamilyID();
-    // False when nothing was renumbered.
+    // History, pending entries, photo and account row; false when nothing was renumbered.
     bool ChangeHistoryID(const QString& oldID, const QString& newID);
-    void changeStudentIDinFamily(const QString& oldID, const QString& newID,
+    // The member list of one family; false only when the family could not be read or written
+    // (a family that is missing or does not list the old ID changes nothing and answers true).
+    bool changeStudentIDinFamily(const QString& oldID, const QString& newID,
                                  const QString& familyID);
+    // Both of the above for one account and its own family, all or nothing.
+    bool ChangeAccountID(const QString& oldID, const QString& newID);
+
+    // A family's balance (and with `history` its "CFB" row), all or nothing, written only while
+    // the stored balance is still `loaded`; `stored` receives the balance found.
+    enum class BalanceWrite { Written, Stale, Missing, Failed };
+    BalanceWrite FamilyBalanceSave(const QString& familyID, const QString& loaded,
+                                   const QString& balance, bool history, QString* stored);
 
     // Pictures, PINs, photo import and export, the photo-link lists.
     bool AddImage(const QString& id, const QByteArray& image);

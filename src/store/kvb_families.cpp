@@ -392,13 +392,16 @@ bool KVB::ChangeHistoryID(const QString& oldID, const QString& newID)
         Prompt::message(QStringLiteral("Check IDs and try again."));
         return false;
     }
-    // History, pending entries and the account move to the new number together.
+    // History, pending entries, the photo and the account move to the new number together:
+    // a photo left behind would show on whichever account is given the old number next.
     StoreTransaction transaction(RBData.get(), QStringLiteral("ChangeHistoryID"));
     const std::pair<QString, QString> steps[] = {
         {QStringLiteral("Update History set HistoryID = ? where HistoryID = ?"),
          QStringLiteral("Changing history ID failed")},
         {QStringLiteral("Update Meal set MealID = ? where MealID = ?"),
          QStringLiteral("Changing MealID failed")},
+        {QStringLiteral("Update Pictures set PictureID = ? where PictureID = ?"),
+         QStringLiteral("Changing PictureID failed")},
         {QStringLiteral("Update Students set ID = ? where ID = ?"),
          QStringLiteral("Changing StudentID failed")},
     };
@@ -413,34 +416,109 @@ bool KVB::ChangeHistoryID(const QString& oldID, const QString& newID)
         }
     }
     if (!transaction.commit()) {
-        CheckError(steps[2].second, 1);
+        CheckError(steps[3].second, 1);
         return false;
     }
     m_loadedPosting.erase(oldID);
     return true;
 }
 
-void KVB::changeStudentIDinFamily(const QString& oldID, const QString& newID,
+bool KVB::changeStudentIDinFamily(const QString& oldID, const QString& newID,
                                   const QString& familyID)
 {
     ServerConnectCheck();
     class App& app = App();
     if (!isOpen())
-        return;
+        return false;
+    const QString location = QStringLiteral("Change Student ID In Family");
     const auto rows = RBData->select(
         QStringLiteral("Select rowid, Students from Families where FamilyID = ?"), {familyID});
-    if (!rows || rows->rowCount() == 0)
-        return;
+    if (!rows) {
+        CheckError(location, 1);
+        return false;
+    }
+    if (rows->rowCount() == 0)
+        return true;
     app.FamStudents = rows->text(QStringLiteral("Students"));
     if (!app.FamStudents.contains(QLatin1Char(':') + oldID + QLatin1Char(':'))) {
         Prompt::message(QStringLiteral("The family record did not contain a student with that "
                                        "ID. Please check to family record to see that the "
                                        "student you changed is properly linked."));
-        return;
+        return true;
     }
     app.FamStudents = Records::replaceMember(app.FamStudents, oldID, newID);
-    RBData->execute(QStringLiteral("Update Families set Students = ? where rowid = ?"),
-                    {app.FamStudents, rows->field(0)});
-    CheckError(QStringLiteral("Change Student ID In Family"), 1);
-    CheckError(QStringLiteral("Change Student ID In Family"), 2);
+    if (!RBData->execute(QStringLiteral("Update Families set Students = ? where rowid = ?"),
+                         {app.FamStudents, rows->field(0)})) {
+        CheckError(location, 1);
+        return false;
+    }
+    return true;
+}
+
+bool KVB::ChangeAccountID(const QString& oldID, const QString& newID)
+{
+    ServerConnectCheck();
+    if (!isOpen())
+        return false;
+    // The account's own family, as stored now: not whichever family was loaded last.
+    const auto account =
+        RBData->select(QStringLiteral("Select FamilyID from Students where ID = ?"), {oldID});
+    if (!account) {
+        CheckError(QStringLiteral("Change Student ID In Family"), 1);
+        return false;
+    }
+    const QString family =
+        account->rowCount() > 0 ? account->text(QStringLiteral("FamilyID")) : QString();
+    StoreTransaction transaction(RBData.get(), QStringLiteral("ChangeAccountID"));
+    if (!transaction.begun()) {
+        CheckError(QStringLiteral("Changing history ID failed"), 1);
+        return false;
+    }
+    if (!ChangeHistoryID(oldID, newID) || !changeStudentIDinFamily(oldID, newID, family))
+        return false;
+    if (!transaction.commit()) {
+        CheckError(QStringLiteral("Change Student ID In Family"), 2);
+        return false;
+    }
+    return true;
+}
+
+KVB::BalanceWrite KVB::FamilyBalanceSave(const QString& familyID, const QString& loaded,
+                                         const QString& balance, bool history, QString* stored)
+{
+    ServerConnectCheck();
+    if (!isOpen())
+        return BalanceWrite::Failed;
+    const QString location = QStringLiteral("FamilySave");
+    StoreTransaction transaction(RBData.get(), QStringLiteral("FamilyBalanceSave"));
+    const auto rows = transaction.begun()
+                          ? RBData->select(QStringLiteral("Select rowid, Family_Amt from "
+                                                          "Families where FamilyID = ?"),
+                                           {familyID})
+                          : nullptr;
+    if (!rows) {
+        CheckError(location, 1);
+        return BalanceWrite::Failed;
+    }
+    if (rows->rowCount() == 0)
+        return BalanceWrite::Missing;
+    const QString now = rows->text(QStringLiteral("Family_Amt"));
+    if (stored)
+        *stored = now;
+    // A posting since the look-up changed the balance: overwriting it would lose that money.
+    if (Money::toCents(now) != Money::toCents(loaded))
+        return BalanceWrite::Stale;
+    if (!RBData->execute(QStringLiteral("Update Families set Family_Amt = ? where rowid = ?"),
+                         {balance, rows->field(0)})) {
+        CheckError(location, 2);
+        return BalanceWrite::Failed;
+    }
+    if (history && !AddHistoryRecord(familyID, QString(), QStringLiteral("CFB"), balance, balance,
+                                     SaveDate(), QString(), QString(), 0, QString()))
+        return BalanceWrite::Failed;
+    if (!transaction.commit()) {
+        CheckError(location, 5);
+        return BalanceWrite::Failed;
+    }
+    return BalanceWrite::Written;
 }

@@ -29,18 +29,20 @@ QVariantList historyValues(const QString& ID, const QString& kind, const QString
 }
 } // namespace
 
-void KVB::AddHistoryRecord(const QString& ID, const QString& /*name*/, const QString& kind,
+bool KVB::AddHistoryRecord(const QString& ID, const QString& /*name*/, const QString& kind,
                            const QString& amount, const QString& balance, const QString& /*date*/,
                            const QString& mealDate, const QString& alaCarte, qint64 number,
                            const QString& status)
 {
     ServerConnectCheck();
     if (!isOpen())
-        return;
+        return false;
     const QString eligibility = status.left(1).toUpper();
-    RBData->execute(kInsertHistory, historyValues(ID, kind, amount, balance, mealDate, alaCarte,
-                                                  number, SaveDate(), eligibility));
+    const bool written =
+        RBData->execute(kInsertHistory, historyValues(ID, kind, amount, balance, mealDate, alaCarte,
+                                                      number, SaveDate(), eligibility));
     CheckError(QStringLiteral("AddHistoryRecord"), 4);
+    return written;
 }
 
 qint64 KVB::AddMealDepositHistoryRecord(const QString& ID, const QString& /*name*/,

@@ -256,8 +256,10 @@ void KVB::TeacherGenerateSASLink(QMenu* menu)
         menu->clear();
     if (!isOpen())
         return;
-    const auto rows = RBData->select(QStringLiteral("Select Distinct Teacher from Students order "
-                                                    "by teacher"));
+    // One entry for the accounts without a class, whether stored empty or never set; the lock
+    // row is no account and has no class.
+    const auto rows = RBData->select(QStringLiteral("Select Distinct coalesce(Teacher, '') from "
+                                                    "Students where ID > 0 order by 1"));
     if (rows && menu) {
         for (rows->moveFirst(); !rows->eof(); rows->moveNext())
             menu->addAction(rows->text(0));

@@ -154,23 +154,25 @@ void KVB::CountMealAdd(const QString& code)
 
 // ---- Deleting ------------------------------------------------------------------------------
 
-void KVB::MealDelete(const QString& kind)
+bool KVB::MealDelete(const QString& kind)
 {
     ServerConnectCheck();
     if (!isOpen())
-        return;
-    RBData->execute(QStringLiteral("DELETE FROM Meal WHERE ") + kStationMatch,
-                    {stationPattern(kind)});
+        return false;
+    const bool deleted = RBData->execute(QStringLiteral("DELETE FROM Meal WHERE ") + kStationMatch,
+                                         {stationPattern(kind)});
     CheckError(QStringLiteral("MealDelete"), 1);
+    return deleted;
 }
 
-void KVB::MealDeleteAll()
+bool KVB::MealDeleteAll()
 {
     ServerConnectCheck();
     if (!isOpen())
-        return;
-    RBData->execute(QStringLiteral("DELETE FROM Meal"));
+        return false;
+    const bool deleted = RBData->execute(QStringLiteral("DELETE FROM Meal"));
     CheckError(QStringLiteral("MEalDeleteAll"), 1);
+    return deleted;
 }
 
 void KVB::DeleteMealItem(const QString& kind, const QString& ID, const QString& date, qint64 number,

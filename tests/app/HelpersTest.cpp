@@ -48,6 +48,34 @@ TEST_F(HelpersTest, MoneyTextRoundTripsEveryCent)
     EXPECT_EQ(Money::text(sum), QStringLiteral("100.00"));
 }
 
+TEST_F(HelpersTest, TypedAmountsAreReadStrictlyAndShownWithALeadingZero)
+{
+    const std::pair<const char*, std::optional<Money::Cents>> typed[] = {
+        {"10", 1000},
+        {"12.5", 1250},
+        {"-3.25", -325},
+        {"0", 0},
+        {"007.10", 710},
+        {"abc", std::nullopt},
+        {"1,250.00", std::nullopt},
+        {"", std::nullopt},
+        {"12.", std::nullopt},
+        {".5", std::nullopt},
+        {"-", std::nullopt},
+        {"1.234", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"12ab", std::nullopt},
+        {"99999999999999", std::nullopt},
+    };
+    for (const auto& [text, cents] : typed)
+        EXPECT_EQ(Money::parseAmount(QString::fromLatin1(text)), cents) << text;
+    const std::pair<Money::Cents, const char*> shown[] = {
+        {-346, "-3.46"}, {50, "0.50"}, {0, "0.00"}, {123450, "1234.50"}, {-5, "-0.05"}};
+    for (const auto& [cents, text] : shown)
+        EXPECT_EQ(Money::fixedText(cents).toStdString(), text);
+}
+
 TEST_F(HelpersTest, AddStrsGivesAPlainNumber)
 {
     const std::tuple<const char*, const char*, const char*> cases[] = {

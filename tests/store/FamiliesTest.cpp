@@ -194,7 +194,7 @@ TEST_F(FamiliesTest, RenumberingMovesHistoryPendingEntriesAndTheFamilyList)
     EXPECT_EQ(value(QStringLiteral("Select ID from Students")), QStringLiteral("555"));
     EXPECT_EQ(value(QStringLiteral("Select HistoryID from History")), QStringLiteral("555"));
     EXPECT_EQ(value(QStringLiteral("Select MealID from Meal")), QStringLiteral("555"));
-    EXPECT_EQ(value(QStringLiteral("Select PictureID from Pictures")), QStringLiteral("101"));
+    EXPECT_EQ(value(QStringLiteral("Select PictureID from Pictures")), QStringLiteral("555"));
     EXPECT_EQ(value(QStringLiteral("Select Students from Families")),
               QStringLiteral("3:555:102:101:"));
 

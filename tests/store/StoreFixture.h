@@ -59,6 +59,22 @@ protected:
              {id, last, members});
     }
 
+    // A posted history row of an account.
+    void addHistory(qint64 id, const QString& trans, const QString& amount,
+                    const QString& transDate, const QString& mealDate = {},
+                    const QString& alaCarte = {})
+    {
+        exec(QStringLiteral("Insert into History (HistoryID, Trans, Amount, TransDate, MealDate, "
+                            "AlaCarte) values (?, ?, ?, ?, ?, ?)"),
+             {id, trans, amount, transDate, mealDate, alaCarte});
+    }
+
+    // The posting lock as a running report holds it.
+    void holdPostingLock()
+    {
+        exec(QStringLiteral("Insert or replace into Students (ID, Track) values (-1, -1)"));
+    }
+
     // Makes the next matching write fail inside the engine, as a full disk or a lock would.
     void failOn(const QString& name, const QString& event, const QString& table,
                 const QString& when = QStringLiteral("1"))

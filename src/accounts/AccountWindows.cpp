@@ -1,0 +1,19 @@
+#include "accounts/AccountWindows.h"
+
+#include "accounts/ChangeAccount.h"
+#include "accounts/Deposit.h"
+#include "accounts/Families.h"
+#include "accounts/SizeAndSend.h"
+#include "app/WorkWindows.h"
+
+namespace AccountWindows {
+
+void provide()
+{
+    WorkWindows::provide(QStringLiteral("Families"), [] { return new Families; });
+    WorkWindows::provide(QStringLiteral("Deposit"), [] { return new Deposit; });
+    WorkWindows::provide(QStringLiteral("ChangeAccount"), [] { return new ChangeAccount; });
+    WorkWindows::provide(QStringLiteral("SizeAndSend"), [] { return new SizeAndSend; });
+}
+
+} // namespace AccountWindows

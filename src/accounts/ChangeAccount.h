@@ -1,0 +1,33 @@
+#pragma once
+
+// The edit account window: one student account's ten stored figures (counts, à la carte
+// total, last deposit, dates, balance, deposit total) in editable fields, looked up by ID.
+// The layout is in ChangeAccount.ui; Return presses whichever of Search and Save the form's
+// state makes the default.
+
+#include "common/WorkDialog.h"
+#include "ui_ChangeAccount.h"
+
+#include <QLineEdit>
+#include <array>
+
+class ChangeAccount : public WorkDialog, public Ui::ChangeAccount {
+    Q_OBJECT
+public:
+    ChangeAccount();
+
+    // The figure fields in the order a save goes through them.
+    std::array<QLineEdit*, 10> figureFields() const;
+
+    void SearchEdit_Action();
+    void SaveEdit_Action();
+
+    // The form's states after a search: an account shown, Save the default button; and after
+    // a save: the form empty, the focus in the ID field, Search the default button.
+    void showLoaded();
+    void showCleared();
+
+protected:
+    void Event_Open();
+    void Event_Close() override;
+};
