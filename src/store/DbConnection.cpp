@@ -2,14 +2,12 @@
 
 #include <QStringList>
 
-namespace {
-QString quoted(const QString& identifier)
+QString DbConnection::quotedName(const QString& identifier)
 {
     QString inner = identifier;
     inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
-} // namespace
 
 bool DbConnection::insertRecord(const QString& table, const Values& values)
 {
@@ -17,15 +15,15 @@ bool DbConnection::insertRecord(const QString& table, const Values& values)
     QStringList marks;
     QVariantList params;
     for (const auto& [name, value] : values) {
-        names << quoted(name);
+        names << quotedName(name);
         marks << QStringLiteral("?");
         params << value;
     }
-    const QString sql =
-        names.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table))
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(quoted(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    const QString sql = names.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedName(table))
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(quotedName(table), names.join(QLatin1Char(',')),
+                                       marks.join(QLatin1Char(',')));
     return execute(sql, params);
 }
 

@@ -40,6 +40,8 @@ public:
     std::unique_ptr<RecordSet> tableList();
     // A table's columns, one row each: name, declared type.
     std::unique_ptr<RecordSet> columnList(const QString& table);
+    // A table or column name as a quoted SQL identifier.
+    static QString quotedName(const QString& identifier);
 
     // How a bound value is stored: the one mapping both engines apply to parameters.
     enum class Storage { Null, Integer, Real, Text, Blob };
