@@ -9,22 +9,27 @@ QString DbConnection::quotedName(const QString& identifier)
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
+QString DbConnection::insertStatement(const QString& table, const QStringList& columns)
+{
+    if (columns.isEmpty())
+        return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedName(table));
+    QStringList names;
+    for (const QString& column : columns)
+        names << quotedName(column);
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(quotedName(table), names.join(QLatin1Char(',')),
+             QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+}
+
 bool DbConnection::insertRecord(const QString& table, const Values& values)
 {
     QStringList names;
-    QStringList marks;
     QVariantList params;
     for (const auto& [name, value] : values) {
-        names << quotedName(name);
-        marks << QStringLiteral("?");
+        names << name;
         params << value;
     }
-    const QString sql = names.isEmpty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedName(table))
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(quotedName(table), names.join(QLatin1Char(',')),
-                                       marks.join(QLatin1Char(',')));
-    return execute(sql, params);
+    return execute(insertStatement(table, names), params);
 }
 
 bool DbConnection::commit()

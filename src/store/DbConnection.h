@@ -34,6 +34,8 @@ public:
 
     // Inserts one row of named column values. Table and column names come from the program.
     bool insertRecord(const QString& table, const Values& values);
+    // The text of an insert of one row into these columns, one parameter per column.
+    static QString insertStatement(const QString& table, const QStringList& columns);
     // Commits what is pending; with nothing pending it succeeds and does nothing.
     bool commit();
     // The database's tables, one row each with the name in the first field.

@@ -14,6 +14,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -29,6 +30,7 @@ const QChar kCR(13);
 constexpr qint64 kPageBytes = 4 * 1024 * 1024;
 constexpr qint64 kFirstPageRows = 16;
 constexpr qint64 kMostPageRows = 5000;
+constexpr qint64 kRedrawMs = 50;
 
 qint64 cellBytes(const QVariant& value)
 {
@@ -118,26 +120,31 @@ DbConnection* copyRows(DbConnection& live, DbConnection& copy, const QString& ta
     QVariant after = std::numeric_limits<qint64>::min();
     qint64 pageRows = kFirstPageRows;
     qint64 done = 0;
+    QElapsedTimer shown;
+    shown.start();
     for (;;) {
         const auto page = live.select(read, {after, pageRows});
         if (!page)
             return &live;
-        const QStringList& columns = page->columns();
+        // The record number goes into the copy's rowid, every other value into its column.
+        QStringList columns = page->columns();
+        columns[0] = QStringLiteral("rowid");
+        const QString insert = DbConnection::insertStatement(table, columns);
         qint64 bytes = 0;
         for (const auto& row : page->rows()) {
-            DbConnection::Values values;
-            values.reserve(size_t(columns.size()));
-            values.emplace_back(QStringLiteral("rowid"), row[0]);
-            for (int column = 1; column < columns.size(); ++column) {
-                lastColumn = columns[column];
-                values.emplace_back(columns[column], row[size_t(column)]);
-                bytes += cellBytes(row[size_t(column)]);
-            }
-            if (!copy.insertRecord(table, values))
+            for (const QVariant& value : row)
+                bytes += cellBytes(value);
+            lastColumn = columns.back();
+            if (!copy.execute(insert, QVariantList(row.begin(), row.end())))
                 return &copy;
             if (++done % 10 == 0) {
                 progress.ProgressBar1->setValue(int(done));
-                progress.refreshNow();
+                // Drawn a few times a second: drawing every tenth row would take longer
+                // than the copy itself.
+                if (shown.elapsed() >= kRedrawMs) {
+                    progress.refreshNow();
+                    shown.restart();
+                }
             }
         }
         if (page->rowCount() < pageRows)
@@ -183,29 +190,25 @@ bool KVB::CreateBACKUPFile(const QString& file)
     if (file.isEmpty())
         return false;
     Progress* progress = Progress::instance();
-    const auto discardCopy = [this, &file] {
+
+    QString copyFile = file;
+    QString lastColumn;
+    // The data is read as one snapshot, so a posting another station makes meanwhile is in
+    // every table of the copy or in none. It is ended with COMMIT, never rolled back: what
+    // this connection writes is not the copy's to undo, and COMMIT also closes a transaction
+    // that a lost server connection ended.
+    bool reading = false;
+    const auto discardCopy = [&] {
         if (BD) {
             BD->execute(QStringLiteral("ROLLBACK"));
             BD->close();
             BD.reset();
         }
-        QFile::remove(file + QStringLiteral("-journal"));
-        return !QFileInfo::exists(file) || QFile::remove(file);
+        QFile::remove(copyFile + QStringLiteral("-journal"));
+        return !QFileInfo::exists(copyFile) || QFile::remove(copyFile);
     };
-    if (!OpenBackupData(file)) {
-        discardCopy();
-        Progress::closeIfOpen();
-        return false;
-    }
-
-    // The data is read as one snapshot, so a posting another station makes meanwhile is in
-    // every table of the copy or in none. It is ended with COMMIT, never rolled back: what
-    // this connection writes is not the copy's to undo, and COMMIT also closes a transaction
-    // that a lost server connection ended.
-    const bool snapshot = isOpen() && !RBData->inTransaction();
-    QString lastColumn;
     const auto fail = [&](const QString& engineMessage, const QString& report) {
-        if (snapshot)
+        if (reading)
             RBData->execute(QStringLiteral("COMMIT"));
         const bool removed = discardCopy();
         Progress::closeIfOpen();
@@ -218,7 +221,7 @@ bool KVB::CreateBACKUPFile(const QString& file)
                                           "removed. Your data is unchanged.")
                          : QStringLiteral("No backup was made. Your data is unchanged. Delete "
                                           "the unfinished file ") +
-                               QDir::toNativeSeparators(file) +
+                               QDir::toNativeSeparators(copyFile) +
                                QStringLiteral(": it is not a backup.")) +
                 kCR + kCR + QStringLiteral("Message: ") + engineMessage,
             Prompt::Icon::Stop);
@@ -229,8 +232,28 @@ bool KVB::CreateBACKUPFile(const QString& file)
     };
     if (!isOpen())
         return fail(QStringLiteral("The data is not open."), QStringLiteral("no data open"));
-    if (snapshot && !RBData->execute(QStringLiteral("BEGIN DEFERRED")))
-        return failAt(RBData.get(), 1);
+
+    // The copy is filled under a working name beside the chosen one and takes the chosen
+    // name only when it is whole, so a run that ends half-way (a crash, a power cut) leaves
+    // nothing under the chosen name. A working file there is a leftover of such a run.
+    const QString working = file + QStringLiteral(".partial");
+    QFile::remove(working + QStringLiteral("-journal"));
+    QFile::remove(working);
+    if (!QFile::rename(file, working))
+        return fail(QStringLiteral("The new file cannot be renamed to ") +
+                        QDir::toNativeSeparators(working),
+                    QStringLiteral("CreateBACKUPFile: rename to the working name failed"));
+    copyFile = working;
+    if (!OpenBackupData(working)) {
+        discardCopy();
+        Progress::closeIfOpen();
+        return false;
+    }
+    if (!RBData->inTransaction()) {
+        if (!RBData->execute(QStringLiteral("BEGIN DEFERRED")))
+            return failAt(RBData.get(), 1);
+        reading = true;
+    }
     if (!BD->execute(QStringLiteral("BEGIN")))
         return failAt(BD.get(), 1);
     const auto tables = RBData->tableList();
@@ -254,9 +277,15 @@ bool KVB::CreateBACKUPFile(const QString& file)
     }
     if (!BD->execute(QStringLiteral("COMMIT")))
         return failAt(BD.get(), 6);
-    if (snapshot)
+    if (reading) {
         RBData->execute(QStringLiteral("COMMIT"));
+        reading = false;
+    }
     BD->close();
     BD.reset();
+    if (!QFile::rename(working, file))
+        return fail(QStringLiteral("The finished copy cannot take the name ") +
+                        QDir::toNativeSeparators(file),
+                    QStringLiteral("CreateBACKUPFile: rename to the chosen name failed"));
     return true;
 }

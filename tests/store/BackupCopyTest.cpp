@@ -37,6 +37,7 @@ TEST_F(BackupCopyTest, TheLaunchersBackupHoldsEveryTableColumnAndRow)
     prompts->onSaveFile(target).onMessage(QStringLiteral("BACUP File Created!"));
     About::instance()->BackupBtn->click();
     EXPECT_EQ(Windows::find<Progress>(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".partial")));
 
     BackupTables::expectSameTables(*store().RBData, *connectTo(QFileInfo(target).fileName()));
     EXPECT_EQ(BackupTables::readTables(*store().RBData), before);
@@ -66,6 +67,7 @@ TEST_F(BackupCopyTest, AFailedCopyLeavesNoFileAndTheDataAsItWas)
                                              "removed. Your data is unchanged."));
     EXPECT_EQ(lines.value(4), QStringLiteral("Message: disk I/O error"));
     EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".partial")));
     EXPECT_EQ(Windows::find<Progress>(), nullptr);
 
     // A file that is not a database cannot take the copy either.
@@ -76,6 +78,7 @@ TEST_F(BackupCopyTest, AFailedCopyLeavesNoFileAndTheDataAsItWas)
     prompts->onMessage(QStringLiteral("Database not created"));
     EXPECT_FALSE(store().CreateBACKUPFile(target));
     EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".partial")));
     EXPECT_EQ(Windows::find<Progress>(), nullptr);
 
     // The data was only read, and the store goes on as before: the next backup is whole.
