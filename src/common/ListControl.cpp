@@ -47,8 +47,11 @@ template <class Widget> void WidgetList<Widget>::removeAllRows()
 template <class Widget> void WidgetList<Widget>::addRow(const QString& firstCell)
 {
     // Rows are added at the end; sorting while filling would move them away from lastIndex.
+    // Only a list that sorts itself is touched: switching sorting off also makes the
+    // headings unclickable, and a list that sorts on its own heading clicks needs them.
     const bool sorting = m_widget.isSortingEnabled();
-    m_widget.setSortingEnabled(false);
+    if (sorting)
+        m_widget.setSortingEnabled(false);
     if constexpr (isTable<Widget>) {
         const int row = m_widget.rowCount();
         m_widget.insertRow(row);
@@ -59,7 +62,8 @@ template <class Widget> void WidgetList<Widget>::addRow(const QString& firstCell
         item->setText(0, firstCell);
         m_widget.addTopLevelItem(item);
     }
-    m_widget.setSortingEnabled(sorting);
+    if (sorting)
+        m_widget.setSortingEnabled(true);
 }
 
 void ListControl::addRows(const QStringList& firstCells, const QVariantList& tags)

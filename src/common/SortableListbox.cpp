@@ -199,10 +199,26 @@ void SortableListbox::swap(qint64 a, qint64 b)
     QTreeWidgetItem* second = topLevelItem(int(b));
     if (!first || !second)
         return;
-    for (int column = 0; column < columnCount(); ++column) {
-        const QString text = first->text(column);
-        first->setText(column, second->text(column));
-        second->setText(column, text);
+    if (first != second) {
+        // Rows move whole: a window keeps what names a row (its tag, the stored row's
+        // rowid), its check state and its colours in the row's data, and a row that left
+        // them behind would act on another stored row than the one it shows.
+        QAbstractItemModel& rows = *model();
+        for (int column = 0; column < columnCount(); ++column) {
+            const QModelIndex at = indexFromItem(first, column);
+            const QModelIndex other = indexFromItem(second, column);
+            const QMap<int, QVariant> held = rows.itemData(at);
+            rows.clearItemData(at);
+            rows.setItemData(at, rows.itemData(other));
+            rows.clearItemData(other);
+            rows.setItemData(other, held);
+        }
+        const Qt::ItemFlags flags = first->flags();
+        first->setFlags(second->flags());
+        second->setFlags(flags);
+        const bool hidden = first->isHidden();
+        first->setHidden(second->isHidden());
+        second->setHidden(hidden);
     }
     if (idx == a)
         idx = b;

@@ -25,7 +25,8 @@ public:
     virtual void aSort(qint64 lo, qint64 hi, qint64 direction);
     virtual void nSort(qint64 lo, qint64 hi, qint64 direction);
     virtual void dSort(qint64 lo, qint64 hi, qint64 direction);
-    // Exchanges the texts of two rows in every column; the selection follows its row.
+    // Exchanges two rows whole (every cell's text and data, the row's tag, check state,
+    // colours and flags); the selection follows its row.
     virtual void swap(qint64 a, qint64 b);
 
     // ---- The list as the windows use it ----------------------------------------------------

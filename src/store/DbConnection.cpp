@@ -2,31 +2,34 @@
 
 #include <QStringList>
 
-namespace {
-QString quoted(const QString& identifier)
+QString DbConnection::quotedName(const QString& identifier)
 {
     QString inner = identifier;
     inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
-} // namespace
+
+QString DbConnection::insertStatement(const QString& table, const QStringList& columns)
+{
+    if (columns.isEmpty())
+        return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedName(table));
+    QStringList names;
+    for (const QString& column : columns)
+        names << quotedName(column);
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(quotedName(table), names.join(QLatin1Char(',')),
+             QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+}
 
 bool DbConnection::insertRecord(const QString& table, const Values& values)
 {
     QStringList names;
-    QStringList marks;
     QVariantList params;
     for (const auto& [name, value] : values) {
-        names << quoted(name);
-        marks << QStringLiteral("?");
+        names << name;
         params << value;
     }
-    const QString sql =
-        names.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table))
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(quoted(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    return execute(sql, params);
+    return execute(insertStatement(table, names), params);
 }
 
 bool DbConnection::commit()

@@ -34,12 +34,16 @@ public:
 
     // Inserts one row of named column values. Table and column names come from the program.
     bool insertRecord(const QString& table, const Values& values);
+    // The text of an insert of one row into these columns, one parameter per column.
+    static QString insertStatement(const QString& table, const QStringList& columns);
     // Commits what is pending; with nothing pending it succeeds and does nothing.
     bool commit();
     // The database's tables, one row each with the name in the first field.
     std::unique_ptr<RecordSet> tableList();
     // A table's columns, one row each: name, declared type.
     std::unique_ptr<RecordSet> columnList(const QString& table);
+    // A table or column name as a quoted SQL identifier.
+    static QString quotedName(const QString& identifier);
 
     // How a bound value is stored: the one mapping both engines apply to parameters.
     enum class Storage { Null, Integer, Real, Text, Blob };

@@ -323,10 +323,14 @@ private:
 
 public:
     // ---- Backup copy (the launcher's backup button) -----------------------------------------
-    // Copies every table of the data into a backup file made by CreateDataFile("BACKUP"),
-    // inside one transaction, showing Progress (left open on success for the caller to
-    // close). False when there is no file or the copy failed (reported, Progress closed).
+    // Copies every table, column and row of the data as it stands (record numbers included)
+    // into a backup file made by CreateDataFile("BACKUP"), inside one transaction, showing
+    // Progress (left open on success for the caller to close). False when there is no file
+    // or the copy failed: then the file is removed, the user has been told that no backup
+    // was made, and Progress is closed.
     bool CreateBACKUPFile(const QString& file);
+    // Opens the backup file as BD; false (and "Database not created" shown) when it cannot.
+    bool OpenBackupData(const QString& file);
 
     // ---- Menu commands ----------------------------------------------------------------------
     // Whether the posting lock is taken now; nullopt when the lock row cannot be read.

@@ -1,63 +1,291 @@
-// The backup copy: every table of the data, row by row, into a fresh file with the schema.
+// The backup copy: every table, column and row of the data as it stands, into a fresh file.
+//
+// The file comes from CreateDataFile with the creating script. The data may hold more than
+// that script makes (start-up adds columns to older tables, a server may carry tables of its
+// own), so the copy is given every table and column of the data before its rows are copied.
+// A copy that fails is removed: no file under the chosen name may pass for a backup.
 
 #include "store/KVB.h"
 
+#include "app/App.h"
 #include "common/Progress.h"
 #include "common/Prompt.h"
 #include "store/SqliteConnection.h"
 
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const QChar kCR(13);
+
+// Tables are read a page at a time, sized to about this much data: a server's answer has a
+// size limit, and a year of History or a school's pictures do not belong in memory at once.
+constexpr qint64 kPageBytes = 4 * 1024 * 1024;
+constexpr qint64 kFirstPageRows = 16;
+constexpr qint64 kMostPageRows = 5000;
+constexpr qint64 kRedrawMs = 50;
+
+qint64 cellBytes(const QVariant& value)
+{
+    switch (DbConnection::storageOf(value)) {
+    case DbConnection::Storage::Text:
+        return value.toString().size() * 2;
+    case DbConnection::Storage::Blob:
+        return value.toByteArray().size();
+    default:
+        return 8;
+    }
+}
+
+// A declared column type goes into the copy's SQL text only when it is a plain type name
+// ("Text", "integer", "NUMERIC(10,2)"); anything else leaves the column without a type.
+QString plainType(const QString& type)
+{
+    static const QRegularExpression plain(
+        QStringLiteral(R"(^[A-Za-z_][A-Za-z0-9_ ]*(\(\s*[+-]?\d+\s*(,\s*[+-]?\d+\s*)?\))?$)"));
+    return plain.match(type).hasMatch() ? type : QString();
+}
+
+// Gives the copy's table the live table's columns in the live table's order: the columns
+// that the live table has beyond the copy's are added, and a table that the copy lacks, or
+// whose columns differ otherwise (an older file's upgrade made the table in another order),
+// is made anew. Answers the connection at fault, or nullptr.
+DbConnection* matchColumns(DbConnection& live, DbConnection& copy, const QString& table,
+                           QString& lastColumn)
+{
+    const auto liveColumns = live.columnList(table);
+    if (!liveColumns)
+        return &live;
+    const auto copyColumns = copy.columnList(table);
+    if (!copyColumns)
+        return &copy;
+    // Column names are the same whatever their letter case.
+    QStringList copyNames;
+    for (const auto& column : copyColumns->rows())
+        copyNames << column[0].toString().toLower();
+    QStringList liveNames;
+    QStringList definitions;
+    for (const auto& column : liveColumns->rows()) {
+        const QString name = column[0].toString();
+        liveNames << name.toLower();
+        definitions << (DbConnection::quotedName(name) + QLatin1Char(' ') +
+                        plainType(column[1].toString()))
+                           .trimmed();
+    }
+    const QString quotedTable = DbConnection::quotedName(table);
+    const qsizetype kept = copyNames.size();
+    if (kept > 0 && liveNames.mid(0, kept) == copyNames) {
+        for (qsizetype column = kept; column < liveNames.size(); ++column) {
+            lastColumn = liveColumns->rows()[size_t(column)][0].toString();
+            if (!copy.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                                  .arg(quotedTable, definitions[column])))
+                return &copy;
+        }
+        return nullptr;
+    }
+    if (!liveNames.isEmpty())
+        lastColumn = liveColumns->rows().back()[0].toString();
+    if (kept > 0 && !copy.execute(QStringLiteral("DROP TABLE ") + quotedTable))
+        return &copy;
+    if (!copy.execute(QStringLiteral("CREATE TABLE %1 (%2)")
+                          .arg(quotedTable, definitions.join(QStringLiteral(", ")))))
+        return &copy;
+    return nullptr;
+}
+
+// Copies every row of a table with its record number, in record-number order, showing the
+// table and a bar over its rows. Answers the connection at fault, or nullptr.
+DbConnection* copyRows(DbConnection& live, DbConnection& copy, const QString& table,
+                       Progress& progress, QString& lastColumn)
+{
+    // The name comes from the data's own table list, never from a user.
+    const QString name = DbConnection::quotedName(table);
+    const auto count = live.select(QStringLiteral("SELECT count(*) FROM ") + name);
+    if (!count)
+        return &live;
+    progress.NameT->setText(QStringLiteral("Backing up Table ") + table + QStringLiteral("...."));
+    progress.ProgressBar1->setMaximum(int(count->field(0).toLongLong()));
+    progress.ProgressBar1->setValue(0);
+    progress.refreshNow();
+
+    const QString read = QStringLiteral("SELECT rowid, * FROM ") + name +
+                         QStringLiteral(" WHERE rowid > ? ORDER BY rowid LIMIT ?");
+    QVariant after = std::numeric_limits<qint64>::min();
+    qint64 pageRows = kFirstPageRows;
+    qint64 done = 0;
+    QElapsedTimer shown;
+    shown.start();
+    for (;;) {
+        const auto page = live.select(read, {after, pageRows});
+        if (!page)
+            return &live;
+        // The record number goes into the copy's rowid, every other value into its column.
+        QStringList columns = page->columns();
+        columns[0] = QStringLiteral("rowid");
+        const QString insert = DbConnection::insertStatement(table, columns);
+        qint64 bytes = 0;
+        for (const auto& row : page->rows()) {
+            for (const QVariant& value : row)
+                bytes += cellBytes(value);
+            lastColumn = columns.back();
+            if (!copy.execute(insert, QVariantList(row.begin(), row.end())))
+                return &copy;
+            if (++done % 10 == 0) {
+                progress.ProgressBar1->setValue(int(done));
+                // Drawn a few times a second: drawing every tenth row would take longer
+                // than the copy itself.
+                if (shown.elapsed() >= kRedrawMs) {
+                    progress.refreshNow();
+                    shown.restart();
+                }
+            }
+        }
+        if (page->rowCount() < pageRows)
+            return nullptr;
+        after = page->rows().back().front();
+        pageRows = std::clamp(pageRows * kPageBytes / std::max<qint64>(bytes, 1), qint64(1),
+                              kMostPageRows);
+    }
+}
+
+// The counters of AUTOINCREMENT keys, so a restored copy never hands out a number again.
+DbConnection* copySequences(DbConnection& live, DbConnection& copy)
+{
+    const auto rows = live.select(QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
+    if (!rows)
+        return &live;
+    if (!copy.execute(QStringLiteral("DELETE FROM sqlite_sequence")))
+        return &copy;
+    for (const auto& row : rows->rows()) {
+        if (!copy.execute(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"),
+                          {row[0], row[1]}))
+            return &copy;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool KVB::OpenBackupData(const QString& file)
+{
+    ServerConnectCheck();
+    auto copy = std::make_unique<SqliteConnection>();
+    const bool opened = copy->open(file);
+    BD = std::move(copy);
+    if (!opened)
+        Prompt::message(QStringLiteral("Database not created"), Prompt::Icon::Stop);
+    return opened;
+}
+
 bool KVB::CreateBACKUPFile(const QString& file)
 {
     ServerConnectCheck();
-    if (file.isEmpty() || !isOpen())
+    if (file.isEmpty())
         return false;
     Progress* progress = Progress::instance();
-    auto backup = std::make_unique<SqliteConnection>();
-    if (!backup->open(file)) {
-        Prompt::message(QStringLiteral("Database not created"), Prompt::Icon::Stop);
+
+    QString copyFile = file;
+    QString lastColumn;
+    // The data is read as one snapshot, so a posting another station makes meanwhile is in
+    // every table of the copy or in none. It is ended with COMMIT, never rolled back: what
+    // this connection writes is not the copy's to undo, and COMMIT also closes a transaction
+    // that a lost server connection ended.
+    bool reading = false;
+    const auto discardCopy = [&] {
+        if (BD) {
+            BD->execute(QStringLiteral("ROLLBACK"));
+            BD->close();
+            BD.reset();
+        }
+        QFile::remove(copyFile + QStringLiteral("-journal"));
+        return !QFileInfo::exists(copyFile) || QFile::remove(copyFile);
+    };
+    const auto fail = [&](const QString& engineMessage, const QString& report) {
+        if (reading)
+            RBData->execute(QStringLiteral("COMMIT"));
+        const bool removed = discardCopy();
         Progress::closeIfOpen();
-        return false;
-    }
-    const auto fail = [&backup](const DbConnection& at, qint64 step) {
-        const QString report = errorReport(at, QStringLiteral("CreateBACKUPFile"), step);
-        backup->execute(QStringLiteral("ROLLBACK"));
-        backup->close();
-        Progress::closeIfOpen();
-        Prompt::message(report, Prompt::Icon::Stop);
+        qWarning().noquote() << QString(report).replace(kCR, QLatin1Char(' '));
+        Prompt::message(
+            QStringLiteral("A problem happened trying to make a backup. I think ") + lastColumn +
+                QStringLiteral(" is the problem. Please report this to Ostrel. ") +
+                App().Installation.supportPhone + QLatin1Char('.') + kCR + kCR +
+                (removed ? QStringLiteral("No backup was made: the unfinished file was "
+                                          "removed. Your data is unchanged.")
+                         : QStringLiteral("No backup was made. Your data is unchanged. Delete "
+                                          "the unfinished file ") +
+                               QDir::toNativeSeparators(copyFile) +
+                               QStringLiteral(": it is not a backup.")) +
+                kCR + kCR + QStringLiteral("Message: ") + engineMessage,
+            Prompt::Icon::Stop);
         return false;
     };
-    if (!backup->execute(QStringLiteral("BEGIN")))
-        return fail(*backup, 1);
-    const auto tables = backup->tableList();
+    const auto failAt = [&](const DbConnection* at, qint64 step) {
+        return fail(at->errorMessage(), errorReport(*at, QStringLiteral("CreateBACKUPFile"), step));
+    };
+    if (!isOpen())
+        return fail(QStringLiteral("The data is not open."), QStringLiteral("no data open"));
+
+    // The copy is filled under a working name beside the chosen one and takes the chosen
+    // name only when it is whole, so a run that ends half-way (a crash, a power cut) leaves
+    // nothing under the chosen name. A working file there is a leftover of such a run.
+    const QString working = file + QStringLiteral(".partial");
+    QFile::remove(working + QStringLiteral("-journal"));
+    QFile::remove(working);
+    if (!QFile::rename(file, working))
+        return fail(QStringLiteral("The new file cannot be renamed to ") +
+                        QDir::toNativeSeparators(working),
+                    QStringLiteral("CreateBACKUPFile: rename to the working name failed"));
+    copyFile = working;
+    if (!OpenBackupData(working)) {
+        discardCopy();
+        Progress::closeIfOpen();
+        return false;
+    }
+    if (!RBData->inTransaction()) {
+        if (!RBData->execute(QStringLiteral("BEGIN DEFERRED")))
+            return failAt(RBData.get(), 1);
+        reading = true;
+    }
+    if (!BD->execute(QStringLiteral("BEGIN")))
+        return failAt(BD.get(), 1);
+    const auto tables = RBData->tableList();
     if (!tables)
-        return fail(*backup, 2);
-    for (tables->moveFirst(); !tables->eof(); tables->moveNext()) {
-        const QString table = tables->text(0);
+        return failAt(RBData.get(), 2);
+    bool sequences = false;
+    for (const auto& row : tables->rows()) {
+        const QString table = row[0].toString();
+        if (table.compare(QLatin1String("sqlite_sequence"), Qt::CaseInsensitive) == 0)
+            sequences = true;
         if (table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
             continue;
-        progress->NameT->setText(QStringLiteral("Backing up Table ") + table +
-                                 QStringLiteral("...."));
-        // The table names come from the program's own schema, never from input.
-        const auto rows = RBData->select(QStringLiteral("SELECT * FROM \"%1\"").arg(table));
-        if (!rows)
-            return fail(*RBData, 3);
-        progress->ProgressBar1->setMaximum(int(rows->rowCount()));
-        progress->ProgressBar1->setValue(0);
-        qsizetype done = 0;
-        for (const auto& row : rows->rows()) {
-            DbConnection::Values values;
-            for (int column = 0; column < rows->columns().size(); ++column)
-                values.emplace_back(rows->columns()[column], row[size_t(column)]);
-            if (!backup->insertRecord(table, values))
-                return fail(*backup, 4);
-            if (++done % 10 == 0) {
-                progress->ProgressBar1->setValue(int(done));
-                progress->refreshNow();
-            }
-        }
+        if (const DbConnection* at = matchColumns(*RBData, *BD, table, lastColumn))
+            return failAt(at, 3);
+        if (const DbConnection* at = copyRows(*RBData, *BD, table, *progress, lastColumn))
+            return failAt(at, 4);
     }
-    if (!backup->execute(QStringLiteral("COMMIT")))
-        return fail(*backup, 5);
-    backup->close();
+    if (sequences) {
+        if (const DbConnection* at = copySequences(*RBData, *BD))
+            return failAt(at, 5);
+    }
+    if (!BD->execute(QStringLiteral("COMMIT")))
+        return failAt(BD.get(), 6);
+    if (reading) {
+        RBData->execute(QStringLiteral("COMMIT"));
+        reading = false;
+    }
+    BD->close();
+    BD.reset();
+    if (!QFile::rename(working, file))
+        return fail(QStringLiteral("The finished copy cannot take the name ") +
+                        QDir::toNativeSeparators(file),
+                    QStringLiteral("CreateBACKUPFile: rename to the chosen name failed"));
     return true;
 }

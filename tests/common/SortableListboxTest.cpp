@@ -3,11 +3,13 @@
 
 #include "support/PlatewellTest.h"
 
+#include "common/ListControl.h"
 #include "common/SortableListbox.h"
 
 #include <QHeaderView>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QTest>
 #include <algorithm>
 
 namespace {
@@ -167,6 +169,86 @@ TEST_F(SortableListboxTest, FirstHeadingSortsNumericallyEveryTime)
     // Another heading: the list's own sort, which is by text.
     emit sortable.header()->sectionClicked(1);
     EXPECT_EQ(column(1), (QStringList{"a", "b", "c"}));
+}
+
+TEST_F(SortableListboxTest, RowsMoveWholeWithTagCheckStateAndColours)
+{
+    SortableListbox& sortable = list({{"3", "c"}, {"1", "a"}, {"2", "b"}});
+    for (qint64 row = 0; row < sortable.ListCount(); ++row) {
+        QTreeWidgetItem* item = sortable.topLevelItem(int(row));
+        const QString name = item->text(1);
+        item->setData(0, Qt::UserRole, QStringLiteral("tag ") + name);
+        item->setData(1, Qt::UserRole + 3, name.toUpper());
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(1, name == QLatin1String("a") ? Qt::Checked : Qt::Unchecked);
+        if (name == QLatin1String("c"))
+            item->setBackground(0, Qt::red);
+        else
+            item->setForeground(1, Qt::blue);
+    }
+    sortable.topLevelItem(1)->setFlags(sortable.topLevelItem(1)->flags() & ~Qt::ItemIsEnabled);
+    sortable.Sort(0, SortableListbox::Numeric, false);
+    ASSERT_EQ(column(1), (QStringList{"a", "b", "c"}));
+    for (qint64 row = 0; row < sortable.ListCount(); ++row) {
+        const QTreeWidgetItem* item = sortable.topLevelItem(int(row));
+        const QString name = item->text(1);
+        EXPECT_EQ(item->data(0, Qt::UserRole).toString(), QStringLiteral("tag ") + name);
+        EXPECT_EQ(item->data(1, Qt::UserRole + 3).toString(), name.toUpper());
+        EXPECT_EQ(item->checkState(1), name == QLatin1String("a") ? Qt::Checked : Qt::Unchecked);
+        EXPECT_EQ(item->background(0).color() == Qt::red, name == QLatin1String("c")) << row;
+        EXPECT_EQ(item->foreground(1).color() == Qt::blue, name != QLatin1String("c")) << row;
+        EXPECT_EQ(item->isDisabled(), name == QLatin1String("a")) << row;
+    }
+}
+
+// The deposit and meal report lists delete pending rows by the tag of the row the user
+// clicked: after a sort by the ID heading that tag must still name the row it shows.
+TEST_F(SortableListboxTest, AfterASortTheClickedRowsTagDeletesThatStoredRow)
+{
+    createDataFile();
+    openStore();
+    for (const char* id : {"30", "10", "40", "20"})
+        ASSERT_TRUE(store().AddMealRecord(QStringLiteral("D"), QStringLiteral("5.00"),
+                                          QString::fromLatin1(id),
+                                          QStringLiteral("Name ") + QString::fromLatin1(id), 0,
+                                          QStringLiteral("2022-04-07 11:32:05"), 1, QString()));
+    SortableListbox& sortable = list({});
+    sortable.setColumnCount(7);
+    sortable.SortColumn = [&sortable](int column) {
+        return SortableListbox::firstColumnNumeric(&sortable, column);
+    };
+    TreeWidgetList rows(sortable);
+    ASSERT_TRUE(store().DepLoadReport(rows));
+    sortable.resize(500, 300);
+    sortable.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sortable));
+
+    QHeaderView& heading = *sortable.header();
+    QTest::mouseClick(heading.viewport(), Qt::LeftButton, {},
+                      QPoint(heading.sectionViewportPosition(0) + 5, heading.height() / 2));
+    ASSERT_EQ(column(0), (QStringList{"10", "20", "30", "40"}));
+    // Every row still carries its own stored row.
+    const auto storedRow = [this](const QString& id) {
+        return store()
+            .RBData->select(QStringLiteral("SELECT rowid FROM Meal WHERE MealID = ?"), {id})
+            ->field(0)
+            .toLongLong();
+    };
+    for (int row = 0; row < rows.rowCount(); ++row)
+        EXPECT_EQ(rows.rowTag(row).toLongLong(), storedRow(rows.cell(row, 0))) << row;
+
+    QTreeWidgetItem* twenty = sortable.topLevelItem(1);
+    QTest::mouseClick(sortable.viewport(), Qt::LeftButton, {},
+                      sortable.visualItemRect(twenty).center());
+    ASSERT_EQ(sortable.ListIndex(), 1);
+    EXPECT_TRUE(store().DeleteDepositItem(QStringLiteral("D"),
+                                          rows.rowTag(int(sortable.ListIndex())).toLongLong()));
+    const auto left =
+        store().RBData->select(QStringLiteral("SELECT MealID FROM Meal ORDER BY MealID"));
+    QStringList ids;
+    for (left->moveFirst(); !left->eof(); left->moveNext())
+        ids << left->text(0);
+    EXPECT_EQ(ids, (QStringList{"10", "30", "40"}));
 }
 
 } // namespace

@@ -1,0 +1,92 @@
+// The backup copy of a data file in use: every table, column and row as it stands, and a copy
+// that fails leaves no file and the data as it was.
+
+#include "store/BackupTables.h"
+#include "support/PlatewellTest.h"
+
+#include "common/Progress.h"
+#include "common/Windows.h"
+#include "launcher/About.h"
+
+#include <QFileInfo>
+
+namespace {
+
+class BackupCopyTest : public PlatewellTest {
+protected:
+    // A data file of an earlier year, opened as start-up opens it: the upgrade adds the
+    // columns the creating script lacks and makes Application anew with its notes fourth.
+    void startWithAnUpgradedFile()
+    {
+        createDataFile();
+        ASSERT_TRUE(connectTo(QStringLiteral("QZD2011.kvb"))
+                        ->execute(QStringLiteral("DROP TABLE Application")));
+        app().Event_Open();
+        ASSERT_TRUE(store().isOpen());
+        ASSERT_FALSE(prompts->quitCode.has_value());
+        BackupTables::fillEveryTable(*store().RBData);
+    }
+};
+
+TEST_F(BackupCopyTest, TheLaunchersBackupHoldsEveryTableColumnAndRow)
+{
+    startWithAnUpgradedFile();
+    const auto before = BackupTables::readTables(*store().RBData);
+
+    const QString target = programFile(QStringLiteral("Backup-2023-09-05.sqlite"));
+    prompts->onSaveFile(target).onMessage(QStringLiteral("BACUP File Created!"));
+    About::instance()->BackupBtn->click();
+    EXPECT_EQ(Windows::find<Progress>(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".partial")));
+
+    BackupTables::expectSameTables(*store().RBData, *connectTo(QFileInfo(target).fileName()));
+    EXPECT_EQ(BackupTables::readTables(*store().RBData), before);
+    EXPECT_FALSE(store().RBData->inTransaction());
+}
+
+TEST_F(BackupCopyTest, AFailedCopyLeavesNoFileAndTheDataAsItWas)
+{
+    startWithAnUpgradedFile();
+    const auto before = BackupTables::readTables(*store().RBData);
+    const QString target = programFile(QStringLiteral("Backup-2023-09-05.sqlite"));
+
+    // The copy refuses a picture half-way, as a full memory stick would.
+    prompts->onSaveFile(target);
+    ASSERT_EQ(store().CreateDataFile(QStringLiteral("BACKUP")), target);
+    ASSERT_TRUE(connectTo(QFileInfo(target).fileName())
+                    ->execute(QStringLiteral("CREATE TRIGGER full BEFORE INSERT ON Pictures "
+                                             "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")));
+    prompts->onMessage();
+    EXPECT_FALSE(store().CreateBACKUPFile(target));
+    ASSERT_EQ(prompts->messages.size(), 1);
+    const QStringList lines = prompts->messages.front().split(QChar(13));
+    EXPECT_EQ(lines.value(0), QStringLiteral("A problem happened trying to make a backup. I "
+                                             "think Image is the problem. Please report this "
+                                             "to Ostrel. ."));
+    EXPECT_EQ(lines.value(2), QStringLiteral("No backup was made: the unfinished file was "
+                                             "removed. Your data is unchanged."));
+    EXPECT_EQ(lines.value(4), QStringLiteral("Message: disk I/O error"));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".partial")));
+    EXPECT_EQ(Windows::find<Progress>(), nullptr);
+
+    // A file that is not a database cannot take the copy either.
+    QFile notADatabase(target);
+    ASSERT_TRUE(notADatabase.open(QIODevice::WriteOnly));
+    notADatabase.write("name\taddress\n");
+    notADatabase.close();
+    prompts->onMessage(QStringLiteral("Database not created"));
+    EXPECT_FALSE(store().CreateBACKUPFile(target));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".partial")));
+    EXPECT_EQ(Windows::find<Progress>(), nullptr);
+
+    // The data was only read, and the store goes on as before: the next backup is whole.
+    EXPECT_EQ(BackupTables::readTables(*store().RBData), before);
+    EXPECT_FALSE(store().RBData->inTransaction());
+    prompts->onSaveFile(target).onMessage(QStringLiteral("BACUP File Created!"));
+    About::instance()->BackupBtn->click();
+    BackupTables::expectSameTables(*store().RBData, *connectTo(QFileInfo(target).fileName()));
+}
+
+} // namespace
