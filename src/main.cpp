@@ -2,8 +2,10 @@
 
 #include "app/App.h"
 #include "app/Menu.h"
+#include "app/WorkWindows.h"
 #include "common/FileTypes.h"
 #include "common/Paths.h"
+#include "lists/Lists.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -22,6 +24,8 @@ int main(int argc, char* argv[])
     // The one menubar and the application's handlers exist before any window.
     App().MenuBar = Menu();
     App::_ApplicationAddMenuHandlers();
+    // The working windows that are built; the others open their stand-ins.
+    WorkWindows::provide(QStringLiteral("Lists"), &Lists::make);
     QObject::connect(&qt, &QCoreApplication::aboutToQuit, [] { App().Event_Close(); });
     // Start-up runs inside the event loop, so a quit anywhere in it ends the loop.
     QTimer::singleShot(0, [] { App().Event_Open(); });
