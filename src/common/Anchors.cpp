@@ -27,9 +27,18 @@ QRect Anchors::place(const QRect& design, int edges, const QSize& designSize, co
     };
     const auto [x, width] = axis(design.x(), design.width(), designSize.width(), size.width(),
                                  edges & Left, edges & Right);
-    const auto [y, height] = axis(design.y(), design.height(), designSize.height(),
-                                  size.height(), edges & Top, edges & Bottom);
+    const auto [y, height] = axis(design.y(), design.height(), designSize.height(), size.height(),
+                                  edges & Top, edges & Bottom);
     return QRect(x, y, width, height);
+}
+
+void Anchors::move(QWidget* control, int x, int y)
+{
+    for (Anchored& a : m_controls) {
+        if (a.control == control)
+            a.design.translate(x - control->x(), y - control->y());
+    }
+    control->move(x, y);
 }
 
 void Anchors::apply()

@@ -21,6 +21,8 @@ public:
 
     // Anchors a control (a child of the host) at its present geometry, its design place.
     void add(QWidget* control, int edges);
+    // Moves a control for good: its design place moves by as much, its size stays.
+    void move(QWidget* control, int x, int y);
     // Lays every control out for the host's present size; a resize does this by itself.
     void apply();
     // Where a control anchored so at `design` stands in a host of `size`.

@@ -104,8 +104,8 @@ void Lists::bindHandlers()
 
     // The printed reports, bulk changes, exports and e-mail of the list come with their tools.
     const auto notYet = [] { App().FeatureNotAvailable(); };
-    for (BevelButton* button : {BtnEmail, BtnLetters, BtnBarcodes, BevelButton9, BtnDelete,
-                                BtnChangeClass, ChangeClass1})
+    for (BevelButton* button :
+         {BtnEmail, BtnLetters, BtnBarcodes, BevelButton9, BtnDelete, BtnChangeClass, ChangeClass1})
         connect(button, &QPushButton::clicked, this, notYet);
     for (MenuButton* button : {BtnPrintReport, BtnExport, BtnSpecial, BtnLagels, BtnClassList})
         connect(button, &MenuButton::Action, this, notYet);
@@ -152,27 +152,27 @@ void Lists::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-// ---- The list's shape ----------------------------------------------------------------------------
+// ---- The list's shape
+// ----------------------------------------------------------------------------
 
 void Lists::SetUpTable()
 {
-    STable->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First"),
-                             QStringLiteral("Bal"), QStringLiteral("Class"),
-                             QStringLiteral("Status"), QStringLiteral("Track"),
-                             QStringLiteral("Last Trans"), QStringLiteral("Phone"),
-                             QStringLiteral("Address"), QStringLiteral("City"),
-                             QStringLiteral("St"), QStringLiteral("Zip"), QStringLiteral("Marked"),
-                             QStringLiteral("Type"), QStringLiteral("Email"), QStringLiteral("PIN"),
-                             QStringLiteral("Family ID")});
+    STable->setHeaderLabels(
+        {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First"),
+         QStringLiteral("Bal"), QStringLiteral("Class"), QStringLiteral("Status"),
+         QStringLiteral("Track"), QStringLiteral("Last Trans"), QStringLiteral("Phone"),
+         QStringLiteral("Address"), QStringLiteral("City"), QStringLiteral("St"),
+         QStringLiteral("Zip"), QStringLiteral("Marked"), QStringLiteral("Type"),
+         QStringLiteral("Email"), QStringLiteral("PIN"), QStringLiteral("Family ID")});
 }
 
 void Lists::ResetFields()
 {
-    for (QWidget* control : std::initializer_list<QWidget*>{BtnPrintReport, ReportType,
-                                                            OtherListName, StaticText1})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{BtnPrintReport, ReportType, OtherListName, StaticText1})
         control->setVisible(true);
     StaticText1->setText(QStringLiteral("Report Name"));
-    STable->move(6, STable->y());
+    m_anchors->move(STable, 6, STable->y());
     for (QComboBox* field : RepField)
         field->setVisible(false);
     for (QComboBox* field : RepField)
@@ -193,8 +193,8 @@ void Lists::applyColumnWidths()
     int used = 0;
     for (int c = 0; c < int(std::size(kColumnShares)); ++c) {
         // The last share takes what rounding left, so the six fill the width exactly.
-        const int share = c + 1 < int(std::size(kColumnShares)) ? width * kColumnShares[c] / 100
-                                                                 : width - used;
+        const int share =
+            c + 1 < int(std::size(kColumnShares)) ? width * kColumnShares[c] / 100 : width - used;
         STable->setColumnWidth(c, std::max(share, 0));
         used += share;
     }
@@ -270,7 +270,8 @@ void Lists::SetupTeacherChange()
     ChangeWhich = QStringLiteral("Class");
 }
 
-// ---- The neighbouring windows ---------------------------------------------------------------------
+// ---- The neighbouring windows
+// ---------------------------------------------------------------------
 
 void Lists::PushButton1_Action()
 {

@@ -35,11 +35,10 @@ bool sameText(const QString& a, const QString& b)
 
 void Lists::BtnRemove_Open()
 {
-    BtnRemove->AddRows({"Free Accounts", "Reduced Accounts", "Reduced 2 Accounts",
-                        "Pay 1 Accounts", "Pay 2 Accounts", "Pay 3 Accounts", "Adult Account", "-",
-                        "Balance>=20", "Balance>=10", "Balance>=5", "Balance>=0", "Balance>=-5",
-                        "Balance>=-10", "Balance>=-20", "-", "Accounts with email",
-                        "Accounts without email", "-"});
+    BtnRemove->AddRows({"Free Accounts", "Reduced Accounts", "Reduced 2 Accounts", "Pay 1 Accounts",
+                        "Pay 2 Accounts", "Pay 3 Accounts", "Adult Account", "-", "Balance>=20",
+                        "Balance>=10", "Balance>=5", "Balance>=0", "Balance>=-5", "Balance>=-10",
+                        "Balance>=-20", "-", "Accounts with email", "Accounts without email", "-"});
     for (int track = 1; track <= 6; ++track)
         BtnRemove->AddRow(App().Tracks[size_t(track)]);
 }
@@ -48,8 +47,8 @@ void Lists::BtnRemove_Action(qint64 position, const QString& text)
 {
     // Balance and e-mail rows act by their text, status and track rows by their place: a
     // track named like a balance row does both.
-    static const char* const balances[] = {"Balance>=20", "Balance>=10",  "Balance>=5",
-                                           "Balance>=0",  "Balance>=-5",  "Balance>=-10",
+    static const char* const balances[] = {"Balance>=20", "Balance>=10", "Balance>=5",
+                                           "Balance>=0",  "Balance>=-5", "Balance>=-10",
                                            "Balance>=-20"};
     bool acted = false;
     for (const char* balance : balances) {
@@ -80,12 +79,12 @@ void Lists::RemoveRow(qint64 column, const QString& value)
 void Lists::RemoveBalance(const QString& threshold)
 {
     static const std::pair<const char*, double> thresholds[] = {
-        {">=20", 20}, {">=10", 10}, {">=5", 5}, {">=0", 0}, {">=-5", -5}, {">=-10", -10},
-        {">=-20", -20}};
-    const auto found = std::find_if(std::begin(thresholds), std::end(thresholds),
-                                    [&threshold](const auto& t) {
-                                        return sameText(threshold, QLatin1String(t.first));
-                                    });
+        {">=20", 20}, {">=10", 10},   {">=5", 5},    {">=0", 0},
+        {">=-5", -5}, {">=-10", -10}, {">=-20", -20}};
+    const auto found =
+        std::find_if(std::begin(thresholds), std::end(thresholds), [&threshold](const auto& t) {
+            return sameText(threshold, QLatin1String(t.first));
+        });
     if (found == std::end(thresholds)) {
         Prompt::message(QStringLiteral("Unable to remove rows"));
         return;
@@ -154,8 +153,7 @@ void Lists::GetFamilyBal()
             if (!app.quitRequested() && Money::readNumber(app.FamID) > 0) {
                 app.RDB->FamilyGet(app.FamID);
                 if (!app.FamID.isEmpty())
-                    STable->setCell(row, kBalance,
-                                    Money::text(Money::toCents(app.FamBalance)));
+                    STable->setCell(row, kBalance, Money::text(Money::toCents(app.FamBalance)));
             }
         }
         progress->ProgressBar1->setValue(int(row + 1));

@@ -113,8 +113,8 @@ void Lists::createControls()
     SearchDisplayed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     BevelButton1 = bevel({"BevelButton1", QRect(34, 672, 136, 22), L | B},
                          QStringLiteral("Find Family Teachers"), helvetica12);
-    BevelButton2 =
-        bevel({"BevelButton2", QRect(178, 672, 53, 22), L | B}, QStringLiteral("Reset"), helvetica12);
+    BevelButton2 = bevel({"BevelButton2", QRect(178, 672, 53, 22), L | B}, QStringLiteral("Reset"),
+                         helvetica12);
     PushButton1 = bevel({"PushButton1", QRect(12, 582, 225, 20), L | B},
                         QStringLiteral("CustomSearch"), systemSizeFont());
     SearchType = label({"SearchType", QRect(12, 3, 163, 28), L | T}, QString(), helvetica24);
@@ -129,7 +129,8 @@ void Lists::createControls()
     PictureButton1 = new EHPictureButton(this);
     place(PictureButton1, {"PictureButton1", QRect(12, 675, 19, 19), B});
 
-    GroupBox2 = group({"GroupBox2", QRect(686, 542, 200, 147), R | B}, QStringLiteral("LIST ACTIONS"));
+    GroupBox2 =
+        group({"GroupBox2", QRect(686, 542, 200, 147), R | B}, QStringLiteral("LIST ACTIONS"));
     BtnEmail = bevel({"BtnEmail", QRect(704, 560, 80, 23), R | B}, QStringLiteral("Email"),
                      helvetica12, GroupBox2);
     BtnExport = menu({"BtnExport", QRect(796, 561, 80, 23), R | B}, QStringLiteral("Export"),
@@ -155,8 +156,8 @@ void Lists::createControls()
         group({"GroupBox3", QRect(486, 542, 196, 147), R | B}, QStringLiteral("REPORTS AND LISTS"));
     BtnPrintReport = menu({"BtnPrintReport", QRect(496, 566, 80, 23), R | B},
                           QStringLiteral("Print Report"), helvetica12, GroupBox3);
-    BtnBarcodes = bevel({"BtnBarcodes", QRect(588, 566, 80, 23), R | B},
-                        QStringLiteral("Barcodes"), helvetica12, GroupBox3);
+    BtnBarcodes = bevel({"BtnBarcodes", QRect(588, 566, 80, 23), R | B}, QStringLiteral("Barcodes"),
+                        helvetica12, GroupBox3);
     BevelButton9 = bevel({"BevelButton9", QRect(588, 595, 80, 23), R | B},
                          QStringLiteral("ID Cards"), helvetica12, GroupBox3);
     BtnLagels = menu({"BtnLagels", QRect(496, 595, 80, 23), R | B}, QStringLiteral("Labels"),
@@ -165,17 +166,20 @@ void Lists::createControls()
     BtnSelectClass = menu({"BtnSelectClass", QRect(12, 604, 104, 23), L | B},
                           QStringLiteral("Select Class"), helvetica12);
     const Place repFields[] = {
-        {"RepField1", QRect(197, 1576, 80, 20), L | T}, {"RepField2", QRect(509, 1589, 80, 20), L | T},
-        {"RepField5", QRect(205, 1608, 80, 20), L | T}, {"RepField6", QRect(407, 1608, 80, 20), L | T},
-        {"RepField4", QRect(187, 1546, 80, 20), L | T}, {"RepField3", QRect(297, 1608, 80, 20), L | T},
+        {"RepField1", QRect(197, 1576, 80, 20), L | T},
+        {"RepField2", QRect(509, 1589, 80, 20), L | T},
+        {"RepField5", QRect(205, 1608, 80, 20), L | T},
+        {"RepField6", QRect(407, 1608, 80, 20), L | T},
+        {"RepField4", QRect(187, 1546, 80, 20), L | T},
+        {"RepField3", QRect(297, 1608, 80, 20), L | T},
     };
     const int repFieldNumber[] = {1, 2, 5, 6, 4, 3};
     for (int i = 0; i < 6; ++i)
         RepField[size_t(repFieldNumber[i] - 1)] = popup(repFields[i], geneva10);
     BtnSelectGrade = menu({"BtnSelectGrade", QRect(118, 604, 119, 23), L | B},
                           QStringLiteral("Select Grade"), helvetica12);
-    BtnDelete =
-        bevel({"BtnDelete", QRect(289, 672, 80, 23), R | B}, QStringLiteral("Delete "), helvetica12);
+    BtnDelete = bevel({"BtnDelete", QRect(289, 672, 80, 23), R | B}, QStringLiteral("Delete "),
+                      helvetica12);
     BevelButton3 = bevel({"BevelButton3", QRect(361, 548, 111, 22), L | B},
                          QStringLiteral("Remove Selected"), helvetica12);
     BtnMySchool = bevel({"BtnMySchool", QRect(361, 574, 111, 22), L | B},
@@ -184,16 +188,14 @@ void Lists::createControls()
     const std::pair<QWidget*, const char*> tips[] = {
         {BevelButton2, "Click this button to clear the search list."},
         {PushButton1, "Click this button to enter a custom search for students or families."},
-        {BtnStudentSearch,
-         "Use this menu to pull up students using the selected built-in search."},
+        {BtnStudentSearch, "Use this menu to pull up students using the selected built-in search."},
         {BtnFamilySearch, "Use this menu to pull up families using the selected built-in search."},
         {ChangeClass1, "Clicking this button will change all the class names in the list above "
                        "with the name selected from the menu to the right."},
         {BtnChangeClass, "Clicking this button will change all the class names in the list above "
                          "with the name selected from the menu to the right."},
         {BtnEmail, "Send email messages to the list above if the row contains an email address."},
-        {BtnLetters,
-         "Send email messages to the list above if the row contains an email address."},
+        {BtnLetters, "Send email messages to the list above if the row contains an email address."},
         {BtnExport, "Use this option to export data to a tab delimited text file."},
         {BtnMealStats, "Use this option to  view student meal stats by a given month."},
         {BtnRemove, "This option allows you to remove rows from the list above."},
@@ -234,9 +236,9 @@ void Lists::OtherListName_Open(QWidget* control)
 
 void Lists::RepField_Open(QComboBox* field)
 {
-    for (const char* row : {"None", "Balance", "Teacher", "Status", "Track",
-                            "Last_Transaction_Date", "Phone", "Address", "City", "State", "Zip",
-                            "Marked"})
+    for (const char* row :
+         {"None", "Balance", "Teacher", "Status", "Track", "Last_Transaction_Date", "Phone",
+          "Address", "City", "State", "Zip", "Marked"})
         field->addItem(QLatin1String(row));
     OtherListName_Open(field);
 }

@@ -125,10 +125,24 @@ bool loadStudent(const QString& id)
 QStringList currentStudentRow(const QString& balance)
 {
     const class App& app = App();
-    return {app.ID,     app.Last,    app.First,  balance,     app.Teacher, app.Status,
-            app.Track,  app.Last_Transaction_Date, app.Phone, app.Address, app.City,
-            app.ST,     app.Zip,     app.Marked, QStringLiteral("S"),      app.email,
-            app.PIN,    app.FamID};
+    return {app.ID,
+            app.Last,
+            app.First,
+            balance,
+            app.Teacher,
+            app.Status,
+            app.Track,
+            app.Last_Transaction_Date,
+            app.Phone,
+            app.Address,
+            app.City,
+            app.ST,
+            app.Zip,
+            app.Marked,
+            QStringLiteral("S"),
+            app.email,
+            app.PIN,
+            app.FamID};
 }
 
 } // namespace
@@ -200,8 +214,8 @@ void Lists::BtnStudentSearch_Action(const QString& text)
 void Lists::BtnFamilySearch_Action(const QString& text)
 {
     if (const Search* search = searchOf(text, kFamilySearches))
-        selectAccounts(BtnFamilySearch, text, QStringLiteral("Family"),
-                       SqlQuery(search->condition), QStringLiteral("Select Family Search"));
+        selectAccounts(BtnFamilySearch, text, QStringLiteral("Family"), SqlQuery(search->condition),
+                       QStringLiteral("Select Family Search"));
 }
 
 void Lists::BtnSelectClass_Action(const QString& text)
@@ -228,8 +242,8 @@ void Lists::designatedStudents()
         store.ListAccounts(QStringLiteral("Students"), "FamilyID < 1 order by last, first");
     if (!withoutFamily)
         return;
-    const auto families = store.FamilyRecordset(
-        "Select rowid, Students, Family_Amt from Families order by Last");
+    const auto families =
+        store.FamilyRecordset("Select rowid, Students, Family_Amt from Families order by Last");
     if (!families)
         return;
 

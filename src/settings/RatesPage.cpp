@@ -69,8 +69,8 @@ RatesPage::RatesPage(QWidget* parent) : QWidget(parent)
                 [this, c] { ClearRates(10 * c, 10 * c + 9); });
     }
     connect(BevelButton2, &QPushButton::clicked, this, [this] { ClearRates(0, 39); });
-    const char* const rowLabels[kRows] = {"Free",  "R",     "R-2",         "Pay-1",       "Pay-2",
-                                          "Pay3",  "Adult", "Guest Child", "Guest Adult", "Other"};
+    const char* const rowLabels[kRows] = {"Free", "R",     "R-2",         "Pay-1",       "Pay-2",
+                                          "Pay3", "Adult", "Guest Child", "Guest Adult", "Other"};
     for (int r = 0; r < kRows; ++r) {
         auto* label = new QLabel(QLatin1String(rowLabels[r]), this);
         meals->addWidget(label, r + 2, 0);
@@ -121,6 +121,15 @@ RatesPage::RatesPage(QWidget* parent) : QWidget(parent)
     for (int j = 0; j < kItems; ++j) {
         chain(AlaName[size_t(j)]);
         chain(AlaPrice[size_t(j)]);
+    }
+}
+
+RatesPage::~RatesPage()
+{
+    // The fields lose the focus while they are destroyed; the page is gone by then.
+    for (QObject* child : children()) {
+        if (auto* field = qobject_cast<ArrayField*>(child))
+            disconnect(field, nullptr, this, nullptr);
     }
 }
 

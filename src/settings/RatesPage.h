@@ -34,6 +34,7 @@ class RatesPage : public QWidget {
     Q_OBJECT
 public:
     explicit RatesPage(QWidget* parent = nullptr);
+    ~RatesPage() override;
 
     // MR(10 * column + row): columns lunch, breakfast, milk, snack; rows "F" to "P0" in the
     // price order, row 9 ("Other") hidden.

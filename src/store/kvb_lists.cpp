@@ -35,11 +35,11 @@ constexpr const char* kStudentCells[KVB::kListColumns] = {
     "Phone", "Address", "City",  "State",   "Zip",     "Marked", nullptr, "Email",
     "Pin",   "FamilyID"};
 constexpr const char* kFamilyCells[KVB::kListColumns] = {
-    "FamilyID", "Last",    "First", "Family_Amt", nullptr, "Status", nullptr, nullptr, "Phone",
-    "Address",  "City",    "State", "Zip",        nullptr, nullptr,  "Email", "FamilyPIN",
-    nullptr};
+    "FamilyID", "Last", "First", "Family_Amt", nullptr, "Status", nullptr, nullptr,     "Phone",
+    "Address",  "City", "State", "Zip",        nullptr, nullptr,  "Email", "FamilyPIN", nullptr};
 constexpr int kBalanceCell = 3;
 constexpr int kKindCell = 14;
+constexpr qint64 kLockRowID = -1;
 } // namespace
 
 std::optional<std::vector<QStringList>> KVB::ListAccounts(const QString& table,
@@ -65,9 +65,13 @@ std::optional<std::vector<QStringList>> KVB::ListAccounts(const QString& table,
         columns[size_t(c)] = names[c] ? rows->columnIndex(QString::fromLatin1(names[c])) : -1;
     const QString kind = students ? QStringLiteral("S") : QStringLiteral("F");
 
+    // The posting lock lives in a Students row (ID -1); it is no account to list or act on.
+    const int id = students ? columns[0] : -1;
     std::vector<QStringList> found;
     found.reserve(size_t(rows->rowCount()));
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        if (id >= 0 && rows->field(id).toLongLong() == kLockRowID)
+            continue;
         QStringList cells;
         cells.reserve(kListColumns);
         for (int c = 0; c < kListColumns; ++c) {
