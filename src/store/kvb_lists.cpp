@@ -25,9 +25,7 @@ SqlQuery allColumnsWhere(const QString& table, const SqlQuery& condition)
 }
 
 constexpr int kExportColumns = 29;
-} // namespace
 
-namespace {
 // The 18 cells of a list row: the column of the table each one shows; nullptr leaves the
 // cell empty. Cell 3 is the balance and cell 14 the kind of account.
 constexpr const char* kStudentCells[KVB::kListColumns] = {
@@ -47,8 +45,20 @@ std::optional<std::vector<QStringList>> KVB::ListAccounts(const QString& table,
 {
     ServerConnectCheck();
     const bool students = table.compare(QLatin1String("Students"), Qt::CaseInsensitive) == 0;
-    const SqlQuery query = allColumnsWhere(
-        students ? QStringLiteral("Students") : QStringLiteral("Families"), condition);
+    const char* const* names = students ? kStudentCells : kFamilyCells;
+    // Only the columns the list shows are read; the condition may test any column.
+    QStringList shown;
+    std::array<int, kListColumns> columns{};
+    for (int c = 0; c < kListColumns; ++c) {
+        columns[size_t(c)] = names[c] ? int(shown.size()) : -1;
+        if (names[c])
+            shown << QString::fromLatin1(names[c]);
+    }
+    QString sql = QStringLiteral("Select ") + shown.join(QStringLiteral(", ")) +
+                  (students ? QStringLiteral(" from Students") : QStringLiteral(" from Families"));
+    if (!condition.sql.trimmed().isEmpty())
+        sql += QStringLiteral(" where ") + condition.sql;
+    const SqlQuery query(sql, condition.params);
     // One reading: the rows found are the count.
     const auto rows = selectReading(query);
     if (!rows) {
@@ -59,10 +69,6 @@ std::optional<std::vector<QStringList>> KVB::ListAccounts(const QString& table,
                        1);
         return std::nullopt;
     }
-    const char* const* names = students ? kStudentCells : kFamilyCells;
-    std::array<int, kListColumns> columns{};
-    for (int c = 0; c < kListColumns; ++c)
-        columns[size_t(c)] = names[c] ? rows->columnIndex(QString::fromLatin1(names[c])) : -1;
     const QString kind = students ? QStringLiteral("S") : QStringLiteral("F");
 
     // The posting lock lives in a Students row (ID -1); it is no account to list or act on.

@@ -1,0 +1,92 @@
+#pragma once
+
+// What the benchmarks share: a responder for prompts that nobody answers, and raw SQLite
+// statements for generating data files and for the baselines.
+
+#include "common/Prompt.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// Prompts have no one to answer them here: messages are counted, questions continue.
+class SilentResponder : public Prompt::Responder {
+public:
+    int messages = 0;
+    void message(const QString& text, Prompt::Icon) override
+    {
+        // The end of a run says it posted; anything else is worth seeing once or twice.
+        if (text.startsWith(QStringLiteral("The Meal Report was posted successfully")))
+            return;
+        if (++messages <= 3)
+            std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+    Prompt::Choice question(const Prompt::Question&) override { return Prompt::Choice::Default; }
+    QString saveFile(const Prompt::FileRequest&) override { return {}; }
+    QString openFile(const Prompt::FileRequest&) override { return {}; }
+    QString chooseFolder(const Prompt::FileRequest&) override { return {}; }
+    bool pageSetup(QPrinter*) override { return false; }
+    bool printDialog(QPrinter*) override { return false; }
+    void beep() override {}
+    void openUrl(const QUrl&) override {}
+    void quit(int) override {}
+    int runModal(QDialog*) override { return 0; }
+};
+
+void check(int rc, sqlite3* db, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+void exec(sqlite3* db, const char* sql)
+{
+    check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
+}
+
+// One prepared statement, bound and stepped per row.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : m_db(db)
+    {
+        check(sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr), db, sql);
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement& bind(int i, sqlite3_int64 v)
+    {
+        sqlite3_bind_int64(m_stmt, i, v);
+        return *this;
+    }
+    Statement& bind(int i, double v)
+    {
+        sqlite3_bind_double(m_stmt, i, v);
+        return *this;
+    }
+    Statement& bind(int i, const std::string& v)
+    {
+        sqlite3_bind_text(m_stmt, i, v.c_str(), int(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    int step()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        check(rc, m_db, "step");
+        return rc;
+    }
+    void run()
+    {
+        step();
+        sqlite3_reset(m_stmt);
+    }
+    sqlite3_stmt* get() { return m_stmt; }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+} // namespace
