@@ -3,8 +3,12 @@
 // What the benchmarks share: a responder for prompts that nobody answers, and raw SQLite
 // statements for generating data files and for the baselines.
 
+#include "app/App.h"
+#include "common/Paths.h"
 #include "common/Prompt.h"
+#include "store/KVB.h"
 
+#include <QTemporaryDir>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -87,6 +91,35 @@ public:
 private:
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
+};
+
+// A program folder of its own with the data file's path; the benchmark generates the file
+// with raw SQLite, then opens it as the store of a fresh application object.
+struct BenchFolder {
+    QTemporaryDir dir;
+    QString path;
+    SilentResponder responder;
+
+    BenchFolder()
+    {
+        if (!dir.isValid())
+            throw std::runtime_error("no temporary folder");
+        Paths::setProgramFolder(dir.path());
+        Paths::setDocumentsFolder(dir.path());
+        path = dir.filePath(QStringLiteral("QZD2011.kvb"));
+    }
+
+    void openStore()
+    {
+        Prompt::install(&responder);
+        installApp(std::make_unique<class App>());
+        class App& app = App();
+        app.RdbDataFile = QStringLiteral("QZD2011.kvb");
+        app.RDB = std::make_unique<KVB>();
+        app.RDB->OpenNewData();
+        if (!app.RDB->isOpen())
+            throw std::runtime_error("the data file did not open");
+    }
 };
 
 } // namespace

@@ -29,28 +29,13 @@ const char* const kAllStudents =
     "Address, City, State, Zip, Marked, Email, Pin, FamilyID from Students where ID > 0 "
     "order by last, first";
 
-struct DataFile {
-    QTemporaryDir dir;
-    QString path;
-    SilentResponder responder;
+struct DataFile : BenchFolder {
     Lists* window = nullptr;
 
     DataFile()
     {
-        if (!dir.isValid())
-            throw std::runtime_error("no temporary folder");
-        Paths::setProgramFolder(dir.path());
-        Paths::setDocumentsFolder(dir.path());
-        path = dir.filePath(QStringLiteral("QZD2011.kvb"));
         generate();
-        Prompt::install(&responder);
-        installApp(std::make_unique<class App>());
-        class App& app = App();
-        app.RdbDataFile = QStringLiteral("QZD2011.kvb");
-        app.RDB = std::make_unique<KVB>();
-        app.RDB->OpenNewData();
-        if (!app.RDB->isOpen())
-            throw std::runtime_error("the data file did not open");
+        openStore();
         window = Lists::instance();
     }
 

@@ -16,7 +16,10 @@
 #include <QWidget>
 #include <array>
 
+#include <functional>
+
 class Anchors;
+class Progress;
 
 class Lists : public QWidget {
     Q_OBJECT
@@ -141,6 +144,9 @@ private:
     void designatedStudents();
     // Empties the list and marks it as a list of this kind ("Students" or "Families").
     void startList(const QString& kind);
+
+    // Runs `step` for every row of the list, first to last, with the progress window open.
+    void walkRows(const std::function<void(qint64 row, Progress& progress)>& step);
 
     // The first six columns share the list's width; the user's own widths are kept.
     void applyColumnWidths();

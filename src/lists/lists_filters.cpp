@@ -137,14 +137,23 @@ void Lists::BtnAddFamilyBalance_Action()
     GetFamilyBal();
 }
 
-// Shows in "Bal" the family balance of every listed student who belongs to a family.
-void Lists::GetFamilyBal()
+void Lists::walkRows(const std::function<void(qint64 row, Progress& progress)>& step)
 {
     class App& app = App();
     Progress* progress = Progress::instance();
     progress->ProgressBar1->setMaximum(int(STable->ListCount()));
     progress->ProgressBar1->setVisible(true);
-    for (qint64 row = 0; row < STable->ListCount() && !app.quitRequested(); ++row) {
+    for (qint64 row = 0; row < STable->ListCount() && !app.quitRequested(); ++row)
+        step(row, *progress);
+    progress->hide();
+    Windows::close(progress);
+}
+
+// Shows in "Bal" the family balance of every listed student who belongs to a family.
+void Lists::GetFamilyBal()
+{
+    class App& app = App();
+    walkRows([this, &app](qint64 row, Progress& progress) {
         // A family row's number is no student ID: looking it up as one would show the
         // balance of whatever family that student belongs to.
         if (!sameText(STable->Cell(row, kType), QStringLiteral("F"))) {
@@ -156,9 +165,7 @@ void Lists::GetFamilyBal()
                     STable->setCell(row, kBalance, Money::text(Money::toCents(app.FamBalance)));
             }
         }
-        progress->ProgressBar1->setValue(int(row + 1));
-        progress->refreshNow();
-    }
-    progress->hide();
-    Windows::close(progress);
+        progress.ProgressBar1->setValue(int(row + 1));
+        progress.refreshNow();
+    });
 }

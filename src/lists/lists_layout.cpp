@@ -58,20 +58,23 @@ void Lists::createControls()
         place(made, p);
         return made;
     };
-    const auto bevel = [&](const Place& p, const QString& caption, const QFont& font,
-                           QWidget* box = nullptr) {
-        auto* made = new BevelButton(caption, box ? box : this);
+    // Buttons never take the keyboard focus.
+    const auto button = [&](QAbstractButton* made, const Place& p, const QFont& font,
+                            QWidget* box) {
         made->setFont(font);
         made->setFocusPolicy(Qt::NoFocus);
         place(made, p, box);
+    };
+    const auto bevel = [&](const Place& p, const QString& caption, const QFont& font,
+                           QWidget* box = nullptr) {
+        auto* made = new BevelButton(caption, box ? box : this);
+        button(made, p, font, box);
         return made;
     };
     const auto menu = [&](const Place& p, const QString& caption, const QFont& font,
                           QWidget* box = nullptr) {
         auto* made = new MenuButton(caption, box ? box : this);
-        made->setFont(font);
-        made->setFocusPolicy(Qt::NoFocus);
-        place(made, p, box);
+        button(made, p, font, box);
         return made;
     };
     const auto popup = [&](const Place& p, const QFont& font) {

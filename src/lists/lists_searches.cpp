@@ -279,22 +279,17 @@ void Lists::designatedStudents()
 void Lists::BevelButton1_Action()
 {
     class App& app = App();
-    Progress* progress = Progress::instance();
-    progress->ProgressBar1->setMaximum(int(STable->ListCount()));
-    progress->ProgressBar1->setVisible(true);
-    for (qint64 row = 0; row < STable->ListCount() && !app.quitRequested(); ++row) {
+    walkRows([this, &app](qint64 row, Progress& progress) {
         if (!sameText(STable->Cell(row, 14), "F"))
-            continue;
-        progress->ProgressBar1->setValue(int(row));
-        progress->refreshNow();
+            return;
+        progress.ProgressBar1->setValue(int(row));
+        progress.refreshNow();
         app.RDB->FamilyGet(STable->Cell(row, 0));
         // A family not on file leaves the member list of the family loaded before.
         if (app.FamID.isEmpty() || Records::memberCount(app.FamStudents) <= 0)
-            continue;
+            return;
         const QString first = Records::memberPart(app.FamStudents, 2);
         if (!first.isEmpty() && loadStudent(first))
             STable->setCell(row, 4, app.Teacher);
-    }
-    progress->hide();
-    Windows::close(progress);
+    });
 }
