@@ -3,8 +3,10 @@
 #include "accounts/AccountWindows.h"
 #include "app/App.h"
 #include "app/Menu.h"
+#include "app/WorkWindows.h"
 #include "common/FileTypes.h"
 #include "common/Paths.h"
+#include "lists/Lists.h"
 #include "tools/ToolWindows.h"
 
 #include <QApplication>
@@ -27,6 +29,7 @@ int main(int argc, char* argv[])
     // The working windows built so far replace their stand-ins.
     ToolWindows::provide();
     AccountWindows::provide();
+    WorkWindows::provide(QStringLiteral("Lists"), &Lists::make);
     QObject::connect(&qt, &QCoreApplication::aboutToQuit, [] { App().Event_Close(); });
     // Start-up runs inside the event loop, so a quit anywhere in it ends the loop.
     QTimer::singleShot(0, [] { App().Event_Open(); });

@@ -10,6 +10,7 @@
 #include "common/Prompt.h"
 #include "common/QZM.h"
 #include "launcher/About.h"
+#include "settings/PreferencesReport.h"
 #include "store/KVB.h"
 
 #include <QClipboard>
@@ -505,8 +506,7 @@ bool App::_ReportsSummary_Action()
 
 bool App::_ReportsPreferencesReport_Action()
 {
-    // The preferences report prints with the price grid's report, which is not built yet.
-    FeatureNotAvailable();
+    QZM::PrintPreferences();
     return false;
 }
 

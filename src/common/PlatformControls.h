@@ -6,10 +6,18 @@
 
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QFont>
 #include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWidget>
+#include <initializer_list>
+
+class QMenu;
+
+// The windows' layouts were drawn with one point to the pixel; their captions keep that size
+// so that they fit their controls on any screen. A missing family falls back to the closest.
+QFont designFont(const QString& family, int size, bool bold = false);
 
 class QHeaderView;
 
@@ -24,6 +32,37 @@ public:
     explicit BevelButton(const QString& caption = QString(), QWidget* parent = nullptr);
     // As a window layout makes it; the layout sets the caption.
     explicit BevelButton(QWidget* parent) : BevelButton(QString(), parent) {}
+};
+
+// A bevel button that carries a drop-down menu: pressing it opens the menu, and the row the
+// user chooses is reported with its position (separators counted, from 0) and its text.
+class MenuButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit MenuButton(const QString& caption = QString(), QWidget* parent = nullptr);
+
+    QString Caption() const { return m_caption; }
+    void setCaption(const QString& caption);
+
+    void AddRow(const QString& text);
+    void AddSeparator();
+    // Fixed rows in order; a row "-" is a separator.
+    void AddRows(std::initializer_list<const char*> rows);
+    void DeleteAllRows();
+    // Rows of the menu, separators included; a separator's text is empty.
+    qint64 RowCount() const;
+    QString RowText(qint64 position) const;
+    bool IsSeparator(qint64 position) const;
+    // Chooses a row as a user does from the open menu; a separator or a position outside
+    // the menu chooses nothing.
+    void Choose(qint64 position);
+
+signals:
+    void Action(qint64 position, const QString& text);
+
+private:
+    QMenu* m_menu = nullptr;
+    QString m_caption;
 };
 
 // A plain drawing surface; its backdrop picture is drawn at its top left, unscaled.

@@ -66,10 +66,27 @@ QString Divider()
     return QString(QDir::separator());
 }
 
+namespace {
+std::function<void(qint64)>& pauseWait()
+{
+    static std::function<void(qint64)> wait;
+    return wait;
+}
+} // namespace
+
+void setPauseWait(std::function<void(qint64 ticks)> wait)
+{
+    pauseWait() = std::move(wait);
+}
+
 void Pause(qint64 ticks)
 {
     if (ticks <= 0)
         return;
+    if (pauseWait()) {
+        pauseWait()(ticks);
+        return;
+    }
     // A tick is a sixtieth of a second. Only the background thread runs meanwhile.
     const QDeadlineTimer deadline(ticks * 1000 / 60);
     while (!deadline.hasExpired())

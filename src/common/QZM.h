@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 #include <array>
+#include <functional>
 
 class ListControl;
 class QWidget;
@@ -30,6 +31,9 @@ qint64 Inc(qint64 number);
 QString Divider();
 // Waits the given ticks (sixtieths of a second); user input waits with it.
 void Pause(qint64 ticks);
+// Replaces how Pause waits (a test counts the ticks instead of waiting them); empty
+// restores the real wait.
+void setPauseWait(std::function<void(qint64 ticks)> wait);
 // Loads the teacher and grade lists into App.
 void ReadTeachers();
 // Has the store load the letter message into App.msgtext.

@@ -5,6 +5,9 @@
 
 #include <QDateTime>
 #include <QHeaderView>
+#include <QItemSelection>
+
+#include <vector>
 
 namespace {
 QDateTime parseDate(const QString& text)
@@ -59,6 +62,47 @@ void SortableListbox::setCell(qint64 row, qint64 column, const QString& text)
 void SortableListbox::AddRow(const QStringList& cells)
 {
     addTopLevelItem(new QTreeWidgetItem(cells));
+}
+
+qint64 SortableListbox::RemoveRowsWhere(const std::function<bool(qint64 row)>& remove)
+{
+    const qint64 count = ListCount();
+    std::vector<char> gone(size_t(count), 0);
+    qint64 removed = 0;
+    for (qint64 row = count - 1; row >= 0; --row) {
+        gone[size_t(row)] = remove(row) ? 1 : 0;
+        removed += gone[size_t(row)];
+    }
+    if (removed == 0)
+        return 0;
+    std::vector<char> selected(size_t(count), 0);
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        selected[size_t(index.row())] = 1;
+    // Taking every row out and putting the kept ones back is linear; removing rows one by
+    // one moves the rows behind each of them.
+    const QList<QTreeWidgetItem*> rows = invisibleRootItem()->takeChildren();
+    QList<QTreeWidgetItem*> kept;
+    kept.reserve(count - removed);
+    std::vector<qint64> keptSelected;
+    for (qint64 row = 0; row < count; ++row) {
+        if (gone[size_t(row)]) {
+            delete rows.at(row);
+            continue;
+        }
+        if (selected[size_t(row)])
+            keptSelected.push_back(kept.size());
+        kept.append(rows.at(row));
+    }
+    addTopLevelItems(kept);
+    QItemSelection selection;
+    for (const qint64 row : keptSelected) {
+        const QModelIndex index = indexFromItem(topLevelItem(int(row)));
+        selection.select(index, index);
+    }
+    if (!selection.isEmpty())
+        selectionModel()->select(selection,
+                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    return removed;
 }
 
 qint64 SortableListbox::ListIndex() const

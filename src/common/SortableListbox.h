@@ -35,6 +35,9 @@ public:
     void setCell(qint64 row, qint64 column, const QString& text);
     void AddRow(const QStringList& cells);
     void DeleteAllRows() { clear(); }
+    // Removes every row for which `remove` (given the row's number) is true, in one pass:
+    // the rows that stay keep their order and their selection. Answers how many went.
+    qint64 RemoveRowsWhere(const std::function<bool(qint64 row)>& remove);
     // The selected row, -1 when none.
     qint64 ListIndex() const;
     void setListIndex(qint64 row);

@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <functional>
 #include <map>
@@ -241,8 +242,18 @@ public:
     // Account lists and searches. A condition is the text after WHERE (with an optional
     // ORDER BY); a query is a whole SELECT. Both carry their bound values.
     void DisplayData(const SqlQuery& query, QTreeWidget* list, QLabel* countLabel);
+    // Appends the accounts that meet the condition to the list, selects its first row and
+    // answers true; false, with the list untouched, when none does or the search failed.
     bool DisplayList(const QString& table, QTreeWidget* list, const SqlQuery& condition,
                      bool includeAddrs);
+    // The cells of a List Wizard row for every student ("Students") or family (any other
+    // table) that meets the condition, in the condition's order, read once. nullopt when the
+    // search failed; the error has then been shown.
+    static constexpr int kListColumns = 18;
+    std::optional<std::vector<QStringList>> ListAccounts(const QString& table,
+                                                         const SqlQuery& condition);
+    // Appends such rows in one step and selects the list's first row.
+    static void AppendAccounts(QTreeWidget* list, const std::vector<QStringList>& rows);
     void DisplayClassList(const SqlQuery& condition, bool balances, QTreeWidget* list);
     void ExportSearchCriteria(const SqlQuery& query);
     void SearchSingle(const QString& id);

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QTreeWidget>
 
+#include <array>
+
 namespace {
 // All columns (and the row handle) of the table's rows that meet the condition.
 SqlQuery allColumnsWhere(const QString& table, const SqlQuery& condition)
@@ -23,57 +25,94 @@ SqlQuery allColumnsWhere(const QString& table, const SqlQuery& condition)
 }
 
 constexpr int kExportColumns = 29;
+
+// The 18 cells of a list row: the column of the table each one shows; nullptr leaves the
+// cell empty. Cell 3 is the balance and cell 14 the kind of account.
+constexpr const char* kStudentCells[KVB::kListColumns] = {
+    "ID",    "Last",    "First", "Balance", "Teacher", "Status", "Track", "Last_Transaction_Date",
+    "Phone", "Address", "City",  "State",   "Zip",     "Marked", nullptr, "Email",
+    "Pin",   "FamilyID"};
+constexpr const char* kFamilyCells[KVB::kListColumns] = {
+    "FamilyID", "Last", "First", "Family_Amt", nullptr, "Status", nullptr, nullptr,     "Phone",
+    "Address",  "City", "State", "Zip",        nullptr, nullptr,  "Email", "FamilyPIN", nullptr};
+constexpr int kBalanceCell = 3;
+constexpr int kKindCell = 14;
+constexpr qint64 kLockRowID = -1;
 } // namespace
+
+std::optional<std::vector<QStringList>> KVB::ListAccounts(const QString& table,
+                                                          const SqlQuery& condition)
+{
+    ServerConnectCheck();
+    const bool students = table.compare(QLatin1String("Students"), Qt::CaseInsensitive) == 0;
+    const char* const* names = students ? kStudentCells : kFamilyCells;
+    // Only the columns the list shows are read; the condition may test any column.
+    QStringList shown;
+    std::array<int, kListColumns> columns{};
+    for (int c = 0; c < kListColumns; ++c) {
+        columns[size_t(c)] = names[c] ? int(shown.size()) : -1;
+        if (names[c])
+            shown << QString::fromLatin1(names[c]);
+    }
+    QString sql = QStringLiteral("Select ") + shown.join(QStringLiteral(", ")) +
+                  (students ? QStringLiteral(" from Students") : QStringLiteral(" from Families"));
+    if (!condition.sql.trimmed().isEmpty())
+        sql += QStringLiteral(" where ") + condition.sql;
+    const SqlQuery query(sql, condition.params);
+    // One reading: the rows found are the count.
+    const auto rows = selectReading(query);
+    if (!rows) {
+        // A refused search has said so; a failed one shows the engine's error.
+        if (query.readsOnly())
+            CheckError(students ? QStringLiteral("Display List Students")
+                                : QStringLiteral("Display List Families"),
+                       1);
+        return std::nullopt;
+    }
+    const QString kind = students ? QStringLiteral("S") : QStringLiteral("F");
+
+    // The posting lock lives in a Students row (ID -1); it is no account to list or act on.
+    const int id = students ? columns[0] : -1;
+    std::vector<QStringList> found;
+    found.reserve(size_t(rows->rowCount()));
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        if (id >= 0 && rows->field(id).toLongLong() == kLockRowID)
+            continue;
+        QStringList cells;
+        cells.reserve(kListColumns);
+        for (int c = 0; c < kListColumns; ++c) {
+            const int column = columns[size_t(c)];
+            if (c == kBalanceCell)
+                cells << Records::moneyCell(rows->field(column));
+            else if (c == kKindCell)
+                cells << kind;
+            else
+                cells << (column < 0 ? QString() : rows->text(column));
+        }
+        found.push_back(std::move(cells));
+    }
+    return found;
+}
+
+void KVB::AppendAccounts(QTreeWidget* list, const std::vector<QStringList>& rows)
+{
+    if (!list || rows.empty())
+        return;
+    QList<QTreeWidgetItem*> items;
+    items.reserve(qsizetype(rows.size()));
+    for (const QStringList& cells : rows)
+        items.append(new QTreeWidgetItem(cells));
+    list->addTopLevelItems(items);
+    list->setCurrentItem(list->topLevelItem(0));
+}
 
 bool KVB::DisplayList(const QString& table, QTreeWidget* list, const SqlQuery& condition,
                       bool /*includeAddrs: the rows are the same either way*/)
 {
-    ServerConnectCheck();
-    const bool students = table == QLatin1String("Students");
-    const QString location = students ? QStringLiteral("Display List Students")
-                                      : QStringLiteral("Display List Families");
-    const SqlQuery query = allColumnsWhere(
-        students ? QStringLiteral("Students") : QStringLiteral("Families"), condition);
-    CheckError(location, 1);
-    const qint64 count = students ? CountStudentCursor(query) : FamilyCount(query);
-    if (count <= 0 || !list)
+    const auto rows = ListAccounts(table, condition);
+    if (!rows || rows->empty() || !list)
         return false;
-    const auto rows = selectReading(query);
-    if (!rows) {
-        CheckError(location, 2);
-        return false;
-    }
-    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-        const auto text = [&rows](const char* name) {
-            return rows->text(QString::fromLatin1(name));
-        };
-        const int row = Records::addRow(list, text(students ? "ID" : "FamilyID"));
-        const auto cell = [&](int column, const QString& value) {
-            Records::setCell(list, row, column, value);
-        };
-        cell(1, text("Last"));
-        cell(2, text("First"));
-        cell(3, Records::moneyCell(rows->field(students ? QStringLiteral("Balance")
-                                                        : QStringLiteral("Family_Amt"))));
-        cell(5, text("Status"));
-        cell(8, text("Phone"));
-        cell(9, text("Address"));
-        cell(10, text("City"));
-        cell(11, text("State"));
-        cell(12, text("Zip"));
-        cell(14, students ? QStringLiteral("S") : QStringLiteral("F"));
-        cell(15, text("Email"));
-        cell(16, text(students ? "Pin" : "FamilyPIN"));
-        if (students) {
-            cell(4, text("Teacher"));
-            cell(6, text("Track"));
-            cell(7, text("Last_Transaction_Date"));
-            cell(13, text("Marked"));
-            cell(17, text("FamilyID"));
-        }
-        CheckError(location, 2);
-    }
-    list->setCurrentItem(list->topLevelItem(0));
+    AppendAccounts(list, *rows);
     return true;
 }
 

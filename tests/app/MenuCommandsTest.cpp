@@ -242,7 +242,6 @@ TEST_F(MenuCommandsTest, CommandsWithoutTheirWindowSaySoAndChangeNothing)
         &App::_ReportsClassLists_Action,
         &App::_ReportsSNACSExport_Action,
         &App::_ReportsAlaCarteAnalysis_Action,
-        &App::_ReportsPreferencesReport_Action,
         &App::_FileBackup_Action,
         &App::_UtilitiesEditAccount_Action,
         &App::_UtilitiesChangeAccountID_Action,

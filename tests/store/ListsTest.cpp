@@ -90,16 +90,18 @@ TEST_F(ListsTest, FamilyRowsAndSearchesWithoutMatches)
     EXPECT_FALSE(store().DisplayList(QStringLiteral("Students"), list,
                                      SqlQuery(QStringLiteral("Last = ?"), {QStringLiteral("x")}),
                                      true));
-    prompts->onMessage(QStringLiteral("0")).onMessage(QStringLiteral("there are no matches"));
+    // A failed search shows the engine's error once, never as a search without matches.
+    prompts->onMessage();
     EXPECT_FALSE(
         store().DisplayList(QStringLiteral("Students"), list, QStringLiteral("Nothing = 1"), true));
-    // A condition cannot carry a second statement. The failure before is still on the
-    // connection and is shown first.
-    prompts->onMessage()
-        .onMessage(QStringLiteral("0"))
-        .onMessage(QStringLiteral("there are no matches"));
+    EXPECT_TRUE(prompts->messages.last().startsWith(
+        QStringLiteral("there is an error in :Display List Students")));
+    // A condition cannot carry a second statement: the connection refuses it.
+    prompts->onMessage();
     EXPECT_FALSE(store().DisplayList(QStringLiteral("Students"), list,
                                      QStringLiteral("1 = 1; Delete from Students"), true));
+    EXPECT_TRUE(prompts->messages.last().endsWith(
+        QStringLiteral("more than one statement in one call is refused")));
     EXPECT_EQ(list->topLevelItemCount(), 1);
     EXPECT_EQ(value(QStringLiteral("Select count(*) from Students")), QStringLiteral("3"));
 }

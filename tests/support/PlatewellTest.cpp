@@ -3,6 +3,7 @@
 #include "common/Dates.h"
 #include "common/Keyboard.h"
 #include "common/Paths.h"
+#include "common/QZM.h"
 #include "store/Schema.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ void PlatewellTest::TearDown()
     Keyboard::setCtrlSource({});
     Keyboard::setShiftSource({});
     Dates::setClock({});
+    QZM::setPauseWait({});
 }
 
 QString PlatewellTest::programFile(const QString& name) const

@@ -1,0 +1,43 @@
+#pragma once
+
+// Keeps controls at fixed distances from the edges of the window they are anchored to while
+// the window is resized. A control anchored left and right stretches with the width, one
+// anchored right alone moves with the right edge, one with neither keeps its left; likewise
+// top and bottom. The distances are those of the design layout.
+
+#include <QObject>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+#include <vector>
+
+class Anchors : public QObject {
+    Q_OBJECT
+public:
+    enum Edge { Left = 1, Top = 2, Right = 4, Bottom = 8 };
+
+    // The controls are laid out for `host`, whose design size is `designSize`.
+    Anchors(QWidget* host, const QSize& designSize);
+
+    // Anchors a control (a child of the host) at its present geometry, its design place.
+    void add(QWidget* control, int edges);
+    // Moves a control for good: its design place moves by as much, its size stays.
+    void move(QWidget* control, int x, int y);
+    // Lays every control out for the host's present size; a resize does this by itself.
+    void apply();
+    // Where a control anchored so at `design` stands in a host of `size`.
+    static QRect place(const QRect& design, int edges, const QSize& designSize, const QSize& size);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Anchored {
+        QWidget* control;
+        QRect design;
+        int edges;
+    };
+    QWidget* m_host;
+    QSize m_designSize;
+    std::vector<Anchored> m_controls;
+};

@@ -1,0 +1,295 @@
+// The List Wizard's searches: the built-in student and family searches, the designated
+// students, the class and grade selections, and the classes of a family list. Every
+// condition is fixed text; a chosen class or grade name travels as a bound value.
+
+#include "lists/Lists.h"
+
+#include "app/App.h"
+#include "common/Money.h"
+#include "common/Progress.h"
+#include "common/ProgressWindow.h"
+#include "common/Prompt.h"
+#include "common/Windows.h"
+#include "store/KVB.h"
+#include "store/RecordSet.h"
+#include "store/Records.h"
+
+namespace {
+
+struct Search {
+    const char* text; // "-": a separator of the menu
+    const char* condition;
+};
+
+const char* const kDesignated = "Show Designated Students";
+const char* const kDelinquentByFamily = "Show All Delinquent consider Family";
+
+const Search kStudentSearches[] = {
+    {"Show All Students", "ID > 0 order by last, first"},
+    {kDesignated, nullptr},
+    {"-", nullptr},
+    {"Show All Free Students", "CAST(status AS TEXT) = 'F' order by last, first"},
+    {"Show All Reduced Students", "CAST(status AS TEXT) = 'R' order by last, first"},
+    {"Show All R2 Students", "CAST(status AS TEXT) = 'R2' order by last, first"},
+    {"Show All Pay 1 Students", "CAST(status AS TEXT) = 'P1' order by last, first"},
+    {"Show All Pay 2 Students", "CAST(status AS TEXT) = 'P2' order by last, first"},
+    {"Show All Pay 3 Students", "CAST(status AS TEXT) = 'P3' order by last, first"},
+    {"Show All Adults", "CAST(status AS TEXT) = 'A' order by last, first"},
+    {"-", nullptr},
+    {"Show All Delinquent Accounts", "Balance < 0 order by last, first"},
+    {kDelinquentByFamily, "Balance < 1 order by last, first"},
+    {"Show All Delinquent Accounts w/Email",
+     "Balance < 0 and email like '%@%' order by last, first"},
+    {"Show Delinquent Accounts without Email",
+     "Balance < 0 and email not like '%@%' order by last, first"},
+    {"-", nullptr},
+    {"Show All Accounts without Email", "email not like '%@%' order by last, first"},
+    {"Show All Accounts with Email", "email  like '%@%' order by last, first"},
+    {"Show Accounts with Email but no Families",
+     "email  like '%@%'  and  FamilyID < 1 order by last, first"},
+    {"Show Accounts with no PIN", "PIN IS NULL or PIN = '0' or PIN = '' order by last, first"},
+    {"Show Students with no Family", "FamilyID < 1 order by last, first"},
+    {"Show Accounts with Notes", "Note <> '' or Note <> null order by last, first"},
+    {"Show Accounts with Grades", "Grade <> '' or Grade <> null order by last, first"},
+    {"Show Accounts with no Grades", "Grade = '' or Grade IS NULL order by last, first"},
+};
+
+const Search kFamilySearches[] = {
+    {"Show All Families", "FamilyID > 0 order by last, first"},
+    {"-", nullptr},
+    {"Show All Delinquent Family Accounts", "Family_Amt < 0 order by last, first"},
+    {"Show All Delinquent Family Accounts w/email",
+     "Family_Amt < 0 and email like '%@%' order by last, first"},
+    {"Show Delinquent Family Accounts without Email",
+     "Family_Amt < 0 and email Not like '%@%' order by last, first"},
+    {"-", nullptr},
+    {"Show Family Accounts without Email", "email NOT Like '%@%' order by last, first"},
+    {"Show Family Accounts with Email", "email like '%@%' order by last, first"},
+    {"Show Accounts with no PIN",
+     "FamilyPIN IS NULL or FamilyPIN='0' or FamilyPIN='' order by last, first"},
+};
+
+template <size_t N> void addSearches(MenuButton* button, const Search (&searches)[N])
+{
+    for (const Search& search : searches) {
+        if (QLatin1String(search.text) == QLatin1String("-"))
+            button->AddSeparator();
+        else
+            button->AddRow(QLatin1String(search.text));
+    }
+}
+
+// The search of a menu text, letter case ignored; nullptr when there is none.
+template <size_t N> const Search* searchOf(const QString& text, const Search (&searches)[N])
+{
+    for (const Search& search : searches) {
+        if (search.condition && text.compare(QLatin1String(search.text), Qt::CaseInsensitive) == 0)
+            return &search;
+    }
+    return nullptr;
+}
+
+bool sameText(const QString& a, const char* b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+// The name a search shows above the list: its menu text without "Show ".
+QString searchName(const QString& text)
+{
+    return QString(text).remove(QStringLiteral("Show "), Qt::CaseInsensitive);
+}
+
+void beepTwice()
+{
+    Prompt::beep();
+    Prompt::beep();
+}
+
+// Loads a student into App's current student. False when the store has no such student:
+// the current student is then the one loaded before.
+bool loadStudent(const QString& id)
+{
+    class App& app = App();
+    const QString before = app.ID;
+    app.ID.clear();
+    app.RDB->GetSingleRecord(id);
+    if (app.ID.isEmpty()) {
+        app.ID = before;
+        return false;
+    }
+    return true;
+}
+
+// The list row of the current student, with the given balance in "Bal".
+QStringList currentStudentRow(const QString& balance)
+{
+    const class App& app = App();
+    return {app.ID,
+            app.Last,
+            app.First,
+            balance,
+            app.Teacher,
+            app.Status,
+            app.Track,
+            app.Last_Transaction_Date,
+            app.Phone,
+            app.Address,
+            app.City,
+            app.ST,
+            app.Zip,
+            app.Marked,
+            QStringLiteral("S"),
+            app.email,
+            app.PIN,
+            app.FamID};
+}
+
+} // namespace
+
+// ---- Menus --------------------------------------------------------------------------------------
+
+void Lists::BtnStudentSearch_Open()
+{
+    addSearches(BtnStudentSearch, kStudentSearches);
+    OtherListName_Open(BtnStudentSearch);
+}
+
+void Lists::BtnFamilySearch_Open()
+{
+    addSearches(BtnFamilySearch, kFamilySearches);
+    OtherListName_Open(BtnFamilySearch);
+}
+
+// ---- Filling the list ---------------------------------------------------------------------------
+
+void Lists::startList(const QString& kind)
+{
+    STable->DeleteAllRows();
+    SearchType->setText(kind);
+    if (kind == QLatin1String("Families"))
+        ReportsFamily();
+    else
+        ReportsStudent();
+    CountStable();
+}
+
+Lists::Filled Lists::selectAccounts(MenuButton* button, const QString& text, const QString& kind,
+                                    const SqlQuery& condition, const QString& restCaption)
+{
+    const auto found = App().RDB->ListAccounts(kind, condition);
+    if (!found)
+        return Filled::Failed;
+    startList(kind == QLatin1String("Students") ? QStringLiteral("Students")
+                                                : QStringLiteral("Families"));
+    button->setCaption(text);
+    if (found->empty())
+        beepTwice();
+    else
+        KVB::AppendAccounts(STable, *found); // its first row selected: the list is counted
+    Display->setText(searchName(text));
+    button->setCaption(restCaption);
+    return found->empty() ? Filled::Empty : Filled::Found;
+}
+
+void Lists::BtnStudentSearch_Action(const QString& text)
+{
+    if (sameText(text, kDesignated)) {
+        designatedStudents();
+        return;
+    }
+    const Search* search = searchOf(text, kStudentSearches);
+    if (!search)
+        return;
+    const Filled filled =
+        selectAccounts(BtnStudentSearch, text, QStringLiteral("Students"),
+                       SqlQuery(search->condition), QStringLiteral("Select Student Search"));
+    if (filled == Filled::Found && sameText(text, kDelinquentByFamily)) {
+        // Family members owe what their family owes; then only the accounts in debt stay.
+        GetFamilyBal();
+        RemoveBalance(QStringLiteral(">=0"));
+    }
+}
+
+void Lists::BtnFamilySearch_Action(const QString& text)
+{
+    if (const Search* search = searchOf(text, kFamilySearches))
+        selectAccounts(BtnFamilySearch, text, QStringLiteral("Family"), SqlQuery(search->condition),
+                       QStringLiteral("Select Family Search"));
+}
+
+void Lists::BtnSelectClass_Action(const QString& text)
+{
+    selectAccounts(BtnSelectClass, text, QStringLiteral("Students"),
+                   SqlQuery(QStringLiteral("Teacher = ? order by last, first"), {text}),
+                   QStringLiteral("Select Class"));
+}
+
+void Lists::BtnSelectGrade_Action(const QString& text)
+{
+    selectAccounts(BtnSelectGrade, text, QStringLiteral("Students"),
+                   SqlQuery(QStringLiteral("Grade = ? order by last, first"), {text}),
+                   QStringLiteral("Select Grade"));
+}
+
+// Every student without a family, then for each family its first listed member showing the
+// family's balance.
+void Lists::designatedStudents()
+{
+    class App& app = App();
+    KVB& store = *app.RDB;
+    const auto withoutFamily =
+        store.ListAccounts(QStringLiteral("Students"), "FamilyID < 1 order by last, first");
+    if (!withoutFamily)
+        return;
+    const auto families =
+        store.FamilyRecordset("Select rowid, Students, Family_Amt from Families order by Last");
+    if (!families)
+        return;
+
+    startList(QStringLiteral("Students"));
+    BtnStudentSearch->setCaption(QLatin1String(kDesignated));
+    ProgressWindow* progress = ProgressWindow::instance();
+    progress->setWindowTitle(QStringLiteral("Finding designated student..."));
+    progress->bar->setRange(0, 0);
+    progress->bar->setValue(0);
+    KVB::AppendAccounts(STable, *withoutFamily);
+
+    std::vector<QStringList> designated;
+    if (families->rowCount() >= 1) {
+        progress->bar->setMaximum(int(families->rowCount()));
+        int done = 0;
+        for (families->moveFirst(); !families->eof() && !app.quitRequested();
+             families->moveNext()) {
+            const QString members = families->text(QStringLiteral("Students"));
+            // A family whose first member is no student on file has no one to show.
+            if (Records::memberCount(members) > 0 && loadStudent(Records::memberPart(members, 2)))
+                designated.push_back(currentStudentRow(
+                    Records::moneyCell(families->field(QStringLiteral("Family_Amt")))));
+            progress->bar->setValue(++done);
+        }
+    }
+    KVB::AppendAccounts(STable, designated);
+    Display->setText(QStringLiteral("Designated Students"));
+    CountStable();
+    Windows::close(progress);
+}
+
+// Writes into each family row the class of the family's first member.
+void Lists::BevelButton1_Action()
+{
+    class App& app = App();
+    walkRows([this, &app](qint64 row, Progress& progress) {
+        if (!sameText(STable->Cell(row, 14), "F"))
+            return;
+        progress.ProgressBar1->setValue(int(row));
+        progress.refreshNow();
+        app.RDB->FamilyGet(STable->Cell(row, 0));
+        // A family not on file leaves the member list of the family loaded before.
+        if (app.FamID.isEmpty() || Records::memberCount(app.FamStudents) <= 0)
+            return;
+        const QString first = Records::memberPart(app.FamStudents, 2);
+        if (!first.isEmpty() && loadStudent(first))
+            STable->setCell(row, 4, app.Teacher);
+    });
+}

@@ -1,0 +1,153 @@
+// The List Wizard's row filters and family balances: the Remove menu, Remove Selected,
+// My School, Reset and Family Bal change the list and never the store.
+
+#include "ListsFixture.h"
+
+#include "common/Progress.h"
+#include "common/Windows.h"
+
+namespace {
+
+class ListsFiltersTest : public ListsFixture {
+protected:
+    void SetUp() override
+    {
+        ListsFixture::SetUp();
+        // Track 2 is named like a balance row; track 3 has no name.
+        app().Tracks[1] = QStringLiteral("East");
+        app().Tracks[2] = QStringLiteral("Balance>=0");
+    }
+
+    Lists& allStudents()
+    {
+        Lists& w = open();
+        choose(w.BtnStudentSearch, QStringLiteral("Show All Students"));
+        return w;
+    }
+};
+
+// All students: 100 F 12.50 track 1 e-mail; 10 R .00 track 2; 9 R2 -.50 track 2;
+// 101 P1 -5.01 track 3 two addresses; 102 "f" -5.00 track 1 "none".
+TEST_F(ListsFiltersTest, RemoveMenuRowsActByTextOrByPlace)
+{
+    const struct {
+        qint64 position;
+        QStringList kept;
+    } cases[] = {
+        {0, {"10", "9", "101"}},               // "Free Accounts" takes "f" too
+        {1, {"100", "9", "101", "102"}},       // "Reduced" keeps "R2"
+        {2, {"100", "10", "101", "102"}},      // "Reduced 2"
+        {3, {"100", "10", "9", "102"}},        // "Pay 1"
+        {6, {"100", "10", "9", "101", "102"}}, // "Adult Account": none
+        {8, {"100", "10", "9", "101", "102"}}, // "Balance>=20"
+        {10, {"10", "9", "101", "102"}},       // "Balance>=5"
+        {11, {"9", "101", "102"}},             // "Balance>=0": .00 goes
+        {12, {"101"}},                         // "Balance>=-5": -5.00 goes, -5.01 stays
+        {14, {}},                              // "Balance>=-20"
+        {16, {"10", "9", "102"}},              // with e-mail: two addresses count once
+        {17, {"100", "101"}},                  // without e-mail: "none" has no "@"
+        {19, {"10", "9", "101"}},              // track 1
+        {20, {"101", "102"}},                  // track 2, named "Balance>=0": both act
+        {21, {"100", "10", "9", "102"}},       // track 3, an empty name
+        {24, {"100", "10", "9", "101", "102"}},
+    };
+    Lists& w = allStudents();
+    EXPECT_EQ(w.BtnRemove->RowCount(), 25);
+    EXPECT_TRUE(w.BtnRemove->IsSeparator(7));
+    EXPECT_EQ(w.BtnRemove->RowText(19), QStringLiteral("East"));
+    for (const auto& c : cases) {
+        choose(w.BtnStudentSearch, QStringLiteral("Show All Students"));
+        w.BtnRemove->Choose(c.position);
+        EXPECT_EQ(ids(w), c.kept) << c.position;
+        EXPECT_EQ(w.BtnRemove->Caption(), QStringLiteral("Remove"));
+        EXPECT_EQ(w.SearchDisplayed->text(),
+                  QStringLiteral("Records on List: %1").arg(c.kept.size()))
+            << c.position;
+    }
+    // The rows that stay keep their cells and order; the labels stay.
+    EXPECT_EQ(w.Display->text(), QStringLiteral("All Students"));
+    // An empty list stays empty and is counted.
+    w.BevelButton2->click();
+    w.BtnRemove->Choose(0);
+    EXPECT_EQ(w.SearchDisplayed->text(), QStringLiteral("Records on List: 0"));
+
+    prompts->onMessage(QStringLiteral("Unable to remove rows"));
+    w.RemoveBalance(QStringLiteral(">=3"));
+}
+
+TEST_F(ListsFiltersTest, RemoveSelectedMySchoolAndReset)
+{
+    app().ActLike = 2;
+    Lists& w = allStudents();
+    w.STable->clearSelection();
+    w.BevelButton3->click();
+    EXPECT_EQ(ids(w).size(), 5);
+    w.STable->topLevelItem(1)->setSelected(true);
+    w.STable->topLevelItem(3)->setSelected(true);
+    w.BevelButton3->click();
+    EXPECT_EQ(ids(w), QStringList({"100", "9", "102"}));
+    EXPECT_EQ(w.SearchDisplayed->text(), QStringLiteral("Records on List: 3"));
+
+    choose(w.BtnStudentSearch, QStringLiteral("Show All Students"));
+    w.BtnMySchool->click();
+    EXPECT_EQ(ids(w), QStringList({"10", "9"}));
+    EXPECT_EQ(w.SearchDisplayed->text(), QStringLiteral("Records on List: 2"));
+    choose(w.BtnFamilySearch, QStringLiteral("Show All Families"));
+    w.BtnMySchool->click(); // families have no track
+    EXPECT_EQ(ids(w), QStringList());
+
+    choose(w.BtnStudentSearch, QStringLiteral("Show Designated Students"));
+    w.BevelButton2->click();
+    EXPECT_EQ(w.STable->ListCount(), 0);
+    EXPECT_EQ(w.BtnStudentSearch->Caption(), QStringLiteral("Select Student Search"));
+    EXPECT_EQ(w.BtnFamilySearch->Caption(), QStringLiteral("Select Family Search"));
+    EXPECT_EQ(w.Display->text(), QString());
+    EXPECT_EQ(w.SearchType->text(), QStringLiteral("Students"));
+    EXPECT_EQ(w.SearchDisplayed->text(), QStringLiteral("Records on List: 0"));
+}
+
+TEST_F(ListsFiltersTest, FamilyBalanceForEveryListedFamilyMember)
+{
+    Lists& w = allStudents();
+    // A family row among the students (as the custom search may add): its number, 10, is
+    // also Baker's student ID, whose family owes 12.50.
+    w.STable->AddRow(
+        {"10", "Adams", "Al", ".00", "", "P2", "", "", "", "", "", "", "", "", "F", "", "", ""});
+    w.STable->setListIndex(2);
+    for (int run = 0; run < 2; ++run) {
+        w.BtnAddFamilyBalance->click();
+        EXPECT_EQ(column(w, 3),
+                  QStringList({"12.50", "-12.50", "-12.50", "20.00", "-5.00", ".00"}));
+    }
+    EXPECT_EQ(ids(w), QStringList({"100", "10", "9", "101", "102", "10"}));
+    EXPECT_TRUE(w.STable->topLevelItem(2)->isSelected());
+    EXPECT_EQ(w.SearchDisplayed->text(), QStringLiteral("Records on List: 6"));
+    EXPECT_EQ(Windows::find<Progress>(), nullptr);
+}
+
+TEST_F(ListsFiltersTest, SearchesAndFiltersLeaveTheDataFileAsItWas)
+{
+    const QStringList before = dump();
+    Lists& w = open();
+    for (MenuButton* menu : {w.BtnStudentSearch, w.BtnFamilySearch}) {
+        for (qint64 row = 0; row < menu->RowCount(); ++row) {
+            menu->Choose(row);
+            w.BevelButton1->click();
+            w.BtnAddFamilyBalance->click();
+            w.STable->selectAll();
+            w.BevelButton3->click();
+        }
+    }
+    choose(w.BtnStudentSearch, QStringLiteral("Show All Students"));
+    for (qint64 row = 0; row < w.BtnRemove->RowCount(); ++row)
+        w.BtnRemove->Choose(row);
+    w.BtnMySchool->click();
+    w.BevelButton2->click();
+    w.close();
+    settle();
+    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(store().RBData->select(QStringLiteral("PRAGMA integrity_check"))->text(0),
+              QStringLiteral("ok"));
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+// The List Wizard's searches: every built-in student and family search, the designated
+// students, the classes of a family list, and the class and grade selections.
+
+#include "ListsFixture.h"
+
+#include "common/Progress.h"
+#include "common/ProgressWindow.h"
+#include "common/Windows.h"
+
+namespace {
+
+class ListsSearchesTest : public ListsFixture {};
+
+struct Case {
+    const char* text;
+    QStringList ids;
+};
+
+TEST_F(ListsSearchesTest, StudentSearchesListTheirAccountsInNameOrder)
+{
+    const Case cases[] = {
+        {"Show All Students", {"100", "10", "9", "101", "102"}},
+        {"Show All Free Students", {"100"}}, // "f" is not "F" to the database
+        {"Show All Reduced Students", {"10"}},
+        {"Show All R2 Students", {"9"}},
+        {"Show All Pay 1 Students", {"101"}},
+        {"Show All Pay 2 Students", {}},
+        {"Show All Adults", {}},
+        {"Show All Delinquent Accounts", {"9", "101", "102"}},
+        {"Show All Delinquent Accounts w/Email", {"101"}},
+        {"Show Delinquent Accounts without Email", {"102"}}, // 9's e-mail is NULL
+        {"Show All Accounts without Email", {"10", "102"}},
+        {"Show All Accounts with Email", {"100", "101"}},
+        {"Show Accounts with Email but no Families", {"100"}},
+        {"Show Accounts with no PIN", {"10", "9", "101"}}, // not the lock row
+        {"Show Students with no Family", {"100", "102"}},
+        {"Show Accounts with Notes", {"100"}},
+        {"Show Accounts with Grades", {"100", "10", "102"}},
+        {"Show Accounts with no Grades", {"9", "101"}},
+        {"Show All Delinquent consider Family", {"10", "9", "102"}},
+    };
+    Lists& w = open();
+    for (const Case& c : cases) {
+        const QString text = QLatin1String(c.text);
+        prompts->beeps = 0;
+        choose(w.BtnStudentSearch, text);
+        EXPECT_EQ(ids(w), c.ids) << c.text;
+        EXPECT_EQ(w.SearchType->text(), QStringLiteral("Students")) << c.text;
+        EXPECT_EQ(w.Display->text(), QString(text).remove(QStringLiteral("Show "))) << c.text;
+        EXPECT_EQ(w.BtnStudentSearch->Caption(), QStringLiteral("Select Student Search"));
+        EXPECT_EQ(w.SearchDisplayed->text(),
+                  QStringLiteral("Records on List: %1").arg(c.ids.size()))
+            << c.text;
+        EXPECT_EQ(prompts->beeps, c.ids.isEmpty() ? 2 : 0) << c.text;
+    }
+
+    choose(w.BtnStudentSearch, QStringLiteral("Show All Students"));
+    const QStringList adams = {"100", "Adams", "Ann",      "12.50",     "O'Neil", "F",
+                               "1",   "",      "555-0100", "",          "",       "",
+                               "",    "",      "S",        "ann@x.org", "1234",   "0"};
+    for (int c = 0; c < adams.size(); ++c)
+        EXPECT_EQ(w.STable->Cell(0, c), adams.at(c)) << c;
+    EXPECT_EQ(column(w, 3), QStringList({"12.50", ".00", "-.50", "-5.01", "-5.00"}));
+    EXPECT_EQ(w.BtnPrintReport->RowCount(), 17); // the student reports
+
+    // Family members owe their family's balance; those in credit leave the list.
+    choose(w.BtnStudentSearch, QStringLiteral("Show All Delinquent consider Family"));
+    EXPECT_EQ(column(w, 3), QStringList({"-12.50", "-12.50", "-5.00"}));
+}
+
+TEST_F(ListsSearchesTest, DesignatedStudentsAreTheLonersThenEachFamilysFirstMember)
+{
+    Lists& w = open();
+    choose(w.BtnStudentSearch, QStringLiteral("Show All Students"));
+    prompts->beeps = 0;
+    choose(w.BtnStudentSearch, QStringLiteral("Show Designated Students"));
+    // Families by last name: Adams has no members, Ghost's member is no student, Zero none.
+    EXPECT_EQ(ids(w), QStringList({"100", "102", "10", "101"}));
+    EXPECT_EQ(column(w, 3), QStringList({"12.50", "-5.00", "-12.50", "20.00"}));
+    EXPECT_EQ(column(w, 17), QStringList({"0", "0", "7", "8"}));
+    EXPECT_EQ(column(w, 4), QStringList({"O'Neil", "O'Neil", "Smith", "Smith "}));
+    EXPECT_EQ(w.Display->text(), QStringLiteral("Designated Students"));
+    EXPECT_EQ(w.SearchDisplayed->text(), QStringLiteral("Records on List: 4"));
+    EXPECT_EQ(w.BtnStudentSearch->Caption(), QStringLiteral("Show Designated Students"));
+    EXPECT_EQ(prompts->beeps, 2); // the store's two beeps for student 555
+    EXPECT_EQ(app().ID, QStringLiteral("101"));
+    EXPECT_EQ(Windows::find<ProgressWindow>(), nullptr);
+}
+
+TEST_F(ListsSearchesTest, FamilySearchesAndTheirTeachers)
+{
+    const Case cases[] = {
+        {"Show All Families", {"10", "7", "8", "9"}},
+        {"Show All Delinquent Family Accounts", {"7", "9", "0"}}, // -0.01 owes
+        {"Show All Delinquent Family Accounts w/email", {"7"}},
+        {"Show Delinquent Family Accounts without Email", {"9", "0"}},
+        {"Show Family Accounts without Email", {"10", "9", "0"}}, // not Diaz's NULL
+        {"Show Family Accounts with Email", {"7"}},
+        {"Show Accounts with no PIN", {"10", "7", "8", "0"}}, // "0000" has one
+    };
+    Lists& w = open();
+    for (const Case& c : cases) {
+        const QString text = QLatin1String(c.text);
+        choose(w.BtnFamilySearch, text);
+        EXPECT_EQ(ids(w), c.ids) << c.text;
+        EXPECT_EQ(w.SearchType->text(), QStringLiteral("Families"));
+        EXPECT_EQ(w.Display->text(), QString(text).remove(QStringLiteral("Show ")));
+        EXPECT_EQ(w.BtnFamilySearch->Caption(), QStringLiteral("Select Family Search"));
+        EXPECT_EQ(w.BtnPrintReport->RowText(12), QStringLiteral("Family List with Tracks"));
+    }
+
+    choose(w.BtnFamilySearch, QStringLiteral("Show All Families"));
+    const QStringList baker = {"7", "Baker", "Pat", "-12.50", "", "R", "",  "",
+                               "",  "",      "",    "",       "", "",  "F", "bakers@x.org",
+                               "0", ""};
+    for (int c = 0; c < baker.size(); ++c)
+        EXPECT_EQ(w.STable->Cell(1, c), baker.at(c)) << c;
+
+    // Each family row gets its first member's class; Ghost's member is no student, so it
+    // shows none (not the class of the student loaded before it).
+    for (int run = 0; run < 2; ++run) {
+        w.BevelButton1->click();
+        EXPECT_EQ(column(w, 4), QStringList({"", "Smith", "Smith ", ""}));
+    }
+    EXPECT_EQ(Windows::find<Progress>(), nullptr);
+}
+
+TEST_F(ListsSearchesTest, ClassAndGradeSelectionsBindTheChosenName)
+{
+    exec(QStringLiteral("Insert into Prefs (PNumber, PValue) values ('500', 'O''Neil'), "
+                        "('501', 'Smith'), ('502', 'Smith'), ('700', 'K'), ('701', '7')"));
+    store().PerfsMassLoad();
+    store().PrefsReadTeachers();
+    Lists& w = open();
+    EXPECT_EQ(w.BtnSelectClass->RowCount(), 3);
+    EXPECT_EQ(w.BtnClassList->RowCount(), 3);
+    choose(w.BtnFamilySearch, QStringLiteral("Show All Families"));
+
+    choose(w.BtnSelectClass, QStringLiteral("O'Neil"));
+    EXPECT_EQ(ids(w), QStringList({"100", "102"}));
+    EXPECT_EQ(w.SearchType->text(), QStringLiteral("Students"));
+    EXPECT_EQ(w.Display->text(), QStringLiteral("O'Neil"));
+    EXPECT_EQ(w.BtnSelectClass->Caption(), QStringLiteral("Select Class"));
+    // Exact: not "smith", not "Smith ".
+    w.BtnSelectClass->Choose(2);
+    EXPECT_EQ(ids(w), QStringList({"10"}));
+
+    choose(w.BtnSelectGrade, QStringLiteral("K"));
+    EXPECT_EQ(ids(w), QStringList({"100", "102"}));
+    prompts->beeps = 0;
+    choose(w.BtnSelectGrade, QStringLiteral("7"));
+    EXPECT_EQ(ids(w), QStringList());
+    EXPECT_EQ(prompts->beeps, 2);
+    EXPECT_EQ(w.Display->text(), QStringLiteral("7"));
+    EXPECT_EQ(w.BtnSelectGrade->Caption(), QStringLiteral("Select Grade"));
+    EXPECT_EQ(w.SearchDisplayed->text(), QStringLiteral("Records on List: 0"));
+}
+
+TEST_F(ListsSearchesTest, AFailedSearchSaysWhyAndKeepsTheList)
+{
+    Lists& w = open();
+    choose(w.BtnStudentSearch, QStringLiteral("Show All Students"));
+    exec(QStringLiteral("Alter table Families rename to FamiliesGone"));
+    prompts->beeps = 0;
+    prompts->onMessage();
+    choose(w.BtnFamilySearch, QStringLiteral("Show All Families"));
+    EXPECT_TRUE(prompts->messages.last().startsWith(
+        QStringLiteral("there is an error in :Display List Families")));
+    prompts->onMessage();
+    choose(w.BtnStudentSearch, QStringLiteral("Show Designated Students"));
+    EXPECT_EQ(prompts->beeps, 0);
+    EXPECT_EQ(ids(w), QStringList({"100", "10", "9", "101", "102"}));
+    EXPECT_EQ(w.SearchType->text(), QStringLiteral("Students"));
+    EXPECT_EQ(w.Display->text(), QStringLiteral("All Students"));
+    EXPECT_EQ(w.SearchDisplayed->text(), QStringLiteral("Records on List: 5"));
+}
+
+} // namespace
