@@ -4,6 +4,7 @@
 #include "app/Menu.h"
 #include "common/FileTypes.h"
 #include "common/Paths.h"
+#include "register/Lunch.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -22,6 +23,8 @@ int main(int argc, char* argv[])
     // The one menubar and the application's handlers exist before any window.
     App().MenuBar = Menu();
     App::_ApplicationAddMenuHandlers();
+    // The working windows that are built; the launcher stands in for the others.
+    Lunch::provide();
     QObject::connect(&qt, &QCoreApplication::aboutToQuit, [] { App().Event_Close(); });
     // Start-up runs inside the event loop, so a quit anywhere in it ends the loop.
     QTimer::singleShot(0, [] { App().Event_Open(); });

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 
+#include "common/Dates.h"
 #include "common/Money.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
@@ -38,7 +39,7 @@ QString App::Reverse(const QString& date)
 
 void App::RestoreDate()
 {
-    TodaysDate = QDateTime::currentDateTime();
+    TodaysDate = Dates::now();
 }
 
 void App::Pause()

@@ -171,17 +171,19 @@ void KVB::MealDeleteAll()
     CheckError(QStringLiteral("MEalDeleteAll"), 1);
 }
 
-void KVB::DeleteMealItem(const QString& kind, const QString& ID, const QString& date, qint64 number,
+bool KVB::DeleteMealItem(const QString& kind, const QString& ID, const QString& date, qint64 number,
                          const QString& amount)
 {
     ServerConnectCheck();
     if (!isOpen())
-        return;
-    RBData->execute(QStringLiteral("DELETE FROM Meal WHERE ") + kStationMatch +
-                        QStringLiteral(" AND MealID = ? AND MealDate = ? AND TransNumber = ? "
-                                       "AND MealAmt = ?"),
-                    {stationPattern(kind), ID, date, number, amount});
+        return false;
+    const bool ok = RBData->execute(
+        QStringLiteral("DELETE FROM Meal WHERE ") + kStationMatch +
+            QStringLiteral(" AND MealID = ? AND MealDate = ? AND TransNumber = ? "
+                           "AND MealAmt = ?"),
+        {stationPattern(kind), ID, date, number, amount});
     CheckError(QStringLiteral("DeleteMeal"), 1);
+    return ok && RBData->changes() > 0;
 }
 
 namespace {
