@@ -12,8 +12,14 @@ int points(int designSize)
 QFont font(const QString& family, int designSize, bool bold, bool italic)
 {
     QFont font = QApplication::font();
+    // The layout was drawn in narrow faces; where the face is missing, a face of the same
+    // metrics keeps the captions inside their controls.
+    QStringList families;
     if (family != QLatin1String("System"))
-        font.setFamily(family);
+        families << family;
+    families << QStringLiteral("Arial") << QStringLiteral("Liberation Sans")
+             << QStringLiteral("Helvetica") << font.family();
+    font.setFamilies(families);
     if (designSize > 0)
         font.setPointSize(points(designSize));
     font.setBold(bold);

@@ -91,7 +91,11 @@ Lunch::Lunch() : ElasticWindow(nullptr)
     CreateControls();
     openControls();
     elastic().Controls = m_controls;
+    // Controls keep their text sizes at any window size.
+    ResizeFonts(false, false);
     ElasticWindow::Event_Open();
+    // A sizing pass puts back the recorded text sizes; the mode buttons show the mode again.
+    UpdateState();
 }
 
 Lunch::~Lunch() = default;
@@ -159,6 +163,7 @@ QTreeWidget* listBox(QTreeWidget* list, int columns, bool headings, const QFont&
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setFocusPolicy(Qt::ClickFocus);
     list->setFont(font);
     return list;
@@ -385,7 +390,17 @@ void Lunch::openControls()
     Rectangle1_Open(AddMeal);
     Save1_Open(AddMeal1);
     MakeChange_Open(AddMilk1);
+    // The item panels record their buttons before the window first sizes them.
+    for (AlaCartePanel* panel :
+         std::initializer_list<AlaCartePanel*>{AlaCarte24, AlaCarte15, AlaCarte8})
+        panel->Event_Open();
     MakeChange_Open(BtnShowTrackData);
+    // The small set is the one in use: where a normal button moved beside it, it lies on top.
+    if (App().smallWindow) {
+        for (QWidget* twin : {static_cast<QWidget*>(Clear1), static_cast<QWidget*>(ShowBalance1),
+                              static_cast<QWidget*>(MakeChange1)})
+            twin->raise();
+    }
 }
 
 bool Lunch::eventFilter(QObject* watched, QEvent* event)
@@ -415,6 +430,11 @@ bool Lunch::eventFilter(QObject* watched, QEvent* event)
 }
 
 // ---- Opening ------------------------------------------------------------------------------------
+
+void Lunch::Resized()
+{
+    UpdateState();
+}
 
 void Lunch::Open()
 {
@@ -516,7 +536,9 @@ bool Lunch::Event_Close()
     app.WhichWindow = 0;
     app.RDB->CountMealType();
     app.ShowSchool();
-    app.trans.clear();
+    // No kind is current any more, unless an opener has already set the next one.
+    if (app.trans.compare(Trans, Qt::CaseInsensitive) == 0)
+        app.trans.clear();
     app.MenuOn();
     return true;
 }

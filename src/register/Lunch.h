@@ -209,6 +209,7 @@ public:
 protected:
     // The register's opening, raised by the base between its recording and its first sizing.
     void Open() override;
+    void Resized() override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

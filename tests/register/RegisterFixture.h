@@ -10,6 +10,7 @@
 #include "common/BackupFile.h"
 #include "common/Dates.h"
 #include "common/Keyboard.h"
+#include "common/PlatformControls.h"
 #include "common/RegisterControls.h"
 #include "common/SortableListbox.h"
 #include "common/Windows.h"
@@ -49,6 +50,8 @@ protected:
         Keyboard::setCtrlSource([this] { return ctrl; });
         Keyboard::setShiftSource([this] { return shift; });
         Lunch::provide();
+        // One transaction for the whole setting-up.
+        store().RBData->execute(QStringLiteral("BEGIN"));
         // Prices by status row (F, R, R2, P1 ...): lunch, breakfast, milk, snack.
         const char* lunch[] = {"0", ".40", ".40", "2.75", "2.75", "2.75", "3.50"};
         const char* breakfast[] = {"0", ".30", ".30", "1.50", "1.50", "1.50", "2.00"};
@@ -71,6 +74,7 @@ protected:
         student(1003, "Cal", "Cole", "0", "F");
         // The posting lock row, which is no student.
         store().RBData->execute(QStringLiteral("INSERT INTO Students (ID, Track) VALUES (-1, 0)"));
+        store().RBData->execute(QStringLiteral("COMMIT"));
     }
     void TearDown() override
     {
