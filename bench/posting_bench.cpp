@@ -1,17 +1,22 @@
 // The money path under load: one register look-up (the account, its day counter and its
-// pending sums) and one posting of 5,000 pending lunches, on a data file of 50,000 students
-// and 1,000,000 history rows; beside them the same work as raw SQLite with prepared
-// statements in one transaction, measured in the same run.
+// pending sums), one scan handled by an offscreen register from the entry field to the screen,
+// one key typed into the register's student search, and one posting of 5,000 pending lunches,
+// on a data file of 50,000 students and 1,000,000 history rows; beside them the same store
+// work as raw SQLite with prepared statements, measured in the same run.
 
 #include "app/App.h"
+#include "common/Dates.h"
 #include "common/ListControl.h"
 #include "common/Paths.h"
 #include "common/Prompt.h"
+#include "common/RegisterControls.h"
+#include "common/SortableListbox.h"
+#include "register/Lunch.h"
 #include "store/KVB.h"
 #include "store/Schema.h"
 #include "store/SqliteConnection.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -46,6 +51,7 @@ public:
     QString openFile(const Prompt::FileRequest&) override { return {}; }
     QString chooseFolder(const Prompt::FileRequest&) override { return {}; }
     bool pageSetup(QPrinter*) override { return false; }
+    bool printDialog(QPrinter*) override { return false; }
     void beep() override {}
     void openUrl(const QUrl&) override {}
     void quit(int) override {}
@@ -310,6 +316,123 @@ void BM_RawSqliteLookup(benchmark::State& state)
 }
 BENCHMARK(BM_RawSqliteLookup)->Unit(benchmark::kMicrosecond);
 
+// ---- One scan at the register, from the entry field to the screen -------------------------------
+
+// The register of lunch, opened once on the generated data file and kept for every scan.
+Lunch& lunchRegister()
+{
+    static Lunch* lunch = [] {
+        data();
+        Dates::setClock([] { return QDateTime(QDate(2022, 4, 7), QTime(11, 30)); });
+        class App& app = App();
+        app.SetExternals();
+        app.trans = QStringLiteral("L");
+        app.Transaction = QStringLiteral("Lunch");
+        return new Lunch;
+    }();
+    return *lunch;
+}
+
+// Each scan is a new student: the look-up and its day counter, the commit of the student
+// before (one pending row, listed and backed up), the account shown and counted, the
+// warnings with the projected balance.
+void BM_RegisterScan(benchmark::State& state)
+{
+    Lunch& lunch = lunchRegister();
+    int id = 2 * kFamilies;
+    for (auto _ : state) {
+        id = id >= kStudents ? 2 * kFamilies + 1 : id + 1;
+        lunch.EnterID->setText(QString::number(id));
+        lunch.ProcessIDField();
+    }
+    state.counters["listed"] = double(lunch.BufferList->topLevelItemCount());
+    state.counters["messages"] = data().responder.messages;
+}
+BENCHMARK(BM_RegisterScan)->Unit(benchmark::kMicrosecond);
+
+// The same store work as raw SQLite: the account, its day counter, one pending row in its own
+// transaction, and the account's pending sums.
+void BM_RawSqliteScan(benchmark::State& state)
+{
+    DataFile& file = data();
+    sqlite3* db = nullptr;
+    check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
+    Statement account(db, "SELECT rowid, ID, Ala_Carte, Balance, Breakfasts, Extra, First, Last, "
+                          "Last_Transaction_Date, Lunches, Milks, Snacks, Status, Track, "
+                          "Block_Activity, Note, FamilyID FROM Students WHERE ID = ?");
+    Statement counter(db, "UPDATE Students SET Extra = ? WHERE rowid = ?");
+    Statement begin(db, "SAVEPOINT scan");
+    Statement insert(db, "INSERT INTO Meal (MealType, MealAmt, MealID, MealName, MealTrans, "
+                         "MealDate, TransNumber, AlaCarte) VALUES ('L', 'Meal', ?, ?, 1, "
+                         "'2022-04-07 11:30:00', ?, '')");
+    Statement release(db, "RELEASE scan");
+    Statement pending(db, "SELECT m.MealID, substr(m.MealType, 1, 1), m.MealAmt, count(*), "
+                          "s.Status FROM Meal m LEFT JOIN Students s ON s.ID = m.MealID "
+                          "WHERE m.MealID IN (?) GROUP BY m.MealID, 2, 3");
+    int id = 2 * kFamilies;
+    sqlite3_int64 number = 0;
+    for (auto _ : state) {
+        id = id >= kStudents ? 2 * kFamilies + 1 : id + 1;
+        account.bind(1, sqlite3_int64(id));
+        sqlite3_int64 rowid = 0;
+        std::string name;
+        if (account.step() == SQLITE_ROW) {
+            rowid = sqlite3_column_int64(account.get(), 0);
+            for (int c = 1; c < 17; ++c)
+                benchmark::DoNotOptimize(sqlite3_column_text(account.get(), c));
+            name = reinterpret_cast<const char*>(sqlite3_column_text(account.get(), 7));
+        }
+        sqlite3_reset(account.get());
+        counter.bind(1, std::string("7::1:")).bind(2, rowid).run();
+        begin.run();
+        insert.bind(1, std::to_string(id)).bind(2, name).bind(3, ++number).run();
+        release.run();
+        pending.bind(1, std::to_string(id));
+        while (pending.step() == SQLITE_ROW)
+            benchmark::DoNotOptimize(sqlite3_column_int64(pending.get(), 3));
+        sqlite3_reset(pending.get());
+    }
+    sqlite3_close(db);
+}
+BENCHMARK(BM_RawSqliteScan)->Unit(benchmark::kMicrosecond);
+
+// One key typed into the student search: the students whose last name begins with the text,
+// read and listed in one pass.
+void BM_RegisterNameKey(benchmark::State& state)
+{
+    Lunch& lunch = lunchRegister();
+    for (auto _ : state) {
+        lunch.FindName->clear();
+        lunch.FindName_KeyDown(QStringLiteral("L"));
+        lunch.FindName_KeyDown(QStringLiteral("ast99"));
+    }
+    state.counters["listed"] = double(lunch.StudentList->topLevelItemCount());
+}
+BENCHMARK(BM_RegisterNameKey)->Unit(benchmark::kMillisecond);
+
+void BM_RawSqliteNameSearch(benchmark::State& state)
+{
+    DataFile& file = data();
+    sqlite3* db = nullptr;
+    check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
+    Statement search(db, "SELECT rowid, ID, Last, First FROM Students WHERE Last LIKE ? "
+                         "ESCAPE '\\' AND ID <> -1 ORDER BY Last");
+    std::vector<std::string> rows;
+    for (auto _ : state) {
+        for (const char* text : {"L%", "Last99%"}) {
+            rows.clear();
+            search.bind(1, std::string(text));
+            while (search.step() == SQLITE_ROW)
+                rows.emplace_back(
+                    reinterpret_cast<const char*>(sqlite3_column_text(search.get(), 2)));
+            sqlite3_reset(search.get());
+        }
+    }
+    sqlite3_close(db);
+    state.counters["listed"] = double(rows.size());
+}
+BENCHMARK(BM_RawSqliteNameSearch)->Unit(benchmark::kMillisecond);
+
 // ---- Posting 5,000 pending lunches -----------------------------------------------------------
 
 void ensurePending(DataFile& file)
@@ -418,7 +541,7 @@ BENCHMARK(BM_RawSqlitePostLunches)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
+    QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     try {
         std::fprintf(stderr, "generating %d students, %d history rows...\n", kStudents,

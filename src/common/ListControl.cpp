@@ -5,6 +5,17 @@
 #include <QTreeWidget>
 #include <type_traits>
 
+void ListControl::addRows(const std::vector<NewRow>& rows)
+{
+    for (const NewRow& row : rows) {
+        addRow(row.cells.value(0));
+        const int added = lastIndex();
+        for (int column = 1; column < row.cells.size(); ++column)
+            setCell(added, column, row.cells.at(column));
+        setRowTag(added, row.tag);
+    }
+}
+
 namespace {
 constexpr int kTagRole = Qt::UserRole;
 
@@ -60,6 +71,25 @@ template <class Widget> void WidgetList<Widget>::addRow(const QString& firstCell
         m_widget.addTopLevelItem(item);
     }
     m_widget.setSortingEnabled(sorting);
+}
+
+template <class Widget> void WidgetList<Widget>::addRows(const std::vector<NewRow>& rows)
+{
+    if constexpr (isTable<Widget>) {
+        ListControl::addRows(rows);
+    } else {
+        QList<QTreeWidgetItem*> items;
+        items.reserve(qsizetype(rows.size()));
+        for (const NewRow& row : rows) {
+            auto* item = new QTreeWidgetItem(row.cells.mid(0, m_widget.columnCount()));
+            item->setData(0, kTagRole, row.tag);
+            items << item;
+        }
+        const bool sorting = m_widget.isSortingEnabled();
+        m_widget.setSortingEnabled(false);
+        m_widget.addTopLevelItems(items);
+        m_widget.setSortingEnabled(sorting);
+    }
 }
 
 template <class Widget> QString WidgetList<Widget>::cell(int row, int column) const

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -411,12 +412,19 @@ void KVB::DisplayLRM(const QString& query, const QVariantList& params, ListContr
     const int id = rows->columnIndex(u"ID");
     const int last = rows->columnIndex(u"Last");
     const int first = rows->columnIndex(u"First");
-    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-        list.addRow(rows->text(last) + QStringLiteral(", ") + rows->text(first));
-        list.setRowTag(list.lastIndex(), rows->text(id));
-    }
+    // Listed in one pass: the picker is refilled at every key typed.
+    std::vector<ListControl::NewRow> students;
+    students.reserve(size_t(rows->rowCount()));
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+        students.push_back(
+            {{rows->text(last) + QStringLiteral(", ") + rows->text(first)}, rows->text(id)});
+    // In the list's own ascending text order, sorted before they are listed.
+    std::stable_sort(students.begin(), students.end(),
+                     [](const ListControl::NewRow& a, const ListControl::NewRow& b) {
+                         return a.cells.front() < b.cells.front();
+                     });
+    list.addRows(students);
     list.setVisible(true);
-    list.sortByColumn(0);
     CheckError(QStringLiteral("LunchDisplayStudents"), 1);
 }
 
