@@ -7,7 +7,6 @@
 #include "common/Prompt.h"
 #include "common/QZM.h"
 
-
 QString App::SDollars(const QString& amount)
 {
     return Money::text(Money::toCents(QZM::isLen(amount)));

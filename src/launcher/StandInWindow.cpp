@@ -58,8 +58,7 @@ StandInWindow* StandInWindow::shared(const QString& className)
     return nullptr;
 }
 
-StandInWindow* StandInWindow::create(const QString& className, const QString& title,
-                                     qint64 code)
+StandInWindow* StandInWindow::create(const QString& className, const QString& title, qint64 code)
 {
     return new StandInWindow(className, title, code);
 }

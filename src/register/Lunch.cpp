@@ -45,8 +45,8 @@ const QColor kRed(255, 0, 0);
 const QColor kGreen(29, 141, 35);
 
 // The selections of the student picker. The lock row (ID -1) is no student.
-const QString kAllStudents = QStringLiteral(
-    "Select rowid, ID, Last, First from Students WHERE ID <> -1 ORDER BY Last");
+const QString kAllStudents =
+    QStringLiteral("Select rowid, ID, Last, First from Students WHERE ID <> -1 ORDER BY Last");
 const QString kClassStudents =
     QStringLiteral("Select rowid, ID, Last, First from Students WHERE Teacher LIKE ? ESCAPE '\\' "
                    "AND ID <> -1 ORDER BY Last");
@@ -186,9 +186,9 @@ void Lunch::_CreateControls0()
                           Design::font(QStringLiteral("Arial Black"), 10));
     CalendarDate1 = make<CalendarDate>("CalendarDate1", MealPic, {622, 26, 136, 36});
     CalendarDate1->setVisible(false);
-    BevelButton2 = button(make<BevelButton>("BevelButton2", MealPic, {766, 13, 160, 20}),
-                          QStringLiteral("Tracks Info"),
-                          Design::font(QStringLiteral("Arial Black"), 10));
+    BevelButton2 =
+        button(make<BevelButton>("BevelButton2", MealPic, {766, 13, 160, 20}),
+               QStringLiteral("Tracks Info"), Design::font(QStringLiteral("Arial Black"), 10));
     Rectangle1 = make<Rectangle>("Rectangle1", nullptr, {14, 489, 274, 100});
     Rectangle1->FillColor = kGreen;
     MealBtn = button(make<BevelButton>("MealBtn", Rectangle1, {23, 497, 71, 83}),
@@ -366,8 +366,8 @@ void Lunch::_CreateControls2()
     BufferList->SortColumn = [this](int column) { return BufferList_SortColumn(column); };
     for (BevelButton* mode : {MealBtn, AlaBtn, Milkbtn, MealBtn2, AlaBtn2, Milkbtn2})
         mode->installEventFilter(this);
-    for (QTreeWidget* list : {AlaList, static_cast<QTreeWidget*>(BufferList),
-                              static_cast<QTreeWidget*>(StudentList)}) {
+    for (QTreeWidget* list :
+         {AlaList, static_cast<QTreeWidget*>(BufferList), static_cast<QTreeWidget*>(StudentList)}) {
         list->viewport()->installEventFilter(this);
         list->installEventFilter(this);
     }
@@ -500,8 +500,8 @@ void Lunch::Open()
     PopulateTeacher();
     ShowClass->setCurrentIndex(0);
 
-    for (AlaCartePanel* panel : std::initializer_list<AlaCartePanel*>{AlaCarte8, AlaCarte15,
-                                                                      AlaCarte24}) {
+    for (AlaCartePanel* panel :
+         std::initializer_list<AlaCartePanel*>{AlaCarte8, AlaCarte15, AlaCarte24}) {
         for (BevelButton* item : panel->Items()) {
             const int index = item->objectName().back().unicode() - 'A';
             item->setText(app.AlaItem[size_t(index)]);
@@ -786,8 +786,8 @@ void Lunch::SegmentedControl1_Action(int index)
 
 void Lunch::BufferList_Open()
 {
-    const QStringList headings{QStringLiteral("ID"), QStringLiteral("Name"),
-                               QStringLiteral("Type"), QStringLiteral("Scan Time")};
+    const QStringList headings{QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Type"),
+                               QStringLiteral("Scan Time")};
     BufferList->setHeaderLabels(headings);
     if (App().smallWindow)
         BufferList->resize(BufferList->width(), BufferList->height() - 140);
@@ -805,8 +805,7 @@ QString Lunch::itemLines(const QString& items) const
     QString lines;
     for (qint64 i = 1; i <= count; ++i) {
         const QString item = fields.value(int(i));
-        lines += QStringLiteral("     ") + item.section(QStringLiteral(":*:"), 1, 1) +
-                 QChar(13);
+        lines += QStringLiteral("     ") + item.section(QStringLiteral(":*:"), 1, 1) + QChar(13);
     }
     return lines;
 }

@@ -44,13 +44,15 @@ void beep(int times)
 using AppObject = class App;
 
 // What the register's look-up loads of an account.
-QString AppObject::* const kAccountTexts[] = {
-    &AppObject::ID,         &AppObject::First,    &AppObject::Last,
-    &AppObject::Status,     &AppObject::Balance,  &AppObject::Blocked,
-    &AppObject::Notes,      &AppObject::FamID,    &AppObject::Extra,
-    &AppObject::Breakfasts, &AppObject::Lunches,  &AppObject::Milks,
-    &AppObject::Snacks,     &AppObject::Ala_Carte, &AppObject::Track,
-    &AppObject::Last_Transaction_Date,
+QString AppObject::*const kAccountTexts[] = {
+    &AppObject::ID,      &AppObject::First,
+    &AppObject::Last,    &AppObject::Status,
+    &AppObject::Balance, &AppObject::Blocked,
+    &AppObject::Notes,   &AppObject::FamID,
+    &AppObject::Extra,   &AppObject::Breakfasts,
+    &AppObject::Lunches, &AppObject::Milks,
+    &AppObject::Snacks,  &AppObject::Ala_Carte,
+    &AppObject::Track,   &AppObject::Last_Transaction_Date,
 };
 
 } // namespace
@@ -390,9 +392,9 @@ void Lunch::ShowBal(Money::Cents balance)
     QPalette palette = efBal->palette();
     palette.setColor(QPalette::WindowText, balance < 1 ? QColor(255, 0, 0) : QColor(0, 0, 0));
     efBal->setPalette(palette);
-    efBal->setText((inFamily() ? QStringLiteral("Family Balance = ")
-                               : QStringLiteral("Account Balance = ")) +
-                   Money::text(balance));
+    efBal->setText(
+        (inFamily() ? QStringLiteral("Family Balance = ") : QStringLiteral("Account Balance = ")) +
+        Money::text(balance));
 }
 
 void Lunch::CheckWarning()
@@ -404,8 +406,8 @@ void Lunch::CheckWarning()
     if (count(ID) <= 0) {
         // No account on screen: no balance to warn about.
     } else if (AlaList->topLevelItemCount() == 0) {
-        const double flag = Money::readNumber(app.FlagMeal) *
-                            double(Money::toCents(App().FigureMealPrice(Meal())));
+        const double flag =
+            Money::readNumber(app.FlagMeal) * double(Money::toCents(App().FigureMealPrice(Meal())));
         if (!free && double(x) <= flag)
             warning = QStringLiteral("Account is below Flag!!");
     } else if (free && x <= 0) {
@@ -426,9 +428,9 @@ void Lunch::ShowStudentStatus()
 {
     const class App& app = App();
     const std::pair<const char*, const QString*> names[] = {
-        {"F", &app.StatFree},   {"R", &app.StatReduced}, {"R2", &app.StatR2},
-        {"P1", &app.StatP1},    {"P2", &app.StatP2},     {"P3", &app.StatP3},
-        {"A", &app.StatAdult},  {"CG", &app.StatGChild}, {"AG", &app.StatGAdult},
+        {"F", &app.StatFree},  {"R", &app.StatReduced}, {"R2", &app.StatR2},
+        {"P1", &app.StatP1},   {"P2", &app.StatP2},     {"P3", &app.StatP3},
+        {"A", &app.StatAdult}, {"CG", &app.StatGChild}, {"AG", &app.StatGAdult},
     };
     QString shown;
     for (const auto& [code, statusName] : names) {
@@ -464,15 +466,15 @@ void Lunch::ClearLunch()
 {
     EnterID->clear();
     EFNotes->clear();
-    for (QLabel* label :
-         {efBal, Ala, AlaTotal, Dep, ID, Meals, Milk, name, Status, Warning, Entry})
+    for (QLabel* label : {efBal, Ala, AlaTotal, Dep, ID, Meals, Milk, name, Status, Warning, Entry})
         label->clear();
     LPicture->setBackdrop(QPixmap());
     AlaCarteSTR.clear();
     AlaList->clear();
 }
 
-// ---- À la carte items -----------------------------------------------------------------------------
+// ---- À la carte items
+// -----------------------------------------------------------------------------
 
 QString Lunch::Dollars(const QString& text)
 {
@@ -608,8 +610,8 @@ bool Lunch::Flush()
 
 void Lunch::Stuff(const QString& amount, const QString& mealTrans)
 {
-    const QString when =
-        CalendarDate1->GetDate() + QLatin1Char(' ') + Dates::now().toString(QStringLiteral("HH:mm:ss"));
+    const QString when = CalendarDate1->GetDate() + QLatin1Char(' ') +
+                         Dates::now().toString(QStringLiteral("HH:mm:ss"));
     if (count(ID) < 1) {
         ID->clear();
         name->clear();
@@ -637,8 +639,8 @@ QString Lunch::backupName() const
 {
     const class App& app = App();
     const QString which = app.Which.section(QLatin1Char(' '), 0, 0);
-    QString stamp = which + QLatin1Char('-') + Dates::sqlDateTime(app.TodaysDate) +
-                    QStringLiteral(".txt");
+    QString stamp =
+        which + QLatin1Char('-') + Dates::sqlDateTime(app.TodaysDate) + QStringLiteral(".txt");
     stamp.replace(QLatin1Char(':'), QLatin1Char('_'));
     return Trans + stamp;
 }

@@ -178,11 +178,11 @@ bool KVB::DeleteMealItem(const QString& kind, const QString& ID, const QString& 
     ServerConnectCheck();
     if (!isOpen())
         return false;
-    const bool ok = RBData->execute(
-        QStringLiteral("DELETE FROM Meal WHERE ") + kStationMatch +
-            QStringLiteral(" AND MealID = ? AND MealDate = ? AND TransNumber = ? "
-                           "AND MealAmt = ?"),
-        {stationPattern(kind), ID, date, number, amount});
+    const bool ok =
+        RBData->execute(QStringLiteral("DELETE FROM Meal WHERE ") + kStationMatch +
+                            QStringLiteral(" AND MealID = ? AND MealDate = ? AND TransNumber = ? "
+                                           "AND MealAmt = ?"),
+                        {stationPattern(kind), ID, date, number, amount});
     CheckError(QStringLiteral("DeleteMeal"), 1);
     return ok && RBData->changes() > 0;
 }
@@ -506,8 +506,8 @@ void KVB::DepSaveTrial(qint64 n, ListControl& list)
     n = std::min<qint64>(n, list.rowCount());
     // The listed deposits are replaced as one change: all of them or none.
     StoreTransaction replace(RBData.get(), QStringLiteral("DepSaveTrial"));
-    bool ok = replace.begun() &&
-              deleteListed(*RBData, QStringLiteral("D"), ListedRowIds(list), nullptr);
+    bool ok =
+        replace.begun() && deleteListed(*RBData, QStringLiteral("D"), ListedRowIds(list), nullptr);
     for (int row = 0; ok && row < n; ++row) {
         ok = RBData->execute(
             QStringLiteral("INSERT INTO Meal (MealID, MealName, MealAmt, MealType, MealTrans) "

@@ -79,11 +79,11 @@ TEST_F(RegisterTest, ALunchLineIsStoredListedAndBackedUp)
     const QList<QStringList> window = backupLines(QStringLiteral("LWBackup"));
     ASSERT_EQ(window.size(), 6);
     EXPECT_EQ(window[1], (QStringList{"Meal", "1002", "Brown, Ben", "", "L", kWhen, "4", ""}));
-    EXPECT_EQ(window[5], (QStringList{"Meal", "1003", "Cole, Cal", "", "L",
-                                      "2026-03-16 11:00:00", "1", ""}));
+    EXPECT_EQ(window[5],
+              (QStringList{"Meal", "1003", "Cole, Cal", "", "L", "2026-03-16 11:00:00", "1", ""}));
     EXPECT_EQ(app().L, 5);
-    auto check = connectTo(QStringLiteral("QZD2011.kvb"))
-                     ->select(QStringLiteral("PRAGMA integrity_check"));
+    auto check =
+        connectTo(QStringLiteral("QZD2011.kvb"))->select(QStringLiteral("PRAGMA integrity_check"));
     EXPECT_EQ(check->text(0), QStringLiteral("ok"));
 }
 
@@ -91,7 +91,7 @@ TEST_F(RegisterTest, CommandWordsAnyCase)
 {
     struct Case {
         const char* word;
-        qint64 transaction; // after it
+        qint64 transaction;  // after it
         const char* pressed; // the mode button pressed after it
         bool keepDefault;
         bool screenCleared;
@@ -151,11 +151,11 @@ TEST_F(RegisterTest, RepeatsCountOnlyWithControlAfterAMeal)
         const char* milks;
     };
     const Case cases[] = {
-        {{}, "1001", false, "1", ""},             // the same ID: nothing without Control
-        {{}, "1001", true, "2", ""},              // with Control: one more meal
-        {{}, "001001", true, "2", ""},            // leading zeros are the same number
-        {{"MILK"}, "1001", false, "1", "1"},      // no meal on screen; the mode is back to meal
-        {{"ALA", "KPD"}, "1001", false, "", ""},  // kept in à la carte: nothing is counted
+        {{}, "1001", false, "1", ""},              // the same ID: nothing without Control
+        {{}, "1001", true, "2", ""},               // with Control: one more meal
+        {{}, "001001", true, "2", ""},             // leading zeros are the same number
+        {{"MILK"}, "1001", false, "1", "1"},       // no meal on screen; the mode is back to meal
+        {{"ALA", "KPD"}, "1001", false, "", ""},   // kept in à la carte: nothing is counted
         {{"MILK", "KPD"}, "1001", false, "", "2"}, // kept in milk
     };
     for (const Case& c : cases) {
@@ -242,13 +242,11 @@ TEST_F(RegisterTest, WarningsAndTheBalanceLine)
     // Three of Ann's meals wait already; her second look-up of the day is a repeat use.
     for (int n = 1; n <= 3; ++n)
         store().AddMealRecord(QStringLiteral("L"), QStringLiteral("Meal"), QStringLiteral("1001"),
-                              QStringLiteral("Adams, Ann"), 1, QStringLiteral("2026-03-16 10:0") +
-                                                                   QString::number(n),
-                              n, {});
+                              QStringLiteral("Adams, Ann"), 1,
+                              QStringLiteral("2026-03-16 10:0") + QString::number(n), n, {});
     Lunch& lunch = open();
     enter(lunch, QStringLiteral("1001"));
-    EXPECT_EQ(lunch.Warning->text(),
-              QStringLiteral("Account has been used more than once!!\n\n"));
+    EXPECT_EQ(lunch.Warning->text(), QStringLiteral("Account has been used more than once!!\n\n"));
     enter(lunch, QStringLiteral("SHOW"));
     // 20.00 less four lunches at 2.75.
     EXPECT_EQ(lunch.efBal->text(), QStringLiteral("Account Balance = 9.00"));
@@ -295,8 +293,8 @@ TEST_F(RegisterTest, BalanceLineByPreference)
 TEST_F(RegisterTest, DollarsRoundsToTheCent)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"1.5", "1.50"},  {"2", "2.00"},     {"", "0.00"},     {"1.234", "1.23"},
-        {"0.125", "0.13"}, {"-1.5", "-1.50"}, {".5", "0.50"},   {"-0.005", "-0.01"},
+        {"1.5", "1.50"},   {"2", "2.00"},       {"", "0.00"},   {"1.234", "1.23"},
+        {"0.125", "0.13"}, {"-1.5", "-1.50"},   {".5", "0.50"}, {"-0.005", "-0.01"},
         {"abc", "0.00"},   {"12.999", "13.00"},
     };
     for (const auto& [text, money] : cases)
@@ -316,7 +314,7 @@ TEST_F(RegisterTest, ItemsAddRemoveAndStoreTheirText)
     EXPECT_EQ(lunch.Ala->text(), QStringLiteral("2.50"));
     lunch.AlaList->clearSelection();
     lunch.AlaList->setCurrentItem(nullptr);
-    lunch.AlaList_DoubleClick(); // nothing selected
+    lunch.AlaList_DoubleClick();  // nothing selected
     EXPECT_EQ(prompts->beeps, 2); // the low balance, then the double-click
     doubleClickRow(*lunch.AlaList, 2);
     EXPECT_EQ(lunch.Ala->text(), QStringLiteral("1.25"));
@@ -325,8 +323,9 @@ TEST_F(RegisterTest, ItemsAddRemoveAndStoreTheirText)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].amount, QStringLiteral("1.25"));
     EXPECT_EQ(rows[0].trans, 3);
-    EXPECT_EQ(rows[0].items,
-              QStringLiteral("4:::z:*::*:0:::d:*:Apple:*:0:::b:*:Cookie:*:.50:::a:*:Chips:*:0.75:::"));
+    EXPECT_EQ(
+        rows[0].items,
+        QStringLiteral("4:::z:*::*:0:::d:*:Apple:*:0:::b:*:Cookie:*:.50:::a:*:Chips:*:0.75:::"));
 }
 
 TEST_F(RegisterTest, NoAccountNoRowsAndNamesAreCut)
@@ -343,12 +342,11 @@ TEST_F(RegisterTest, NoAccountNoRowsAndNamesAreCut)
     EXPECT_EQ(rows[0].name.size(), 29);
     // The deposit keeps the whole name and the computer's date alone.
     const QDate today = QDate::currentDate();
-    EXPECT_EQ(rows[1], (MealRow{"D", "5.00", "1010", "Featherstonehaugh, Alexandria-Maximiliana", 0,
-                                QStringLiteral("%1/%2/%3")
-                                    .arg(today.year())
-                                    .arg(today.month())
-                                    .arg(today.day()),
-                                0, ""}));
+    EXPECT_EQ(
+        rows[1],
+        (MealRow{"D", "5.00", "1010", "Featherstonehaugh, Alexandria-Maximiliana", 0,
+                 QStringLiteral("%1/%2/%3").arg(today.year()).arg(today.month()).arg(today.day()),
+                 0, ""}));
     EXPECT_EQ(lunch.BufferList->topLevelItem(0)->text(1).size(), 29);
 
     // Counters and cash without an account on screen store nothing at all.
@@ -386,9 +384,9 @@ TEST_F(RegisterTest, AFailedCommitKeepsEverythingAsItWas)
     enter(lunch, QStringLiteral("1001"));
     enter(lunch, QStringLiteral("AMK"));
     // The milk row cannot be stored: the meal row before it must not stay either.
-    store().RBData->execute(QStringLiteral(
-        "CREATE TRIGGER nomilk BEFORE INSERT ON Meal WHEN NEW.MealAmt = 'Milk' "
-        "BEGIN SELECT RAISE(ABORT, 'no milk today'); END"));
+    store().RBData->execute(
+        QStringLiteral("CREATE TRIGGER nomilk BEFORE INSERT ON Meal WHEN NEW.MealAmt = 'Milk' "
+                       "BEGIN SELECT RAISE(ABORT, 'no milk today'); END"));
     prompts->onMessage(); // the store's four-line error
     enter(lunch, QStringLiteral("1002"));
     EXPECT_TRUE(mealRows().empty());

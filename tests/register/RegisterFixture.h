@@ -61,8 +61,8 @@ protected:
             pref(121 + row, ".50");
             pref(131 + row, "1.00");
         }
-        const char* items[][2] = {{"Chips", "0.75"}, {"Cookie", ".50"}, {"Juice", "1.25"},
-                                  {"Apple", ""}};
+        const char* items[][2] = {
+            {"Chips", "0.75"}, {"Cookie", ".50"}, {"Juice", "1.25"}, {"Apple", ""}};
         for (int i = 0; i < 4; ++i) {
             pref(201 + i, items[i][0]);
             pref(251 + i, items[i][1]);

@@ -93,8 +93,7 @@ TEST_F(RegisterListsTest, PickerFindsByNameAndClass)
 
     // A teacher's name lists every class it begins.
     lunch.ShowClass->setCurrentText(QStringLiteral("Smith"));
-    EXPECT_EQ(column(*lunch.StudentList, 0),
-              (QStringList{"O'Neil, Fay", "Olsen, Gus"}));
+    EXPECT_EQ(column(*lunch.StudentList, 0), (QStringList{"O'Neil, Fay", "Olsen, Gus"}));
     QTest::keyClicks(lunch.FindName, QStringLiteral("C"));
     EXPECT_EQ(lunch.StudentList->topLevelItemCount(), 2) << "a name search looks at every class";
     QTest::keyClick(lunch.FindName, Qt::Key_Tab);

@@ -36,8 +36,8 @@ TEST_F(RegisterTest, OpensForEachKindFromLauncherAndMenu)
         const QString kind = QString::fromLatin1(c.kind);
         setClock(c.at);
         store().AddMealRecord(kind, QStringLiteral("Meal"), QStringLiteral("1001"),
-                              QStringLiteral("Adams, Ann"), 1, QStringLiteral("2026-03-16 07:00:00"),
-                              1, {});
+                              QStringLiteral("Adams, Ann"), 1,
+                              QStringLiteral("2026-03-16 07:00:00"), 1, {});
         if (c.button)
             (About::instance()->*c.button)->click();
         else
@@ -89,8 +89,8 @@ TEST_F(RegisterTest, MealTimeWarnings)
         bool warns;
     };
     const Case cases[] = {
-        {"L", QTime(9, 59), true},   {"L", QTime(10, 0), false}, {"B", QTime(9, 59), false},
-        {"B", QTime(10, 0), true},   {"B", QTime(23, 0), true},  {"S", QTime(6, 0), false},
+        {"L", QTime(9, 59), true}, {"L", QTime(10, 0), false}, {"B", QTime(9, 59), false},
+        {"B", QTime(10, 0), true}, {"B", QTime(23, 0), true},  {"S", QTime(6, 0), false},
     };
     for (const Case& c : cases) {
         setClock(c.at);
@@ -214,7 +214,8 @@ TEST_F(RegisterTest, ClosingCommitsBacksUpAndGivesBackTheLauncher)
     // rather than writing over it.
     delete &open();
     Lunch& again = open();
-    EXPECT_TRUE(again.f.endsWith(QStringLiteral("L-2026-03-16 11_30_00-2.txt"))) << again.f.toStdString();
+    EXPECT_TRUE(again.f.endsWith(QStringLiteral("L-2026-03-16 11_30_00-2.txt")))
+        << again.f.toStdString();
     EXPECT_EQ(again.TotalEntries->text(), QStringLiteral("2"));
     // Without the externals folder there is no window backup, and the close goes on.
     QDir(app().ExternalsLocation).removeRecursively();
