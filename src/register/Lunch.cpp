@@ -419,11 +419,12 @@ bool Lunch::eventFilter(QObject* watched, QEvent* event)
         else if (watched == StudentList->viewport())
             StudentList_DoubleClick();
     } else if (event->type() == QEvent::Resize) {
-        if (watched == AlaList)
+        // Column widths are shares of the width the rows have.
+        if (watched == AlaList->viewport())
             applyWidths(AlaList, kAlaListWidths);
-        else if (watched == BufferList)
+        else if (watched == BufferList->viewport())
             applyWidths(BufferList, kBufferListWidths);
-        else if (watched == StudentList)
+        else if (watched == StudentList->viewport())
             applyWidths(StudentList, {100});
     }
     return ElasticWindow::eventFilter(watched, event);
@@ -871,7 +872,7 @@ void Lunch::StudentList_DoubleClick()
         Prompt::beep();
         return;
     }
-    EnterID->setText(StudentList->topLevelItem(int(row))->data(0, Qt::UserRole).toString());
+    EnterID->setText(TreeWidgetList(*StudentList).rowTag(int(row)).toString());
     if (!isAccountOnScreen(EnterID->text()) || Keyboard::CtrlDown())
         ProcessIDField();
     FindName->clear();
