@@ -7,6 +7,7 @@
 #include "common/FileTypes.h"
 #include "common/Paths.h"
 #include "lists/Lists.h"
+#include "register/Lunch.h"
 #include "tools/ToolWindows.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ int main(int argc, char* argv[])
     ToolWindows::provide();
     AccountWindows::provide();
     WorkWindows::provide(QStringLiteral("Lists"), &Lists::make);
+    Lunch::provide();
     QObject::connect(&qt, &QCoreApplication::aboutToQuit, [] { App().Event_Close(); });
     // Start-up runs inside the event loop, so a quit anywhere in it ends the loop.
     QTimer::singleShot(0, [] { App().Event_Open(); });

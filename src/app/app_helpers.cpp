@@ -2,10 +2,10 @@
 
 #include "app/App.h"
 
+#include "common/Dates.h"
 #include "common/Money.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
-
 
 QString App::SDollars(const QString& amount)
 {
@@ -38,7 +38,7 @@ QString App::Reverse(const QString& date)
 
 void App::RestoreDate()
 {
-    TodaysDate = QDateTime::currentDateTime();
+    TodaysDate = Dates::now();
 }
 
 void App::Pause()

@@ -5,6 +5,17 @@
 #include <QTreeWidget>
 #include <type_traits>
 
+void ListControl::addRows(const std::vector<NewRow>& rows)
+{
+    for (const NewRow& row : rows) {
+        addRow(row.cells.value(0));
+        const int added = lastIndex();
+        for (int column = 1; column < row.cells.size(); ++column)
+            setCell(added, column, row.cells.at(column));
+        setRowTag(added, row.tag);
+    }
+}
+
 namespace {
 constexpr int kTagRole = Qt::UserRole;
 
@@ -66,27 +77,17 @@ template <class Widget> void WidgetList<Widget>::addRow(const QString& firstCell
         m_widget.setSortingEnabled(true);
 }
 
-void ListControl::addRows(const QStringList& firstCells, const QVariantList& tags)
-{
-    for (qsizetype i = 0; i < firstCells.size(); ++i) {
-        addRow(firstCells.at(i));
-        setRowTag(lastIndex(), tags.value(i));
-    }
-}
-
-template <class Widget>
-void WidgetList<Widget>::addRows(const QStringList& firstCells, const QVariantList& tags)
+template <class Widget> void WidgetList<Widget>::addRows(const std::vector<NewRow>& rows)
 {
     if constexpr (isTable<Widget>) {
-        ListControl::addRows(firstCells, tags);
+        ListControl::addRows(rows);
     } else {
         QList<QTreeWidgetItem*> items;
-        items.reserve(firstCells.size());
-        for (qsizetype i = 0; i < firstCells.size(); ++i) {
-            auto* item = new QTreeWidgetItem;
-            item->setText(0, firstCells.at(i));
-            item->setData(0, kTagRole, tags.value(i));
-            items.append(item);
+        items.reserve(qsizetype(rows.size()));
+        for (const NewRow& row : rows) {
+            auto* item = new QTreeWidgetItem(row.cells.mid(0, m_widget.columnCount()));
+            item->setData(0, kTagRole, row.tag);
+            items << item;
         }
         const bool sorting = m_widget.isSortingEnabled();
         m_widget.setSortingEnabled(false);

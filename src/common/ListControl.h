@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <vector>
 
 class QTableWidget;
 class QTreeWidget;
@@ -22,9 +23,14 @@ public:
     virtual void removeAllRows() = 0;
     // Appends a row whose first cell holds the text; lastIndex() is then that row.
     virtual void addRow(const QString& firstCell) = 0;
-    // Appends rows at once, each given its first cell and its tag (two lists of one length).
-    virtual void addRows(const QStringList& firstCells, const QVariantList& tags);
     virtual int lastIndex() const = 0;
+    // Appends many rows in one pass (cells from the first column on, and the row's tag), so a
+    // long list is filled without a change notice per row.
+    struct NewRow {
+        QStringList cells;
+        QVariant tag;
+    };
+    virtual void addRows(const std::vector<NewRow>& rows);
     // Cells outside the list read as empty; writes outside it are ignored.
     virtual QString cell(int row, int column) const = 0;
     virtual void setCell(int row, int column, const QString& text) = 0;
@@ -49,7 +55,7 @@ public:
     int columnCount() const override { return m_widget.columnCount(); }
     void removeAllRows() override;
     void addRow(const QString& firstCell) override;
-    void addRows(const QStringList& firstCells, const QVariantList& tags) override;
+    void addRows(const std::vector<NewRow>& rows) override;
     int lastIndex() const override { return rowCount() - 1; }
     QString cell(int row, int column) const override;
     void setCell(int row, int column, const QString& text) override;

@@ -13,7 +13,6 @@ struct Kind {
 };
 
 constexpr Kind kKinds[] = {
-    {"Lunch", "", 1},
     {"Data", "Account Manager", 2},
     {"PrefsWnd", "Preferences", 5},
     {"Deposit", "Deposit", 8},
@@ -57,6 +56,11 @@ StandInWindow* StandInWindow::shared(const QString& className)
             return new StandInWindow(className, QLatin1String(kind.title), kind.code);
     }
     return nullptr;
+}
+
+StandInWindow* StandInWindow::create(const QString& className, const QString& title, qint64 code)
+{
+    return new StandInWindow(className, title, code);
 }
 
 StandInWindow::StandInWindow(const QString& name, const QString& title, qint64 windowCode)

@@ -17,6 +17,8 @@ public:
     static StandInWindow* find(const QString& className);
     // Whether there is a stand-in for that window class.
     static bool knows(const QString& className);
+    // A new stand-in for any window class, also one that is built (tests stand one in).
+    static StandInWindow* create(const QString& className, const QString& title, qint64 code);
 
     const QString className;
     // Its current-window code (0 for windows without one).

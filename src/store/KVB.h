@@ -127,7 +127,9 @@ public:
     // the delete failed (reported) and nothing was removed.
     bool MealDelete(const QString& kind);
     bool MealDeleteAll();
-    void DeleteMealItem(const QString& kind, const QString& ID, const QString& date, qint64 number,
+    // True when the pending entry was deleted; false when the table kept it (nothing matched
+    // or the delete failed, reported).
+    bool DeleteMealItem(const QString& kind, const QString& ID, const QString& date, qint64 number,
                         const QString& amount);
     // Delete the listed pending rows of the station's kind; false (and nothing deleted) when
     // any of them could not be deleted.
@@ -233,6 +235,9 @@ public:
     qint64 CountStudentCursor(const SqlQuery& query);
     bool isaStudent(qint64 id);
     QString Gettrack(const QString& id);
+    // The family number of a student, read alone (the current student stays as it is): empty
+    // for none; nullopt when it could not be read (reported).
+    std::optional<QString> FamilyIDOf(const QString& id);
     void ChangeTeacher(const QString& id, const QString& teacher);
     void ChangeStatus(const QString& id, const QString& status);
     void ChangeTrack(const QString& id, const QString& track);

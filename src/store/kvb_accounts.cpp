@@ -372,6 +372,23 @@ QString KVB::Gettrack(const QString& id)
     return rows->text(QStringLiteral("Track"));
 }
 
+std::optional<QString> KVB::FamilyIDOf(const QString& id)
+{
+    ServerConnectCheck();
+    if (!isOpen())
+        return std::nullopt;
+    const auto rows =
+        RBData->select(QStringLiteral("SELECT FamilyID FROM Students WHERE ID = ?"), {id});
+    if (!rows) {
+        CheckError(QStringLiteral("FamilyIDOf"), 1);
+        return std::nullopt;
+    }
+    if (rows->rowCount() == 0)
+        return QString();
+    rows->moveFirst();
+    return rows->text(0);
+}
+
 void KVB::SearchSingle(const QString& id)
 {
     ServerConnectCheck();

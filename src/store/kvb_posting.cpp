@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -175,17 +176,19 @@ bool KVB::MealDeleteAll()
     return deleted;
 }
 
-void KVB::DeleteMealItem(const QString& kind, const QString& ID, const QString& date, qint64 number,
+bool KVB::DeleteMealItem(const QString& kind, const QString& ID, const QString& date, qint64 number,
                          const QString& amount)
 {
     ServerConnectCheck();
     if (!isOpen())
-        return;
-    RBData->execute(QStringLiteral("DELETE FROM Meal WHERE ") + kStationMatch +
-                        QStringLiteral(" AND MealID = ? AND MealDate = ? AND TransNumber = ? "
-                                       "AND MealAmt = ?"),
-                    {stationPattern(kind), ID, date, number, amount});
+        return false;
+    const bool ok =
+        RBData->execute(QStringLiteral("DELETE FROM Meal WHERE ") + kStationMatch +
+                            QStringLiteral(" AND MealID = ? AND MealDate = ? AND TransNumber = ? "
+                                           "AND MealAmt = ?"),
+                        {stationPattern(kind), ID, date, number, amount});
     CheckError(QStringLiteral("DeleteMeal"), 1);
+    return ok && RBData->changes() > 0;
 }
 
 namespace {
@@ -427,18 +430,19 @@ void KVB::DisplayLRM(const QString& query, const QVariantList& params, ListContr
     const int id = rows->columnIndex(u"ID");
     const int last = rows->columnIndex(u"Last");
     const int first = rows->columnIndex(u"First");
-    // Added at once: a type-ahead key refills the list with every student of the school.
-    QStringList names;
-    QVariantList tags;
-    names.reserve(qsizetype(rows->rowCount()));
-    tags.reserve(qsizetype(rows->rowCount()));
-    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-        names.append(rows->text(last) + QStringLiteral(", ") + rows->text(first));
-        tags.append(rows->text(id));
-    }
-    list.addRows(names, tags);
+    // Listed in one pass: the picker is refilled at every key typed.
+    std::vector<ListControl::NewRow> students;
+    students.reserve(size_t(rows->rowCount()));
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+        students.push_back(
+            {{rows->text(last) + QStringLiteral(", ") + rows->text(first)}, rows->text(id)});
+    // In the list's own ascending text order, sorted before they are listed.
+    std::stable_sort(students.begin(), students.end(),
+                     [](const ListControl::NewRow& a, const ListControl::NewRow& b) {
+                         return a.cells.front() < b.cells.front();
+                     });
+    list.addRows(students);
     list.setVisible(true);
-    list.sortByColumn(0);
     CheckError(QStringLiteral("LunchDisplayStudents"), 1);
 }
 

@@ -3,6 +3,7 @@
 
 #include "support/PlatewellTest.h"
 
+#include "app/WorkWindows.h"
 #include "common/Keyboard.h"
 #include "common/Pictures.h"
 #include "common/Progress.h"
@@ -22,9 +23,13 @@ protected:
     {
         PlatewellTest::SetUp();
         app().Version = QStringLiteral("Build: 2026-12-17");
+        // The launcher's own bookkeeping, with a stand-in where the register would open.
+        WorkWindows::provide(QStringLiteral("Lunch"),
+                             [] { return StandInWindow::create(QStringLiteral("Lunch"), {}, 1); });
     }
     void TearDown() override
     {
+        WorkWindows::clear();
         Keyboard::setCtrlSource({});
         PlatewellTest::TearDown();
     }

@@ -1,0 +1,262 @@
+#pragma once
+
+// The register: the window in which a cashier enters the breakfasts, lunches or snacks,
+// milks and à la carte items that students take, for one meal kind per opening. Every typed
+// or scanned entry goes through ProcessIDField and doLunch; the entry on screen lives in the
+// window's labels until Flush commits it as pending Meal rows, lists it and backs it up.
+//
+// There is at most one register: the launcher and the menus make it through WorkWindows,
+// and everything else finds the live one with Windows::find<Lunch>() and makes none.
+
+#include "common/ElasticWindow.h"
+#include "common/Money.h"
+
+#include <QImage>
+#include <QStringList>
+#include <vector>
+
+class AlaCarte;
+class AlaCarte1;
+class AlaCarte2;
+class BevelButton;
+class CalendarDate;
+class EHPictureButton;
+class ElasticCanvas;
+class KeyField;
+class NotePlayer;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QTextEdit;
+class QTreeWidget;
+class Rectangle;
+class SegmentedControl;
+class SortableListbox;
+
+class Lunch : public ElasticWindow {
+    Q_OBJECT
+public:
+    // Made with its kind from App.trans; opened at once (its opening runs here).
+    Lunch();
+    ~Lunch() override;
+
+    // Makes the register the window that the launcher's and the menus' openers make.
+    static void provide();
+
+    // ---- State kept between events --------------------------------------------------------
+    qint64 transaction = 0; // entry mode: 1 meal, 2 milk, 3 à la carte
+    bool BlockLunch = false;
+    bool BlockBreak = false;
+    bool BlockAla = false;
+    bool BlockMilk = false;
+    qint64 IDValue = 0;     // the account on screen as a number
+    QString Trans;          // the kind letter of this opening: "L", "B" or "S"
+    qint64 TransNumber = 0; // running number of the entries stored in this opening
+    QString AlaCarteSTR;    // item text of the entry being committed
+    QString f;              // the entry backup file of this opening
+
+    // ---- Controls, in creation order --------------------------------------------------------
+    ElasticCanvas* MealPic = nullptr;
+    BevelButton* BevelButton1 = nullptr;
+    CalendarDate* CalendarDate1 = nullptr;
+    BevelButton* BevelButton2 = nullptr;
+    Rectangle* Rectangle1 = nullptr;
+    BevelButton* MealBtn = nullptr;
+    BevelButton* AlaBtn = nullptr;
+    BevelButton* Milkbtn = nullptr;
+    QTreeWidget* AlaList = nullptr;
+    QLabel* StaticText1 = nullptr;
+    QLabel* AlaTotal = nullptr;
+    QLabel* StaticText7 = nullptr;
+    QLabel* StaticText13 = nullptr;
+    QCheckBox* KeepDefault = nullptr;
+    QLabel* Status = nullptr;
+    QLabel* Entry = nullptr;
+    KeyField* EnterID = nullptr;
+    QLabel* efBal = nullptr;
+    QLabel* StaticText6 = nullptr;
+    QTextEdit* EFNotes = nullptr;
+    BevelButton* Save = nullptr;
+    BevelButton* Clear = nullptr;
+    BevelButton* ShowBalance = nullptr;
+    BevelButton* MakeChange = nullptr;
+    Rectangle* Rectangle3 = nullptr;
+    BevelButton* MealBtn2 = nullptr;
+    BevelButton* AlaBtn2 = nullptr;
+    BevelButton* Milkbtn2 = nullptr;
+    BevelButton* MakeChange1 = nullptr;
+    BevelButton* ShowBalance1 = nullptr;
+    BevelButton* Clear1 = nullptr;
+    BevelButton* Save1 = nullptr;
+    SortableListbox* BufferList = nullptr;
+    QLabel* StaticText4 = nullptr;
+    QLabel* TotalEntries = nullptr;
+    SortableListbox* StudentList = nullptr;
+    KeyField* FindName = nullptr;
+    QComboBox* ShowClass = nullptr;
+    BevelButton* AddMilk = nullptr;
+    BevelButton* AddMeal = nullptr;
+    BevelButton* AddMeal1 = nullptr;
+    BevelButton* AddMilk1 = nullptr;
+    QGroupBox* TransactionData = nullptr;
+    QLabel* StaticText2 = nullptr;
+    QLabel* StaticText3 = nullptr;
+    QLabel* ID = nullptr;
+    QLabel* name = nullptr;
+    QLabel* Meals = nullptr;
+    QLabel* Ala = nullptr;
+    QLabel* StaticText9 = nullptr;
+    QLabel* Milk = nullptr;
+    QLabel* StaticText11 = nullptr;
+    QLabel* Dep = nullptr;
+    QLabel* Warning = nullptr;
+    ElasticCanvas* LPicture = nullptr;
+    EHPictureButton* PictureButton1 = nullptr;
+    NotePlayer* NotePlayer1 = nullptr;
+    AlaCarte1* AlaCarte24 = nullptr;
+    SegmentedControl* SegmentedControl1 = nullptr;
+    AlaCarte2* AlaCarte15 = nullptr;
+    AlaCarte* AlaCarte8 = nullptr;
+    BevelButton* BtnShowTrackData = nullptr;
+
+    // The 62 controls in creation order (the note player among them).
+    const QObjectList& controls() const { return m_controls; }
+
+    // ---- Control handlers -------------------------------------------------------------------
+    void BevelButton1_Action();
+    void BevelButton2_Action();
+    void Rectangle1_Open(QWidget* control);
+    void MealBtn_Action();
+    void MealBtn_MouseExit();
+    void AlaBtn_Action();
+    void Milkbtn_Action();
+    void AlaList_DoubleClick();
+    bool EnterID_KeyDown(const QString& key);
+    void EnterID_Open();
+    void Save_Action();
+    void Clear_Action();
+    void ShowBalance_Action();
+    void MakeChange_Action();
+    void MakeChange_Open(QWidget* control);
+    bool Rectangle3_KeyDown(const QString& key);
+    void Rectangle3_Open();
+    void MealBtn2_Action();
+    void AlaBtn2_Action();
+    void Milkbtn2_Action();
+    void MakeChange1_Action();
+    void ShowBalance1_Action();
+    void Clear1_Action();
+    void Save1_Action();
+    void Save1_Open(QWidget* control);
+    void BufferList_DoubleClick();
+    bool BufferList_SortColumn(int column);
+    void BufferList_Open();
+    void StudentList_DoubleClick();
+    bool FindName_KeyDown(const QString& key);
+    void ShowClass_Change();
+    void AddMilk_Action();
+    void AddMeal_Action();
+    void SegmentedControl1_Action(int index);
+    void BtnShowTrackData_Action();
+
+    // ---- Window events ----------------------------------------------------------------------
+    // The close: commits the entry on screen, writes the window backup and gives the launcher
+    // and the menus back. False (the window stays) when the entry on screen could not be
+    // stored.
+    bool Event_Close();
+
+    // ---- Methods ----------------------------------------------------------------------------
+    void doLunch(const QString& entry);
+    // Commits the entry on screen as pending rows, all of them or none; false (the entry stays
+    // on screen, nothing listed or backed up) when the store refused them.
+    bool Flush();
+    void IncMeals();
+    void IncMilk();
+    bool CheckBlockLunch();
+    void AddItem();
+    // Money text of the text's number to the cent (half a cent away from zero), with a zero
+    // before the point: "1.50", "0.13", "-1.50".
+    static QString Dollars(const QString& text);
+    void ShowBal(Money::Cents balance);
+    void Stuff(const QString& amount, const QString& mealTrans);
+    void CheckWarning();
+    void BreakBlock();
+    bool CheckBlockMilk();
+    bool CheckBlockAla();
+    bool CheckBlockBreak();
+    void ClearLunch();
+    void ShowChange();
+    void ShowStudentStatus();
+    void ClearEnter();
+    void dupLoop();
+    static bool isStr(const QString& text);
+    static QString FilterNumber(const QString& text);
+    // The projected balance of the account on screen, in cents.
+    Money::Cents CheckBalance();
+    void ProcessIDField();
+    void PopulateTeacher();
+    void BackupMeal();
+    void CreateStuffBackup();
+    void SaveStuffBackupItem(const QString& kind, const QString& amount, const QString& mealID,
+                             const QString& name, qint64 mealTrans, const QString& mealDate,
+                             qint64 transNumber, const QString& alaCarte);
+    void UpdateState();
+
+    // The meal name of this register's kind: "Lunch", "Breakfast", "Snack" (empty for none).
+    QString Meal() const;
+
+protected:
+    // The register's opening, raised by the base between its recording and its first sizing.
+    void Open() override;
+    void Resized() override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Layout();
+    void CreateControls();
+    void _CreateControls0();
+    void _CreateControls1();
+    void _CreateControls2();
+    void openControls();
+    template <class Control>
+    Control* make(const char* controlName, QWidget* parent, const QRect& place);
+
+    // The mode buttons of the layout in use.
+    struct ModeButtons {
+        BevelButton* meal;
+        BevelButton* milk;
+        BevelButton* ala;
+    };
+    ModeButtons modeButtons() const;
+    void pressMode(const ModeButtons& group, BevelButton* pressed);
+    void modeButton_Action(const ModeButtons& group, BevelButton* pressed, qint64 mode);
+    void closingSteps();
+    // The same-student rule: the entry is the account on screen while a meal is counted.
+    bool isAccountOnScreen(const QString& entry) const;
+    void fillStudents();
+    QString backupName() const;
+    QString itemLines(const QString& items) const;
+
+    // What the register's look-up loads of the current account, kept so a scan that is not
+    // taken leaves the account on screen current.
+    struct CurrentAccount {
+        QStringList texts;
+        QImage pict;
+    };
+    CurrentAccount currentAccount() const;
+    void restoreAccount(const CurrentAccount& account);
+
+    // One pending row stored by Stuff, listed and backed up once the commit holds.
+    struct StoredRow {
+        QString amount, id, name, date, items;
+        qint64 mealTrans = 0;
+        qint64 number = 0;
+    };
+    std::vector<StoredRow> m_stored;
+    bool m_storeFailed = false;
+
+    qint64 RecordExists = 0; // today's count of the last look-up, -1 when not found
+    QObjectList m_controls;
+};

@@ -1,0 +1,712 @@
+// The register's processing of an entry: the dispatcher and its command words, counting
+// meals and milks with their blocks, à la carte items, warnings and the projected balance,
+// the commit of the entry on screen, and the two backup files.
+
+#include "register/Lunch.h"
+
+#include "app/App.h"
+#include "common/BackupFile.h"
+#include "common/CalendarDate.h"
+#include "common/Dates.h"
+#include "common/ElasticCanvas.h"
+#include "common/ListControl.h"
+#include "common/Prompt.h"
+#include "common/RegisterControls.h"
+#include "common/SortableListbox.h"
+#include "register/WndMakeChange.h"
+#include "store/KVB.h"
+#include "store/StoreTransaction.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <optional>
+
+namespace {
+
+// Labels break their lines with a line feed.
+const QChar kLineBreak(QLatin1Char('\n'));
+const QString kNotFound = QStringLiteral("ID number does not exist. Try again!!!");
+
+qint64 count(const QLabel* label)
+{
+    return qint64(Money::readNumber(label->text()));
+}
+
+void beep(int times)
+{
+    for (int i = 0; i < times; ++i)
+        Prompt::beep();
+}
+
+using AppObject = class App;
+
+// What the register's look-up loads of an account.
+QString AppObject::*const kAccountTexts[] = {
+    &AppObject::ID,      &AppObject::First,
+    &AppObject::Last,    &AppObject::Status,
+    &AppObject::Balance, &AppObject::Blocked,
+    &AppObject::Notes,   &AppObject::FamID,
+    &AppObject::Extra,   &AppObject::Breakfasts,
+    &AppObject::Lunches, &AppObject::Milks,
+    &AppObject::Snacks,  &AppObject::Ala_Carte,
+    &AppObject::Track,   &AppObject::Last_Transaction_Date,
+};
+
+} // namespace
+
+// ---- Entry -------------------------------------------------------------------------------------
+
+void Lunch::ProcessIDField()
+{
+    if (EnterID->text().isEmpty()) {
+        Prompt::beep();
+        EnterID->setFocus();
+        return;
+    }
+    // The pressed button of the layout in use, tested in this order.
+    const ModeButtons group = modeButtons();
+    if (group.meal->isChecked())
+        transaction = 1;
+    if (group.milk->isChecked())
+        transaction = 2;
+    if (group.ala->isChecked())
+        transaction = 3;
+    doLunch(EnterID->text());
+    EnterID->setFocus();
+}
+
+bool Lunch::isStr(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    const QChar first = text.at(0);
+    return (first >= QLatin1Char('A') && first <= QLatin1Char('Z')) ||
+           (first >= QLatin1Char('a') && first <= QLatin1Char('z'));
+}
+
+QString Lunch::FilterNumber(const QString& text)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits += c;
+    }
+    return digits;
+}
+
+void Lunch::ClearEnter()
+{
+    EnterID->clear();
+    EnterID->setFocus();
+}
+
+QString Lunch::Meal() const
+{
+    if (Trans == QLatin1String("L"))
+        return QStringLiteral("Lunch");
+    if (Trans == QLatin1String("B"))
+        return QStringLiteral("Breakfast");
+    if (Trans == QLatin1String("S"))
+        return QStringLiteral("Snack");
+    return {};
+}
+
+Lunch::CurrentAccount Lunch::currentAccount() const
+{
+    const class App& app = App();
+    CurrentAccount account;
+    for (QString AppObject::*text : kAccountTexts)
+        account.texts << app.*text;
+    account.pict = app.pict;
+    return account;
+}
+
+void Lunch::restoreAccount(const CurrentAccount& account)
+{
+    class App& app = App();
+    qsizetype i = 0;
+    for (QString AppObject::*text : kAccountTexts)
+        app.*text = account.texts.value(i++);
+    app.pict = account.pict;
+}
+
+void Lunch::doLunch(const QString& entry)
+{
+    class App& app = App();
+    IDValue = qint64(Money::readNumber(ID->text()));
+    const ModeButtons group = modeButtons();
+
+    // Command words, whatever is on screen.
+    const QString word = EnterID->text().toUpper();
+    if (word == QLatin1String("MILK")) {
+        pressMode(group, group.milk);
+        transaction = 2;
+        ClearEnter();
+        return;
+    }
+    if (word == QLatin1String("REG")) {
+        pressMode(group, group.meal);
+        transaction = 1;
+        ClearEnter();
+        return;
+    }
+    if (word == QLatin1String("ALA")) {
+        pressMode(group, group.ala);
+        transaction = 3;
+        ClearEnter();
+        return;
+    }
+    if (word == QLatin1String("SHOW")) {
+        ShowBal(CheckBalance());
+        ClearEnter();
+        return;
+    }
+    if (word == QLatin1String("SAVE")) {
+        ClearEnter();
+        return;
+    }
+    if (word == QLatin1String("MKC")) {
+        EnterID->setFocus();
+        ShowChange();
+        WndMakeChange* change = WndMakeChange::shared();
+        change->Tendered->setFocus();
+        return;
+    }
+    if (word == QLatin1String("CLR")) {
+        ClearLunch();
+        ClearEnter();
+        return;
+    }
+    if (word == QLatin1String("KPD") || word == QLatin1String("CLD")) {
+        KeepDefault->setChecked(word == QLatin1String("KPD"));
+        ClearEnter();
+        return;
+    }
+
+    // The account on screen again.
+    if (!ID->text().isEmpty() && Money::readNumber(entry) == Money::readNumber(ID->text())) {
+        if (group.meal->isChecked())
+            IncMeals();
+        if (group.milk->isChecked())
+            IncMilk();
+        closingSteps();
+        return;
+    }
+
+    // Kept so that a number that is not taken leaves the account on screen as the current one.
+    const CurrentAccount onScreen = currentAccount();
+    app.ID.clear();
+    if (isStr(entry)) {
+        if (IDValue <= 0) {
+            Warning->setText(kNotFound);
+            Prompt::beep();
+            ClearEnter();
+        } else if (word == QLatin1String("CLTR")) {
+            ClearLunch();
+            ClearEnter();
+            return;
+        } else if (word == QLatin1String("AMK")) {
+            IncMilk();
+        } else if (word == QLatin1String("AML")) {
+            IncMeals();
+        } else if (word.size() == 1) {
+            AddItem();
+        } else {
+            EnterID->clear();
+            Prompt::beep();
+            EnterID->setFocus();
+        }
+        closingSteps();
+        return;
+    }
+
+    // An account number: looked up first; only a found account commits the one on screen.
+    app.ID = QStringLiteral("0");
+    // The day counter counts this register's meal, whatever another window set meanwhile.
+    app.Transaction = Meal();
+    RecordExists = app.RDB->GetSingleLunch(FilterNumber(entry));
+    if (RecordExists == -1) {
+        restoreAccount(onScreen);
+        Warning->setText(kNotFound);
+        beep(2);
+        ClearEnter();
+        return;
+    }
+    const CurrentAccount scanned = currentAccount();
+    restoreAccount(onScreen);
+    if (!Flush()) {
+        // Not taken: the entry on screen stays, and its account stays the current one.
+        Warning->setText(QStringLiteral("The entry on screen was not saved. Scan again!!!"));
+        beep(2);
+        ClearEnter();
+        return;
+    }
+    restoreAccount(scanned);
+    BreakBlock();
+    if (app.ShowStatus)
+        ShowStudentStatus();
+    if (app.FlagShowPic)
+        LPicture->setBackdrop(QPixmap::fromImage(app.pict));
+    if (app.FlagShowNotes)
+        EFNotes->setPlainText(app.Notes);
+    ID->setText(app.ID);
+    name->setText(app.Last + QStringLiteral(", ") + app.First);
+    if (transaction == 1)
+        IncMeals();
+    else if (transaction == 2)
+        IncMilk();
+    closingSteps();
+}
+
+void Lunch::closingSteps()
+{
+    if (!KeepDefault->isChecked()) {
+        const ModeButtons group = modeButtons();
+        pressMode(group, App().NoLunchDefault ? group.ala : group.meal);
+        if (!App().smallWindow)
+            UpdateState();
+    }
+    CheckWarning();
+    ClearEnter();
+}
+
+// ---- Counting and blocks ------------------------------------------------------------------------
+
+void Lunch::IncMeals()
+{
+    const QString meal = Meal();
+    bool allowed = false;
+    if (meal == QLatin1String("Lunch"))
+        allowed = CheckBlockLunch();
+    else if (meal == QLatin1String("Breakfast"))
+        allowed = CheckBlockBreak();
+    else if (meal == QLatin1String("Snack"))
+        allowed = true;
+    if (allowed) {
+        Meals->setText(QString::number(count(Meals) + 1));
+        dupLoop();
+    }
+    IDValue = count(ID);
+}
+
+void Lunch::IncMilk()
+{
+    if (CheckBlockMilk()) {
+        Milk->setText(QString::number(count(Milk) + 1));
+        dupLoop();
+    }
+    IDValue = count(ID);
+}
+
+namespace {
+bool blockTest(bool blocked, QLabel* warning, const char* kind)
+{
+    if (!blocked)
+        return true;
+    warning->setText(QStringLiteral("This account is blocked for ") + QLatin1String(kind) +
+                     QStringLiteral("!!!"));
+    beep(2);
+    return false;
+}
+} // namespace
+
+bool Lunch::CheckBlockLunch()
+{
+    return blockTest(BlockLunch, Warning, "Lunch");
+}
+
+bool Lunch::CheckBlockBreak()
+{
+    return blockTest(BlockBreak, Warning, "Breakfast");
+}
+
+bool Lunch::CheckBlockMilk()
+{
+    return blockTest(BlockMilk, Warning, "Milk");
+}
+
+bool Lunch::CheckBlockAla()
+{
+    return blockTest(BlockAla, Warning, "Ala Carte");
+}
+
+void Lunch::BreakBlock()
+{
+    const QStringList fields = App().Blocked.split(QLatin1Char('*'));
+    const auto blocks = [&](int field) { return fields.value(field) == QLatin1String("1"); };
+    BlockLunch = blocks(0);
+    BlockBreak = blocks(1);
+    BlockAla = blocks(2);
+    BlockMilk = blocks(3);
+}
+
+void Lunch::dupLoop()
+{
+    const QString& id = App().ID;
+    bool used = false;
+    for (int row = 0; row < BufferList->topLevelItemCount() && !used; ++row)
+        used = BufferList->topLevelItem(row)->text(0) == id;
+    if (!used && RecordExists <= 1)
+        return;
+    Prompt::beep();
+    Warning->setText(Warning->text() + QStringLiteral("Account has been used more than once!!") +
+                     kLineBreak);
+}
+
+// ---- Balance and warnings -----------------------------------------------------------------------
+
+namespace {
+bool inFamily()
+{
+    const class App& app = App();
+    return app.FamilyBalance && Money::readNumber(app.FamID) > 0;
+}
+} // namespace
+
+Money::Cents Lunch::CheckBalance()
+{
+    class App& app = App();
+    if (count(ID) <= 0)
+        return 0;
+    KVB& store = *app.RDB;
+    Money::Cents balance = 0;
+    if (inFamily())
+        store.FamilyGet(app.FamID); // a family that is gone leaves FamID empty
+    if (inFamily())
+        balance = Money::toCents(app.FamBalance) + store.MealsInWaitingFamily(app.FamStudents);
+    else
+        balance = Money::toCents(app.Balance) + store.MealsInWaiting(ID->text());
+    balance -= count(Meals) * Money::toCents(app.FigureMealPrice(Meal()));
+    balance -= count(Milk) * Money::toCents(app.FigureMilkPrice());
+    balance -= Money::toCents(Ala->text());
+    return balance;
+}
+
+void Lunch::ShowBal(Money::Cents balance)
+{
+    if (count(ID) <= 0)
+        return;
+    QPalette palette = efBal->palette();
+    palette.setColor(QPalette::WindowText, balance < 1 ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    efBal->setPalette(palette);
+    efBal->setText(
+        (inFamily() ? QStringLiteral("Family Balance = ") : QStringLiteral("Account Balance = ")) +
+        Money::text(balance));
+}
+
+void Lunch::CheckWarning()
+{
+    const class App& app = App();
+    const Money::Cents x = CheckBalance();
+    const bool free = app.Status.compare(QLatin1String("F"), Qt::CaseInsensitive) == 0;
+    QString warning;
+    if (count(ID) <= 0) {
+        // No account on screen: no balance to warn about.
+    } else if (AlaList->topLevelItemCount() == 0) {
+        const double flag =
+            Money::readNumber(app.FlagMeal) * double(Money::toCents(App().FigureMealPrice(Meal())));
+        if (!free && double(x) <= flag)
+            warning = QStringLiteral("Account is below Flag!!");
+    } else if (free && x <= 0) {
+        warning = QStringLiteral("Account is below zero!!");
+    }
+    if (!warning.isEmpty())
+        Prompt::beep();
+    QString text = Warning->text() + kLineBreak;
+    if (!warning.isEmpty())
+        text += warning + kLineBreak;
+    Warning->setText(text);
+    if (app.ShowBalanceDefault == QLatin1String("1") ||
+        (app.ShowBalanceDefault == QLatin1String("2") && x < 0))
+        ShowBal(x);
+}
+
+void Lunch::ShowStudentStatus()
+{
+    const class App& app = App();
+    const std::pair<const char*, const QString*> names[] = {
+        {"F", &app.StatFree},  {"R", &app.StatReduced}, {"R2", &app.StatR2},
+        {"P1", &app.StatP1},   {"P2", &app.StatP2},     {"P3", &app.StatP3},
+        {"A", &app.StatAdult}, {"CG", &app.StatGChild}, {"AG", &app.StatGAdult},
+    };
+    QString shown;
+    for (const auto& [code, statusName] : names) {
+        if (app.Status.compare(QLatin1String(code), Qt::CaseInsensitive) == 0)
+            shown = *statusName;
+    }
+    Status->setText(shown);
+}
+
+void Lunch::ShowChange()
+{
+    class App& app = App();
+    if (count(ID) <= 0) {
+        Prompt::beep();
+        return;
+    }
+    Money::Cents charges = count(Meals) * Money::toCents(app.FigureMealPrice(Meal())) +
+                           count(Milk) * Money::toCents(app.FigureMilkPrice());
+    const Money::Cents items = Money::toCents(Ala->text());
+    if (items >= 1)
+        charges += items;
+    WndMakeChange* change = WndMakeChange::shared();
+    change->name->setText(name->text() + QStringLiteral("  #") + ID->text());
+    change->Charges->setText(app.SDollars(Money::text(charges)));
+    change->fillFor(ID->text());
+    change->show();
+    change->raise();
+}
+
+// ---- Display ------------------------------------------------------------------------------------
+
+void Lunch::ClearLunch()
+{
+    EnterID->clear();
+    EFNotes->clear();
+    for (QLabel* label : {efBal, Ala, AlaTotal, Dep, ID, Meals, Milk, name, Status, Warning, Entry})
+        label->clear();
+    LPicture->setBackdrop(QPixmap());
+    AlaCarteSTR.clear();
+    AlaList->clear();
+}
+
+// ---- À la carte items
+// -----------------------------------------------------------------------------
+
+QString Lunch::Dollars(const QString& text)
+{
+    const Money::Cents cents = Money::toCents(text);
+    const Money::Cents whole = (cents < 0 ? -cents : cents) / 100;
+    const Money::Cents part = (cents < 0 ? -cents : cents) % 100;
+    return (cents < 0 ? QStringLiteral("-") : QString()) + QString::number(whole) +
+           QLatin1Char('.') + QStringLiteral("%1").arg(part, 2, 10, QLatin1Char('0'));
+}
+
+namespace {
+// The total of the prices of the items listed.
+QString itemTotal(const QTreeWidget* list)
+{
+    Money::Cents sum = 0;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        sum += Money::toCents(list->topLevelItem(row)->text(2));
+    return Lunch::Dollars(Money::text(sum));
+}
+} // namespace
+
+void Lunch::AddItem()
+{
+    if (!CheckBlockAla())
+        return;
+    if (ID->text().isEmpty())
+        return;
+    const class App& app = App();
+    const QString letter = EnterID->text();
+    const int index = letter.at(0).toUpper().unicode() - 'A';
+    if (index < 0 || index > 25)
+        return;
+    auto* row = new QTreeWidgetItem(
+        QStringList{letter, app.AlaItem[size_t(index)], app.AlaAmt[size_t(index)]});
+    AlaList->insertTopLevelItem(0, row);
+    AlaTotal->setText(itemTotal(AlaList));
+    Ala->setText(AlaTotal->text());
+}
+
+void Lunch::AlaList_DoubleClick()
+{
+    QTreeWidgetItem* selected = AlaList->currentItem();
+    if (!selected || !selected->isSelected()) {
+        Prompt::beep();
+        EnterID->setFocus();
+        return;
+    }
+    delete selected;
+    AlaTotal->setText(itemTotal(AlaList));
+    Ala->setText(AlaTotal->text());
+    EnterID->setFocus();
+}
+
+// ---- Commit -------------------------------------------------------------------------------------
+
+bool Lunch::Flush()
+{
+    class App& app = App();
+    KVB& store = *app.RDB;
+    const qint64 meals = count(Meals);
+    const qint64 milks = count(Milk);
+    const bool items = Money::readNumber(Ala->text()) > 0.009;
+    const bool cash = Money::readNumber(Dep->text()) > 0.009;
+    const bool account = count(ID) >= 1;
+
+    // All of the entry's rows are stored together or none is.
+    std::optional<StoreTransaction> commit;
+    if (account && (meals > 0 || milks > 0 || items || cash))
+        commit.emplace(store.RBData.get(), QStringLiteral("RegisterEntry"));
+    const qint64 numberBefore = TransNumber;
+    m_stored.clear();
+    m_storeFailed = commit && !commit->begun();
+    if (m_storeFailed)
+        store.CheckError(QStringLiteral("RegisterEntry"), 1);
+
+    for (qint64 j = 1; j <= meals && !m_storeFailed; ++j)
+        Stuff(QStringLiteral("Meal"), QStringLiteral("1"));
+    for (qint64 j = 1; j <= milks && !m_storeFailed; ++j)
+        Stuff(QStringLiteral("Milk"), QStringLiteral("2"));
+    if (items && !m_storeFailed) {
+        AlaCarteSTR = QString::number(AlaList->topLevelItemCount()) + QStringLiteral(":::");
+        for (int row = 0; row < AlaList->topLevelItemCount(); ++row) {
+            QTreeWidgetItem* item = AlaList->topLevelItem(row);
+            if (Money::readNumber(item->text(2)) < 0.009)
+                item->setText(2, QStringLiteral("0"));
+            AlaCarteSTR += item->text(0) + QStringLiteral(":*:") + item->text(1) +
+                           QStringLiteral(":*:") + item->text(2) + QStringLiteral(":::");
+        }
+        Stuff(Ala->text(), QStringLiteral("3"));
+    }
+    // Cash goes to the account on screen (or its family), never to no account.
+    if (cash && account && !m_storeFailed) {
+        QString depositTo = ID->text();
+        if (app.DepositInFamily) {
+            const std::optional<QString> family = store.FamilyIDOf(ID->text());
+            if (!family)
+                m_storeFailed = true;
+            else if (Money::readNumber(*family) > 0)
+                depositTo = QStringLiteral("F") + *family;
+        }
+        if (!m_storeFailed && !store.DepBulk(depositTo, Dep->text(), name->text()))
+            m_storeFailed = true;
+    }
+    if (commit && !m_storeFailed && !commit->commit()) {
+        store.CheckError(QStringLiteral("RegisterEntry"), 2);
+        m_storeFailed = true;
+    }
+    if (m_storeFailed) {
+        if (commit)
+            commit->rollback();
+        TransNumber = numberBefore;
+        AlaCarteSTR.clear();
+        m_stored.clear();
+        return false;
+    }
+
+    // Stored: listed at the top, newest first, and backed up line by line.
+    for (const StoredRow& row : m_stored) {
+        auto* listed =
+            new QTreeWidgetItem(QStringList{row.id, row.name, row.amount, row.date, QString(),
+                                            QString::number(row.number), row.items, QString()});
+        BufferList->insertTopLevelItem(0, listed);
+        SaveStuffBackupItem(Trans, row.amount, row.id, row.name, row.mealTrans, row.date,
+                            row.number, row.items);
+        if (app.quitRequested())
+            break;
+    }
+    m_stored.clear();
+    TotalEntries->setText(QString::number(BufferList->topLevelItemCount()));
+    ClearLunch();
+    return true;
+}
+
+void Lunch::Stuff(const QString& amount, const QString& mealTrans)
+{
+    const QString when = CalendarDate1->GetDate() + QLatin1Char(' ') +
+                         Dates::now().toString(QStringLiteral("HH:mm:ss"));
+    if (count(ID) < 1) {
+        ID->clear();
+        name->clear();
+        TotalEntries->setText(QString::number(BufferList->topLevelItemCount()));
+        return;
+    }
+    ++TransNumber;
+    StoredRow row;
+    row.amount = amount;
+    row.id = ID->text();
+    row.name = name->text().left(29);
+    row.mealTrans = qint64(Money::readNumber(mealTrans));
+    row.date = when;
+    row.number = TransNumber;
+    row.items = AlaCarteSTR;
+    if (!App().RDB->AddMealRecord(Trans, row.amount, row.id, row.name, row.mealTrans, row.date,
+                                  row.number, row.items))
+        m_storeFailed = true;
+    m_stored.push_back(row);
+}
+
+// ---- Backup files -------------------------------------------------------------------------------
+
+QString Lunch::backupName() const
+{
+    const class App& app = App();
+    const QString which = app.Which.section(QLatin1Char(' '), 0, 0);
+    QString stamp =
+        which + QLatin1Char('-') + Dates::sqlDateTime(app.TodaysDate) + QStringLiteral(".txt");
+    stamp.replace(QLatin1Char(':'), QLatin1Char('_'));
+    return Trans + stamp;
+}
+
+namespace {
+const QString kCreateFailed =
+    QStringLiteral("We were unable to create the meal backup file. The program will now quit. Try "
+                   "restarting the program and doing the meal report one more time. If this "
+                   "problem continues, call Ostrel.");
+const QString kAppendFailed =
+    QStringLiteral("We were unable to append to the stuff backup. The program will now quit. "
+                   "Restart and try again. If this problem continues, call Ostrel.");
+
+void fileFailure(int errorCode, const QString& message)
+{
+    Prompt::message(QStringLiteral("There was an error: ") + QString::number(errorCode),
+                    Prompt::Icon::Stop);
+    Prompt::message(message, Prompt::Icon::Stop);
+    App().quit(1);
+}
+} // namespace
+
+void Lunch::CreateStuffBackup()
+{
+    class App& app = App();
+    if (!app.TodaysDate.isValid())
+        app.RestoreDate();
+    const BackupFile::Result made =
+        BackupFile::create(app.ExternalsLocation + QStringLiteral("StuffBackup"), backupName());
+    if (!made.ok) {
+        fileFailure(made.errorCode, kCreateFailed);
+        return;
+    }
+    f = made.path;
+}
+
+void Lunch::SaveStuffBackupItem(const QString& kind, const QString& amount, const QString& mealID,
+                                const QString& name, qint64 mealTrans, const QString& mealDate,
+                                qint64 transNumber, const QString& alaCarte)
+{
+    if (f.isEmpty()) {
+        Prompt::message(kAppendFailed, Prompt::Icon::Stop);
+        App().quit(1);
+        return;
+    }
+    const BackupFile::Result added = BackupFile::append(
+        f, {amount, mealID, name, QString::number(mealTrans), KVB::KindCode(kind), mealDate,
+            QString::number(transNumber), alaCarte});
+    if (!added.ok)
+        fileFailure(added.errorCode, kAppendFailed);
+}
+
+void Lunch::BackupMeal()
+{
+    class App& app = App();
+    app.RestoreDate();
+    const QString mealType = KVB::KindCode(Trans);
+    QList<QStringList> rows;
+    rows.reserve(BufferList->topLevelItemCount());
+    for (int row = 0; row < BufferList->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = BufferList->topLevelItem(row);
+        rows.append({item->text(2), item->text(0), item->text(1), item->text(4), mealType,
+                     item->text(3), item->text(5), item->text(6)});
+    }
+    const BackupFile::Result written =
+        BackupFile::write(app.ExternalsLocation + QStringLiteral("LWBackup"), backupName(), rows);
+    if (!written.ok)
+        fileFailure(written.errorCode, kCreateFailed);
+}
