@@ -133,7 +133,7 @@ void fill(QTreeWidget& tree, const std::vector<QStringList>& rows)
 
 void BM_RawSqliteShowAllStudents(benchmark::State& state)
 {
-    DataFile& file = listsData();
+    ListsData& file = listsData();
     sqlite3* db = nullptr;
     check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
     QTreeWidget tree;
@@ -170,7 +170,7 @@ BENCHMARK(BM_RemoveBalanceAtOrAboveZero)->Unit(benchmark::kMillisecond)->Iterati
 
 void BM_BaselineKeptRowsBuiltOnce(benchmark::State& state)
 {
-    DataFile& file = listsData();
+    ListsData& file = listsData();
     sqlite3* db = nullptr;
     check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
     const std::vector<QStringList> rows = rawRows(db);
