@@ -46,6 +46,7 @@ public:
     QString openFile(const Prompt::FileRequest&) override { return {}; }
     QString chooseFolder(const Prompt::FileRequest&) override { return {}; }
     bool pageSetup(QPrinter*) override { return false; }
+    bool printDialog(QPrinter*) override { return false; }
     void beep() override {}
     void openUrl(const QUrl&) override {}
     void quit(int) override {}

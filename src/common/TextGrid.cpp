@@ -29,8 +29,7 @@ bool TextGrid::bold(int row, int column) const
 {
     if (!inside(row, column))
         return false;
-    const std::vector<bool>& flags = m_rows[size_t(row)].bold;
-    return size_t(column) < flags.size() && flags[size_t(column)];
+    return column < 64 && (m_rows[size_t(row)].bold >> column & 1) != 0;
 }
 
 QVariant TextGrid::rowTag(int row) const

@@ -16,7 +16,7 @@ public:
     struct Row {
         QVariant tag;
         QStringList cells; // one per column; missing cells read as empty
-        std::vector<bool> bold;
+        quint64 bold = 0;  // bit n: column n is bold (the first 64 columns can be)
     };
 
     explicit TextGrid(const QStringList& headings, QObject* parent = nullptr);

@@ -224,6 +224,49 @@ std::unique_ptr<RecordSet> SqliteConnection::select(const QString& sql, const QV
     return std::make_unique<RecordSet>(names, types, std::move(rows));
 }
 
+bool SqliteConnection::selectEach(const QString& sql, const QVariantList& params,
+                                  const std::function<void(const Row&)>& each)
+{
+    class Current : public Row {
+    public:
+        explicit Current(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+        bool isNull(int column) const override
+        {
+            return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+        }
+        QString text(int column) const override
+        {
+            const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+            return chars ? QString::fromUtf8(chars, sqlite3_column_bytes(m_stmt, column))
+                         : QString();
+        }
+        QByteArrayView utf8(int column) const override
+        {
+            const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+            return chars ? QByteArrayView(chars, sqlite3_column_bytes(m_stmt, column))
+                         : QByteArrayView();
+        }
+
+    private:
+        sqlite3_stmt* m_stmt;
+    };
+    sqlite3_stmt* stmt = prepare(sql, params);
+    if (!stmt)
+        return false;
+    const Current row(stmt);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        each(row);
+    if (rc != SQLITE_DONE) {
+        takeEngineError();
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    release(stmt);
+    clearError();
+    return true;
+}
+
 qint64 SqliteConnection::lastInsertRowId() const
 {
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;

@@ -24,6 +24,8 @@ public:
 
     bool execute(const QString& sql, const QVariantList& params = {}) override;
     std::unique_ptr<RecordSet> select(const QString& sql, const QVariantList& params = {}) override;
+    bool selectEach(const QString& sql, const QVariantList& params,
+                    const std::function<void(const Row&)>& each) override;
     qint64 lastInsertRowId() const override;
     qint64 changes() const override;
     bool inTransaction() const override;

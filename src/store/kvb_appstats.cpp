@@ -8,8 +8,12 @@
 #include "common/TextGrid.h"
 
 #include <QTreeWidget>
-#include <algorithm>
+#include <array>
 #include <cmath>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -21,15 +25,65 @@ int monthColumn(int month)
     return month <= 6 ? month + 6 : month - 6;
 }
 
-// The month of an entry date: the leading number of its second "-"-separated field, when
-// that is a whole month; 0 otherwise.
-int entryMonth(const QString& date)
+// The month of an entry date (UTF-8): the number at the start of its second "-"-separated
+// field (blanks before it skipped), when that is a whole month; 0 otherwise. Read by hand: the
+// grid reads one for each of many thousand entries.
+int entryMonth(std::string_view date)
 {
-    if (!date.contains(QLatin1Char('-')))
+    const size_t dash = date.find('-');
+    if (dash == std::string_view::npos)
         return 0;
-    const double month = Money::readNumber(date.section(QLatin1Char('-'), 1, 1));
-    return month >= 1 && month <= kMonths && month == std::floor(month) ? int(month) : 0;
+    std::string_view field = date.substr(dash + 1);
+    field = field.substr(0, field.find('-'));
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!field.empty() && isBlank(field.front()))
+        field.remove_prefix(1);
+    int month = 0;
+    size_t i = 0;
+    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
+        month = month * 10 + (field[i] - '0');
+        if (month > kMonths)
+            return 0;
+    }
+    if (i == 0)
+        return 0;
+    // "5.0" is the fifth month; "5.5" is none.
+    if (i < field.size() && field[i] == '.') {
+        for (++i; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
+            if (field[i] != '0')
+                return 0;
+        }
+    }
+    return month;
 }
+
+// The first n characters of UTF-8 text.
+std::string_view leftChars(std::string_view text, int n)
+{
+    size_t end = 0;
+    for (int taken = 0; end < text.size(); ++end) {
+        // A character starts at every byte that does not continue the one before.
+        if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && taken++ == n)
+            break;
+    }
+    return text.substr(0, end);
+}
+
+std::string_view view(QByteArrayView bytes)
+{
+    return std::string_view(bytes.data(), size_t(bytes.size()));
+}
+
+QString fromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// Student numbers as the keys of a hash, looked up by their UTF-8 bytes without a copy.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
 
 // A number given as text, read as the whole number at its start.
 qint64 wholeValue(const QString& text)
@@ -43,35 +97,24 @@ QString monthPattern(const QString& month)
     return KVB::LikePrefix(month.left(8));
 }
 
-struct Entry {
-    QString date;
-    int column;
-    QString text;
-};
-
 struct Student {
     TextGrid::Row row;
     bool known = false; // has a Students row
-    std::vector<Entry> entries;
+    // The date of the entry each month shows: of several in a month, the latest shows.
+    std::array<std::string, kMonths + 1> dates;
 };
 
-// Writes a student's entries into their months, then carries each forward up to the current
-// column; cells up to there are bold when an entry of their own month fills them.
-void fillMonths(Student& student, int current)
+// Carries each month's entry forward up to the current column; cells up to there are bold
+// when an entry of their own month fills them.
+void carryForward(TextGrid::Row& row, int current)
 {
-    QStringList& cells = student.row.cells;
-    // Within a month the latest entry shows; entries of one date in the order they were added.
-    std::stable_sort(student.entries.begin(), student.entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.date < b.date; });
-    for (const Entry& entry : student.entries)
-        cells[entry.column] = entry.text;
     QString remembered;
     for (int column = 1; column <= current; ++column) {
-        if (cells.at(column).isEmpty()) {
-            cells[column] = remembered;
+        if (row.cells.at(column).isEmpty()) {
+            row.cells[column] = remembered;
         } else {
-            student.row.bold[size_t(column)] = true;
-            remembered = cells.at(column);
+            row.bold |= quint64(1) << column;
+            remembered = row.cells.at(column);
         }
     }
 }
@@ -91,7 +134,8 @@ void KVB::ApplicationAnalyze(TextGrid& grid, const QString& schoolYear, std::opt
     if (dated && start < Dates::schoolYearStart(today))
         current = kMonths;
 
-    // Every entry of the year with its student's name, in one statement.
+    // Every entry of the year with its text and its student's name, in one statement read
+    // row by row: no row set of the whole year is held.
     QString sql = QStringLiteral("SELECT a.ApplicationLink, a.ApplicationDate, "
                                  "a.ApplicationStatus, a.ApplicationMethod, s.ID, s.Last, "
                                  "s.First FROM Application a ");
@@ -105,51 +149,63 @@ void KVB::ApplicationAnalyze(TextGrid& grid, const QString& schoolYear, std::opt
                               "a.ApplicationYear = ?");
     }
     sql += QStringLiteral(" ORDER BY a.rowid");
+
+    // Students in the order of their first entry; entries in the order they were added. The
+    // rows are read as UTF-8 and only what the grid shows becomes text of its own.
+    std::deque<Student> students;
+    std::unordered_map<std::string, size_t, TextHash, std::equal_to<>> at;
+    std::string text;
+    // The few different entry texts ("F-INCOM") are made once and shared by every cell.
+    std::unordered_map<std::string, QString, TextHash, std::equal_to<>> entryTexts;
+    const auto each = [&](const DbConnection::Row& row) {
+        const std::string_view link = view(row.utf8(0));
+        auto found = at.find(link);
+        if (found == at.end()) {
+            Student& student = students.emplace_back();
+            student.known = !row.isNull(4);
+            student.row.tag = QString::fromUtf8(link.data(), qsizetype(link.size()));
+            student.row.cells.resize(kMonths + 1);
+            // A student no longer on file is named by his number rather than left nameless.
+            if (student.known) {
+                text.assign(view(row.utf8(5))).append(", ").append(view(row.utf8(6)));
+                student.row.cells[0] = fromUtf8(text);
+            } else {
+                student.row.cells[0] = student.row.tag.toString();
+            }
+            found = at.emplace(std::string(link), students.size() - 1).first;
+        }
+        const std::string_view date = view(row.utf8(1));
+        const int month = entryMonth(date);
+        if (month == 0)
+            return;
+        Student& student = students[found->second];
+        const int column = monthColumn(month);
+        std::string& shown = student.dates[size_t(column)];
+        // Of one date the later added counts.
+        if (date < shown)
+            return;
+        shown.assign(date);
+        text.assign(view(row.utf8(2))).append("-").append(leftChars(view(row.utf8(3)), 5));
+        auto entryText = entryTexts.find(std::string_view(text));
+        if (entryText == entryTexts.end())
+            entryText = entryTexts.emplace(text, fromUtf8(text)).first;
+        student.row.cells[column] = entryText->second;
+    };
     grid.removeAllRows();
-    const auto rows = isOpen() ? RBData->select(sql, params) : nullptr;
-    if (!rows) {
+    if (!isOpen() || !RBData->selectEach(sql, params, each)) {
         CheckError(QStringLiteral("ApplicationAnalyze"), 1);
         return;
-    }
-
-    // Students in the order of their first entry.
-    std::vector<Student> students;
-    QHash<QString, size_t> at;
-    for (const std::vector<QVariant>& row : rows->rows()) {
-        const QString link = row.at(0).toString();
-        auto found = at.constFind(link);
-        if (found == at.constEnd()) {
-            Student student;
-            student.known = row.at(4).isValid();
-            // A student no longer on file is named by his number rather than left nameless.
-            const QString name =
-                student.known ? row.at(5).toString() + QStringLiteral(", ") + row.at(6).toString()
-                              : link;
-            student.row.tag = link;
-            student.row.cells.fill(QString(), kMonths + 1);
-            student.row.cells[0] = name;
-            student.row.bold.assign(kMonths + 1, false);
-            found = at.insert(link, students.size());
-            students.push_back(std::move(student));
-        }
-        const QString date = row.at(1).toString();
-        if (const int month = entryMonth(date))
-            students[*found].entries.push_back(
-                {date, monthColumn(month),
-                 row.at(2).toString() + QLatin1Char('-') + row.at(3).toString().left(5)});
     }
 
     // The current student is the last one listed that is on file, as when each was loaded in
     // turn.
     QString last;
-    for (const Student& student : students) {
-        if (student.known)
-            last = student.row.tag.toString();
-    }
     std::vector<TextGrid::Row> filled;
     filled.reserve(students.size());
     for (Student& student : students) {
-        fillMonths(student, current);
+        if (student.known)
+            last = student.row.tag.toString();
+        carryForward(student.row, current);
         filled.push_back(std::move(student.row));
     }
     grid.setRows(std::move(filled));
