@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "applications/ApplicationRoster.h"
+#include "common/ColumnShares.h"
 #include "common/Dates.h"
 #include "common/Windows.h"
 #include "store/KVB.h"
@@ -140,8 +141,9 @@ ApplicationAnalyze::ApplicationAnalyze() : QWidget(nullptr, Qt::Window)
 
 void ApplicationAnalyze::AppStats_Open()
 {
+    // The layout was drawn with one point to the pixel.
     QFont font(QStringLiteral("Arial"));
-    font.setPointSize(11);
+    font.setPixelSize(11);
     AppStats->setFont(font);
     Grid->setFont(font);
     Grid->setAlignment(0, Qt::AlignLeft);
@@ -157,16 +159,12 @@ void ApplicationAnalyze::AppStats_Open()
     AppStats->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     AppStats->horizontalHeader()->setSectionsClickable(false);
     AppStats->setGridStyle(Qt::SolidLine);
-    sizeColumns();
-}
-
-void ApplicationAnalyze::sizeColumns()
-{
+    AppStats->setWordWrap(false);
+    AppStats->setTextElideMode(Qt::ElideNone);
     // "16%,7%": the name takes 16% of the width, each month 7%.
-    const int width = AppStats->viewport()->width();
-    AppStats->setColumnWidth(0, width * 16 / 100);
-    for (int column = 1; column < Grid->columns(); ++column)
-        AppStats->setColumnWidth(column, width * 7 / 100);
+    std::vector<int> shares(size_t(Grid->columns()), 7);
+    shares[0] = 16;
+    ColumnShares::keep(AppStats, shares);
 }
 
 void ApplicationAnalyze::resizeEvent(QResizeEvent* event)
@@ -176,7 +174,6 @@ void ApplicationAnalyze::resizeEvent(QResizeEvent* event)
     AppStats->resize(std::max(0, size.width() - (kDesignSize.width() - 944)),
                      std::max(0, size.height() - (kDesignSize.height() - 550)));
     PictureButton1->move(421, size.height() - (kDesignSize.height() - 60));
-    sizeColumns();
     QWidget::resizeEvent(event);
 }
 

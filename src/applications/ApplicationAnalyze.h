@@ -62,5 +62,4 @@ private:
     void PoPReportStatus_Open();
     void BtnReportMonth_Open();
     void Event_Open();
-    void sizeColumns();
 };

@@ -47,7 +47,7 @@ ApplicationRange::ApplicationRange()
     BTNApplicationSearch = new BevelButton(QStringLiteral("Choose Search Range"), this);
     BTNApplicationSearch->setGeometry(9, 27, 144, 30);
     QFont font(QStringLiteral("Helvetica"));
-    font.setPointSize(12);
+    font.setPixelSize(12);
     BTNApplicationSearch->setFont(font);
     BTNApplicationSearch->setMenu(new QMenu(BTNApplicationSearch));
     connect(BTNApplicationSearch->menu(), &QMenu::triggered, this,

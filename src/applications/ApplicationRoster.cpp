@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "applications/ApplicationRosterReport.h"
+#include "common/ColumnShares.h"
 #include "common/Dates.h"
 #include "common/Printing.h"
 #include "common/Prompt.h"
@@ -18,8 +19,6 @@ namespace {
 const QSize kDesignSize(824, 562);
 const char* const kHeadings[] = {"Name",   "Teacher",   "Grade",       "Status",
                                  "Method", "Cert Date", "Change/Exit", "Select Y/N"};
-// "20%,15%,7%,7%,15%,15%,15%": the eighth column takes what is left.
-const int kWidths[] = {20, 15, 7, 7, 15, 15, 15};
 
 const QString kFont = QStringLiteral("Helvetica");
 
@@ -77,8 +76,9 @@ ApplicationRoster::ApplicationRoster() : QWidget(nullptr, Qt::Window)
 
     ReportName = new QLabel(QStringLiteral("Untitled"), this);
     ReportName->setGeometry(27, 20, 769, 20);
+    // The layout was drawn with one point to the pixel.
     QFont titleFont(kFont);
-    titleFont.setPointSize(16);
+    titleFont.setPixelSize(16);
     ReportName->setFont(titleFont);
     PrintableListBox = new ReportDataListBox(this);
     PrintableListBox->setGeometry(20, 62, 784, 448);
@@ -107,14 +107,13 @@ void ApplicationRoster::PrintableListBox_Open()
     PrintableListBox->setEditTriggers(QAbstractItemView::NoEditTriggers);
     PrintableListBox->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     PrintableListBox->horizontalHeader()->setStretchLastSection(true);
-    sizeColumns();
-}
-
-void ApplicationRoster::sizeColumns()
-{
-    const int width = PrintableListBox->viewport()->width();
-    for (int column = 0; column < int(std::size(kWidths)); ++column)
-        PrintableListBox->setColumnWidth(column, width * kWidths[column] / 100);
+    PrintableListBox->horizontalHeader()->setMinimumSectionSize(8);
+    PrintableListBox->setWordWrap(false);
+    PrintableListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    PrintableListBox->verticalHeader()->setDefaultSectionSize(
+        PrintableListBox->fontMetrics().height() + 6);
+    // "20%,15%,7%,7%,15%,15%,15%": the eighth column takes what is left.
+    ColumnShares::keep(PrintableListBox, {20, 15, 7, 7, 15, 15, 15});
 }
 
 void ApplicationRoster::resizeEvent(QResizeEvent* event)
@@ -126,7 +125,6 @@ void ApplicationRoster::resizeEvent(QResizeEvent* event)
     PrintableListBox->resize(std::max(0, 784 + dw), std::max(0, 448 + dh));
     PrintPreviewButton->move(20, 522 + dh);
     PrintButton->move(724 + dw, 522 + dh);
-    sizeColumns();
     QWidget::resizeEvent(event);
 }
 

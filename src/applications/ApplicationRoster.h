@@ -59,7 +59,6 @@ protected:
 private:
     ApplicationRoster();
     void PrintableListBox_Open();
-    void sizeColumns();
 
     Build m_build;
 };
