@@ -3,6 +3,8 @@
 // and 1,000,000 history rows; beside them the same work as raw SQLite with prepared
 // statements in one transaction, measured in the same run.
 
+#include "BenchSupport.h"
+
 #include "app/App.h"
 #include "common/ListControl.h"
 #include "common/Paths.h"
@@ -28,30 +30,6 @@ constexpr int kHistoryRows = 1000000;
 constexpr int kFamilies = 5000; // two members each: students 1 to 10,000
 constexpr int kPendingLunches = 5000;
 const char* const kStatuses[] = {"F", "R", "R2", "P1", "P2", "P3", "A"};
-
-// Prompts have no one to answer them here: messages are counted, questions continue.
-class SilentResponder : public Prompt::Responder {
-public:
-    int messages = 0;
-    void message(const QString& text, Prompt::Icon) override
-    {
-        // The end of a run says it posted; anything else is worth seeing once or twice.
-        if (text.startsWith(QStringLiteral("The Meal Report was posted successfully")))
-            return;
-        if (++messages <= 3)
-            std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    Prompt::Choice question(const Prompt::Question&) override { return Prompt::Choice::Default; }
-    QString saveFile(const Prompt::FileRequest&) override { return {}; }
-    QString openFile(const Prompt::FileRequest&) override { return {}; }
-    QString chooseFolder(const Prompt::FileRequest&) override { return {}; }
-    bool pageSetup(QPrinter*) override { return false; }
-    bool printDialog(QPrinter*) override { return false; }
-    void beep() override {}
-    void openUrl(const QUrl&) override {}
-    void quit(int) override {}
-    int runModal(QDialog*) override { return 0; }
-};
 
 // A list held in memory: what a report window's list holds, without a widget.
 class MemoryList : public ListControl {
@@ -93,57 +71,9 @@ public:
     std::vector<Row> rows;
 };
 
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
-
-void exec(sqlite3* db, const char* sql)
-{
-    check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
-}
-
-// One prepared statement, bound and stepped per row.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) : m_db(db)
-    {
-        check(sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr), db, sql);
-    }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement& bind(int i, sqlite3_int64 v)
-    {
-        sqlite3_bind_int64(m_stmt, i, v);
-        return *this;
-    }
-    Statement& bind(int i, double v)
-    {
-        sqlite3_bind_double(m_stmt, i, v);
-        return *this;
-    }
-    Statement& bind(int i, const std::string& v)
-    {
-        sqlite3_bind_text(m_stmt, i, v.c_str(), int(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    int step()
-    {
-        const int rc = sqlite3_step(m_stmt);
-        check(rc, m_db, "step");
-        return rc;
-    }
-    void run()
-    {
-        step();
-        sqlite3_reset(m_stmt);
-    }
-    sqlite3_stmt* get() { return m_stmt; }
-
-private:
-    sqlite3* m_db;
-    sqlite3_stmt* m_stmt = nullptr;
-};
+using bench::check;
+using bench::exec;
+using bench::Statement;
 
 std::string pendingDate(int i)
 {
@@ -171,7 +101,7 @@ void queuePending(sqlite3* db)
 struct DataFile {
     QTemporaryDir dir;
     QString path;
-    SilentResponder responder;
+    bench::SilentResponder responder{QStringLiteral("The Meal Report was posted successfully")};
     std::unique_ptr<class App> previous;
 
     DataFile()
@@ -199,13 +129,7 @@ struct DataFile {
     {
         sqlite3* db = nullptr;
         check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
-        QStringList indexes;
-        for (const QString& statement : Schema::createScript()) {
-            if (statement.startsWith(QStringLiteral("CREATE INDEX"), Qt::CaseInsensitive))
-                indexes << statement;
-            else
-                exec(db, statement.toUtf8().constData());
-        }
+        const QStringList indexes = bench::createTables(db);
         std::mt19937 random(7);
         exec(db, "BEGIN");
         {
@@ -245,8 +169,7 @@ struct DataFile {
             }
         }
         exec(db, "COMMIT");
-        for (const QString& statement : indexes)
-            exec(db, statement.toUtf8().constData());
+        bench::createIndexes(db, indexes);
         queuePending(db);
         sqlite3_close(db);
     }

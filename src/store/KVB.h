@@ -339,6 +339,12 @@ private:
     bool setPin(const QString& table, const QString& keyColumn, const QString& pinColumn,
                 const QString& id, const QString& pin, bool quiet);
     bool writeStudent(const QString& id);
+    // The entry a handle names, every column: no row when it names none; nullptr when the read
+    // failed, after the failure's message has ended the run. A step runs that error check
+    // right after the read.
+    std::unique_ptr<RecordSet> readApplication(const QString& handle, const QString& failure,
+                                               const QString& location = QString(),
+                                               qint64 step = 0);
     // The student's stored status; nullopt when it cannot be read.
     std::optional<QString> storedStatus(const QString& studentID);
     // The students with an entry (of the method and month when given, any entry otherwise),

@@ -38,6 +38,9 @@ public:
 private:
     sqlite3_stmt* prepare(const QString& sql, const QVariantList& params);
     void release(sqlite3_stmt* stmt);
+    // Ends a statement that stepped to rc: kept for reuse when it ran to its end, else
+    // finalized with its error taken.
+    bool finish(sqlite3_stmt* stmt, int rc);
     void takeEngineError();
     void finalizeCache();
 

@@ -100,25 +100,35 @@ QDate entryDay(const QString& text)
 
 // ---- Entries --------------------------------------------------------------------------------
 
+std::unique_ptr<RecordSet> KVB::readApplication(const QString& handle, const QString& failure,
+                                                const QString& location, qint64 step)
+{
+    if (!isOpen()) {
+        Records::endRun(failure);
+        return nullptr;
+    }
+    const std::optional<qint64> rowid = wholeNumber(handle);
+    if (!rowid)
+        return std::make_unique<RecordSet>();
+    auto rows = RBData->select(QStringLiteral("SELECT rowid, * FROM Application WHERE rowid = ?"),
+                               {*rowid});
+    if (step > 0)
+        CheckError(location, step);
+    if (!rows || !hasEveryColumn(*rows)) {
+        Records::endRun(failure);
+        return nullptr;
+    }
+    return rows;
+}
+
 bool KVB::ApplicationGetRecord(const QString& handle)
 {
     ServerConnectCheck();
-    const QString failure = reportTo(QStringLiteral("getting an application record"));
-    if (!isOpen()) {
-        Records::endRun(failure);
+    const auto rows =
+        readApplication(handle, reportTo(QStringLiteral("getting an application record")));
+    if (!rows)
         return false;
-    }
-    const std::optional<qint64> rowid = wholeNumber(handle);
-    std::unique_ptr<RecordSet> rows;
-    if (rowid) {
-        rows =
-            RBData->select(QStringLiteral("SELECT * FROM Application WHERE rowid = ?"), {*rowid});
-        if (!rows || !hasEveryColumn(*rows)) {
-            Records::endRun(failure);
-            return false;
-        }
-    }
-    const bool found = rows && rows->rowCount() > 0;
+    const bool found = rows->rowCount() > 0;
     if (found) {
         class App& app = App();
         for (const ApplicationColumn& c : kApplicationColumns)
@@ -135,24 +145,12 @@ bool KVB::ApplicationSaveRecord(const QString& handle)
 {
     ServerConnectCheck();
     const QString location = QStringLiteral("SaveOpenApplication");
-    const QString failure = reportTo(QStringLiteral("SaveOpenApplicatoin"));
-    if (!isOpen()) {
-        Records::endRun(failure);
+    const auto rows =
+        readApplication(handle, reportTo(QStringLiteral("SaveOpenApplicatoin")), location, 1);
+    if (!rows)
         return false;
-    }
-    const std::optional<qint64> rowid = wholeNumber(handle);
-    std::unique_ptr<RecordSet> rows;
-    if (rowid) {
-        rows =
-            RBData->select(QStringLiteral("SELECT * FROM Application WHERE rowid = ?"), {*rowid});
-        CheckError(location, 1);
-        if (!rows || !hasEveryColumn(*rows)) {
-            Records::endRun(failure);
-            return false;
-        }
-    }
     // An entry that is gone (another station deleted it) is not made again by a save.
-    if (!rows || rows->rowCount() == 0) {
+    if (rows->rowCount() == 0) {
         Prompt::message(QStringLiteral("The application entry was not saved: it is no longer in "
                                        "the data file."),
                         Prompt::Icon::Caution);
@@ -165,7 +163,7 @@ bool KVB::ApplicationSaveRecord(const QString& handle)
         sets << columnName(c) + QStringLiteral(" = ?");
         values << Code::CleanStr(app.*c.property);
     }
-    values << *rowid;
+    values << rows->field(0);
     const bool written =
         RBData->execute(QStringLiteral("UPDATE Application SET ") +
                             sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?"),

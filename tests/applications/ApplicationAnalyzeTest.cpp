@@ -1,7 +1,7 @@
 // The Application Analysis window: opened from the launcher, its year and group choices, and
 // the search that fills its month grid.
 
-#include "applications/ApplicationFixture.h"
+#include "store/ApplicationFixture.h"
 
 #include "applications/ApplicationAnalyze.h"
 #include "applications/ApplicationWindows.h"

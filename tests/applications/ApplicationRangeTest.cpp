@@ -1,7 +1,7 @@
 // The List Wizard's "Application Info" menu and the Application Range dialog, on a list of the
 // test's own given as the List Wizard's current list.
 
-#include "applications/ApplicationFixture.h"
+#include "store/ApplicationFixture.h"
 
 #include "applications/ApplicationInfoMenu.h"
 #include "applications/ApplicationRange.h"

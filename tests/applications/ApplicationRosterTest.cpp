@@ -1,7 +1,7 @@
 // The monthly roster: its build from the analysis grid, the roster window, the printed
 // general-information page and roster pages, and the preview.
 
-#include "applications/ApplicationFixture.h"
+#include "store/ApplicationFixture.h"
 
 #include "applications/ApplicationAnalyze.h"
 #include "applications/ApplicationRoster.h"

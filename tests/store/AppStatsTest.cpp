@@ -1,9 +1,8 @@
 // Application analysis in the store: the month grid, the roster's general-information figures
 // and the narrowing of a student list by its entries.
 
-#include "store/StoreFixture.h"
+#include "store/ApplicationFixture.h"
 
-#include "common/Dates.h"
 #include "common/SortableListbox.h"
 #include "common/TextGrid.h"
 
@@ -15,47 +14,8 @@ QStringList gridHeadings()
             "JAN",  "FEB", "MAR", "APR", "MAY", "JUN"};
 }
 
-class AppStatsTest : public StoreFixture {
+class AppStatsTest : public ApplicationFixture {
 protected:
-    void SetUp() override
-    {
-        StoreFixture::SetUp();
-        store().UpdateTables();
-        at(QDate(2022, 4, 15));
-    }
-
-    static void at(const QDate& day)
-    {
-        Dates::setClock([day] { return QDateTime(day, QTime(10, 0)); });
-    }
-
-    void student(qint64 id, const QString& last, const QString& status, qint64 track = 1)
-    {
-        addStudent(id, QStringLiteral("Kid"), last);
-        exec(QStringLiteral("UPDATE Students SET Status = ?, Track = ? WHERE ID = ?"),
-             {status, track, id});
-    }
-
-    void entry(const QString& link, const QString& date, const QString& status,
-               const QString& method = QStringLiteral("INCOME"),
-               const QString& year = QStringLiteral("2021-2022"))
-    {
-        exec(QStringLiteral("INSERT INTO Application (ApplicationDate, ApplicationMethod, "
-                            "ApplicationLink, ApplicationStatus, ApplicationYear) VALUES (?, ?, "
-                            "?, ?, ?)"),
-             {date, method, link, status, year});
-    }
-
-    void summary(const QString& type, const QString& date, qint64 track,
-                 const QStringList& counts) // FW, Free, RW, Reduced, R2, PW, Pay1, Pay2, Pay3
-    {
-        exec(QStringLiteral("INSERT INTO Summaries (Type, Date, Track, FW, Free, RW, Reduced, R2, "
-                            "PW, Pay1, Pay2, Pay3, AW, Adult) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                            "?, ?, ?, '50', '50')"),
-             {type, date, track, counts.value(0), counts.value(1), counts.value(2), counts.value(3),
-              counts.value(4), counts.value(5), counts.value(6), counts.value(7), counts.value(8)});
-    }
-
     // A row of the grid as "tag|Name|JUL|...|JUN", bold cells marked with "*".
     static QStringList shown(const TextGrid& grid)
     {

@@ -2,7 +2,7 @@
 // the account, the copy to a sibling, the questions about one student's entries and the reset
 // of expired statuses.
 
-#include "store/StoreFixture.h"
+#include "store/ApplicationFixture.h"
 
 #include "common/Dates.h"
 #include "common/SortableListbox.h"
@@ -13,39 +13,12 @@
 
 namespace {
 
-class ApplicationsTest : public StoreFixture {
+class ApplicationsTest : public ApplicationFixture {
 protected:
     void SetUp() override
     {
-        StoreFixture::SetUp();
-        store().UpdateTables(); // ApplicationNotes, as every start adds it
+        ApplicationFixture::SetUp();
         app().Installation.supportPhone = QStringLiteral("555-0100");
-        at(QDate(2022, 4, 15));
-    }
-
-    static void at(const QDate& day, const QTime& time = QTime(10, 0))
-    {
-        Dates::setClock([day, time] { return QDateTime(day, time); });
-    }
-
-    void student(qint64 id, const QString& last, const QString& status, qint64 track = 1)
-    {
-        addStudent(id, QStringLiteral("Kid"), last);
-        exec(QStringLiteral("UPDATE Students SET Status = ?, Track = ? WHERE ID = ?"),
-             {status, track, id});
-    }
-
-    // An entry; answers its handle.
-    qint64 entry(const QString& link, const QString& date, const QString& status,
-                 const QString& method = QStringLiteral("INCOME"),
-                 const QString& year = QStringLiteral("2021-2022"),
-                 const QString& number = QStringLiteral("A1"))
-    {
-        exec(QStringLiteral("INSERT INTO Application (ApplicationDate, ApplicationMethod, "
-                            "ApplicationLink, ApplicationNotes, ApplicationStatus, "
-                            "ApplicationYear, ApplicationNumber) VALUES (?, ?, ?, 'n', ?, ?, ?)"),
-             {date, method, link, status, year, number});
-        return db().lastInsertRowId();
     }
 
     void setRecord(const QStringList& values)

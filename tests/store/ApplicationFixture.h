@@ -29,9 +29,9 @@ protected:
         StoreFixture::TearDown();
     }
 
-    static void at(const QDate& day)
+    static void at(const QDate& day, const QTime& time = QTime(10, 0))
     {
-        Dates::setClock([day] { return QDateTime(day, QTime(10, 0)); });
+        Dates::setClock([day, time] { return QDateTime(day, time); });
     }
 
     void student(qint64 id, const QString& last, const QString& status, qint64 track = 1,
@@ -43,21 +43,26 @@ protected:
              {status, track, grade, id});
     }
 
-    void entry(const QString& link, const QString& date, const QString& status,
-               const QString& method = QStringLiteral("INCOME"),
-               const QString& year = QStringLiteral("2021-2022"))
+    // An entry with the notes "n"; answers its handle.
+    qint64 entry(const QString& link, const QString& date, const QString& status,
+                 const QString& method = QStringLiteral("INCOME"),
+                 const QString& year = QStringLiteral("2021-2022"),
+                 const QString& number = QStringLiteral("A1"))
     {
         exec(QStringLiteral("INSERT INTO Application (ApplicationDate, ApplicationMethod, "
-                            "ApplicationLink, ApplicationStatus, ApplicationYear) VALUES (?, ?, "
-                            "?, ?, ?)"),
-             {date, method, link, status, year});
+                            "ApplicationLink, ApplicationNotes, ApplicationStatus, "
+                            "ApplicationYear, ApplicationNumber) VALUES (?, ?, ?, 'n', ?, ?, ?)"),
+             {date, method, link, status, year, number});
+        return db().lastInsertRowId();
     }
 
-    // One summary row: FW, Free, RW, Reduced, R2, PW, Pay1, Pay2, Pay3.
+    // One summary row: FW, Free, RW, Reduced, R2, PW, Pay1, Pay2, Pay3; adult meals of no
+    // category beside them.
     void summary(const QString& type, const QString& date, qint64 track, const QStringList& counts)
     {
         exec(QStringLiteral("INSERT INTO Summaries (Type, Date, Track, FW, Free, RW, Reduced, R2, "
-                            "PW, Pay1, Pay2, Pay3) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                            "PW, Pay1, Pay2, Pay3, AW, Adult) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                            "?, ?, ?, '50', '50')"),
              {type, date, track, counts.value(0), counts.value(1), counts.value(2), counts.value(3),
               counts.value(4), counts.value(5), counts.value(6), counts.value(7), counts.value(8)});
     }

@@ -1,0 +1,126 @@
+#pragma once
+
+// What the benchmarks share: a responder for a run with no one at the screen, and raw SQLite
+// calls for the generated data files and the baselines.
+
+#include "common/Prompt.h"
+#include "store/Schema.h"
+
+#include <QStringList>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+namespace bench {
+
+// Prompts have no one to answer them: messages are counted (the first few shown, except those
+// that begin with the expected text), questions continue.
+class SilentResponder : public Prompt::Responder {
+public:
+    explicit SilentResponder(QString expected = QString()) : m_expected(std::move(expected)) {}
+
+    int messages = 0;
+    void message(const QString& text, Prompt::Icon) override
+    {
+        if (!m_expected.isEmpty() && text.startsWith(m_expected))
+            return;
+        if (++messages <= 3)
+            std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+    Prompt::Choice question(const Prompt::Question&) override { return Prompt::Choice::Default; }
+    QString saveFile(const Prompt::FileRequest&) override { return {}; }
+    QString openFile(const Prompt::FileRequest&) override { return {}; }
+    QString chooseFolder(const Prompt::FileRequest&) override { return {}; }
+    bool pageSetup(QPrinter*) override { return false; }
+    bool printDialog(QPrinter*) override { return false; }
+    void beep() override {}
+    void openUrl(const QUrl&) override {}
+    void quit(int) override {}
+    int runModal(QDialog*) override { return 0; }
+
+private:
+    QString m_expected;
+};
+
+inline void check(int rc, sqlite3* db, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+inline void exec(sqlite3* db, const char* sql)
+{
+    check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
+}
+
+// Makes the tables of the schema; answers its index statements, which are best run once the
+// rows are in.
+inline QStringList createTables(sqlite3* db)
+{
+    QStringList indexes;
+    for (const QString& statement : Schema::createScript()) {
+        if (statement.startsWith(QStringLiteral("CREATE INDEX"), Qt::CaseInsensitive))
+            indexes << statement;
+        else
+            exec(db, statement.toUtf8().constData());
+    }
+    return indexes;
+}
+
+inline void createIndexes(sqlite3* db, const QStringList& indexes)
+{
+    for (const QString& statement : indexes)
+        exec(db, statement.toUtf8().constData());
+}
+
+// One prepared statement, bound and stepped per row.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : m_db(db)
+    {
+        check(sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr), db, sql);
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement& bind(int i, sqlite3_int64 v)
+    {
+        sqlite3_bind_int64(m_stmt, i, v);
+        return *this;
+    }
+    Statement& bind(int i, double v)
+    {
+        sqlite3_bind_double(m_stmt, i, v);
+        return *this;
+    }
+    Statement& bind(int i, const std::string& v)
+    {
+        sqlite3_bind_text(m_stmt, i, v.c_str(), int(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& bind(int i, const char* v)
+    {
+        sqlite3_bind_text(m_stmt, i, v, -1, SQLITE_TRANSIENT);
+        return *this;
+    }
+    int step()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        check(rc, m_db, "step");
+        return rc;
+    }
+    void run()
+    {
+        step();
+        sqlite3_reset(m_stmt);
+    }
+    sqlite3_stmt* get() { return m_stmt; }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+} // namespace bench
