@@ -3,10 +3,12 @@
 // What the benchmarks share: a responder for a run with no one at the screen, and raw SQLite
 // calls for the generated data files and the baselines.
 
+#include "app/App.h"
 #include "common/Prompt.h"
 #include "store/Schema.h"
 
 #include <QStringList>
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -122,5 +124,24 @@ private:
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
 };
+
+// A benchmark program's run: its data made first (what says what is being made), then the
+// benchmarks chosen on the command line. The program's Qt application object exists already.
+template <class Make> int run(int argc, char** argv, const char* what, Make make)
+{
+    benchmark::Initialize(&argc, argv);
+    try {
+        std::fprintf(stderr, "generating %s...\n", what);
+        make();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    installApp(nullptr);
+    Prompt::install(nullptr);
+    return 0;
+}
 
 } // namespace bench

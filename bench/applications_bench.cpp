@@ -179,18 +179,7 @@ BENCHMARK(BM_RawSqliteResetList)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    try {
-        std::fprintf(stderr, "generating %d students with two application entries each...\n",
-                     kStudents);
-        data();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    installApp(nullptr);
-    Prompt::install(nullptr);
-    return 0;
+    const std::string what =
+        std::to_string(kStudents) + " students with two application entries each";
+    return bench::run(argc, argv, what.c_str(), [] { data(); });
 }

@@ -96,6 +96,31 @@ QDate entryDay(const QString& text)
     return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
 }
 
+// The latest of a student's entries, of every school year or of the current one.
+struct Latest {
+    bool read = false;  // false: the query failed
+    bool found = false; // the student has such an entry
+    QString value;      // the column asked for, of that entry
+};
+
+Latest latestEntry(KVB& store, const char* column, const QString& studentID, bool thisYear)
+{
+    QString sql = QStringLiteral("SELECT ") + QLatin1String(column) +
+                  QStringLiteral(" FROM Application WHERE ApplicationLink = ?");
+    QVariantList params{studentID};
+    if (thisYear) {
+        sql += QStringLiteral(" AND ApplicationYear = ?");
+        params << currentSchoolYear();
+    }
+    const auto rows = store.isOpen() ? store.RBData->select(sql + kLatestFirst, params) : nullptr;
+    Latest latest;
+    latest.read = rows != nullptr;
+    latest.found = rows && rows->rowCount() > 0;
+    if (latest.found)
+        latest.value = rows->text(0);
+    return latest;
+}
+
 } // namespace
 
 // ---- Entries --------------------------------------------------------------------------------
@@ -249,41 +274,27 @@ std::optional<QString> KVB::storedStatus(const QString& studentID)
 QString KVB::ApplicationStatusUpdate(const QString& studentID)
 {
     ServerConnectCheck();
-    const auto rows =
-        isOpen() ? RBData->select(QStringLiteral("SELECT ApplicationStatus FROM Application "
-                                                 "WHERE ApplicationLink = ?") +
-                                      kLatestFirst,
-                                  {studentID})
-                 : nullptr;
-    if (!rows) {
+    const Latest latest = latestEntry(*this, "ApplicationStatus", studentID, false);
+    if (!latest.read) {
         showEngineMessage();
         return App().Status;
     }
     // Without an entry the account keeps its status: "no entry" is no reason to close it.
-    if (rows->rowCount() == 0)
+    if (!latest.found)
         return storedStatus(studentID).value_or(App().Status);
-    const QString status = rows->text(0);
     if (!RBData->execute(QStringLiteral("UPDATE Students SET Status = ? WHERE ID = ?"),
-                         {status, studentID}))
+                         {latest.value, studentID}))
         showEngineMessage();
-    return status;
+    return latest.value;
 }
 
 QString KVB::ApplicationButtonUpdate(const QString& studentID)
 {
     ServerConnectCheck();
-    const QString none = QStringLiteral("Application Info");
-    const auto rows =
-        isOpen() ? RBData->select(QStringLiteral("SELECT ApplicationDate FROM Application WHERE "
-                                                 "ApplicationLink = ?") +
-                                      kLatestFirst,
-                                  {studentID})
-                 : nullptr;
-    if (!rows) {
+    const Latest latest = latestEntry(*this, "ApplicationDate", studentID, false);
+    if (!latest.read)
         showEngineMessage();
-        return none;
-    }
-    return rows->rowCount() > 0 ? rows->text(0) : none;
+    return latest.found ? latest.value : QStringLiteral("Application Info");
 }
 
 bool KVB::ApplicationCheckAddSibs(const QString& request)
@@ -343,25 +354,14 @@ bool KVB::ApplicationCheckAddSibs(const QString& request)
 bool KVB::ApplicationAccountCheck(const QString& studentID, const QString& status)
 {
     ServerConnectCheck();
-    const auto rows =
-        isOpen() ? RBData->select(QStringLiteral("SELECT ApplicationStatus FROM Application WHERE "
-                                                 "ApplicationYear = ? AND ApplicationLink = ?") +
-                                      kLatestFirst,
-                                  {currentSchoolYear(), studentID})
-                 : nullptr;
-    return rows && rows->rowCount() > 0 && rows->text(0).compare(status, Qt::CaseInsensitive) == 0;
+    const Latest latest = latestEntry(*this, "ApplicationStatus", studentID, true);
+    return latest.found && latest.value.compare(status, Qt::CaseInsensitive) == 0;
 }
 
 QString KVB::ApplicationDateCheck(const QString& studentID)
 {
     ServerConnectCheck();
-    const auto rows =
-        isOpen() ? RBData->select(QStringLiteral("SELECT ApplicationDate FROM Application WHERE "
-                                                 "ApplicationYear = ? AND ApplicationLink = ?") +
-                                      kLatestFirst,
-                                  {currentSchoolYear(), studentID})
-                 : nullptr;
-    return rows && rows->rowCount() > 0 ? rows->text(0) : QString();
+    return latestEntry(*this, "ApplicationDate", studentID, true).value;
 }
 
 QString KVB::ApplicationCertChange(const QString& studentID, const QString& limit)
