@@ -4,10 +4,13 @@
 // calls for the generated data files and the baselines.
 
 #include "app/App.h"
+#include "common/Paths.h"
 #include "common/Prompt.h"
+#include "store/KVB.h"
 #include "store/Schema.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -123,6 +126,34 @@ public:
 private:
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
+};
+
+// A temporary program folder for a generated data file "QZD2011.kvb" at path.
+struct DataFolder {
+    QTemporaryDir dir;
+    QString path;
+
+    DataFolder()
+    {
+        if (!dir.isValid())
+            throw std::runtime_error("no temporary folder");
+        Paths::setProgramFolder(dir.path());
+        Paths::setDocumentsFolder(dir.path());
+        path = dir.filePath(QStringLiteral("QZD2011.kvb"));
+    }
+
+    // Opens the generated file as the store of a new application object, the responder
+    // answering its prompts.
+    void open(Prompt::Responder& responder)
+    {
+        Prompt::install(&responder);
+        installApp(std::make_unique<class App>());
+        App().RdbDataFile = QStringLiteral("QZD2011.kvb");
+        App().RDB = std::make_unique<KVB>();
+        App().RDB->OpenNewData();
+        if (!App().RDB->isOpen())
+            throw std::runtime_error("the data file did not open");
+    }
 };
 
 // A benchmark program's run: its data made first (what says what is being made), then the

@@ -32,26 +32,13 @@ using bench::check;
 using bench::exec;
 using bench::Statement;
 
-struct DataFile {
-    QTemporaryDir dir;
-    QString path;
+struct DataFile : bench::DataFolder {
     bench::SilentResponder responder;
 
     DataFile()
     {
-        if (!dir.isValid())
-            throw std::runtime_error("no temporary folder");
-        Paths::setProgramFolder(dir.path());
-        Paths::setDocumentsFolder(dir.path());
-        path = dir.filePath(QStringLiteral("QZD2011.kvb"));
         generate();
-        Prompt::install(&responder);
-        installApp(std::make_unique<class App>());
-        App().RdbDataFile = QStringLiteral("QZD2011.kvb");
-        App().RDB = std::make_unique<KVB>();
-        App().RDB->OpenNewData();
-        if (!App().RDB->isOpen())
-            throw std::runtime_error("the data file did not open");
+        open(responder);
         // A day of the school year the entries belong to.
         Dates::setClock([] { return QDateTime(QDate(2022, 4, 15), QTime(10, 0)); });
     }

@@ -98,31 +98,17 @@ void queuePending(sqlite3* db)
     exec(db, "COMMIT");
 }
 
-struct DataFile {
-    QTemporaryDir dir;
-    QString path;
+struct DataFile : bench::DataFolder {
     bench::SilentResponder responder{QStringLiteral("The Meal Report was posted successfully")};
-    std::unique_ptr<class App> previous;
 
     DataFile()
     {
-        if (!dir.isValid())
-            throw std::runtime_error("no temporary folder");
-        Paths::setProgramFolder(dir.path());
-        Paths::setDocumentsFolder(dir.path());
-        path = dir.filePath(QStringLiteral("QZD2011.kvb"));
         generate();
-        Prompt::install(&responder);
-        installApp(std::make_unique<class App>());
+        open(responder);
         class App& app = App();
         for (int row = 0; row <= 9; ++row)
             app.RatesLunch[size_t(row)] = QString::number(0.25 * row + 0.40, 'f', 2);
         app.Transaction = QStringLiteral("Lunch");
-        app.RdbDataFile = QStringLiteral("QZD2011.kvb");
-        app.RDB = std::make_unique<KVB>();
-        app.RDB->OpenNewData();
-        if (!app.RDB->isOpen())
-            throw std::runtime_error("the data file did not open");
     }
 
     void generate()

@@ -121,6 +121,24 @@ Latest latestEntry(KVB& store, const char* column, const QString& studentID, boo
     return latest;
 }
 
+// A student's entries, oldest first, of the columns asked for and the further condition; the
+// check "Display Applications" 1 runs first. Null, after a beep, when they cannot be read.
+std::unique_ptr<RecordSet> entriesOf(KVB& store, const QString& columns, const QString& studentID,
+                                     const QString& condition = QString(),
+                                     const QVariantList& values = {})
+{
+    store.CheckError(QStringLiteral("Display Applications"), 1);
+    auto rows = store.isOpen() ? store.RBData->select(QStringLiteral("SELECT ") + columns +
+                                                          QStringLiteral(" FROM Application WHERE "
+                                                                         "ApplicationLink = ?") +
+                                                          condition + kOldestFirst,
+                                                      QVariantList{studentID} + values)
+                               : nullptr;
+    if (!rows)
+        Prompt::beep();
+    return rows;
+}
+
 } // namespace
 
 // ---- Entries --------------------------------------------------------------------------------
@@ -235,19 +253,12 @@ void KVB::ApplicationDisplay(const QString& studentID, QTreeWidget* list)
     if (!list)
         return;
     list->clear();
-    CheckError(QStringLiteral("Display Applications"), 1);
-    const auto rows =
-        isOpen()
-            ? RBData->select(QStringLiteral("SELECT rowid, ApplicationDate, ApplicationStatus, "
-                                            "ApplicationMethod, ApplicationNumber FROM "
-                                            "Application WHERE ApplicationLink = ?") +
-                                 kOldestFirst,
-                             {studentID})
-            : nullptr;
-    if (!rows) {
-        Prompt::beep();
+    const auto rows = entriesOf(*this,
+                                QStringLiteral("rowid, ApplicationDate, ApplicationStatus, "
+                                               "ApplicationMethod, ApplicationNumber"),
+                                studentID);
+    if (!rows)
         return;
-    }
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
         const int row = Records::addRow(list, rows->text(1));
         for (int column = 1; column <= 3; ++column)
@@ -367,16 +378,9 @@ QString KVB::ApplicationDateCheck(const QString& studentID)
 QString KVB::ApplicationCertChange(const QString& studentID, const QString& limit)
 {
     ServerConnectCheck();
-    CheckError(QStringLiteral("Display Applications"), 1);
     const auto rows =
-        isOpen() ? RBData->select(QStringLiteral("SELECT ApplicationDate, ApplicationStatus, "
-                                                 "ApplicationMethod FROM Application WHERE "
-                                                 "ApplicationLink = ? AND ApplicationDate <= ?") +
-                                      kOldestFirst,
-                                  {studentID, limit})
-                 : nullptr;
-    if (!rows)
-        Prompt::beep();
+        entriesOf(*this, QStringLiteral("ApplicationDate, ApplicationStatus, ApplicationMethod"),
+                  studentID, QStringLiteral(" AND ApplicationDate <= ?"), {limit});
     if (!rows || rows->rowCount() == 0)
         return QStringLiteral(":");
     const auto& first = rows->rows().front();
@@ -389,17 +393,10 @@ QString KVB::ApplicationCertChange(const QString& studentID, const QString& limi
 QString KVB::ApplicationDateQualification(const QString& studentID, const QDateTime& when)
 {
     ServerConnectCheck();
-    CheckError(QStringLiteral("Display Applications"), 1);
     const auto rows =
-        isOpen() ? RBData->select(QStringLiteral("SELECT ApplicationDate, ApplicationMethod FROM "
-                                                 "Application WHERE ApplicationLink = ?") +
-                                      kOldestFirst,
-                                  {studentID})
-                 : nullptr;
-    if (!rows) {
-        Prompt::beep();
+        entriesOf(*this, QStringLiteral("ApplicationDate, ApplicationMethod"), studentID);
+    if (!rows)
         return QStringLiteral("None");
-    }
     if (rows->rowCount() == 0)
         return QString();
     const auto& entries = rows->rows();
