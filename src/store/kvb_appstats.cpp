@@ -10,7 +10,6 @@
 #include <QTreeWidget>
 #include <array>
 #include <cmath>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -97,13 +96,6 @@ QString monthPattern(const QString& month)
     return KVB::LikePrefix(month.left(8));
 }
 
-struct Student {
-    TextGrid::Row row;
-    bool known = false; // has a Students row
-    // The date of the entry each month shows: of several in a month, the latest shows.
-    std::array<std::string, kMonths + 1> dates;
-};
-
 // Carries each month's entry forward up to the current column; cells up to there are bold
 // when an entry of their own month fills them.
 void carryForward(TextGrid::Row& row, int current)
@@ -152,8 +144,13 @@ void KVB::ApplicationAnalyze(TextGrid& grid, const QString& schoolYear, std::opt
 
     // Students in the order of their first entry; entries in the order they were added. The
     // rows are read as UTF-8 and only what the grid shows becomes text of its own.
-    std::deque<Student> students;
+    std::vector<TextGrid::Row> students;
     std::unordered_map<std::string, size_t, TextHash, std::equal_to<>> at;
+    // For each student and month, the date of the entry shown there (an index into dates, 0
+    // for none): of several in a month, the latest shows.
+    std::vector<std::array<quint32, kMonths + 1>> shown;
+    std::vector<std::string> dates{std::string()};
+    QString last; // the last student listed who is on file
     std::string text;
     // The few different entry texts ("F-INCOM") are made once and shared by every cell.
     std::unordered_map<std::string, QString, TextHash, std::equal_to<>> entryTexts;
@@ -161,54 +158,48 @@ void KVB::ApplicationAnalyze(TextGrid& grid, const QString& schoolYear, std::opt
         const std::string_view link = view(row.utf8(0));
         auto found = at.find(link);
         if (found == at.end()) {
-            Student& student = students.emplace_back();
-            student.known = !row.isNull(4);
-            student.row.tag = QString::fromUtf8(link.data(), qsizetype(link.size()));
-            student.row.cells.resize(kMonths + 1);
+            TextGrid::Row& student = students.emplace_back();
+            const QString id = QString::fromUtf8(link.data(), qsizetype(link.size()));
+            student.tag = id;
+            student.cells.resize(kMonths + 1);
             // A student no longer on file is named by his number rather than left nameless.
-            if (student.known) {
-                text.assign(view(row.utf8(5))).append(", ").append(view(row.utf8(6)));
-                student.row.cells[0] = fromUtf8(text);
+            if (row.isNull(4)) {
+                student.cells[0] = id;
             } else {
-                student.row.cells[0] = student.row.tag.toString();
+                text.assign(view(row.utf8(5))).append(", ").append(view(row.utf8(6)));
+                student.cells[0] = fromUtf8(text);
+                last = id;
             }
+            shown.emplace_back().fill(0);
             found = at.emplace(std::string(link), students.size() - 1).first;
         }
         const std::string_view date = view(row.utf8(1));
         const int month = entryMonth(date);
         if (month == 0)
             return;
-        Student& student = students[found->second];
         const int column = monthColumn(month);
-        std::string& shown = student.dates[size_t(column)];
+        quint32& shownDate = shown[found->second][size_t(column)];
         // Of one date the later added counts.
-        if (date < shown)
+        if (date < dates[shownDate])
             return;
-        shown.assign(date);
+        shownDate = quint32(dates.size());
+        dates.emplace_back(date);
         text.assign(view(row.utf8(2))).append("-").append(leftChars(view(row.utf8(3)), 5));
         auto entryText = entryTexts.find(std::string_view(text));
         if (entryText == entryTexts.end())
             entryText = entryTexts.emplace(text, fromUtf8(text)).first;
-        student.row.cells[column] = entryText->second;
+        students[found->second].cells[column] = entryText->second;
     };
     grid.removeAllRows();
     if (!isOpen() || !RBData->selectEach(sql, params, each)) {
         CheckError(QStringLiteral("ApplicationAnalyze"), 1);
         return;
     }
-
+    for (TextGrid::Row& student : students)
+        carryForward(student, current);
+    grid.setRows(std::move(students));
     // The current student is the last one listed that is on file, as when each was loaded in
     // turn.
-    QString last;
-    std::vector<TextGrid::Row> filled;
-    filled.reserve(students.size());
-    for (Student& student : students) {
-        if (student.known)
-            last = student.row.tag.toString();
-        carryForward(student.row, current);
-        filled.push_back(std::move(student.row));
-    }
-    grid.setRows(std::move(filled));
     if (!last.isEmpty())
         GetSingleRecord(last);
 }
