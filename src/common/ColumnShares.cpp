@@ -19,29 +19,33 @@ void setWidth(QAbstractItemView* view, int column, int width)
 class Follower : public QObject {
 public:
     Follower(QAbstractItemView* view, std::vector<int> shares)
-        : QObject(view), m_view(view), m_shares(std::move(shares))
+        : QObject(view), m_viewport(view->viewport()), m_shares(std::move(shares))
     {
-        view->viewport()->installEventFilter(this);
+        m_viewport->installEventFilter(this);
         apply();
-    }
-
-    void apply()
-    {
-        const int width = m_view->viewport()->width();
-        for (size_t column = 0; column < m_shares.size(); ++column)
-            setWidth(m_view, int(column), width * m_shares[column] / 100);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+        if (watched == m_viewport && event->type() == QEvent::Resize)
             apply();
         return false;
     }
 
 private:
-    QAbstractItemView* m_view;
+    void apply()
+    {
+        // Not while the view is being taken down: it is no item view any more then.
+        auto* view = qobject_cast<QAbstractItemView*>(parent());
+        if (!view)
+            return;
+        const int width = m_viewport->width();
+        for (size_t column = 0; column < m_shares.size(); ++column)
+            setWidth(view, int(column), width * m_shares[column] / 100);
+    }
+
+    QWidget* m_viewport;
     std::vector<int> m_shares;
 };
 

@@ -154,6 +154,8 @@ TEST_F(AppStatsTest, EnrolmentDaysAndMealsOfAMonth)
                   QLatin1String(c.meals))
             << c.category;
     EXPECT_EQ(store().AppCategory("L", "F", "2021-03-00", "0"), QStringLiteral("0"));
+    summary("L", "2022-05-02", 0, {"3.7", "2.6"});
+    EXPECT_EQ(store().AppCategory("L", "F", "2022-05-00", "0"), QStringLiteral("5"));
     exec(QStringLiteral("DROP TABLE Summaries"));
     EXPECT_EQ(store().AppCategory("L", "F", march, "0"), QStringLiteral("Error"));
     EXPECT_EQ(store().AppOperatingDays("L", "0", march), 0);

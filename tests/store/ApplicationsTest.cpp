@@ -259,8 +259,9 @@ TEST_F(ApplicationsTest, ResetWritesTheStatusWithOneHistoryRowAndTheFileStaysSou
               QStringLiteral("P2"));
     EXPECT_EQ(column(QStringLiteral("SELECT HistoryID || '|' || Trans || '|' || Amount || '|' || "
                                     "Balance || '|' || MealDate || '|' || AlaCarte || '|' || "
-                                    "TransNumber || '|' || Eligibility FROM History")),
-              QStringList({"501|Change Status|P2||||0|"}));
+                                    "TransNumber || '|' || Eligibility || '|' || TransDate "
+                                    "FROM History")),
+              QStringList({"501|Change Status|P2||||0||2022-04-15 10:00:00"}));
     EXPECT_TRUE(store().ApplicationCheckAddSibs(QString::number(source) + "**502"));
 
     const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
