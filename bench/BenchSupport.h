@@ -15,21 +15,21 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 namespace bench {
 
-// Prompts have no one to answer them: messages are counted (the first few shown, except those
-// that begin with the expected text), questions continue.
+// Prompts have no one to answer them here: messages are counted, questions continue.
 class SilentResponder : public Prompt::Responder {
 public:
-    explicit SilentResponder(QString expected = QString()) : m_expected(std::move(expected)) {}
-
     int messages = 0;
     void message(const QString& text, Prompt::Icon) override
     {
-        if (!m_expected.isEmpty() && text.startsWith(m_expected))
+        // The end of a run says it posted; anything else is worth seeing once or twice.
+        if (text.startsWith(QStringLiteral("The Meal Report was posted successfully")))
             return;
         if (++messages <= 3)
             std::fprintf(stderr, "message: %s\n", qPrintable(text));
@@ -44,9 +44,6 @@ public:
     void openUrl(const QUrl&) override {}
     void quit(int) override {}
     int runModal(QDialog*) override { return 0; }
-
-private:
-    QString m_expected;
 };
 
 inline void check(int rc, sqlite3* db, const char* what)
@@ -128,12 +125,14 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
-// A temporary program folder for a generated data file "QZD2011.kvb" at path.
-struct DataFolder {
+// A program folder of its own with the data file's path; a benchmark generates the file with
+// raw SQLite, then opens it as the store of a fresh application object.
+struct BenchFolder {
     QTemporaryDir dir;
     QString path;
+    SilentResponder responder;
 
-    DataFolder()
+    BenchFolder()
     {
         if (!dir.isValid())
             throw std::runtime_error("no temporary folder");
@@ -142,16 +141,18 @@ struct DataFolder {
         path = dir.filePath(QStringLiteral("QZD2011.kvb"));
     }
 
-    // Opens the generated file as the store of a new application object, the responder
-    // answering its prompts.
-    void open(Prompt::Responder& responder)
+    // `prepare` sets what the application reads before the store opens.
+    void openStore(const std::function<void(class App&)>& prepare = {})
     {
         Prompt::install(&responder);
         installApp(std::make_unique<class App>());
-        App().RdbDataFile = QStringLiteral("QZD2011.kvb");
-        App().RDB = std::make_unique<KVB>();
-        App().RDB->OpenNewData();
-        if (!App().RDB->isOpen())
+        class App& app = App();
+        if (prepare)
+            prepare(app);
+        app.RdbDataFile = QStringLiteral("QZD2011.kvb");
+        app.RDB = std::make_unique<KVB>();
+        app.RDB->OpenNewData();
+        if (!app.RDB->isOpen())
             throw std::runtime_error("the data file did not open");
     }
 };

@@ -32,13 +32,11 @@ using bench::check;
 using bench::exec;
 using bench::Statement;
 
-struct DataFile : bench::DataFolder {
-    bench::SilentResponder responder;
-
+struct DataFile : bench::BenchFolder {
     DataFile()
     {
         generate();
-        open(responder);
+        openStore();
         // A day of the school year the entries belong to.
         Dates::setClock([] { return QDateTime(QDate(2022, 4, 15), QTime(10, 0)); });
     }

@@ -98,17 +98,15 @@ void queuePending(sqlite3* db)
     exec(db, "COMMIT");
 }
 
-struct DataFile : bench::DataFolder {
-    bench::SilentResponder responder{QStringLiteral("The Meal Report was posted successfully")};
-
+struct DataFile : bench::BenchFolder {
     DataFile()
     {
         generate();
-        open(responder);
-        class App& app = App();
-        for (int row = 0; row <= 9; ++row)
-            app.RatesLunch[size_t(row)] = QString::number(0.25 * row + 0.40, 'f', 2);
-        app.Transaction = QStringLiteral("Lunch");
+        openStore([](class App& app) {
+            for (int row = 0; row <= 9; ++row)
+                app.RatesLunch[size_t(row)] = QString::number(0.25 * row + 0.40, 'f', 2);
+            app.Transaction = QStringLiteral("Lunch");
+        });
     }
 
     void generate()
