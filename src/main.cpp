@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "app/Menu.h"
 #include "app/WorkWindows.h"
+#include "applications/ApplicationWindows.h"
 #include "common/FileTypes.h"
 #include "common/Paths.h"
 #include "lists/Lists.h"
@@ -32,6 +33,7 @@ int main(int argc, char* argv[])
     AccountWindows::provide();
     WorkWindows::provide(QStringLiteral("Lists"), &Lists::make);
     Lunch::provide();
+    ApplicationWindows::provide();
     QObject::connect(&qt, &QCoreApplication::aboutToQuit, [] { App().Event_Close(); });
     // Start-up runs inside the event loop, so a quit anywhere in it ends the loop.
     QTimer::singleShot(0, [] { App().Event_Open(); });

@@ -160,6 +160,11 @@ bool SqliteConnection::execute(const QString& sql, const QVariantList& params)
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
+    return finish(stmt, rc);
+}
+
+bool SqliteConnection::finish(sqlite3_stmt* stmt, int rc)
+{
     if (rc != SQLITE_DONE) {
         takeEngineError();
         // Statements that changed the schema (VACUUM, ALTER) must not linger in the cache.
@@ -214,14 +219,40 @@ std::unique_ptr<RecordSet> SqliteConnection::select(const QString& sql, const QV
         }
         rows.push_back(std::move(row));
     }
-    if (rc != SQLITE_DONE) {
-        takeEngineError();
-        sqlite3_finalize(stmt);
+    if (!finish(stmt, rc))
         return nullptr;
-    }
-    release(stmt);
-    clearError();
     return std::make_unique<RecordSet>(names, types, std::move(rows));
+}
+
+bool SqliteConnection::selectEach(const QString& sql, const QVariantList& params,
+                                  const std::function<void(const Row&)>& each)
+{
+    class Current : public Row {
+    public:
+        explicit Current(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+        bool isNull(int column) const override
+        {
+            return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+        }
+        QString text(int column) const override { return QString::fromUtf8(utf8(column)); }
+        QByteArrayView utf8(int column) const override
+        {
+            const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+            return chars ? QByteArrayView(chars, sqlite3_column_bytes(m_stmt, column))
+                         : QByteArrayView();
+        }
+
+    private:
+        sqlite3_stmt* m_stmt;
+    };
+    sqlite3_stmt* stmt = prepare(sql, params);
+    if (!stmt)
+        return false;
+    const Current row(stmt);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        each(row);
+    return finish(stmt, rc);
 }
 
 qint64 SqliteConnection::lastInsertRowId() const

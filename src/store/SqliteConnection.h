@@ -24,6 +24,8 @@ public:
 
     bool execute(const QString& sql, const QVariantList& params = {}) override;
     std::unique_ptr<RecordSet> select(const QString& sql, const QVariantList& params = {}) override;
+    bool selectEach(const QString& sql, const QVariantList& params,
+                    const std::function<void(const Row&)>& each) override;
     qint64 lastInsertRowId() const override;
     qint64 changes() const override;
     bool inTransaction() const override;
@@ -36,6 +38,9 @@ public:
 private:
     sqlite3_stmt* prepare(const QString& sql, const QVariantList& params);
     void release(sqlite3_stmt* stmt);
+    // Ends a statement that stepped to rc: kept for reuse when it ran to its end, else
+    // finalized with its error taken.
+    bool finish(sqlite3_stmt* stmt, int rc);
     void takeEngineError();
     void finalizeCache();
 
