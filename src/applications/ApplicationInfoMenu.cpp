@@ -40,12 +40,14 @@ void attach(QMenu* menu, QLabel* searchType, QLabel* display)
     if (!menu)
         return;
     menu->clear();
+    // Each row keeps its text as its data too, as the List Wizard's menu buttons read rows.
     for (const char* item : kItems)
-        menu->addAction(QLatin1String(item));
+        menu->addAction(QLatin1String(item))->setData(QString::fromLatin1(item));
     const QPointer<QLabel> type(searchType);
     const QPointer<QLabel> name(display);
-    QObject::connect(menu, &QMenu::triggered, menu,
-                     [type, name](QAction* chosen) { choose(chosen->text(), type, name); });
+    QObject::connect(menu, &QMenu::triggered, menu, [type, name](QAction* chosen) {
+        choose(chosen->data().toString(), type, name);
+    });
 }
 
 void choose(const QString& item, QLabel* searchType, QLabel* display)
