@@ -7,6 +7,14 @@
 #include <QPainter>
 #include <QUrl>
 
+QFont designFont(const QString& family, int size, bool bold)
+{
+    QFont font(family);
+    font.setPixelSize(size);
+    font.setBold(bold);
+    return font;
+}
+
 BevelButton::BevelButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent)
 {
     setFlat(false);

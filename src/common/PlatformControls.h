@@ -5,11 +5,16 @@
 // calendar.
 
 #include <QCalendarWidget>
+#include <QFont>
 #include <QDateEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWidget>
+
+// A font of the window layouts, which were drawn with one point to the pixel: captions keep
+// that size so that they fit their controls on any screen.
+QFont designFont(const QString& family, int size, bool bold = false);
 
 // A flat push button with a thin bevel, as the launcher and the date entries use.
 class BevelButton : public QPushButton {

@@ -53,16 +53,6 @@ QWidget* obtain(const char* className)
     return WorkWindows::fetch(QLatin1String(className));
 }
 
-// The layout was drawn with one point to the pixel; its captions keep that size so that
-// they fit their controls on any screen.
-QFont designFont(const QString& family, int size, bool bold = false)
-{
-    QFont font(family);
-    font.setPixelSize(size);
-    font.setBold(bold);
-    return font;
-}
-
 const char* const kButtonStyle =
     "BevelButton { color: black; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
     "stop:0 #fdfdfd, stop:1 #d4d9df); border: 1px solid #6f7b88; border-radius: 2px; "
