@@ -1,6 +1,7 @@
 #include "common/CalendarDate.h"
 
 #include "common/CW.h"
+#include "common/Dates.h"
 #include "common/Money.h"
 
 CalendarDate::CalendarDate(QWidget* parent) : QWidget(parent)
@@ -22,7 +23,7 @@ CalendarDate::CalendarDate(QWidget* parent) : QWidget(parent)
 
 void CalendarDate::NewDate_Open()
 {
-    NewDate->setDateValue(QDateTime::currentDateTime());
+    NewDate->setDateValue(Dates::now());
 }
 
 qint64 CalendarDate::datePart(const QString& text, int part)

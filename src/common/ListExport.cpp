@@ -66,8 +66,8 @@ void ListExport(ListControl& list)
         Prompt::beep();
         return;
     }
-    const QString path = askWhere(list.name() + QLatin1Char('_') +
-                                  Dates::sqlDate(QDate::currentDate()) + QStringLiteral(".txt"));
+    const QString path = askWhere(list.name() + QLatin1Char('_') + Dates::sqlDate(Dates::today()) +
+                                  QStringLiteral(".txt"));
     if (path.isEmpty())
         return;
     if (writeList(path, list, list.headingsVisible()))
@@ -83,8 +83,8 @@ namespace QZM {
 
 bool WriteTabTextFile(ListControl& list)
 {
-    const QString path = askWhere(QStringLiteral("Meal Stats ") +
-                                  Dates::sqlDate(QDate::currentDate()) + QStringLiteral(".txt"));
+    const QString path = askWhere(QStringLiteral("Meal Stats ") + Dates::sqlDate(Dates::today()) +
+                                  QStringLiteral(".txt"));
     if (path.isEmpty())
         return true;
     if (!writeList(path, list, true))
