@@ -280,7 +280,9 @@ bool UploadCURL::send(const SmtpAccount& account, const MailMessage& message)
     curl_multi_setopt(t.multi, CURLMOPT_SOCKETDATA, &t);
     curl_multi_setopt(t.multi, CURLMOPT_TIMERFUNCTION, &Transfer::onTimer);
     curl_multi_setopt(t.multi, CURLMOPT_TIMERDATA, &t);
-    // Adding the handle sets the timer; the transfer starts from the event loop.
+    // Adding the handle sets the timer; the transfer starts from the event loop. (libcurl
+    // waits for the server's answer to the end of the message inside that one step, so the
+    // loop pauses for that answer.)
     if (curl_multi_add_handle(t.multi, t.easy) != CURLM_OK) {
         QMetaObject::invokeMethod(
             this, [this] { finish(CURLE_FAILED_INIT); }, Qt::QueuedConnection);
