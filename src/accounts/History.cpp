@@ -72,12 +72,19 @@ QTreeWidgetItem* historyRow(const QStringList& cells)
     return item;
 }
 
-// The list's own ascending sort by last name, its heading marked as the sorted one.
+// The list's own ascending sort by last name, its heading marked as the sorted one. Rows
+// that came in that order already (the queries order by Last) stay as they are.
 void sortByLast(SortableListbox* list)
 {
     list->header()->setSortIndicatorShown(true);
     list->header()->setSortIndicator(1, Qt::AscendingOrder);
-    list->sortItems(1, Qt::AscendingOrder);
+    for (int row = 1; row < list->topLevelItemCount(); ++row) {
+        // The list's own comparison: case-sensitive text.
+        if (list->topLevelItem(row - 1)->text(1).compare(list->topLevelItem(row)->text(1)) > 0) {
+            list->sortItems(1, Qt::AscendingOrder);
+            return;
+        }
+    }
 }
 
 void setWidths(SortableListbox* list, const std::vector<double>& shares)
@@ -538,10 +545,14 @@ void History::BeginHistorySearch_Action()
     const QString d = dayText(SingleDaySearch);
     EmailHistory->setVisible(false);
     HName->setText(QStringLiteral("All history for ") + Dates::longDate(day));
+    // Every text that begins with the day lies below the day text with its last digit raised:
+    // the range lets the date index find the day among years of rows.
+    QString above = d;
+    above.back() = QChar(above.back().unicode() + 1);
     const auto rs = App().RDB->DisplayHistory(
-        QStringLiteral("Select rowid, * from History where TransDate LIKE ? ESCAPE '\\' order by "
-                       "TransDate, TransNumber"),
-        {KVB::LikePrefix(d)});
+        QStringLiteral("Select rowid, * from History where TransDate LIKE ? ESCAPE '\\' and "
+                       "TransDate >= ? and TransDate < ? order by TransDate, TransNumber"),
+        {KVB::LikePrefix(d), d, above});
     if (!rs) {
         Clear();
         Prompt::beep();

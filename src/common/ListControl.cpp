@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <algorithm>
 #include <type_traits>
 
 namespace {
@@ -59,6 +60,40 @@ template <class Widget> void WidgetList<Widget>::addRow(const QString& firstCell
         item->setText(0, firstCell);
         m_widget.addTopLevelItem(item);
     }
+    m_widget.setSortingEnabled(sorting);
+}
+
+void ListControl::addRows(const QList<QStringList>& rows)
+{
+    for (const QStringList& cells : rows) {
+        addRow(cells.value(0));
+        for (int c = 1; c < cells.size(); ++c)
+            setCell(lastIndex(), c, cells[c]);
+    }
+}
+
+template <class Widget> void WidgetList<Widget>::addRows(const QList<QStringList>& rows)
+{
+    const bool sorting = m_widget.isSortingEnabled();
+    m_widget.setSortingEnabled(false);
+    m_widget.setUpdatesEnabled(false);
+    const int columns = m_widget.columnCount();
+    if constexpr (isTable<Widget>) {
+        int row = m_widget.rowCount();
+        m_widget.setRowCount(row + int(rows.size()));
+        for (const QStringList& cells : rows) {
+            for (int c = 0; c < std::min(int(cells.size()), columns); ++c)
+                m_widget.setItem(row, c, new QTableWidgetItem(cells[c]));
+            ++row;
+        }
+    } else {
+        QList<QTreeWidgetItem*> items;
+        items.reserve(rows.size());
+        for (const QStringList& cells : rows)
+            items << new QTreeWidgetItem(cells.mid(0, columns));
+        m_widget.addTopLevelItems(items);
+    }
+    m_widget.setUpdatesEnabled(true);
     m_widget.setSortingEnabled(sorting);
 }
 

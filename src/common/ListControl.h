@@ -4,7 +4,9 @@
 // row, headings, visibility and text size. Adapters give the program's list widgets this shape,
 // so an operation that fills or reads a list works on whichever widget a window uses.
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class QTableWidget;
@@ -22,6 +24,8 @@ public:
     // Appends a row whose first cell holds the text; lastIndex() is then that row.
     virtual void addRow(const QString& firstCell) = 0;
     virtual int lastIndex() const = 0;
+    // Appends rows of cells in one step (a long fill without a repaint per row).
+    virtual void addRows(const QList<QStringList>& rows);
     // Cells outside the list read as empty; writes outside it are ignored.
     virtual QString cell(int row, int column) const = 0;
     virtual void setCell(int row, int column, const QString& text) = 0;
@@ -47,6 +51,7 @@ public:
     void removeAllRows() override;
     void addRow(const QString& firstCell) override;
     int lastIndex() const override { return rowCount() - 1; }
+    void addRows(const QList<QStringList>& rows) override;
     QString cell(int row, int column) const override;
     void setCell(int row, int column, const QString& text) override;
     QVariant rowTag(int row) const override;

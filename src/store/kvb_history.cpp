@@ -106,12 +106,12 @@ void KVB::DisplayHistoryList(const QString& selection, const QVariantList& param
         const int id = rows->columnIndex(u"ID");
         const int last = rows->columnIndex(u"Last");
         const int first = rows->columnIndex(u"First");
-        for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-            list.addRow(rows->text(id));
-            list.setCell(list.lastIndex(), 1, rows->text(last));
-            list.setCell(list.lastIndex(), 2, rows->text(first));
-            QCoreApplication::processEvents();
-        }
+        // Every student of a school is listed: the rows go in as one fill.
+        QList<QStringList> cells;
+        cells.reserve(rows->rowCount());
+        for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+            cells << QStringList{rows->text(id), rows->text(last), rows->text(first)};
+        list.addRows(cells);
     }
     list.setTextSize(size);
     list.setVisible(true);

@@ -59,6 +59,8 @@ protected:
     {
         History* window = History::shared();
         window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
         return window;
     }
 

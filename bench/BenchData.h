@@ -1,0 +1,220 @@
+#pragma once
+
+// The generated data file of the benchmarks: 50,000 students, 5,000 families, 1,000,000
+// history rows and 5,000 pending lunches, made once per run in a temporary program folder and
+// opened in the store, with raw SQLite helpers for the baselines.
+
+#include "app/App.h"
+#include "common/Paths.h"
+#include "common/Prompt.h"
+#include "store/KVB.h"
+#include "store/Schema.h"
+
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+constexpr int kStudents = 50000;
+constexpr int kHistoryRows = 1000000;
+constexpr int kFamilies = 5000; // two members each: students 1 to 10,000
+constexpr int kPendingLunches = 5000;
+const char* const kStatuses[] = {"F", "R", "R2", "P1", "P2", "P3", "A"};
+
+// Prompts have no one to answer them here: messages are counted, questions continue.
+class SilentResponder : public Prompt::Responder {
+public:
+    int messages = 0;
+    void message(const QString& text, Prompt::Icon) override
+    {
+        // The end of a run says it posted; anything else is worth seeing once or twice.
+        if (text.startsWith(QStringLiteral("The Meal Report was posted successfully")))
+            return;
+        if (++messages <= 3)
+            std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+    Prompt::Choice question(const Prompt::Question&) override { return Prompt::Choice::Default; }
+    QString saveFile(const Prompt::FileRequest&) override { return {}; }
+    QString openFile(const Prompt::FileRequest&) override { return {}; }
+    QString chooseFolder(const Prompt::FileRequest&) override { return {}; }
+    bool pageSetup(QPrinter*) override { return false; }
+    bool printDialog(QPrinter*) override { return false; }
+    void beep() override {}
+    void openUrl(const QUrl&) override {}
+    void quit(int) override {}
+    int runModal(QDialog*) override { return 0; }
+};
+
+inline void check(int rc, sqlite3* db, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+inline void exec(sqlite3* db, const char* sql)
+{
+    check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
+}
+
+// One prepared statement, bound and stepped per row.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : m_db(db)
+    {
+        check(sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr), db, sql);
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement& bind(int i, sqlite3_int64 v)
+    {
+        sqlite3_bind_int64(m_stmt, i, v);
+        return *this;
+    }
+    Statement& bind(int i, double v)
+    {
+        sqlite3_bind_double(m_stmt, i, v);
+        return *this;
+    }
+    Statement& bind(int i, const std::string& v)
+    {
+        sqlite3_bind_text(m_stmt, i, v.c_str(), int(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    int step()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        check(rc, m_db, "step");
+        return rc;
+    }
+    void run()
+    {
+        step();
+        sqlite3_reset(m_stmt);
+    }
+    sqlite3_stmt* get() { return m_stmt; }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+inline std::string pendingDate(int i)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "2022-04-07 %02d:%02d:%02d", 7 + i / 3600, i / 60 % 60,
+                  i % 60);
+    return text;
+}
+
+// Appends the pending lunches of students 1 to 5,000 and one deposit for each family.
+inline void queuePending(sqlite3* db)
+{
+    exec(db, "BEGIN");
+    Statement meal(db, "INSERT INTO Meal (MealAmt, AlaCarte, MealID, MealName, MealTrans, "
+                       "MealDate, TransNumber, MealType) VALUES ('Meal', '', ?, ?, 1, ?, ?, 'L')");
+    for (int i = 1; i <= kPendingLunches; ++i)
+        meal.bind(1, std::to_string(i))
+            .bind(2, "Student " + std::to_string(i))
+            .bind(3, pendingDate(i))
+            .bind(4, sqlite3_int64(i))
+            .run();
+    exec(db, "COMMIT");
+}
+
+struct DataFile {
+    QTemporaryDir dir;
+    QString path;
+    SilentResponder responder;
+    std::unique_ptr<class App> previous;
+
+    DataFile()
+    {
+        if (!dir.isValid())
+            throw std::runtime_error("no temporary folder");
+        Paths::setProgramFolder(dir.path());
+        Paths::setDocumentsFolder(dir.path());
+        path = dir.filePath(QStringLiteral("QZD2011.kvb"));
+        generate();
+        Prompt::install(&responder);
+        installApp(std::make_unique<class App>());
+        class App& app = App();
+        for (int row = 0; row <= 9; ++row)
+            app.RatesLunch[size_t(row)] = QString::number(0.25 * row + 0.40, 'f', 2);
+        app.Transaction = QStringLiteral("Lunch");
+        app.RdbDataFile = QStringLiteral("QZD2011.kvb");
+        app.RDB = std::make_unique<KVB>();
+        app.RDB->OpenNewData();
+        if (!app.RDB->isOpen())
+            throw std::runtime_error("the data file did not open");
+    }
+
+    void generate()
+    {
+        sqlite3* db = nullptr;
+        check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
+        QStringList indexes;
+        for (const QString& statement : Schema::createScript()) {
+            if (statement.startsWith(QStringLiteral("CREATE INDEX"), Qt::CaseInsensitive))
+                indexes << statement;
+            else
+                exec(db, statement.toUtf8().constData());
+        }
+        std::mt19937 random(7);
+        exec(db, "BEGIN");
+        {
+            Statement student(db,
+                              "INSERT INTO Students (ID, First, Last, Balance, Status, "
+                              "Breakfasts, Lunches, Milks, Snacks, Ala_Carte, Track, "
+                              "FamilyID, Extra) VALUES (?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 1, ?, '')");
+            for (int id = 1; id <= kStudents; ++id) {
+                const int family = id <= 2 * kFamilies ? (id + 1) / 2 : 0;
+                student.bind(1, sqlite3_int64(id))
+                    .bind(2, "First" + std::to_string(id))
+                    .bind(3, "Last" + std::to_string(id % 997))
+                    .bind(4, double(int(random() % 5000)) / 100.0)
+                    .bind(5, std::string(kStatuses[id % 7]))
+                    .bind(6, sqlite3_int64(family))
+                    .run();
+            }
+            Statement family(db, "INSERT INTO Families (FamilyID, First, Last, Students, "
+                                 "Family_Amt, Dep_Total) VALUES (?, 'Pat', ?, ?, 20, '')");
+            for (int f = 1; f <= kFamilies; ++f)
+                family.bind(1, sqlite3_int64(f))
+                    .bind(2, "Family" + std::to_string(f))
+                    .bind(3, "2:" + std::to_string(2 * f - 1) + ":" + std::to_string(2 * f))
+                    .run();
+            Statement history(db, "INSERT INTO History (Amount, Balance, HistoryID, Trans, "
+                                  "MealDate, TransNumber, AlaCarte, TransDate, Eligibility) "
+                                  "VALUES ('2.50', '10.00', ?, 'L', ?, ?, '', ?, 'P')");
+            for (int i = 0; i < kHistoryRows; ++i) {
+                char date[32];
+                std::snprintf(date, sizeof date, "2021-%02d-%02d 11:%02d:%02d", 1 + i % 12,
+                              1 + i % 28, i / 60 % 60, i % 60);
+                history.bind(1, sqlite3_int64(1 + random() % kStudents))
+                    .bind(2, std::string(date))
+                    .bind(3, sqlite3_int64(i % 500))
+                    .bind(4, std::string(date))
+                    .run();
+            }
+        }
+        exec(db, "COMMIT");
+        for (const QString& statement : indexes)
+            exec(db, statement.toUtf8().constData());
+        queuePending(db);
+        sqlite3_close(db);
+    }
+};
+
+inline DataFile& data()
+{
+    static DataFile file;
+    return file;
+}
+
+} // namespace bench
