@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <cmath>
+#include <numeric>
 
 namespace {
 const QString kAllHistory = QStringLiteral("All history");
@@ -87,9 +88,12 @@ void sortByLast(SortableListbox* list)
     }
 }
 
+// Column widths as shares of the list's width. Shares that add up to more than the whole are
+// scaled down to fit, keeping their proportions.
 void setWidths(SortableListbox* list, const std::vector<double>& shares)
 {
-    const int width = list->viewport()->width();
+    const double total = std::accumulate(shares.begin(), shares.end(), 0.0);
+    const double width = (list->width() - 2 * list->frameWidth()) / std::max(total, 1.0);
     for (size_t c = 0; c < shares.size(); ++c)
         list->setColumnWidth(int(c), int(width * shares[c]));
 }
