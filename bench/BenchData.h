@@ -1,8 +1,7 @@
 #pragma once
 
-// The generated data file of the benchmarks: 50,000 students, 5,000 families, 1,000,000
-// history rows and 5,000 pending lunches, made once per run in a temporary program folder and
-// opened in the store, with raw SQLite helpers for the baselines.
+// The generated data file the benchmarks run on (50,000 students, 1,000,000 history rows,
+// 5,000 families, 5,000 pending lunches) and the raw SQLite helpers of their baselines.
 
 #include "app/App.h"
 #include "common/Paths.h"
@@ -14,19 +13,19 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace bench {
 
-constexpr int kStudents = 50000;
-constexpr int kHistoryRows = 1000000;
-constexpr int kFamilies = 5000; // two members each: students 1 to 10,000
-constexpr int kPendingLunches = 5000;
-const char* const kStatuses[] = {"F", "R", "R2", "P1", "P2", "P3", "A"};
+inline constexpr int kStudents = 50000;
+inline constexpr int kHistoryRows = 1000000;
+inline constexpr int kFamilies = 5000; // two members each: students 1 to 10,000
+inline constexpr int kPendingLunches = 5000;
+inline const char* const kStatuses[] = {"F", "R", "R2", "P1", "P2", "P3", "A"};
 
 // Prompts have no one to answer them here: messages are counted, questions continue.
 class SilentResponder : public Prompt::Responder {
@@ -104,6 +103,38 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
+// A program folder of its own with the data file's path; a benchmark generates the file with
+// raw SQLite, then opens it as the store of a fresh application object.
+struct BenchFolder {
+    QTemporaryDir dir;
+    QString path;
+    SilentResponder responder;
+
+    BenchFolder()
+    {
+        if (!dir.isValid())
+            throw std::runtime_error("no temporary folder");
+        Paths::setProgramFolder(dir.path());
+        Paths::setDocumentsFolder(dir.path());
+        path = dir.filePath(QStringLiteral("QZD2011.kvb"));
+    }
+
+    // `prepare` sets what the application reads before the store opens.
+    void openStore(const std::function<void(class App&)>& prepare = {})
+    {
+        Prompt::install(&responder);
+        installApp(std::make_unique<class App>());
+        class App& app = App();
+        if (prepare)
+            prepare(app);
+        app.RdbDataFile = QStringLiteral("QZD2011.kvb");
+        app.RDB = std::make_unique<KVB>();
+        app.RDB->OpenNewData();
+        if (!app.RDB->isOpen())
+            throw std::runtime_error("the data file did not open");
+    }
+};
+
 inline std::string pendingDate(int i)
 {
     char text[32];
@@ -127,31 +158,15 @@ inline void queuePending(sqlite3* db)
     exec(db, "COMMIT");
 }
 
-struct DataFile {
-    QTemporaryDir dir;
-    QString path;
-    SilentResponder responder;
-    std::unique_ptr<class App> previous;
-
+struct DataFile : BenchFolder {
     DataFile()
     {
-        if (!dir.isValid())
-            throw std::runtime_error("no temporary folder");
-        Paths::setProgramFolder(dir.path());
-        Paths::setDocumentsFolder(dir.path());
-        path = dir.filePath(QStringLiteral("QZD2011.kvb"));
         generate();
-        Prompt::install(&responder);
-        installApp(std::make_unique<class App>());
-        class App& app = App();
-        for (int row = 0; row <= 9; ++row)
-            app.RatesLunch[size_t(row)] = QString::number(0.25 * row + 0.40, 'f', 2);
-        app.Transaction = QStringLiteral("Lunch");
-        app.RdbDataFile = QStringLiteral("QZD2011.kvb");
-        app.RDB = std::make_unique<KVB>();
-        app.RDB->OpenNewData();
-        if (!app.RDB->isOpen())
-            throw std::runtime_error("the data file did not open");
+        openStore([](class App& app) {
+            for (int row = 0; row <= 9; ++row)
+                app.RatesLunch[size_t(row)] = QString::number(0.25 * row + 0.40, 'f', 2);
+            app.Transaction = QStringLiteral("Lunch");
+        });
     }
 
     void generate()

@@ -4,14 +4,18 @@
 // statements in one transaction, measured in the same run.
 
 #include "BenchData.h"
+
 #include "common/ListControl.h"
 #include "store/SqliteConnection.h"
 
+#include <QApplication>
 #include <benchmark/benchmark.h>
 
-namespace {
+#include <vector>
 
 using namespace bench;
+
+namespace {
 
 // A list held in memory: what a report window's list holds, without a widget.
 class MemoryList : public ListControl {
@@ -211,3 +215,23 @@ void BM_RawSqlitePostLunches(benchmark::State& state)
 BENCHMARK(BM_RawSqlitePostLunches)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    // The statistics benchmarks drive a real window.
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    try {
+        std::fprintf(stderr, "generating %d students, %d history rows...\n", kStudents,
+                     kHistoryRows);
+        data();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    installApp(nullptr);
+    Prompt::install(nullptr);
+    return 0;
+}

@@ -1,6 +1,6 @@
 // Platewell: the school food-service office program.
 
-#include "accounts/History.h"
+#include "accounts/AccountWindows.h"
 #include "app/App.h"
 #include "app/Menu.h"
 #include "common/FileTypes.h"
@@ -23,8 +23,8 @@ int main(int argc, char* argv[])
     // The one menubar and the application's handlers exist before any window.
     App().MenuBar = Menu();
     App::_ApplicationAddMenuHandlers();
-    // The working windows that are built; the others open their stand-ins.
-    History::provide();
+    // The working windows built so far replace their stand-ins.
+    AccountWindows::provide();
     QObject::connect(&qt, &QCoreApplication::aboutToQuit, [] { App().Event_Close(); });
     // Start-up runs inside the event loop, so a quit anywhere in it ends the loop.
     QTimer::singleShot(0, [] { App().Event_Open(); });

@@ -6,8 +6,8 @@
 
 #include "accounts/AlaCarteText.h"
 #include "app/App.h"
-#include "app/WorkWindows.h"
 #include "common/Dates.h"
+#include "common/FieldEvents.h"
 #include "common/GeneralUtils.h"
 #include "common/KeyDownFilter.h"
 #include "common/ListControl.h"
@@ -23,7 +23,6 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <cmath>
-#include <numeric>
 
 namespace {
 const QString kAllHistory = QStringLiteral("All history");
@@ -88,14 +87,12 @@ void sortByLast(SortableListbox* list)
     }
 }
 
-// Column widths as shares of the list's width. Shares that add up to more than the whole are
-// scaled down to fit, keeping their proportions.
-void setWidths(SortableListbox* list, const std::vector<double>& shares)
+// Column widths as shares of the list's width; `resizable` lets the user widen them.
+void setWidths(SortableListbox* list, const QString& shares, bool resizable)
 {
-    const double total = std::accumulate(shares.begin(), shares.end(), 0.0);
-    const double width = (list->width() - 2 * list->frameWidth()) / std::max(total, 1.0);
-    for (size_t c = 0; c < shares.size(); ++c)
-        list->setColumnWidth(int(c), int(width * shares[c]));
+    ColumnWidths(list->header(), list->width() - 2 * list->frameWidth(), shares);
+    if (resizable)
+        list->header()->setSectionResizeMode(QHeaderView::Interactive);
 }
 } // namespace
 
@@ -106,11 +103,6 @@ History* History::shared()
     if (History* open = Windows::find<History>())
         return open;
     return new History;
-}
-
-void History::provide()
-{
-    WorkWindows::provide(QStringLiteral("History"), [] { return shared(); });
 }
 
 History::History() : QWidget(nullptr, Qt::Window)
@@ -125,7 +117,6 @@ History::History() : QWidget(nullptr, Qt::Window)
     PrintAlaCarte_Open();
     FamilyList_Open();
     StudentList_Open();
-    PictureButton1_Open();
     Windows::add(this);
     Event_Open();
 }
@@ -144,15 +135,17 @@ void History::Layout()
 void History::CreateControls()
 {
     using A = Anchors;
+    m_anchors = new Anchors(this, QSize(1039, 650));
     const QString helvetica = QStringLiteral("Helvetica");
     const QString system = QApplication::font().family();
     const QFont helvetica14 = designFont(helvetica, 14);
     // A control on the window, kept at its distance to the edges it is anchored to.
-    const auto onWindow = [this](QWidget* control, const char* name, QRect at, A::Edges edges,
+    const auto onWindow = [this](QWidget* control, const char* name, QRect at, int edges,
                                  const QFont& font) {
         control->setObjectName(QLatin1String(name));
         control->setFont(font);
-        m_anchors.place(control, at, edges);
+        control->setGeometry(at);
+        m_anchors->add(control, edges);
     };
     // A control in a group box: the layout gives window coordinates.
     const auto inBox = [](QGroupBox* box, QWidget* control, const char* name, QRect at,
@@ -266,7 +259,6 @@ void History::CreateControls()
     FamilyList->setSelectionMode(QAbstractItemView::SingleSelection);
     StudentList->setColumnCount(3);
     StudentList->setSelectionMode(QAbstractItemView::SingleSelection);
-    StudentList->header()->setSectionResizeMode(QHeaderView::Fixed);
     StudentList->header()->setSectionsMovable(false);
 
     // Only BevelButton2 of the bevel buttons takes the focus; labels never do.
@@ -296,30 +288,28 @@ void History::CreateControls()
     connect(ClearHistory, &QPushButton::clicked, this, &History::ClearHistory_Action);
     connect(PrintHistory, &QPushButton::clicked, this, &History::PrintHistory_Action);
     HistoryList->SortColumn = [this](int column) { return HistoryList_SortColumn(column); };
-    connect(HistoryList, &SortableListbox::DoubleClick, this, &History::HistoryList_DoubleClick);
+    FieldEvents::onDoubleClick(HistoryList, [this](int) { HistoryList_DoubleClick(); });
     connect(EmailHistory, &QPushButton::clicked, this, &History::EmailHistory_Action);
     connect(ShowAlaCarte, &QPushButton::clicked, this, &History::ShowAlaCarte_Action);
     connect(HideAlaCarte, &QPushButton::clicked, this, &History::HideAlaCarte_Action);
     connect(BevelButton1, &QPushButton::clicked, this, &History::BevelButton1_Action);
     FamilyList->SortColumn = [this](int column) { return FamilyList_SortColumn(column); };
-    connect(FamilyList, &SortableListbox::DoubleClick, this, &History::FamilyList_DoubleClick);
+    FieldEvents::onDoubleClick(FamilyList, [this](int) { FamilyList_DoubleClick(); });
     StudentList->SortColumn = [this](int column) { return StudentList_SortColumn(column); };
-    connect(StudentList, &SortableListbox::DoubleClick, this, &History::StudentList_DoubleClick);
+    FieldEvents::onDoubleClick(StudentList, [this](int) { StudentList_DoubleClick(); });
     KeyDownFilter::install(FindStudent,
                            [this](const QString& key) { return FindStudent_KeyDown(key); });
     KeyDownFilter::install(FindName, [this](const QString& key) { return FindName_KeyDown(key); });
-    connect(PictureButton1, &QToolButton::clicked, this, &History::PictureButton1_Action);
     connect(BevelButton2, &QPushButton::clicked, this, &History::BevelButton2_Action);
 }
 
 void History::resizeEvent(QResizeEvent* event)
 {
+    // The anchors have placed the lists; their columns keep the layout's proportions.
     QWidget::resizeEvent(event);
-    m_anchors.apply(size());
-    // The proportions of the layout; the last column takes what is left.
-    setWidths(HistoryList, {0.16, 0.25, 0.12, 0.12, 0.12, 0.24});
-    setWidths(StudentList, {0.25, 0.40, 0.35});
-    setWidths(FamilyList, {1.0 / 3, 1.0 / 3, 1.0 / 3});
+    setWidths(HistoryList, QStringLiteral("16%,25%,12%,12%,12%,24%"), true);
+    setWidths(StudentList, QStringLiteral("25%,40%,35%"), false);
+    setWidths(FamilyList, QString(), true);
 }
 
 bool History::eventFilter(QObject* watched, QEvent* event)
@@ -369,16 +359,6 @@ void History::closeEvent(QCloseEvent* event)
     event->accept();
     // Gone from the program's windows now, not when it is deleted.
     Windows::remove(this);
-}
-
-void History::PictureButton1_Open()
-{
-    // The help mark is the button's own picture.
-}
-
-void History::PictureButton1_Action()
-{
-    PictureButton1->openManualPage();
 }
 
 // ---- Account lists and name search --------------------------------------------------------
@@ -465,46 +445,38 @@ bool History::FindName_KeyDown(const QString& key)
 
 void History::StudentList_DoubleClick()
 {
-    if (StudentList->ListIndex() < 0) {
-        Prompt::beep();
-        return;
-    }
-    ShowClicked(StudentList->Cell(StudentList->ListIndex(), 0));
-    if (StudentList->ListIndex() < 0) {
-        Prompt::beep();
-        return;
-    }
-    class App& app = App();
-    app.RDB->GetSingleRecord(StudentList->Cell(StudentList->ListIndex(), 0));
-    HName->setText(app.First + QLatin1Char(' ') + app.Last);
-    HID->setText(app.ID);
-    if (app.email.size() < 6) {
-        EmailHistory->setVisible(false);
-    } else {
-        app.historyemail = app.email;
-        EmailHistory->setVisible(true);
-    }
+    showPicked(StudentList, &KVB::GetSingleRecord,
+               {&App::First, &App::Last, &App::ID, &App::email});
 }
 
 void History::FamilyList_DoubleClick()
 {
-    if (FamilyList->ListIndex() < 0) {
+    showPicked(FamilyList, &KVB::FamilyGet,
+               {&App::FamFirst, &App::FamLast, &App::FamID, &App::FamEmail});
+}
+
+void History::showPicked(SortableListbox* list, void (KVB::*load)(const QString&),
+                         const PickedAccount& picked)
+{
+    if (list->ListIndex() < 0) {
         Prompt::beep();
         return;
     }
-    ShowClicked(FamilyList->Cell(FamilyList->ListIndex(), 0));
-    if (FamilyList->ListIndex() < 0) {
+    ShowClicked(list->Cell(list->ListIndex(), 0));
+    // The history came first; the account's own texts are read after it.
+    if (list->ListIndex() < 0) {
         Prompt::beep();
         return;
     }
     class App& app = App();
-    app.RDB->FamilyGet(FamilyList->Cell(FamilyList->ListIndex(), 0));
-    HName->setText(app.FamFirst + QLatin1Char(' ') + app.FamLast);
-    HID->setText(app.FamID);
-    if (app.FamEmail.size() < 6) {
+    (app.RDB.get()->*load)(list->Cell(list->ListIndex(), 0));
+    HName->setText(app.*picked.first + QLatin1Char(' ') + app.*picked.last);
+    HID->setText(app.*picked.id);
+    const QString& email = app.*picked.email;
+    if (email.size() < 6) {
         EmailHistory->setVisible(false);
     } else {
-        app.historyemail = app.FamEmail;
+        app.historyemail = email;
         EmailHistory->setVisible(true);
     }
 }

@@ -23,6 +23,8 @@
 #include <QWidget>
 #include <memory>
 
+class App;
+class KVB;
 class PageGraphics;
 class RecordSet;
 class UploadCURL;
@@ -33,8 +35,6 @@ public:
     // The one window: the existing one, shown or hidden, or a new one that has run its
     // opening. Callers show it.
     static History* shared();
-    // Makes the history viewer the "History" working window of the launcher and the menus.
-    static void provide();
 
     // ---- Controls, in creation order -----------------------------------------------------
     QGroupBox* GroupBox2 = nullptr;
@@ -72,6 +72,7 @@ public:
     QLabel* Label2 = nullptr;
     QRadioButton* PrintOnly = nullptr;
     QLineEdit* PrintQtY = nullptr;
+    // Shows the help mark and opens the manual's page for the window's title by itself.
     EHPictureButton* PictureButton1 = nullptr;
     BevelButton* BevelButton2 = nullptr;
 
@@ -106,8 +107,6 @@ public:
     void StudentList_DoubleClick();
     bool FindStudent_KeyDown(const QString& key);
     bool FindName_KeyDown(const QString& key);
-    void PictureButton1_Open();
-    void PictureButton1_Action();
     void BevelButton2_Action();
 
     // ---- Methods -------------------------------------------------------------------------
@@ -139,10 +138,21 @@ private:
     void CreateControls();
     // The date text (year-month-day) of a date entry.
     static QString dayText(const CalendarDate* entry);
+    // Where the current student's or family's texts stand in App.
+    struct PickedAccount {
+        QString App::*first;
+        QString App::*last;
+        QString App::*id;
+        QString App::*email;
+    };
+    // The shared road of the two double-clicks: the account's history, then its name, number
+    // and address as the store's look-up leaves them in App.
+    void showPicked(SortableListbox* list, void (KVB::*load)(const QString&),
+                    const PickedAccount& picked);
     // The shared road of the two name searches.
     bool nameSearch(QLineEdit* field, SortableListbox* list, const QString& key);
     void fillFamilies(const QString& sql, const QVariantList& params = {});
     void fillStudents(const QString& sql, const QVariantList& params = {});
 
-    Anchors m_anchors{QSize(1039, 650)};
+    Anchors* m_anchors = nullptr;
 };

@@ -1,33 +1,56 @@
 #include "common/Anchors.h"
 
-#include <QWidget>
+#include <QEvent>
 
-void Anchors::place(QWidget* control, const QRect& design, Edges edges)
+Anchors::Anchors(QWidget* host, const QSize& designSize)
+    : QObject(host), m_host(host), m_designSize(designSize)
 {
-    control->setGeometry(design);
-    m_entries.push_back({control, design, edges});
+    host->installEventFilter(this);
 }
 
-void Anchors::apply(QSize size) const
+void Anchors::add(QWidget* control, int edges)
 {
-    const int dw = size.width() - m_design.width();
-    const int dh = size.height() - m_design.height();
-    for (const Entry& entry : m_entries) {
-        if (!entry.control)
-            continue;
-        QRect at = entry.design;
-        if (entry.edges.testFlag(Right)) {
-            if (entry.edges.testFlag(Left))
-                at.setWidth(at.width() + dw);
-            else
-                at.moveLeft(at.left() + dw);
-        }
-        if (entry.edges.testFlag(Bottom)) {
-            if (entry.edges.testFlag(Top))
-                at.setHeight(at.height() + dh);
-            else
-                at.moveTop(at.top() + dh);
-        }
-        entry.control->setGeometry(at);
+    m_controls.push_back({control, control->geometry(), edges});
+}
+
+QRect Anchors::place(const QRect& design, int edges, const QSize& designSize, const QSize& size)
+{
+    // One axis: the start and length for a host length, from the distances to both ends.
+    const auto axis = [](int start, int length, int designLength, int hostLength, bool first,
+                         bool second) {
+        const int toEnd = designLength - (start + length);
+        if (first && second)
+            return std::pair(start, std::max(0, hostLength - toEnd - start));
+        if (second)
+            return std::pair(hostLength - toEnd - length, length);
+        return std::pair(start, length);
+    };
+    const auto [x, width] = axis(design.x(), design.width(), designSize.width(), size.width(),
+                                 edges & Left, edges & Right);
+    const auto [y, height] = axis(design.y(), design.height(), designSize.height(), size.height(),
+                                  edges & Top, edges & Bottom);
+    return QRect(x, y, width, height);
+}
+
+void Anchors::move(QWidget* control, int x, int y)
+{
+    for (Anchored& a : m_controls) {
+        if (a.control == control)
+            a.design.translate(x - control->x(), y - control->y());
     }
+    control->move(x, y);
+}
+
+void Anchors::apply()
+{
+    const QSize size = m_host->size();
+    for (const Anchored& a : m_controls)
+        a.control->setGeometry(place(a.design, a.edges, m_designSize, size));
+}
+
+bool Anchors::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_host && event->type() == QEvent::Resize)
+        apply();
+    return QObject::eventFilter(watched, event);
 }

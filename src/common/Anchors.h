@@ -1,38 +1,43 @@
 #pragma once
 
-// Controls that keep their distance to the window edges they are anchored to: anchored left
-// only, a control stays put; right only, it follows the right edge; left and right, it
-// stretches with the width; the same for top and bottom. Distances are those of the design
-// size, so the window's content area at that size is the reference.
+// Keeps controls at fixed distances from the edges of the window they are anchored to while
+// the window is resized. A control anchored left and right stretches with the width, one
+// anchored right alone moves with the right edge, one with neither keeps its left; likewise
+// top and bottom. The distances are those of the design layout.
 
-#include <QFlags>
-#include <QPointer>
+#include <QObject>
 #include <QRect>
 #include <QSize>
+#include <QWidget>
 #include <vector>
 
-class QWidget;
-
-class Anchors {
+class Anchors : public QObject {
+    Q_OBJECT
 public:
     enum Edge { Left = 1, Top = 2, Right = 4, Bottom = 8 };
-    Q_DECLARE_FLAGS(Edges, Edge)
 
-    explicit Anchors(QSize designSize) : m_design(designSize) {}
+    // The controls are laid out for `host`, whose design size is `designSize`.
+    Anchors(QWidget* host, const QSize& designSize);
 
-    // Places the control at its design geometry and keeps it anchored from then on.
-    void place(QWidget* control, const QRect& design, Edges edges);
-    // Places every control for the content size (the window's resize event calls it).
-    void apply(QSize size) const;
+    // Anchors a control (a child of the host) at its present geometry, its design place.
+    void add(QWidget* control, int edges);
+    // Moves a control for good: its design place moves by as much, its size stays.
+    void move(QWidget* control, int x, int y);
+    // Lays every control out for the host's present size; a resize does this by itself.
+    void apply();
+    // Where a control anchored so at `design` stands in a host of `size`.
+    static QRect place(const QRect& design, int edges, const QSize& designSize, const QSize& size);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Entry {
-        QPointer<QWidget> control;
+    struct Anchored {
+        QWidget* control;
         QRect design;
-        Edges edges;
+        int edges;
     };
-    QSize m_design;
-    std::vector<Entry> m_entries;
+    QWidget* m_host;
+    QSize m_designSize;
+    std::vector<Anchored> m_controls;
 };
-
-Q_DECLARE_OPERATORS_FOR_FLAGS(Anchors::Edges)

@@ -1,5 +1,7 @@
 #include "common/KeyDownFilter.h"
 
+#include "common/FieldEvents.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
@@ -28,15 +30,14 @@ bool KeyDownFilter::offer(const QString& text)
 }
 
 namespace {
-// The key as text: the characters it types, or the control character of Tab and Backspace;
-// empty for a key that types nothing (arrows, Home, Ctrl with a letter).
-QString keyText(const QKeyEvent* key)
+// The key as the handler takes it: Tab and Backspace as their characters, a typed character
+// as itself; empty for a key that types nothing (arrows, Home, Ctrl with a letter), which
+// the field handles as usual.
+QString typedKey(const QKeyEvent* key)
 {
-    if (key->key() == Qt::Key_Tab)
-        return QStringLiteral("\t");
-    if (key->key() == Qt::Key_Backspace)
-        return QStringLiteral("\b");
-    const QString text = key->text();
+    const QString text = FieldEvents::keyText(*key);
+    if (text == QStringLiteral("\t") || text == QStringLiteral("\b"))
+        return text;
     for (const QChar c : text) {
         if (!c.isPrint())
             return {};
@@ -73,7 +74,7 @@ bool KeyDownFilter::eventFilter(QObject* watched, QEvent* event)
         }
         if (editsText(key))
             return true;
-        return offer(keyText(key));
+        return offer(typedKey(key));
     }
     case QEvent::InputMethod: {
         auto* input = static_cast<QInputMethodEvent*>(event);

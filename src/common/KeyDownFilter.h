@@ -1,9 +1,11 @@
 #pragma once
 
-// Hands every key a text field receives to the window's KeyDown handler before the field
-// sees it, Tab and Backspace included. Pasted and dropped text takes the same road, as one
-// key of that text, so nothing reaches the field except what the handler writes into it.
-// The handler answers true when it consumed the key; otherwise the field handles it.
+// The KeyDown handler of a search field whose text only the handler writes: every typed key
+// (as FieldEvents gives it), Tab and Backspace included, reaches the handler before the
+// field sees it, and pasted and dropped text takes the same road, as one key of that text.
+// Keys that type nothing (arrows, Home) are left to the field; Delete, Cut and Undo, which
+// would change the text behind the handler's back, do nothing. The handler answers true when
+// it consumed the key.
 
 #include <QObject>
 #include <QString>

@@ -3,8 +3,18 @@
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QTreeWidget>
-#include <algorithm>
 #include <type_traits>
+
+void ListControl::addRows(const std::vector<NewRow>& rows)
+{
+    for (const NewRow& row : rows) {
+        addRow(row.cells.value(0));
+        const int added = lastIndex();
+        for (int column = 1; column < row.cells.size(); ++column)
+            setCell(added, column, row.cells.at(column));
+        setRowTag(added, row.tag);
+    }
+}
 
 namespace {
 constexpr int kTagRole = Qt::UserRole;
@@ -48,8 +58,11 @@ template <class Widget> void WidgetList<Widget>::removeAllRows()
 template <class Widget> void WidgetList<Widget>::addRow(const QString& firstCell)
 {
     // Rows are added at the end; sorting while filling would move them away from lastIndex.
+    // Only a list that sorts itself is touched: switching sorting off also makes the
+    // headings unclickable, and a list that sorts on its own heading clicks needs them.
     const bool sorting = m_widget.isSortingEnabled();
-    m_widget.setSortingEnabled(false);
+    if (sorting)
+        m_widget.setSortingEnabled(false);
     if constexpr (isTable<Widget>) {
         const int row = m_widget.rowCount();
         m_widget.insertRow(row);
@@ -60,41 +73,27 @@ template <class Widget> void WidgetList<Widget>::addRow(const QString& firstCell
         item->setText(0, firstCell);
         m_widget.addTopLevelItem(item);
     }
-    m_widget.setSortingEnabled(sorting);
+    if (sorting)
+        m_widget.setSortingEnabled(true);
 }
 
-void ListControl::addRows(const QList<QStringList>& rows)
+template <class Widget> void WidgetList<Widget>::addRows(const std::vector<NewRow>& rows)
 {
-    for (const QStringList& cells : rows) {
-        addRow(cells.value(0));
-        for (int c = 1; c < cells.size(); ++c)
-            setCell(lastIndex(), c, cells[c]);
-    }
-}
-
-template <class Widget> void WidgetList<Widget>::addRows(const QList<QStringList>& rows)
-{
-    const bool sorting = m_widget.isSortingEnabled();
-    m_widget.setSortingEnabled(false);
-    m_widget.setUpdatesEnabled(false);
-    const int columns = m_widget.columnCount();
     if constexpr (isTable<Widget>) {
-        int row = m_widget.rowCount();
-        m_widget.setRowCount(row + int(rows.size()));
-        for (const QStringList& cells : rows) {
-            for (int c = 0; c < std::min(int(cells.size()), columns); ++c)
-                m_widget.setItem(row, c, new QTableWidgetItem(cells[c]));
-            ++row;
-        }
+        ListControl::addRows(rows);
     } else {
         QList<QTreeWidgetItem*> items;
-        items.reserve(rows.size());
-        for (const QStringList& cells : rows)
-            items << new QTreeWidgetItem(cells.mid(0, columns));
+        items.reserve(qsizetype(rows.size()));
+        for (const NewRow& row : rows) {
+            auto* item = new QTreeWidgetItem(row.cells.mid(0, m_widget.columnCount()));
+            item->setData(0, kTagRole, row.tag);
+            items << item;
+        }
+        const bool sorting = m_widget.isSortingEnabled();
+        m_widget.setSortingEnabled(false);
         m_widget.addTopLevelItems(items);
+        m_widget.setSortingEnabled(sorting);
     }
-    m_widget.setUpdatesEnabled(true);
-    m_widget.setSortingEnabled(sorting);
 }
 
 template <class Widget> QString WidgetList<Widget>::cell(int row, int column) const

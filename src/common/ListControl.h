@@ -4,10 +4,10 @@
 // row, headings, visibility and text size. Adapters give the program's list widgets this shape,
 // so an operation that fills or reads a list works on whichever widget a window uses.
 
-#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <vector>
 
 class QTableWidget;
 class QTreeWidget;
@@ -24,8 +24,13 @@ public:
     // Appends a row whose first cell holds the text; lastIndex() is then that row.
     virtual void addRow(const QString& firstCell) = 0;
     virtual int lastIndex() const = 0;
-    // Appends rows of cells in one step (a long fill without a repaint per row).
-    virtual void addRows(const QList<QStringList>& rows);
+    // Appends many rows in one pass (cells from the first column on, and the row's tag), so a
+    // long list is filled without a change notice per row.
+    struct NewRow {
+        QStringList cells;
+        QVariant tag;
+    };
+    virtual void addRows(const std::vector<NewRow>& rows);
     // Cells outside the list read as empty; writes outside it are ignored.
     virtual QString cell(int row, int column) const = 0;
     virtual void setCell(int row, int column, const QString& text) = 0;
@@ -50,8 +55,8 @@ public:
     int columnCount() const override { return m_widget.columnCount(); }
     void removeAllRows() override;
     void addRow(const QString& firstCell) override;
+    void addRows(const std::vector<NewRow>& rows) override;
     int lastIndex() const override { return rowCount() - 1; }
-    void addRows(const QList<QStringList>& rows) override;
     QString cell(int row, int column) const override;
     void setCell(int row, int column, const QString& text) override;
     QVariant rowTag(int row) const override;

@@ -8,7 +8,6 @@
 #include "common/QZM.h"
 #include "common/Dates.h"
 
-#include <QDate>
 #include <QFile>
 
 namespace {

@@ -4,8 +4,36 @@
 #include "common/Prompt.h"
 #include "common/QZM.h"
 
+#include <QAction>
+#include <QHeaderView>
+#include <QMenu>
 #include <QPainter>
 #include <QUrl>
+
+void ColumnWidths(QHeaderView* header, int listWidth, const QString& shares)
+{
+    const QStringList parts = shares.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const int columns = header->count();
+    int used = 0;
+    for (int c = 0; c < columns && c < parts.size(); ++c) {
+        const int width = listWidth * parts.at(c).trimmed().remove(QLatin1Char('%')).toInt() / 100;
+        header->resizeSection(c, width);
+        used += width;
+    }
+    const int rest = int(columns - parts.size());
+    for (int c = int(parts.size()); c < columns; ++c)
+        header->resizeSection(c, std::max(0, listWidth - used) / rest);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setStretchLastSection(rest > 0);
+}
+
+namespace {
+// Menu and button texts are shown as written: "&" is no mnemonic mark.
+QString literal(const QString& text)
+{
+    return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+} // namespace
 
 QFont designFont(const QString& family, int size, bool bold)
 {
@@ -19,6 +47,77 @@ BevelButton::BevelButton(const QString& caption, QWidget* parent) : QPushButton(
 {
     setFlat(false);
     setAutoDefault(false);
+}
+
+MenuButton::MenuButton(const QString& caption, QWidget* parent) : QToolButton(parent)
+{
+    setPopupMode(QToolButton::InstantPopup);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_menu = new QMenu(this);
+    setMenu(m_menu);
+    setCaption(caption);
+    connect(m_menu, &QMenu::triggered, this, [this](QAction* chosen) {
+        const qint64 position = m_menu->actions().indexOf(chosen);
+        if (position >= 0 && !chosen->isSeparator())
+            emit Action(position, chosen->data().toString());
+    });
+}
+
+void MenuButton::setCaption(const QString& caption)
+{
+    m_caption = caption;
+    setText(literal(caption));
+}
+
+void MenuButton::AddRow(const QString& text)
+{
+    QAction* row = m_menu->addAction(literal(text));
+    row->setData(text);
+}
+
+void MenuButton::AddSeparator()
+{
+    m_menu->addSeparator();
+}
+
+void MenuButton::AddRows(std::initializer_list<const char*> rows)
+{
+    for (const char* row : rows) {
+        if (QLatin1String(row) == QLatin1String("-"))
+            AddSeparator();
+        else
+            AddRow(QString::fromUtf8(row));
+    }
+}
+
+void MenuButton::DeleteAllRows()
+{
+    m_menu->clear();
+}
+
+qint64 MenuButton::RowCount() const
+{
+    return m_menu->actions().size();
+}
+
+QString MenuButton::RowText(qint64 position) const
+{
+    const QList<QAction*> rows = m_menu->actions();
+    return position >= 0 && position < rows.size() ? rows.at(position)->data().toString()
+                                                   : QString();
+}
+
+bool MenuButton::IsSeparator(qint64 position) const
+{
+    const QList<QAction*> rows = m_menu->actions();
+    return position >= 0 && position < rows.size() && rows.at(position)->isSeparator();
+}
+
+void MenuButton::Choose(qint64 position)
+{
+    const QList<QAction*> rows = m_menu->actions();
+    if (position >= 0 && position < rows.size() && !rows.at(position)->isSeparator())
+        rows.at(position)->trigger();
 }
 
 Canvas::Canvas(QWidget* parent) : QWidget(parent) {}

@@ -5,22 +5,64 @@
 // calendar.
 
 #include <QCalendarWidget>
-#include <QFont>
 #include <QDateEdit>
+#include <QFont>
 #include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWidget>
+#include <initializer_list>
 
-// A font of the window layouts, which were drawn with one point to the pixel: captions keep
-// that size so that they fit their controls on any screen.
+class QMenu;
+
+// The windows' layouts were drawn with one point to the pixel; their captions keep that size
+// so that they fit their controls on any screen. A missing family falls back to the closest.
 QFont designFont(const QString& family, int size, bool bold = false);
+
+class QHeaderView;
+
+// Sets a list's column widths from shares of its width ("8%,18%,5%"); the columns after the
+// last share divide what is left. The user cannot resize them.
+void ColumnWidths(QHeaderView* header, int listWidth, const QString& shares);
 
 // A flat push button with a thin bevel, as the launcher and the date entries use.
 class BevelButton : public QPushButton {
     Q_OBJECT
 public:
     explicit BevelButton(const QString& caption = QString(), QWidget* parent = nullptr);
+    // As a window layout makes it; the layout sets the caption.
+    explicit BevelButton(QWidget* parent) : BevelButton(QString(), parent) {}
+};
+
+// A bevel button that carries a drop-down menu: pressing it opens the menu, and the row the
+// user chooses is reported with its position (separators counted, from 0) and its text.
+class MenuButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit MenuButton(const QString& caption = QString(), QWidget* parent = nullptr);
+
+    QString Caption() const { return m_caption; }
+    void setCaption(const QString& caption);
+
+    void AddRow(const QString& text);
+    void AddSeparator();
+    // Fixed rows in order; a row "-" is a separator.
+    void AddRows(std::initializer_list<const char*> rows);
+    void DeleteAllRows();
+    // Rows of the menu, separators included; a separator's text is empty.
+    qint64 RowCount() const;
+    QString RowText(qint64 position) const;
+    bool IsSeparator(qint64 position) const;
+    // Chooses a row as a user does from the open menu; a separator or a position outside
+    // the menu chooses nothing.
+    void Choose(qint64 position);
+
+signals:
+    void Action(qint64 position, const QString& text);
+
+private:
+    QMenu* m_menu = nullptr;
+    QString m_caption;
 };
 
 // A plain drawing surface; its backdrop picture is drawn at its top left, unscaled.

@@ -88,12 +88,6 @@ bool SortableListbox::firstColumnNumeric(SortableListbox* list, int column)
     return true;
 }
 
-void SortableListbox::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    QTreeWidget::mouseDoubleClickEvent(event);
-    emit DoubleClick();
-}
-
 void SortableListbox::headingClicked(int column)
 {
     if (SortColumn && SortColumn(column))

@@ -44,13 +44,6 @@ public:
     // The heading handler most lists share: the first column sorts numerically, rising.
     static bool firstColumnNumeric(SortableListbox* list, int column);
 
-signals:
-    // A double-click anywhere in the list, on a row or not, after the list has handled it.
-    void DoubleClick();
-
-protected:
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-
 private:
     template <class Key, class Less>
     void quickSort(qint64 lo, qint64 hi, qint64 direction, const Key& key, const Less& less);

@@ -358,17 +358,11 @@ QHash<QString, std::pair<QString, QString>> KVB::StudentNames(const QStringList&
     // A few hundred bound values per statement keeps within every engine's limit.
     constexpr qsizetype kPerQuery = 500;
     for (qsizetype from = 0; from < ids.size(); from += kPerQuery) {
-        const QStringList part = ids.mid(from, kPerQuery);
-        QStringList marks;
         QVariantList values;
-        for (const QString& id : part) {
-            marks << QStringLiteral("?");
-            values << id;
-        }
-        const auto rows =
-            RBData->select(QStringLiteral("SELECT ID, Last, First FROM Students WHERE ID IN (%1)")
-                               .arg(marks.join(QLatin1Char(','))),
-                           values);
+        const QString marks = SqlQuery::inList(ids.mid(from, kPerQuery), values);
+        const auto rows = RBData->select(
+            QStringLiteral("SELECT ID, Last, First FROM Students WHERE ID IN (%1)").arg(marks),
+            values);
         if (!rows) {
             showEngineMessage();
             return names;

@@ -107,10 +107,10 @@ void KVB::DisplayHistoryList(const QString& selection, const QVariantList& param
         const int last = rows->columnIndex(u"Last");
         const int first = rows->columnIndex(u"First");
         // Every student of a school is listed: the rows go in as one fill.
-        QList<QStringList> cells;
-        cells.reserve(rows->rowCount());
+        std::vector<ListControl::NewRow> cells;
+        cells.reserve(size_t(rows->rowCount()));
         for (rows->moveFirst(); !rows->eof(); rows->moveNext())
-            cells << QStringList{rows->text(id), rows->text(last), rows->text(first)};
+            cells.push_back({{rows->text(id), rows->text(last), rows->text(first)}, {}});
         list.addRows(cells);
     }
     list.setTextSize(size);

@@ -4,6 +4,7 @@
 // provided to the launcher and the menus, a fixed clock, and helpers that seed accounts and
 // history rows in SQL and read what the window's lists show.
 
+#include "accounts/AccountWindows.h"
 #include "accounts/History.h"
 #include "app/Menu.h"
 #include "app/WorkWindows.h"
@@ -20,7 +21,7 @@ protected:
         App().MenuBar = Menu();
         App::_ApplicationAddMenuHandlers();
         Dates::setClock([] { return QDateTime(QDate(2022, 4, 7), QTime(10, 30)); });
-        History::provide();
+        AccountWindows::provide();
     }
     void TearDown() override
     {
@@ -65,16 +66,9 @@ protected:
     }
 
     // The rows of a list, the first `columns` cells joined by "|".
-    static QStringList shown(const SortableListbox* list, int columns)
+    static QStringList shown(SortableListbox* list, int columns)
     {
-        QStringList out;
-        for (qint64 r = 0; r < list->ListCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < columns; ++c)
-                cells << list->Cell(r, c);
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
+        return listed(TreeWidgetList(*list), columns);
     }
 
     // Picks a row and double-clicks it, as the user would.

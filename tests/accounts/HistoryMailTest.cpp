@@ -32,11 +32,14 @@ protected:
                QStringLiteral("1:::odd text"));
         addRow(5, QStringLiteral("D"), QStringLiteral("2022-04-07 12:00:00"), "20", "23.75",
                QStringLiteral("CHK 1001"));
+        server.requireLogin(QStringLiteral("office"), QStringLiteral("p@ss word"));
     }
 
-    // A server of the mail settings, trusted through the installation's authorities.
-    void useServer(const SmtpTestServer& server)
+    // Starts the server, set up by the test, as the server of the mail settings, trusted
+    // through the installation's authorities.
+    void startServer()
     {
+        ASSERT_TRUE(server.start());
         app().port = QString::number(server.port());
         app().Installation.mailCertificateAuthorities = server.caFile();
     }
@@ -52,14 +55,13 @@ protected:
     {
         return QTest::qWaitFor([&] { return prompts->messages.size() >= count; }, 20000);
     }
+
+    SmtpTestServer server;
 };
 
 TEST_F(HistoryMailTest, MailsTheShownHistoryAsPlainText)
 {
-    SmtpTestServer server;
-    server.requireLogin(QStringLiteral("office"), QStringLiteral("p@ss word"));
-    ASSERT_TRUE(server.start());
-    useServer(server);
+    startServer();
     History* window = showAccount();
     prompts->onMessage(QStringLiteral("Your emaill has been sent."));
     window->EmailHistory->click();
@@ -93,12 +95,17 @@ TEST_F(HistoryMailTest, MailsTheShownHistoryAsPlainText)
                                 "2022-04-07 12:00:00\t\tDeposit-REF\t\t20.00\t\t23.75\r\n";
     EXPECT_EQ(mail.body(), expected) << mail.body().toStdString();
 
-    // A second send pads Milk no further; without the à la carte box no item lines go.
+    // A second send pads Milk no further; without the à la carte box no item lines go. Line
+    // breaks in the school's name never make a header of their own.
     window->PrintAlaCarte->setChecked(false);
+    app().SchoolName = QStringLiteral("Lincoln\r\nBcc: spy@x.example.org\n");
     prompts->onMessage(QStringLiteral("Your emaill has been sent."));
     window->EmailHistory->click();
     ASSERT_TRUE(told(2));
     ASSERT_EQ(server.messages().size(), 2);
+    EXPECT_EQ(server.messages().at(1).header("Subject"),
+              "LincolnBcc: spy@x.example.org- Lunch Account History");
+    EXPECT_TRUE(server.messages().at(1).header("Bcc").isEmpty());
     const QByteArray second = server.messages().at(1).body();
     EXPECT_TRUE(second.contains("\t\tMilk         \t\t.50")) << second.toStdString();
     EXPECT_FALSE(second.contains("Chips"));
@@ -108,10 +115,7 @@ TEST_F(HistoryMailTest, MailsTheShownHistoryAsPlainText)
 
 TEST_F(HistoryMailTest, RecipientsAreTheFirstTwoPlainAddresses)
 {
-    SmtpTestServer server;
-    server.requireLogin(QStringLiteral("office"), QStringLiteral("p@ss word"));
-    ASSERT_TRUE(server.start());
-    useServer(server);
+    startServer();
     History* window = showAccount();
     struct Case {
         const char* text;
@@ -157,12 +161,9 @@ TEST_F(HistoryMailTest, RecipientsAreTheFirstTwoPlainAddresses)
 
 TEST_F(HistoryMailTest, RefusalsAndFailuresAreShown)
 {
-    SmtpTestServer server;
-    server.requireLogin(QStringLiteral("office"), QStringLiteral("p@ss word"));
     server.refuseRecipient(QStringLiteral("family@home.example.org"),
                            "550 5.1.1 <family@home.example.org>: Recipient address rejected");
-    ASSERT_TRUE(server.start());
-    useServer(server);
+    startServer();
     History* window = showAccount();
     prompts->onMessage(
         QStringLiteral("Error: 550 5.1.1 <family@home.example.org>: Recipient address rejected"));
@@ -187,11 +188,8 @@ TEST_F(HistoryMailTest, RefusalsAndFailuresAreShown)
 
 TEST_F(HistoryMailTest, ClosingTheWindowMidSendShowsNothing)
 {
-    SmtpTestServer server;
-    server.requireLogin(QStringLiteral("office"), QStringLiteral("p@ss word"));
     server.holdReplyTo = "DATA";
-    ASSERT_TRUE(server.start());
-    useServer(server);
+    startServer();
     History* window = showAccount();
     window->EmailHistory->click();
     ASSERT_TRUE(server.waitForHeld(1));

@@ -94,6 +94,12 @@ TEST_F(HistoryTest, OpeningRestoresThePositionAndFillsBothListsWithAccountsAbove
     EXPECT_FALSE(window->ProgressBar1->isVisible());
     EXPECT_TRUE(window->StudentList->isVisible());
 
+    // The help button opens the window's page of the manual.
+    window->PictureButton1->click();
+    ASSERT_EQ(prompts->urls.size(), 1);
+    EXPECT_TRUE(prompts->urls[0].endsWith(QStringLiteral("doku.php?id=account_history")))
+        << prompts->urls[0].toStdString();
+
     // Heading clicks: the ID column sorts as numbers, rising, every time.
     for (int click = 0; click < 2; ++click) {
         window->StudentList->header()->sectionClicked(0);

@@ -43,22 +43,26 @@ Cert certificate(EVP_PKEY* key, const char* commonName, long serial)
     return cert;
 }
 
-QByteArray pem(X509* cert)
+// The object in PEM form, written by the given PEM writer.
+template <class Object, class Write> QByteArray pem(Object* object, Write write)
 {
     Bio bio(BIO_new(BIO_s_mem()));
-    PEM_write_bio_X509(bio.get(), cert);
+    write(bio.get(), object);
     char* data = nullptr;
     const long size = BIO_get_mem_data(bio.get(), &data);
     return QByteArray(data, qsizetype(size));
 }
 
+QByteArray pem(X509* cert)
+{
+    return pem(cert, [](BIO* bio, X509* c) { PEM_write_bio_X509(bio, c); });
+}
+
 QByteArray pem(EVP_PKEY* key)
 {
-    Bio bio(BIO_new(BIO_s_mem()));
-    PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr);
-    char* data = nullptr;
-    const long size = BIO_get_mem_data(bio.get(), &data);
-    return QByteArray(data, qsizetype(size));
+    return pem(key, [](BIO* bio, EVP_PKEY* k) {
+        PEM_write_bio_PrivateKey(bio, k, nullptr, nullptr, 0, nullptr, nullptr);
+    });
 }
 } // namespace
 

@@ -1,0 +1,120 @@
+#include "common/FieldEvents.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace {
+
+// One watcher per control and event; it lives as long as the control.
+class Watcher : public QObject {
+public:
+    Watcher(QObject* watched, QEvent::Type type, std::function<bool(QEvent*)> handler)
+        : QObject(watched), m_type(type), m_handler(std::move(handler))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        return event->type() == m_type && m_handler(event);
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<bool(QEvent*)> m_handler;
+};
+
+bool isReturn(const QKeyEvent& key)
+{
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+namespace FieldEvents {
+
+QString keyText(const QKeyEvent& event)
+{
+    const auto character = [](int code) { return QString(QChar(code)); };
+    switch (event.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return character(9);
+    case Qt::Key_Backspace:
+        return character(8);
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return character(13);
+    case Qt::Key_Escape:
+        return character(27);
+    case Qt::Key_Left:
+        return character(28);
+    case Qt::Key_Right:
+        return character(29);
+    case Qt::Key_Up:
+        return character(30);
+    case Qt::Key_Down:
+        return character(31);
+    case Qt::Key_Delete:
+        return character(127);
+    default:
+        return event.text();
+    }
+}
+
+void onKeyDown(QWidget* control, KeyHandler handler)
+{
+    new Watcher(control, QEvent::KeyPress, [handler = std::move(handler)](QEvent* event) {
+        return handler(keyText(*static_cast<QKeyEvent*>(event)));
+    });
+}
+
+void onGotFocus(QWidget* control, std::function<void()> handler)
+{
+    new Watcher(control, QEvent::FocusIn, [handler = std::move(handler)](QEvent*) {
+        handler();
+        return false;
+    });
+}
+
+void onLostFocus(QWidget* control, std::function<void()> handler)
+{
+    new Watcher(control, QEvent::FocusOut, [handler = std::move(handler)](QEvent* event) {
+        // A message box or a question took the focus for a moment; it comes back.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            handler();
+        return false;
+    });
+}
+
+void onDoubleClick(QAbstractItemView* list, std::function<void(int row)> handler)
+{
+    new Watcher(list->viewport(), QEvent::MouseButtonDblClick,
+                [list, handler = std::move(handler)](QEvent* event) {
+                    const QModelIndex hit =
+                        list->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+                    handler(hit.isValid() ? hit.row() : -1);
+                    return true;
+                });
+}
+
+void setDefaultButton(QWidget* window, QAbstractButton* button)
+{
+    QPointer<QAbstractButton> target(button);
+    new Watcher(window, QEvent::KeyPress, [target](QEvent* event) {
+        if (!isReturn(*static_cast<QKeyEvent*>(event)))
+            return false;
+        if (target && target->isEnabled() && target->isVisible())
+            target->click();
+        return true;
+    });
+}
+
+} // namespace FieldEvents

@@ -1,0 +1,35 @@
+#pragma once
+
+// The control events the windows answer, over Qt's own: a key handler that sees every key,
+// Tab included, before the control or the focus chain acts on it, and may consume it; focus
+// gained and lost, where a loss to another window or a pop-up (a prompt) does not count; a
+// double-click anywhere on a list, on a row or beside them; and a window's default button,
+// which Return presses only while it is enabled.
+
+#include <QString>
+#include <functional>
+
+class QAbstractButton;
+class QAbstractItemView;
+class QKeyEvent;
+class QWidget;
+
+namespace FieldEvents {
+
+// The key as the handlers compare it: Tab is character 9, Backspace 8, Return and Enter 13,
+// Escape 27, the arrows 28 to 31, Delete 127; any other key its typed text.
+QString keyText(const QKeyEvent& event);
+
+// True from the handler: the key is consumed and the control never sees it.
+using KeyHandler = std::function<bool(const QString& key)>;
+void onKeyDown(QWidget* control, KeyHandler handler);
+void onGotFocus(QWidget* control, std::function<void()> handler);
+void onLostFocus(QWidget* control, std::function<void()> handler);
+// The handler gets the row under the pointer (a list of rows without children), or -1 when
+// the double-click hit no row.
+void onDoubleClick(QAbstractItemView* list, std::function<void(int row)> handler);
+// Return or Enter that no control of the window took presses the button while it is enabled
+// and visible, and does nothing otherwise.
+void setDefaultButton(QWidget* window, QAbstractButton* button);
+
+} // namespace FieldEvents
