@@ -161,11 +161,11 @@ void KVB::FixHistory()
         const bool written = RBData->execute(
             QStringLiteral("UPDATE History SET MealDate = ?, TransDate = ? WHERE rowid = ?"),
             {dashedDate(rows->field(1)), dashedDate(rows->field(2)), rows->field(0)});
+        // Nothing else runs meanwhile: no other write may join this transaction.
         if (!written) {
             CheckError(location, 3);
             return;
         }
-        QCoreApplication::processEvents();
     }
     if (!repair.commit())
         CheckError(location, 5);
