@@ -26,6 +26,10 @@ struct InstallSettings {
     QString supportEmail;
     QString manualLocation;
 
+    // A PEM file of the certificate authorities that the mail server's certificate is
+    // checked against instead of the system's (a school's own mail server); empty: the system's.
+    QString mailCertificateAuthorities;
+
     QString serverPassword;
     QString serverFingerprint;
     QString credentialKey;

@@ -116,6 +116,7 @@ public:
     // The text as a LIKE prefix ("%", "_" and "\" escaped, "%" appended); use it with
     // ESCAPE '\' so typed text matches only itself.
     static QString LikePrefix(const QString& text);
+
     // Row tags (rowids) of every row of a list filled by a report loader.
     static std::vector<qint64> ListedRowIds(const ListControl& list);
 
@@ -238,6 +239,9 @@ public:
     bool SaveOpenRecord(const QString& id);
     qint64 CountStudentCursor(const SqlQuery& query);
     bool isaStudent(qint64 id);
+    // The last and first names of the students with these IDs, by ID as text, read in a few
+    // queries without loading the accounts; an ID without a student is absent.
+    QHash<QString, std::pair<QString, QString>> StudentNames(const QStringList& ids);
     QString Gettrack(const QString& id);
     // The family number of a student, read alone (the current student stays as it is): empty
     // for none; nullopt when it could not be read (reported).

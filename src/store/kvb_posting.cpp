@@ -299,17 +299,13 @@ namespace {
 // each account has in its row, so no account is loaded into App for the sum.
 std::optional<QHash<QString, Money::Cents>> pendingSums(DbConnection& db, const QStringList& ids)
 {
-    QStringList marks;
     QVariantList params;
-    for (const QString& id : ids) {
-        marks << QStringLiteral("?");
-        params << id;
-    }
+    const QString marks = SqlQuery::inList(ids, params);
     const auto rows =
         db.select(QStringLiteral("SELECT m.MealID, substr(m.MealType, 1, 1), m.MealAmt, count(*), "
                                  "s.Status FROM Meal m LEFT JOIN Students s ON s.ID = m.MealID "
                                  "WHERE m.MealID IN (") +
-                      marks.join(QLatin1Char(',')) + QStringLiteral(") GROUP BY m.MealID, 2, 3"),
+                      marks + QStringLiteral(") GROUP BY m.MealID, 2, 3"),
                   params);
     if (!rows)
         return std::nullopt;
