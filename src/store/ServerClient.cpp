@@ -83,6 +83,8 @@ public:
                                   m_socket->error() == QAbstractSocket::UnknownSocketError;
             return unreachable(timedOut ? noAnswer : m_socket->errorString());
         }
+        // Every message is one small write answered at once: never hold it back.
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         QString why;
         const auto body = exchange(frame(target.hello), remaining(deadline), why);
         const auto greeting = body ? readGreeting(*body) : std::nullopt;
@@ -346,8 +348,17 @@ std::optional<Reply> ServerClient::run(const QString& sql, const QVariantList& p
                  QStringLiteral("There is no connection to the database server."));
         return std::nullopt;
     }
+    // One hop to the link's thread per statement: the check for a session the server closed
+    // and the exchange itself.
+    QString why;
+    std::optional<QByteArray> body;
+    const QByteArray request = frame(Request{sql, wantRows, params});
     bool linked = false;
-    onLink(m_link, [&] { linked = m_link->stillConnected(); });
+    onLink(m_link, [&] {
+        linked = m_link->stillConnected();
+        if (linked)
+            body = m_link->exchange(request, replyTimeoutMs, why);
+    });
     if (!linked) {
         if (m_inTransaction) {
             m_inTransaction = false;
@@ -364,12 +375,8 @@ std::optional<Reply> ServerClient::run(const QString& sql, const QVariantList& p
         }
         if (!open())
             return std::nullopt;
+        onLink(m_link, [&] { body = m_link->exchange(request, replyTimeoutMs, why); });
     }
-
-    QString why;
-    std::optional<QByteArray> body;
-    const QByteArray request = frame(Request{sql, wantRows, params});
-    onLink(m_link, [&] { body = m_link->exchange(request, replyTimeoutMs, why); });
     const auto reply = body ? readReply(*body) : std::nullopt;
     if (!reply) {
         // Whether the statement ran is unknown; what is known is that no transaction is open.
