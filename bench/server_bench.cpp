@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -144,6 +145,19 @@ Server& server()
     return s;
 }
 
+// The stations' connections, made once: logging in takes a deliberately slow password
+// check, which has no place in the measured runs.
+ServerClient& station(int number)
+{
+    static std::vector<std::unique_ptr<ServerClient>> clients = [] {
+        std::vector<std::unique_ptr<ServerClient>> made;
+        for (int s = 1; s <= kStations; ++s)
+            made.push_back(server().client(s));
+        return made;
+    }();
+    return *clients.at(size_t(number - 1));
+}
+
 void report(benchmark::State& state)
 {
     state.counters["tx/s"] =
@@ -153,15 +167,15 @@ void report(benchmark::State& state)
 // Each thread is one station with its own connection to the server.
 void BM_ServerStations(benchmark::State& state)
 {
-    const int station = int(state.thread_index()) + 1;
-    auto c = server().client(station);
-    qint64 number = 0;
+    const int number = int(state.thread_index()) + 1;
+    ServerClient& c = station(number);
+    static std::atomic<qint64> next{0};
     for (auto _ : state) {
-        ++number;
-        const bool ok = c->execute(kBegin) && c->execute(kInsert, {station, number}) &&
-                        c->execute(kUpdate, {station}) && c->execute(kCommit);
+        const qint64 entry = ++next;
+        const bool ok = c.execute(kBegin) && c.execute(kInsert, {number, entry}) &&
+                        c.execute(kUpdate, {number}) && c.execute(kCommit);
         if (!ok) {
-            state.SkipWithError(c->errorMessage().toStdString().c_str());
+            state.SkipWithError(c.errorMessage().toStdString().c_str());
             break;
         }
     }
@@ -169,6 +183,8 @@ void BM_ServerStations(benchmark::State& state)
 }
 BENCHMARK(BM_ServerStations)
     ->Threads(1)
+    ->Threads(2)
+    ->Threads(3)
     ->Threads(kStations)
     ->UseRealTime()
     ->MinTime(1.0)
@@ -177,10 +193,10 @@ BENCHMARK(BM_ServerStations)
 // One statement that touches no table: the round trip alone.
 void BM_ServerRoundTrip(benchmark::State& state)
 {
-    auto c = server().client(1);
+    ServerClient& c = station(1);
     for (auto _ : state) {
-        if (!c->execute(QStringLiteral("SELECT 1"))) {
-            state.SkipWithError(c->errorMessage().toStdString().c_str());
+        if (!c.execute(QStringLiteral("SELECT 1"))) {
+            state.SkipWithError(c.errorMessage().toStdString().c_str());
             break;
         }
     }
@@ -248,7 +264,7 @@ int main(int argc, char** argv)
     int count = int(arguments.size());
     benchmark::Initialize(&count, arguments.data());
     try {
-        server();
+        station(1);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

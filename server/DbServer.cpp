@@ -49,7 +49,7 @@ void LockReleases::released()
         std::lock_guard lock(m_mutex);
         ++m_count;
     }
-    m_changed.notify_all();
+    m_changed.notify_one();
 }
 
 quint64 LockReleases::waitPast(quint64 seen, std::chrono::microseconds most)
