@@ -2,7 +2,6 @@
 // oversized hellos and password guesses at once. Each ends only its own connection, and a
 // station posting throughout commits all its work.
 
-#include "Posting.h"
 #include "TestServer.h"
 
 #include <QElapsedTimer>
@@ -71,13 +70,22 @@ bool handshake(quint16 port, const std::function<void(SSL_CTX*)>& configure)
     return done;
 }
 
+// Every client connects on a thread of its own, all at the same time.
+void connectAtOnce(std::vector<std::unique_ptr<ServerClient>>& clients)
+{
+    std::vector<std::thread> connecting;
+    for (auto& c : clients)
+        connecting.emplace_back([&c] { c->connect(); });
+    for (auto& t : connecting)
+        t.join();
+}
+
 TEST(HostileClientTest, RefusedHandshakesEndOnlyTheirConnection)
 {
     std::signal(SIGPIPE, SIG_IGN); // the test's own raw writes to connections the server ended
-    TestServer server;
-    ASSERT_TRUE(server.start());
-    Posting::Station station(server.client(), 1);
-    station.start();
+    AttackScene scene;
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
 
     const std::pair<const char*, std::function<void(SSL_CTX*)>> refused[] = {
         {"TLS 1.0",
@@ -109,7 +117,7 @@ TEST(HostileClientTest, RefusedHandshakesEndOnlyTheirConnection)
     EXPECT_TRUE(handshake(server.port, [](SSL_CTX*) {}));
     auto later = server.client();
     EXPECT_TRUE(later->isOpen());
-    expectUnharmed(server, station);
+    scene.expectUnharmed();
 }
 
 TEST(HostileClientTest, SilentConnectionsCannotExhaustTheServer)
@@ -124,10 +132,9 @@ TEST(HostileClientTest, SilentConnectionsCannotExhaustTheServer)
     TestServer::Options options;
     options.openFiles = 128; // what the silent ones would exhaust, were each given a thread
     options.handshakeTimeout = 1.5;
-    TestServer server(options);
-    ASSERT_TRUE(server.start());
-    Posting::Station station(server.client(), 1);
-    station.start();
+    AttackScene scene(options);
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
 
     QElapsedTimer clock;
     clock.start();
@@ -156,17 +163,16 @@ TEST(HostileClientTest, SilentConnectionsCannotExhaustTheServer)
     for (const int fd : silent)
         ::close(fd);
     EXPECT_FALSE(server.log().contains(QStringLiteral("GLib"))) << server.log().toStdString();
-    expectUnharmed(server, station);
+    scene.expectUnharmed();
 }
 
 TEST(HostileClientTest, OnlyAHelloSizedFrameBeforeTheLogin)
 {
     TestServer::Options options;
     options.handshakeTimeout = 10; // longer than the test waits: the size alone must tell
-    TestServer server(options);
-    ASSERT_TRUE(server.start());
-    Posting::Station station(server.client(), 1);
-    station.start();
+    AttackScene scene(options);
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
 
     // A length far above any hello's is refused as soon as it is seen.
     auto big = rawLink(server.port);
@@ -188,7 +194,7 @@ TEST(HostileClientTest, OnlyAHelloSizedFrameBeforeTheLogin)
     // A hello of a sane size is still welcome.
     auto sound = rawLink(server.port);
     EXPECT_TRUE(rawLogin(*sound, server));
-    expectUnharmed(server, station);
+    scene.expectUnharmed();
 }
 
 TEST(HostileClientTest, LoginsAtOnceStayWithinTheLockout)
@@ -206,30 +212,21 @@ TEST(HostileClientTest, LoginsAtOnceStayWithinTheLockout)
         std::vector<std::unique_ptr<ServerClient>> stations;
         for (int s = 0; s < 7; ++s)
             stations.push_back(school.client(QStringLiteral("QZD2011.kvb"), false));
-        std::vector<std::thread> starting;
-        for (auto& c : stations)
-            starting.emplace_back([&c] { c->connect(); });
-        for (auto& t : starting)
-            t.join();
+        connectAtOnce(stations);
         for (auto& c : stations)
             EXPECT_TRUE(c->isOpen()) << c->errorMessage().toStdString();
     }
 
-    TestServer server(options);
-    ASSERT_TRUE(server.start());
-    Posting::Station station(server.client(), 1);
-    station.start();
+    AttackScene scene(options);
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
     constexpr int kGuesses = 20;
     std::vector<std::unique_ptr<ServerClient>> guesses;
     for (int i = 0; i < kGuesses; ++i) {
         guesses.push_back(server.client(QStringLiteral("QZD2011.kvb"), false));
         guesses.back()->password = QStringLiteral("guess %1").arg(i);
     }
-    std::vector<std::thread> guessing;
-    for (auto& c : guesses)
-        guessing.emplace_back([&c] { c->connect(); });
-    for (auto& t : guessing)
-        t.join();
+    connectAtOnce(guesses);
     for (auto& c : guesses)
         EXPECT_TRUE(c->errorCode() == Code::Login || c->errorCode() == Code::LockedOut)
             << c->errorMessage().toStdString();
@@ -239,7 +236,7 @@ TEST(HostileClientTest, LoginsAtOnceStayWithinTheLockout)
     auto right = server.client(QStringLiteral("QZD2011.kvb"), false);
     EXPECT_FALSE(right->connect());
     EXPECT_EQ(right->errorCode(), Code::LockedOut);
-    expectUnharmed(server, station);
+    scene.expectUnharmed();
 }
 
 } // namespace

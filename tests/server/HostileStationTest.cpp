@@ -25,10 +25,9 @@ constexpr qint64 kTooBig = 18;     // SQLITE_TOOBIG
 
 TEST(HostileStationTest, CompanionFilesAreNoDatabases)
 {
-    TestServer server;
-    ASSERT_TRUE(server.start());
-    Posting::Station station(server.client(), 1);
-    station.start();
+    AttackScene scene;
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
     QThread::msleep(200); // the live WAL file is there while the station posts
     ASSERT_TRUE(QFile::exists(server.databasePath(QStringLiteral("QZD2011.kvb-wal"))));
     QFile journal(server.databasePath(QStringLiteral("QZD2011.kvb-journal")));
@@ -45,15 +44,14 @@ TEST(HostileStationTest, CompanionFilesAreNoDatabases)
     EXPECT_FALSE(runServerCommand({QStringLiteral("--config"), server.settingsPath(),
                                    QStringLiteral("--create"), QStringLiteral("NEW.kvb-wal")})
                      .contains(QStringLiteral("Created")));
-    expectUnharmed(server, station);
+    scene.expectUnharmed();
 }
 
 TEST(HostileStationTest, PragmasThatChangeThingsAreRefused)
 {
-    TestServer server;
-    ASSERT_TRUE(server.start());
-    Posting::Station station(server.client(), 1);
-    station.start();
+    AttackScene scene;
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
     auto attacker = server.client();
 
     for (const char* sql : {"PRAGMA writable_schema=ON", "PRAGMA writable_schema = 1",
@@ -74,17 +72,16 @@ TEST(HostileStationTest, PragmasThatChangeThingsAreRefused)
     const auto columns = attacker->columnList(QStringLiteral("Students"));
     ASSERT_TRUE(columns) << attacker->errorMessage().toStdString();
     EXPECT_GT(columns->rowCount(), 5);
-    expectUnharmed(server, station);
+    scene.expectUnharmed();
 }
 
 TEST(HostileStationTest, RunawayStatementIsStopped)
 {
     TestServer::Options options;
     options.transactionLimit = 2;
-    TestServer server(options);
-    ASSERT_TRUE(server.start());
-    Posting::Station station(server.client(), 1);
-    station.start();
+    AttackScene scene(options);
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
     auto attacker = server.client();
     attacker->replyTimeoutMs = 15000; // bounded even were it never stopped
 
@@ -111,15 +108,14 @@ TEST(HostileStationTest, RunawayStatementIsStopped)
                              QStringLiteral("Select count(*) from History where Trans = ?"),
                              {QStringLiteral("runaway")}),
               0);
-    expectUnharmed(server, station);
+    scene.expectUnharmed();
 }
 
 TEST(HostileStationTest, RunawayOfAStationThatLeftIsStopped)
 {
-    TestServer server; // the transaction limit is far away: leaving alone must stop it
-    ASSERT_TRUE(server.start());
-    Posting::Station station(server.client(), 1);
-    station.start();
+    AttackScene scene; // the transaction limit is far away: leaving alone must stop it
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
 
     auto socket = rawLink(server.port);
     ASSERT_TRUE(rawLogin(*socket, server));
@@ -136,15 +132,14 @@ TEST(HostileStationTest, RunawayOfAStationThatLeftIsStopped)
     EXPECT_TRUE(other->execute(QStringLiteral("BEGIN"))) << other->errorMessage().toStdString();
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_TRUE(other->execute(QStringLiteral("COMMIT")));
-    expectUnharmed(server, station);
+    scene.expectUnharmed();
 }
 
 TEST(HostileStationTest, StatementIsJudgedAsSQLitePreparesIt)
 {
-    TestServer server;
-    ASSERT_TRUE(server.start());
-    Posting::Station station(server.client(), 1);
-    station.start();
+    AttackScene scene;
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
     auto attacker = server.client();
 
     // A VACUUM behind a comment is still a VACUUM, refused while others are connected.
@@ -162,15 +157,14 @@ TEST(HostileStationTest, StatementIsJudgedAsSQLitePreparesIt)
                              QStringLiteral("Select count(*) from History where Trans = ?"),
                              {QStringLiteral("tail")}),
               0);
-    expectUnharmed(server, station);
+    scene.expectUnharmed();
 }
 
 TEST(HostileStationTest, OverLargeResultIsRefusedAndTheSessionKept)
 {
-    TestServer server;
-    ASSERT_TRUE(server.start());
-    Posting::Station station(server.client(), 1);
-    station.start();
+    AttackScene scene;
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
     auto reader = server.client();
 
     ASSERT_TRUE(reader->execute(QStringLiteral("BEGIN")));
@@ -192,7 +186,7 @@ TEST(HostileStationTest, OverLargeResultIsRefusedAndTheSessionKept)
                              QStringLiteral("Select count(*) from History where Trans = ?"),
                              {QStringLiteral("kept")}),
               1);
-    expectUnharmed(server, station);
+    scene.expectUnharmed();
 }
 
 TEST(HostileStationTest, WaitingStationsOutlastAStuckOne)
@@ -202,10 +196,9 @@ TEST(HostileStationTest, WaitingStationsOutlastAStuckOne)
     TestServer::Options options;
     options.idleTimeout = 2;
     options.busyTimeout = 1;
-    TestServer server(options);
-    ASSERT_TRUE(server.start());
-    Posting::Station station(server.client(), 1);
-    station.start();
+    AttackScene scene(options);
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
 
     // A station that stops talking (frozen, or its network gone) inside a transaction.
     auto stuck = server.client(QStringLiteral("QZD2011.kvb"), true, 60000);
@@ -213,7 +206,7 @@ TEST(HostileStationTest, WaitingStationsOutlastAStuckOne)
     ASSERT_TRUE(stuck->execute(QStringLiteral("INSERT INTO History (Trans) VALUES ('stuck')")));
     QThread::msleep(3500);
     EXPECT_FALSE(stuck->execute(QStringLiteral("COMMIT")));
-    expectUnharmed(server, station);
+    scene.expectUnharmed();
 }
 
 TEST(ServerFilesTest, SettingsAndDatabasesAreOwnerOnly)

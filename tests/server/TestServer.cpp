@@ -187,16 +187,27 @@ bool closedByServer(QSslSocket& socket, int withinMs)
     return socket.state() != QAbstractSocket::ConnectedState;
 }
 
-void expectUnharmed(TestServer& server, Posting::Station& station)
+AttackScene::AttackScene(TestServer::Options options) : server(options)
 {
-    const QString failure = station.stop();
+    if (!server.start())
+        return;
+    m_station = std::make_unique<Posting::Station>(server.client(), 1);
+    m_station->start();
+}
+
+AttackScene::~AttackScene() = default;
+
+void AttackScene::expectUnharmed()
+{
+    ASSERT_TRUE(m_station);
+    const QString failure = m_station->stop();
     EXPECT_TRUE(failure.isEmpty()) << failure.toStdString() << server.log().toStdString();
-    EXPECT_GT(station.committed(), 0);
+    EXPECT_GT(m_station->committed(), 0);
     EXPECT_TRUE(server.running()) << server.log().toStdString();
     // Checked through the station's own connection: the attack may have locked its
     // address out of new logins.
-    DbConnection& check = station.connection();
-    EXPECT_TRUE(station.allThere(check));
+    DbConnection& check = m_station->connection();
+    EXPECT_TRUE(m_station->allThere(check));
     const auto integrity = check.select(QStringLiteral("PRAGMA integrity_check"));
     ASSERT_TRUE(integrity) << check.errorMessage().toStdString();
     EXPECT_EQ(integrity->text(0), QStringLiteral("ok"));

@@ -77,6 +77,20 @@ std::optional<QByteArray> readBody(QSslSocket& socket);
 // Whether the server closed a raw link within the time given.
 bool closedByServer(QSslSocket& socket, int withinMs = 5000);
 
-// After an attack: the server still runs, and the station posting throughout never failed
-// and has all it was told was committed, and nothing more.
-void expectUnharmed(TestServer& server, Posting::Station& station);
+// The scene of an attack: a server, and a station posting throughout.
+class AttackScene {
+public:
+    explicit AttackScene(TestServer::Options options = {});
+    ~AttackScene();
+
+    // Whether the server came up and the station is posting.
+    bool started() const { return m_station != nullptr; }
+    // After the attack: the server still runs, and the station never failed and has all it
+    // was told was committed, and nothing more.
+    void expectUnharmed();
+
+    TestServer server;
+
+private:
+    std::unique_ptr<Posting::Station> m_station;
+};
