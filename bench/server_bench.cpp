@@ -2,12 +2,16 @@
 // INSERT, UPDATE, COMMIT) through platewell-server on 127.0.0.1, beside the same work on a
 // local SQLite file in WAL mode with synchronous=FULL, measured in the same run. The server is
 // set up as its documentation says: --init, --set-password, --create, then started.
+//
+// A commit waits for the disk, whose sync time swings with whatever else the machine does, so
+// the two are measured in short alternating slices and compared slice by slice.
 
 #include "store/NetProtocol.h"
 #include "store/ServerClient.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -16,20 +20,21 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <csignal>
 #include <atomic>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <sys/prctl.h>
+#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr int kStations = 7;
-// The disk's sync time swings with whatever else the machine does, so each run is repeated,
-// the repetitions of all runs interleaved, and medians compared.
-constexpr int kRepetitions = 5;
+constexpr int kSliceMs = 250;
+constexpr int kSlices = 12;
 const QString kPassword = QStringLiteral("bench secret");
 
 // What one transaction does, as the register's posting does it: a history row and the
@@ -39,13 +44,6 @@ const QString kInsert = QStringLiteral("INSERT INTO History (Amount, HistoryID, 
                                        "TransNumber) VALUES ('-2.50', ?, 'L', ?)");
 const QString kUpdate = QStringLiteral("UPDATE Students SET Balance = Balance - 2.5 WHERE ID = ?");
 const QString kCommit = QStringLiteral("COMMIT");
-
-// Transactions per second of each repetition, by run name, for the closing comparison.
-std::map<std::string, std::vector<double>>& rates()
-{
-    static std::map<std::string, std::vector<double>> r;
-    return r;
-}
 
 double median(std::vector<double> values)
 {
@@ -91,6 +89,8 @@ struct Server {
         addStudents(dir.filePath(QStringLiteral("data/QZD2011.kvb")));
 
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Ends with the benchmark, however that ends.
+        process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         process.start(QStringLiteral(PLATEWELL_SERVER_BIN), config);
         static const QRegularExpression listening(QStringLiteral("port (\\d+)"));
         QByteArray out;
@@ -158,37 +158,112 @@ ServerClient& station(int number)
     return *clients.at(size_t(number - 1));
 }
 
-void report(benchmark::State& state)
+// The same transactions on a local file, with prepared statements.
+class LocalFile {
+public:
+    LocalFile()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("QZD2011.kvb"));
+        QFile::copy(server().dir.filePath(QStringLiteral("data/QZD2011.kvb")), path);
+        sqlite3_open(path.toUtf8().constData(), &m_db);
+        sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        const QString texts[4] = {kBegin, kInsert, kUpdate, kCommit};
+        for (int i = 0; i < 4; ++i)
+            sqlite3_prepare_v2(m_db, texts[i].toUtf8().constData(), -1, &m_statements[i], nullptr);
+    }
+    ~LocalFile()
+    {
+        for (sqlite3_stmt* s : m_statements)
+            sqlite3_finalize(s);
+        sqlite3_close(m_db);
+    }
+
+    // Transactions committed within the time.
+    qint64 runFor(int ms)
+    {
+        qint64 done = 0;
+        for (const QDeadlineTimer deadline(ms); !deadline.hasExpired(); ++done) {
+            ++m_number;
+            sqlite3_bind_int64(m_statements[1], 1, 1);
+            sqlite3_bind_int64(m_statements[1], 2, m_number);
+            sqlite3_bind_int64(m_statements[2], 1, 1);
+            for (sqlite3_stmt* s : m_statements) {
+                if (sqlite3_step(s) != SQLITE_DONE)
+                    throw std::runtime_error(sqlite3_errmsg(m_db));
+                sqlite3_reset(s);
+            }
+        }
+        return done;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_statements[4] = {};
+    sqlite3_int64 m_number = 0;
+};
+
+// Transactions the stations committed within the time, each on a thread of its own.
+qint64 stationsFor(int stations, int ms)
 {
-    state.counters["tx/s"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    static std::atomic<qint64> next{0};
+    std::atomic<qint64> done{0};
+    std::atomic<bool> failed{false};
+    const QDeadlineTimer deadline(ms);
+    std::vector<std::thread> threads;
+    for (int s = 1; s <= stations; ++s) {
+        threads.emplace_back([&, s] {
+            ServerClient& c = station(s);
+            while (!deadline.hasExpired() && !failed) {
+                const qint64 entry = ++next;
+                if (!(c.execute(kBegin) && c.execute(kInsert, {s, entry}) &&
+                      c.execute(kUpdate, {s}) && c.execute(kCommit))) {
+                    std::fprintf(stderr, "station %d: %s\n", s, qPrintable(c.errorMessage()));
+                    failed = true;
+                }
+                ++done;
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    if (failed)
+        throw std::runtime_error("a station failed");
+    return done;
 }
 
-// Each thread is one station with its own connection to the server.
-void BM_ServerStations(benchmark::State& state)
+// Stations through the server against one connection to a local file, slice by slice.
+void BM_ServerAgainstLocalFile(benchmark::State& state)
 {
-    const int number = int(state.thread_index()) + 1;
-    ServerClient& c = station(number);
-    static std::atomic<qint64> next{0};
+    const int stations = int(state.range(0));
+    LocalFile local;
+    std::vector<double> shares;
+    qint64 serverDone = 0;
+    qint64 localDone = 0;
     for (auto _ : state) {
-        const qint64 entry = ++next;
-        const bool ok = c.execute(kBegin) && c.execute(kInsert, {number, entry}) &&
-                        c.execute(kUpdate, {number}) && c.execute(kCommit);
-        if (!ok) {
-            state.SkipWithError(c.errorMessage().toStdString().c_str());
-            break;
+        for (int slice = 0; slice < kSlices; ++slice) {
+            const qint64 l = local.runFor(kSliceMs);
+            const qint64 s = stationsFor(stations, kSliceMs);
+            localDone += l;
+            serverDone += s;
+            shares.push_back(double(s) / double(std::max<qint64>(1, l)));
         }
     }
-    report(state);
+    const double seconds = double(kSlices * kSliceMs) / 1000.0;
+    state.counters["server tx/s"] = double(serverDone) / seconds;
+    state.counters["local tx/s"] = double(localDone) / seconds;
+    state.counters["share"] = median(shares);
+    std::printf("%d station(s): %.0f transactions/s through the server, %.0f on the local file; "
+                "median share per slice %.2f\n",
+                stations, double(serverDone) / seconds, double(localDone) / seconds,
+                median(shares));
 }
-BENCHMARK(BM_ServerStations)
-    ->Threads(1)
-    ->Threads(2)
-    ->Threads(3)
-    ->Threads(kStations)
-    ->UseRealTime()
-    ->MinTime(1.0)
-    ->Repetitions(kRepetitions);
+BENCHMARK(BM_ServerAgainstLocalFile)
+    ->Arg(1)
+    ->Arg(kStations)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // One statement that touches no table: the round trip alone.
 void BM_ServerRoundTrip(benchmark::State& state)
@@ -203,84 +278,19 @@ void BM_ServerRoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_ServerRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// The same transactions on a local file, with prepared statements.
-void BM_RawSqliteLocal(benchmark::State& state)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("QZD2011.kvb"));
-    QFile::copy(server().dir.filePath(QStringLiteral("data/QZD2011.kvb")), path);
-    sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    sqlite3_stmt* statements[4] = {};
-    const QString texts[4] = {kBegin, kInsert, kUpdate, kCommit};
-    for (int i = 0; i < 4; ++i)
-        sqlite3_prepare_v2(db, texts[i].toUtf8().constData(), -1, &statements[i], nullptr);
-    sqlite3_int64 number = 0;
-    for (auto _ : state) {
-        ++number;
-        sqlite3_bind_int64(statements[1], 1, 1);
-        sqlite3_bind_int64(statements[1], 2, number);
-        sqlite3_bind_int64(statements[2], 1, 1);
-        for (sqlite3_stmt* s : statements) {
-            if (sqlite3_step(s) != SQLITE_DONE) {
-                state.SkipWithError(sqlite3_errmsg(db));
-                break;
-            }
-            sqlite3_reset(s);
-        }
-    }
-    for (sqlite3_stmt* s : statements)
-        sqlite3_finalize(s);
-    sqlite3_close(db);
-    report(state);
-}
-BENCHMARK(BM_RawSqliteLocal)->UseRealTime()->MinTime(1.0)->Repetitions(kRepetitions);
-
-// Remembers each run's rate for the comparison printed at the end.
-class RateReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const auto it = run.counters.find("tx/s");
-            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
-                rates()[run.run_name.str()].push_back(it->second.value);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    // Repetitions of the runs in random order, so a slow spell of the disk hits all alike.
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int count = int(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
+    benchmark::Initialize(&argc, argv);
     try {
         station(1);
+        benchmark::RunSpecifiedBenchmarks();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    RateReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    double local = 0;
-    for (const auto& [name, values] : rates()) {
-        if (name.rfind("BM_RawSqliteLocal", 0) == 0)
-            local = median(values);
-    }
-    for (const auto& [name, values] : rates()) {
-        if (local > 0 && name.rfind("BM_ServerStations", 0) == 0)
-            std::printf("%s: median %.0f transactions/s, %.2f x the local file's %.0f\n",
-                        name.c_str(), median(values), median(values) / local, local);
-    }
     return 0;
 }

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 namespace {
@@ -72,14 +74,16 @@ bool TestServer::start()
 {
     // One channel: the port line and the log, in the order written.
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    if (m_openFiles > 0) {
-        // As a service without a raised limit would run: the server cannot go past it.
-        const rlim_t most = rlim_t(m_openFiles);
-        m_process.setChildProcessModifier([most] {
+    const rlim_t most = rlim_t(m_openFiles);
+    m_process.setChildProcessModifier([most] {
+        // Ends with the test program, however that ends.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (most > 0) {
+            // As a service without a raised limit would run: the server cannot go past it.
             const rlimit limit{most, most};
             ::setrlimit(RLIMIT_NOFILE, &limit);
-        });
-    }
+        }
+    });
     m_process.start(QStringLiteral(PLATEWELL_SERVER_BIN), {QStringLiteral("--config"), m_ini});
     QDeadlineTimer deadline(kStartMs);
     QByteArray out;
