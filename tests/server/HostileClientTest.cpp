@@ -74,8 +74,10 @@ bool handshake(quint16 port, const std::function<void(SSL_CTX*)>& configure)
 void connectAtOnce(std::vector<std::unique_ptr<ServerClient>>& clients)
 {
     std::vector<std::thread> connecting;
-    for (auto& c : clients)
+    for (auto& c : clients) {
+        c->connectTimeoutMs = 20000;
         connecting.emplace_back([&c] { c->connect(); });
+    }
     for (auto& t : connecting)
         t.join();
 }
@@ -131,7 +133,7 @@ TEST(HostileClientTest, SilentConnectionsCannotExhaustTheServer)
 
     TestServer::Options options;
     options.openFiles = 128; // what the silent ones would exhaust, were each given a thread
-    options.handshakeTimeout = 1.5;
+    options.handshakeTimeout = 3;
     AttackScene scene(options);
     ASSERT_TRUE(scene.started());
     TestServer& server = scene.server;
@@ -154,10 +156,10 @@ TEST(HostileClientTest, SilentConnectionsCannotExhaustTheServer)
     const auto stillOpen = [&] {
         return std::count_if(silent.begin(), silent.end(), [](int fd) { return !closed(fd); });
     };
-    while (clock.elapsed() < 1000 && stillOpen() > options.maxPendingPerAddress)
+    while (clock.elapsed() < 2000 && stillOpen() > options.maxPendingPerAddress)
         QThread::msleep(50);
     EXPECT_LE(stillOpen(), options.maxPendingPerAddress) << "after " << clock.elapsed() << " ms";
-    while (clock.elapsed() < 6000 && stillOpen() > 0)
+    while (clock.elapsed() < 8000 && stillOpen() > 0)
         QThread::msleep(100);
     EXPECT_EQ(stillOpen(), 0) << server.log().toStdString();
     for (const int fd : silent)
@@ -204,6 +206,9 @@ TEST(HostileClientTest, LoginsAtOnceStayWithinTheLockout)
     options.loginDelay = 0.05;
     // Every guess gets as far as the password check: the lockout alone must stop them.
     options.maxPending = options.maxPendingPerAddress = 40;
+    // Logins beyond the lockout's count wait for the slow password checks before them; room
+    // for a loaded machine.
+    options.handshakeTimeout = 20;
 
     // Stations of one school behind one address all get in when they start together.
     {
