@@ -22,7 +22,8 @@
 void serverLog(const QString& text);
 
 // Sessions waiting for SQLite's write lock sleep until a session of this server lets go of a
-// lock, instead of napping for fixed times, so the lock passes on at once.
+// lock, instead of napping for fixed times, so the lock passes on at once. Each release wakes
+// one waiting session: waking them all would only have them crowd for the one lock.
 class LockReleases {
 public:
     // How many releases there have been.

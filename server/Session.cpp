@@ -290,9 +290,9 @@ int Session::waitForLock(void* self, int attempt)
     if (!session->m_statementInTransaction)
         session->m_watched->postpone(StatementWatchdog::now() +
                                      qint64(session->m_state.settings.transactionLimit * 1000));
-    // Woken as soon as another session lets go of a lock (a release since the last try
-    // sends it straight back to trying); the timeout covers holders outside this server,
-    // such as a backup.
+    // Woken when another session lets go of a lock (a release since the last try sends it
+    // straight back to trying); the timeout covers holders outside this server, such as a
+    // backup, and a release whose wake-up went to another waiting session.
     using namespace std::chrono_literals;
     session->m_releasesSeen = session->m_state.lockReleases.waitPast(session->m_releasesSeen, 2ms);
     return 1;
