@@ -214,6 +214,8 @@ void Session::hello(const QByteArray& body)
     m_state.admitted(m_peer);
     m_counted = false;
     m_socket->setReadBufferSize(0);
+    // The silence allowed starts now: the password check may have taken a while.
+    m_lastHeard.start();
     serverLog(m_who + QStringLiteral(": connected to ") + h->database);
     Greeting welcome;
     welcome.welcome = true;
