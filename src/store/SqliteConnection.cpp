@@ -6,6 +6,9 @@ namespace {
 constexpr int kCacheLimit = 64;
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kMultipleStatements = SQLITE_MISUSE;
+// Wire bytes of a row's cell count and of a cell besides its value (tag, length or number).
+constexpr qint64 kRowBytes = 4;
+constexpr qint64 kCellBytes = 9;
 } // namespace
 
 SqliteConnection::~SqliteConnection()
@@ -83,12 +86,16 @@ sqlite3_stmt* SqliteConnection::prepare(const QString& sql, const QVariantList& 
             setError(SQLITE_MISUSE, QStringLiteral("not an SQL statement"));
             return nullptr;
         }
-        // Refuse a second statement behind the first: one call runs exactly one statement.
+        // Refuse anything behind the first statement but blanks and comments, as SQLite reads
+        // the rest: one call runs exactly one statement, and never the first of a text whose
+        // tail is not even SQL.
         sqlite3_stmt* extra = nullptr;
         const char* end = text.constData() + text.size();
-        if (tail && tail < end &&
-            sqlite3_prepare_v2(m_db, tail, int(end - tail), &extra, nullptr) == SQLITE_OK &&
-            extra) {
+        const bool onlyOne =
+            !tail || tail >= end ||
+            (sqlite3_prepare_v2(m_db, tail, int(end - tail), &extra, nullptr) == SQLITE_OK &&
+             !extra);
+        if (!onlyOne) {
             sqlite3_finalize(extra);
             sqlite3_finalize(stmt);
             setError(kMultipleStatements,
@@ -190,8 +197,27 @@ std::unique_ptr<RecordSet> SqliteConnection::select(const QString& sql, const QV
         types << (decl ? QString::fromUtf8(decl) : QString());
     }
     std::vector<std::vector<QVariant>> rows;
+    qint64 size = 0;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (m_resultLimit > 0) {
+            // As the wire carries it: a count per row, a tag and the value per cell.
+            size += kRowBytes;
+            for (int c = 0; c < count; ++c) {
+                // Asking a number for its bytes would turn it into text; numbers take 8.
+                const int type = sqlite3_column_type(stmt, c);
+                size += kCellBytes + (type == SQLITE_TEXT || type == SQLITE_BLOB
+                                          ? sqlite3_column_bytes(stmt, c)
+                                          : 8);
+            }
+            if (size > m_resultLimit) {
+                release(stmt);
+                setError(SQLITE_TOOBIG,
+                         QStringLiteral("the result is larger than the %1 MB that can be sent")
+                             .arg(m_resultLimit / (1024 * 1024)));
+                return nullptr;
+            }
+        }
         std::vector<QVariant> row;
         row.reserve(size_t(count));
         for (int c = 0; c < count; ++c) {

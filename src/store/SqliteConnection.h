@@ -32,6 +32,10 @@ public:
     bool isOpen() const override { return m_db != nullptr; }
     void close() override;
 
+    // Queries whose rows would take more than this many bytes on the wire fail with
+    // SQLITE_TOOBIG instead of being read whole; 0: no limit.
+    void setResultLimit(qint64 bytes) { m_resultLimit = bytes; }
+
     QString path() const { return m_path; }
     sqlite3* handle() const { return m_db; }
 
@@ -48,4 +52,5 @@ private:
     QString m_path;
     // Prepared statements by SQL text: the register runs the same few look-ups on every scan.
     QHash<QString, sqlite3_stmt*> m_cache;
+    qint64 m_resultLimit = 0;
 };

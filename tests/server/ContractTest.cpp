@@ -8,7 +8,9 @@
 
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -222,15 +224,20 @@ TEST(ServerRulesTest, AutocommitVacuumAndBegin)
     }
     EXPECT_TRUE(vacuumed) << one->errorMessage().toStdString();
 
-    // A plain BEGIN takes the write lock at once: a second station cannot start writing.
+    // A plain BEGIN takes the write lock at once: a second station's BEGIN waits until the
+    // first ends its transaction, while a deferred one takes no lock and does not wait.
     auto three = server.client();
     ASSERT_TRUE(one->execute(QStringLiteral("Begin Transaction PostMeal")));
-    ASSERT_TRUE(three->execute(QStringLiteral("PRAGMA busy_timeout = 0")));
-    EXPECT_FALSE(three->execute(QStringLiteral("BEGIN")));
-    EXPECT_EQ(three->errorCode(), 5); // SQLITE_BUSY
     EXPECT_TRUE(three->execute(QStringLiteral("BEGIN DEFERRED")));
     EXPECT_TRUE(three->execute(QStringLiteral("ROLLBACK")));
+    std::atomic<bool> begun{false};
+    std::thread waiting([&] { begun = three->execute(QStringLiteral("BEGIN")); });
+    QThread::msleep(300);
+    EXPECT_FALSE(begun);
     EXPECT_TRUE(one->execute(QStringLiteral("RollBack Transaction PostMeal")));
+    waiting.join();
+    EXPECT_TRUE(begun) << three->errorMessage().toStdString();
+    EXPECT_TRUE(three->execute(QStringLiteral("ROLLBACK")));
 }
 
 } // namespace
