@@ -7,7 +7,7 @@
 #include "applications/ApplicationWindows.h"
 #include "common/FileTypes.h"
 #include "common/Paths.h"
-#include "lists/Lists.h"
+#include "lists/ListWindows.h"
 #include "register/Lunch.h"
 #include "tools/ToolWindows.h"
 
@@ -31,7 +31,7 @@ int main(int argc, char* argv[])
     // The working windows built so far replace their stand-ins.
     ToolWindows::provide();
     AccountWindows::provide();
-    WorkWindows::provide(QStringLiteral("Lists"), &Lists::make);
+    ListWindows::provide();
     Lunch::provide();
     ApplicationWindows::provide();
     QObject::connect(&qt, &QCoreApplication::aboutToQuit, [] { App().Event_Close(); });

@@ -9,6 +9,8 @@
 #include "common/QZM.h"
 #include "common/Windows.h"
 #include "lists/CurrentList.h"
+#include "lists/ListWizardSearch.h"
+#include "lists/PINGenerator.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -110,8 +112,14 @@ void Lists::bindHandlers()
     for (BevelButton* button :
          {BtnEmail, BtnLetters, BtnBarcodes, BevelButton9, BtnDelete, BtnChangeClass, ChangeClass1})
         connect(button, &QPushButton::clicked, this, notYet);
-    for (MenuButton* button : {BtnPrintReport, BtnExport, BtnSpecial, BtnLagels, BtnClassList})
+    for (MenuButton* button : {BtnPrintReport, BtnExport, BtnLagels, BtnClassList})
         connect(button, &MenuButton::Action, this, notYet);
+    connect(BtnSpecial, &MenuButton::Action, this, [this, notYet](qint64, const QString& text) {
+        if (text == QLatin1String("Generate Random PINs"))
+            PINGenerator::open(this);
+        else
+            notYet();
+    });
 }
 
 // ---- Opening and closing -----------------------------------------------------------------------
@@ -278,8 +286,8 @@ void Lists::SetupTeacherChange()
 
 void Lists::PushButton1_Action()
 {
-    // The custom search window comes with the list tools.
-    App().FeatureNotAvailable();
+    // Modal: the List Wizard waits until the custom search window is closed.
+    Prompt::runModal(ListWizardSearch::instance());
 }
 
 void Lists::BtnMealStats_Action()

@@ -316,6 +316,14 @@ public:
     void FourDigitPhonePINFamily(const QString& familyID, const QString& pin);
     bool PINUpdateStudent(const QString& id, const QString& pin);
     bool PINUpdateFamily(const QString& familyID, const QString& pin);
+    // The present PIN of each student (or family) with one of these IDs, and a family's
+    // member list, read in a few queries without loading the accounts; an ID that names no
+    // account is absent. nullopt when they could not be read (the engine's message shown).
+    struct PinHolder {
+        QString pin;
+        QString members;
+    };
+    std::optional<QHash<QString, PinHolder>> PINHolders(bool families, const QStringList& ids);
     void ImportPictures(const QString& folder, QPlainTextEdit* log);
     void ExportPhotos(const QString& folder);
     void TeacherGenerateSASLink(QMenu* menu);

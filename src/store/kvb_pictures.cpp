@@ -169,6 +169,38 @@ bool KVB::PINUpdateFamily(const QString& familyID, const QString& pin)
                   false);
 }
 
+std::optional<QHash<QString, KVB::PinHolder>> KVB::PINHolders(bool families,
+                                                            const QStringList& ids)
+{
+    ServerConnectCheck();
+    if (!isOpen())
+        return std::nullopt;
+    const QString sql =
+        families ? QStringLiteral("SELECT FamilyID, FamilyPIN, Students FROM Families WHERE "
+                                  "FamilyID IN (%1) ORDER BY rowid")
+                 : QStringLiteral("SELECT ID, Pin, NULL FROM Students WHERE ID IN (%1)");
+    QHash<QString, PinHolder> held;
+    held.reserve(ids.size());
+    // A few hundred bound values per statement keeps within every engine's limit.
+    constexpr qsizetype kPerQuery = 500;
+    for (qsizetype from = 0; from < ids.size(); from += kPerQuery) {
+        QVariantList values;
+        const QString marks = SqlQuery::inList(ids.mid(from, kPerQuery), values);
+        const bool read =
+            RBData->selectEach(sql.arg(marks), values, [&held](const DbConnection::Row& row) {
+                // Of two families of one number, the PIN write reaches the first.
+                const QString id = row.text(0);
+                if (!held.contains(id))
+                    held.insert(id, PinHolder{row.text(1), row.text(2)});
+            });
+        if (!read) {
+            showEngineMessage();
+            return std::nullopt;
+        }
+    }
+    return held;
+}
+
 // ---- Photo import and export ------------------------------------------------------------------
 
 void KVB::ImportPictures(const QString& folder, QPlainTextEdit* log)
