@@ -1,0 +1,27 @@
+#pragma once
+
+// The files of the deposit side: the backup of a deposit list (the deposit window's when it
+// closes, the deposit report's when a run starts) and the deposit file that the report
+// imports.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+class SortableListbox;
+
+namespace DepositFiles {
+
+// Writes the list's rows to a new "Deposit-<now>.txt" in the subfolder ("LWBackup",
+// "RptBackup") of the externals folder, with `kind` in every line's kind field, and sets
+// App.TodaysDate to the moment it names. When the file cannot be made or written the user is
+// told and the program quits: false then, and nothing may be posted.
+bool backUp(const QString& subfolder, const QString& kind, const SortableListbox& list);
+
+// The deposits of a deposit file: a heading line, then one deposit a line in up to eight
+// double-quoted fields separated by commas, read as Mac OS Roman. Each element holds the
+// eight fields (a missing one is empty, quotes removed). nullopt when the file cannot be read.
+std::optional<std::vector<QStringList>> readDepositFile(const QString& path);
+
+} // namespace DepositFiles
