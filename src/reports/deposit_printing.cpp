@@ -121,9 +121,12 @@ void DepositReport::SaveDepositReport(qint64 n)
     QSaveFile file(folder + QLatin1Char('/') + QString(ReportDate).replace(QLatin1Char(':'), u'_'));
     bool ok = file.open(QIODevice::WriteOnly);
     if (ok) {
+        // One value a line: a line break inside a value would shift every later one.
         QByteArray bytes;
-        for (const QString& line : std::as_const(lines))
+        for (QString line : std::as_const(lines)) {
+            line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), u' ');
             bytes += (line + BackupFile::lineEnd()).toUtf8();
+        }
         ok = file.write(bytes) == bytes.size() && file.commit();
     }
     if (ok)
