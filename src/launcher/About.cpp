@@ -504,8 +504,8 @@ void About::PictureButton1_Action()
 }
 
 // ---- Online services --------------------------------------------------------------------------
-// The query, the count, the import and the upload come with the online services; the
-// launcher keeps the timers, the thread and when they may run.
+// The query, the count and the upload come with the online services; the launcher keeps the
+// timers, the thread and when they may run, and hands new payments to the deposit report.
 
 void About::SIPTimerCheck()
 {
