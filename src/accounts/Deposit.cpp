@@ -7,7 +7,6 @@
 #include "common/DesignFonts.h"
 #include "common/FieldEvents.h"
 #include "common/GeneralUtils.h"
-#include "common/Keyboard.h"
 #include "common/ListControl.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
@@ -191,44 +190,24 @@ void Deposit::BevelButton1_Action()
 
 void Deposit::ListDeposit_DoubleClick(int row)
 {
-    if (row < 0) {
-        Prompt::beep();
-        IDNumber->setFocus();
-        return;
-    }
-    ListDeposit->setListIndex(row);
-    const auto cell = [&](int column) { return ListDeposit->Cell(row, column); };
-    const QString cr = GeneralUtils::CR();
-    if (!Keyboard::ShiftDown()) {
-        if (cell(6).isEmpty())
-            Prompt::beep();
-        else
-            Prompt::message(QStringLiteral("Deposit Reference:") + cr + cell(6));
-    } else {
-        Prompt::Question ask;
-        ask.message = QStringLiteral("You are about to delete an entry");
-        ask.explanation = QStringLiteral("Account ID = ") + cell(0) + cr +
-                          QStringLiteral("Account Name = ") + cell(1) + cr +
-                          QStringLiteral("Deposit = ") + cell(2) + cr;
-        ask.defaultCaption = QStringLiteral("Delete Entry");
-        ask.cancelCaption = QStringLiteral("-");
-        if (Prompt::question(ask) == Prompt::Choice::Default) {
-            bool tagged = false;
-            const qint64 rowid = TreeWidgetList(*ListDeposit).rowTag(row).toLongLong(&tagged);
-            if (tagged && store().DeleteDepositItem(QStringLiteral("D"), rowid)) {
-                delete ListDeposit->takeTopLevelItem(row);
-            } else {
-                // Posted, or taken back at another station, since the list was filled.
-                if (!store().RBData->error())
-                    Prompt::message(QStringLiteral("The entry was not deleted: it is no longer "
-                                                   "pending. The list now shows the pending "
-                                                   "deposits as they are."),
-                                    Prompt::Icon::Caution);
-                ReadAll();
-            }
+    if (DepositFiles::doubleClickEntry(*ListDeposit, row, QStringLiteral("Deposit Reference:")) ==
+        DepositFiles::EntryClick::Delete) {
+        bool tagged = false;
+        const qint64 rowid = TreeWidgetList(*ListDeposit).rowTag(row).toLongLong(&tagged);
+        if (tagged && store().DeleteDepositItem(QStringLiteral("D"), rowid)) {
+            delete ListDeposit->takeTopLevelItem(row);
+        } else {
+            // Posted, or taken back at another station, since the list was filled.
+            if (!store().RBData->error())
+                Prompt::message(QStringLiteral("The entry was not deleted: it is no longer "
+                                               "pending. The list now shows the pending "
+                                               "deposits as they are."),
+                                Prompt::Icon::Caution);
+            ReadAll();
         }
     }
-    refreshCounts();
+    if (row >= 0)
+        refreshCounts();
     IDNumber->setFocus();
 }
 

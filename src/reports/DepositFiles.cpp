@@ -3,6 +3,8 @@
 #include "app/App.h"
 #include "common/BackupFile.h"
 #include "common/Dates.h"
+#include "common/GeneralUtils.h"
+#include "common/Keyboard.h"
 #include "common/MacRoman.h"
 #include "common/Prompt.h"
 #include "common/SortableListbox.h"
@@ -36,13 +38,44 @@ bool backUp(const QString& subfolder, const QString& kind, const SortableListbox
     if (place)
         Prompt::message(QStringLiteral("There was an error: ") + QString::number(written.errorCode),
                         Prompt::Icon::Stop);
-    Prompt::message(QStringLiteral("We were unable to create the backup file. The program will "
-                                   "now quit. Try restarting the program and doing the deposit "
-                                   "report one more time. If this problem continues, call "
-                                   "Ostrel."),
-                    Prompt::Icon::Stop);
-    app.quit(0);
+    quitUnableTo(QStringLiteral("create the backup file"));
     return false;
+}
+
+void quitUnableTo(const QString& what)
+{
+    Prompt::message(QStringLiteral("We were unable to ") + what +
+                        QStringLiteral(". The program will now quit. Try restarting the program "
+                                       "and doing the deposit report one more time. If this "
+                                       "problem continues, call Ostrel."),
+                    Prompt::Icon::Stop);
+    App().quit(0);
+}
+
+EntryClick doubleClickEntry(SortableListbox& list, int row, const QString& referenceCaption)
+{
+    if (row < 0) {
+        Prompt::beep();
+        return EntryClick::Kept;
+    }
+    list.setListIndex(row);
+    const auto cell = [&](int column) { return list.Cell(row, column); };
+    const QString cr = GeneralUtils::CR();
+    if (!Keyboard::ShiftDown()) {
+        if (cell(6).isEmpty())
+            Prompt::beep();
+        else
+            Prompt::message(referenceCaption + cr + cell(6));
+        return EntryClick::Shown;
+    }
+    Prompt::Question ask;
+    ask.message = QStringLiteral("You are about to delete an entry");
+    ask.explanation = QStringLiteral("Account ID = ") + cell(0) + cr +
+                      QStringLiteral("Account Name = ") + cell(1) + cr +
+                      QStringLiteral("Deposit = ") + cell(2) + cr;
+    ask.defaultCaption = QStringLiteral("Delete Entry");
+    ask.cancelCaption = QStringLiteral("-");
+    return Prompt::question(ask) == Prompt::Choice::Default ? EntryClick::Delete : EntryClick::Kept;
 }
 
 std::optional<std::vector<QStringList>> readDepositFile(const QString& path)

@@ -1,8 +1,8 @@
 #pragma once
 
-// The files of the deposit side: the backup of a deposit list (the deposit window's when it
-// closes, the deposit report's when a run starts) and the deposit file that the report
-// imports.
+// What the deposit window and the deposit report share: the backup of a deposit list (the
+// window's when it closes, the report's when a run starts), the deposit file that the report
+// imports, and a double-click on a listed entry.
 
 #include <QString>
 #include <QStringList>
@@ -23,5 +23,14 @@ bool backUp(const QString& subfolder, const QString& kind, const SortableListbox
 // double-quoted fields separated by commas, read as Mac OS Roman. Each element holds the
 // eight fields (a missing one is empty, quotes removed). nullopt when the file cannot be read.
 std::optional<std::vector<QStringList>> readDepositFile(const QString& path);
+
+// Tells the user that something a run needs could not be made ("We were unable to " and
+// `what`) and that the program quits, and quits it.
+void quitUnableTo(const QString& what);
+
+// A double-click on a listed deposit: without Shift its reference is shown after
+// `referenceCaption` (a beep when it has none); with Shift the user confirms its deletion.
+enum class EntryClick { Shown, Delete, Kept };
+EntryClick doubleClickEntry(SortableListbox& list, int row, const QString& referenceCaption);
 
 } // namespace DepositFiles

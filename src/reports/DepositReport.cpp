@@ -8,8 +8,6 @@
 #include "common/Dates.h"
 #include "common/DesignFonts.h"
 #include "common/FieldEvents.h"
-#include "common/GeneralUtils.h"
-#include "common/Keyboard.h"
 #include "common/ListControl.h"
 #include "common/Money.h"
 #include "common/Progress.h"
@@ -176,28 +174,8 @@ void DepositReport::Dtable_CellAction(int row, int column)
 
 void DepositReport::Dtable_DoubleClick(int row)
 {
-    if (row < 0) {
-        Prompt::beep();
-        return;
-    }
-    Dtable->setListIndex(row);
-    const auto cell = [&](int column) { return Dtable->Cell(row, column); };
-    const QString cr = GeneralUtils::CR();
-    if (!Keyboard::ShiftDown()) {
-        if (cell(6).isEmpty())
-            Prompt::beep();
-        else
-            Prompt::message(QStringLiteral("Reference:") + cr + cell(6));
-        return;
-    }
-    Prompt::Question ask;
-    ask.message = QStringLiteral("You are about to delete an entry");
-    ask.explanation = QStringLiteral("Account ID = ") + cell(0) + cr +
-                      QStringLiteral("Account Name = ") + cell(1) + cr +
-                      QStringLiteral("Deposit = ") + cell(2) + cr;
-    ask.defaultCaption = QStringLiteral("Delete Entry");
-    ask.cancelCaption = QStringLiteral("-");
-    if (Prompt::question(ask) != Prompt::Choice::Default)
+    if (DepositFiles::doubleClickEntry(*Dtable, row, QStringLiteral("Reference:")) !=
+        DepositFiles::EntryClick::Delete)
         return;
     // A pending row is named by its rowid; imported rows live in the list alone.
     bool pending = false;

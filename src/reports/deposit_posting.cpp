@@ -12,6 +12,7 @@
 #include "common/Prompt.h"
 #include "common/Windows.h"
 #include "launcher/About.h"
+#include "reports/DepositFiles.h"
 #include "store/KVB.h"
 #include "store/StoreTransaction.h"
 
@@ -105,12 +106,7 @@ void DepositReport::Continue1_Action()
     ReportDate =
         CalendarDate1->GetDate() + QLatin1Char(' ') + now.toString(QStringLiteral("HH:mm:ss"));
     if (!QFileInfo(app.ExternalsLocation).isDir()) {
-        Prompt::message(QStringLiteral("We were unable to DEZozurodev directory. The program will "
-                                       "now quit. Try restarting the program and doing the deposit "
-                                       "report one more time. If this problem continues, call "
-                                       "Ostrel."),
-                        Prompt::Icon::Stop);
-        app.quit(0);
+        DepositFiles::quitUnableTo(QStringLiteral("DEZozurodev directory"));
         return;
     }
     BackupDeposit();
