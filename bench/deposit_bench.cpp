@@ -77,6 +77,7 @@ void BM_DepositRun(benchmark::State& state)
     DataFile& file = data();
     class App& app = App();
     app.SetExternals();
+    app.RDB->UpdateTables(); // as start-up does: Summaries gets its Adjust column
     RunResponder responder;
     Prompt::Responder* previous = Prompt::install(&responder);
     RecordingPage page;
@@ -92,8 +93,10 @@ void BM_DepositRun(benchmark::State& state)
         report->Continue1_Action();
         state.PauseTiming();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (app.MealPostError != 0)
+        if (app.MealPostError != 0) {
             state.SkipWithError("the run did not commit");
+            break;
+        }
         state.ResumeTiming();
     }
     Printing::setPageSink(nullptr);

@@ -171,8 +171,11 @@ void DepositReport::DoDeposit()
             progress->setWindowTitle(QStringLiteral("Posting Deposits..."));
             progress->ProgressBar1->setMaximum(int(n));
             for (qint64 row = 0; row < n; ++row) {
-                progress->ProgressBar1->setValue(int(row + 1));
-                progress->refreshNow();
+                // Redrawn as the bar moves by a step of its own, not for every deposit.
+                if (row == 0 || (row + 1) * 200 / n != row * 200 / n) {
+                    progress->ProgressBar1->setValue(int(row + 1));
+                    progress->refreshNow();
+                }
                 const RowOutcome outcome = postRow(row);
                 if (outcome == RowOutcome::Left) {
                     closeRun();
@@ -245,14 +248,6 @@ std::optional<bool> DepositReport::postWithRetries(bool family, const QString& a
     class App& app = App();
     KVB& rdb = store();
     const bool trial = !finalRun();
-    Prompt::Question ask =
-        retryDialog(family ? QStringLiteral("The program experienced trouble posting to family "
-                                            "account # ") +
-                                 account
-                           : QStringLiteral("The program experienced trouble posting to "
-                                            "student account # ") +
-                                 account,
-                    true);
     if (family)
         app.FamID.clear();
     else
@@ -267,7 +262,13 @@ std::optional<bool> DepositReport::postWithRetries(bool family, const QString& a
             result = trial ? rdb.PostStudentDepositTrial(account, amount)
                            : rdb.PostStudentDeposit(account, amount);
         if (result == 0) {
-            switch (Prompt::question(ask)) {
+            const QString message =
+                (family ? QStringLiteral("The program experienced trouble posting to family "
+                                         "account # ")
+                        : QStringLiteral("The program experienced trouble posting to student "
+                                         "account # ")) +
+                account;
+            switch (Prompt::question(retryDialog(message, true))) {
             case Prompt::Choice::Default:
                 break;
             case Prompt::Choice::Alternate:
@@ -363,8 +364,6 @@ qint64 DepositReport::PostHistory(const QString& ID, const QString& name, const 
                                   const QString& balance, const QString& /*reportDate*/,
                                   const QString& alaCarte, qint64 /*number*/)
 {
-    const Prompt::Question ask = retryDialog(
-        QStringLiteral("I'm having trouble posting the history for account # ") + ID, true);
     bool added = false;
     bool stopped = false;
     for (int attempt = 0; !added && !stopped && attempt < 10; ++attempt) {
@@ -373,7 +372,8 @@ qint64 DepositReport::PostHistory(const QString& ID, const QString& name, const 
                                                 ReportDate, entryDate, alaCarte, 0, QString()) == 1;
         if (added)
             break;
-        const Prompt::Choice choice = Prompt::question(ask);
+        const Prompt::Choice choice = Prompt::question(retryDialog(
+            QStringLiteral("I'm having trouble posting the history for account # ") + ID, true));
         if (choice == Prompt::Choice::Alternate)
             return 1;
         stopped = choice == Prompt::Choice::Cancel;
