@@ -24,6 +24,17 @@ QString stationPattern(const QString& kind)
     return KVB::LikePrefix(KVB::KindCode(kind));
 }
 
+// The same test for statements run once per row: a LIKE with a bound pattern makes the engine
+// prepare its statement again at every execution, a comparison does not. Letters match in
+// either case, as they do for LIKE.
+const QString kStationPrefix = QStringLiteral("upper(substr(MealType, 1, ?)) = upper(?)");
+
+QVariantList withStationPrefix(qint64 rowid, const QString& kind)
+{
+    const QString code = KVB::KindCode(kind);
+    return {rowid, qint64(code.size()), code};
+}
+
 // Empty text stays empty text in the table; only a value the writer leaves out is NULL.
 QVariant textValue(const QString& text)
 {
@@ -197,14 +208,17 @@ namespace {
 bool deleteListed(DbConnection& db, const QString& kind, const std::vector<qint64>& rowids,
                   QString* failure)
 {
-    StoreTransaction deletion(&db, QStringLiteral("DeleteListed"));
-    if (!deletion.begun())
-        return false;
-    const QString pattern = stationPattern(kind);
+    // One statement is all or nothing by itself; several need a savepoint around them.
+    std::optional<StoreTransaction> deletion;
+    if (rowids.size() > 1) {
+        deletion.emplace(&db, QStringLiteral("DeleteListed"));
+        if (!deletion->begun())
+            return false;
+    }
     for (const qint64 rowid : rowids) {
         const bool ok =
-            db.execute(QStringLiteral("DELETE FROM Meal WHERE rowid = ? AND ") + kStationMatch,
-                       {rowid, pattern});
+            db.execute(QStringLiteral("DELETE FROM Meal WHERE rowid = ? AND ") + kStationPrefix,
+                       withStationPrefix(rowid, kind));
         if (!ok || db.changes() != 1) {
             if (failure)
                 *failure =
@@ -213,7 +227,7 @@ bool deleteListed(DbConnection& db, const QString& kind, const std::vector<qint6
             return false;
         }
     }
-    return deletion.commit();
+    return !deletion || deletion->commit();
 }
 } // namespace
 
