@@ -310,7 +310,7 @@ void Lunch::_CreateControls2()
     StaticText11 = caption(make<QLabel>("StaticText11", box, {101, 214, 30, 16}),
                            QStringLiteral("Milk"), label, Qt::AlignCenter);
     Dep = caption(make<QLabel>("Dep", box, {118, 265, 57, 24}), QString(), label);
-    Warning = caption(make<QLabel>("Warning", box, {26, 300, 233, 76}), QString(),
+    Warning = caption(make<LineLabel>("Warning", box, {26, 300, 233, 76}), QString(),
                       Design::font(kSystem, 12), Qt::AlignLeft | Qt::AlignTop);
     Warning->setWordWrap(true);
     for (QLabel* shown : {ID, name})
@@ -703,7 +703,7 @@ void Lunch::Save1_Action()
 
 void Lunch::Clear_Action()
 {
-    ClearLunch();
+    ClearTaken();
     EnterID->setFocus();
     if (App().smallWindow)
         Clear->setVisible(false);
@@ -711,7 +711,7 @@ void Lunch::Clear_Action()
 
 void Lunch::Clear1_Action()
 {
-    ClearLunch();
+    ClearTaken();
     EnterID->setFocus();
 }
 
