@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace QZM {
@@ -121,6 +122,19 @@ QString Range()
     }
     return QLatin1Char('\'') + QString::number(day.year()) + QLatin1Char('-') + pad(day.month()) +
            QLatin1Char('-') + pad(day.day()) + QLatin1Char('\'');
+}
+
+QString AlaCarteItemLines(const QString& items)
+{
+    const QStringList fields = items.split(QStringLiteral(":::"));
+    // A count far beyond the fields the text has is not followed into endless blank lines.
+    const qint64 count =
+        std::min(qint64(Money::readNumber(fields.value(0))), qint64(fields.size()));
+    QString lines;
+    for (qint64 i = 1; i <= count; ++i)
+        lines += QStringLiteral("     ") +
+                 fields.value(qsizetype(i)).section(QStringLiteral(":*:"), 1, 1) + QChar(13);
+    return lines;
 }
 
 QString ManualUrl(const QString& title)

@@ -42,6 +42,11 @@ void ReadMessage();
 QString Range();
 // The address of the manual page that explains the window with this title.
 QString ManualUrl(const QString& title);
+// The names of the items of a pending entry's à la carte text ("2:::a:*:Chips:*:0.75:::..."),
+// as many as its count says, one line each: five blanks, the name and a carriage return. An
+// item the text does not hold gives a line of blanks alone; a count beyond the text's fields
+// stops there.
+QString AlaCarteItemLines(const QString& items);
 // Saves the list as tab-separated text with its headings ("Meal Stats " and the date);
 // false only when the file could not be written.
 bool WriteTabTextFile(ListControl& list);

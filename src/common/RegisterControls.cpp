@@ -1,6 +1,7 @@
 #include "common/RegisterControls.h"
 
 #include "common/GeneralUtils.h"
+#include "common/Prompt.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -156,9 +157,7 @@ LineLabel::LineLabel(QWidget* parent) : QLabel(parent)
 void LineLabel::paintEvent(QPaintEvent*)
 {
     // Qt's plain-text drawing turns a carriage return into a blank; each one is a line end here.
-    QString shown = text();
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QString shown = Prompt::displayText(text());
     QPainter painter(this);
     drawFrame(&painter);
     const int m = margin();

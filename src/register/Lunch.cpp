@@ -799,18 +799,6 @@ bool Lunch::BufferList_SortColumn(int column)
     return SortableListbox::firstColumnNumeric(BufferList, column);
 }
 
-QString Lunch::itemLines(const QString& items) const
-{
-    const QStringList fields = items.split(QStringLiteral(":::"));
-    const qint64 count = qint64(Money::readNumber(fields.value(0)));
-    QString lines;
-    for (qint64 i = 1; i <= count; ++i) {
-        const QString item = fields.value(int(i));
-        lines += QStringLiteral("     ") + item.section(QStringLiteral(":*:"), 1, 1) + QChar(13);
-    }
-    return lines;
-}
-
 void Lunch::BufferList_DoubleClick()
 {
     const QChar cr(13);
@@ -823,7 +811,8 @@ void Lunch::BufferList_DoubleClick()
     const QString items = BufferList->Cell(row, 6);
     if (!Keyboard::ShiftDown()) {
         if (Money::readNumber(items.section(QStringLiteral(":::"), 0, 0)) >= 1)
-            Prompt::message(QStringLiteral("Ala Carte Items:") + cr + itemLines(items));
+            Prompt::message(QStringLiteral("Ala Carte Items:") + cr +
+                            QZM::AlaCarteItemLines(items));
     } else {
         Prompt::Question question;
         question.icon = Prompt::Icon::Question;
@@ -834,7 +823,8 @@ void Lunch::BufferList_DoubleClick()
                                QStringLiteral("Student Name = ") + BufferList->Cell(row, 1) + cr +
                                QStringLiteral("Transaction = ") + BufferList->Cell(row, 2) + cr;
         if (Money::readNumber(BufferList->Cell(row, 2)) > 0)
-            question.explanation += QStringLiteral("Ala Carte Items:") + cr + itemLines(items);
+            question.explanation +=
+                QStringLiteral("Ala Carte Items:") + cr + QZM::AlaCarteItemLines(items);
         if (Prompt::question(question) == Prompt::Choice::Default) {
             // The row leaves the list only when its pending entry left the table.
             if (App().RDB->DeleteMealItem(Trans, BufferList->Cell(row, 0), BufferList->Cell(row, 3),

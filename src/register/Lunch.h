@@ -244,7 +244,6 @@ private:
     bool isAccountOnScreen(const QString& entry) const;
     void fillStudents();
     QString backupName() const;
-    QString itemLines(const QString& items) const;
 
     // What the register's look-up loads of the current account, kept so a scan that is not
     // taken leaves the account on screen current.

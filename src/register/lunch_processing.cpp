@@ -449,9 +449,9 @@ void Lunch::ShowChange()
     }
     Money::Cents charges = count(Meals) * Money::toCents(app.FigureMealPrice(Meal())) +
                            count(Milk) * Money::toCents(app.FigureMilkPrice());
-    const Money::Cents items = Money::toCents(Ala->text());
-    if (items >= 1)
-        charges += items;
+    // Items of less than a cent add nothing.
+    if (Money::readNumber(Ala->text()) >= 0.01)
+        charges += Money::toCents(Ala->text());
     WndMakeChange* change = WndMakeChange::shared();
     change->name->setText(name->text() + QStringLiteral("  #") + ID->text());
     change->Charges->setText(app.SDollars(Money::text(charges)));
