@@ -137,6 +137,29 @@ QString AlaCarteItemLines(const QString& items)
     return lines;
 }
 
+void ShowAlaCarteItems(const QString& items)
+{
+    if (Money::readNumber(items.section(QStringLiteral(":::"), 0, 0)) >= 1)
+        Prompt::message(QStringLiteral("Ala Carte Items:") + QChar(13) + AlaCarteItemLines(items));
+}
+
+Prompt::Question DeleteEntryQuestion(const QString& id, const QString& name, const QString& amount,
+                                     const QString& items)
+{
+    const QChar cr(13);
+    Prompt::Question question;
+    question.icon = Prompt::Icon::Question;
+    question.message = QStringLiteral("You are about to delete an entry");
+    question.defaultCaption = QStringLiteral("Delete Entry");
+    question.cancelCaption = QStringLiteral("-");
+    question.explanation = QStringLiteral("Student ID = ") + id + cr +
+                           QStringLiteral("Student Name = ") + name + cr +
+                           QStringLiteral("Transaction = ") + amount + cr;
+    if (Money::readNumber(amount) > 0)
+        question.explanation += QStringLiteral("Ala Carte Items:") + cr + AlaCarteItemLines(items);
+    return question;
+}
+
 QString ManualUrl(const QString& title)
 {
     static const std::pair<const char*, const char*> pages[] = {

@@ -4,6 +4,7 @@
 // manual's page addresses, tab-separated list exports, window centring and folder deletion.
 
 #include "common/GeneralUtils.h"
+#include "common/Prompt.h"
 
 #include <QSize>
 #include <QString>
@@ -47,6 +48,12 @@ QString ManualUrl(const QString& title);
 // item the text does not hold gives a line of blanks alone; a count beyond the text's fields
 // stops there.
 QString AlaCarteItemLines(const QString& items);
+// Shows "Ala Carte Items:" and those lines, when the entry's count says it has items.
+void ShowAlaCarteItems(const QString& items);
+// The question that offers to delete a pending entry of a list: its ID, name and amount and,
+// for a sale (an amount above 0), its items.
+Prompt::Question DeleteEntryQuestion(const QString& id, const QString& name, const QString& amount,
+                                     const QString& items);
 // Saves the list as tab-separated text with its headings ("Meal Stats " and the date);
 // false only when the file could not be written.
 bool WriteTabTextFile(ListControl& list);

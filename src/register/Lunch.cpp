@@ -801,7 +801,6 @@ bool Lunch::BufferList_SortColumn(int column)
 
 void Lunch::BufferList_DoubleClick()
 {
-    const QChar cr(13);
     const qint64 row = BufferList->ListIndex();
     if (row < 0) {
         Prompt::beep();
@@ -810,21 +809,10 @@ void Lunch::BufferList_DoubleClick()
     }
     const QString items = BufferList->Cell(row, 6);
     if (!Keyboard::ShiftDown()) {
-        if (Money::readNumber(items.section(QStringLiteral(":::"), 0, 0)) >= 1)
-            Prompt::message(QStringLiteral("Ala Carte Items:") + cr +
-                            QZM::AlaCarteItemLines(items));
+        QZM::ShowAlaCarteItems(items);
     } else {
-        Prompt::Question question;
-        question.icon = Prompt::Icon::Question;
-        question.defaultCaption = QStringLiteral("Delete Entry");
-        question.cancelCaption = QStringLiteral("-");
-        question.message = QStringLiteral("You are about to delete an entry");
-        question.explanation = QStringLiteral("Student ID = ") + BufferList->Cell(row, 0) + cr +
-                               QStringLiteral("Student Name = ") + BufferList->Cell(row, 1) + cr +
-                               QStringLiteral("Transaction = ") + BufferList->Cell(row, 2) + cr;
-        if (Money::readNumber(BufferList->Cell(row, 2)) > 0)
-            question.explanation +=
-                QStringLiteral("Ala Carte Items:") + cr + QZM::AlaCarteItemLines(items);
+        const Prompt::Question question = QZM::DeleteEntryQuestion(
+            BufferList->Cell(row, 0), BufferList->Cell(row, 1), BufferList->Cell(row, 2), items);
         if (Prompt::question(question) == Prompt::Choice::Default) {
             // The row leaves the list only when its pending entry left the table.
             if (App().RDB->DeleteMealItem(Trans, BufferList->Cell(row, 0), BufferList->Cell(row, 3),

@@ -307,21 +307,10 @@ void MealReport::cTable_DoubleClick()
     }
     const QString items = cTable->Cell(row, 6);
     if (!Keyboard::ShiftDown()) {
-        if (Money::readNumber(items.section(QStringLiteral(":::"), 0, 0)) >= 1)
-            Prompt::message(QStringLiteral("Ala Carte Items:") + kCR +
-                            QZM::AlaCarteItemLines(items));
+        QZM::ShowAlaCarteItems(items);
     } else {
-        Prompt::Question question;
-        question.icon = Prompt::Icon::Question;
-        question.message = QStringLiteral("You are about to delete an entry");
-        question.defaultCaption = QStringLiteral("Delete Entry");
-        question.cancelCaption = QStringLiteral("-");
-        question.explanation = QStringLiteral("Student ID = ") + cTable->Cell(row, 0) + kCR +
-                               QStringLiteral("Student Name = ") + cTable->Cell(row, 1) + kCR +
-                               QStringLiteral("Transaction = ") + cTable->Cell(row, 2) + kCR;
-        if (Money::readNumber(cTable->Cell(row, 2)) > 0)
-            question.explanation +=
-                QStringLiteral("Ala Carte Items:") + kCR + QZM::AlaCarteItemLines(items);
+        const Prompt::Question question = QZM::DeleteEntryQuestion(
+            cTable->Cell(row, 0), cTable->Cell(row, 1), cTable->Cell(row, 2), items);
         // The row leaves the list once its pending entry has left the table (or was no
         // longer there); a delete the store refused leaves both as they were.
         if (Prompt::question(question) == Prompt::Choice::Default && deletePending(row))
