@@ -213,6 +213,9 @@ TEST_F(RegisterTest, BlocksFollowTheRegistersKind)
         {"L", "0*0*0*1", "AMK", "1", "", "This account is blocked for Milk!!!"},
         {"L", "0*0*1", "b", "1", "", "This account is blocked for Ala Carte!!!"},
         {"L", "", "AMK", "1", "1", ""},
+        {"L", " 1*0*0*0*", "", "1", "", ""},
+        {"S", "1*1*1*1*", "AMK", "1", "", "This account is blocked for Milk!!!"},
+        {"S", "1*1*1*1*", "a", "1", "", "This account is blocked for Ala Carte!!!"},
     };
     for (const Case& c : cases) {
         store().RBData->execute(QStringLiteral("UPDATE Students SET Block_Activity = ?, "
