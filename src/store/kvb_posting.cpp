@@ -483,17 +483,21 @@ bool loadPending(KVB& store, const QString& kind, const QString& order, bool mea
         return false;
     }
     class App& app = App();
+    // Listed in one batch: a report may hold thousands of entries.
+    std::vector<ListControl::NewRow> listed;
+    listed.reserve(size_t(rows->rowCount()));
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-        list.addRow(cellText(*rows, 1));
-        const int row = list.lastIndex();
-        list.setRowTag(row, rows->field(0));
-        list.setCell(row, 1, cellText(*rows, 2));
-        list.setCell(row, 2, mealReport ? cellText(*rows, 3) : app.SDollars(cellText(*rows, 3)));
+        ListControl::NewRow row{
+            {cellText(*rows, 1), cellText(*rows, 2),
+             mealReport ? cellText(*rows, 3) : app.SDollars(cellText(*rows, 3))},
+            rows->field(0)};
         for (int column = 3; column <= 6; ++column)
-            list.setCell(row, column, cellText(*rows, column + 1));
+            row.cells << cellText(*rows, column + 1);
         if (mealReport)
-            list.setCell(row, 7, cellText(*rows, 8));
+            row.cells << cellText(*rows, 8);
+        listed.push_back(std::move(row));
     }
+    list.addRows(listed);
     return true;
 }
 
