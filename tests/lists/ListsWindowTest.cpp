@@ -187,7 +187,7 @@ TEST_F(ListsWindowTest, ButtonsOfToolsNotBuiltSaySo)
 {
     Lists& w = open();
     for (BevelButton* button :
-         {w.PushButton1, w.BtnEmail, w.BtnLetters, w.BtnBarcodes, w.BevelButton9, w.BtnDelete}) {
+         {w.BtnEmail, w.BtnLetters, w.BtnBarcodes, w.BevelButton9, w.BtnDelete}) {
         prompts->onMessage(QStringLiteral("This feature is not available yet."));
         button->click();
     }
