@@ -21,16 +21,36 @@ const char* const kStatuses[] = {"Choose", "Free", "Reduced", "X-Enrolled"};
 // The method list: three plain words, a divider, then the coded methods, each its code, "-"
 // and a description. The whole row text is stored.
 const char* const kMethods[] = {
-    "Choose Method",   "INCOME",           "DC",
-    "CATEGORICALLY",   "-",                "30-Carryover",
-    "28-DC Foster",    "29-DC FoodShare",  "7-DC Non-FoodShare",
-    "3-Default",       "16-Even Start",    "35-FDPIR",
-    "36-FoodShare",    "2-Foster",         "17-Head Start",
-    "8-Homeless",      "11-Income",        "38-Incomplete",
-    "20-Migrant",      "25-RCCI",          "24-Refused/Declined",
-    "21-Runaway",      "4-Verification",   "40-W-2 Cash Benefits",
-    "12-Categorical",  "31-Confirmation Review", "14-Denied",
-    "30-Other",        "27-Removed",       "41-Withdrawal",
+    "Choose Method",
+    "INCOME",
+    "DC",
+    "CATEGORICALLY",
+    "-",
+    "30-Carryover",
+    "28-DC Foster",
+    "29-DC FoodShare",
+    "7-DC Non-FoodShare",
+    "3-Default",
+    "16-Even Start",
+    "35-FDPIR",
+    "36-FoodShare",
+    "2-Foster",
+    "17-Head Start",
+    "8-Homeless",
+    "11-Income",
+    "38-Incomplete",
+    "20-Migrant",
+    "25-RCCI",
+    "24-Refused/Declined",
+    "21-Runaway",
+    "4-Verification",
+    "40-W-2 Cash Benefits",
+    "12-Categorical",
+    "31-Confirmation Review",
+    "14-Denied",
+    "30-Other",
+    "27-Removed",
+    "41-Withdrawal",
 };
 constexpr int kDividerRow = 4;
 // Only the plain method words are found again when an entry is opened.
@@ -469,8 +489,8 @@ void ApplicationInfo::BtnLeaveUpdateSiblings_Action()
                                  "Application entry.") +
                   cr + cr + QStringLiteral("Application Number = ") + latest->text(3) + cr +
                   QStringLiteral("ActiveDate = ") + latest->text(0) + cr +
-                  QStringLiteral("Method = ") + latest->text(2) + cr +
-                  QStringLiteral("Status= ") + latest->text(1) + cr;
+                  QStringLiteral("Method = ") + latest->text(2) + cr + QStringLiteral("Status= ") +
+                  latest->text(1) + cr;
     ask.defaultCaption = QStringLiteral("Yes");
     ask.cancelCaption = QStringLiteral("No");
     if (Prompt::question(ask) != Prompt::Choice::Default) {

@@ -81,18 +81,18 @@ void ResetApplicationStatus::createControls()
     ViolationDate->setObjectName(QStringLiteral("ViolationDate"));
     ViolationDate->setGeometry(79, 107, 136, 36);
     BevelButton1 = bevel("BevelButton1", QStringLiteral("Reset Status"), QRect(79, 498, 139, 22));
-    StatusViolationPOP = popup("StatusViolationPOP", QRect(13, 215, 282, 20),
-                               {"Choose Status Type", "Free-no current application",
-                                "Reduced-no current application",
-                                "Reduced 2-no current application"});
+    StatusViolationPOP =
+        popup("StatusViolationPOP", QRect(13, 215, 282, 20),
+              {"Choose Status Type", "Free-no current application",
+               "Reduced-no current application", "Reduced 2-no current application"});
     CheckAll = bevel("CheckAll", QStringLiteral("Check All"), QRect(302, 11, 85, 22));
     UnCheckAll = bevel("UnCheckAll", QStringLiteral("Un Check All"), QRect(399, 11, 118, 22));
     Label1 = label(QStringLiteral("Select the status type you wish to analyze from the pull "
                                   "down below.\n"),
                    QRect(13, 163, 282, 47));
-    StatusResetPOP = popup("StatusResetPOP", QRect(13, 309, 282, 20),
-                           {"Choose Status Reset Type", "Reset to Pay1-P1", "Reset to Pay2-P2",
-                            "Reset to Pay3-P3"});
+    StatusResetPOP = popup(
+        "StatusResetPOP", QRect(13, 309, 282, 20),
+        {"Choose Status Reset Type", "Reset to Pay1-P1", "Reset to Pay2-P2", "Reset to Pay3-P3"});
     Label2 = label(QStringLiteral("Select the status type you wish to assign each checked "
                                   "account in the list on the right"),
                    QRect(13, 260, 282, 47));
@@ -100,7 +100,8 @@ void ResetApplicationStatus::createControls()
                                   "this date until today will be reset to the status reset type "
                                   "below.\n"),
                    QRect(13, 20, 282, 83));
-    LabelAnalyzationType = label(QStringLiteral("Analyzation Type"), QRect(292, 38, 130, 24), right);
+    LabelAnalyzationType =
+        label(QStringLiteral("Analyzation Type"), QRect(292, 38, 130, 24), right);
     EFAnalyzeWhich = new QLineEdit(this);
     EFAnalyzeWhich->setObjectName(QStringLiteral("EFAnalyzeWhich"));
     EFAnalyzeWhich->setGeometry(434, 39, 101, 22);
@@ -212,9 +213,9 @@ void ResetApplicationStatus::BevelButton1_Action()
         const QString id = row->text(1);
         // The status, its history row and the administrative entry stand or fall together.
         StoreTransaction reset(store.RBData.get(), QStringLiteral("ResetApplicationStatus"));
-        bool written = reset.begun() && store.UPdateStatus(id, status,
-                                                           row->text(2) + QStringLiteral(", ") +
-                                                               row->text(3));
+        bool written =
+            reset.begun() &&
+            store.UPdateStatus(id, status, row->text(2) + QStringLiteral(", ") + row->text(3));
         if (written && unenroll) {
             app.ApplicationDate = dateText;
             app.ApplicationMethod = QStringLiteral("Admin");

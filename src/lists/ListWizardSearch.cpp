@@ -162,9 +162,8 @@ void ListWizardSearch::createControls()
     BeginListSearch = button("BeginListSearch", QStringLiteral("Search"), QRect(10, 578, 167, 22),
                              QStringLiteral("After entering search criteria above, click here "
                                             "to preform a search."));
-    MoveFound =
-        button("MoveFound", QStringLiteral("Move Found -->>>"), QRect(186, 578, 172, 22),
-               QStringLiteral("Click to move found records to the List Wizard list."));
+    MoveFound = button("MoveFound", QStringLiteral("Move Found -->>>"), QRect(186, 578, 172, 22),
+                       QStringLiteral("Click to move found records to the List Wizard list."));
     ClassOptions0 = popup("ClassOptions0", QRect(10, 550, 164, 22));
     ClassOptions1 = popup("ClassOptions1", QRect(259, 550, 99, 22));
     CompareSearch0 = popup("CompareSearch0", QRect(10, 493, 164, 20));
@@ -181,11 +180,11 @@ void ListWizardSearch::createControls()
     PictureButton1->setObjectName(QStringLiteral("PictureButton1"));
     PictureButton1->setGeometry(10, 612, 19, 19);
 
-    for (QWidget* second : std::initializer_list<QWidget*>{SearchField1, CompareSearch1,
-                                                           CompareField1})
+    for (QWidget* second :
+         std::initializer_list<QWidget*>{SearchField1, CompareSearch1, CompareField1})
         second->hide();
-    tabOrder({SearchList, SearchField0, CompareField0, SearchField1, CompareSearch1,
-              CompareField1, ClassOptions0, ClassOptions1, CompareSearch0});
+    tabOrder({SearchList, SearchField0, CompareField0, SearchField1, CompareSearch1, CompareField1,
+              ClassOptions0, ClassOptions1, CompareSearch0});
 }
 
 void ListWizardSearch::bindHandlers()
@@ -225,8 +224,8 @@ void ListWizardSearch::raiseForSmallScreen(QWidget* control)
 
 void ListWizardSearch::SearchList_Open()
 {
-    SearchList->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("Last"),
-                                 QStringLiteral("First")});
+    SearchList->setHeaderLabels(
+        {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")});
     // The other fifteen columns carry the account for a move and stay out of sight.
     for (int column = kShownColumns; column < kColumns; ++column)
         SearchList->setColumnHidden(column, true);
@@ -290,8 +289,8 @@ void ListWizardSearch::Event_Close()
 
 void ListWizardSearch::setColumnShares(const int (&shares)[3])
 {
-    const int width = SearchList->viewport()->width() > 0 ? SearchList->viewport()->width()
-                                                           : SearchList->width();
+    const int width =
+        SearchList->viewport()->width() > 0 ? SearchList->viewport()->width() : SearchList->width();
     int used = 0;
     for (int c = 0; c < kShownColumns; ++c) {
         // The last share takes what rounding left, so the three fill the width exactly.
@@ -410,8 +409,8 @@ QString ListWizardSearch::columnOf(const QComboBox* field, bool firstField) cons
     const int row = field->currentIndex();
     int place = row;
     if (!firstField) {
-        const int rows = m_secondFamilies ? int(std::size(kFirstFields)) - kFamilyFieldsFrom
-                                          : kStudentFields;
+        const int rows =
+            m_secondFamilies ? int(std::size(kFirstFields)) - kFamilyFieldsFrom : kStudentFields;
         if (row < 0 || row >= rows)
             return {};
         place = m_secondFamilies ? kFamilyFieldsFrom + row : row;
@@ -446,8 +445,8 @@ void ListWizardSearch::StartSearch()
     std::vector<Clause> clauses{
         {columnOf(SearchField0, true), CompareSearch0->currentIndex(), CompareField0->text()}};
     if (!SearchField1->isHidden())
-        clauses.push_back({columnOf(SearchField1, false), CompareSearch1->currentIndex(),
-                           CompareField1->text()});
+        clauses.push_back(
+            {columnOf(SearchField1, false), CompareSearch1->currentIndex(), CompareField1->text()});
 
     SearchList->DeleteAllRows();
     setColumnShares(kSearchShares);
@@ -499,8 +498,7 @@ QTreeWidgetItem* ListWizardSearch::listRow(const QTreeWidgetItem& found, bool wi
     cells.reserve(kColumns);
     for (int column = 0; column < kColumns; ++column) {
         const bool empty = column == kMarkedColumn ||
-                           (withoutPIN && (column == kPINColumn ||
-                                           column == kFamilyIDColumn));
+                           (withoutPIN && (column == kPINColumn || column == kFamilyIDColumn));
         cells << (empty ? QString() : found.text(column));
     }
     return new QTreeWidgetItem(cells);

@@ -169,8 +169,7 @@ bool KVB::PINUpdateFamily(const QString& familyID, const QString& pin)
                   false);
 }
 
-std::optional<QHash<QString, KVB::PinHolder>> KVB::PINHolders(bool families,
-                                                            const QStringList& ids)
+std::optional<QHash<QString, KVB::PinHolder>> KVB::PINHolders(bool families, const QStringList& ids)
 {
     ServerConnectCheck();
     if (!isOpen())

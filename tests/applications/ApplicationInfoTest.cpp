@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
 
 namespace {
 
@@ -23,9 +24,10 @@ protected:
         addStudent(200, QStringLiteral("Di"), QStringLiteral("Solo"));
         addFamily(5, QStringLiteral("4:101:102:103:777:"));
         app().FamilyBalance = true;
-        for (QLineEdit** field : {&editor.ID, &editor.First, &editor.Last, &editor.Status}) {
-            *field = new QLineEdit;
-            owned.emplace_back(*field);
+        for (QPointer<QLineEdit>* field :
+             {&editor.ID, &editor.First, &editor.Last, &editor.Status}) {
+            owned.push_back(std::make_unique<QLineEdit>());
+            *field = owned.back().get();
         }
     }
     void TearDown() override
@@ -68,10 +70,13 @@ protected:
         QTreeWidgetItem* item = w.listAppEntries->topLevelItem(row);
         w.listAppEntries->setCurrentItem(item);
         const QPoint at = w.listAppEntries->visualItemRect(item).center();
-        QMouseEvent twice(QEvent::MouseButtonDblClick, at,
-                          w.listAppEntries->viewport()->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w.listAppEntries->viewport(), &twice);
+        QWidget* viewport = w.listAppEntries->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &twice);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
     }
 
     static QStringList dates(const ApplicationInfo& w)

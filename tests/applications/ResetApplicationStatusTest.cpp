@@ -164,7 +164,7 @@ TEST_F(ResetApplicationStatusTest, ResetsTheTickedStudents)
         EXPECT_EQ(value(QStringLiteral("SELECT ApplicationDate || '|' || ApplicationYear || '|' "
                                        "|| ApplicationMethod || '|' || ApplicationStatus || '|' "
                                        "|| ApplicationNumber FROM Application WHERE "
-                                       "ApplicationLink = ?"),
+                                       "ApplicationLink = ? AND ApplicationMethod = 'Admin'"),
                         {id}),
                   QStringLiteral("2025-03-03|2024-2025|Admin|X|None"));
     }

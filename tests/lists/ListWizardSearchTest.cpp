@@ -22,9 +22,9 @@ protected:
         ListWindows::provide();
         // A student whose name only starts like Smith, two Smiths of different case, a
         // student whose name holds a quote, and round balances.
-        const QString student = QStringLiteral(
-            "Insert into Students (ID, Last, First, Balance, Status, Track) values "
-            "(?, ?, ?, ?, ?, ?)");
+        const QString student =
+            QStringLiteral("Insert into Students (ID, Last, First, Balance, Status, Track) values "
+                           "(?, ?, ?, ?, ?, ?)");
         exec(student, {200, "Smith", "Sam", 5, "F", 1});
         exec(student, {201, "SMITH", "Sue", 50, "", 1});
         exec(student, {202, "Smithson", "Sid", 5.25, "P2", 1});
@@ -74,9 +74,13 @@ void doubleClickRow(QTreeWidget* list, int row)
     QTreeWidgetItem* item = list->topLevelItem(row);
     list->setCurrentItem(item);
     const QPoint at = list->visualItemRect(item).center();
-    QMouseEvent twice(QEvent::MouseButtonDblClick, at, list->viewport()->mapToGlobal(at),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(list->viewport(), &twice);
+    QWidget* viewport = list->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &twice);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
 }
 
 TEST_F(ListWizardSearchTest, OpensFromTheLauncherWithCtrlAndFromTheListWizardModally)
@@ -141,8 +145,8 @@ TEST_F(ListWizardSearchTest, MatchesAsTheQueryRulesSay)
         {7, "=", "5", {}, 2},                     // a balance of 5 renders as 5.0
         {7, "=", "5%", {"200", "201", "202"}, 0}, // 5.0, 50.0, 5.25
         {7, "<", "0", {"101", "102", "9"}, 0},
-        {15, "<", "0", {"0", "7", "9"}, 0},        // families compare Family_Amt
-        {4, "=", "f", {"100", "102", "200"}, 0},   // LIKE ignores case
+        {15, "<", "0", {"0", "7", "9"}, 0},      // families compare Family_Amt
+        {4, "=", "f", {"100", "102", "200"}, 0}, // LIKE ignores case
         {4, "<>", "f", {"10", "100", "101", "200", "201", "202", "203", "9"}, 0},
         {1, "=", "O'Brien", {"203"}, 0},
         {0, "=", "x", {}, 2},  // a heading names no column
@@ -167,7 +171,10 @@ TEST_F(ListWizardSearchTest, MatchesAsTheQueryRulesSay)
 
 TEST_F(ListWizardSearchTest, SecondClauseAndClassPopups)
 {
-    app().Teachers = {QString(), QStringLiteral("O'Neil"), QStringLiteral("Smith")};
+    exec(QStringLiteral("Insert into Prefs (PNumber, PValue) values ('500', 'O''Neil'), "
+                        "('501', 'Smith')"));
+    store().PerfsMassLoad();
+    store().PrefsReadTeachers();
     ListWizardSearch& w = search();
     w.SearchField0->setCurrentIndex(3); // Class
     EXPECT_TRUE(w.ClassOptions0->isVisible());

@@ -18,8 +18,10 @@ protected:
         bool common = false;
     };
 
-    // "Generate Random PINs" with these choices, pressing "Generate PINs".
-    void generate(Lists& w, Run run, const QString& expectKind)
+    // "Generate Random PINs" with these choices, pressing "Generate PINs"; the run's messages
+    // are expected in order (nullopt: any text).
+    void generate(Lists& w, Run run, const QString& expectKind,
+                  std::vector<std::optional<QString>> messages = {})
     {
         bool shown = false;
         prompts->onModal([&](QDialog* dialog) {
@@ -37,6 +39,8 @@ protected:
             pins->PINCommon->setChecked(run.common);
             pins->Generate->click();
         });
+        for (const std::optional<QString>& text : messages)
+            prompts->onMessage(text);
         choose(w.BtnSpecial, QStringLiteral("Generate Random PINs"));
         EXPECT_TRUE(shown);
     }
@@ -113,8 +117,8 @@ TEST_F(PINGeneratorTest, FamiliesAndTheirMembers)
     // Baker's two members share one PIN; Ghost's member is no student: one message naming the
     // family; "x" and "0" member lists write nobody.
     const QString baker = familyPIN(7);
-    prompts->onMessage(QStringLiteral("Failed to update PIN for StudentPIN: 9"));
-    generate(w, {false, false, true}, QStringLiteral("Families"));
+    const QString ghost = QStringLiteral("Failed to update PIN for StudentPIN: 9");
+    generate(w, {false, false, true}, QStringLiteral("Families"), {ghost});
     EXPECT_EQ(familyPIN(8), QStringLiteral("4321"));
     EXPECT_EQ(familyPIN(7), baker);
     EXPECT_TRUE(isPIN(studentPIN(101), 4));
@@ -124,8 +128,7 @@ TEST_F(PINGeneratorTest, FamiliesAndTheirMembers)
     EXPECT_EQ(studentPIN(102), QStringLiteral("5555"));
 
     // Both boxes: each family and its members share the family's new PIN.
-    prompts->onMessage(QStringLiteral("Failed to update PIN for StudentPIN: 9"));
-    generate(w, {true, true, true}, QStringLiteral("Families"));
+    generate(w, {true, true, true}, QStringLiteral("Families"), {ghost});
     EXPECT_TRUE(isPIN(familyPIN(7), 5));
     EXPECT_EQ(studentPIN(10), familyPIN(7));
     EXPECT_EQ(studentPIN(9), familyPIN(7));
@@ -142,9 +145,8 @@ TEST_F(PINGeneratorTest, AccountsGoneFromTheFileAreSkippedAndNamed)
     exec(QStringLiteral("Delete from Families where FamilyID = 7"));
     const QString cole = studentPIN(9);
     const QString baker = studentPIN(10);
-    prompts->onMessage(QStringLiteral("Failed to update PIN for StudentPIN: 9"));
-    prompts->onMessage();
-    generate(w, {false, true, true}, QStringLiteral("Families"));
+    generate(w, {false, true, true}, QStringLiteral("Families"),
+             {QStringLiteral("Failed to update PIN for StudentPIN: 9"), std::nullopt});
     EXPECT_TRUE(prompts->messages.last().contains(QStringLiteral(": 7")))
         << prompts->messages.last().toStdString();
     EXPECT_EQ(studentPIN(9), cole);
