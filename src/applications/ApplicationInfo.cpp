@@ -201,8 +201,7 @@ void ApplicationInfo::createControls()
     listAppEntries->setHeaderLabels({QStringLiteral("Date"), QStringLiteral("Status"),
                                      QStringLiteral("Method"), QStringLiteral("No.")});
     listAppEntries->header()->setSectionsMovable(false);
-    ColumnWidths(listAppEntries->header(), listAppEntries->viewport()->width(),
-                 QStringLiteral("25%,15%,50%,10%"));
+    KeepColumnWidths(listAppEntries, QStringLiteral("25%,15%,50%,10%"));
     AppDatelalbel2 = label(QStringLiteral("Note"), QRect(27, 139, 54, 16));
     btnLeaveUpdate = button(QStringLiteral("Leave and Update Status"), QRect(113, 358, 196, 20));
     PictureButton1 = new EHPictureButton(this);

@@ -132,8 +132,7 @@ void ResetApplicationStatus::LIstViolators_Open()
     LIstViolators->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LIstViolators->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     LIstViolators->header()->setSectionsMovable(false);
-    ColumnWidths(LIstViolators->header(), LIstViolators->viewport()->width(),
-                 QStringLiteral("8%, 20%, 36%, 36%"));
+    KeepColumnWidths(LIstViolators, QStringLiteral("8%, 20%, 36%, 36%"));
 }
 
 void ResetApplicationStatus::Event_Open()

@@ -27,6 +27,12 @@ class QHeaderView;
 void ColumnWidths(QHeaderView* header, int listWidth, const QString& shares,
                   bool resizable = false);
 
+class QTreeView;
+
+// The same shares, kept: applied now and again whenever the width the rows have changes (the
+// window resized, a scroll bar shown or hidden). A later call replaces the shares.
+void KeepColumnWidths(QTreeView* list, const QString& shares);
+
 // A flat push button with a thin bevel, as the launcher and the date entries use.
 class BevelButton : public QPushButton {
     Q_OBJECT

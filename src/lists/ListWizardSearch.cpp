@@ -21,8 +21,10 @@ constexpr int kTypeColumn = 14;
 constexpr int kPINColumn = 16;
 constexpr int kFamilyIDColumn = 17;
 constexpr int kShownColumns = 3;
-constexpr int kOpeningShares[kShownColumns] = {25, 35, 40};
-constexpr int kSearchShares[kShownColumns] = {25, 40, 35};
+// The shown columns share the whole width; the other fifteen get none.
+const QString kHiddenShares = QStringLiteral(",0%").repeated(KVB::kListColumns - 3);
+const QString kOpeningShares = QStringLiteral("25%,35%,40%") + kHiddenShares;
+const QString kSearchShares = QStringLiteral("25%,40%,35%") + kHiddenShares;
 
 // A row of a field list: its text and the column it compares (none for a heading or the
 // separator). The row's place alone decides the kind of search.
@@ -231,7 +233,7 @@ void ListWizardSearch::SearchList_Open()
         SearchList->setColumnHidden(column, true);
     if (App().smallWindow)
         SearchList->resize(SearchList->width(), SearchList->height() - kSmallScreenRise);
-    setColumnShares(kOpeningShares);
+    KeepColumnWidths(SearchList, kOpeningShares);
 }
 
 void ListWizardSearch::SearchField_Open(QComboBox* field)
@@ -285,19 +287,6 @@ void ListWizardSearch::Event_Close()
     app.WhichWindow = 0;
     app.ShowSchool();
     app.MenuOn();
-}
-
-void ListWizardSearch::setColumnShares(const int (&shares)[3])
-{
-    const int width =
-        SearchList->viewport()->width() > 0 ? SearchList->viewport()->width() : SearchList->width();
-    int used = 0;
-    for (int c = 0; c < kShownColumns; ++c) {
-        // The last share takes what rounding left, so the three fill the width exactly.
-        const int share = c + 1 < kShownColumns ? width * shares[c] / 100 : width - used;
-        SearchList->setColumnWidth(c, std::max(share, 0));
-        used += share;
-    }
 }
 
 // ---- The fields, operators and classes ----------------------------------------------------------
@@ -449,7 +438,7 @@ void ListWizardSearch::StartSearch()
             {columnOf(SearchField1, false), CompareSearch1->currentIndex(), CompareField1->text()});
 
     SearchList->DeleteAllRows();
-    setColumnShares(kSearchShares);
+    KeepColumnWidths(SearchList, kSearchShares);
 
     // Column and operator come only from the fixed tables, the joining word is a constant and
     // every typed value is bound: a clause that names no column is refused here.

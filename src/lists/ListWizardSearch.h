@@ -76,8 +76,6 @@ private:
     static void raiseForSmallScreen(QWidget* control);
     void Event_Open();
 
-    // The found list's three shown columns share its width ("25%,35%,40%").
-    void setColumnShares(const int (&shares)[3]);
     // The column a field popup's chosen row compares; empty for a heading, the separator or
     // no row chosen.
     QString columnOf(const QComboBox* field, bool firstField) const;

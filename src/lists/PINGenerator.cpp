@@ -86,6 +86,8 @@ PINGenerator::PINGenerator(QWidget* parent)
     PictureButton1->setGeometry(10, 206, 19, 19);
     for (QWidget* control : std::initializer_list<QWidget*>{PINReplace, PINCommon, Label1})
         control->adjustSize();
+    // The family box's caption runs on past the size box's edge: drawn over it, not under.
+    PINCommon->raise();
 
     connect(Generate, &QPushButton::clicked, this, &PINGenerator::Generate_Action);
     connect(Cancel, &QPushButton::clicked, this, &PINGenerator::Cancel_Action);
