@@ -37,6 +37,11 @@ QString sqlDateTime(const QDateTime& when)
     return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+QString shortDate(const QDate& date)
+{
+    return QLocale().toString(date, QLocale::ShortFormat);
+}
+
 QString longDate(const QDate& date)
 {
     return QLocale().toString(date, QLocale::LongFormat);

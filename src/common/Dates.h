@@ -20,6 +20,8 @@ void setClock(std::function<QDateTime()> clock);
 
 QString sqlDate(const QDate& date);
 QString sqlDateTime(const QDateTime& when);
+// The system's short date ("4/7/22"), as labels and letters print it.
+QString shortDate(const QDate& date);
 // The long date and time that report headings show ("Thursday, April 7, 2022", "11:32:05 AM").
 QString longDate(const QDate& date);
 QString longTime(const QTime& time);

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPrinter>
 
 PainterGraphics::PainterGraphics(QPainter& painter, QPagedPaintDevice* pages)
     : m_painter(painter), m_pages(pages)
@@ -56,6 +57,25 @@ double PainterGraphics::textWidth(const QString& text)
     return QFontMetricsF(m_painter.font(), m_painter.device()).horizontalAdvance(text);
 }
 
+double PainterGraphics::lineSpacing()
+{
+    return QFontMetricsF(m_painter.font(), m_painter.device()).lineSpacing();
+}
+
+double PainterGraphics::paperLeft()
+{
+    if (!m_pages)
+        return 0;
+    return -m_pages->pageLayout().paintRect(QPageLayout::Point).left();
+}
+
+double PainterGraphics::paperTop()
+{
+    if (!m_pages)
+        return 0;
+    return -m_pages->pageLayout().paintRect(QPageLayout::Point).top();
+}
+
 void PainterGraphics::nextPage()
 {
     if (m_pages)
@@ -89,6 +109,35 @@ void PainterGraphics::drawLine(qint64 x1, qint64 y1, qint64 x2, qint64 y2)
 void PainterGraphics::drawPicture(const QImage& picture, qint64 x, qint64 y)
 {
     m_painter.drawImage(QPointF(double(x), double(y)), picture);
+}
+
+void PageGraphics::drawWrappedText(const QString& text, qint64 x, qint64 y, qint64 width)
+{
+    const double pitch = lineSpacing();
+    double baseline = double(y);
+    const auto put = [&](const QString& line) {
+        if (!line.isEmpty())
+            drawText(line, x, qint64(baseline));
+        baseline += pitch;
+    };
+    QString paragraphs = text;
+    paragraphs.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    paragraphs.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (const QString& paragraph : paragraphs.split(QLatin1Char('\n'))) {
+        QString line;
+        bool started = false;
+        for (const QString& word : paragraph.split(QLatin1Char(' '))) {
+            const QString longer = started ? line + QLatin1Char(' ') + word : word;
+            if (started && !line.trimmed().isEmpty() && textWidth(longer) > double(width)) {
+                put(line);
+                line = word;
+            } else {
+                line = longer;
+            }
+            started = true;
+        }
+        put(line);
+    }
 }
 
 namespace Printing {
@@ -126,6 +175,32 @@ void PrintLft(PageGraphics* g, const QString& s, qint64 x, qint64 y)
         return;
     }
     g->drawText(s, rightAligned(*g, s, x) + App().Horizontal, y + App().Verticle);
+}
+
+bool Print(Start start, const QString& what, const std::function<void(PageGraphics&)>& draw)
+{
+    class App& app = App();
+    QPrinter printer;
+    if (start == Start::AppPageSetup && app.pagesetup)
+        printer.setPageLayout(app.pagesetup->pageLayout());
+    if (start == Start::PageSetup) {
+        if (!app.PageSetupPrefs.isEmpty())
+            App::ApplyPageSetup(app.PageSetupPrefs, printer);
+        if (!Prompt::pageSetup(&printer))
+            return false;
+    }
+    if (!Prompt::printDialog(&printer))
+        return false;
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        Prompt::message(what + QStringLiteral(" could not be printed: the printer did not start."),
+                        Prompt::Icon::Stop);
+        return false;
+    }
+    PainterGraphics graphics(painter, &printer);
+    draw(graphics);
+    painter.end();
+    return true;
 }
 
 } // namespace Printing

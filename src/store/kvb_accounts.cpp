@@ -406,38 +406,44 @@ struct ColumnChange {
 };
 } // namespace
 
-static void changeColumn(KVB& store, const ColumnChange& change, const QString& id,
-                         const QString& value)
+static KVB::RowChange changeColumn(KVB& store, const ColumnChange& change, const QString& id,
+                                   const QString& value)
 {
     store.ServerConnectCheck();
     if (!store.isOpen())
-        return;
+        return KVB::RowChange::Failed;
     const QString name = QString::fromLatin1(change.column);
     const QString location = QString::fromLatin1(change.location);
     const auto rows = store.RBData->select(
         QStringLiteral("Select rowid, %1 from Students where ID = ?").arg(name), {id});
-    if (!rows || rows->rowCount() == 0)
-        return;
+    if (!rows) {
+        store.CheckError(location, 1);
+        return KVB::RowChange::Failed;
+    }
+    if (rows->rowCount() == 0)
+        return KVB::RowChange::Missing;
     store.CheckError(location, 1);
-    store.RBData->execute(QStringLiteral("Update Students set %1 = ? where rowid = ?").arg(name),
-                          {value, rows->field(0)});
+    const bool written = store.RBData->execute(
+        QStringLiteral("Update Students set %1 = ? where rowid = ?").arg(name),
+        {value, rows->field(0)});
     store.CheckError(location, 2);
     store.CheckError(QString::fromLatin1(change.lastLocation), 3);
+    return written ? KVB::RowChange::Changed : KVB::RowChange::Failed;
 }
 
-void KVB::ChangeTeacher(const QString& id, const QString& teacher)
+KVB::RowChange KVB::ChangeTeacher(const QString& id, const QString& teacher)
 {
-    changeColumn(*this, {"Teacher", "ChangeTeacher", "ChangeTeacher"}, id, teacher);
+    return changeColumn(*this, {"Teacher", "ChangeTeacher", "ChangeTeacher"}, id, teacher);
 }
 
-void KVB::ChangeStatus(const QString& id, const QString& status)
+KVB::RowChange KVB::ChangeStatus(const QString& id, const QString& status)
 {
-    changeColumn(*this, {"Status", "ChangeStatus", "ChangeStatus"}, id, status);
+    return changeColumn(*this, {"Status", "ChangeStatus", "ChangeStatus"}, id, status);
 }
 
-void KVB::ChangeTrack(const QString& id, const QString& track)
+KVB::RowChange KVB::ChangeTrack(const QString& id, const QString& track)
 {
-    changeColumn(*this, {"Track", "ChangeTrack", "ChangeTrackr"}, id, track);
+    return changeColumn(*this, {"Track", "ChangeTrack", "ChangeTrackr"}, id, track);
 }
 
 // ---- Deletion -----------------------------------------------------------------------------
