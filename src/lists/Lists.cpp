@@ -279,6 +279,7 @@ void Lists::SetupTeacherChange()
     QZM::ReadTeachers();
     setNames(BtnClassList, App().Teachers);
     BtnClassList->setCaption(QStringLiteral("Class List"));
+    BtnClassList->setEnabled(true);
     ChangeWhich = QStringLiteral("Class");
 }
 
