@@ -203,12 +203,12 @@ private:
     };
     // Changes the listed accounts one row at a time, each account all or nothing; a failure
     // stops the run, and the list then keeps exactly the rows not changed.
-    RunTally changeRows(const QString& name, Progress& progress,
+    // The bar shows the position of the last changed row, of the row in hand, or nothing.
+    enum class Bar { ChangedRow, EveryRow, None };
+    RunTally changeRows(const QString& name, Progress& progress, Bar bar,
                         const std::function<RowDone(qint64 row)>& change);
     // Says where a stopped run stopped and how many accounts it `done` ("changed").
     void reportStop(const RunTally& tally, const QString& done);
-    // The class of the student of a row, with its history row.
-    RowDone changeClassOf(qint64 row, const QString& name, const QString& today);
     // Asks the backup-first question; true when the change is to run now.
     bool askBackupFirst(const QString& action, const QString& alternate, const QString& message,
                         const QString& explanation);

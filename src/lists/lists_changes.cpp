@@ -124,6 +124,37 @@ const SpecialChange kSpecialChanges[] = {
      &Lists::AdvanceGrades},
 };
 
+// What a change of one account's row makes of the listed row: an account that is not there
+// is passed over.
+template <class Done> Done doneBy(KVB::RowChange change)
+{
+    switch (change) {
+    case KVB::RowChange::Changed:
+        return Done::Changed;
+    case KVB::RowChange::Missing:
+        return Done::Passed;
+    case KVB::RowChange::Failed:
+        break;
+    }
+    return Done::Failed;
+}
+
+// A change of a student's column with its history row ("CT", "CS"), written only when the
+// column changed.
+template <class Done>
+Done withHistory(KVB::RowChange change, const SortableListbox& list, qint64 row,
+                 const QString& kind, const QString& value, const QString& today)
+{
+    const Done done = doneBy<Done>(change);
+    if (done != Done::Changed)
+        return done;
+    const QString name = list.Cell(row, kLast) + QStringLiteral(", ") + list.Cell(row, kFirst);
+    return App().RDB->AddHistoryRecord(list.Cell(row, kID), name, kind, value, QString(), today,
+                                       QString(), QString(), 0, QString())
+               ? Done::Changed
+               : Done::Failed;
+}
+
 // "1 account was" / "3 accounts were".
 QString accounts(qint64 count, const char* noun)
 {
@@ -135,7 +166,7 @@ QString accounts(qint64 count, const char* noun)
 
 // ---- The run over the list ----------------------------------------------------------------
 
-Lists::RunTally Lists::changeRows(const QString& name, Progress& progress,
+Lists::RunTally Lists::changeRows(const QString& name, Progress& progress, Bar bar,
                                   const std::function<RowDone(qint64 row)>& change)
 {
     class App& app = App();
@@ -147,8 +178,18 @@ Lists::RunTally Lists::changeRows(const QString& name, Progress& progress,
     std::vector<qint64> batchRows;
     std::optional<StoreTransaction> batch;
     QElapsedTimer batchAge;
+    // The bar is drawn a few times a second: drawing it for every row would take longer than
+    // the changes themselves.
+    qint64 barValue = 0;
     QElapsedTimer shown;
     shown.start();
+    const auto showBar = [&] {
+        if (bar == Bar::None)
+            return;
+        progress.ProgressBar1->setValue(int(barValue));
+        progress.refreshNow();
+        shown.restart();
+    };
     // Makes the accounts of the batch permanent; when that fails none of them changed.
     const auto commitBatch = [&]() {
         if (!batch)
@@ -179,6 +220,8 @@ Lists::RunTally Lists::changeRows(const QString& name, Progress& progress,
             }
             batchAge.start();
         }
+        if (bar == Bar::EveryRow)
+            barValue = row;
         RowDone done = RowDone::Failed;
         {
             StoreTransaction account(db, name + QStringLiteral("Account"));
@@ -197,14 +240,15 @@ Lists::RunTally Lists::changeRows(const QString& name, Progress& progress,
             tally.failedID = STable->Cell(row, kID);
             break;
         }
-        if (done == RowDone::Changed)
+        if (done == RowDone::Changed) {
             batchRows.push_back(row);
+            if (bar == Bar::ChangedRow)
+                barValue = row + 1;
+        }
         if (done == RowDone::Kept)
             keptRows.insert(row);
-        if (shown.elapsed() >= kRedrawMs) {
-            progress.refreshNow();
-            shown.restart();
-        }
+        if (shown.elapsed() >= kRedrawMs)
+            showBar();
         if (batchAge.elapsed() >= kBatchMs && !commitBatch()) {
             tally.stopped = true;
             break;
@@ -214,7 +258,7 @@ Lists::RunTally Lists::changeRows(const QString& name, Progress& progress,
         tally.stopped = true;
     tally.changed = qint64(changedRows.size());
     tally.kept = qint64(keptRows.size());
-    progress.refreshNow();
+    showBar();
 
     // A finished run empties the list but for the accounts it kept; a stopped one takes
     // off only the accounts it changed.
@@ -326,25 +370,6 @@ void Lists::restPicker()
     BtnClassList->update();
 }
 
-Lists::RowDone Lists::changeClassOf(qint64 row, const QString& name, const QString& today)
-{
-    KVB& store = *App().RDB;
-    const QString id = STable->Cell(row, kID);
-    switch (store.ChangeTeacher(id, name)) {
-    case KVB::RowChange::Missing:
-        return RowDone::Passed;
-    case KVB::RowChange::Failed:
-        return RowDone::Failed;
-    case KVB::RowChange::Changed:
-        break;
-    }
-    return store.AddHistoryRecord(
-               id, STable->Cell(row, kLast) + QStringLiteral(", ") + STable->Cell(row, kFirst),
-               QStringLiteral("CT"), name, QString(), today, QString(), QString(), 0, QString())
-               ? RowDone::Changed
-               : RowDone::Failed;
-}
-
 void Lists::STable_CellAction(qint64 row, qint64 column)
 {
     class App& app = App();
@@ -373,7 +398,9 @@ void Lists::STable_CellAction(qint64 row, qint64 column)
         app.RDB->CheckError(QStringLiteral("ChangeTeacher"), 1);
         return;
     }
-    if (changeClassOf(row, name, Dates::sqlDate(Dates::today())) != RowDone::Changed)
+    const QString id = STable->Cell(row, kID);
+    if (withHistory<RowDone>(app.RDB->ChangeTeacher(id, name), *STable, row, QStringLiteral("CT"),
+                             name, Dates::sqlDate(Dates::today())) != RowDone::Changed)
         return;
     if (!change.commit()) {
         app.RDB->CheckError(QStringLiteral("ChangeTeacher"), 3);
@@ -403,20 +430,11 @@ void Lists::BtnChangeClass_Action()
             progress->ProgressBar1->setMaximum(int(STable->ListCount()));
             progress->ProgressBar1->setVisible(true);
             const QString track = QZM::Track;
-            const RunTally tally =
-                changeRows(QStringLiteral("ChangeTrack"), *progress, [&](qint64 row) {
-                    if (!student(row))
-                        return RowDone::Passed;
-                    switch (store.ChangeTrack(STable->Cell(row, kID), track)) {
-                    case KVB::RowChange::Missing:
-                        return RowDone::Passed;
-                    case KVB::RowChange::Failed:
-                        return RowDone::Failed;
-                    case KVB::RowChange::Changed:
-                        break;
-                    }
-                    progress->ProgressBar1->setValue(int(row + 1));
-                    return RowDone::Changed;
+            const RunTally tally = changeRows(
+                QStringLiteral("ChangeTrack"), *progress, Bar::ChangedRow, [&](qint64 row) {
+                    return student(row)
+                               ? doneBy<RowDone>(store.ChangeTrack(STable->Cell(row, kID), track))
+                               : RowDone::Passed;
                 });
             closeProgress(progress);
             reportStop(tally, QStringLiteral("changed"));
@@ -429,14 +447,12 @@ void Lists::BtnChangeClass_Action()
             progress->ProgressBar1->setMaximum(int(STable->ListCount()));
             progress->ProgressBar1->setVisible(true);
             const QString today = Dates::sqlDate(Dates::today());
-            const RunTally tally =
-                changeRows(QStringLiteral("ChangeTeacher"), *progress, [&](qint64 row) {
+            const RunTally tally = changeRows(
+                QStringLiteral("ChangeTeacher"), *progress, Bar::ChangedRow, [&](qint64 row) {
                     if (!student(row))
                         return RowDone::Passed;
-                    const RowDone done = changeClassOf(row, name, today);
-                    if (done == RowDone::Changed)
-                        progress->ProgressBar1->setValue(int(row + 1));
-                    return done;
+                    return withHistory<RowDone>(store.ChangeTeacher(STable->Cell(row, kID), name),
+                                                *STable, row, QStringLiteral("CT"), name, today);
                 });
             closeProgress(progress);
             if (tally.stopped)
@@ -464,26 +480,14 @@ void Lists::ChangeToP1()
     Progress* progress = Progress::instance();
     progress->ProgressBar1->setMaximum(int(STable->ListCount()));
     progress->ProgressBar1->setVisible(true);
-    const RunTally tally = changeRows(QStringLiteral("ChangeStatus"), *progress, [&](qint64 row) {
-        if (!sameText(STable->Cell(row, kType), QStringLiteral("S")))
-            return RowDone::Passed;
-        const QString id = STable->Cell(row, kID);
-        switch (store.ChangeStatus(id, QStringLiteral("P1"))) {
-        case KVB::RowChange::Missing:
-            return RowDone::Passed;
-        case KVB::RowChange::Failed:
-            return RowDone::Failed;
-        case KVB::RowChange::Changed:
-            break;
-        }
-        if (!store.AddHistoryRecord(
-                id, STable->Cell(row, kLast) + QStringLiteral(", ") + STable->Cell(row, kFirst),
-                QStringLiteral("CS"), QStringLiteral("P1"), QString(), today, QString(), QString(),
-                0, QString()))
-            return RowDone::Failed;
-        progress->ProgressBar1->setValue(int(row + 1));
-        return RowDone::Changed;
-    });
+    const RunTally tally =
+        changeRows(QStringLiteral("ChangeStatus"), *progress, Bar::ChangedRow, [&](qint64 row) {
+            if (!sameText(STable->Cell(row, kType), QStringLiteral("S")))
+                return RowDone::Passed;
+            return withHistory<RowDone>(
+                store.ChangeStatus(STable->Cell(row, kID), QStringLiteral("P1")), *STable, row,
+                QStringLiteral("CS"), QStringLiteral("P1"), today);
+        });
     closeProgress(progress);
     reportStop(tally, QStringLiteral("changed"));
 }
@@ -500,37 +504,29 @@ void Lists::AdvanceGrades()
     const QStringList grades = app.Grades;
     Progress* progress = Progress::instance();
     progress->ProgressBar1->setMaximum(int(STable->ListCount() - 1));
-    const RunTally tally = changeRows(QStringLiteral("GradeSave"), *progress, [&](qint64 row) {
-        progress->ProgressBar1->setValue(int(row));
-        if (!sameText(STable->Cell(row, kType), QStringLiteral("S")))
-            return RowDone::Passed;
-        const QString id = STable->Cell(row, kID);
-        bool read = false;
-        const QString grade = store.GradeGet(id, &read);
-        if (!read) {
-            store.CheckError(QStringLiteral("GradeGet"), 1);
-            return RowDone::Failed;
-        }
-        // The first equal name decides; letter case aside, the texts must be the same.
-        qsizetype at = -1;
-        for (qsizetype j = 1; j < grades.size() && at < 0; ++j) {
-            if (sameText(grades.at(j), grade))
-                at = j;
-        }
-        if (at < 0)
-            return RowDone::Passed;
-        // The last grade's students leave the grade list.
-        const QString next = at + 1 < grades.size() ? grades.at(at + 1) : QString();
-        switch (store.GradeSave(id, next)) {
-        case KVB::RowChange::Missing:
-            return RowDone::Passed;
-        case KVB::RowChange::Failed:
-            return RowDone::Failed;
-        case KVB::RowChange::Changed:
-            break;
-        }
-        return RowDone::Changed;
-    });
+    const RunTally tally =
+        changeRows(QStringLiteral("GradeSave"), *progress, Bar::EveryRow, [&](qint64 row) {
+            if (!sameText(STable->Cell(row, kType), QStringLiteral("S")))
+                return RowDone::Passed;
+            const QString id = STable->Cell(row, kID);
+            bool read = false;
+            const QString grade = store.GradeGet(id, &read);
+            if (!read) {
+                store.CheckError(QStringLiteral("GradeGet"), 1);
+                return RowDone::Failed;
+            }
+            // The first equal name decides; letter case aside, the texts must be the same.
+            qsizetype at = -1;
+            for (qsizetype j = 1; j < grades.size() && at < 0; ++j) {
+                if (sameText(grades.at(j), grade))
+                    at = j;
+            }
+            if (at < 0)
+                return RowDone::Passed;
+            // The last grade's students leave the grade list.
+            const QString next = at + 1 < grades.size() ? grades.at(at + 1) : QString();
+            return doneBy<RowDone>(store.GradeSave(id, next));
+        });
     closeProgress(progress);
     reportStop(tally, QStringLiteral("advanced"));
 }
@@ -554,24 +550,16 @@ void Lists::PhoneToPin()
     const bool families = sameText(SearchType->text(), QStringLiteral("Families"));
     Progress* progress = Progress::instance();
     progress->ProgressBar1->setMaximum(int(STable->ListCount()));
-    const RunTally tally = changeRows(QStringLiteral("PhoneToPin"), *progress, [&](qint64 row) {
-        const QString phone = STable->Cell(row, kPhone);
-        if (phone.size() <= 3)
-            return RowDone::Passed;
-        const QString id = STable->Cell(row, kID);
-        const QString pin = phone.right(4);
-        switch (families ? store.FourDigitPhonePINFamily(id, pin)
-                         : store.FourDigitPhonePINStudent(id, pin)) {
-        case KVB::RowChange::Missing:
-            return RowDone::Passed;
-        case KVB::RowChange::Failed:
-            return RowDone::Failed;
-        case KVB::RowChange::Changed:
-            break;
-        }
-        progress->ProgressBar1->setValue(int(row + 1));
-        return RowDone::Changed;
-    });
+    const RunTally tally =
+        changeRows(QStringLiteral("PhoneToPin"), *progress, Bar::ChangedRow, [&](qint64 row) {
+            const QString phone = STable->Cell(row, kPhone);
+            if (phone.size() <= 3)
+                return RowDone::Passed;
+            const QString id = STable->Cell(row, kID);
+            const QString pin = phone.right(4);
+            return doneBy<RowDone>(families ? store.FourDigitPhonePINFamily(id, pin)
+                                            : store.FourDigitPhonePINStudent(id, pin));
+        });
     closeProgress(progress);
     reportStop(tally, QStringLiteral("changed"));
 }
@@ -625,28 +613,29 @@ void Lists::DeleteRightList()
     progress->setWindowTitle(QStringLiteral("Deleting Records..."));
     progress->ProgressBar1->setMaximum(0);
     progress->refreshNow();
-    const RunTally tally = changeRows(QStringLiteral("DeleteRecord"), *progress, [&](qint64 row) {
-        // A family row's number is no student's: deleting it would delete that student.
-        if (!sameText(STable->Cell(row, kType), QStringLiteral("S")))
-            return RowDone::Passed;
-        const QString id = STable->Cell(row, kID);
-        // The deletion takes the student out of the current family's member list: the
-        // student's own once the student is loaded.
-        app.ID.clear();
-        app.FamID.clear();
-        store.GetSingleRecord(id);
-        if (app.quitRequested())
-            return RowDone::Failed;
-        if (app.ID.isEmpty())
-            return RowDone::Passed;
-        // Entries not posted yet would be lost with the account, cash taken among them.
-        const qint64 pending = store.PendingCount(id);
-        if (pending < 0)
-            return RowDone::Failed;
-        if (pending > 0)
-            return RowDone::Kept;
-        return store.DeleteRecord(id) ? RowDone::Changed : RowDone::Failed;
-    });
+    const RunTally tally =
+        changeRows(QStringLiteral("DeleteRecord"), *progress, Bar::None, [&](qint64 row) {
+            // A family row's number is no student's: deleting it would delete that student.
+            if (!sameText(STable->Cell(row, kType), QStringLiteral("S")))
+                return RowDone::Passed;
+            const QString id = STable->Cell(row, kID);
+            // The deletion takes the student out of the current family's member list: the
+            // student's own once the student is loaded.
+            app.ID.clear();
+            app.FamID.clear();
+            store.GetSingleRecord(id);
+            if (app.quitRequested())
+                return RowDone::Failed;
+            if (app.ID.isEmpty())
+                return RowDone::Passed;
+            // Entries not posted yet would be lost with the account, cash taken among them.
+            const qint64 pending = store.PendingCount(id);
+            if (pending < 0)
+                return RowDone::Failed;
+            if (pending > 0)
+                return RowDone::Kept;
+            return store.DeleteRecord(id) ? RowDone::Changed : RowDone::Failed;
+        });
     Prompt::beep();
     closeProgress(progress);
     reportStop(tally, QStringLiteral("deleted"));

@@ -412,23 +412,15 @@ static KVB::RowChange changeColumn(KVB& store, const ColumnChange& change, const
     store.ServerConnectCheck();
     if (!store.isOpen())
         return KVB::RowChange::Failed;
-    const QString name = QString::fromLatin1(change.column);
-    const QString location = QString::fromLatin1(change.location);
-    const auto rows = store.RBData->select(
-        QStringLiteral("Select rowid, %1 from Students where ID = ?").arg(name), {id});
-    if (!rows) {
-        store.CheckError(location, 1);
-        return KVB::RowChange::Failed;
-    }
-    if (rows->rowCount() == 0)
-        return KVB::RowChange::Missing;
-    store.CheckError(location, 1);
+    // One statement: the bulk changes of the List Wizard run this for a whole school.
     const bool written = store.RBData->execute(
-        QStringLiteral("Update Students set %1 = ? where rowid = ?").arg(name),
-        {value, rows->field(0)});
-    store.CheckError(location, 2);
+        QStringLiteral("Update Students set %1 = ? where ID = ?").arg(QLatin1String(change.column)),
+        {value, id});
+    store.CheckError(QString::fromLatin1(change.location), 2);
     store.CheckError(QString::fromLatin1(change.lastLocation), 3);
-    return written ? KVB::RowChange::Changed : KVB::RowChange::Failed;
+    if (!written)
+        return KVB::RowChange::Failed;
+    return store.RBData->changes() > 0 ? KVB::RowChange::Changed : KVB::RowChange::Missing;
 }
 
 KVB::RowChange KVB::ChangeTeacher(const QString& id, const QString& teacher)
