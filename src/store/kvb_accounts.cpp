@@ -457,8 +457,12 @@ bool KVB::DeleteRecord(const QString& id)
         FamilyGet(app.FamID);
         if (app.quitRequested())
             return false;
-        if (app.FamStudents.contains(id + QLatin1Char(':'))) {
-            const QString list = Records::rebuildMembers(Records::blankMember(app.FamStudents, id));
+        // A list may end with its last member's number or with a ":" after it.
+        QString members = app.FamStudents;
+        if (!members.endsWith(QLatin1Char(':')))
+            members += QLatin1Char(':');
+        if (members.contains(QLatin1Char(':') + id + QLatin1Char(':'))) {
+            const QString list = Records::rebuildMembers(Records::blankMember(members, id));
             if (!RBData->execute(QStringLiteral("Update Families set Students = ? where "
                                                 "FamilyID = ?"),
                                  {list, app.FamID})) {
