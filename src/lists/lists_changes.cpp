@@ -19,6 +19,7 @@
 #include "common/Prompt.h"
 #include "common/QZM.h"
 #include "common/Windows.h"
+#include "lists/ListColumns.h"
 #include "store/KVB.h"
 #include "store/StoreTransaction.h"
 
@@ -30,20 +31,12 @@
 
 namespace {
 
-constexpr int kID = 0;
-constexpr int kLast = 1;
-constexpr int kFirst = 2;
-constexpr int kPhone = 8;
-constexpr int kType = 14;
+namespace col = ListColumns;
+using ListColumns::sameText;
 
 // How long consecutive accounts share one commit, and how often the bar is drawn, in ms.
 constexpr qint64 kBatchMs = 100;
 constexpr qint64 kRedrawMs = 50;
-
-bool sameText(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 // Keeps the window still while a run changes the listed accounts: it takes no clicks and
 // cannot be closed until the run ends.
@@ -148,11 +141,27 @@ Done withHistory(KVB::RowChange change, const SortableListbox& list, qint64 row,
     const Done done = doneBy<Done>(change);
     if (done != Done::Changed)
         return done;
-    const QString name = list.Cell(row, kLast) + QStringLiteral(", ") + list.Cell(row, kFirst);
-    return App().RDB->AddHistoryRecord(list.Cell(row, kID), name, kind, value, QString(), today,
+    const QString name =
+        list.Cell(row, col::Last) + QStringLiteral(", ") + list.Cell(row, col::First);
+    return App().RDB->AddHistoryRecord(list.Cell(row, col::ID), name, kind, value, QString(), today,
                                        QString(), QString(), 0, QString())
                ? Done::Changed
                : Done::Failed;
+}
+
+// The caution question in front of a change: its action, Cancel, and an alternate action
+// when `alternate` names one.
+Prompt::Choice askCaution(const QString& message, const QString& explanation, const QString& action,
+                          const QString& alternate = QString())
+{
+    Prompt::Question question;
+    question.icon = Prompt::Icon::Caution;
+    question.message = message;
+    question.explanation = explanation;
+    question.defaultCaption = action;
+    question.alternateCaption = alternate;
+    question.cancelCaption = QStringLiteral("-");
+    return Prompt::question(question);
 }
 
 // "1 account was" / "3 accounts were".
@@ -237,7 +246,7 @@ Lists::RunTally Lists::changeRows(const QString& name, Progress& progress, Bar b
         }
         if (done == RowDone::Failed || app.quitRequested()) {
             tally.stopped = true;
-            tally.failedID = STable->Cell(row, kID);
+            tally.failedID = STable->Cell(row, col::ID);
             break;
         }
         if (done == RowDone::Changed) {
@@ -290,14 +299,7 @@ void Lists::reportStop(const RunTally& tally, const QString& done)
 bool Lists::askBackupFirst(const QString& action, const QString& alternate, const QString& message,
                            const QString& explanation)
 {
-    Prompt::Question question;
-    question.icon = Prompt::Icon::Caution;
-    question.message = message;
-    question.explanation = explanation;
-    question.defaultCaption = action;
-    question.alternateCaption = alternate;
-    question.cancelCaption = QStringLiteral("-");
-    switch (Prompt::question(question)) {
+    switch (askCaution(message, explanation, action, alternate)) {
     case Prompt::Choice::Default:
         return true;
     case Prompt::Choice::Alternate:
@@ -376,7 +378,7 @@ void Lists::STable_CellAction(qint64 row, qint64 column)
     if (m_running)
         return;
     const double value = Money::readNumber(STable->Cell(row, column));
-    if (value == 0 || !sameText(STable->Cell(row, kType), QStringLiteral("S")))
+    if (value == 0 || !sameText(STable->Cell(row, col::Type), QStringLiteral("S")))
         return;
     const qint64 number = qint64(value);
     const qint64 last = qint64(app.Teachers.size()) - 1;
@@ -398,7 +400,7 @@ void Lists::STable_CellAction(qint64 row, qint64 column)
         app.RDB->CheckError(QStringLiteral("ChangeTeacher"), 1);
         return;
     }
-    const QString id = STable->Cell(row, kID);
+    const QString id = STable->Cell(row, col::ID);
     if (withHistory<RowDone>(app.RDB->ChangeTeacher(id, name), *STable, row, QStringLiteral("CT"),
                              name, Dates::sqlDate(Dates::today())) != RowDone::Changed)
         return;
@@ -419,7 +421,7 @@ void Lists::BtnChangeClass_Action()
     KVB& store = *app.RDB;
     const QString caption = BtnClassList->Caption();
     const auto student = [this](qint64 row) {
-        return sameText(STable->Cell(row, kType), QStringLiteral("S"));
+        return sameText(STable->Cell(row, col::Type), QStringLiteral("S"));
     };
     if (sameText(ChangeWhich, QStringLiteral("Track"))) {
         const qsizetype dash = caption.indexOf(QStringLiteral(" - "));
@@ -432,9 +434,9 @@ void Lists::BtnChangeClass_Action()
             const QString track = QZM::Track;
             const RunTally tally = changeRows(
                 QStringLiteral("ChangeTrack"), *progress, Bar::ChangedRow, [&](qint64 row) {
-                    return student(row)
-                               ? doneBy<RowDone>(store.ChangeTrack(STable->Cell(row, kID), track))
-                               : RowDone::Passed;
+                    return student(row) ? doneBy<RowDone>(
+                                              store.ChangeTrack(STable->Cell(row, col::ID), track))
+                                        : RowDone::Passed;
                 });
             closeProgress(progress);
             reportStop(tally, QStringLiteral("changed"));
@@ -451,8 +453,9 @@ void Lists::BtnChangeClass_Action()
                 QStringLiteral("ChangeTeacher"), *progress, Bar::ChangedRow, [&](qint64 row) {
                     if (!student(row))
                         return RowDone::Passed;
-                    return withHistory<RowDone>(store.ChangeTeacher(STable->Cell(row, kID), name),
-                                                *STable, row, QStringLiteral("CT"), name, today);
+                    return withHistory<RowDone>(
+                        store.ChangeTeacher(STable->Cell(row, col::ID), name), *STable, row,
+                        QStringLiteral("CT"), name, today);
                 });
             closeProgress(progress);
             if (tally.stopped)
@@ -482,10 +485,10 @@ void Lists::ChangeToP1()
     progress->ProgressBar1->setVisible(true);
     const RunTally tally =
         changeRows(QStringLiteral("ChangeStatus"), *progress, Bar::ChangedRow, [&](qint64 row) {
-            if (!sameText(STable->Cell(row, kType), QStringLiteral("S")))
+            if (!sameText(STable->Cell(row, col::Type), QStringLiteral("S")))
                 return RowDone::Passed;
             return withHistory<RowDone>(
-                store.ChangeStatus(STable->Cell(row, kID), QStringLiteral("P1")), *STable, row,
+                store.ChangeStatus(STable->Cell(row, col::ID), QStringLiteral("P1")), *STable, row,
                 QStringLiteral("CS"), QStringLiteral("P1"), today);
         });
     closeProgress(progress);
@@ -506,9 +509,9 @@ void Lists::AdvanceGrades()
     progress->ProgressBar1->setMaximum(int(STable->ListCount() - 1));
     const RunTally tally =
         changeRows(QStringLiteral("GradeSave"), *progress, Bar::EveryRow, [&](qint64 row) {
-            if (!sameText(STable->Cell(row, kType), QStringLiteral("S")))
+            if (!sameText(STable->Cell(row, col::Type), QStringLiteral("S")))
                 return RowDone::Passed;
-            const QString id = STable->Cell(row, kID);
+            const QString id = STable->Cell(row, col::ID);
             bool read = false;
             const QString grade = store.GradeGet(id, &read);
             if (!read) {
@@ -535,15 +538,11 @@ void Lists::PhoneToPin()
 {
     if (m_running)
         return;
-    Prompt::Question question;
-    question.icon = Prompt::Icon::Caution;
-    question.message = QStringLiteral("Make a backup before completing this process!");
-    question.explanation = QStringLiteral(
-        "This process is not reversable. Please proceed with caution Changing pins will make the "
-        "last four digits of the account phone numbers your PIN number for use with KZP. ");
-    question.defaultCaption = QStringLiteral("Change PINs");
-    question.cancelCaption = QStringLiteral("-");
-    if (Prompt::question(question) != Prompt::Choice::Default)
+    if (askCaution(QStringLiteral("Make a backup before completing this process!"),
+                   QStringLiteral("This process is not reversable. Please proceed with caution "
+                                  "Changing pins will make the last four digits of the account "
+                                  "phone numbers your PIN number for use with KZP. "),
+                   QStringLiteral("Change PINs")) != Prompt::Choice::Default)
         return;
     RunGuard guard(*this, m_running);
     KVB& store = *App().RDB;
@@ -552,10 +551,10 @@ void Lists::PhoneToPin()
     progress->ProgressBar1->setMaximum(int(STable->ListCount()));
     const RunTally tally =
         changeRows(QStringLiteral("PhoneToPin"), *progress, Bar::ChangedRow, [&](qint64 row) {
-            const QString phone = STable->Cell(row, kPhone);
+            const QString phone = STable->Cell(row, col::Phone);
             if (phone.size() <= 3)
                 return RowDone::Passed;
-            const QString id = STable->Cell(row, kID);
+            const QString id = STable->Cell(row, col::ID);
             const QString pin = phone.right(4);
             return doneBy<RowDone>(families ? store.FourDigitPhonePINFamily(id, pin)
                                             : store.FourDigitPhonePINStudent(id, pin));
@@ -570,20 +569,16 @@ void Lists::BtnDelete_Action()
 {
     if (m_running)
         return;
-    Prompt::Question question;
-    question.icon = Prompt::Icon::Caution;
-    question.message = QStringLiteral("Completing this action will permanently  delete all shown "
-                                      "accounts from your program?");
-    question.explanation =
+    const QString explanation =
         QStringLiteral("Please make a backup before completing this operation. If you are sure "
                        "you want to delete all listed records press the DELETE button. ") +
         GeneralUtils::CR() + GeneralUtils::CR() +
         QStringLiteral("If you make a backup first you will need to press the delete button "
                        "again to delete records.");
-    question.defaultCaption = QStringLiteral("Delete Records");
-    question.alternateCaption = QStringLiteral("Make Backup First");
-    question.cancelCaption = QStringLiteral("-");
-    switch (Prompt::question(question)) {
+    switch (askCaution(QStringLiteral("Completing this action will permanently  delete all shown "
+                                      "accounts from your program?"),
+                       explanation, QStringLiteral("Delete Records"),
+                       QStringLiteral("Make Backup First"))) {
     case Prompt::Choice::Default:
         DeleteRightList();
         break;
@@ -616,9 +611,9 @@ void Lists::DeleteRightList()
     const RunTally tally =
         changeRows(QStringLiteral("DeleteRecord"), *progress, Bar::None, [&](qint64 row) {
             // A family row's number is no student's: deleting it would delete that student.
-            if (!sameText(STable->Cell(row, kType), QStringLiteral("S")))
+            if (!sameText(STable->Cell(row, col::Type), QStringLiteral("S")))
                 return RowDone::Passed;
-            const QString id = STable->Cell(row, kID);
+            const QString id = STable->Cell(row, col::ID);
             // The deletion takes the student out of the current family's member list: the
             // student's own once the student is loaded.
             app.ID.clear();

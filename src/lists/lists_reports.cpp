@@ -11,6 +11,7 @@
 #include "common/Printing.h"
 #include "common/QZM.h"
 #include "common/ThreeOfNine.h"
+#include "lists/ListColumns.h"
 #include "store/KVB.h"
 
 #include <QDateTime>
@@ -18,25 +19,11 @@
 
 namespace {
 
-constexpr int kID = 0;
-constexpr int kLast = 1;
-constexpr int kFirst = 2;
-constexpr int kBalance = 3;
-constexpr int kClass = 4;
-constexpr int kAddress = 9;
-constexpr int kCity = 10;
-constexpr int kState = 11;
-constexpr int kZip = 12;
-constexpr int kType = 14;
-constexpr int kPIN = 16;
+namespace col = ListColumns;
+using ListColumns::sameText;
 
 const QString kHelvetica = QStringLiteral("Helvetica");
 const QString kIndent = QStringLiteral("     ");
-
-bool sameText(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 // A baseline that lands on a half point is cut toward zero, as the label and letter layouts
 // place their lines 11.5 points apart.
@@ -119,12 +106,13 @@ qint64 Lists::StuffWork(qint64 first, qint64 second)
     for (qint64 r = 1; r <= rows; ++r) {
         const qint64 row = r - 1;
         auto& line = app.Work[size_t(r)];
-        line[1] = STable->Cell(row, kID);
+        line[1] = STable->Cell(row, col::ID);
         if (numeric) {
-            line[2] = STable->Cell(row, kBalance);
+            line[2] = STable->Cell(row, col::Balance);
             continue;
         }
-        line[2] = STable->Cell(row, kLast) + QStringLiteral(", ") + STable->Cell(row, kFirst);
+        line[2] =
+            STable->Cell(row, col::Last) + QStringLiteral(", ") + STable->Cell(row, col::First);
         if (first != 0)
             line[3] = STable->Cell(row, first - 1);
         if (second != 0) {
@@ -163,12 +151,13 @@ qint64 Lists::StuffFamilyWork()
         return app.Work[size_t(n)];
     };
     for (qint64 row = 0; row < rows && !app.quitRequested(); ++row) {
-        const QString familyID = STable->Cell(row, kID);
+        const QString familyID = STable->Cell(row, col::ID);
         auto& family = line();
         family[1] = familyID;
-        family[2] = STable->Cell(row, kLast) + QStringLiteral(", ") + STable->Cell(row, kFirst);
+        family[2] =
+            STable->Cell(row, col::Last) + QStringLiteral(", ") + STable->Cell(row, col::First);
         // A student's number is no family's: a student row prints its line alone.
-        if (!sameText(STable->Cell(row, kType), QStringLiteral("F")))
+        if (!sameText(STable->Cell(row, col::Type), QStringLiteral("F")))
             continue;
         app.FamID.clear();
         store.FamilyGet(familyID);
@@ -260,12 +249,12 @@ void Lists::DrawLabels(PageGraphics& g, const QString& kind, const QString& titl
         };
         if (kind == QLatin1String("Barcodes")) {
             g.setTextSize(7);
-            centred(app.SchoolName.toUpper() + QStringLiteral("--") + cell(kClass), y - 15);
+            centred(app.SchoolName.toUpper() + QStringLiteral("--") + cell(col::Class), y - 15);
             g.setTextSize(10);
-            centred(cell(kFirst).toUpper() + QLatin1Char(' ') + cell(kLast) +
-                        QStringLiteral("    #") + cell(kID),
+            centred(cell(col::First).toUpper() + QLatin1Char(' ') + cell(col::Last) +
+                        QStringLiteral("    #") + cell(col::ID),
                     y - 5);
-            const QString id = cell(kID);
+            const QString id = cell(col::ID);
             ThreeOfNine::PrintBarcode(g, id, x + 30 - 7 * id.size() + app.Horizontal,
                                       y - 10 + app.Verticle);
         } else if (kind == QLatin1String("Mailing Labels")) {
@@ -273,9 +262,10 @@ void Lists::DrawLabels(PageGraphics& g, const QString& kind, const QString& titl
             g.setBold(false);
             const QString lines[] = {
                 title,
-                cell(kFirst) + QLatin1Char(' ') + cell(kLast),
-                cell(kAddress),
-                cell(kCity) + QLatin1Char(' ') + cell(kState) + QLatin1Char(' ') + cell(kZip),
+                cell(col::First) + QLatin1Char(' ') + cell(col::Last),
+                cell(col::Address),
+                cell(col::City) + QLatin1Char(' ') + cell(col::State) + QLatin1Char(' ') +
+                    cell(col::Zip),
             };
             for (int j = 0; j < 4; ++j)
                 Printing::PRNT(&g, lines[j], x - 20, cut(double(y) - 10 + 11.5 * j));
@@ -285,9 +275,10 @@ void Lists::DrawLabels(PageGraphics& g, const QString& kind, const QString& titl
             const QString captions[] = {QStringLiteral("Account#:"), QStringLiteral("Name:"),
                                         withPIN ? QStringLiteral("PIN:") : QStringLiteral("Class:"),
                                         QStringLiteral("Date:"), QStringLiteral("Balance:")};
-            const QString values[] = {cell(kID) + QStringLiteral("--") + app.SchoolName,
-                                      cell(kFirst) + QLatin1Char(' ') + cell(kLast),
-                                      cell(withPIN ? kPIN : kClass), date, cell(kBalance)};
+            const QString values[] = {cell(col::ID) + QStringLiteral("--") + app.SchoolName,
+                                      cell(col::First) + QLatin1Char(' ') + cell(col::Last),
+                                      cell(withPIN ? col::PIN : col::Class), date,
+                                      cell(col::Balance)};
             for (int j = 0; j < 5; ++j)
                 Printing::PrintLft(&g, captions[j], x - 84, cut(double(y) - 13 + 11.5 * j));
             for (int j = 0; j < 5; ++j)
@@ -339,12 +330,13 @@ void Lists::DrawMessages(PageGraphics& g, int perPage, const QDate& date)
         Printing::PrintLft(&g, QStringLiteral("Class:"), X - 54, baseline(23));
         Printing::PrintLft(&g, QStringLiteral("Date:"), X + 250, baseline(23));
         Printing::PrintLft(&g, QStringLiteral("Balance:"), X - 54, baseline(34.5));
-        Printing::PRNT(&g, cell(kID) + QStringLiteral("--") + app.SchoolName, X + 50, baseline(0));
-        Printing::PRNT(&g, cell(kFirst) + QStringLiteral("  ") + cell(kLast), X + 50,
+        Printing::PRNT(&g, cell(col::ID) + QStringLiteral("--") + app.SchoolName, X + 50,
+                       baseline(0));
+        Printing::PRNT(&g, cell(col::First) + QStringLiteral("  ") + cell(col::Last), X + 50,
                        baseline(11.5));
-        Printing::PRNT(&g, cell(kClass), X + 50, baseline(23));
+        Printing::PRNT(&g, cell(col::Class), X + 50, baseline(23));
         Printing::PRNT(&g, dateText, X + 350, baseline(23));
-        Printing::PRNT(&g, cell(kBalance), X + 50, baseline(34.5));
+        Printing::PRNT(&g, cell(col::Balance), X + 50, baseline(34.5));
         g.drawWrappedText(app.msgtext, X - 15 + app.Horizontal, baseline(69) + app.Verticle, 500);
         if (k % perPage == 0 && k < rows)
             g.nextPage();
