@@ -220,7 +220,7 @@ Lists::RunTally Lists::changeRows(const QString& name, Progress& progress, Bar b
             break;
         }
         if (!batch) {
-            batch.emplace(db, name);
+            batch.emplace(db, name + QStringLiteral("Run"));
             if (!batch->begun()) {
                 store.CheckError(name, 1);
                 batch.reset();

@@ -149,6 +149,10 @@ TEST_F(ListsChangesTest, CancelOrABackupFirstChangesNothing)
                                             "shown accounts from your program?"));
     EXPECT_TRUE(asked.explanation.contains(QStringLiteral("button. \r\rIf you make")));
 
+    // The PIN generator comes with the list tools.
+    prompts->onMessage(QStringLiteral("This feature is not available yet."));
+    choose(w.BtnSpecial, QStringLiteral("Generate Random PINs"));
+
     EXPECT_EQ(dump(), before);
     EXPECT_EQ(w.STable->ListCount(), 5);
     EXPECT_EQ(w.BtnSpecial->Caption(), QStringLiteral("Special"));
