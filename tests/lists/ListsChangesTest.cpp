@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -92,6 +93,11 @@ protected:
 TEST_F(ListsChangesTest, StatusP1ChangesTheListedStudentsWithAHistoryRowEach)
 {
     Lists& w = openMixed();
+    // A student no longer stored gets no history row.
+    QStringList gone(KVB::kListColumns, QString());
+    gone[0] = QStringLiteral("555");
+    gone[14] = QStringLiteral("S");
+    w.STable->AddRow(gone);
     prompts->onQuestion(Choice::Default);
     choose(w.BtnSpecial, QStringLiteral("Change Status to P1"));
     ASSERT_EQ(prompts->questions.size(), 1u);
@@ -347,6 +353,35 @@ struct FailingRun {
     QStringList afterRerun;
 };
 
+// Passes every prompt on to the scripted one, first looking at the window that asked.
+class Peeking : public Prompt::Responder {
+public:
+    Peeking(Prompt::Responder& inner, std::function<void()> look)
+        : m_inner(inner), m_look(std::move(look)), m_previous(Prompt::install(this))
+    {}
+    ~Peeking() override { Prompt::install(m_previous); }
+    void message(const QString& text, Prompt::Icon icon) override
+    {
+        m_look();
+        m_inner.message(text, icon);
+    }
+    Choice question(const Prompt::Question& q) override { return m_inner.question(q); }
+    QString saveFile(const Prompt::FileRequest& r) override { return m_inner.saveFile(r); }
+    QString openFile(const Prompt::FileRequest& r) override { return m_inner.openFile(r); }
+    QString chooseFolder(const Prompt::FileRequest& r) override { return m_inner.chooseFolder(r); }
+    bool pageSetup(QPrinter* printer) override { return m_inner.pageSetup(printer); }
+    bool printDialog(QPrinter* printer) override { return m_inner.printDialog(printer); }
+    void beep() override { m_inner.beep(); }
+    void openUrl(const QUrl& url) override { m_inner.openUrl(url); }
+    void quit(int exitCode) override { m_inner.quit(exitCode); }
+    int runModal(QDialog* dialog) override { return m_inner.runModal(dialog); }
+
+private:
+    Prompt::Responder& m_inner;
+    std::function<void()> m_look;
+    Prompt::Responder* m_previous;
+};
+
 class ListsFailingRunTest : public ListsChangesTest {
 protected:
     void check(const FailingRun& c)
@@ -367,8 +402,14 @@ protected:
             else
                 choose(w.BtnSpecial, QLatin1String(c.item));
         };
-        // The store's own report of the refused statement, then where the run stopped.
-        run(2);
+        // The store's own report of the refused statement, then where the run stopped. While
+        // the run holds the list, the window takes no clicks and does not close.
+        std::vector<bool> still;
+        {
+            Peeking peek(*prompts, [&] { still.push_back(!w.isEnabled() && !w.close()); });
+            run(2);
+        }
+        EXPECT_EQ(still, std::vector<bool>({true, true}));
         ASSERT_EQ(prompts->messages.size(), 2);
         EXPECT_TRUE(prompts->messages.last().startsWith(
             QStringLiteral("The run stopped at account 9: 2 listed accounts were ")))
