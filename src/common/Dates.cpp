@@ -27,6 +27,11 @@ void setClock(std::function<QDateTime()> clock)
     clockSource() = std::move(clock);
 }
 
+bool clockIsSet()
+{
+    return static_cast<bool>(clockSource());
+}
+
 QString sqlDate(const QDate& date)
 {
     return date.toString(QStringLiteral("yyyy-MM-dd"));
@@ -50,6 +55,22 @@ QString longDate(const QDate& date)
 QString longTime(const QTime& time)
 {
     return QLocale().toString(time, QStringLiteral("h:mm:ss AP"));
+}
+
+QString shortTime(const QTime& time)
+{
+    return QLocale().toString(time, QLocale::ShortFormat);
+}
+
+int schoolYearStart(const QDate& day)
+{
+    return day.month() >= 7 ? day.year() : day.year() - 1;
+}
+
+QString schoolYear(const QDate& day)
+{
+    const int start = schoolYearStart(day);
+    return QString::number(start) + QLatin1Char('-') + QString::number(start + 1);
 }
 
 } // namespace Dates

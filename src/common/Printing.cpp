@@ -177,6 +177,15 @@ void PrintLft(PageGraphics* g, const QString& s, qint64 x, qint64 y)
     g->drawText(s, rightAligned(*g, s, x) + App().Horizontal, y + App().Verticle);
 }
 
+namespace {
+PageGraphics* g_sink = nullptr;
+} // namespace
+
+void setPageSink(PageGraphics* sink)
+{
+    g_sink = sink;
+}
+
 bool Print(Start start, const QString& what, const std::function<void(PageGraphics&)>& draw)
 {
     class App& app = App();
@@ -191,6 +200,10 @@ bool Print(Start start, const QString& what, const std::function<void(PageGraphi
     }
     if (!Prompt::printDialog(&printer))
         return false;
+    if (g_sink) {
+        draw(*g_sink);
+        return true;
+    }
     QPainter painter;
     if (!painter.begin(&printer)) {
         Prompt::message(what + QStringLiteral(" could not be printed: the printer did not start."),
@@ -201,6 +214,13 @@ bool Print(Start start, const QString& what, const std::function<void(PageGraphi
     draw(graphics);
     painter.end();
     return true;
+}
+
+bool printReport(const QString& name, bool pageSetup,
+                 const std::function<void(PageGraphics&)>& draw)
+{
+    return Print(pageSetup ? Start::AppPageSetup : Start::Printer, QStringLiteral("The ") + name,
+                 draw);
 }
 
 } // namespace Printing

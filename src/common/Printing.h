@@ -86,5 +86,12 @@ enum class Start {
 // dialog was cancelled (nothing printed, nothing said) or the printer did not start (said,
 // naming `what`). No page setup chosen here is kept.
 bool Print(Start start, const QString& what, const std::function<void(PageGraphics&)>& draw);
+// Print for a report named `name` ("The <name> could not be printed"), with the application's
+// page setup when `pageSetup` is true.
+bool printReport(const QString& name, bool pageSetup,
+                 const std::function<void(PageGraphics&)>& draw);
+// Where the pages of an accepted print dialog go instead of a printer (a benchmark's recording
+// painter); nullptr restores the printer.
+void setPageSink(PageGraphics* sink);
 
 } // namespace Printing

@@ -140,8 +140,8 @@ void PrintPreferences()
     class App& app = App();
     app.ReportName = QStringLiteral("Preferences Report");
     const QDateTime when = Dates::now();
-    Printing::Print(Printing::Start::AppPageSetup, QStringLiteral("The Preferences Report"),
-                    [&when](PageGraphics& g) { PreferencesReport::draw(g, when); });
+    Printing::printReport(QStringLiteral("Preferences Report"), true,
+                          [&when](PageGraphics& g) { PreferencesReport::draw(g, when); });
 }
 
 } // namespace QZM

@@ -77,6 +77,8 @@ bool KVB::CheckDatabaseError(const QString& location)
 QString KVB::SaveDate()
 {
     ServerConnectCheck();
+    if (Dates::clockIsSet())
+        return Dates::sqlDateTime(Dates::now());
     // Finding the local time costs more than the rest of a history row, so the text is made
     // once a second; a bulk change writes thousands of rows a second.
     thread_local qint64 second = -1;
