@@ -460,6 +460,31 @@ TEST_F(ListsReportsTest, LabelsAndLettersPrintToPdfAfterBothDialogs)
     choose(w.BtnLagels, QStringLiteral("Account Info Labels with PIN"));
     EXPECT_TRUE(pdfText(labels).contains(QStringLiteral("100--Elm School")));
 
+    // The barcode sheet decodes as the listed IDs.
+    if (!QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty() &&
+        !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) {
+        const QString sheet = pdfPath(QStringLiteral("barcodes.pdf"));
+        prompts->onPageSetup(true).onPrintDialog(true, sheet);
+        w.BtnBarcodes->click();
+        EXPECT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
+                                    {QStringLiteral("-r"), QStringLiteral("300"),
+                                     QStringLiteral("-gray"), QStringLiteral("-singlefile"),
+                                     QStringLiteral("-png"), sheet, pdfPath("barcodes")}),
+                  0);
+        QProcess zbar;
+        zbar.start(QStringLiteral("zbarimg"),
+                   {QStringLiteral("--quiet"), QStringLiteral("--raw"), pdfPath("barcodes.png")});
+        ASSERT_TRUE(zbar.waitForFinished(30000));
+        QStringList codes = QString::fromUtf8(zbar.readAllStandardOutput()).split('\n');
+        codes.removeAll(QString());
+        codes.sort();
+        QStringList ids;
+        for (int r = 0; r < w.STable->ListCount(); ++r)
+            ids << w.STable->Cell(r, 0);
+        ids.sort();
+        EXPECT_EQ(codes, ids);
+    }
+
     const QString letters = pdfPath(QStringLiteral("letters.pdf"));
     exec(QStringLiteral("Delete from Message"));
     exec(QStringLiteral("Insert into Message (Notes) values ('Please pay by Friday.')"));
