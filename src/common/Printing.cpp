@@ -57,6 +57,25 @@ double PainterGraphics::textWidth(const QString& text)
     return QFontMetricsF(m_painter.font(), m_painter.device()).horizontalAdvance(text);
 }
 
+double PainterGraphics::lineSpacing()
+{
+    return QFontMetricsF(m_painter.font(), m_painter.device()).lineSpacing();
+}
+
+double PainterGraphics::paperLeft()
+{
+    if (!m_pages)
+        return 0;
+    return -m_pages->pageLayout().paintRect(QPageLayout::Point).left();
+}
+
+double PainterGraphics::paperTop()
+{
+    if (!m_pages)
+        return 0;
+    return -m_pages->pageLayout().paintRect(QPageLayout::Point).top();
+}
+
 void PainterGraphics::nextPage()
 {
     if (m_pages)
@@ -90,6 +109,35 @@ void PainterGraphics::drawLine(qint64 x1, qint64 y1, qint64 x2, qint64 y2)
 void PainterGraphics::drawPicture(const QImage& picture, qint64 x, qint64 y)
 {
     m_painter.drawImage(QPointF(double(x), double(y)), picture);
+}
+
+void PageGraphics::drawWrappedText(const QString& text, qint64 x, qint64 y, qint64 width)
+{
+    const double pitch = lineSpacing();
+    double baseline = double(y);
+    const auto put = [&](const QString& line) {
+        if (!line.isEmpty())
+            drawText(line, x, qint64(baseline));
+        baseline += pitch;
+    };
+    QString paragraphs = text;
+    paragraphs.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    paragraphs.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (const QString& paragraph : paragraphs.split(QLatin1Char('\n'))) {
+        QString line;
+        bool started = false;
+        for (const QString& word : paragraph.split(QLatin1Char(' '))) {
+            const QString longer = started ? line + QLatin1Char(' ') + word : word;
+            if (started && !line.trimmed().isEmpty() && textWidth(longer) > double(width)) {
+                put(line);
+                line = word;
+            } else {
+                line = longer;
+            }
+            started = true;
+        }
+        put(line);
+    }
 }
 
 namespace Printing {
@@ -138,13 +186,18 @@ void setPageSink(PageGraphics* sink)
     g_sink = sink;
 }
 
-bool printReport(const QString& name, bool pageSetup,
-                 const std::function<void(PageGraphics&)>& draw)
+bool Print(Start start, const QString& what, const std::function<void(PageGraphics&)>& draw)
 {
-    const class App& app = App();
+    class App& app = App();
     QPrinter printer;
-    if (pageSetup && app.pagesetup)
+    if (start == Start::AppPageSetup && app.pagesetup)
         printer.setPageLayout(app.pagesetup->pageLayout());
+    if (start == Start::PageSetup) {
+        if (!app.PageSetupPrefs.isEmpty())
+            App::ApplyPageSetup(app.PageSetupPrefs, printer);
+        if (!Prompt::pageSetup(&printer))
+            return false;
+    }
     if (!Prompt::printDialog(&printer))
         return false;
     if (g_sink) {
@@ -153,8 +206,7 @@ bool printReport(const QString& name, bool pageSetup,
     }
     QPainter painter;
     if (!painter.begin(&printer)) {
-        Prompt::message(QStringLiteral("The ") + name +
-                            QStringLiteral(" could not be printed: the printer did not start."),
+        Prompt::message(what + QStringLiteral(" could not be printed: the printer did not start."),
                         Prompt::Icon::Stop);
         return false;
     }
@@ -162,6 +214,13 @@ bool printReport(const QString& name, bool pageSetup,
     draw(graphics);
     painter.end();
     return true;
+}
+
+bool printReport(const QString& name, bool pageSetup,
+                 const std::function<void(PageGraphics&)>& draw)
+{
+    return Print(pageSetup ? Start::AppPageSetup : Start::Printer, QStringLiteral("The ") + name,
+                 draw);
 }
 
 } // namespace Printing

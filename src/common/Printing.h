@@ -27,6 +27,17 @@ public:
     virtual void drawLine(qint64 x1, qint64 y1, qint64 x2, qint64 y2) = 0;
     // At the picture's own size, its top-left corner at the position.
     virtual void drawPicture(const QImage& picture, qint64 x, qint64 y) = 0;
+
+    // The height of a line of the current font.
+    virtual double lineSpacing() { return 12; }
+    // Text wrapped to a width: each line end starts a new line, and a longer line breaks
+    // between words (a word wider than the width stands whole on its own line). The first
+    // baseline is at y, each further one a line lower; nothing is cut off.
+    virtual void drawWrappedText(const QString& text, qint64 x, qint64 y, qint64 width);
+    // The paper's left and top edges relative to the printable area where drawing starts
+    // (zero or negative).
+    virtual double paperLeft() { return 0; }
+    virtual double paperTop() { return 0; }
 };
 
 // Draws with a painter that is already active on its device. One unit is one point of the
@@ -44,6 +55,9 @@ public:
     void setForeColor(const QColor& color) override;
     void drawLine(qint64 x1, qint64 y1, qint64 x2, qint64 y2) override;
     void drawPicture(const QImage& picture, qint64 x, qint64 y) override;
+    double lineSpacing() override;
+    double paperLeft() override;
+    double paperTop() override;
 
 private:
     void applyPen();
@@ -62,9 +76,18 @@ void PRNT(PageGraphics* g, const QString& s, qint64 x, qint64 y);
 // Right-aligned like PrintLeft, plus the print offsets.
 void PrintLft(PageGraphics* g, const QString& s, qint64 x, qint64 y);
 
-// Prints a report: the print dialog (through Prompt), with the application's page setup when
-// `pageSetup` is true, then `draw` on the printer chosen. False when the dialog was cancelled
-// or the printer did not start (the user has been told, naming the report).
+// How a report's print run begins.
+enum class Start {
+    Printer,      // the printer dialog alone, with the printer's current settings
+    AppPageSetup, // the printer dialog, given App.pagesetup when there is one
+    PageSetup,    // a page setup dialog seeded from App.PageSetupPrefs, then the printer dialog
+};
+// Shows the dialogs of a print run and has `draw` print on the chosen printer. False when a
+// dialog was cancelled (nothing printed, nothing said) or the printer did not start (said,
+// naming `what`). No page setup chosen here is kept.
+bool Print(Start start, const QString& what, const std::function<void(PageGraphics&)>& draw);
+// Print for a report named `name` ("The <name> could not be printed"), with the application's
+// page setup when `pageSetup` is true.
 bool printReport(const QString& name, bool pageSetup,
                  const std::function<void(PageGraphics&)>& draw);
 // Where the pages of an accepted print dialog go instead of a printer (a benchmark's recording

@@ -107,19 +107,25 @@ void Lists::bindHandlers()
     connect(BtnMySchool, &QPushButton::clicked, this, &Lists::BtnMySchool_Action);
     connect(BtnAddFamilyBalance, &QPushButton::clicked, this, &Lists::BtnAddFamilyBalance_Action);
 
-    // The printed reports, bulk changes, exports and e-mail of the list come with their tools.
+    // The printed reports and the bulk changes of the list.
+    connect(BtnPrintReport, &MenuButton::Action, this,
+            [this](qint64, const QString& text) { BtnPrintReport_Action(text); });
+    connect(BtnBarcodes, &QPushButton::clicked, this, &Lists::BtnBarcodes_Action);
+    connect(BtnLagels, &MenuButton::Action, this,
+            [this](qint64, const QString& text) { BtnLagels_Action(text); });
+    connect(BtnSpecial, &MenuButton::Action, this,
+            [this](qint64, const QString& text) { BtnSpecial_Action(text); });
+    connect(BtnClassList, &MenuButton::Action, this,
+            [this](qint64, const QString& text) { BtnClassList_Action(text); });
+    connect(BtnChangeClass, &QPushButton::clicked, this, &Lists::BtnChangeClass_Action);
+    connect(BtnDelete, &QPushButton::clicked, this, &Lists::BtnDelete_Action);
+    connect(STable, &SortableListbox::CellAction, this, &Lists::STable_CellAction);
+
+    // The exports, e-mail and ID cards of the list come with their tools.
     const auto notYet = [] { App().FeatureNotAvailable(); };
-    for (BevelButton* button :
-         {BtnEmail, BtnLetters, BtnBarcodes, BevelButton9, BtnDelete, BtnChangeClass, ChangeClass1})
+    for (BevelButton* button : {BtnEmail, BtnLetters, BevelButton9, ChangeClass1})
         connect(button, &QPushButton::clicked, this, notYet);
-    for (MenuButton* button : {BtnPrintReport, BtnExport, BtnLagels, BtnClassList})
-        connect(button, &MenuButton::Action, this, notYet);
-    connect(BtnSpecial, &MenuButton::Action, this, [this, notYet](qint64, const QString& text) {
-        if (text == QLatin1String("Generate Random PINs"))
-            PINGenerator::open(this);
-        else
-            notYet();
-    });
+    connect(BtnExport, &MenuButton::Action, this, notYet);
 }
 
 // ---- Opening and closing -----------------------------------------------------------------------
@@ -188,8 +194,8 @@ void Lists::ResetFields()
         field->setVisible(false);
     for (QComboBox* field : RepField)
         field->setCurrentIndex(0);
-    // Cells are never edited in place here; the track change makes the class column editable.
-    STable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The track change makes the class column editable until here.
+    STable->setColumnType(4, SortableListbox::TypeDefault);
     m_shareWidths = true;
     applyColumnWidths();
     ReportType->setCurrentIndex(ReportType->count() > 0 ? 0 : -1);
@@ -265,11 +271,10 @@ void Lists::ReportsStudent()
 void Lists::ReportsFamily()
 {
     BtnPrintReport->DeleteAllRows();
-    BtnPrintReport->AddRows({"Alpha/Numeric/Balances", "Alpha/Numeric/No Balances",
-                             "Alpha/Numeric/Phone List", "Alpha/Numeric/Phone List",
-                             "Alpha/Numeric/PIN", "Numeric/Balances/No Names", "-",
-                             "2/Page Message", "3/Page Message", "Email Message", "-",
-                             "Master Family List", "Family List with Tracks"});
+    BtnPrintReport->AddRows(
+        {"Alpha/Numeric/Balances", "Alpha/Numeric/No Balances", "Alpha/Numeric/Phone List",
+         "Alpha/Numeric/PIN", "Numeric/Balances/No Names", "-", "2/Page Message", "3/Page Message",
+         "Email Message", "-", "Master Family List", "Family List with Tracks"});
     BtnPrintReport->setCaption(QStringLiteral("Print Report"));
 }
 
@@ -278,6 +283,7 @@ void Lists::SetupTeacherChange()
     QZM::ReadTeachers();
     setNames(BtnClassList, App().Teachers);
     BtnClassList->setCaption(QStringLiteral("Class List"));
+    BtnClassList->setEnabled(true);
     ChangeWhich = QStringLiteral("Class");
 }
 

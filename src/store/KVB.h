@@ -60,6 +60,9 @@ public:
     using ServerFactory = std::function<std::unique_ptr<ServerConnection>()>;
     static ServerFactory& serverFactory();
 
+    // What became of one account's row: changed, not there, or a failed statement (shown).
+    enum class RowChange { Changed, Missing, Failed };
+
     // ---- Core (hooks and the error report) ------------------------------------------------
     bool _Untitled2_Action() { return true; }
     void ServerConnectCheck() {}
@@ -228,8 +231,9 @@ public:
     // Teacher and grade lists.
     void TeacherGenerate(QListWidget* list);
     void GradeGenerate(QListWidget* list);
-    QString GradeGet(const QString& id);
-    void GradeSave(const QString& id, const QString& grade);
+    // Empty for no such student; with `ok`, false there when the grade could not be read.
+    QString GradeGet(const QString& id, bool* ok = nullptr);
+    RowChange GradeSave(const QString& id, const QString& grade);
     void TeachersPopulate();
     void GradePopulate();
 
@@ -255,9 +259,9 @@ public:
     // The family number of a student, read alone (the current student stays as it is): empty
     // for none; nullopt when it could not be read (reported).
     std::optional<QString> FamilyIDOf(const QString& id);
-    void ChangeTeacher(const QString& id, const QString& teacher);
-    void ChangeStatus(const QString& id, const QString& status);
-    void ChangeTrack(const QString& id, const QString& track);
+    RowChange ChangeTeacher(const QString& id, const QString& teacher);
+    RowChange ChangeStatus(const QString& id, const QString& status);
+    RowChange ChangeTrack(const QString& id, const QString& track);
     // False when the account was left as it was.
     bool DeleteRecord(const QString& id);
 
@@ -321,8 +325,8 @@ public:
     bool AddImage(const QString& id, const QByteArray& image);
     QImage GetImage(const QString& id);
     void DeletePicture(const QString& id);
-    void FourDigitPhonePINStudent(const QString& id, const QString& pin);
-    void FourDigitPhonePINFamily(const QString& familyID, const QString& pin);
+    RowChange FourDigitPhonePINStudent(const QString& id, const QString& pin);
+    RowChange FourDigitPhonePINFamily(const QString& familyID, const QString& pin);
     bool PINUpdateStudent(const QString& id, const QString& pin);
     bool PINUpdateFamily(const QString& familyID, const QString& pin);
     // The present PIN of each student (or family) with one of these IDs, and a family's

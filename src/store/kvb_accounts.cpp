@@ -430,38 +430,36 @@ struct ColumnChange {
 };
 } // namespace
 
-static void changeColumn(KVB& store, const ColumnChange& change, const QString& id,
-                         const QString& value)
+static KVB::RowChange changeColumn(KVB& store, const ColumnChange& change, const QString& id,
+                                   const QString& value)
 {
     store.ServerConnectCheck();
     if (!store.isOpen())
-        return;
-    const QString name = QString::fromLatin1(change.column);
-    const QString location = QString::fromLatin1(change.location);
-    const auto rows = store.RBData->select(
-        QStringLiteral("Select rowid, %1 from Students where ID = ?").arg(name), {id});
-    if (!rows || rows->rowCount() == 0)
-        return;
-    store.CheckError(location, 1);
-    store.RBData->execute(QStringLiteral("Update Students set %1 = ? where rowid = ?").arg(name),
-                          {value, rows->field(0)});
-    store.CheckError(location, 2);
+        return KVB::RowChange::Failed;
+    // One statement: the bulk changes of the List Wizard run this for a whole school.
+    const bool written = store.RBData->execute(
+        QStringLiteral("Update Students set %1 = ? where ID = ?").arg(QLatin1String(change.column)),
+        {value, id});
+    store.CheckError(QString::fromLatin1(change.location), 2);
     store.CheckError(QString::fromLatin1(change.lastLocation), 3);
+    if (!written)
+        return KVB::RowChange::Failed;
+    return store.RBData->changes() > 0 ? KVB::RowChange::Changed : KVB::RowChange::Missing;
 }
 
-void KVB::ChangeTeacher(const QString& id, const QString& teacher)
+KVB::RowChange KVB::ChangeTeacher(const QString& id, const QString& teacher)
 {
-    changeColumn(*this, {"Teacher", "ChangeTeacher", "ChangeTeacher"}, id, teacher);
+    return changeColumn(*this, {"Teacher", "ChangeTeacher", "ChangeTeacher"}, id, teacher);
 }
 
-void KVB::ChangeStatus(const QString& id, const QString& status)
+KVB::RowChange KVB::ChangeStatus(const QString& id, const QString& status)
 {
-    changeColumn(*this, {"Status", "ChangeStatus", "ChangeStatus"}, id, status);
+    return changeColumn(*this, {"Status", "ChangeStatus", "ChangeStatus"}, id, status);
 }
 
-void KVB::ChangeTrack(const QString& id, const QString& track)
+KVB::RowChange KVB::ChangeTrack(const QString& id, const QString& track)
 {
-    changeColumn(*this, {"Track", "ChangeTrack", "ChangeTrackr"}, id, track);
+    return changeColumn(*this, {"Track", "ChangeTrack", "ChangeTrackr"}, id, track);
 }
 
 // ---- Deletion -----------------------------------------------------------------------------
@@ -483,8 +481,12 @@ bool KVB::DeleteRecord(const QString& id)
         FamilyGet(app.FamID);
         if (app.quitRequested())
             return false;
-        if (app.FamStudents.contains(id + QLatin1Char(':'))) {
-            const QString list = Records::rebuildMembers(Records::blankMember(app.FamStudents, id));
+        // A list may end with its last member's number or with a ":" after it.
+        QString members = app.FamStudents;
+        if (!members.endsWith(QLatin1Char(':')))
+            members += QLatin1Char(':');
+        if (members.contains(QLatin1Char(':') + id + QLatin1Char(':'))) {
+            const QString list = Records::rebuildMembers(Records::blankMember(members, id));
             if (!RBData->execute(QStringLiteral("Update Families set Students = ? where "
                                                 "FamilyID = ?"),
                                  {list, app.FamID})) {

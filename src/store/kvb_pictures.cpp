@@ -93,7 +93,8 @@ const PinTarget kStudentPin{QStringLiteral("Students"), QStringLiteral("ID"),
 const PinTarget kFamilyPin{QStringLiteral("Families"), QStringLiteral("FamilyID"),
                            QStringLiteral("FamilyPIN")};
 
-void fourDigitPin(KVB& store, const PinTarget& target, const QString& id, const QString& pin)
+KVB::RowChange fourDigitPin(KVB& store, const PinTarget& target, const QString& id,
+                            const QString& pin)
 {
     store.ServerConnectCheck();
     const QString location = QStringLiteral("SaveOpenRecord");
@@ -106,29 +107,30 @@ void fourDigitPin(KVB& store, const PinTarget& target, const QString& id, const 
     store.CheckError(location, 1);
     if (!rows) {
         Records::endRun(QStringLiteral("Error happened in Saving PIN"));
-        return;
+        return KVB::RowChange::Failed;
     }
     // An account that is not there gets no PIN and no row.
     if (rows->rowCount() == 0)
-        return;
+        return KVB::RowChange::Missing;
     store.CheckError(location, 3);
-    store.RBData->execute(
+    const bool written = store.RBData->execute(
         QStringLiteral("Update %1 set %2 = ? where rowid = ?").arg(target.table, target.pinColumn),
         {pin, rows->field(0)});
     store.CheckError(location, 4);
     store.CheckError(location, 5);
     store.CheckError(location, 99);
+    return written ? KVB::RowChange::Changed : KVB::RowChange::Failed;
 }
 } // namespace
 
-void KVB::FourDigitPhonePINStudent(const QString& id, const QString& pin)
+KVB::RowChange KVB::FourDigitPhonePINStudent(const QString& id, const QString& pin)
 {
-    fourDigitPin(*this, kStudentPin, id, pin);
+    return fourDigitPin(*this, kStudentPin, id, pin);
 }
 
-void KVB::FourDigitPhonePINFamily(const QString& familyID, const QString& pin)
+KVB::RowChange KVB::FourDigitPhonePINFamily(const QString& familyID, const QString& pin)
 {
-    fourDigitPin(*this, kFamilyPin, familyID, pin);
+    return fourDigitPin(*this, kFamilyPin, familyID, pin);
 }
 
 bool KVB::setPin(const QString& table, const QString& keyColumn, const QString& pinColumn,

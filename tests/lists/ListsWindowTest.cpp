@@ -186,15 +186,12 @@ TEST_F(ListsWindowTest, TheCountFollowsEverySelectionChange)
 TEST_F(ListsWindowTest, ButtonsOfToolsNotBuiltSaySo)
 {
     Lists& w = open();
-    for (BevelButton* button :
-         {w.BtnEmail, w.BtnLetters, w.BtnBarcodes, w.BevelButton9, w.BtnDelete}) {
+    for (BevelButton* button : {w.BtnEmail, w.BtnLetters, w.BevelButton9}) {
         prompts->onMessage(QStringLiteral("This feature is not available yet."));
         button->click();
     }
-    for (MenuButton* button : {w.BtnPrintReport, w.BtnExport, w.BtnSpecial, w.BtnLagels}) {
-        prompts->onMessage(QStringLiteral("This feature is not available yet."));
-        button->Choose(0);
-    }
+    prompts->onMessage(QStringLiteral("This feature is not available yet."));
+    w.BtnExport->Choose(0);
     // The help button opens the List Wizard's manual page.
     w.PictureButton1->click();
     ASSERT_EQ(prompts->urls.size(), 1);
