@@ -3,10 +3,9 @@
 #include "accounts/AccountWindows.h"
 #include "app/App.h"
 #include "app/Menu.h"
-#include "app/WorkWindows.h"
 #include "common/FileTypes.h"
 #include "common/Paths.h"
-#include "lists/Lists.h"
+#include "lists/ListWindows.h"
 #include "register/Lunch.h"
 #include "tools/ToolWindows.h"
 
@@ -30,7 +29,7 @@ int main(int argc, char* argv[])
     // The working windows built so far replace their stand-ins.
     ToolWindows::provide();
     AccountWindows::provide();
-    WorkWindows::provide(QStringLiteral("Lists"), &Lists::make);
+    ListWindows::provide();
     Lunch::provide();
     QObject::connect(&qt, &QCoreApplication::aboutToQuit, [] { App().Event_Close(); });
     // Start-up runs inside the event loop, so a quit anywhere in it ends the loop.

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPrinter>
 
 PainterGraphics::PainterGraphics(QPainter& painter, QPagedPaintDevice* pages)
     : m_painter(painter), m_pages(pages)
@@ -91,7 +92,37 @@ void PainterGraphics::drawPicture(const QImage& picture, qint64 x, qint64 y)
     m_painter.drawImage(QPointF(double(x), double(y)), picture);
 }
 
+void PainterGraphics::drawPicture(const QImage& picture, qint64 x, qint64 y, qint64 width,
+                                  qint64 height)
+{
+    // The picture keeps its own resolution inside the box, on paper as on screen.
+    m_painter.drawImage(QRectF(double(x), double(y), double(width), double(height)), picture);
+}
+
+void PageGraphics::drawPicture(const QImage& picture, qint64 x, qint64 y, qint64 width,
+                               qint64 height)
+{
+    drawPicture(
+        picture.scaled(int(width), int(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation), x,
+        y);
+}
+
 namespace Printing {
+
+bool ToPrinter(QPrinter& printer, const QString& what,
+               const std::function<void(PageGraphics&)>& draw)
+{
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        Prompt::message(what + QStringLiteral(" could not be printed: the printer did not start."),
+                        Prompt::Icon::Stop);
+        return false;
+    }
+    PainterGraphics graphics(painter, &printer);
+    draw(graphics);
+    painter.end();
+    return true;
+}
 
 namespace {
 // The left edge that makes the text end at x + 100; the width is cut to a whole unit.

@@ -7,9 +7,11 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <functional>
 
 class QPainter;
 class QPagedPaintDevice;
+class QPrinter;
 
 class PageGraphics {
 public:
@@ -26,6 +28,9 @@ public:
     virtual void drawLine(qint64 x1, qint64 y1, qint64 x2, qint64 y2) = 0;
     // At the picture's own size, its top-left corner at the position.
     virtual void drawPicture(const QImage& picture, qint64 x, qint64 y) = 0;
+    // Scaled into the box of that size at the position.
+    virtual void drawPicture(const QImage& picture, qint64 x, qint64 y, qint64 width,
+                             qint64 height);
 };
 
 // Draws with a painter that is already active on its device. One unit is one point of the
@@ -43,6 +48,8 @@ public:
     void setForeColor(const QColor& color) override;
     void drawLine(qint64 x1, qint64 y1, qint64 x2, qint64 y2) override;
     void drawPicture(const QImage& picture, qint64 x, qint64 y) override;
+    void drawPicture(const QImage& picture, qint64 x, qint64 y, qint64 width,
+                     qint64 height) override;
 
 private:
     void applyPen();
@@ -53,6 +60,12 @@ private:
 };
 
 namespace Printing {
+
+// Draws on a printer the user has chosen: a painter is started on it and ended afterwards.
+// False when the printer did not start; the user has then been told that `what` (the report's
+// name) could not be printed.
+bool ToPrinter(QPrinter& printer, const QString& what,
+               const std::function<void(PageGraphics&)>& draw);
 
 // Right-aligned in a field 100 units wide that starts at x: the text ends at x + 100.
 void PrintLeft(PageGraphics* g, const QString& s, qint64 x, qint64 y);

@@ -247,6 +247,12 @@ void SortableListbox::swap(qint64 a, qint64 b)
         // Rows move whole: a window keeps what names a row (its tag, the stored row's
         // rowid), its check state and its colours in the row's data, and a row that left
         // them behind would act on another stored row than the one it shows.
+        // Clearing a cell reads that cell's stored data, which a row holds only up to its
+        // last written cell: a shorter row first gets its missing cells, empty.
+        for (QTreeWidgetItem* item : {first, second}) {
+            for (int column = item->columnCount(); column < columnCount(); ++column)
+                item->setText(column, QString());
+        }
         QAbstractItemModel& rows = *model();
         for (int column = 0; column < columnCount(); ++column) {
             const QModelIndex at = indexFromItem(first, column);

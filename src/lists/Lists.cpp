@@ -103,12 +103,17 @@ void Lists::bindHandlers()
     connect(BtnMySchool, &QPushButton::clicked, this, &Lists::BtnMySchool_Action);
     connect(BtnAddFamilyBalance, &QPushButton::clicked, this, &Lists::BtnAddFamilyBalance_Action);
 
-    // The printed reports, bulk changes, exports and e-mail of the list come with their tools.
+    connect(BtnExport, &MenuButton::Action, this,
+            [this](qint64, const QString& text) { BtnExport_Action(text); });
+    connect(BtnEmail, &QPushButton::clicked, this, &Lists::BtnEmail_Action);
+    connect(BtnLetters, &QPushButton::clicked, this, &Lists::BtnLetters_Action);
+    connect(BevelButton9, &QPushButton::clicked, this, &Lists::BevelButton9_Action);
+
+    // The printed reports and bulk changes of the list come with their tools.
     const auto notYet = [] { App().FeatureNotAvailable(); };
-    for (BevelButton* button :
-         {BtnEmail, BtnLetters, BtnBarcodes, BevelButton9, BtnDelete, BtnChangeClass, ChangeClass1})
+    for (BevelButton* button : {BtnBarcodes, BtnDelete, BtnChangeClass, ChangeClass1})
         connect(button, &QPushButton::clicked, this, notYet);
-    for (MenuButton* button : {BtnPrintReport, BtnExport, BtnSpecial, BtnLagels, BtnClassList})
+    for (MenuButton* button : {BtnPrintReport, BtnSpecial, BtnLagels, BtnClassList})
         connect(button, &MenuButton::Action, this, notYet);
 }
 

@@ -6,7 +6,6 @@
 #include "common/Prompt.h"
 #include "common/QZM.h"
 
-#include <QPainter>
 #include <QPrinter>
 
 namespace {
@@ -148,16 +147,8 @@ void PrintPreferences()
         printer.setPageLayout(app.pagesetup->pageLayout());
     if (!Prompt::printDialog(&printer))
         return;
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        Prompt::message(QStringLiteral("The Preferences Report could not be printed: the printer "
-                                       "did not start."),
-                        Prompt::Icon::Stop);
-        return;
-    }
-    PainterGraphics graphics(painter, &printer);
-    PreferencesReport::draw(graphics, when);
-    painter.end();
+    Printing::ToPrinter(printer, QStringLiteral("The Preferences Report"),
+                        [&](PageGraphics& graphics) { PreferencesReport::draw(graphics, when); });
 }
 
 } // namespace QZM

@@ -42,6 +42,23 @@ public:
 private:
     QProgressDialog m_dialog;
 };
+
+// The columns a family load copies into App, each with the check step that comes before it.
+struct FamilyColumn {
+    const char* column;
+    QString App::*property;
+    qint64 checkBefore;
+};
+const FamilyColumn kFamilyColumns[] = {
+    {"Address", &App::FamAddress, 1}, {"Family_Amt", &App::FamBalance, 0},
+    {"City", &App::FamCity, 0},       {"Email", &App::FamEmail, 0},
+    {"First", &App::FamFirst, 0},     {"FamilyID", &App::FamID, 0},
+    {"Last", &App::FamLast, 2},       {"Note", &App::FamNote, 0},
+    {"Phone", &App::FamPhone, 0},     {"State", &App::FamState, 0},
+    {"Status", &App::FamStatus, 0},   {"Students", &App::FamStudents, 3},
+    {"Zip", &App::FamZip, 0},         {"Dep_Total", &App::FamDepTotal, 0},
+    {"FamilyPIN", &App::FamPIN, 0},
+};
 } // namespace
 
 // ---- Record exchange ----------------------------------------------------------------------
@@ -69,22 +86,7 @@ void KVB::FamilyGet(const QString& familyID)
         CheckError(location, 4);
         return;
     }
-    struct Copy {
-        const char* column;
-        QString App::*property;
-        qint64 checkBefore;
-    };
-    const Copy copies[] = {
-        {"Address", &App::FamAddress, 1}, {"Family_Amt", &App::FamBalance, 0},
-        {"City", &App::FamCity, 0},       {"Email", &App::FamEmail, 0},
-        {"First", &App::FamFirst, 0},     {"FamilyID", &App::FamID, 0},
-        {"Last", &App::FamLast, 2},       {"Note", &App::FamNote, 0},
-        {"Phone", &App::FamPhone, 0},     {"State", &App::FamState, 0},
-        {"Status", &App::FamStatus, 0},   {"Students", &App::FamStudents, 3},
-        {"Zip", &App::FamZip, 0},         {"Dep_Total", &App::FamDepTotal, 0},
-        {"FamilyPIN", &App::FamPIN, 0},
-    };
-    for (const Copy& copy : copies) {
+    for (const FamilyColumn& copy : kFamilyColumns) {
         if (copy.checkBefore)
             CheckError(location, copy.checkBefore);
         const QString name = QString::fromLatin1(copy.column);
@@ -95,6 +97,26 @@ void KVB::FamilyGet(const QString& familyID)
         app.*copy.property = rows->text(name);
     }
     CheckError(location, 4);
+}
+
+std::optional<KVB::AccountBatch> KVB::FamilyBatch(const QStringList& ids)
+{
+    ServerConnectCheck();
+    const auto failure = [&] {
+        Records::endRun(Records::accessFailure(QStringLiteral("FamilyGet."), QStringLiteral(" "),
+                                               QStringLiteral("family"), ids.value(0), true));
+        return std::nullopt;
+    };
+    auto batch = readBatch(QStringLiteral("Families"), QStringLiteral("FamilyID"), ids);
+    if (!batch)
+        return failure();
+    for (const FamilyColumn& copy : kFamilyColumns) {
+        const int index = batch->m_rows->columnIndex(QString::fromLatin1(copy.column));
+        if (index < 0 && !ids.isEmpty())
+            return failure();
+        batch->m_columns.emplace_back(index, copy.property);
+    }
+    return batch;
 }
 
 bool KVB::FamilySave(const QString& familyID)

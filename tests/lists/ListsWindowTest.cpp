@@ -186,12 +186,11 @@ TEST_F(ListsWindowTest, TheCountFollowsEverySelectionChange)
 TEST_F(ListsWindowTest, ButtonsOfToolsNotBuiltSaySo)
 {
     Lists& w = open();
-    for (BevelButton* button :
-         {w.PushButton1, w.BtnEmail, w.BtnLetters, w.BtnBarcodes, w.BevelButton9, w.BtnDelete}) {
+    for (BevelButton* button : {w.PushButton1, w.BtnBarcodes, w.BtnDelete}) {
         prompts->onMessage(QStringLiteral("This feature is not available yet."));
         button->click();
     }
-    for (MenuButton* button : {w.BtnPrintReport, w.BtnExport, w.BtnSpecial, w.BtnLagels}) {
+    for (MenuButton* button : {w.BtnPrintReport, w.BtnSpecial, w.BtnLagels}) {
         prompts->onMessage(QStringLiteral("This feature is not available yet."));
         button->Choose(0);
     }
