@@ -10,6 +10,7 @@
 #include "lists/IDCard.h"
 #include "store/KVB.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPrinter>
 
@@ -62,6 +63,8 @@ IDCardWnd::IDCardWnd() : WorkDialog(QStringLiteral("ID Card Viewer"), QSize(381,
                              this);
     StaticText4->setGeometry(281, 128, 100, 79);
     StaticText4->setWordWrap(true);
+    // The note fills its box in the layout's small type.
+    StaticText4->setFont(designFont(QApplication::font().family(), 10));
     StaticText4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     IncludeTeacher = new QCheckBox(QStringLiteral("Include Class Name"), this);
     IncludeTeacher->setGeometry(214, 210, 160, 20);

@@ -6,6 +6,10 @@
 
 #include <algorithm>
 
+namespace {
+constexpr qsizetype kBufferBytes = 64 * 1024;
+} // namespace
+
 QString ListFile::ask(const QString& suggestedName)
 {
     Prompt::FileRequest request;
@@ -18,6 +22,7 @@ QString ListFile::ask(const QString& suggestedName)
 bool ListFile::open(const QString& path, Mode mode, bool ownerOnly)
 {
     m_failed = false;
+    m_buffer.clear();
     m_file.setFileName(path);
     const QIODevice::OpenMode how = mode == Mode::Append
                                         ? QIODevice::WriteOnly | QIODevice::Append
@@ -46,18 +51,24 @@ bool ListFile::writeLine(const QStringList& cells, Tabs tabs)
 {
     if (m_failed)
         return false;
-    QString line;
+    m_line.resize(0);
     for (qsizetype i = 0; i < cells.size(); ++i) {
         if (tabs == Tabs::Between && i > 0)
-            line += QLatin1Char('\t');
-        line += clean(cells.at(i));
+            m_line += QLatin1Char('\t');
+        m_line += clean(cells.at(i));
         if (tabs == Tabs::AfterEach)
-            line += QLatin1Char('\t');
+            m_line += QLatin1Char('\t');
     }
-    line += QLatin1String("\r\n");
-    const QByteArray bytes = line.toUtf8();
-    if (m_file.write(bytes) != bytes.size())
+    m_line += QLatin1String("\r\n");
+    m_buffer += m_line.toUtf8();
+    return m_buffer.size() < kBufferBytes || flushBuffer();
+}
+
+bool ListFile::flushBuffer()
+{
+    if (!m_failed && m_file.write(m_buffer) != m_buffer.size())
         m_failed = true;
+    m_buffer.resize(0);
     return !m_failed;
 }
 
@@ -65,7 +76,7 @@ bool ListFile::close()
 {
     if (!m_file.isOpen())
         return false;
-    const bool flushed = m_file.flush();
+    const bool written = flushBuffer() && m_file.flush();
     m_file.close();
-    return flushed && !m_failed;
+    return written && !m_failed;
 }

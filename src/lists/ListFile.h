@@ -31,6 +31,10 @@ public:
     static QString clean(const QString& value);
 
 private:
+    // Lines gather here and go to the file in large writes.
+    bool flushBuffer();
     QFile m_file;
+    QByteArray m_buffer;
+    QString m_line;
     bool m_failed = false;
 };

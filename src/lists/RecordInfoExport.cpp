@@ -5,6 +5,8 @@
 #include "common/Prompt.h"
 #include "store/KVB.h"
 
+#include <QHash>
+
 #include <optional>
 #include <vector>
 
@@ -65,11 +67,6 @@ void beepMissing()
     Prompt::beep();
 }
 
-// One account of a batch; App is given the last one loaded when the export ends.
-struct Loaded {
-    std::optional<KVB::AccountBatch> batch;
-    qsizetype index = -1;
-};
 } // namespace
 
 const QStringList& captions()
@@ -111,19 +108,26 @@ bool write(ListFile& file, Kind kind, const Boxes& boxes, const QStringList& ids
     // The fields that go out, in box order. A box whose caption does not name its field (a
     // family list's hidden boxes) adds nothing.
     std::vector<int> fields;
+    std::vector<QString App::*> read = {&App::FamID};
     for (int b = 0; b < kFamilyBalanceBox; ++b) {
-        if (names(boxes[size_t(b)], b) && (students || kFields[b].family))
+        QString App::*property = students ? kFields[b].student : kFields[b].family;
+        if (names(boxes[size_t(b)], b) && property) {
             fields.push_back(b);
+            read.push_back(property);
+        }
     }
     const bool familyBalance = withFamilyBalance(kind, boxes);
 
-    Loaded lastAccount;
-    Loaded lastFamily;
-    std::optional<QString> lastFamID; // App.FamID as the last load left it
+    // What loading every account in turn would leave in App: the last account and family
+    // found, and App.FamID as the last load left it.
+    QString lastAccount;
+    QString lastFamily;
+    std::optional<QString> lastFamID;
     QStringList cells;
     for (qsizetype start = 0; start < ids.size(); start += KVB::kBatchIDs) {
         const QStringList chunk = ids.mid(start, KVB::kBatchIDs);
-        const auto accounts = students ? store.StudentBatch(chunk) : store.FamilyBatch(chunk);
+        const auto accounts =
+            students ? store.StudentBatch(chunk, read) : store.FamilyBatch(chunk, read);
         if (!accounts)
             return false;
         std::vector<int> columns;
@@ -132,20 +136,27 @@ bool write(ListFile& file, Kind kind, const Boxes& boxes, const QStringList& ids
                 accounts->columnOf(students ? kFields[b].student : kFields[b].family));
         const int famIDColumn = accounts->columnOf(&App::FamID);
 
-        // The families of the chunk's students, read together: a student's family is loaded
+        // The families of the chunk's students, each read once: a student's family is loaded
         // when its number (the number its text begins with) is above 0.
         std::optional<KVB::AccountBatch> families;
         std::vector<qsizetype> familyOf(size_t(chunk.size()), -1);
         if (familyBalance) {
             QStringList familyIDs;
+            QHash<QString, qsizetype> listed;
             for (qsizetype i = 0; i < chunk.size(); ++i) {
                 const QString famID = accounts->text(i, famIDColumn);
-                if (accounts->found(i) && Money::readNumber(famID) > 0) {
+                if (!accounts->found(i) || Money::readNumber(famID) <= 0)
+                    continue;
+                const auto known = listed.constFind(famID);
+                if (known != listed.constEnd()) {
+                    familyOf[size_t(i)] = *known;
+                } else {
                     familyOf[size_t(i)] = familyIDs.size();
+                    listed.insert(famID, familyIDs.size());
                     familyIDs << famID;
                 }
             }
-            families = store.FamilyBatch(familyIDs);
+            families = store.FamilyBatch(familyIDs, {&App::FamBalance, &App::FamID});
             if (!families)
                 return false;
         }
@@ -158,7 +169,7 @@ bool write(ListFile& file, Kind kind, const Boxes& boxes, const QStringList& ids
             if (found) {
                 for (const int column : columns)
                     cells << accounts->text(i, column);
-                lastAccount = {accounts, i};
+                lastAccount = chunk.at(i);
                 lastFamID = accounts->text(i, famIDColumn);
             } else {
                 beepMissing();
@@ -172,13 +183,13 @@ bool write(ListFile& file, Kind kind, const Boxes& boxes, const QStringList& ids
                 const qsizetype f = familyOf[size_t(i)];
                 if (f >= 0 && families->found(f)) {
                     cells << families->text(f, familyBalanceColumn);
-                    lastFamily = {families, f};
+                    lastFamily = accounts->text(i, famIDColumn);
                     lastFamID = families->text(f, familyIDColumn);
-                } else if (f >= 0 || !found) {
-                    if (f >= 0) {
-                        beepMissing();
-                        lastFamID = QString();
-                    }
+                } else if (f >= 0) {
+                    beepMissing();
+                    lastFamID = QString();
+                    cells << QString();
+                } else if (!found) {
                     cells << QString();
                 }
             }
@@ -189,13 +200,22 @@ bool write(ListFile& file, Kind kind, const Boxes& boxes, const QStringList& ids
         }
     }
 
-    // App holds what loading every account in turn would have left there.
-    if (lastAccount.batch)
-        lastAccount.batch->load(lastAccount.index);
-    if (lastFamily.batch)
-        lastFamily.batch->load(lastFamily.index);
+    class App& app = App();
+    if (!lastAccount.isNull()) {
+        const auto last =
+            students ? store.StudentBatch({lastAccount}) : store.FamilyBatch({lastAccount});
+        if (!last)
+            return false;
+        last->load(0);
+    }
+    if (!lastFamily.isNull()) {
+        const auto last = store.FamilyBatch({lastFamily});
+        if (!last)
+            return false;
+        last->load(0);
+    }
     if (lastFamID)
-        App().FamID = *lastFamID;
+        app.FamID = *lastFamID;
     return true;
 }
 

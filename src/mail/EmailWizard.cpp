@@ -8,6 +8,7 @@
 #include "lists/CurrentList.h"
 #include "store/KVB.h"
 
+#include <QApplication>
 #include <QHeaderView>
 
 namespace {
@@ -139,9 +140,7 @@ void EmailWizard::createControls()
     StaticText3 = label(QStringLiteral("A positive number makes margine bigger, negative adjust "
                                        "margine smaller"),
                         QRect(3, 590, 353, 20), L | B);
-    QFont small = StaticText3->font();
-    small.setPointSize(9);
-    StaticText3->setFont(small);
+    StaticText3->setFont(designFont(QApplication::font().family(), 9));
     BrowseAttachment = new BevelButton(QStringLiteral("Browse Attachment"), this);
     place(BrowseAttachment, QRect(385, 609, 163, 22), L | T);
     EFAttachment = field(QRect(8, 615, 391, 22), L | B);

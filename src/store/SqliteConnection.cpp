@@ -186,6 +186,10 @@ std::unique_ptr<RecordSet> SqliteConnection::select(const QString& sql, const QV
     }
     std::vector<std::vector<QVariant>> rows;
     int rc;
+    // The connection's own lock, held for the whole read: every cell read below would take
+    // and release it otherwise, and no other thread's statement comes between two rows.
+    sqlite3_mutex* lock = sqlite3_db_mutex(m_db);
+    sqlite3_mutex_enter(lock);
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         std::vector<QVariant> row;
         row.reserve(size_t(count));
@@ -214,6 +218,7 @@ std::unique_ptr<RecordSet> SqliteConnection::select(const QString& sql, const QV
         }
         rows.push_back(std::move(row));
     }
+    sqlite3_mutex_leave(lock);
     if (rc != SQLITE_DONE) {
         takeEngineError();
         sqlite3_finalize(stmt);

@@ -12,6 +12,8 @@
 #include <QProgressDialog>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 
 // The progress window of the family number re-index.
@@ -99,22 +101,21 @@ void KVB::FamilyGet(const QString& familyID)
     CheckError(location, 4);
 }
 
-std::optional<KVB::AccountBatch> KVB::FamilyBatch(const QStringList& ids)
+std::optional<KVB::AccountBatch> KVB::FamilyBatch(const QStringList& ids,
+                                                  const std::vector<QString App::*>& only)
 {
     ServerConnectCheck();
-    const auto failure = [&] {
+    std::vector<BatchColumn> columns;
+    for (const FamilyColumn& c : kFamilyColumns) {
+        if (only.empty() || std::find(only.begin(), only.end(), c.property) != only.end())
+            columns.push_back({QString::fromLatin1(c.column), c.property, false});
+    }
+    auto batch = readBatch(QStringLiteral("Families"), QStringLiteral("FamilyID"), ids, columns,
+                           only.empty());
+    if (!batch) {
         Records::endRun(Records::accessFailure(QStringLiteral("FamilyGet."), QStringLiteral(" "),
                                                QStringLiteral("family"), ids.value(0), true));
         return std::nullopt;
-    };
-    auto batch = readBatch(QStringLiteral("Families"), QStringLiteral("FamilyID"), ids);
-    if (!batch)
-        return failure();
-    for (const FamilyColumn& copy : kFamilyColumns) {
-        const int index = batch->m_rows->columnIndex(QString::fromLatin1(copy.column));
-        if (index < 0 && !ids.isEmpty())
-            return failure();
-        batch->m_columns.emplace_back(index, copy.property);
     }
     return batch;
 }
