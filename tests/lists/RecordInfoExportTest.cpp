@@ -183,6 +183,8 @@ TEST_F(RecordInfoExportTest, FamiliesGiveTheirTwelveFieldsAfterCheckAll)
 {
     exec(
         QStringLiteral("Update Families set Note = 'a\tb', Phone = '555-0107' where FamilyID = 7"));
+    // A family number held twice: its first row, as a single load takes it.
+    exec(QStringLiteral("Insert into Families (FamilyID, Last, First) values (8, 'Later', 'Dup')"));
     Lists& w = open();
     fill(w, QStringLiteral("Families"), {"7", "77", "8"});
     ExportFilter* f = filter(w);
