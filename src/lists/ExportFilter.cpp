@@ -27,12 +27,7 @@ const QString kNotDone = QStringLiteral("The export did not happen.");
 
 ExportFilter* ExportFilter::instance()
 {
-    if (ExportFilter* open = Windows::find<ExportFilter>())
-        return open;
-    auto* made = new ExportFilter;
-    made->show();
-    made->Event_Open();
-    return made;
+    return Windows::opened<ExportFilter>();
 }
 
 ExportFilter::ExportFilter()

@@ -62,12 +62,7 @@ void EmailWizard::HandOff(const QString& searchType, const QList<Recipient>& rec
 
 EmailWizard* EmailWizard::instance()
 {
-    if (EmailWizard* open = Windows::find<EmailWizard>())
-        return open;
-    auto* made = new EmailWizard;
-    made->show();
-    made->Event_Open();
-    return made;
+    return Windows::opened<EmailWizard>();
 }
 
 EmailWizard* EmailWizard::renew()

@@ -15,12 +15,7 @@ const QString kPair = QStringLiteral("*|*");
 
 EmailWnd* EmailWnd::instance()
 {
-    if (EmailWnd* open = Windows::find<EmailWnd>())
-        return open;
-    auto* made = new EmailWnd;
-    made->show();
-    made->Event_Open();
-    return made;
+    return Windows::opened<EmailWnd>();
 }
 
 EmailWnd::EmailWnd() : WorkDialog(QStringLiteral("Email Window"), QSize(1003, 656), Minimize)
