@@ -3,10 +3,12 @@
 #include "accounts/AccountWindows.h"
 #include "app/App.h"
 #include "app/Menu.h"
+#include "applications/ApplicationWindows.h"
 #include "common/FileTypes.h"
 #include "common/Paths.h"
 #include "lists/ListWindows.h"
 #include "register/Lunch.h"
+#include "reports/ReportWindows.h"
 #include "tools/ToolWindows.h"
 
 #include <QApplication>
@@ -31,6 +33,8 @@ int main(int argc, char* argv[])
     AccountWindows::provide();
     ListWindows::provide();
     Lunch::provide();
+    ApplicationWindows::provide();
+    ReportWindows::provide();
     QObject::connect(&qt, &QCoreApplication::aboutToQuit, [] { App().Event_Close(); });
     // Start-up runs inside the event loop, so a quit anywhere in it ends the loop.
     QTimer::singleShot(0, [] { App().Event_Open(); });

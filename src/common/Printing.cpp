@@ -109,9 +109,17 @@ void PageGraphics::drawPicture(const QImage& picture, qint64 x, qint64 y, qint64
 
 namespace Printing {
 
+namespace {
+PageGraphics* g_sink = nullptr;
+} // namespace
+
 bool ToPrinter(QPrinter& printer, const QString& what,
                const std::function<void(PageGraphics&)>& draw)
 {
+    if (g_sink) {
+        draw(*g_sink);
+        return true;
+    }
     QPainter painter;
     if (!painter.begin(&printer)) {
         Prompt::message(what + QStringLiteral(" could not be printed: the printer did not start."),
@@ -157,6 +165,23 @@ void PrintLft(PageGraphics* g, const QString& s, qint64 x, qint64 y)
         return;
     }
     g->drawText(s, rightAligned(*g, s, x) + App().Horizontal, y + App().Verticle);
+}
+
+void setPageSink(PageGraphics* sink)
+{
+    g_sink = sink;
+}
+
+bool printReport(const QString& name, bool pageSetup,
+                 const std::function<void(PageGraphics&)>& draw)
+{
+    const class App& app = App();
+    QPrinter printer;
+    if (pageSetup && app.pagesetup)
+        printer.setPageLayout(app.pagesetup->pageLayout());
+    if (!Prompt::printDialog(&printer))
+        return false;
+    return ToPrinter(printer, QStringLiteral("The ") + name, draw);
 }
 
 } // namespace Printing

@@ -61,9 +61,9 @@ private:
 
 namespace Printing {
 
-// Draws on a printer the user has chosen: a painter is started on it and ended afterwards.
-// False when the printer did not start; the user has then been told that `what` (the report's
-// name) could not be printed.
+// Draws on a printer the user has chosen (or on the page sink, when one is set): a painter is
+// started on it and ended afterwards. False when the printer did not start; the user has then
+// been told that `what` (the report's name) could not be printed.
 bool ToPrinter(QPrinter& printer, const QString& what,
                const std::function<void(PageGraphics&)>& draw);
 
@@ -73,5 +73,14 @@ void PrintLeft(PageGraphics* g, const QString& s, qint64 x, qint64 y);
 void PRNT(PageGraphics* g, const QString& s, qint64 x, qint64 y);
 // Right-aligned like PrintLeft, plus the print offsets.
 void PrintLft(PageGraphics* g, const QString& s, qint64 x, qint64 y);
+
+// Prints a report: the print dialog (through Prompt), with the application's page setup when
+// `pageSetup` is true, then `draw` on the printer chosen. False when the dialog was cancelled
+// or the printer did not start (the user has been told, naming the report).
+bool printReport(const QString& name, bool pageSetup,
+                 const std::function<void(PageGraphics&)>& draw);
+// Where the pages of an accepted print dialog go instead of a printer (a benchmark's recording
+// painter); nullptr restores the printer.
+void setPageSink(PageGraphics* sink);
 
 } // namespace Printing

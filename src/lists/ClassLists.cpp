@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
-#include <QPrinter>
 
 #include <algorithm>
 
@@ -192,11 +191,9 @@ void ClassLists::doClassLists(const QStringList& teachers, bool balances, Sortab
         Prompt::beep();
         return;
     }
-    QPrinter printer;
-    if (Prompt::printDialog(&printer)) {
-        Printing::ToPrinter(printer, QStringLiteral("The class lists"),
-                            [&](PageGraphics& g) { PrintClasses(g, teachers, balances, list); });
-    }
+    // The system's print dialog, without the page setup of the File menu.
+    Printing::printReport(QStringLiteral("class lists"), false,
+                          [&](PageGraphics& g) { PrintClasses(g, teachers, balances, list); });
     list->setVisible(false);
 }
 
@@ -248,10 +245,8 @@ qint64 ClassLists::ClassNameRows()
 void ClassLists::BevelButton4_Action()
 {
     const qint64 rows = ClassNameRows();
-    QPrinter printer;
-    if (!Prompt::printDialog(&printer))
-        return;
-    App().ReportName = QStringLiteral("Class Name List");
-    Printing::ToPrinter(printer, QStringLiteral("The class name list"),
-                        [rows](PageGraphics& g) { App().ReportBody(g, rows, rows); });
+    Printing::printReport(QStringLiteral("class name list"), false, [rows](PageGraphics& g) {
+        App().ReportName = QStringLiteral("Class Name List");
+        App().ReportBody(g, rows, rows);
+    });
 }

@@ -6,8 +6,6 @@
 #include "common/Prompt.h"
 #include "common/QZM.h"
 
-#include <QPrinter>
-
 namespace {
 
 // The pause before each drawing of the à la carte list, in ticks.
@@ -142,13 +140,8 @@ void PrintPreferences()
     class App& app = App();
     app.ReportName = QStringLiteral("Preferences Report");
     const QDateTime when = Dates::now();
-    QPrinter printer;
-    if (app.pagesetup)
-        printer.setPageLayout(app.pagesetup->pageLayout());
-    if (!Prompt::printDialog(&printer))
-        return;
-    Printing::ToPrinter(printer, QStringLiteral("The Preferences Report"),
-                        [&](PageGraphics& graphics) { PreferencesReport::draw(graphics, when); });
+    Printing::printReport(QStringLiteral("Preferences Report"), true,
+                          [&when](PageGraphics& g) { PreferencesReport::draw(g, when); });
 }
 
 } // namespace QZM
