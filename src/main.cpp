@@ -3,7 +3,6 @@
 #include "accounts/AccountWindows.h"
 #include "app/App.h"
 #include "app/Menu.h"
-#include "app/WorkWindows.h"
 #include "applications/ApplicationWindows.h"
 #include "common/FileTypes.h"
 #include "common/Paths.h"

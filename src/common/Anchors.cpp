@@ -41,6 +41,16 @@ void Anchors::move(QWidget* control, int x, int y)
     control->move(x, y);
 }
 
+void Anchors::resize(QWidget* control, int width, int height)
+{
+    const QSize change(width - control->width(), height - control->height());
+    for (Anchored& a : m_controls) {
+        if (a.control == control)
+            a.design.setSize(a.design.size() + change);
+    }
+    control->resize(width, height);
+}
+
 void Anchors::apply()
 {
     const QSize size = m_host->size();

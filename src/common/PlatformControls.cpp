@@ -168,6 +168,30 @@ void MenuButton::Choose(qint64 position)
         rows.at(position)->trigger();
 }
 
+UpDownArrows::UpDownArrows(QWidget* parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    const auto arrow = [this](Qt::ArrowType type) {
+        auto* made = new QToolButton(this);
+        made->setArrowType(type);
+        made->setFocusPolicy(Qt::NoFocus);
+        made->setAutoRaise(false);
+        return made;
+    };
+    UpArrow = arrow(Qt::UpArrow);
+    DownArrow = arrow(Qt::DownArrow);
+    connect(UpArrow, &QToolButton::clicked, this, &UpDownArrows::Up);
+    connect(DownArrow, &QToolButton::clicked, this, &UpDownArrows::Down);
+}
+
+void UpDownArrows::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int half = height() / 2;
+    UpArrow->setGeometry(0, 0, width(), half);
+    DownArrow->setGeometry(0, half, width(), height() - half);
+}
+
 Canvas::Canvas(QWidget* parent) : QWidget(parent) {}
 
 void Canvas::setBackdrop(const QPixmap& picture)

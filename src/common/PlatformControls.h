@@ -75,6 +75,23 @@ private:
     QString m_caption;
 };
 
+// A pair of small arrows, up above down, that take no focus; each reports its clicks.
+class UpDownArrows : public QWidget {
+    Q_OBJECT
+public:
+    explicit UpDownArrows(QWidget* parent = nullptr);
+
+    QToolButton* UpArrow = nullptr;
+    QToolButton* DownArrow = nullptr;
+
+signals:
+    void Up();
+    void Down();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+};
+
 // A plain drawing surface; its backdrop picture is drawn at its top left, unscaled.
 class Canvas : public QWidget {
     Q_OBJECT

@@ -140,7 +140,45 @@ void PageGraphics::drawWrappedText(const QString& text, qint64 x, qint64 y, qint
     }
 }
 
+void PainterGraphics::drawPicture(const QImage& picture, qint64 x, qint64 y, qint64 width,
+                                  qint64 height)
+{
+    // The picture keeps its own resolution inside the box, on paper as on screen.
+    m_painter.drawImage(QRectF(double(x), double(y), double(width), double(height)), picture);
+}
+
+void PageGraphics::drawPicture(const QImage& picture, qint64 x, qint64 y, qint64 width,
+                               qint64 height)
+{
+    drawPicture(
+        picture.scaled(int(width), int(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation), x,
+        y);
+}
+
 namespace Printing {
+
+namespace {
+PageGraphics* g_sink = nullptr;
+} // namespace
+
+bool ToPrinter(QPrinter& printer, const QString& what,
+               const std::function<void(PageGraphics&)>& draw)
+{
+    if (g_sink) {
+        draw(*g_sink);
+        return true;
+    }
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        Prompt::message(what + QStringLiteral(" could not be printed: the printer did not start."),
+                        Prompt::Icon::Stop);
+        return false;
+    }
+    PainterGraphics graphics(painter, &printer);
+    draw(graphics);
+    painter.end();
+    return true;
+}
 
 namespace {
 // The left edge that makes the text end at x + 100; the width is cut to a whole unit.
@@ -177,10 +215,6 @@ void PrintLft(PageGraphics* g, const QString& s, qint64 x, qint64 y)
     g->drawText(s, rightAligned(*g, s, x) + App().Horizontal, y + App().Verticle);
 }
 
-namespace {
-PageGraphics* g_sink = nullptr;
-} // namespace
-
 void setPageSink(PageGraphics* sink)
 {
     g_sink = sink;
@@ -200,20 +234,7 @@ bool Print(Start start, const QString& what, const std::function<void(PageGraphi
     }
     if (!Prompt::printDialog(&printer))
         return false;
-    if (g_sink) {
-        draw(*g_sink);
-        return true;
-    }
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        Prompt::message(what + QStringLiteral(" could not be printed: the printer did not start."),
-                        Prompt::Icon::Stop);
-        return false;
-    }
-    PainterGraphics graphics(painter, &printer);
-    draw(graphics);
-    painter.end();
-    return true;
+    return ToPrinter(printer, what, draw);
 }
 
 bool printReport(const QString& name, bool pageSetup,

@@ -11,6 +11,7 @@
 
 class QPainter;
 class QPagedPaintDevice;
+class QPrinter;
 
 class PageGraphics {
 public:
@@ -27,6 +28,9 @@ public:
     virtual void drawLine(qint64 x1, qint64 y1, qint64 x2, qint64 y2) = 0;
     // At the picture's own size, its top-left corner at the position.
     virtual void drawPicture(const QImage& picture, qint64 x, qint64 y) = 0;
+    // Scaled into the box of that size at the position.
+    virtual void drawPicture(const QImage& picture, qint64 x, qint64 y, qint64 width,
+                             qint64 height);
 
     // The height of a line of the current font.
     virtual double lineSpacing() { return 12; }
@@ -58,6 +62,8 @@ public:
     double lineSpacing() override;
     double paperLeft() override;
     double paperTop() override;
+    void drawPicture(const QImage& picture, qint64 x, qint64 y, qint64 width,
+                     qint64 height) override;
 
 private:
     void applyPen();
@@ -68,6 +74,12 @@ private:
 };
 
 namespace Printing {
+
+// Draws on a printer the user has chosen (or on the page sink, when one is set): a painter is
+// started on it and ended afterwards. False when the printer did not start; the user has then
+// been told that `what` (the report's name) could not be printed.
+bool ToPrinter(QPrinter& printer, const QString& what,
+               const std::function<void(PageGraphics&)>& draw);
 
 // Right-aligned in a field 100 units wide that starts at x: the text ends at x + 100.
 void PrintLeft(PageGraphics* g, const QString& s, qint64 x, qint64 y);

@@ -2,6 +2,7 @@
 
 #include "app/WorkWindows.h"
 #include "lists/ListWizardSearch.h"
+#include "lists/ClassLists.h"
 #include "lists/Lists.h"
 
 namespace ListWindows {
@@ -10,6 +11,7 @@ void provide()
 {
     WorkWindows::provide(QStringLiteral("Lists"), &Lists::make);
     WorkWindows::provide(QStringLiteral("ListWizardSearch"), &ListWizardSearch::make);
+    WorkWindows::provide(QStringLiteral("ClassLists"), [] { return new ClassLists; });
 }
 
 } // namespace ListWindows

@@ -1,10 +1,10 @@
 #pragma once
 
-// The List Wizard and its tools' windows that the launcher and the menus open by class name.
+// The List Wizard's area registers its working windows: the List Wizard, its custom search
+// ("ListWizardSearch") and Class Lists.
 
 namespace ListWindows {
 
-// Makes "Lists" (the List Wizard) and "ListWizardSearch" (its custom search) the real windows.
 void provide();
 
 } // namespace ListWindows

@@ -121,11 +121,12 @@ void Lists::bindHandlers()
     connect(BtnDelete, &QPushButton::clicked, this, &Lists::BtnDelete_Action);
     connect(STable, &SortableListbox::CellAction, this, &Lists::STable_CellAction);
 
-    // The exports, e-mail and ID cards of the list come with their tools.
-    const auto notYet = [] { App().FeatureNotAvailable(); };
-    for (BevelButton* button : {BtnEmail, BtnLetters, BevelButton9, ChangeClass1})
-        connect(button, &QPushButton::clicked, this, notYet);
-    connect(BtnExport, &MenuButton::Action, this, notYet);
+    // The exports, e-mail, letters and ID cards of the list.
+    connect(BtnExport, &MenuButton::Action, this,
+            [this](qint64, const QString& text) { BtnExport_Action(text); });
+    connect(BtnEmail, &QPushButton::clicked, this, &Lists::BtnEmail_Action);
+    connect(BtnLetters, &QPushButton::clicked, this, &Lists::BtnLetters_Action);
+    connect(BevelButton9, &QPushButton::clicked, this, &Lists::BevelButton9_Action);
 }
 
 // ---- Opening and closing -----------------------------------------------------------------------

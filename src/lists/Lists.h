@@ -99,6 +99,18 @@ public:
     void RemoveEmail(const QString& which);
     void GetFamilyBal();
 
+    // ---- Exports, e-mail, letters and ID cards (lists_exports.cpp) ---------------------------
+    // The list as a family list: its kind label reads "Families".
+    bool FamilyList() const;
+    void ExportIDBalance();
+    void ExportBlackBoard();
+    void ExportFound();
+    void DisplayEmails();
+    void BtnExport_Action(const QString& text);
+    void BtnEmail_Action();
+    void BtnLetters_Action();
+    void BevelButton9_Action();
+
     // ---- Control handlers -------------------------------------------------------------------
     void STable_Change();
     void STable_DoubleClick(QTreeWidgetItem* row);

@@ -39,6 +39,7 @@ class QMenu;
 class QPlainTextEdit;
 class QTreeWidget;
 class ListControl;
+class App;
 class SortableListbox;
 class TextGrid;
 
@@ -321,6 +322,40 @@ public:
     BalanceWrite FamilyBalanceSave(const QString& familyID, const QString& loaded,
                                    const QString& balance, bool history, QString* stored);
 
+    // Many accounts read at once, for the walks over a whole list: the accounts of up to
+    // kBatchIDs IDs in one query, matched as GetSingleRecord and FamilyGet match one (the ID
+    // bound as a parameter; of a family number held twice, the first row). Photos are not
+    // read. With `only`, just the columns that fill those App properties are read, and the
+    // batch loads nothing into App. nullopt when the read failed: the store has then reported
+    // it and ended the run, as the single loads do.
+    static constexpr qsizetype kBatchIDs = 2000;
+    class AccountBatch {
+    public:
+        // Whether the store holds the account of the batch's i-th ID.
+        bool found(qsizetype i) const;
+        // Copies that account into App's current student or family, as the single load does
+        // (a batch of some columns only copies nothing).
+        void load(qsizetype i) const;
+        // The column that fills an App property; -1 when the load fills no such property.
+        int columnOf(QString App::*property) const;
+        // One value of the i-th account as the load would copy it; empty when not found.
+        QString text(qsizetype i, int column) const;
+
+    private:
+        friend class KVB;
+        KVB* m_store = nullptr;
+        bool m_students = false;
+        bool m_complete = false;
+        std::shared_ptr<RecordSet> m_rows;
+        std::vector<qsizetype> m_rowOf;
+        std::vector<std::pair<int, QString App::*>> m_columns;
+        std::vector<int> m_posting; // columns whose values a later save compares
+    };
+    std::optional<AccountBatch> StudentBatch(const QStringList& ids,
+                                             const std::vector<QString App::*>& only = {});
+    std::optional<AccountBatch> FamilyBatch(const QStringList& ids,
+                                            const std::vector<QString App::*>& only = {});
+
     // Pictures, PINs, photo import and export, the photo-link lists.
     bool AddImage(const QString& id, const QByteArray& image);
     QImage GetImage(const QString& id);
@@ -422,6 +457,16 @@ private:
     static void keepListed(QTreeWidget* list, const QSet<QString>& links, bool withEntries);
 
     void rememberPosting(const QString& id, const RecordSet& row);
+    void rememberPosting(const QString& id, const QStringList& values);
+    // The rows of these IDs in a table, each after its place in the batch and its rowid.
+    struct BatchColumn {
+        QString name;
+        QString App::*property;
+        bool posting;
+    };
+    std::optional<AccountBatch> readBatch(const QString& table, const QString& key,
+                                          const QStringList& ids,
+                                          const std::vector<BatchColumn>& columns, bool complete);
     // The balance and counter columns of each student in every state it was loaded or saved
     // in: a save leaves alone what the caller did not change, so a posting made meanwhile
     // is kept.

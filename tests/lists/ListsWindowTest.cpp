@@ -183,15 +183,9 @@ TEST_F(ListsWindowTest, TheCountFollowsEverySelectionChange)
     EXPECT_EQ(w.SearchDisplayed->text(), QStringLiteral("Records on List: 4"));
 }
 
-TEST_F(ListsWindowTest, ButtonsOfToolsNotBuiltSaySo)
+TEST_F(ListsWindowTest, TheHelpButtonOpensTheManualPage)
 {
     Lists& w = open();
-    for (BevelButton* button : {w.BtnEmail, w.BtnLetters, w.BevelButton9}) {
-        prompts->onMessage(QStringLiteral("This feature is not available yet."));
-        button->click();
-    }
-    prompts->onMessage(QStringLiteral("This feature is not available yet."));
-    w.BtnExport->Choose(0);
     // The help button opens the List Wizard's manual page.
     w.PictureButton1->click();
     ASSERT_EQ(prompts->urls.size(), 1);
