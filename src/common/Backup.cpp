@@ -1,5 +1,4 @@
-// The full backup copy of the data that the launcher's backup button and the record import
-// offer.
+// The full backup copy of the data that the launcher's backup button and the imports offer.
 
 #include "app/App.h"
 #include "common/Progress.h"
@@ -9,20 +8,36 @@
 
 namespace Code {
 
-void CreateBackup()
+bool CreateBackup()
 {
     KVB& store = *App().RDB;
     const QString file = store.CreateDataFile(QStringLiteral("BACKUP"));
     if (file.isEmpty()) {
         Prompt::message(QStringLiteral("The BACKUP File was not created. Try again."));
         Progress::closeIfOpen();
-        return;
+        return false;
     }
     // A failed copy reports itself.
-    if (store.CreateBACKUPFile(file)) {
-        Prompt::message(QStringLiteral("BACUP File Created!"));
-        Progress::closeIfOpen();
-    }
+    if (!store.CreateBACKUPFile(file))
+        return false;
+    Prompt::message(QStringLiteral("BACUP File Created!"));
+    Progress::closeIfOpen();
+    return true;
+}
+
+Prompt::Question ImportBackupQuestion()
+{
+    Prompt::Question q;
+    q.icon = Prompt::Icon::Caution;
+    q.defaultCaption = QStringLiteral("Make Backup");
+    q.cancelCaption = QStringLiteral("-");
+    q.alternateCaption = QStringLiteral("Go to Import");
+    q.message = QStringLiteral("Make a backup before importing records?");
+    q.explanation = QStringLiteral(
+        "This process makes mass changes to data. It is import that backup all your data "
+        "before attempting an import. By using this import wizard you understand that it is "
+        "still in the testing stage and may cause unwanted changes to your data. ");
+    return q;
 }
 
 } // namespace Code

@@ -4,6 +4,7 @@
 // manual's page addresses, tab-separated list exports, window centring and folder deletion.
 
 #include "common/GeneralUtils.h"
+#include "common/Prompt.h"
 
 #include <QSize>
 #include <QString>
@@ -65,7 +66,10 @@ QString Dollars(const QString& text);
 QString padDate(const QString& text);
 // Saves the list as tab-separated text named after the list and the date.
 void ListExport(ListControl& list);
-// Makes a full backup copy of the data in a file the user names.
-void CreateBackup();
+// Makes a full backup copy of the data in a file the user names; true when it was made.
+bool CreateBackup();
+// The backup offered before an import changes accounts in bulk: "Make Backup" (the default),
+// "Go to Import" (the alternate) and Cancel.
+Prompt::Question ImportBackupQuestion();
 
 } // namespace Code

@@ -18,6 +18,7 @@
 #include "common/QZM.h"
 #include "common/RegisterControls.h"
 #include "common/SortableListbox.h"
+#include "common/TextControls.h"
 #include "common/Windows.h"
 #include "register/AlaCarte.h"
 #include "register/Design.h"
@@ -310,7 +311,7 @@ void Lunch::_CreateControls2()
     StaticText11 = caption(make<QLabel>("StaticText11", box, {101, 214, 30, 16}),
                            QStringLiteral("Milk"), label, Qt::AlignCenter);
     Dep = caption(make<QLabel>("Dep", box, {118, 265, 57, 24}), QString(), label);
-    Warning = caption(make<QLabel>("Warning", box, {26, 300, 233, 76}), QString(),
+    Warning = caption(make<TextLabel>("Warning", box, {26, 300, 233, 76}), QString(),
                       Design::font(kSystem, 12), Qt::AlignLeft | Qt::AlignTop);
     Warning->setWordWrap(true);
     for (QLabel* shown : {ID, name})

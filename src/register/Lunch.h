@@ -187,6 +187,9 @@ public:
     bool CheckBlockBreak();
     void ClearLunch();
     void ShowChange();
+    // Takes the make-change result for the account it was counted for: the cash into Dep, the
+    // message into Warning. Refused (with a message) unless that account is on screen.
+    bool TakeChange(const QString& account, const QString& deposit, const QString& message);
     void ShowStudentStatus();
     void ClearEnter();
     void dupLoop();

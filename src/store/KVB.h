@@ -35,6 +35,7 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
+class TextLog;
 class QTreeWidget;
 class ListControl;
 
@@ -230,8 +231,12 @@ public:
     // Student record, look-ups, column changes, deletion.
     void AddRecord();
     void GetSingleRecord(const QString& id);
-    // False when nothing was written.
-    bool SaveOpenRecord(const QString& id);
+    // What the caller's figures were read from: any load of the account this run (a window may
+    // still hold an older one), or the load the caller has just made.
+    enum class LoadedBy { AnyLoad, LatestLoad };
+    // False when nothing was written. A balance, counter or date equal to what the caller
+    // loaded is left as stored, so a posting made meanwhile is kept.
+    bool SaveOpenRecord(const QString& id, LoadedBy loaded = LoadedBy::AnyLoad);
     qint64 CountStudentCursor(const SqlQuery& query);
     bool isaStudent(qint64 id);
     QString Gettrack(const QString& id);
@@ -308,7 +313,9 @@ public:
     void FourDigitPhonePINFamily(const QString& familyID, const QString& pin);
     bool PINUpdateStudent(const QString& id, const QString& pin);
     bool PINUpdateFamily(const QString& familyID, const QString& pin);
-    void ImportPictures(const QString& folder, QPlainTextEdit* log);
+    // Stores the readable "<ID>.jpg" of every student from the folder; each student without
+    // one is put in front of the log that `log` gives, asked for at the first such student.
+    void ImportPictures(const QString& folder, const std::function<TextLog*()>& log);
     void ExportPhotos(const QString& folder);
     void TeacherGenerateSASLink(QMenu* menu);
     void DisplaySASLinkData(const SqlQuery& condition, QTreeWidget* list);
@@ -321,7 +328,7 @@ private:
     bool insertLetter();
     bool setPin(const QString& table, const QString& keyColumn, const QString& pinColumn,
                 const QString& id, const QString& pin, bool quiet);
-    bool writeStudent(const QString& id);
+    bool writeStudent(const QString& id, LoadedBy loaded);
     void rememberPosting(const QString& id, const RecordSet& row);
     // The balance and counter columns of each student in every state it was loaded or saved
     // in: a save leaves alone what the caller did not change, so a posting made meanwhile

@@ -220,7 +220,7 @@ void KVB::GetSingleRecord(const QString& id)
     CheckError(location, 99);
 }
 
-bool KVB::SaveOpenRecord(const QString& id)
+bool KVB::SaveOpenRecord(const QString& id, LoadedBy loaded)
 {
     ServerConnectCheck();
     if (!isOpen()) {
@@ -229,10 +229,10 @@ bool KVB::SaveOpenRecord(const QString& id)
                                                false));
         return false;
     }
-    return writeStudent(id);
+    return writeStudent(id, loaded);
 }
 
-bool KVB::writeStudent(const QString& id)
+bool KVB::writeStudent(const QString& id, LoadedBy loadedBy)
 {
     class App& app = App();
     const QString location = QStringLiteral("SaveOpenRecord");
@@ -264,9 +264,15 @@ bool KVB::writeStudent(const QString& id)
         const QString current = app.*c.property;
         if (c.posting && loaded != m_loadedPosting.end()) {
             const int at = posting++;
-            const bool unchanged = std::any_of(
-                loaded->second.seen.begin(), loaded->second.seen.end(),
-                [&](const QStringList& seen) { return sameFigure(seen.at(at), current); });
+            // A figure set back to what an older load saw is a change when the caller's own
+            // load is the latest one.
+            const bool unchanged =
+                loadedBy == LoadedBy::LatestLoad
+                    ? sameFigure(loaded->second.latest.at(at), current)
+                    : std::any_of(loaded->second.seen.begin(), loaded->second.seen.end(),
+                                  [&](const QStringList& seen) {
+                                      return sameFigure(seen.at(at), current);
+                                  });
             if (unchanged)
                 continue;
             // Changed here, and also by a posting since the account was loaded.

@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "common/Prompt.h"
+#include "common/TextControls.h"
 #include "store/Records.h"
 #include "store/StoreTransaction.h"
 
@@ -171,7 +172,7 @@ bool KVB::PINUpdateFamily(const QString& familyID, const QString& pin)
 
 // ---- Photo import and export ------------------------------------------------------------------
 
-void KVB::ImportPictures(const QString& folder, QPlainTextEdit* log)
+void KVB::ImportPictures(const QString& folder, const std::function<TextLog*()>& logOf)
 {
     ServerConnectCheck();
     if (!isOpen())
@@ -200,12 +201,10 @@ void KVB::ImportPictures(const QString& folder, QPlainTextEdit* log)
             }
             continue;
         }
-        if (log) {
-            log->setPlainText(QStringLiteral("Record: ") + id + QStringLiteral(" no picture!") +
-                              QChar(13) + log->toPlainText());
-            // The log's window opens with its first line, as the user watches the run.
-            if (!log->window()->isVisible())
-                log->window()->show();
+        // The log's window comes up with the first missing picture, as the user watches.
+        if (TextLog* log = logOf ? logOf() : nullptr) {
+            log->prepend(QStringLiteral("Record: ") + id + QStringLiteral(" no picture!") +
+                         QChar(13));
             log->repaint();
         }
     }
