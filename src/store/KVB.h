@@ -329,7 +329,8 @@ private:
     bool setPin(const QString& table, const QString& keyColumn, const QString& pinColumn,
                 const QString& id, const QString& pin, bool quiet);
     bool writeStudent(const QString& id, LoadedBy loaded);
-    void rememberPosting(const QString& id, const RecordSet& row);
+    // Notes the balance and counter columns of a state of the account, in column order.
+    void rememberPosting(const QString& id, const QStringList& values);
     // The balance and counter columns of each student in every state it was loaded or saved
     // in: a save leaves alone what the caller did not change, so a posting made meanwhile
     // is kept.

@@ -170,11 +170,10 @@ void KVB::AddRecord()
     CheckError(location, 100);
 }
 
-void KVB::rememberPosting(const QString& id, const RecordSet& row)
+void KVB::rememberPosting(const QString& id, const QStringList& values)
 {
     // Every state stays known: a window that loaded an older one may still save it, and its
     // unchanged figures must not undo what was posted since.
-    const QStringList values = postingValues(row);
     LoadedPosting& loaded = m_loadedPosting[id];
     loaded.latest = values;
     if (std::find(loaded.seen.begin(), loaded.seen.end(), values) == loaded.seen.end())
@@ -212,7 +211,7 @@ void KVB::GetSingleRecord(const QString& id)
             if (const qint64 step = loadCheckAfter(column(c)))
                 CheckError(location, step);
         }
-        rememberPosting(rows->text(QStringLiteral("ID")), *rows);
+        rememberPosting(rows->text(QStringLiteral("ID")), postingValues(*rows));
     }
     app.pict = QImage();
     app.pict = GetImage(app.ID);
@@ -257,6 +256,8 @@ bool KVB::writeStudent(const QString& id, LoadedBy loadedBy)
     QStringList sets;
     QVariantList values;
     QStringList conflicts;
+    // The figures as the row holds them once written: the stored ones, and those written.
+    QStringList savedFigures;
     int posting = 0;
     for (const StudentColumn& c : kStudentColumns) {
         if (c.save == OnSave::Never)
@@ -273,8 +274,10 @@ bool KVB::writeStudent(const QString& id, LoadedBy loadedBy)
                                   [&](const QStringList& seen) {
                                       return sameFigure(seen.at(at), current);
                                   });
-            if (unchanged)
+            if (unchanged) {
+                savedFigures << rows->text(column(c));
                 continue;
+            }
             // Changed here, and also by a posting since the account was loaded.
             if (!sameFigure(rows->text(column(c)), loaded->second.latest.at(at))) {
                 conflicts << column(c);
@@ -283,6 +286,8 @@ bool KVB::writeStudent(const QString& id, LoadedBy loadedBy)
         }
         sets << column(c) + QStringLiteral(" = ?");
         values << forSave(c, current);
+        if (c.posting)
+            savedFigures << values.last().toString();
     }
     CheckError(location, 2);
     CheckError(location, 3);
@@ -302,13 +307,9 @@ bool KVB::writeStudent(const QString& id, LoadedBy loadedBy)
                         values);
     CheckError(location, 4);
     CheckError(location, 5);
-    if (written) {
-        const auto saved = RBData->select(QStringLiteral("Select rowid, * from Students where "
-                                                         "rowid = ?"),
-                                          {rows->field(0)});
-        if (saved && saved->rowCount() > 0)
-            rememberPosting(rowID, *saved);
-    }
+    // The same figure in another text form ("20.50" stored as 20.5) compares as equal later.
+    if (written)
+        rememberPosting(rowID, savedFigures);
     CheckError(location, 99);
     return written;
 }
