@@ -10,6 +10,7 @@
 #include "store/Schema.h"
 
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -62,6 +63,26 @@ inline void exec(sqlite3* db, const char* sql)
     check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
 }
 
+// Makes the tables of the schema; answers its index statements, which are best run once the
+// rows are in.
+inline QStringList createTables(sqlite3* db)
+{
+    QStringList indexes;
+    for (const QString& statement : Schema::createScript()) {
+        if (statement.startsWith(QStringLiteral("CREATE INDEX"), Qt::CaseInsensitive))
+            indexes << statement;
+        else
+            exec(db, statement.toUtf8().constData());
+    }
+    return indexes;
+}
+
+inline void createIndexes(sqlite3* db, const QStringList& indexes)
+{
+    for (const QString& statement : indexes)
+        exec(db, statement.toUtf8().constData());
+}
+
 // One prepared statement, bound and stepped per row.
 class Statement {
 public:
@@ -70,6 +91,8 @@ public:
         check(sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr), db, sql);
     }
     ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
     Statement& bind(int i, sqlite3_int64 v)
     {
         sqlite3_bind_int64(m_stmt, i, v);
@@ -83,6 +106,11 @@ public:
     Statement& bind(int i, const std::string& v)
     {
         sqlite3_bind_text(m_stmt, i, v.c_str(), int(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& bind(int i, const char* v)
+    {
+        sqlite3_bind_text(m_stmt, i, v, -1, SQLITE_TRANSIENT);
         return *this;
     }
     int step()
@@ -173,13 +201,7 @@ struct DataFile : BenchFolder {
     {
         sqlite3* db = nullptr;
         check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
-        QStringList indexes;
-        for (const QString& statement : Schema::createScript()) {
-            if (statement.startsWith(QStringLiteral("CREATE INDEX"), Qt::CaseInsensitive))
-                indexes << statement;
-            else
-                exec(db, statement.toUtf8().constData());
-        }
+        const QStringList indexes = createTables(db);
         std::mt19937 random(7);
         exec(db, "BEGIN");
         {
@@ -219,8 +241,7 @@ struct DataFile : BenchFolder {
             }
         }
         exec(db, "COMMIT");
-        for (const QString& statement : indexes)
-            exec(db, statement.toUtf8().constData());
+        createIndexes(db, indexes);
         queuePending(db);
         sqlite3_close(db);
     }
@@ -230,6 +251,41 @@ inline DataFile& data()
 {
     static DataFile file;
     return file;
+}
+
+// Queues the pending lunches again once a posting has emptied the table.
+inline void ensurePending(DataFile& file)
+{
+    sqlite3* db = nullptr;
+    check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
+    bool empty = false;
+    {
+        Statement count(db, "SELECT count(*) FROM Meal");
+        count.step();
+        empty = sqlite3_column_int64(count.get(), 0) == 0;
+    }
+    if (empty)
+        queuePending(db);
+    sqlite3_close(db);
+}
+
+// A benchmark program's run: its data made first (`what` says what is being made), then the
+// benchmarks chosen on the command line. The program's Qt application object exists already.
+template <class Make> int run(int argc, char** argv, const char* what, Make make)
+{
+    benchmark::Initialize(&argc, argv);
+    try {
+        std::fprintf(stderr, "generating %s...\n", what);
+        make();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    installApp(nullptr);
+    Prompt::install(nullptr);
+    return 0;
 }
 
 } // namespace bench

@@ -8,7 +8,22 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+// Descriptors the process keeps for itself (log, listener, certificate, event loops), and
+// what one connection may hold: its socket, its thread's wake-up, the database, its WAL and
+// shared-memory files and a few temporary files for sorting.
+constexpr qint64 kReservedFiles = 32;
+constexpr qint64 kFilesPerConnection = 8;
+constexpr rlim_t kMostOpenFiles = 65536;
+constexpr int kAcceptRetryMs = 200;
+constexpr int kRefusalLogQuietMs = 10000;
+} // namespace
 
 void serverLog(const QString& text)
 {
@@ -22,40 +37,122 @@ void serverLog(const QString& text)
     std::fflush(stderr);
 }
 
-bool ServerState::lockedOut(const QString& address)
+quint64 LockReleases::count()
 {
     std::lock_guard lock(m_mutex);
-    const auto it = m_failures.constFind(address);
-    return it != m_failures.cend() && !it->lockedUntil.isForever() && !it->lockedUntil.hasExpired();
+    return m_count;
 }
 
-void ServerState::loginFailed(const QString& address)
+void LockReleases::released()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_count;
+    }
+    m_changed.notify_one();
+}
+
+quint64 LockReleases::waitPast(quint64 seen, std::chrono::microseconds most)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_for(lock, most, [&] { return m_count != seen; });
+    return m_count;
+}
+
+bool ServerState::admit(const QString& address)
+{
+    std::lock_guard lock(m_mutex);
+    int& mine = m_pending[address];
+    if (m_pendingTotal >= settings.maxPending || mine >= settings.maxPendingPerAddress ||
+        m_pendingTotal + sessions.load() >= capacity) {
+        if (mine == 0)
+            m_pending.remove(address);
+        return false;
+    }
+    ++mine;
+    ++m_pendingTotal;
+    return true;
+}
+
+void ServerState::admitted(const QString& address)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_pending.find(address);
+    if (it == m_pending.end())
+        return;
+    --m_pendingTotal;
+    if (--*it <= 0)
+        m_pending.erase(it);
+}
+
+bool ServerState::loginStarts(const QString& address)
+{
+    const int most = std::max(1, settings.lockoutFailures);
+    const auto locked = [](const Failures& f) {
+        return !f.lockedUntil.isForever() && !f.lockedUntil.hasExpired();
+    };
+    std::unique_lock lock(m_mutex);
+    // Attempts beyond what the lockout still allows wait for those being checked: were
+    // they all wrong, the address is locked out and the waiting ones are refused unchecked.
+    const bool free = m_loginChecked.wait_for(
+        lock, std::chrono::milliseconds(qint64(settings.handshakeTimeout * 1000)), [&] {
+            const Failures& f = m_failures[address];
+            return locked(f) || f.count + f.checking < most;
+        });
+    Failures& f = m_failures[address];
+    if (!free || locked(f))
+        return false;
+    ++f.checking;
+    return true;
+}
+
+void ServerState::loginEnds(const QString& address, bool succeeded)
 {
     std::lock_guard lock(m_mutex);
     Failures& f = m_failures[address];
-    if (f.lockedUntil.isForever() || f.lockedUntil.hasExpired())
-        f.lockedUntil = QDeadlineTimer(QDeadlineTimer::Forever);
-    if (++f.count >= std::max(1, settings.lockoutFailures)) {
+    f.checking = std::max(0, f.checking - 1);
+    if (succeeded) {
+        f.count = 0;
+    } else if (++f.count >= std::max(1, settings.lockoutFailures)) {
         f.count = 0;
         f.lockedUntil = QDeadlineTimer(qint64(settings.lockoutTime * 1000));
         serverLog(QStringLiteral("%1: too many failed logins, refused for %2 seconds")
                       .arg(address)
                       .arg(settings.lockoutTime));
     }
-}
-
-void ServerState::loginSucceeded(const QString& address)
-{
-    std::lock_guard lock(m_mutex);
-    m_failures.remove(address);
+    if (f.count == 0 && f.checking == 0 &&
+        (f.lockedUntil.isForever() || f.lockedUntil.hasExpired()))
+        m_failures.remove(address);
+    m_loginChecked.notify_all();
 }
 
 DbServer::DbServer(ServerSettings settings) : m_state(std::move(settings))
 {
     m_server.accept = [this](qintptr descriptor) { startSession(descriptor); };
+    // Accepting fails when the process is out of open files, and the server then stops
+    // accepting; it tries again shortly, once sessions have ended.
+    QObject::connect(
+        &m_server, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
+            noteRefused(QStringLiteral("?"), m_server.errorString());
+            QTimer::singleShot(kAcceptRetryMs, this, [this] { m_server.resumeAccepting(); });
+        });
 }
 
 DbServer::~DbServer() = default;
+
+qint64 DbServer::raiseOpenFileLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = std::min<rlim_t>(limit.rlim_max, kMostOpenFiles);
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    return qint64(std::min<rlim_t>(limit.rlim_cur, kMostOpenFiles));
+}
 
 QString DbServer::start()
 {
@@ -80,6 +177,19 @@ QString DbServer::start()
     tls.setPeerVerifyMode(QSslSocket::VerifyNone);
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     m_state.tls = tls;
+
+    const qint64 files = raiseOpenFileLimit();
+    m_state.capacity = int(std::max<qint64>(1, (files - kReservedFiles) / kFilesPerConnection));
+    if (m_state.capacity < s.maxSessions + s.maxPending)
+        serverLog(QStringLiteral("the open-file limit (%1) allows %2 connections at once; "
+                                 "raise it (LimitNOFILE) for MaxSessions and MaxPending")
+                      .arg(files)
+                      .arg(m_state.capacity));
+    if (s.effectiveBusyTimeout() > s.busyTimeout)
+        serverLog(QStringLiteral("statements wait %1 seconds for a lock: BusyTimeout must "
+                                 "outlast IdleTimeout and TransactionLimit")
+                      .arg(s.effectiveBusyTimeout()));
+
     const QHostAddress address(s.listen);
     if (address.isNull())
         return QStringLiteral("Listen is not an address: ") + s.listen;
@@ -88,12 +198,37 @@ QString DbServer::start()
     return {};
 }
 
+void DbServer::noteRefused(const QString& address, const QString& why)
+{
+    ++m_refusedUnlogged;
+    if (!m_quietUntil.hasExpired())
+        return;
+    serverLog(QStringLiteral("%1: connection refused, %2 (%3 refused since the last "
+                             "such line)")
+                  .arg(address, why)
+                  .arg(m_refusedUnlogged));
+    m_refusedUnlogged = 0;
+    m_quietUntil = QDeadlineTimer(kRefusalLogQuietMs);
+}
+
 void DbServer::startSession(qintptr descriptor)
 {
+    sockaddr_storage peer{};
+    socklen_t size = sizeof peer;
+    const QString address =
+        ::getpeername(int(descriptor), reinterpret_cast<sockaddr*>(&peer), &size) == 0
+            ? QHostAddress(reinterpret_cast<const sockaddr*>(&peer)).toString()
+            : QString();
+    // Over a limit the connection is closed at once, before it costs a thread.
+    if (address.isEmpty() || !m_state.admit(address)) {
+        ::close(int(descriptor));
+        noteRefused(address, QStringLiteral("too many connections not logged in"));
+        return;
+    }
     // Each session runs its statements on a thread of its own, so one station waiting for a
     // lock never holds up the others.
     auto* thread = new QThread;
-    auto* session = new Session(m_state);
+    auto* session = new Session(m_state, address);
     session->moveToThread(thread);
     QObject::connect(thread, &QThread::started, session,
                      [session, descriptor] { session->start(descriptor); });
@@ -102,4 +237,12 @@ void DbServer::startSession(qintptr descriptor)
     QObject::connect(thread, &QThread::finished, session, &QObject::deleteLater);
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
+    if (!thread->isRunning() && !thread->isFinished()) {
+        // No thread could be made: refuse this connection, keep serving the others.
+        delete session;
+        delete thread;
+        ::close(int(descriptor));
+        m_state.admitted(address);
+        noteRefused(address, QStringLiteral("no thread for it"));
+    }
 }

@@ -2,21 +2,41 @@
 
 // The listening side of the database server: accepts connections and gives each session a
 // thread of its own, on which its TLS socket is made and lives. Also holds what the sessions
-// share: the settings, the TLS configuration, the number of open sessions and the failed
-// logins per address.
+// share: the settings, the TLS configuration, the number of open sessions, the connections not
+// yet logged in and the failed logins per address.
 
 #include "ServerSettings.h"
+#include "StatementWatchdog.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QSslConfiguration>
 #include <QTcpServer>
-#include <functional>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 
 // One line on the server's log (standard error), with the time in front.
 void serverLog(const QString& text);
+
+// Sessions waiting for SQLite's write lock sleep until a session of this server lets go of a
+// lock, instead of napping for fixed times, so the lock passes on at once. Each release wakes
+// one waiting session: waking them all would only have them crowd for the one lock.
+class LockReleases {
+public:
+    // How many releases there have been.
+    quint64 count();
+    void released();
+    // Waits until the count passes seen, or for at most the given time; answers the count.
+    quint64 waitPast(quint64 seen, std::chrono::microseconds most);
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    quint64 m_count = 0;
+};
 
 class ServerState {
 public:
@@ -26,18 +46,35 @@ public:
     QSslConfiguration tls; // set before the first session starts
     // Sessions that are logged in.
     std::atomic<int> sessions{0};
+    StatementWatchdog watchdog;
+    LockReleases lockReleases;
+    // Connections the process's open files allow at once (each holds a few).
+    int capacity = 1 << 20;
 
-    bool lockedOut(const QString& address);
-    void loginFailed(const QString& address);
-    void loginSucceeded(const QString& address);
+    // Connections not yet logged in hold few resources, but each has a thread: a new one is
+    // let in only under the limits, in all and per address, and under what the process's
+    // open files allow.
+    bool admit(const QString& address);
+    // The connection logged in or ended.
+    void admitted(const QString& address);
+
+    // A login attempt starts: false when the address is locked out. The attempts still being
+    // checked count, so simultaneous guesses cannot pass the limit; one over it waits (on
+    // the session's thread) until one of them is decided.
+    bool loginStarts(const QString& address);
+    void loginEnds(const QString& address, bool succeeded);
 
 private:
     struct Failures {
         int count = 0;
+        int checking = 0;
         QDeadlineTimer lockedUntil;
     };
     std::mutex m_mutex;
+    std::condition_variable m_loginChecked;
     QHash<QString, Failures> m_failures;
+    QHash<QString, int> m_pending;
+    int m_pendingTotal = 0;
 };
 
 // Hands each accepted connection over as a bare descriptor, so that its socket is made on
@@ -59,9 +96,16 @@ public:
     QString start();
     quint16 port() const { return m_server.serverPort(); }
 
+    // Raises the process's open-file limit as far as it may go; answers the limit.
+    static qint64 raiseOpenFileLimit();
+
 private:
     void startSession(qintptr descriptor);
+    // Logs refused connections, but not every one of a flood.
+    void noteRefused(const QString& address, const QString& why);
 
     ServerState m_state;
     Listener m_server;
+    QDeadlineTimer m_quietUntil;
+    int m_refusedUnlogged = 0;
 };

@@ -30,6 +30,8 @@ ServerSettings ServerSettings::load(const QString& iniPath)
     s.key = text("Key", s.key);
     s.passwordHash = text("PasswordHash", s.passwordHash);
     s.maxSessions = int(number("MaxSessions", s.maxSessions));
+    s.maxPending = int(number("MaxPending", s.maxPending));
+    s.maxPendingPerAddress = int(number("MaxPendingPerAddress", s.maxPendingPerAddress));
     s.idleTimeout = number("IdleTimeout", s.idleTimeout);
     s.transactionLimit = number("TransactionLimit", s.transactionLimit);
     s.busyTimeout = number("BusyTimeout", s.busyTimeout);
@@ -43,14 +45,12 @@ ServerSettings ServerSettings::load(const QString& iniPath)
 
 bool ServerSettings::save() const
 {
-    if (!QFile::exists(iniPath)) {
-        // Owner-only from the start: the file holds the password hash.
-        QFile file(iniPath);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        file.close();
-        QFile::setPermissions(iniPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
+    // Owner-only, also when someone else made the file: it holds the password hash.
+    QFile file(iniPath);
+    if (!file.open(QIODevice::Append) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    file.close();
     QSettings ini(iniPath, QSettings::IniFormat);
     ini.setValue(kGroup + QStringLiteral("Listen"), listen);
     ini.setValue(kGroup + QStringLiteral("Port"), port);
@@ -59,6 +59,8 @@ bool ServerSettings::save() const
     ini.setValue(kGroup + QStringLiteral("Key"), key);
     ini.setValue(kGroup + QStringLiteral("PasswordHash"), passwordHash);
     ini.setValue(kGroup + QStringLiteral("MaxSessions"), maxSessions);
+    ini.setValue(kGroup + QStringLiteral("MaxPending"), maxPending);
+    ini.setValue(kGroup + QStringLiteral("MaxPendingPerAddress"), maxPendingPerAddress);
     ini.setValue(kGroup + QStringLiteral("IdleTimeout"), idleTimeout);
     ini.setValue(kGroup + QStringLiteral("TransactionLimit"), transactionLimit);
     ini.setValue(kGroup + QStringLiteral("BusyTimeout"), busyTimeout);
@@ -76,9 +78,18 @@ QString ServerSettings::resolve(const QString& path) const
     return QDir(QFileInfo(iniPath).absolutePath()).absoluteFilePath(path);
 }
 
+double ServerSettings::effectiveBusyTimeout() const
+{
+    // The watchdogs look a little later than the limits say; five seconds cover that and
+    // the rollback.
+    return std::max(busyTimeout, std::max(idleTimeout, transactionLimit) + 5);
+}
+
 bool ServerSettings::plainDatabaseName(const QString& name)
 {
-    static const QRegularExpression plain(QStringLiteral(R"(^[A-Za-z0-9][A-Za-z0-9 ._-]{0,99}$)"));
+    static const QRegularExpression plain(
+        QStringLiteral(R"(^[A-Za-z0-9][A-Za-z0-9 ._-]{0,95}\.kvb$)"),
+        QRegularExpression::CaseInsensitiveOption);
     return plain.match(name).hasMatch() && !name.contains(QStringLiteral(".."));
 }
 

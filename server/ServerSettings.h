@@ -15,13 +15,15 @@ struct ServerSettings {
     QString key = QStringLiteral("server.key");
     QString passwordHash;
     int maxSessions = 10;
-    double idleTimeout = 30;       // seconds without a message before a session is closed
-    double transactionLimit = 600; // seconds a transaction may stay open
-    double busyTimeout = 30;       // seconds a statement waits for another station's lock
-    double loginDelay = 1;         // seconds before a failed login is answered
-    int lockoutFailures = 5;       // failed logins from one address before it is refused
-    double lockoutTime = 300;      // seconds an address stays refused
-    double handshakeTimeout = 10;  // seconds a new connection has to finish TLS
+    int maxPending = 32;          // connections not yet logged in, in all
+    int maxPendingPerAddress = 8; // connections not yet logged in, from one address
+    double idleTimeout = 30;      // seconds without a message before a session is closed
+    double transactionLimit = 60; // seconds a transaction (or a lone statement) may run
+    double busyTimeout = 75;      // seconds a statement waits for another station's lock
+    double loginDelay = 1;        // seconds before a failed login is answered
+    int lockoutFailures = 5;      // failed logins from one address before it is refused
+    double lockoutTime = 300;     // seconds an address stays refused
+    double handshakeTimeout = 5;  // seconds a new connection has to finish TLS and its hello
     qint64 maxFrameBytes = 32 * 1024 * 1024;
 
     // Reads the file; missing keys keep their defaults.
@@ -32,7 +34,13 @@ struct ServerSettings {
     // A setting's path resolved against the INI file's folder.
     QString resolve(const QString& path) const;
 
-    // A database is named by a plain file name in the data folder: no path, no hidden file.
+    // The busy wait the sessions use: longer than the busy timeout when that would give up
+    // before a stuck station's transaction is rolled back (idle or over the limit), so the
+    // stations waiting behind it get through.
+    double effectiveBusyTimeout() const;
+
+    // A database is named by a plain file name in the data folder with the data file's
+    // extension: no path, no hidden file, never one of SQLite's companion files ("-wal").
     static bool plainDatabaseName(const QString& name);
     QString databasePath(const QString& name) const;
 };

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -97,6 +98,9 @@ int create(const ServerSettings& settings, const QString& name)
 
 int main(int argc, char** argv)
 {
+    // Everything the server makes is its own account's only: the settings (with the
+    // password hash), the key, the databases and SQLite's files beside them.
+    ::umask(S_IRWXG | S_IRWXO);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("platewell-server"));
 

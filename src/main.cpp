@@ -4,10 +4,12 @@
 #include "app/App.h"
 #include "app/Menu.h"
 #include "app/WorkWindows.h"
+#include "applications/ApplicationWindows.h"
 #include "common/FileTypes.h"
 #include "common/Paths.h"
 #include "lists/Lists.h"
 #include "register/Lunch.h"
+#include "reports/ReportWindows.h"
 #include "tools/ToolWindows.h"
 
 #include <QApplication>
@@ -32,6 +34,8 @@ int main(int argc, char* argv[])
     AccountWindows::provide();
     WorkWindows::provide(QStringLiteral("Lists"), &Lists::make);
     Lunch::provide();
+    ApplicationWindows::provide();
+    ReportWindows::provide();
     QObject::connect(&qt, &QCoreApplication::aboutToQuit, [] { App().Event_Close(); });
     // Start-up runs inside the event loop, so a quit anywhere in it ends the loop.
     QTimer::singleShot(0, [] { App().Event_Open(); });

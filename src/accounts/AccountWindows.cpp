@@ -3,6 +3,7 @@
 #include "accounts/ChangeAccount.h"
 #include "accounts/Deposit.h"
 #include "accounts/Families.h"
+#include "accounts/History.h"
 #include "accounts/SizeAndSend.h"
 #include "app/WorkWindows.h"
 
@@ -14,6 +15,7 @@ void provide()
     WorkWindows::provide(QStringLiteral("Deposit"), [] { return new Deposit; });
     WorkWindows::provide(QStringLiteral("ChangeAccount"), [] { return new ChangeAccount; });
     WorkWindows::provide(QStringLiteral("SizeAndSend"), [] { return new SizeAndSend; });
+    WorkWindows::provide(QStringLiteral("History"), [] { return History::shared(); });
 }
 
 } // namespace AccountWindows

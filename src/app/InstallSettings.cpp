@@ -48,6 +48,7 @@ InstallSettings InstallSettings::load()
     s.supportPhone = text(ini, "Support/Phone");
     s.supportEmail = text(ini, "Support/Email");
     s.manualLocation = text(ini, "Support/ManualLocation");
+    s.mailCertificateAuthorities = text(ini, "Mail/CertificateAuthorities");
     s.serverPassword = text(ini, "Server/Password");
     s.serverFingerprint = text(ini, "Server/CertificateFingerprint");
     s.credentialKey = text(ini, "Keys/Credentials");

@@ -9,6 +9,8 @@
 
 struct InstallSettings {
     static QString fileName() { return QStringLiteral("Platewell.ini"); }
+    // The program type of a district's installations (compared without regard to case).
+    static QString districtProgramType() { return QStringLiteral("District"); }
 
     bool multiUser = false;
     bool askRunMode = false;
@@ -25,6 +27,10 @@ struct InstallSettings {
     QString supportPhone;
     QString supportEmail;
     QString manualLocation;
+
+    // A PEM file of the certificate authorities that the mail server's certificate is
+    // checked against instead of the system's (a school's own mail server); empty: the system's.
+    QString mailCertificateAuthorities;
 
     QString serverPassword;
     QString serverFingerprint;

@@ -47,4 +47,25 @@ QString longTime(const QTime& time)
     return QLocale().toString(time, QStringLiteral("h:mm:ss AP"));
 }
 
+QString shortDate(const QDate& date)
+{
+    return QLocale().toString(date, QLocale::ShortFormat);
+}
+
+QString shortTime(const QTime& time)
+{
+    return QLocale().toString(time, QLocale::ShortFormat);
+}
+
+int schoolYearStart(const QDate& day)
+{
+    return day.month() >= 7 ? day.year() : day.year() - 1;
+}
+
+QString schoolYear(const QDate& day)
+{
+    const int start = schoolYearStart(day);
+    return QString::number(start) + QLatin1Char('-') + QString::number(start + 1);
+}
+
 } // namespace Dates

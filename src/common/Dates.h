@@ -23,5 +23,14 @@ QString sqlDateTime(const QDateTime& when);
 // The long date and time that report headings show ("Thursday, April 7, 2022", "11:32:05 AM").
 QString longDate(const QDate& date);
 QString longTime(const QTime& time);
+// The system's short date and time forms ("4/7/22", "11:32 AM").
+QString shortDate(const QDate& date);
+QString shortTime(const QTime& time);
+
+// The school year a day falls in, July to June, as its two years ("2021-2022" from 1 July
+// 2021 to 30 June 2022); the year of the meal-benefit applications.
+QString schoolYear(const QDate& day);
+// The first of those two years.
+int schoolYearStart(const QDate& day);
 
 } // namespace Dates

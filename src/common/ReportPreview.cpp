@@ -83,34 +83,62 @@ private:
 };
 } // namespace
 
+void ListReport::layOut(ReportDataSource& source, qint64 pageHeight,
+                        const std::function<PageGraphics&(qint64 page)>& startPage)
+{
+    const qint64 bottom = pageHeight - footerHeight();
+    source.Run();
+    qint64 page = 0;
+    while (page == 0 || !source.Eof()) {
+        ++page;
+        PageGraphics& g = startPage(page);
+        drawHeading(g, page);
+        qint64 y = headingHeight();
+        // At least one record per page, so a record taller than a page still ends.
+        bool first = true;
+        while (!source.Eof() && (first || y + recordHeight() <= bottom)) {
+            drawRecord(g, source, y);
+            y += recordHeight();
+            source.NextRecord();
+            first = false;
+        }
+    }
+}
+
 std::unique_ptr<ReportDocument> ListReport::run(ReportDataSource& source, const QPageSize& size,
                                                 int dpi)
 {
     auto document = std::make_unique<ReportDocument>();
     const PictureBook book(size, dpi);
-    const qint64 pageHeight = qint64(size.size(QPageSize::Point).height());
-    source.Run();
-    qint64 page = 0;
-    while (page == 0 || !source.Eof()) {
-        ++page;
-        QImage picture = book.newPicture();
-        {
-            QPainter painter(&picture);
-            PainterGraphics g(painter, nullptr);
-            drawHeading(g, page);
-            qint64 y = headingHeight();
-            // At least one record per page, so a record taller than a page still ends.
-            bool first = true;
-            while (!source.Eof() && (first || y + recordHeight() <= pageHeight)) {
-                drawRecord(g, source, y);
-                y += recordHeight();
-                source.NextRecord();
-                first = false;
-            }
-        }
+    // One picture, painter and graphics per page; a page is kept when the next one starts.
+    QImage picture;
+    std::unique_ptr<QPainter> painter;
+    std::unique_ptr<PainterGraphics> graphics;
+    const auto finishPage = [&] {
+        if (!painter)
+            return;
+        graphics.reset();
+        painter.reset();
         document->pages.push_back(picture);
-    }
+    };
+    layOut(source, qint64(size.size(QPageSize::Point).height()), [&](qint64) -> PageGraphics& {
+        finishPage();
+        picture = book.newPicture();
+        painter = std::make_unique<QPainter>(&picture);
+        graphics = std::make_unique<PainterGraphics>(*painter, nullptr);
+        return *graphics;
+    });
+    finishPage();
     return document;
+}
+
+void ListReport::print(ReportDataSource& source, PageGraphics& g, qint64 pageHeight)
+{
+    layOut(source, pageHeight, [&g](qint64 page) -> PageGraphics& {
+        if (page > 1)
+            g.nextPage();
+        return g;
+    });
 }
 
 // ---- ReportWindow ------------------------------------------------------------------------------

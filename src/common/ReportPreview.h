@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,22 +57,33 @@ public:
     std::vector<QImage> pages;
 };
 
-// A report laid out record by record: a heading on every page, then as many records as fit.
-// Subclasses draw; the engine pages and renders them onto pictures at a resolution.
+// A report laid out record by record: a heading on every page, then as many records as fit
+// above the page's footer band. Subclasses draw; the engine pages them onto pictures at a
+// resolution (preview) or straight onto a printer's graphics (print, so text stays text).
 class ListReport {
 public:
     virtual ~ListReport() = default;
     // Runs the source from its first record; every page drawn in points of the page size.
     std::unique_ptr<ReportDocument> run(ReportDataSource& source, const QPageSize& size,
                                         int dpi = 72);
+    // Runs the source from its first record onto the graphics, whose current page becomes the
+    // first; pages are pageHeight points high.
+    void print(ReportDataSource& source, PageGraphics& g, qint64 pageHeight);
 
 protected:
-    // Height of the page's heading and of one record, in points.
+    // Height of the page's heading, of one record and of the empty band at the page's foot,
+    // in points.
     virtual qint64 headingHeight() const = 0;
     virtual qint64 recordHeight() const = 0;
+    virtual qint64 footerHeight() const { return 0; }
     virtual void drawHeading(PageGraphics& g, qint64 page) = 0;
     // Draws the current record with its top at y, reading its fields from the source.
     virtual void drawRecord(PageGraphics& g, ReportDataSource& source, qint64 y) = 0;
+
+private:
+    // Lays the records out page by page; startPage gives the graphics for each new page.
+    void layOut(ReportDataSource& source, qint64 pageHeight,
+                const std::function<PageGraphics&(qint64 page)>& startPage);
 };
 
 // Shows a report document one page at a time; one window per preview.

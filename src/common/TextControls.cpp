@@ -2,27 +2,7 @@
 
 #include "common/Prompt.h"
 
-#include <QPainter>
-#include <QStyle>
 #include <QTextCursor>
-
-TextLabel::TextLabel(QWidget* parent) : QLabel(parent)
-{
-    setTextFormat(Qt::PlainText);
-}
-
-void TextLabel::paintEvent(QPaintEvent* /*event*/)
-{
-    QPainter painter(this);
-    drawFrame(&painter);
-    const int inner = margin();
-    const QRect area = contentsRect().adjusted(inner, inner, -inner, -inner);
-    int flags = int(QStyle::visualAlignment(layoutDirection(), alignment()));
-    if (wordWrap())
-        flags |= Qt::TextWordWrap;
-    style()->drawItemText(&painter, area, flags, palette(), isEnabled(),
-                          Prompt::displayText(text()), foregroundRole());
-}
 
 TextLog::TextLog(QWidget* parent) : QPlainTextEdit(parent)
 {

@@ -1,22 +1,11 @@
 #pragma once
 
-// Text controls that keep their text as the program writes it, lines ended by single
-// carriage returns, and show each carriage return as a line break. What the program (and a
-// test) reads back is the text as written, never the display's form.
+// A log that keeps its text as the program writes it, lines ended by single carriage returns,
+// and shows each carriage return as a line break. What the program (and a test) reads back is
+// the text as written, never the display's form (LineLabel is its label counterpart).
 
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QStringList>
-
-// A label whose text may hold carriage returns.
-class TextLabel : public QLabel {
-    Q_OBJECT
-public:
-    explicit TextLabel(QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
 
 // A read-only log: entries are added at its end or put in front of all of it.
 class TextLog : public QPlainTextEdit {

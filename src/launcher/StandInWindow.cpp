@@ -23,7 +23,6 @@ constexpr Kind kKinds[] = {
     {"Families", "Family Manager", 0},
     {"SummariesWnd", "Summaries", 0},
     {"LastReport", "Last Report Manager", 0},
-    {"ApplicationAnalyze", "Application Analysis", 0},
     {"ListWizardSearch", "List Wizard Search", 0},
 };
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/WorkWindows.h"
+#include "applications/ApplicationInfoMenu.h"
 #include "common/Anchors.h"
 #include "common/Money.h"
 #include "common/Prompt.h"
@@ -61,6 +62,7 @@ Lists::Lists() : QWidget(nullptr, Qt::Window)
     for (QComboBox* field : RepField)
         RepField_Open(field);
     BtnSelectGrade_Open();
+    ApplicationInfoMenu::attach(BtnApplicationInfo->menu(), SearchType, Display);
     OtherListName_Open(BevelButton3);
     bindHandlers();
 

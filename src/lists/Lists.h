@@ -65,6 +65,8 @@ public:
     MenuButton* BtnSelectClass = nullptr;
     std::array<QComboBox*, 6> RepField{}; // RepField1 .. RepField6
     MenuButton* BtnSelectGrade = nullptr;
+    // Searches by the students' meal-benefit application entries.
+    MenuButton* BtnApplicationInfo = nullptr;
     BevelButton* BtnDelete = nullptr;
     BevelButton* BevelButton3 = nullptr; // "Remove Selected"
     BevelButton* BtnMySchool = nullptr;

@@ -181,6 +181,8 @@ void Lists::createControls()
         RepField[size_t(repFieldNumber[i] - 1)] = popup(repFields[i], geneva10);
     BtnSelectGrade = menu({"BtnSelectGrade", QRect(118, 604, 119, 23), L | B},
                           QStringLiteral("Select Grade"), helvetica12);
+    BtnApplicationInfo = menu({"BtnApplicationInfo", QRect(12, 629, 225, 22), L | B},
+                              QStringLiteral("Application Info"), helvetica12);
     BtnDelete = bevel({"BtnDelete", QRect(289, 672, 80, 23), R | B}, QStringLiteral("Delete "),
                       helvetica12);
     BevelButton3 = bevel({"BevelButton3", QRect(361, 548, 111, 22), L | B},

@@ -32,6 +32,44 @@ bool DbConnection::insertRecord(const QString& table, const Values& values)
     return execute(insertStatement(table, names), params);
 }
 
+bool DbConnection::selectEach(const QString& sql, const QVariantList& params,
+                              const std::function<void(const Row&)>& each)
+{
+    // Engines that only hand out whole row sets: read them all, then pass them on.
+    class Cells : public Row {
+    public:
+        const std::vector<QVariant>* cells = nullptr;
+        bool isNull(int column) const override
+        {
+            return column < 0 || size_t(column) >= cells->size() ||
+                   !cells->at(size_t(column)).isValid();
+        }
+        QString text(int column) const override
+        {
+            return isNull(column) ? QString() : cells->at(size_t(column)).toString();
+        }
+        QByteArrayView utf8(int column) const override
+        {
+            if (column < 0 || size_t(column) >= cells->size())
+                return {};
+            if (bytes.size() < cells->size())
+                bytes.resize(cells->size());
+            bytes[size_t(column)] = text(column).toUtf8();
+            return bytes[size_t(column)];
+        }
+        mutable std::vector<QByteArray> bytes; // each cell's bytes, kept for the row
+    };
+    const auto rows = select(sql, params);
+    if (!rows)
+        return false;
+    Cells row;
+    for (const std::vector<QVariant>& cells : rows->rows()) {
+        row.cells = &cells;
+        each(row);
+    }
+    return true;
+}
+
 bool DbConnection::commit()
 {
     if (!inTransaction()) {

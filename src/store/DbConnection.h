@@ -7,9 +7,11 @@
 
 #include "store/RecordSet.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -25,6 +27,21 @@ public:
     // Runs one query; nullptr (and the error state) when it failed.
     virtual std::unique_ptr<RecordSet> select(const QString& sql,
                                               const QVariantList& params = {}) = 0;
+
+    // A row as a query reads it; valid only while the function it is handed to runs.
+    class Row {
+    public:
+        virtual ~Row() = default;
+        virtual bool isNull(int column) const = 0;
+        virtual QString text(int column) const = 0;
+        // The cell as UTF-8 text, without a copy; valid while the row is being handled.
+        virtual QByteArrayView utf8(int column) const = 0;
+    };
+    // Runs one query and hands each row to the function as it is read, keeping none: for
+    // reads of many thousand rows. False (and the error state) when it failed; the rows read
+    // before the failure have been handed on.
+    virtual bool selectEach(const QString& sql, const QVariantList& params,
+                            const std::function<void(const Row&)>& each);
 
     virtual qint64 lastInsertRowId() const = 0;
     virtual qint64 changes() const = 0;

@@ -20,6 +20,7 @@
 
 #include <QImage>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -31,6 +32,7 @@
 #include <vector>
 
 class QComboBox;
+class QDateTime;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -38,6 +40,8 @@ class QPlainTextEdit;
 class TextLog;
 class QTreeWidget;
 class ListControl;
+class SortableListbox;
+class TextGrid;
 
 class KVB {
 public:
@@ -113,6 +117,7 @@ public:
     // The text as a LIKE prefix ("%", "_" and "\" escaped, "%" appended); use it with
     // ESCAPE '\' so typed text matches only itself.
     static QString LikePrefix(const QString& text);
+
     // Row tags (rowids) of every row of a list filled by a report loader.
     static std::vector<qint64> ListedRowIds(const ListControl& list);
 
@@ -196,6 +201,15 @@ public:
                                              const QString& lastDay);
     QHash<QString, QString> LoadTracksDictionary();
     QString AlaCarteSearch(ListControl& list, const QString& month, const QString& year);
+    // Whether the account has a deposit history row of this amount, entry date and reference
+    // (a deposit of a file imported twice); nullopt when History could not be read (reported).
+    std::optional<bool> DepositInHistory(const QString& ID, Money::Cents amount,
+                                         const QString& mealDate, const QString& alaCarte);
+
+    // ---- Summaries (kvb_summaries.cpp) ----------------------------------------------------
+    // One Summaries row from a summary field text (the 21 values joined by "*"; missing values
+    // are empty text): 1 when inserted, 0 when the engine refused it (reported).
+    qint64 AddSummaryRecord(const QString& record);
 
     // ---- Settings store and account records ---------------------------------------------
     // Preferences: the cache, single keys, loading into App, the save, the letter message.
@@ -239,6 +253,9 @@ public:
     bool SaveOpenRecord(const QString& id, LoadedBy loaded = LoadedBy::AnyLoad);
     qint64 CountStudentCursor(const SqlQuery& query);
     bool isaStudent(qint64 id);
+    // The last and first names of the students with these IDs, by ID as text, read in a few
+    // queries without loading the accounts; an ID without a student is absent.
+    QHash<QString, std::pair<QString, QString>> StudentNames(const QStringList& ids);
     QString Gettrack(const QString& id);
     // The family number of a student, read alone (the current student stays as it is): empty
     // for none; nullopt when it could not be read (reported).
@@ -320,6 +337,60 @@ public:
     void TeacherGenerateSASLink(QMenu* menu);
     void DisplaySASLinkData(const SqlQuery& condition, QTreeWidget* list);
 
+    // ---- Meal-benefit applications (kvb_applications.cpp) ---------------------------------
+    // Entries of Application are named by their rowid, carried as its decimal text; a text
+    // that is not a whole number names no entry. Entries of one date count in the order they
+    // were added. One entry at a time passes through App's current application record.
+    // Loads the entry; false (after a beep) when the handle names none.
+    bool ApplicationGetRecord(const QString& handle);
+    // Writes the current application record over the entry; false when nothing was written.
+    bool ApplicationSaveRecord(const QString& handle);
+    bool ApplicationAddRecord();
+    bool ApplicationDeleteRecord(const QString& handle);
+    // The student's entries, oldest first: date, status, method, number; the handle as tag.
+    void ApplicationDisplay(const QString& studentID, QTreeWidget* list);
+
+    // The student's status from the latest entry, written to the account and answered; with
+    // no entry nothing is written and the stored status is answered.
+    QString ApplicationStatusUpdate(const QString& studentID);
+    // The latest entry's date, or "Application Info".
+    QString ApplicationButtonUpdate(const QString& studentID);
+    // Copies an entry to a sibling: handle "**" sibling ID. False when nothing was written.
+    bool ApplicationCheckAddSibs(const QString& request);
+
+    // Questions about one student's entries; the current school year comes from the clock.
+    bool ApplicationAccountCheck(const QString& studentID, const QString& status);
+    QString ApplicationDateCheck(const QString& studentID);
+    // First date ":" latest date ":" latest method ":" latest status, of the entries dated up
+    // to the limit; ":" when there are none.
+    QString ApplicationCertChange(const QString& studentID, const QString& limit);
+    // The date "^" method code of the latest entry dated before the moment; "None" when no
+    // entry is; empty when the student has none.
+    QString ApplicationDateQualification(const QString& studentID, const QDateTime& when);
+
+    // The students of a status ("Free", "Reduced", "Reduced 2") without an entry of this
+    // school year dated on or after the cut-off: check box, ID, last and first name.
+    void StuffApplicaitonViolation(const QString& statusText, SortableListbox* list,
+                                   const QString& cutoff);
+    // The student's new status with its "Change Status" history row, both or neither; false
+    // when nothing was written.
+    bool UPdateStatus(const QString& studentID, const QString& status, const QString& name);
+
+    // ---- Application analysis (kvb_appstats.cpp) ------------------------------------------
+    // The month grid of a school year: a row per student with an entry in it (tag: the
+    // student ID), columns July to June, carried forward to the current month.
+    void ApplicationAnalyze(TextGrid& grid, const QString& schoolYear, std::optional<qint64> track);
+    // The figures of the roster's general-information page; track "0" is every track.
+    qint64 AppEnrolled(const QString& track);
+    qint64 AppOperatingDays(const QString& type, const QString& track, const QString& month);
+    QString AppCategory(const QString& type, const QString& category, const QString& month,
+                        const QString& track);
+    // Keeps the listed students with an entry of the method in the month ("01" to "12", any
+    // year) or, for "Entire Database", at any time.
+    void DisplayApplicationCategory(QTreeWidget* list, const QString& method, const QString& month);
+    // Keeps the listed students that have any entry, or those that have none.
+    void DisplayApplicationAny(QTreeWidget* list, bool withEntries);
+
 private:
     // Runs a query handed in by a window: refused (with a message) unless it only reads.
     std::unique_ptr<RecordSet> selectReading(const SqlQuery& query);
@@ -331,6 +402,22 @@ private:
     bool writeStudent(const QString& id, LoadedBy loaded);
     // Notes the balance and counter columns of a state of the account, in column order.
     void rememberPosting(const QString& id, const QStringList& values);
+    // The entry a handle names, every column: no row when it names none; nullptr when the read
+    // failed, after the failure's message has ended the run. A step runs that error check
+    // right after the read.
+    std::unique_ptr<RecordSet> readApplication(const QString& handle, const QString& failure,
+                                               const QString& location = QString(),
+                                               qint64 step = 0);
+    // The student's stored status; nullopt when it cannot be read.
+    std::optional<QString> storedStatus(const QString& studentID);
+    // The students with an entry (of the method and month when given, any entry otherwise),
+    // as ApplicationLink texts; nullopt when the query failed (its message shown).
+    std::optional<QSet<QString>> applicationLinks(const std::optional<QString>& method,
+                                                  const QString& month);
+    // Keeps the rows of the list whose ID has an entry among the links (or, when withEntries
+    // is false, has none), in their order.
+    static void keepListed(QTreeWidget* list, const QSet<QString>& links, bool withEntries);
+
     // The balance and counter columns of each student in every state it was loaded or saved
     // in: a save leaves alone what the caller did not change, so a posting made meanwhile
     // is kept.

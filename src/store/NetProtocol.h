@@ -24,6 +24,9 @@ constexpr quint16 kVersion = 1;
 constexpr quint16 kDefaultPort = 4430;
 // Frames larger than this are refused by both sides (pictures are the largest values).
 constexpr quint32 kDefaultMaxFrame = 32u * 1024u * 1024u;
+// Before a login the server takes nothing larger than a hello: a user name, a password, a
+// database and a station name.
+constexpr quint32 kMaxHelloFrame = 16u * 1024u;
 // The one user name the program logs in with.
 inline QString userName()
 {

@@ -34,6 +34,12 @@ QString createParentCheck()
         {QStringLiteral("Date Text"), QStringLiteral("Who Text"), QStringLiteral("Location Text")});
 }
 
+QString createApplicationLinkIndex()
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS application_link_index ON Application "
+                          "(ApplicationLink);");
+}
+
 const QStringList& createScript()
 {
     static const QStringList script = {
@@ -50,6 +56,7 @@ const QStringList& createScript()
               {QStringLiteral("ApplicationDate Text"), QStringLiteral("ApplicationMethod Text"),
                QStringLiteral("ApplicationLink Text"), QStringLiteral("ApplicationStatus Text"),
                QStringLiteral("ApplicationYear Text"), QStringLiteral("ApplicationNumber Text")}),
+        createApplicationLinkIndex(),
         table(QStringLiteral("History"),
               {QStringLiteral("Amount Text"), QStringLiteral("Balance Text"),
                QStringLiteral("HistoryID Integer"), QStringLiteral("Trans Text"),

@@ -7,12 +7,14 @@
 
 namespace Schema {
 
-// The fifteen statements of the creating script, in the order they run.
+// The sixteen statements of the creating script, in the order they run.
 const QStringList& createScript();
 
 // Single statements that the in-place upgrade and the yearly updater also run.
 QString createLetters();
 QString createApplicationWithNotes(); // the upgrade's form, with ApplicationNotes fourth
 QString createParentCheck();
+// The index that finds one student's application entries without reading them all.
+QString createApplicationLinkIndex();
 
 } // namespace Schema

@@ -1,15 +1,22 @@
 #include "store/ServerClient.h"
 
-#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QHostInfo>
+#include <QHostAddress>
 #include <QRegularExpression>
-#include <QSslCertificate>
-#include <QSslSocket>
-#include <QThread>
-#include <QTimer>
+#include <cerrno>
+#include <cstring>
+#include <future>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace NetProtocol;
 
@@ -20,6 +27,8 @@ struct Failure {
     QString message;
 };
 
+const QString kNoAnswerInTime = QStringLiteral("no answer in time");
+
 // Statements after which no transaction is open any more, whatever happened to it.
 bool endsTransaction(const QString& sql)
 {
@@ -29,10 +38,325 @@ bool endsTransaction(const QString& sql)
     return end.match(sql).hasMatch();
 }
 
+int remaining(const QDeadlineTimer& deadline)
+{
+    return int(std::max<qint64>(0, deadline.remainingTime()));
+}
+
+QString systemError(int number)
+{
+    return QString::fromLocal8Bit(std::strerror(number));
+}
+
+// Resolves a host name within the deadline (a plain look-up could wait far longer); a null
+// address when it fails, with the reason when there is one. The look-up runs on a thread of
+// its own, which is left to finish by itself when it takes too long.
+QHostAddress lookUp(const QString& host, const QDeadlineTimer& deadline, QString& error)
+{
+    QHostAddress literal;
+    if (literal.setAddress(host))
+        return literal;
+    struct Answer {
+        QHostAddress address;
+        QString error;
+    };
+    auto promise = std::make_shared<std::promise<Answer>>();
+    auto answer = promise->get_future();
+    try {
+        std::thread([name = host.toUtf8(), promise] {
+            addrinfo hints{};
+            hints.ai_socktype = SOCK_STREAM;
+            addrinfo* found = nullptr;
+            Answer a;
+            const int rc = ::getaddrinfo(name.constData(), nullptr, &hints, &found);
+            if (rc != 0) {
+                a.error = QString::fromLocal8Bit(::gai_strerror(rc));
+            } else {
+                // IPv4 first: the district's server is usually given as such.
+                for (const addrinfo* at = found; at; at = at->ai_next) {
+                    const QHostAddress address(at->ai_addr);
+                    if (a.address.isNull() ||
+                        (address.protocol() == QAbstractSocket::IPv4Protocol &&
+                         a.address.protocol() != QAbstractSocket::IPv4Protocol))
+                        a.address = address;
+                }
+                ::freeaddrinfo(found);
+            }
+            promise->set_value(a);
+        }).detach();
+    } catch (const std::system_error& e) {
+        error = QString::fromLocal8Bit(e.what());
+        return {};
+    }
+    if (answer.wait_for(std::chrono::milliseconds(remaining(deadline))) !=
+        std::future_status::ready)
+        return {};
+    const Answer a = answer.get();
+    error = a.error;
+    return a.address;
+}
+
+// A TLS connection driven by whichever thread calls it, with a deadline on every wait.
+// OpenSSL works on memory buffers and the socket is written with send(MSG_NOSIGNAL), so a
+// connection the server dropped gives an error, never SIGPIPE.
+class TlsLink {
+public:
+    TlsLink() = default;
+    ~TlsLink() { drop(); }
+    TlsLink(const TlsLink&) = delete;
+    TlsLink& operator=(const TlsLink&) = delete;
+
+    // Connects and completes the handshake; empty, or why it failed.
+    QString open(const QHostAddress& address, quint16 port, const QDeadlineTimer& deadline)
+    {
+        drop();
+        sockaddr_storage peer{};
+        socklen_t size = 0;
+        if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+            auto* in6 = reinterpret_cast<sockaddr_in6*>(&peer);
+            in6->sin6_family = AF_INET6;
+            in6->sin6_port = htons(port);
+            const Q_IPV6ADDR bytes = address.toIPv6Address();
+            std::memcpy(&in6->sin6_addr, bytes.c, sizeof bytes.c);
+            in6->sin6_scope_id = address.scopeId().toUInt();
+            size = sizeof *in6;
+        } else {
+            auto* in4 = reinterpret_cast<sockaddr_in*>(&peer);
+            in4->sin_family = AF_INET;
+            in4->sin_port = htons(port);
+            in4->sin_addr.s_addr = htonl(address.toIPv4Address());
+            size = sizeof *in4;
+        }
+        m_fd = ::socket(peer.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (m_fd < 0)
+            return systemError(errno);
+        // Every message is one small write answered at once: never hold it back.
+        const int one = 1;
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&peer), size) != 0 &&
+            errno != EINPROGRESS)
+            return systemError(errno);
+        if (!wait(POLLOUT, deadline))
+            return kNoAnswerInTime;
+        int problem = 0;
+        socklen_t length = sizeof problem;
+        ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &problem, &length);
+        if (problem != 0)
+            return systemError(problem);
+
+        m_context = SSL_CTX_new(TLS_client_method());
+        if (!m_context)
+            return tlsError();
+        SSL_CTX_set_min_proto_version(m_context, TLS1_2_VERSION);
+        // The server's certificate is self-signed; it is trusted only by its fingerprint,
+        // which the caller checks before it sends anything.
+        SSL_CTX_set_verify(m_context, SSL_VERIFY_NONE, nullptr);
+        m_ssl = SSL_new(m_context);
+        BIO* in = BIO_new(BIO_s_mem());
+        BIO* out = BIO_new(BIO_s_mem());
+        if (!m_ssl || !in || !out) {
+            BIO_free(in);
+            BIO_free(out);
+            return tlsError();
+        }
+        SSL_set_bio(m_ssl, in, out);
+        m_out = out;
+        m_in = in;
+        SSL_set_connect_state(m_ssl);
+        QString why;
+        for (;;) {
+            ERR_clear_error();
+            const int rc = SSL_do_handshake(m_ssl);
+            const int error = SSL_get_error(m_ssl, rc);
+            if (!flush(deadline, why))
+                return why;
+            if (rc == 1)
+                return {};
+            if (error != SSL_ERROR_WANT_READ)
+                return tlsError();
+            if (!fill(deadline, why))
+                return why;
+        }
+    }
+
+    // SHA-256 of the peer's certificate, hex digits in upper case; empty without one.
+    QString peerFingerprint() const
+    {
+        X509* certificate = m_ssl ? SSL_get1_peer_certificate(m_ssl) : nullptr;
+        if (!certificate)
+            return {};
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        const bool ok = X509_digest(certificate, EVP_sha256(), digest, &length) == 1;
+        X509_free(certificate);
+        if (!ok)
+            return {};
+        return QString::fromLatin1(
+            QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex().toUpper());
+    }
+
+    bool write(const QByteArray& bytes, const QDeadlineTimer& deadline, QString& why)
+    {
+        ERR_clear_error();
+        if (SSL_write(m_ssl, bytes.constData(), int(bytes.size())) <= 0) {
+            why = tlsError();
+            return false;
+        }
+        return flush(deadline, why);
+    }
+
+    // Appends what arrives, waiting for it until the deadline.
+    bool read(QByteArray& into, const QDeadlineTimer& deadline, QString& why)
+    {
+        char chunk[kChunk];
+        for (;;) {
+            ERR_clear_error();
+            const int n = SSL_read(m_ssl, chunk, int(sizeof chunk));
+            if (n > 0) {
+                into.append(chunk, n);
+                return true;
+            }
+            const int error = SSL_get_error(m_ssl, n);
+            // Reading may make TLS answer (a key update).
+            if (!flush(deadline, why))
+                return false;
+            if (error == SSL_ERROR_ZERO_RETURN) {
+                why = QStringLiteral("the server closed the connection");
+                return false;
+            }
+            if (error != SSL_ERROR_WANT_READ) {
+                why = tlsError();
+                return false;
+            }
+            if (!fill(deadline, why))
+                return false;
+        }
+    }
+
+    // Takes in what arrived while nobody asked, without waiting: false when the server has
+    // closed the connection (or sent what it never sends unasked).
+    bool alive()
+    {
+        if (!m_ssl)
+            return false;
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0)
+            return true;
+        QString why;
+        const QDeadlineTimer now(0);
+        if (!fill(now, why))
+            return false;
+        char chunk[kChunk];
+        ERR_clear_error();
+        const int n = SSL_read(m_ssl, chunk, int(sizeof chunk));
+        // Only TLS's own records (session tickets) may come unasked.
+        return n <= 0 && SSL_get_error(m_ssl, n) == SSL_ERROR_WANT_READ && flush(now, why);
+    }
+
+    bool isOpen() const { return m_ssl != nullptr; }
+
+    void drop()
+    {
+        SSL_free(m_ssl); // and its buffers
+        m_ssl = nullptr;
+        m_in = m_out = nullptr;
+        SSL_CTX_free(m_context);
+        m_context = nullptr;
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    static constexpr size_t kChunk = 16384;
+
+    static QString tlsError()
+    {
+        const unsigned long code = ERR_get_error();
+        if (code == 0)
+            return QStringLiteral("TLS failed");
+        char text[256];
+        ERR_error_string_n(code, text, sizeof text);
+        return QString::fromLatin1(text);
+    }
+
+    bool wait(short events, const QDeadlineTimer& deadline)
+    {
+        for (;;) {
+            pollfd p{m_fd, events, 0};
+            const int rc = ::poll(&p, 1, remaining(deadline));
+            if (rc > 0)
+                return true;
+            if (rc == 0 || errno != EINTR)
+                return false;
+        }
+    }
+
+    // Sends what TLS has written.
+    bool flush(const QDeadlineTimer& deadline, QString& why)
+    {
+        char chunk[kChunk];
+        int got = 0;
+        while ((got = BIO_read(m_out, chunk, int(sizeof chunk))) > 0) {
+            for (int sent = 0; sent < got;) {
+                const ssize_t n = ::send(m_fd, chunk + sent, size_t(got - sent), MSG_NOSIGNAL);
+                if (n > 0) {
+                    sent += int(n);
+                } else if (n < 0 && errno == EINTR) {
+                    continue;
+                } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                    if (!wait(POLLOUT, deadline)) {
+                        why = kNoAnswerInTime;
+                        return false;
+                    }
+                } else {
+                    why = systemError(errno);
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // Hands TLS what the socket has, waiting for something until the deadline.
+    bool fill(const QDeadlineTimer& deadline, QString& why)
+    {
+        char chunk[kChunk];
+        for (;;) {
+            const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
+            if (n > 0) {
+                BIO_write(m_in, chunk, int(n));
+                return true;
+            }
+            if (n == 0) {
+                why = QStringLiteral("the server closed the connection");
+                return false;
+            }
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                why = systemError(errno);
+                return false;
+            }
+            if (!wait(POLLIN, deadline)) {
+                why = kNoAnswerInTime;
+                return false;
+            }
+        }
+    }
+
+    int m_fd = -1;
+    SSL_CTX* m_context = nullptr;
+    SSL* m_ssl = nullptr;
+    BIO* m_in = nullptr;  // owned by m_ssl
+    BIO* m_out = nullptr; // owned by m_ssl
+};
+
 } // namespace
 
-// The socket side of the client; every member runs on the client's own thread.
-class ServerLink : public QObject {
+// The protocol over one TLS connection: connecting and logging in, one exchange of messages,
+// pings. Used under the client's lock only.
+class ServerLink {
 public:
     struct Target {
         QString host;
@@ -47,17 +371,6 @@ public:
     {
         drop();
         m_target = target;
-        m_socket = new QSslSocket(this);
-        m_socket->setProtocol(QSsl::TlsV1_2OrLater);
-        m_socket->setPeerVerifyMode(QSslSocket::VerifyPeer);
-        m_certificateRefused = false;
-        // The server's certificate is self-signed; it is trusted only by its fingerprint.
-        QObject::connect(m_socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError>&) {
-            if (pinned(m_socket->peerCertificate()))
-                m_socket->ignoreSslErrors();
-            else
-                m_certificateRefused = true;
-        });
         const QString where = target.host + QStringLiteral(" port ") + QString::number(target.port);
         const auto unreachable = [&](const QString& reason) {
             drop();
@@ -72,16 +385,12 @@ public:
         const QHostAddress address = lookUp(target.host, deadline, lookupError);
         if (address.isNull())
             return unreachable(lookupError.isEmpty() ? noAnswer : lookupError);
-        m_socket->connectToHostEncrypted(address.toString(), target.port);
-        const bool encrypted = m_socket->waitForEncrypted(remaining(deadline));
-        if (m_certificateRefused || (encrypted && !pinned(m_socket->peerCertificate()))) {
+        const QString problem = m_tls.open(address, target.port, deadline);
+        if (!problem.isEmpty())
+            return unreachable(problem == kNoAnswerInTime ? noAnswer : problem);
+        if (!pinned(m_tls.peerFingerprint())) {
             drop();
             return Failure{Code::Certificate, certificateMessage()};
-        }
-        if (!encrypted) {
-            const bool timedOut = m_socket->error() == QAbstractSocket::SocketTimeoutError ||
-                                  m_socket->error() == QAbstractSocket::UnknownSocketError;
-            return unreachable(timedOut ? noAnswer : m_socket->errorString());
         }
         QString why;
         const auto body = exchange(frame(target.hello), remaining(deadline), why);
@@ -96,120 +405,51 @@ public:
             drop();
             return Failure{refusalCode(greeting->reason), greeting->message};
         }
-        if (!m_ping) {
-            m_ping = new QTimer(this);
-            QObject::connect(m_ping, &QTimer::timeout, this, [this] { ping(); });
-        }
-        m_ping->start(std::max(100, target.pingIntervalMs / 2));
         return std::nullopt;
     }
 
     // Sends one frame and waits for the answer's body; on any failure the link is dropped.
     std::optional<QByteArray> exchange(const QByteArray& request, int timeoutMs, QString& why)
     {
-        if (!connected()) {
+        if (!m_tls.isOpen()) {
             why = QStringLiteral("not connected");
             return std::nullopt;
         }
-        QDeadlineTimer deadline(timeoutMs);
-        m_socket->write(request);
-        while (m_socket->bytesToWrite() > 0) {
-            if (!m_socket->waitForBytesWritten(int(deadline.remainingTime()))) {
-                why = m_socket->errorString();
-                drop();
-                return std::nullopt;
-            }
+        const QDeadlineTimer deadline(timeoutMs);
+        if (!m_tls.write(request, deadline, why)) {
+            drop();
+            return std::nullopt;
         }
         for (;;) {
-            m_buffer += m_socket->readAll();
             bool tooLarge = false;
             if (auto body = takeFrame(m_buffer, kDefaultMaxFrame, tooLarge)) {
                 m_idle.start();
                 return body;
             }
-            if (tooLarge || m_socket->state() != QAbstractSocket::ConnectedState ||
-                deadline.hasExpired()) {
-                why = tooLarge                ? QStringLiteral("the server's answer is too large")
-                      : deadline.hasExpired() ? QStringLiteral("no answer in time")
-                                              : m_socket->errorString();
+            if (tooLarge) {
+                why = QStringLiteral("the server's answer is too large");
                 drop();
                 return std::nullopt;
             }
-            m_socket->waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+            if (!m_tls.read(m_buffer, deadline, why)) {
+                drop();
+                return std::nullopt;
+            }
         }
-    }
-
-    bool connected() const
-    {
-        return m_socket && m_socket->state() == QAbstractSocket::ConnectedState &&
-               m_socket->isEncrypted();
     }
 
     // Connected, after taking in whatever the server did while we were idle: a session it
     // closed is noticed before a statement is sent into it.
     bool stillConnected()
     {
-        if (connected())
-            m_socket->waitForReadyRead(0);
-        return connected();
-    }
-
-    void shutdown()
-    {
-        if (connected()) {
-            m_socket->write(frame(Type::Bye));
-            m_socket->waitForBytesWritten(1000);
-        }
-        drop();
-        delete m_ping;
-        m_ping = nullptr;
-    }
-
-private:
-    static int remaining(const QDeadlineTimer& deadline)
-    {
-        return int(std::max<qint64>(1, deadline.remainingTime()));
-    }
-
-    // Resolves a host name within the deadline (a plain look-up could wait far longer);
-    // a null address when it fails, with the reason when there is one.
-    static QHostAddress lookUp(const QString& host, const QDeadlineTimer& deadline, QString& error)
-    {
-        QHostAddress literal;
-        if (literal.setAddress(host))
-            return literal;
-        QEventLoop loop;
-        std::optional<QHostInfo> info;
-        const int id = QHostInfo::lookupHost(host, &loop, [&](const QHostInfo& answer) {
-            info = answer;
-            loop.quit();
-        });
-        QTimer::singleShot(remaining(deadline), &loop, &QEventLoop::quit);
-        if (!info)
-            loop.exec();
-        if (!info) {
-            QHostInfo::abortHostLookup(id);
-            return {};
-        }
-        if (info->error() != QHostInfo::NoError || info->addresses().isEmpty()) {
-            error = info->errorString();
-            return {};
-        }
-        // IPv4 first: the district's server is usually given as such.
-        for (const QHostAddress& a : info->addresses()) {
-            if (a.protocol() == QAbstractSocket::IPv4Protocol)
-                return a;
-        }
-        return info->addresses().first();
-    }
-
-    void ping()
-    {
-        if (!connected()) {
+        if (m_tls.isOpen() && !m_tls.alive())
             drop();
-            return;
-        }
-        if (m_idle.isValid() && m_idle.elapsed() < m_target.pingIntervalMs)
+        return m_tls.isOpen();
+    }
+
+    void pingIfIdle()
+    {
+        if (!stillConnected() || (m_idle.isValid() && m_idle.elapsed() < m_target.pingIntervalMs))
             return;
         QString why;
         const auto body = exchange(frame(Type::Ping), m_target.connectTimeoutMs, why);
@@ -217,13 +457,20 @@ private:
             drop();
     }
 
-    bool pinned(const QSslCertificate& certificate) const
+    void shutdown()
+    {
+        if (m_tls.isOpen()) {
+            QString why;
+            m_tls.write(frame(Type::Bye), QDeadlineTimer(1000), why);
+        }
+        drop();
+    }
+
+private:
+    bool pinned(const QString& fingerprint) const
     {
         const QString want = ServerClient::normalFingerprint(m_target.fingerprint);
-        if (want.isEmpty() || certificate.isNull())
-            return false;
-        return QString::fromLatin1(certificate.digest(QCryptographicHash::Sha256).toHex())
-                   .toUpper() == want;
+        return !want.isEmpty() && fingerprint == want;
     }
 
     QString certificateMessage() const
@@ -239,38 +486,22 @@ private:
 
     void drop()
     {
-        if (m_ping)
-            m_ping->stop();
         m_buffer.clear();
         m_idle.invalidate();
-        if (m_socket) {
-            m_socket->abort();
-            delete m_socket;
-            m_socket = nullptr;
-        }
+        m_tls.drop();
     }
 
     Target m_target;
-    QSslSocket* m_socket = nullptr;
-    bool m_certificateRefused = false;
-    QTimer* m_ping = nullptr;
+    TlsLink m_tls;
     QByteArray m_buffer;
     QElapsedTimer m_idle;
 };
-
-namespace {
-// Runs f on the link's thread and waits for it.
-template <typename F> void onLink(ServerLink* link, F&& f)
-{
-    QMetaObject::invokeMethod(link, std::forward<F>(f), Qt::BlockingQueuedConnection);
-}
-} // namespace
 
 ServerClient::ServerClient() = default;
 
 ServerClient::~ServerClient()
 {
-    stopThread();
+    close();
 }
 
 QString ServerClient::normalFingerprint(const QString& text)
@@ -285,28 +516,48 @@ QString ServerClient::normalFingerprint(const QString& text)
     return hex;
 }
 
-void ServerClient::stopThread()
+void ServerClient::startPinging()
 {
-    if (!m_thread)
+    if (m_pinger.joinable())
         return;
-    onLink(m_link, [link = m_link] {
-        link->shutdown();
-        delete link;
-    });
-    m_link = nullptr;
-    m_thread->quit();
-    m_thread->wait();
-    m_thread.reset();
+    m_stopPinging = false;
+    const auto interval = std::chrono::milliseconds(std::max(100, pingIntervalMs / 2));
+    try {
+        m_pinger = std::thread([this, interval] {
+            std::unique_lock wait(m_pingMutex);
+            while (!m_pingWake.wait_for(wait, interval, [this] { return m_stopPinging; })) {
+                wait.unlock();
+                {
+                    // A statement in flight keeps the session alive by itself.
+                    std::unique_lock call(m_mutex, std::try_to_lock);
+                    if (call.owns_lock() && m_link)
+                        m_link->pingIfIdle();
+                }
+                wait.lock();
+            }
+        });
+    } catch (const std::system_error&) {
+        // Without pings an idle session is closed by the server, and the next statement
+        // outside a transaction reconnects.
+    }
+}
+
+void ServerClient::stopPinging()
+{
+    if (!m_pinger.joinable())
+        return;
+    {
+        std::lock_guard lock(m_pingMutex);
+        m_stopPinging = true;
+    }
+    m_pingWake.notify_all();
+    m_pinger.join();
 }
 
 bool ServerClient::open()
 {
-    if (!m_thread) {
-        m_thread = std::make_unique<QThread>();
-        m_link = new ServerLink;
-        m_link->moveToThread(m_thread.get());
-        m_thread->start();
-    }
+    if (!m_link)
+        m_link = std::make_unique<ServerLink>();
     ServerLink::Target target;
     target.host = host;
     target.port = port > 0 && port < 65536 ? quint16(port) : kDefaultPort;
@@ -317,14 +568,14 @@ bool ServerClient::open()
     target.fingerprint = fingerprint;
     target.connectTimeoutMs = connectTimeoutMs;
     target.pingIntervalMs = pingIntervalMs;
-    std::optional<Failure> failure;
-    onLink(m_link, [&] { failure = m_link->open(target); });
+    const std::optional<Failure> failure = m_link->open(target);
     m_inTransaction = false;
     m_lostInTransaction = false;
     if (failure) {
         setError(failure->code, failure->message);
         return false;
     }
+    startPinging();
     clearError();
     return true;
 }
@@ -346,9 +597,7 @@ std::optional<Reply> ServerClient::run(const QString& sql, const QVariantList& p
                  QStringLiteral("There is no connection to the database server."));
         return std::nullopt;
     }
-    bool linked = false;
-    onLink(m_link, [&] { linked = m_link->stillConnected(); });
-    if (!linked) {
+    if (!m_link->stillConnected()) {
         if (m_inTransaction) {
             m_inTransaction = false;
             m_lostInTransaction = true;
@@ -367,16 +616,15 @@ std::optional<Reply> ServerClient::run(const QString& sql, const QVariantList& p
     }
 
     QString why;
-    std::optional<QByteArray> body;
-    const QByteArray request = frame(Request{sql, wantRows, params});
-    onLink(m_link, [&] { body = m_link->exchange(request, replyTimeoutMs, why); });
+    const std::optional<QByteArray> body =
+        m_link->exchange(frame(Request{sql, wantRows, params}), replyTimeoutMs, why);
     const auto reply = body ? readReply(*body) : std::nullopt;
     if (!reply) {
         // Whether the statement ran is unknown; what is known is that no transaction is open.
         m_lostInTransaction = m_inTransaction && !endsTransaction(sql);
         m_inTransaction = false;
         if (body) // a frame we cannot read: the session cannot be trusted any more
-            onLink(m_link, [&] { m_link->shutdown(); });
+            m_link->shutdown();
         setError(Code::ConnectionLost,
                  QStringLiteral("The connection to the database server was lost: ") +
                      (body ? QStringLiteral("unreadable answer") : why));
@@ -444,5 +692,8 @@ void ServerClient::close()
     m_wanted = false;
     m_inTransaction = false;
     m_lostInTransaction = false;
-    stopThread();
+    stopPinging();
+    if (m_link)
+        m_link->shutdown();
+    m_link.reset();
 }

@@ -4,20 +4,23 @@
 // the protocol of NetProtocol over TLS, sends the password only to a server whose certificate
 // matches the pinned fingerprint, and keeps the session alive with pings while idle.
 //
-// The socket lives on a thread of its own, so pings go on while the window thread waits in a
-// message box, and any thread may call; calls on one connection are serialised and never
-// overlap. A lost connection fails the statement that was running; outside a transaction the
-// next statement reconnects, inside one every statement fails until the transaction is ended.
+// A statement is sent and answered on the calling thread itself, with no hand-over to another
+// thread; any thread may call, and calls on one connection are serialised and never overlap.
+// A thread of the client's own pings while nobody calls, so the session stays open while the
+// window thread waits in a message box. A lost connection fails the statement that was
+// running; outside a transaction the next statement reconnects, inside one every statement
+// fails until the transaction is ended.
 
 #include "store/DbConnection.h"
 #include "store/NetProtocol.h"
 
 #include <QString>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
-class QThread;
 class ServerLink;
 
 class ServerClient : public ServerConnection {
@@ -57,12 +60,16 @@ private:
     bool open();
     std::optional<NetProtocol::Reply> run(const QString& sql, const QVariantList& params,
                                           bool wantRows);
-    void stopThread();
+    void startPinging();
+    void stopPinging();
 
     mutable std::recursive_mutex m_mutex;
-    std::unique_ptr<QThread> m_thread;
-    ServerLink* m_link = nullptr; // lives on m_thread
-    bool m_wanted = false;        // connect() succeeded once and close() has not been called
+    std::unique_ptr<ServerLink> m_link;
+    std::thread m_pinger;
+    std::mutex m_pingMutex;
+    std::condition_variable m_pingWake;
+    bool m_stopPinging = false;
+    bool m_wanted = false; // connect() succeeded once and close() has not been called
     bool m_lostInTransaction = false;
     qint64 m_lastInsertRowId = 0;
     qint64 m_changes = 0;

@@ -9,3 +9,14 @@ bool SqlQuery::readsOnly() const
         return false;
     return text.size() == 6 || !(text.at(6).isLetterOrNumber() || text.at(6) == QLatin1Char('_'));
 }
+
+QString SqlQuery::inList(const QStringList& values, QVariantList& params)
+{
+    QStringList marks;
+    marks.reserve(values.size());
+    for (const QString& value : values) {
+        marks << QStringLiteral("?");
+        params << value;
+    }
+    return marks.join(QLatin1Char(','));
+}

@@ -4,6 +4,7 @@
 // build the text of a search; every typed or scanned value travels in params, never in sql.
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 struct SqlQuery {
@@ -19,4 +20,8 @@ struct SqlQuery {
     // True when the text is one statement that only reads: it starts with SELECT. A second
     // statement behind it is refused by the connection itself.
     bool readsOnly() const;
+
+    // The marks of an "IN (...)" list for these values ("?,?,?"), the values appended to
+    // params, so that a list of keys is bound like any other value.
+    static QString inList(const QStringList& values, QVariantList& params);
 };

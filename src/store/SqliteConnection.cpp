@@ -6,6 +6,9 @@ namespace {
 constexpr int kCacheLimit = 64;
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kMultipleStatements = SQLITE_MISUSE;
+// Wire bytes of a row's cell count and of a cell besides its value (tag, length or number).
+constexpr qint64 kRowBytes = 4;
+constexpr qint64 kCellBytes = 9;
 } // namespace
 
 SqliteConnection::~SqliteConnection()
@@ -83,12 +86,16 @@ sqlite3_stmt* SqliteConnection::prepare(const QString& sql, const QVariantList& 
             setError(SQLITE_MISUSE, QStringLiteral("not an SQL statement"));
             return nullptr;
         }
-        // Refuse a second statement behind the first: one call runs exactly one statement.
+        // Refuse anything behind the first statement but blanks and comments, as SQLite reads
+        // the rest: one call runs exactly one statement, and never the first of a text whose
+        // tail is not even SQL.
         sqlite3_stmt* extra = nullptr;
         const char* end = text.constData() + text.size();
-        if (tail && tail < end &&
-            sqlite3_prepare_v2(m_db, tail, int(end - tail), &extra, nullptr) == SQLITE_OK &&
-            extra) {
+        const bool onlyOne =
+            !tail || tail >= end ||
+            (sqlite3_prepare_v2(m_db, tail, int(end - tail), &extra, nullptr) == SQLITE_OK &&
+             !extra);
+        if (!onlyOne) {
             sqlite3_finalize(extra);
             sqlite3_finalize(stmt);
             setError(kMultipleStatements,
@@ -160,6 +167,11 @@ bool SqliteConnection::execute(const QString& sql, const QVariantList& params)
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
+    return finish(stmt, rc);
+}
+
+bool SqliteConnection::finish(sqlite3_stmt* stmt, int rc)
+{
     if (rc != SQLITE_DONE) {
         takeEngineError();
         // Statements that changed the schema (VACUUM, ALTER) must not linger in the cache.
@@ -185,8 +197,27 @@ std::unique_ptr<RecordSet> SqliteConnection::select(const QString& sql, const QV
         types << (decl ? QString::fromUtf8(decl) : QString());
     }
     std::vector<std::vector<QVariant>> rows;
+    qint64 size = 0;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (m_resultLimit > 0) {
+            // As the wire carries it: a count per row, a tag and the value per cell.
+            size += kRowBytes;
+            for (int c = 0; c < count; ++c) {
+                // Asking a number for its bytes would turn it into text; numbers take 8.
+                const int type = sqlite3_column_type(stmt, c);
+                size += kCellBytes + (type == SQLITE_TEXT || type == SQLITE_BLOB
+                                          ? sqlite3_column_bytes(stmt, c)
+                                          : 8);
+            }
+            if (size > m_resultLimit) {
+                release(stmt);
+                setError(SQLITE_TOOBIG,
+                         QStringLiteral("the result is larger than the %1 MB that can be sent")
+                             .arg(m_resultLimit / (1024 * 1024)));
+                return nullptr;
+            }
+        }
         std::vector<QVariant> row;
         row.reserve(size_t(count));
         for (int c = 0; c < count; ++c) {
@@ -214,14 +245,40 @@ std::unique_ptr<RecordSet> SqliteConnection::select(const QString& sql, const QV
         }
         rows.push_back(std::move(row));
     }
-    if (rc != SQLITE_DONE) {
-        takeEngineError();
-        sqlite3_finalize(stmt);
+    if (!finish(stmt, rc))
         return nullptr;
-    }
-    release(stmt);
-    clearError();
     return std::make_unique<RecordSet>(names, types, std::move(rows));
+}
+
+bool SqliteConnection::selectEach(const QString& sql, const QVariantList& params,
+                                  const std::function<void(const Row&)>& each)
+{
+    class Current : public Row {
+    public:
+        explicit Current(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+        bool isNull(int column) const override
+        {
+            return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+        }
+        QString text(int column) const override { return QString::fromUtf8(utf8(column)); }
+        QByteArrayView utf8(int column) const override
+        {
+            const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+            return chars ? QByteArrayView(chars, sqlite3_column_bytes(m_stmt, column))
+                         : QByteArrayView();
+        }
+
+    private:
+        sqlite3_stmt* m_stmt;
+    };
+    sqlite3_stmt* stmt = prepare(sql, params);
+    if (!stmt)
+        return false;
+    const Current row(stmt);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        each(row);
+    return finish(stmt, rc);
 }
 
 qint64 SqliteConnection::lastInsertRowId() const

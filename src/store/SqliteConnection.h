@@ -24,11 +24,17 @@ public:
 
     bool execute(const QString& sql, const QVariantList& params = {}) override;
     std::unique_ptr<RecordSet> select(const QString& sql, const QVariantList& params = {}) override;
+    bool selectEach(const QString& sql, const QVariantList& params,
+                    const std::function<void(const Row&)>& each) override;
     qint64 lastInsertRowId() const override;
     qint64 changes() const override;
     bool inTransaction() const override;
     bool isOpen() const override { return m_db != nullptr; }
     void close() override;
+
+    // Queries whose rows would take more than this many bytes on the wire fail with
+    // SQLITE_TOOBIG instead of being read whole; 0: no limit.
+    void setResultLimit(qint64 bytes) { m_resultLimit = bytes; }
 
     QString path() const { return m_path; }
     sqlite3* handle() const { return m_db; }
@@ -36,6 +42,9 @@ public:
 private:
     sqlite3_stmt* prepare(const QString& sql, const QVariantList& params);
     void release(sqlite3_stmt* stmt);
+    // Ends a statement that stepped to rc: kept for reuse when it ran to its end, else
+    // finalized with its error taken.
+    bool finish(sqlite3_stmt* stmt, int rc);
     void takeEngineError();
     void finalizeCache();
 
@@ -43,4 +52,5 @@ private:
     QString m_path;
     // Prepared statements by SQL text: the register runs the same few look-ups on every scan.
     QHash<QString, sqlite3_stmt*> m_cache;
+    qint64 m_resultLimit = 0;
 };

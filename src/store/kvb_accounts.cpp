@@ -356,6 +356,30 @@ bool KVB::isaStudent(qint64 id)
     return rows->rowCount() > 0;
 }
 
+QHash<QString, std::pair<QString, QString>> KVB::StudentNames(const QStringList& ids)
+{
+    ServerConnectCheck();
+    QHash<QString, std::pair<QString, QString>> names;
+    if (!isOpen())
+        return names;
+    // A few hundred bound values per statement keeps within every engine's limit.
+    constexpr qsizetype kPerQuery = 500;
+    for (qsizetype from = 0; from < ids.size(); from += kPerQuery) {
+        QVariantList values;
+        const QString marks = SqlQuery::inList(ids.mid(from, kPerQuery), values);
+        const auto rows = RBData->select(
+            QStringLiteral("SELECT ID, Last, First FROM Students WHERE ID IN (%1)").arg(marks),
+            values);
+        if (!rows) {
+            showEngineMessage();
+            return names;
+        }
+        for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+            names.insert(rows->text(0), {rows->text(1), rows->text(2)});
+    }
+    return names;
+}
+
 QString KVB::Gettrack(const QString& id)
 {
     ServerConnectCheck();

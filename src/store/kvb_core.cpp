@@ -77,7 +77,7 @@ bool KVB::CheckDatabaseError(const QString& location)
 QString KVB::SaveDate()
 {
     ServerConnectCheck();
-    return Dates::sqlDateTime(QDateTime::currentDateTime());
+    return Dates::sqlDateTime(Dates::now());
 }
 
 void KVB::showEngineMessage()

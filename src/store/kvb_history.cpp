@@ -7,7 +7,10 @@
 #include "common/ListControl.h"
 #include "common/Prompt.h"
 
+#include "store/StoreTransaction.h"
+
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 namespace {
 QVariant textValue(const QString& text)
@@ -105,17 +108,38 @@ void KVB::DisplayHistoryList(const QString& selection, const QVariantList& param
         const int id = rows->columnIndex(u"ID");
         const int last = rows->columnIndex(u"Last");
         const int first = rows->columnIndex(u"First");
-        for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-            list.addRow(rows->text(id));
-            list.setCell(list.lastIndex(), 1, rows->text(last));
-            list.setCell(list.lastIndex(), 2, rows->text(first));
-            QCoreApplication::processEvents();
-        }
+        // Every student of a school is listed: the rows go in as one fill.
+        std::vector<ListControl::NewRow> cells;
+        cells.reserve(size_t(rows->rowCount()));
+        for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+            cells.push_back({{rows->text(id), rows->text(last), rows->text(first)}, {}});
+        list.addRows(cells);
     }
     list.setTextSize(size);
     list.setVisible(true);
     CheckError(QStringLiteral("ListHistory"), 1);
 }
+
+namespace {
+// A date written with "/" in the "-" form. Year, month and day come out padded
+// ("2022/4/7 9:05:00" gives "2022-04-07 9:05:00"), since the searches compare day texts
+// of that form; a text of any other shape only has its separators changed.
+QVariant dashedDate(const QVariant& stored)
+{
+    if (!stored.isValid())
+        return {};
+    static const QRegularExpression yearFirst(
+        QStringLiteral(R"(^(\d{4})/(\d{1,2})/(\d{1,2})(.*)$)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QString text = stored.toString();
+    const QRegularExpressionMatch date = yearFirst.match(text);
+    if (!date.hasMatch())
+        return QString(text).replace(QLatin1Char('/'), QLatin1Char('-'));
+    return date.captured(1) + QLatin1Char('-') + date.captured(2).rightJustified(2, u'0') +
+           QLatin1Char('-') + date.captured(3).rightJustified(2, u'0') +
+           date.captured(4).replace(QLatin1Char('/'), QLatin1Char('-'));
+}
+} // namespace
 
 void KVB::FixHistory()
 {
@@ -129,21 +153,24 @@ void KVB::FixHistory()
     CheckError(location, 1);
     if (!rows || rows->rowCount() == 0)
         return;
-    const QString slash = QStringLiteral("/");
-    const QString dash = QStringLiteral("-");
-    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-        // A date without a value stays without one.
-        const QVariant mealDate = rows->field(1);
-        const QVariant transDate = rows->field(2);
-        RBData->execute(
-            QStringLiteral("UPDATE History SET MealDate = ?, TransDate = ? WHERE rowid = ?"),
-            {mealDate.isValid() ? QVariant(mealDate.toString().replace(slash, dash)) : QVariant(),
-             transDate.isValid() ? QVariant(transDate.toString().replace(slash, dash)) : QVariant(),
-             rows->field(0)});
-        CheckError(location, 3);
-        QCoreApplication::processEvents();
+    // All rows or none: a failure part way leaves the table as it was.
+    StoreTransaction repair(RBData.get(), QStringLiteral("FixHistDate"));
+    if (!repair.begun()) {
+        CheckError(location, 2);
+        return;
     }
-    CheckError(location, 5);
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        const bool written = RBData->execute(
+            QStringLiteral("UPDATE History SET MealDate = ?, TransDate = ? WHERE rowid = ?"),
+            {dashedDate(rows->field(1)), dashedDate(rows->field(2)), rows->field(0)});
+        // Nothing else runs meanwhile: no other write may join this transaction.
+        if (!written) {
+            CheckError(location, 3);
+            return;
+        }
+    }
+    if (!repair.commit())
+        CheckError(location, 5);
 }
 
 bool KVB::CheckdupHist(const QString& id)
@@ -265,4 +292,26 @@ QString KVB::AlaCarteSearch(ListControl& list, const QString& month, const QStri
     CheckError(location, 5);
     list.redraw();
     return QString::number(rows->rowCount());
+}
+
+std::optional<bool> KVB::DepositInHistory(const QString& ID, Money::Cents amount,
+                                          const QString& mealDate, const QString& alaCarte)
+{
+    ServerConnectCheck();
+    if (!isOpen())
+        return std::nullopt;
+    // The amount is compared as money: a file may write 20 where the row holds 20.00.
+    const auto rows = RBData->select(
+        QStringLiteral("SELECT Amount FROM History WHERE HistoryID = ? AND Trans = 'D' AND "
+                       "MealDate = ? AND AlaCarte = ?"),
+        {ID, textValue(mealDate), textValue(alaCarte)});
+    if (!rows) {
+        CheckError(QStringLiteral("DepositInHistory"), 1);
+        return std::nullopt;
+    }
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        if (Money::toCents(rows->text(0)) == amount)
+            return true;
+    }
+    return false;
 }

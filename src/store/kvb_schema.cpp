@@ -132,6 +132,7 @@ void KVB::UpdateTables()
         tables->moveFirst();
         if (!CheckTables(QStringLiteral("Application"), tables.get()))
             runShowingError(Schema::createApplicationWithNotes());
+        runShowingError(Schema::createApplicationLinkIndex());
     }
 
     struct ColumnStep {

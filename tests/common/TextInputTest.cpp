@@ -3,6 +3,7 @@
 #include "support/PlatewellTest.h"
 
 #include "common/Prompt.h"
+#include "common/RegisterControls.h"
 #include "common/TextControls.h"
 #include "common/TextInputStream.h"
 
@@ -62,7 +63,7 @@ TEST_F(TextInputTest, LineEndsAndEncodings)
 TEST_F(TextInputTest, ControlsShowCarriageReturnsAsLineBreaks)
 {
     const QString cr(QChar(13));
-    TextLabel label;
+    LineLabel label;
     QLabel plain;
     for (QLabel* shown : {static_cast<QLabel*>(&label), &plain}) {
         shown->resize(200, 60);

@@ -159,7 +159,6 @@ TEST_F(LauncherTest, EachButtonOpensItsWindowWithItsState)
         {&About::SummariesBtn, "SummariesWnd", "Summaries", -1},
         {&About::LastReportMgrBtn, "LastReport", "Last Report Manager", -1},
         {&About::PreferencesBtn, "PrefsWnd", "Preferences", 5},
-        {&About::BtnApplicationAlanyze, "ApplicationAnalyze", "Application Analysis", -1},
     };
     About& about = launcher();
     about.show();
@@ -194,7 +193,7 @@ TEST_F(LauncherTest, EachButtonOpensItsWindowWithItsState)
         }
     }
     EXPECT_TRUE(app().LastReportFlag);
-    EXPECT_EQ(workingWindows(), 12); // one of each class; the meal kinds share theirs
+    EXPECT_EQ(workingWindows(), 11); // one of each class; the meal kinds share theirs
     EXPECT_TRUE(about.isVisible());
 }
 

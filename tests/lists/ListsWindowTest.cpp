@@ -222,3 +222,16 @@ TEST_F(ListsWindowTest, MealStatsCountsTheListsOwnAccounts)
     ASSERT_EQ(stats->HistList->ListCount(), 4);
     EXPECT_EQ(stats->HistList->Cell(0, 0), QStringLiteral("100"));
 }
+
+TEST_F(ListsWindowTest, ApplicationInfoNarrowsTheListToStudentsWithEntries)
+{
+    exec(QStringLiteral("Insert into Application (ApplicationDate, ApplicationMethod, "
+                        "ApplicationLink, ApplicationStatus, ApplicationYear) values "
+                        "('2022-03-01', 'INCOME', '100', 'F', '2021-2022')"));
+    Lists& w = open();
+    choose(w.BtnStudentSearch, QStringLiteral("Show All Students"));
+    choose(w.BtnApplicationInfo, QStringLiteral("Any"));
+    ASSERT_EQ(w.STable->ListCount(), 1);
+    EXPECT_EQ(w.STable->Cell(0, 0), QStringLiteral("100"));
+    EXPECT_EQ(w.Display->text(), QStringLiteral("Any Application"));
+}

@@ -286,8 +286,7 @@ TEST_F(RegisterCompanionsTest, PanelPressWithoutAStudentAndAtTwiceTheSize)
     Lunch& lunch = open();
     QTest::keyClicks(lunch.EnterID, QStringLiteral("10"));
     lunch.AlaCarte8->Item(QLatin1Char('C'))->click();
-    EXPECT_TRUE(
-        lunch.Warning->text().startsWith(QStringLiteral("ID number does not exist. Try again!!!")));
+    EXPECT_EQ(lunch.Warning->text(), QStringLiteral("ID number does not exist. Try again!!!\r"));
     EXPECT_EQ(prompts->beeps, 1);
     EXPECT_TRUE(lunch.EnterID->text().isEmpty());
 

@@ -30,37 +30,6 @@ Attempt tryConnect(ServerClient& client)
     return {ok ? 0 : client.errorCode(), clock.elapsed(), client.errorMessage()};
 }
 
-// A TLS link of the test's own, to speak the protocol by hand.
-std::unique_ptr<QSslSocket> rawLink(quint16 port)
-{
-    auto socket = std::make_unique<QSslSocket>();
-    socket->setPeerVerifyMode(QSslSocket::VerifyNone);
-    socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
-    EXPECT_TRUE(socket->waitForEncrypted(5000)) << socket->errorString().toStdString();
-    return socket;
-}
-
-std::optional<QByteArray> readBody(QSslSocket& socket)
-{
-    QByteArray buffer;
-    for (int i = 0; i < 50; ++i) {
-        buffer += socket.readAll();
-        bool tooLarge = false;
-        if (auto body = takeFrame(buffer, kDefaultMaxFrame, tooLarge))
-            return body;
-        if (!socket.waitForReadyRead(100) && socket.state() != QAbstractSocket::ConnectedState)
-            break;
-    }
-    return std::nullopt;
-}
-
-bool closedByServer(QSslSocket& socket)
-{
-    for (int i = 0; i < 50 && socket.state() == QAbstractSocket::ConnectedState; ++i)
-        socket.waitForDisconnected(100);
-    return socket.state() != QAbstractSocket::ConnectedState;
-}
-
 TEST(ConnectionTest, EachFailureHasItsCode)
 {
     TestServer server;

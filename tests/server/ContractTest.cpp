@@ -8,7 +8,9 @@
 
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -59,6 +61,22 @@ public:
             m_text += QStringLiteral("  ") + cells.join(QLatin1Char('|')) + QLatin1Char('\n');
         }
     }
+    // The rows as a read row by row hands them on: null, text and UTF-8 of every cell.
+    void each(const QString& sql, int columns)
+    {
+        QStringList rows;
+        const bool ok = m_c.selectEach(sql, {}, [&](const DbConnection::Row& row) {
+            QStringList cells;
+            for (int c = 0; c < columns; ++c)
+                cells << (row.isNull(c) ? QStringLiteral("null")
+                                        : row.text(c) + QLatin1Char('/') +
+                                              QString::fromUtf8(row.utf8(c).toByteArray()));
+            rows << cells.join(QLatin1Char('|'));
+        });
+        m_text += sql + QStringLiteral(" (each)\n  ") + outcome(ok) + QLatin1Char('\n');
+        for (const QString& row : rows)
+            m_text += QStringLiteral("  ") + row + QLatin1Char('\n');
+    }
     void note(const QString& what, bool ok)
     {
         m_text += what + QLatin1Char(' ') + outcome(ok) + QLatin1Char('\n');
@@ -100,6 +118,8 @@ QString contract(DbConnection& c)
     t.run(addStudent, {qint64(101), QStringLiteral("Dup"), QStringLiteral("Dup"), 0.0, 0,
                        QStringLiteral("R"), QVariant()});
     t.query(QStringLiteral("Select rowid, * from Students order by ID"));
+    t.each(QStringLiteral("Select ID, First, Note, Balance from Students order by ID"), 4);
+    t.each(QStringLiteral("Select * from NoSuchTable"), 1);
     t.run(QStringLiteral("UPDATE Students SET Balance = Balance + ? WHERE ID > ?"), {1.75, 0});
 
     for (const char* amount : {"2.50", "-1.25", ".75", "", "abc"})
@@ -165,6 +185,8 @@ TEST_F(ContractTest, BothEnginesAnswerAlike)
                        "transaction is active")));
     EXPECT_TRUE(local.contains(QStringLiteral("error 19: UNIQUE constraint failed: Students.ID")));
     EXPECT_TRUE(local.contains(QStringLiteral("  real:2|real:2|int:5|int:5")));
+    EXPECT_TRUE(local.contains(QStringLiteral("  101/101|Zo\u00eb/Zo\u00eb|null|12.5/12.5\n")))
+        << local.toStdString();
     // The rollback under another name undid the delete.
     EXPECT_TRUE(local.contains(QStringLiteral("columns count(*) types \n  int:5")));
 }
@@ -202,15 +224,20 @@ TEST(ServerRulesTest, AutocommitVacuumAndBegin)
     }
     EXPECT_TRUE(vacuumed) << one->errorMessage().toStdString();
 
-    // A plain BEGIN takes the write lock at once: a second station cannot start writing.
+    // A plain BEGIN takes the write lock at once: a second station's BEGIN waits until the
+    // first ends its transaction, while a deferred one takes no lock and does not wait.
     auto three = server.client();
     ASSERT_TRUE(one->execute(QStringLiteral("Begin Transaction PostMeal")));
-    ASSERT_TRUE(three->execute(QStringLiteral("PRAGMA busy_timeout = 0")));
-    EXPECT_FALSE(three->execute(QStringLiteral("BEGIN")));
-    EXPECT_EQ(three->errorCode(), 5); // SQLITE_BUSY
     EXPECT_TRUE(three->execute(QStringLiteral("BEGIN DEFERRED")));
     EXPECT_TRUE(three->execute(QStringLiteral("ROLLBACK")));
+    std::atomic<bool> begun{false};
+    std::thread waiting([&] { begun = three->execute(QStringLiteral("BEGIN")); });
+    QThread::msleep(300);
+    EXPECT_FALSE(begun);
     EXPECT_TRUE(one->execute(QStringLiteral("RollBack Transaction PostMeal")));
+    waiting.join();
+    EXPECT_TRUE(begun) << three->errorMessage().toStdString();
+    EXPECT_TRUE(three->execute(QStringLiteral("ROLLBACK")));
 }
 
 } // namespace

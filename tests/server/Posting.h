@@ -6,6 +6,10 @@
 #include "store/DbConnection.h"
 
 #include <QString>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
 
 namespace Posting {
 
@@ -51,5 +55,87 @@ inline qint64 count(DbConnection& c, const QString& sql, const QVariantList& par
     const auto rows = c.select(sql, params);
     return rows ? rows->field(0).toLongLong() : -1;
 }
+
+// A station that posts one small transaction after another (a history row and its account's
+// balance) on a thread of its own while a test attacks the server, and counts what the server
+// acknowledged. Bounded: it stops by itself after a minute.
+class Station {
+public:
+    Station(std::unique_ptr<DbConnection> connection, int number)
+        : m_c(std::move(connection)), m_number(number)
+    {}
+    ~Station() { stop(); }
+
+    void start()
+    {
+        m_c->execute(QStringLiteral("INSERT INTO Students (ID, First, Last, Balance, Status) "
+                                    "VALUES (?, 'Station', 'Test', 0, 'P')"),
+                     {id()});
+        m_thread = std::thread([this] {
+            for (int i = 0; i < kMostPostings && !m_stop; ++i) {
+                const bool ok =
+                    m_c->execute(QStringLiteral("BEGIN")) &&
+                    m_c->execute(QStringLiteral("INSERT INTO History (Amount, HistoryID, Trans, "
+                                                "TransNumber) VALUES ('-2.50', ?, ?, ?)"),
+                                 {id(), kind(), i}) &&
+                    m_c->execute(QStringLiteral("UPDATE Students SET Balance = Balance - 2.5 "
+                                                "WHERE ID = ?"),
+                                 {id()}) &&
+                    m_c->execute(QStringLiteral("COMMIT"));
+                if (!ok) {
+                    m_failure = m_c->errorMessage();
+                    return;
+                }
+                ++m_committed;
+                std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
+            }
+        });
+    }
+
+    // Stops posting; the first failure, empty when there was none.
+    QString stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_failure;
+    }
+
+    int committed() const { return m_committed; }
+    DbConnection& connection() { return *m_c; }
+
+    // Every acknowledged posting is there once, the balance to the cent, nothing more.
+    ::testing::AssertionResult allThere(DbConnection& check) const
+    {
+        const qint64 rows = count(check,
+                                  QStringLiteral("Select count(DISTINCT TransNumber) from "
+                                                 "History where Trans = ?"),
+                                  {kind()});
+        const qint64 all =
+            count(check, QStringLiteral("Select count(*) from History where Trans = ?"), {kind()});
+        const auto balance =
+            check.select(QStringLiteral("Select Balance from Students where ID = ?"), {id()});
+        const double cents = balance ? balance->field(0).toDouble() * 100 : 1;
+        if (rows == m_committed && all == m_committed && qint64(-cents) == 250 * m_committed)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "station " << m_number << ": " << m_committed << " acknowledged, " << all
+               << " rows (" << rows << " distinct), balance " << cents << " cents";
+    }
+
+private:
+    static constexpr int kMostPostings = 3000;
+    static constexpr int kPauseMs = 20;
+
+    int id() const { return 900 + m_number; }
+    QString kind() const { return QStringLiteral("S%1").arg(m_number); }
+
+    std::unique_ptr<DbConnection> m_c;
+    int m_number;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_committed{0};
+    QString m_failure;
+};
 
 } // namespace Posting

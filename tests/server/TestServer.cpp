@@ -1,5 +1,7 @@
 #include "TestServer.h"
 
+#include "Posting.h"
+
 #include "store/Schema.h"
 #include "store/SqliteConnection.h"
 
@@ -8,6 +10,9 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 
 namespace {
 constexpr int kStartMs = 20000;
@@ -25,14 +30,15 @@ QString runServerCommand(const QStringList& arguments, const QByteArray& input)
     return QString::fromUtf8(step.readAllStandardOutput());
 }
 
-TestServer::TestServer(Options o)
+TestServer::TestServer(Options o) : m_openFiles(o.openFiles)
 {
     m_ini = m_dir.filePath(QStringLiteral("server.ini"));
     QFile ini(m_ini);
     if (ini.open(QIODevice::WriteOnly)) {
         ini.write(QStringLiteral("[Server]\nListen=127.0.0.1\nPort=0\nMaxSessions=%1\n"
                                  "IdleTimeout=%2\nTransactionLimit=%3\nBusyTimeout=%4\n"
-                                 "LoginDelay=%5\nLockoutFailures=%6\nLockoutTime=%7\n")
+                                 "LoginDelay=%5\nLockoutFailures=%6\nLockoutTime=%7\n"
+                                 "HandshakeTimeout=%8\nMaxPending=%9\n")
                       .arg(o.maxSessions)
                       .arg(o.idleTimeout)
                       .arg(o.transactionLimit)
@@ -40,7 +46,10 @@ TestServer::TestServer(Options o)
                       .arg(o.loginDelay)
                       .arg(o.lockoutFailures)
                       .arg(o.lockoutTime)
+                      .arg(o.handshakeTimeout)
+                      .arg(o.maxPending)
                       .toUtf8());
+        ini.write(QStringLiteral("MaxPendingPerAddress=%1\n").arg(o.maxPendingPerAddress).toUtf8());
         ini.close();
     }
     const QString init =
@@ -65,6 +74,16 @@ bool TestServer::start()
 {
     // One channel: the port line and the log, in the order written.
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    const rlim_t most = rlim_t(m_openFiles);
+    m_process.setChildProcessModifier([most] {
+        // Ends with the test program, however that ends.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (most > 0) {
+            // As a service without a raised limit would run: the server cannot go past it.
+            const rlimit limit{most, most};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
+    });
     m_process.start(QStringLiteral(PLATEWELL_SERVER_BIN), {QStringLiteral("--config"), m_ini});
     QDeadlineTimer deadline(kStartMs);
     QByteArray out;
@@ -127,4 +146,73 @@ QString TestServer::log()
     if (m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::CrashExit)
         return m_log + QStringLiteral("[the server crashed]\n");
     return m_log;
+}
+
+std::unique_ptr<QSslSocket> rawLink(quint16 port)
+{
+    auto socket = std::make_unique<QSslSocket>();
+    socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+    socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+    EXPECT_TRUE(socket->waitForEncrypted(5000)) << socket->errorString().toStdString();
+    return socket;
+}
+
+bool rawLogin(QSslSocket& socket, const TestServer& server)
+{
+    NetProtocol::Hello hello;
+    hello.user = NetProtocol::userName();
+    hello.password = server.password;
+    hello.database = QStringLiteral("QZD2011.kvb");
+    socket.write(NetProtocol::frame(hello));
+    const auto body = readBody(socket);
+    const auto greeting = body ? NetProtocol::readGreeting(*body) : std::nullopt;
+    return greeting && greeting->welcome;
+}
+
+std::optional<QByteArray> readBody(QSslSocket& socket)
+{
+    QByteArray buffer;
+    for (int i = 0; i < 50; ++i) {
+        buffer += socket.readAll();
+        bool tooLarge = false;
+        if (auto body = NetProtocol::takeFrame(buffer, NetProtocol::kDefaultMaxFrame, tooLarge))
+            return body;
+        if (!socket.waitForReadyRead(100) && socket.state() != QAbstractSocket::ConnectedState)
+            break;
+    }
+    return std::nullopt;
+}
+
+bool closedByServer(QSslSocket& socket, int withinMs)
+{
+    QDeadlineTimer deadline(withinMs);
+    while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired())
+        socket.waitForDisconnected(int(std::min<qint64>(100, deadline.remainingTime())));
+    return socket.state() != QAbstractSocket::ConnectedState;
+}
+
+AttackScene::AttackScene(TestServer::Options options) : server(options)
+{
+    if (!server.start())
+        return;
+    m_station = std::make_unique<Posting::Station>(server.client(), 1);
+    m_station->start();
+}
+
+AttackScene::~AttackScene() = default;
+
+void AttackScene::expectUnharmed()
+{
+    ASSERT_TRUE(m_station);
+    const QString failure = m_station->stop();
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString() << server.log().toStdString();
+    EXPECT_GT(m_station->committed(), 0);
+    EXPECT_TRUE(server.running()) << server.log().toStdString();
+    // Checked through the station's own connection: the attack may have locked its
+    // address out of new logins.
+    DbConnection& check = m_station->connection();
+    EXPECT_TRUE(m_station->allThere(check));
+    const auto integrity = check.select(QStringLiteral("PRAGMA integrity_check"));
+    ASSERT_TRUE(integrity) << check.errorMessage().toStdString();
+    EXPECT_EQ(integrity->text(0), QStringLiteral("ok"));
 }

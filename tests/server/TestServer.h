@@ -6,8 +6,14 @@
 #include "store/ServerClient.h"
 
 #include <QProcess>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
+
+namespace Posting {
+class Station;
+}
 
 class TestServer {
 public:
@@ -19,6 +25,11 @@ public:
         double loginDelay = 0.05;
         int lockoutFailures = 1000;
         double lockoutTime = 60;
+        double handshakeTimeout = 5;
+        int maxPending = 32;
+        int maxPendingPerAddress = 8;
+        // The server process's open-file limit (soft and hard); 0 leaves it as it is.
+        int openFiles = 0;
     };
 
     explicit TestServer(Options options);
@@ -38,11 +49,16 @@ public:
     // What the server has logged so far.
     QString log();
 
+    // Whether the server process is still running (it never ends by itself).
+    bool running() const { return m_process.state() == QProcess::Running; }
+    QString settingsPath() const { return m_ini; }
+
     QString fingerprint;
     quint16 port = 0;
     const QString password = QStringLiteral("district secret \u00e9");
 
 private:
+    int m_openFiles = 0;
     QTemporaryDir m_dir;
     QProcess m_process;
     QString m_log;
@@ -51,3 +67,30 @@ private:
 
 // Runs one step of the server program (--init, --set-password ...) and answers its output.
 QString runServerCommand(const QStringList& arguments, const QByteArray& input = {});
+
+// A TLS link of the test's own, to speak the protocol by hand.
+std::unique_ptr<QSslSocket> rawLink(quint16 port);
+// Logs a raw link in; true when the server welcomed it.
+bool rawLogin(QSslSocket& socket, const TestServer& server);
+// The next frame's body from a raw link, within five seconds.
+std::optional<QByteArray> readBody(QSslSocket& socket);
+// Whether the server closed a raw link within the time given.
+bool closedByServer(QSslSocket& socket, int withinMs = 5000);
+
+// The scene of an attack: a server, and a station posting throughout.
+class AttackScene {
+public:
+    explicit AttackScene(TestServer::Options options = {});
+    ~AttackScene();
+
+    // Whether the server came up and the station is posting.
+    bool started() const { return m_station != nullptr; }
+    // After the attack: the server still runs, and the station never failed and has all it
+    // was told was committed, and nothing more.
+    void expectUnharmed();
+
+    TestServer server;
+
+private:
+    std::unique_ptr<Posting::Station> m_station;
+};

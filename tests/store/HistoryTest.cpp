@@ -84,16 +84,42 @@ TEST_F(HistoryTest, CountsOfAnAccountInAMonth)
     EXPECT_EQ(store().HistGetCounts(QStringLiteral("7"), QStringLiteral("2022-0_"))->rowCount(), 0);
 }
 
-TEST_F(HistoryTest, FixHistoryChangesOnlyTheSeparators)
+TEST_F(HistoryTest, FixHistoryWritesPaddedDashedDates)
 {
-    addHistory(QStringLiteral("1"), QStringLiteral("L"), QStringLiteral("2011/09/06 12:00:00"),
+    addHistory(QStringLiteral("1"), QStringLiteral("L"), QStringLiteral("2011/9/6 12:00:00"),
                QStringLiteral("2011/9/5"));
     addHistory(QStringLiteral("2"), QStringLiteral("L"), QStringLiteral("2011-09-06 12:00:00"),
                QStringLiteral("2011-9-5"));
+    addHistory(QStringLiteral("3"), QStringLiteral("L"), QStringLiteral("2011/12/16 08:05:00"),
+               QStringLiteral("9/5/2011"));
     store().FixHistory();
     EXPECT_EQ(rows(QStringLiteral("SELECT MealDate, TransDate FROM History ORDER BY rowid")),
-              QStringList({"2011-9-5|2011-09-06 12:00:00", "2011-9-5|2011-09-06 12:00:00"}));
+              QStringList({"2011-09-05|2011-09-06 12:00:00", "2011-9-5|2011-09-06 12:00:00",
+                           "9-5-2011|2011-12-16 08:05:00"}));
     store().FixHistory(); // nothing left: no message
+}
+
+TEST_F(HistoryTest, FixHistoryChangesAllRowsOrNone)
+{
+    for (int i = 1; i <= 3; ++i)
+        addHistory(QString::number(i), QStringLiteral("L"),
+                   QStringLiteral("2011/9/%1 12:00:00").arg(i), QStringLiteral("2011/9/%1").arg(i));
+    exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON History WHEN OLD.HistoryID = 2 "
+                        "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END"));
+    const QStringList before = rows(kHistoryColumns);
+    prompts->onMessage();
+    store().FixHistory();
+    ASSERT_EQ(prompts->messages.size(), 1);
+    EXPECT_TRUE(
+        prompts->messages[0].startsWith(QStringLiteral("there is an error in :FixHistDate")))
+        << prompts->messages[0].toStdString();
+    EXPECT_TRUE(prompts->messages[0].contains(QStringLiteral("disk trouble")));
+    EXPECT_EQ(rows(kHistoryColumns), before);
+    exec(QStringLiteral("DROP TRIGGER refuse"));
+    store().FixHistory();
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM History WHERE TransDate LIKE '%/%'")),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(rows(QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
 }
 
 TEST_F(HistoryTest, PaymentDuplicateCheckLooksAtHistoryAndPendingRows)

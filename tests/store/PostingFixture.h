@@ -94,13 +94,14 @@ protected:
     }
 
     // The list's rows, cells 0..columns-1 joined by "|".
-    QStringList listed(int columns) const
+    QStringList listed(int columns) const { return listed(*list, columns); }
+    static QStringList listed(const ListControl& rows, int columns)
     {
         QStringList out;
-        for (int r = 0; r < list->rowCount(); ++r) {
+        for (int r = 0; r < rows.rowCount(); ++r) {
             QStringList cells;
             for (int c = 0; c < columns; ++c)
-                cells << list->cell(r, c);
+                cells << rows.cell(r, c);
             out << cells.join(QLatin1Char('|'));
         }
         return out;

@@ -78,6 +78,7 @@ const QStringList kNewFile = upper({
     "Summaries: Type Text, Date Text, FW Text, RW Text, PW Text, AW Text, Free Text, "
     "Reduced Text, R2 Text, Pay1 Text, Pay2 Text, Pay3 Text, Adult Text, CG Text, AG Text, "
     "Milk Text, Meals Text, Total Text, AlaCarte Text, Track Integer",
+    "index application_link_index on Application",
     "index history_historyid_index on History",
     "index history_transdate_index on History",
     "index studentidindex on Students",
@@ -228,6 +229,7 @@ TEST_F(UpgradeTest, OlderLayoutGainsMissingTablesAndColumns)
                      "Letters: ID Integer, Active Text, Subject Text, Letter Text",
                      "Students: ID integer, EnrollmentDate TEXT, BirthDate TEXT",
                      "Summaries: Type Text, adjust Text"}));
+    EXPECT_TRUE(got.contains(QStringLiteral("index application_link_index on Application")));
     // The engine numbers template IDs.
     ASSERT_TRUE(db->execute(QStringLiteral("INSERT INTO Letters (Subject) VALUES ('a')")));
     EXPECT_EQ(db->lastInsertRowId(), 1);

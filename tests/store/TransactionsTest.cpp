@@ -181,8 +181,13 @@ TEST_F(StoreTest, OneCallRunsOneStatement)
     EXPECT_FALSE(store().RBData->execute(QStringLiteral("DELETE FROM Meal; DROP TABLE Students")));
     EXPECT_TRUE(store().RBData->error());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name='Students'")), 1);
+    // Nor a tail that is not SQL at all: the first statement does not run either.
+    EXPECT_FALSE(
+        store().RBData->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('x'); not sql")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = 'x'")), 0);
     // A trailing semicolon or comment is still one statement.
     EXPECT_TRUE(store().RBData->execute(QStringLiteral("DELETE FROM Meal; -- all")));
+    EXPECT_TRUE(store().RBData->execute(QStringLiteral("DELETE FROM Meal; /* all */ ;")));
 }
 
 TEST_F(StoreTest, VacuumReportsItsFailure)

@@ -1,0 +1,296 @@
+// The database server against a local data file: stations commit small transactions (BEGIN,
+// INSERT, UPDATE, COMMIT) through platewell-server on 127.0.0.1, beside the same work on a
+// local SQLite file in WAL mode with synchronous=FULL, measured in the same run. The server is
+// set up as its documentation says: --init, --set-password, --create, then started.
+//
+// A commit waits for the disk, whose sync time swings with whatever else the machine does, so
+// the two are measured in short alternating slices and compared slice by slice.
+
+#include "store/NetProtocol.h"
+#include "store/ServerClient.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <csignal>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <sys/prctl.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kStations = 7;
+constexpr int kSliceMs = 250;
+constexpr int kSlices = 12;
+const QString kPassword = QStringLiteral("bench secret");
+
+// What one transaction does, as the register's posting does it: a history row and the
+// account's balance.
+const QString kBegin = QStringLiteral("BEGIN");
+const QString kInsert = QStringLiteral("INSERT INTO History (Amount, HistoryID, Trans, "
+                                       "TransNumber) VALUES ('-2.50', ?, 'L', ?)");
+const QString kUpdate = QStringLiteral("UPDATE Students SET Balance = Balance - 2.5 WHERE ID = ?");
+const QString kCommit = QStringLiteral("COMMIT");
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+QString runStep(const QStringList& arguments, const QByteArray& input = {})
+{
+    QProcess step;
+    step.start(QStringLiteral(PLATEWELL_SERVER_BIN), arguments);
+    step.write(input);
+    step.closeWriteChannel();
+    if (!step.waitForFinished(20000) || step.exitCode() != 0)
+        throw std::runtime_error(
+            "server step failed: " + arguments.join(QLatin1Char(' ')).toStdString() + ": " +
+            step.readAllStandardError().toStdString());
+    return QString::fromUtf8(step.readAllStandardOutput());
+}
+
+struct Server {
+    QTemporaryDir dir;
+    QProcess process;
+    QString fingerprint;
+    quint16 port = 0;
+
+    Server()
+    {
+        const QString ini = dir.filePath(QStringLiteral("platewell-server.ini"));
+        QFile file(ini);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write("[Server]\nListen=127.0.0.1\nPort=0\n") < 0)
+            throw std::runtime_error("cannot write the server settings");
+        file.close();
+        const QStringList config{QStringLiteral("--config"), ini};
+        static const QRegularExpression hex(QStringLiteral("([0-9A-F]{2}(:[0-9A-F]{2}){31})"));
+        fingerprint =
+            hex.match(runStep(config + QStringList{QStringLiteral("--init")})).captured(1);
+        runStep(config + QStringList{QStringLiteral("--set-password")}, kPassword.toUtf8() + "\n");
+        runStep(config + QStringList{QStringLiteral("--create"), QStringLiteral("QZD2011.kvb")});
+        addStudents(dir.filePath(QStringLiteral("data/QZD2011.kvb")));
+
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Ends with the benchmark, however that ends.
+        process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        process.start(QStringLiteral(PLATEWELL_SERVER_BIN), config);
+        static const QRegularExpression listening(QStringLiteral("port (\\d+)"));
+        QByteArray out;
+        const QDeadlineTimer deadline(20000);
+        while (port == 0 && !deadline.hasExpired() && process.state() != QProcess::NotRunning) {
+            process.waitForReadyRead(100);
+            out += process.readAllStandardOutput();
+            port = quint16(listening.match(QString::fromUtf8(out)).captured(1).toUInt());
+        }
+        if (port == 0)
+            throw std::runtime_error("the server did not start");
+    }
+    ~Server()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+
+    std::unique_ptr<ServerClient> client(int station) const
+    {
+        auto c = std::make_unique<ServerClient>();
+        c->host = QStringLiteral("127.0.0.1");
+        c->port = port;
+        c->database = QStringLiteral("QZD2011.kvb");
+        c->user = NetProtocol::userName();
+        c->password = kPassword;
+        c->fingerprint = fingerprint;
+        c->station = QStringLiteral("bench %1").arg(station);
+        if (!c->connect())
+            throw std::runtime_error(c->errorMessage().toStdString());
+        return c;
+    }
+
+    // One account per station.
+    static void addStudents(const QString& path)
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &db);
+        for (int id = 1; id <= kStations; ++id) {
+            const std::string sql = "INSERT INTO Students (ID, First, Last, Balance, Status) "
+                                    "VALUES (" +
+                                    std::to_string(id) + ", 'First', 'Last', 100, 'P')";
+            sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(db);
+    }
+};
+
+Server& server()
+{
+    static Server s;
+    return s;
+}
+
+// The stations' connections, made once: logging in takes a deliberately slow password
+// check, which has no place in the measured runs.
+ServerClient& station(int number)
+{
+    static std::vector<std::unique_ptr<ServerClient>> clients = [] {
+        std::vector<std::unique_ptr<ServerClient>> made;
+        for (int s = 1; s <= kStations; ++s)
+            made.push_back(server().client(s));
+        return made;
+    }();
+    return *clients.at(size_t(number - 1));
+}
+
+// The same transactions on a local file, with prepared statements.
+class LocalFile {
+public:
+    LocalFile()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("QZD2011.kvb"));
+        QFile::copy(server().dir.filePath(QStringLiteral("data/QZD2011.kvb")), path);
+        sqlite3_open(path.toUtf8().constData(), &m_db);
+        sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        const QString texts[4] = {kBegin, kInsert, kUpdate, kCommit};
+        for (int i = 0; i < 4; ++i)
+            sqlite3_prepare_v2(m_db, texts[i].toUtf8().constData(), -1, &m_statements[i], nullptr);
+    }
+    ~LocalFile()
+    {
+        for (sqlite3_stmt* s : m_statements)
+            sqlite3_finalize(s);
+        sqlite3_close(m_db);
+    }
+
+    // Transactions committed within the time.
+    qint64 runFor(int ms)
+    {
+        qint64 done = 0;
+        for (const QDeadlineTimer deadline(ms); !deadline.hasExpired(); ++done) {
+            ++m_number;
+            sqlite3_bind_int64(m_statements[1], 1, 1);
+            sqlite3_bind_int64(m_statements[1], 2, m_number);
+            sqlite3_bind_int64(m_statements[2], 1, 1);
+            for (sqlite3_stmt* s : m_statements) {
+                if (sqlite3_step(s) != SQLITE_DONE)
+                    throw std::runtime_error(sqlite3_errmsg(m_db));
+                sqlite3_reset(s);
+            }
+        }
+        return done;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_statements[4] = {};
+    sqlite3_int64 m_number = 0;
+};
+
+// Transactions the stations committed within the time, each on a thread of its own.
+qint64 stationsFor(int stations, int ms)
+{
+    static std::atomic<qint64> next{0};
+    std::atomic<qint64> done{0};
+    std::atomic<bool> failed{false};
+    const QDeadlineTimer deadline(ms);
+    std::vector<std::thread> threads;
+    for (int s = 1; s <= stations; ++s) {
+        threads.emplace_back([&, s] {
+            ServerClient& c = station(s);
+            while (!deadline.hasExpired() && !failed) {
+                const qint64 entry = ++next;
+                if (!(c.execute(kBegin) && c.execute(kInsert, {s, entry}) &&
+                      c.execute(kUpdate, {s}) && c.execute(kCommit))) {
+                    std::fprintf(stderr, "station %d: %s\n", s, qPrintable(c.errorMessage()));
+                    failed = true;
+                }
+                ++done;
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    if (failed)
+        throw std::runtime_error("a station failed");
+    return done;
+}
+
+// Stations through the server against one connection to a local file, slice by slice.
+void BM_ServerAgainstLocalFile(benchmark::State& state)
+{
+    const int stations = int(state.range(0));
+    LocalFile local;
+    std::vector<double> shares;
+    qint64 serverDone = 0;
+    qint64 localDone = 0;
+    for (auto _ : state) {
+        for (int slice = 0; slice < kSlices; ++slice) {
+            const qint64 l = local.runFor(kSliceMs);
+            const qint64 s = stationsFor(stations, kSliceMs);
+            localDone += l;
+            serverDone += s;
+            shares.push_back(double(s) / double(std::max<qint64>(1, l)));
+        }
+    }
+    const double seconds = double(kSlices * kSliceMs) / 1000.0;
+    state.counters["server tx/s"] = double(serverDone) / seconds;
+    state.counters["local tx/s"] = double(localDone) / seconds;
+    state.counters["share"] = median(shares);
+    std::printf("%d station(s): %.0f transactions/s through the server, %.0f on the local file; "
+                "median share per slice %.2f\n",
+                stations, double(serverDone) / seconds, double(localDone) / seconds,
+                median(shares));
+}
+BENCHMARK(BM_ServerAgainstLocalFile)
+    ->Arg(1)
+    ->Arg(kStations)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// One statement that touches no table: the round trip alone.
+void BM_ServerRoundTrip(benchmark::State& state)
+{
+    ServerClient& c = station(1);
+    for (auto _ : state) {
+        if (!c.execute(QStringLiteral("SELECT 1"))) {
+            state.SkipWithError(c.errorMessage().toStdString().c_str());
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ServerRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    try {
+        station(1);
+        benchmark::RunSpecifiedBenchmarks();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,149 @@
+#include "mail/MailMessage.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+namespace {
+// SMTP allows 998 octets a line; a body with longer lines, or with characters beyond ASCII,
+// goes quoted-printable.
+constexpr qsizetype kLongestLine = 998;
+
+bool isAscii(const QByteArray& bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) > 127)
+            return false;
+    }
+    return true;
+}
+
+// The lines of the body, without their ends.
+QList<QByteArray> bodyLines(const QString& body)
+{
+    QString text = body;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList split = text.split(QLatin1Char('\n'));
+    // A body that ends its last line has no further, empty line.
+    if (split.size() > 1 && split.last().isEmpty())
+        split.removeLast();
+    QList<QByteArray> lines;
+    for (const QString& line : std::as_const(split))
+        lines << line.toUtf8();
+    return lines;
+}
+
+// One line in quoted-printable, broken into soft lines of at most 76 characters.
+QByteArray quotedPrintable(const QByteArray& line)
+{
+    QByteArray out;
+    int column = 0;
+    const auto put = [&](const QByteArray& piece) {
+        if (column + piece.size() > 75) {
+            out += "=\r\n";
+            column = 0;
+        }
+        out += piece;
+        column += int(piece.size());
+    };
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        const bool last = i == line.size() - 1;
+        // Blanks at the end of a line would be lost in transit.
+        const bool plain =
+            c != '=' && ((c >= 33 && c <= 126) || ((c == ' ' || c == '\t') && !last));
+        if (plain)
+            put(QByteArray(1, char(c)));
+        else
+            put(QByteArray("=") + QByteArray::number(c, 16).toUpper().rightJustified(2, '0'));
+    }
+    return out;
+}
+
+// A header value: as it is when it is short ASCII, else as UTF-8 encoded words.
+QByteArray headerValue(const QString& text, int nameLength)
+{
+    const QByteArray utf8 = text.toUtf8();
+    if (isAscii(utf8) && utf8.size() + nameLength < 78)
+        return utf8;
+    QByteArray out;
+    QString chunk;
+    const auto flush = [&] {
+        if (chunk.isEmpty())
+            return;
+        if (!out.isEmpty())
+            out += "\r\n ";
+        out += "=?UTF-8?B?" + chunk.toUtf8().toBase64() + "?=";
+        chunk.clear();
+    };
+    // Whole characters per word, at most 45 bytes each (60 in Base64).
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QString next = text.at(i);
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size())
+            next += text.at(++i);
+        if ((chunk + next).toUtf8().size() > 45)
+            flush();
+        chunk += next;
+    }
+    flush();
+    return out;
+}
+
+QByteArray messageId(const QString& from)
+{
+    const QString domain = from.section(QLatin1Char('@'), 1);
+    const QByteArray unique = QByteArray::number(QRandomGenerator::system()->generate64(), 36) +
+                              '.' + QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 36);
+    return "<" + unique + "@" + (domain.isEmpty() ? QByteArray("localhost") : domain.toUtf8()) +
+           ">";
+}
+} // namespace
+
+bool MailMessage::isAddress(const QString& text)
+{
+    // A dot-atom local part and a domain of at least two labels: what a school office types.
+    static const QRegularExpression address(QStringLiteral(
+        R"(^[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+(\.[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+)*)"
+        R"(@[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)+$)"));
+    return text.size() <= 254 && address.match(text).hasMatch();
+}
+
+QString MailMessage::headerText(const QString& text)
+{
+    QString clean;
+    clean.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() != QChar::Other_Control && c != QChar::LineSeparator &&
+            c != QChar::ParagraphSeparator)
+            clean += c;
+    }
+    return clean;
+}
+
+QByteArray MailMessage::wire(const QDateTime& date) const
+{
+    const QList<QByteArray> lines = bodyLines(body);
+    bool plain = true;
+    for (const QByteArray& line : lines)
+        plain = plain && isAscii(line) && line.size() <= kLongestLine;
+
+    QByteArray out;
+    const auto header = [&out](const char* name, const QByteArray& value) {
+        out += QByteArray(name) + ": " + value + "\r\n";
+    };
+    header("Date", date.toString(Qt::RFC2822Date).toLatin1());
+    header("From", headerText(from).toUtf8());
+    QStringList recipients;
+    for (const QString& address : to)
+        recipients << headerText(address);
+    header("To", recipients.join(QStringLiteral(",\r\n ")).toUtf8());
+    header("Subject", headerValue(headerText(subject), 9));
+    header("Message-ID", messageId(headerText(from)));
+    header("MIME-Version", "1.0");
+    header("Content-Type", "text/plain; charset=UTF-8");
+    header("Content-Transfer-Encoding", plain ? "7bit" : "quoted-printable");
+    out += "\r\n";
+    for (const QByteArray& line : lines)
+        out += (plain ? line : quotedPrintable(line)) + "\r\n";
+    return out;
+}

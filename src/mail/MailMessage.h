@@ -1,0 +1,26 @@
+#pragma once
+
+// One plain-text e-mail as the program sends it: sender, recipients, subject and body, and
+// its form on the wire (UTF-8, every line ending in CR LF). Header texts never carry line
+// breaks or other control characters, so nothing typed or stored can add a header.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+struct MailMessage {
+    QString from;
+    QStringList to;
+    QString subject;
+    // Lines may end in CR, LF or CR LF; all leave as CR LF.
+    QString body;
+
+    // Whether the text is one plain address, local part "@" domain, with nothing around it.
+    static bool isAddress(const QString& text);
+    // The text with every control character (CR and LF among them) taken out.
+    static QString headerText(const QString& text);
+
+    // Headers and body as they go to the server, dated `date`.
+    QByteArray wire(const QDateTime& date) const;
+};

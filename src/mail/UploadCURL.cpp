@@ -1,0 +1,346 @@
+#include "mail/UploadCURL.h"
+
+#include "common/Dates.h"
+#include "common/Money.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <cstring>
+#include <curl/curl.h>
+#include <map>
+
+namespace {
+constexpr qint64 kImplicitTlsPort = 465;
+
+void initCurlOnce()
+{
+    static const bool done = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    Q_UNUSED(done);
+}
+} // namespace
+
+qint64 SmtpAccount::portFor(bool secure, const QString& portSetting)
+{
+    const double setting = Money::readNumber(portSetting);
+    if (setting > 25 && setting < 65536)
+        return qint64(setting);
+    return secure ? kImplicitTlsPort : 25;
+}
+
+SmtpAccount SmtpAccount::fromSettings(const QString& server, bool secure,
+                                      const QString& portSetting, const QString& userName,
+                                      const QString& password)
+{
+    SmtpAccount account;
+    account.server = server;
+    account.port = portFor(secure, portSetting);
+    if (account.port == kImplicitTlsPort)
+        account.security = Security::ImplicitTls;
+    else if (secure || !userName.isEmpty())
+        account.security = Security::StartTls;
+    account.userName = userName;
+    account.password = password;
+    return account;
+}
+
+QString SmtpAccount::url() const
+{
+    QUrl address;
+    address.setScheme(security == Security::ImplicitTls ? QStringLiteral("smtps")
+                                                        : QStringLiteral("smtp"));
+    address.setHost(server.trimmed(), QUrl::StrictMode);
+    address.setPort(int(port));
+    if (!address.isValid() || address.host().isEmpty() || port <= 0 || port > 65535)
+        return {};
+    return address.toString(QUrl::FullyEncoded);
+}
+
+// One running send: libcurl's handles, the message bytes and the socket watches.
+struct UploadCURL::Transfer {
+    explicit Transfer(UploadCURL* owner) : owner(owner), timer(new QTimer(owner))
+    {
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, owner, &UploadCURL::timeout);
+    }
+
+    ~Transfer()
+    {
+        if (multi && easy)
+            curl_multi_remove_handle(multi, easy);
+        if (easy)
+            curl_easy_cleanup(easy);
+        if (multi)
+            curl_multi_cleanup(multi);
+        curl_slist_free_all(recipients);
+        for (auto& [socket, watch] : watches)
+            drop(watch);
+        timer->stop();
+        timer->deleteLater();
+        // The password leaves memory with the transfer.
+        password.fill('\0');
+    }
+
+    struct Watch {
+        QPointer<QSocketNotifier> read;
+        QPointer<QSocketNotifier> write;
+    };
+
+    // A notifier may be the one whose signal is running: it is switched off, then deleted.
+    static void drop(Watch& watch)
+    {
+        for (QSocketNotifier* notifier : {watch.read.data(), watch.write.data()}) {
+            if (notifier) {
+                notifier->setEnabled(false);
+                notifier->deleteLater();
+            }
+        }
+        watch = {};
+    }
+
+    QSocketNotifier* notifier(curl_socket_t socket, QSocketNotifier::Type type)
+    {
+        auto* made = new QSocketNotifier(qintptr(socket), type, owner);
+        const int direction = type == QSocketNotifier::Read ? CURL_CSELECT_IN : CURL_CSELECT_OUT;
+        UploadCURL* sender = owner;
+        QObject::connect(made, &QSocketNotifier::activated, sender, [sender, socket, direction] {
+            sender->socketReady(qintptr(socket), direction);
+        });
+        return made;
+    }
+
+    // libcurl says which sockets to watch for what.
+    static int onSocket(CURL*, curl_socket_t socket, int what, void* data, void*)
+    {
+        auto* self = static_cast<Transfer*>(data);
+        Watch& watch = self->watches[socket];
+        if (what == CURL_POLL_REMOVE) {
+            drop(watch);
+            self->watches.erase(socket);
+            return 0;
+        }
+        const bool read = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
+        const bool write = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
+        if (read && !watch.read)
+            watch.read = self->notifier(socket, QSocketNotifier::Read);
+        if (write && !watch.write)
+            watch.write = self->notifier(socket, QSocketNotifier::Write);
+        if (watch.read)
+            watch.read->setEnabled(read);
+        if (watch.write)
+            watch.write->setEnabled(write);
+        return 0;
+    }
+
+    static int onTimer(CURLM*, long milliseconds, void* data)
+    {
+        auto* self = static_cast<Transfer*>(data);
+        if (milliseconds < 0)
+            self->timer->stop();
+        else
+            self->timer->start(int(std::min<long>(milliseconds, 24L * 3600 * 1000)));
+        return 0;
+    }
+
+    static size_t onRead(char* buffer, size_t size, size_t count, void* data)
+    {
+        auto* self = static_cast<Transfer*>(data);
+        const qsizetype left = self->payload.size() - self->offset;
+        const qsizetype chunk = std::min<qsizetype>(left, qsizetype(size * count));
+        std::memcpy(buffer, self->payload.constData() + self->offset, size_t(chunk));
+        self->offset += chunk;
+        return size_t(chunk);
+    }
+
+    // Only the server's replies are looked at, and only the latest refusal is kept, in memory
+    // (libcurl's QUIT after it gets its own reply).
+    static int onDebug(CURL*, curl_infotype type, char* text, size_t size, void* data)
+    {
+        if (type != CURLINFO_HEADER_IN)
+            return 0;
+        auto* self = static_cast<Transfer*>(data);
+        const QString lines = QString::fromUtf8(text, qsizetype(size));
+        for (QString line : lines.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+            line.remove(QLatin1Char('\n'));
+            if (self->replyComplete)
+                self->reply.clear();
+            self->reply << line;
+            // "250-" goes on to a further line; "250 " ends the reply.
+            self->replyComplete = line.size() < 4 || line.at(3) != QLatin1Char('-');
+            if (self->replyComplete && line.left(3).toInt() >= 400)
+                self->refusal = self->reply;
+        }
+        return 0;
+    }
+
+    UploadCURL* owner;
+    QTimer* timer;
+    CURLM* multi = nullptr;
+    CURL* easy = nullptr;
+    curl_slist* recipients = nullptr;
+    QByteArray url, from, user, password, caFile;
+    QByteArray payload;
+    qsizetype offset = 0;
+    QStringList reply;
+    bool replyComplete = true;
+    QStringList refusal;
+    std::map<curl_socket_t, Watch> watches;
+};
+
+UploadCURL::UploadCURL(QObject* parent) : QObject(parent) {}
+
+UploadCURL::~UploadCURL() = default;
+
+bool UploadCURL::busy() const
+{
+    return m_transfer != nullptr;
+}
+
+UploadCURL* UploadCURL::sendAlone(const SmtpAccount& account, const MailMessage& message)
+{
+    auto* sender = new UploadCURL(QCoreApplication::instance());
+    connect(sender, &UploadCURL::finished, sender, &QObject::deleteLater);
+    sender->send(account, message);
+    return sender;
+}
+
+bool UploadCURL::send(const SmtpAccount& account, const MailMessage& message)
+{
+    if (m_transfer)
+        return false;
+    initCurlOnce();
+    m_transfer = std::make_unique<Transfer>(this);
+    Transfer& t = *m_transfer;
+
+    // What the program would put on the command lines is checked first: only plain
+    // addresses and a host name go to the server.
+    bool addressesValid = MailMessage::isAddress(message.from) && !message.to.isEmpty();
+    for (const QString& to : message.to)
+        addressesValid = addressesValid && MailMessage::isAddress(to);
+    t.url = account.url().toUtf8();
+    if (!addressesValid || t.url.isEmpty()) {
+        const int code = t.url.isEmpty() ? CURLE_URL_MALFORMAT : CURLE_BAD_FUNCTION_ARGUMENT;
+        QMetaObject::invokeMethod(
+            this, [this, code] { finish(code); }, Qt::QueuedConnection);
+        return true;
+    }
+    t.from = ('<' + message.from + '>').toUtf8();
+    for (const QString& to : message.to)
+        t.recipients = curl_slist_append(t.recipients, ('<' + to + '>').toUtf8().constData());
+    t.payload = message.wire(Dates::now());
+    t.user = account.userName.toUtf8();
+    t.password = account.password.toUtf8();
+    t.caFile = account.caFile.toUtf8();
+    // No login where the connection may stay plain.
+    const bool login =
+        !account.userName.isEmpty() && account.security != SmtpAccount::Security::StartTlsIfOffered;
+
+    t.easy = curl_easy_init();
+    t.multi = curl_multi_init();
+    if (!t.easy || !t.multi) {
+        QMetaObject::invokeMethod(
+            this, [this] { finish(CURLE_FAILED_INIT); }, Qt::QueuedConnection);
+        return true;
+    }
+    CURL* e = t.easy;
+    curl_easy_setopt(e, CURLOPT_URL, t.url.constData());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // Where STARTTLS is required, a server without it ends the send before anything secret
+    // is sent.
+    curl_easy_setopt(e, CURLOPT_USE_SSL,
+                     long(account.security == SmtpAccount::Security::StartTlsIfOffered
+                              ? CURLUSESSL_TRY
+                              : CURLUSESSL_ALL));
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!t.caFile.isEmpty())
+        curl_easy_setopt(e, CURLOPT_CAINFO, t.caFile.constData());
+    if (login) {
+        curl_easy_setopt(e, CURLOPT_USERNAME, t.user.constData());
+        curl_easy_setopt(e, CURLOPT_PASSWORD, t.password.constData());
+    }
+    if (account.connectTimeout > 0)
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, long(account.connectTimeout));
+    curl_easy_setopt(e, CURLOPT_MAIL_FROM, t.from.constData());
+    curl_easy_setopt(e, CURLOPT_MAIL_RCPT, t.recipients);
+    curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(t.payload.size()));
+    curl_easy_setopt(e, CURLOPT_READFUNCTION, &Transfer::onRead);
+    curl_easy_setopt(e, CURLOPT_READDATA, &t);
+    // The debug hook replaces libcurl's own output: nothing is printed or written.
+    curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Transfer::onDebug);
+    curl_easy_setopt(e, CURLOPT_DEBUGDATA, &t);
+
+    curl_multi_setopt(t.multi, CURLMOPT_SOCKETFUNCTION, &Transfer::onSocket);
+    curl_multi_setopt(t.multi, CURLMOPT_SOCKETDATA, &t);
+    curl_multi_setopt(t.multi, CURLMOPT_TIMERFUNCTION, &Transfer::onTimer);
+    curl_multi_setopt(t.multi, CURLMOPT_TIMERDATA, &t);
+    // Adding the handle sets the timer; the transfer starts from the event loop. (libcurl
+    // waits for the server's answer to the end of the message inside that one step, so the
+    // loop pauses for that answer.)
+    if (curl_multi_add_handle(t.multi, t.easy) != CURLM_OK) {
+        QMetaObject::invokeMethod(
+            this, [this] { finish(CURLE_FAILED_INIT); }, Qt::QueuedConnection);
+    }
+    return true;
+}
+
+void UploadCURL::socketReady(qintptr socket, int direction)
+{
+    if (!m_transfer)
+        return;
+    int running = 0;
+    curl_multi_socket_action(m_transfer->multi, curl_socket_t(socket), direction, &running);
+    checkDone();
+}
+
+void UploadCURL::timeout()
+{
+    if (!m_transfer)
+        return;
+    int running = 0;
+    curl_multi_socket_action(m_transfer->multi, CURL_SOCKET_TIMEOUT, 0, &running);
+    checkDone();
+}
+
+void UploadCURL::checkDone()
+{
+    if (!m_transfer)
+        return;
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(m_transfer->multi, &queued)) {
+        if (message->msg == CURLMSG_DONE) {
+            finish(message->data.result);
+            return;
+        }
+    }
+}
+
+void UploadCURL::finish(int result)
+{
+    if (!m_transfer)
+        return;
+    long code = 0;
+    if (m_transfer->easy)
+        curl_easy_getinfo(m_transfer->easy, CURLINFO_RESPONSE_CODE, &code);
+    const QString reply = m_transfer->refusal.join(QLatin1Char('\r'));
+    m_transfer.reset();
+
+    // A reply of 400 or more that ended the send is the server refusing the message; a
+    // refused login or STARTTLS is a failure of the connection like any other.
+    const QPointer<UploadCURL> self(this);
+    if (result == CURLE_OK)
+        emit sent();
+    else if (code >= 400 && !reply.isEmpty() && result != CURLE_LOGIN_DENIED &&
+             result != CURLE_USE_SSL_FAILED)
+        emit refused(code, reply);
+    else
+        emit failed(result);
+    if (self)
+        emit finished();
+}

@@ -1,0 +1,496 @@
+// Meal-benefit application entries: the record exchange with App's current application
+// record, the student's status from the latest entry, the copy to a sibling, the questions
+// about one student's entries, and the reset of expired free and reduced statuses.
+
+#include "store/KVB.h"
+
+#include "app/App.h"
+#include "common/Dates.h"
+#include "common/Prompt.h"
+#include "common/QZM.h"
+#include "common/SortableListbox.h"
+#include "store/Records.h"
+#include "store/StoreTransaction.h"
+
+#include <QDateTime>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QTreeWidget>
+#include <algorithm>
+
+namespace {
+
+struct ApplicationColumn {
+    const char* name;
+    QString App::*property;
+};
+
+// The current application record in the order the operations read and write it.
+const ApplicationColumn kApplicationColumns[] = {
+    {"ApplicationDate", &App::ApplicationDate},     {"ApplicationMethod", &App::ApplicationMethod},
+    {"ApplicationLink", &App::ApplicationLink},     {"ApplicationNotes", &App::ApplicationNotes},
+    {"ApplicationStatus", &App::ApplicationStatus}, {"ApplicationNumber", &App::ApplicationNumber},
+    {"ApplicationYear", &App::ApplicationYear},
+};
+
+QString columnName(const ApplicationColumn& c)
+{
+    return QString::fromLatin1(c.name);
+}
+
+bool hasEveryColumn(const RecordSet& rows)
+{
+    return std::all_of(
+        std::begin(kApplicationColumns), std::end(kApplicationColumns),
+        [&](const ApplicationColumn& c) { return rows.columnIndex(columnName(c)) >= 0; });
+}
+
+// A row handle or an account number names a row only when it is a whole number.
+std::optional<qint64> wholeNumber(const QString& text)
+{
+    if (!Records::isWholeNumber(text))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+QString reportTo(const QString& what)
+{
+    return QStringLiteral("Error happened in ") + what +
+           QStringLiteral(". Please report exactly what was going on when this error occured to "
+                          "Ostrel:  ") +
+           App().Installation.supportPhone;
+}
+
+// The latest of the student's entries comes first.
+const QString kLatestFirst = QStringLiteral(" ORDER BY ApplicationDate DESC, rowid DESC LIMIT 1");
+const QString kOldestFirst = QStringLiteral(" ORDER BY ApplicationDate, rowid");
+
+const QString kSiblingNotUpdated = QStringLiteral("Sibling not updated");
+
+QString currentSchoolYear()
+{
+    return Dates::schoolYear(Dates::today());
+}
+
+// The status code a reset list selects: "Free", "Reduced", "Reduced 2", else empty.
+QString statusCode(const QString& statusText)
+{
+    if (statusText.compare(QLatin1String("Free"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("F");
+    if (statusText.compare(QLatin1String("Reduced"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("R");
+    if (statusText.compare(QLatin1String("Reduced 2"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("R2");
+    return QString();
+}
+
+// An entry's date as a day: year, month and day joined by "-" (one or two digits each).
+QDate entryDay(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*(\\d{4})-(\\d{1,2})-(\\d{1,2})"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return {};
+    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+}
+
+// The latest of a student's entries, of every school year or of the current one.
+struct Latest {
+    bool read = false;  // false: the query failed
+    bool found = false; // the student has such an entry
+    QString value;      // the column asked for, of that entry
+};
+
+Latest latestEntry(KVB& store, const char* column, const QString& studentID, bool thisYear)
+{
+    QString sql = QStringLiteral("SELECT ") + QLatin1String(column) +
+                  QStringLiteral(" FROM Application WHERE ApplicationLink = ?");
+    QVariantList params{studentID};
+    if (thisYear) {
+        sql += QStringLiteral(" AND ApplicationYear = ?");
+        params << currentSchoolYear();
+    }
+    const auto rows = store.isOpen() ? store.RBData->select(sql + kLatestFirst, params) : nullptr;
+    Latest latest;
+    latest.read = rows != nullptr;
+    latest.found = rows && rows->rowCount() > 0;
+    if (latest.found)
+        latest.value = rows->text(0);
+    return latest;
+}
+
+// A student's entries, oldest first, of the columns asked for and the further condition; the
+// check "Display Applications" 1 runs first. Null, after a beep, when they cannot be read.
+std::unique_ptr<RecordSet> entriesOf(KVB& store, const QString& columns, const QString& studentID,
+                                     const QString& condition = QString(),
+                                     const QVariantList& values = {})
+{
+    store.CheckError(QStringLiteral("Display Applications"), 1);
+    auto rows = store.isOpen() ? store.RBData->select(QStringLiteral("SELECT ") + columns +
+                                                          QStringLiteral(" FROM Application WHERE "
+                                                                         "ApplicationLink = ?") +
+                                                          condition + kOldestFirst,
+                                                      QVariantList{studentID} + values)
+                               : nullptr;
+    if (!rows)
+        Prompt::beep();
+    return rows;
+}
+
+} // namespace
+
+// ---- Entries --------------------------------------------------------------------------------
+
+std::unique_ptr<RecordSet> KVB::readApplication(const QString& handle, const QString& failure,
+                                                const QString& location, qint64 step)
+{
+    if (!isOpen()) {
+        Records::endRun(failure);
+        return nullptr;
+    }
+    const std::optional<qint64> rowid = wholeNumber(handle);
+    if (!rowid)
+        return std::make_unique<RecordSet>();
+    auto rows = RBData->select(QStringLiteral("SELECT rowid, * FROM Application WHERE rowid = ?"),
+                               {*rowid});
+    if (step > 0)
+        CheckError(location, step);
+    if (!rows || !hasEveryColumn(*rows)) {
+        Records::endRun(failure);
+        return nullptr;
+    }
+    return rows;
+}
+
+bool KVB::ApplicationGetRecord(const QString& handle)
+{
+    ServerConnectCheck();
+    const auto rows =
+        readApplication(handle, reportTo(QStringLiteral("getting an application record")));
+    if (!rows)
+        return false;
+    const bool found = rows->rowCount() > 0;
+    if (found) {
+        class App& app = App();
+        for (const ApplicationColumn& c : kApplicationColumns)
+            app.*c.property = rows->text(columnName(c));
+    } else {
+        Prompt::beep();
+    }
+    CheckError(QStringLiteral("GetApplicationRecord"), 7);
+    CheckError(QStringLiteral("GetApplicationRecord"), 99);
+    return found;
+}
+
+bool KVB::ApplicationSaveRecord(const QString& handle)
+{
+    ServerConnectCheck();
+    const QString location = QStringLiteral("SaveOpenApplication");
+    const auto rows =
+        readApplication(handle, reportTo(QStringLiteral("SaveOpenApplicatoin")), location, 1);
+    if (!rows)
+        return false;
+    // An entry that is gone (another station deleted it) is not made again by a save.
+    if (rows->rowCount() == 0) {
+        Prompt::message(QStringLiteral("The application entry was not saved: it is no longer in "
+                                       "the data file."),
+                        Prompt::Icon::Caution);
+        return false;
+    }
+    class App& app = App();
+    QStringList sets;
+    QVariantList values;
+    for (const ApplicationColumn& c : kApplicationColumns) {
+        sets << columnName(c) + QStringLiteral(" = ?");
+        values << Code::CleanStr(app.*c.property);
+    }
+    values << rows->field(0);
+    const bool written =
+        RBData->execute(QStringLiteral("UPDATE Application SET ") +
+                            sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?"),
+                        values);
+    CheckError(location, 4);
+    CheckError(location, 5);
+    CheckError(location, 99);
+    return written;
+}
+
+bool KVB::ApplicationAddRecord()
+{
+    ServerConnectCheck();
+    const QString location = QStringLiteral("addApplicationRdb");
+    CheckError(location, 0);
+    class App& app = App();
+    DbConnection::Values values;
+    for (const ApplicationColumn& c : kApplicationColumns)
+        values.emplace_back(columnName(c), app.*c.property);
+    CheckError(location, 40);
+    if (!isOpen())
+        return false;
+    if (!RBData->insertRecord(QStringLiteral("Application"), values)) {
+        showEngineMessage();
+        return false;
+    }
+    return true;
+}
+
+bool KVB::ApplicationDeleteRecord(const QString& handle)
+{
+    ServerConnectCheck();
+    if (!isOpen())
+        return false;
+    const std::optional<qint64> rowid = wholeNumber(handle);
+    if (!rowid)
+        return true; // names no entry, so none is left to delete
+    return RBData->execute(QStringLiteral("DELETE FROM Application WHERE rowid = ?"), {*rowid});
+}
+
+void KVB::ApplicationDisplay(const QString& studentID, QTreeWidget* list)
+{
+    ServerConnectCheck();
+    if (!list)
+        return;
+    list->clear();
+    const auto rows = entriesOf(*this,
+                                QStringLiteral("rowid, ApplicationDate, ApplicationStatus, "
+                                               "ApplicationMethod, ApplicationNumber"),
+                                studentID);
+    if (!rows)
+        return;
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        const int row = Records::addRow(list, rows->text(1));
+        for (int column = 1; column <= 3; ++column)
+            Records::setCell(list, row, column, rows->text(column + 1));
+        list->topLevelItem(row)->setData(0, Qt::UserRole, rows->text(0));
+    }
+    if (list->topLevelItemCount() > 0)
+        list->setCurrentItem(list->topLevelItem(0));
+}
+
+// ---- The student's status and the copy to a sibling -------------------------------------------
+
+std::optional<QString> KVB::storedStatus(const QString& studentID)
+{
+    const auto rows =
+        isOpen() ? RBData->select(QStringLiteral("SELECT Status FROM Students WHERE ID = ?"),
+                                  {studentID})
+                 : nullptr;
+    if (!rows)
+        return std::nullopt;
+    return rows->rowCount() > 0 ? rows->text(0) : QString();
+}
+
+QString KVB::ApplicationStatusUpdate(const QString& studentID)
+{
+    ServerConnectCheck();
+    const Latest latest = latestEntry(*this, "ApplicationStatus", studentID, false);
+    if (!latest.read) {
+        showEngineMessage();
+        return App().Status;
+    }
+    // Without an entry the account keeps its status: "no entry" is no reason to close it.
+    if (!latest.found)
+        return storedStatus(studentID).value_or(App().Status);
+    if (!RBData->execute(QStringLiteral("UPDATE Students SET Status = ? WHERE ID = ?"),
+                         {latest.value, studentID}))
+        showEngineMessage();
+    return latest.value;
+}
+
+QString KVB::ApplicationButtonUpdate(const QString& studentID)
+{
+    ServerConnectCheck();
+    const Latest latest = latestEntry(*this, "ApplicationDate", studentID, false);
+    if (!latest.read)
+        showEngineMessage();
+    return latest.found ? latest.value : QStringLiteral("Application Info");
+}
+
+bool KVB::ApplicationCheckAddSibs(const QString& request)
+{
+    ServerConnectCheck();
+    const qsizetype split = request.indexOf(QLatin1String("**"));
+    const std::optional<qint64> handle = wholeNumber(split < 0 ? request : request.left(split));
+    const QString sibling = split < 0 ? QString() : request.mid(split + 2);
+    const std::optional<qint64> siblingID = wholeNumber(sibling);
+    // Only an entry that is there is copied: never what the record held before.
+    if (!handle || !siblingID || !isOpen() || !ApplicationGetRecord(QString::number(*handle))) {
+        Prompt::message(kSiblingNotUpdated);
+        return false;
+    }
+    class App& app = App();
+    app.ApplicationLink = sibling;
+    const auto same = RBData->select(
+        QStringLiteral("SELECT rowid FROM Application WHERE ApplicationLink = ? AND "
+                       "ApplicationDate = ? AND ApplicationMethod = ? AND ApplicationStatus = ? "
+                       "AND ApplicationNumber = ? LIMIT 1"),
+        {app.ApplicationLink, app.ApplicationDate, app.ApplicationMethod, app.ApplicationStatus,
+         app.ApplicationNumber});
+    if (!same) {
+        showEngineMessage();
+        Prompt::message(kSiblingNotUpdated);
+        return false;
+    }
+    if (same->rowCount() > 0) {
+        Prompt::message(QStringLiteral("already exists"));
+        return false;
+    }
+    // The copy and the sibling's status stand or fall together.
+    StoreTransaction copy(RBData.get(), QStringLiteral("ApplicationCheckAddSibs"));
+    if (!copy.begun()) {
+        showEngineMessage();
+        Prompt::message(kSiblingNotUpdated);
+        return false;
+    }
+    if (!ApplicationAddRecord()) {
+        Prompt::message(kSiblingNotUpdated);
+        return false;
+    }
+    const bool updated = RBData->execute(QStringLiteral("UPDATE Students SET Status = ? WHERE "
+                                                        "ID = ?"),
+                                         {app.ApplicationStatus, *siblingID});
+    if (!updated || RBData->changes() == 0 || !copy.commit()) {
+        if (RBData->error())
+            showEngineMessage();
+        Prompt::message(kSiblingNotUpdated);
+        return false;
+    }
+    return true;
+}
+
+// ---- Questions about one student's entries ----------------------------------------------------
+
+bool KVB::ApplicationAccountCheck(const QString& studentID, const QString& status)
+{
+    ServerConnectCheck();
+    const Latest latest = latestEntry(*this, "ApplicationStatus", studentID, true);
+    return latest.found && latest.value.compare(status, Qt::CaseInsensitive) == 0;
+}
+
+QString KVB::ApplicationDateCheck(const QString& studentID)
+{
+    ServerConnectCheck();
+    return latestEntry(*this, "ApplicationDate", studentID, true).value;
+}
+
+QString KVB::ApplicationCertChange(const QString& studentID, const QString& limit)
+{
+    ServerConnectCheck();
+    const auto rows =
+        entriesOf(*this, QStringLiteral("ApplicationDate, ApplicationStatus, ApplicationMethod"),
+                  studentID, QStringLiteral(" AND ApplicationDate <= ?"), {limit});
+    if (!rows || rows->rowCount() == 0)
+        return QStringLiteral(":");
+    const auto& first = rows->rows().front();
+    const auto& latest = rows->rows().back();
+    return QStringList{first.at(0).toString(), latest.at(0).toString(), latest.at(2).toString(),
+                       latest.at(1).toString()}
+        .join(QLatin1Char(':'));
+}
+
+QString KVB::ApplicationDateQualification(const QString& studentID, const QDateTime& when)
+{
+    ServerConnectCheck();
+    const auto rows =
+        entriesOf(*this, QStringLiteral("ApplicationDate, ApplicationMethod"), studentID);
+    if (!rows)
+        return QStringLiteral("None");
+    if (rows->rowCount() == 0)
+        return QString();
+    const auto& entries = rows->rows();
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        // A date that cannot be read qualifies nothing; an older entry still may.
+        const QDate day = entryDay(entry->at(0).toString());
+        if (!day.isValid() || !(when > day.startOfDay()))
+            continue;
+        const QString method = entry->at(1).toString();
+        return Dates::sqlDate(day) + QLatin1Char('^') + method.section(QLatin1Char('-'), 0, 0);
+    }
+    return QStringLiteral("None");
+}
+
+// ---- Expired statuses -------------------------------------------------------------------------
+
+void KVB::StuffApplicaitonViolation(const QString& statusText, SortableListbox* list,
+                                    const QString& cutoff)
+{
+    ServerConnectCheck();
+    const QString location = QStringLiteral("StuffApplicationViolation");
+    if (!list)
+        return;
+    // The list ends in the order of its ID column as text, in the direction that column
+    // shows; the rows come in that order, so no sort of thousands of rows is needed.
+    const QHeaderView* header = list->header();
+    const Qt::SortOrder order =
+        header->isSortIndicatorShown() && header->sortIndicatorSection() == 1
+            ? header->sortIndicatorOrder()
+            : Qt::AscendingOrder;
+    // Each student with the date of his latest entry of this school year, in one statement: a
+    // failure lists no one, so no student is reset for want of a date that was never read.
+    const auto rows =
+        isOpen()
+            ? RBData->select(
+                  QStringLiteral("SELECT s.ID, s.Last, s.First, (SELECT a.ApplicationDate FROM "
+                                 "Application a WHERE a.ApplicationYear = ? AND "
+                                 "a.ApplicationLink = CAST(s.ID AS TEXT) ORDER BY "
+                                 "a.ApplicationDate DESC, a.rowid DESC LIMIT 1) FROM Students s "
+                                 "WHERE s.Status = ? ORDER BY CAST(s.ID AS TEXT) ") +
+                      (order == Qt::AscendingOrder ? QStringLiteral("ASC")
+                                                   : QStringLiteral("DESC")),
+                  {currentSchoolYear(), statusCode(statusText)})
+            : nullptr;
+    if (!rows) {
+        CheckError(location, 1);
+        return;
+    }
+    // Hidden while it fills, so it is drawn once.
+    const bool hidden = list->isHidden();
+    list->hide();
+    list->clear();
+    QList<QTreeWidgetItem*> items;
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        if (rows->text(3).compare(cutoff, Qt::CaseInsensitive) >= 0)
+            continue;
+        auto* item = new QTreeWidgetItem(
+            QStringList{QString(), rows->text(0), rows->text(1), rows->text(2)});
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Unchecked);
+        items << item;
+    }
+    list->addTopLevelItems(items);
+    list->setHidden(hidden);
+    CheckError(location, 1);
+    list->header()->setSortIndicator(1, order);
+}
+
+bool KVB::UPdateStatus(const QString& studentID, const QString& status, const QString& name)
+{
+    ServerConnectCheck();
+    const QString location = QStringLiteral("UPdateStatus");
+    if (!isOpen())
+        return false;
+    StoreTransaction change(RBData.get(), location);
+    if (!change.begun()) {
+        CheckError(location, 1);
+        return false;
+    }
+    if (!RBData->execute(QStringLiteral("UPDATE Students SET Status = ? WHERE ID = ?"),
+                         {status, studentID})) {
+        CheckError(location, 1);
+        return false;
+    }
+    // No account was changed, so there is no change to record.
+    if (RBData->changes() == 0)
+        return false;
+    AddHistoryRecord(studentID, name, QStringLiteral("Change Status"), status, QString(), QString(),
+                     QString(), QString(), 0, QString());
+    if (RBData->error())
+        return false; // the history write has shown why; the status goes back with it
+    if (!change.commit()) {
+        CheckError(location, 2);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,247 @@
+// Clients that never log in, or try to: refused TLS handshakes, floods of silent connections,
+// oversized hellos and password guesses at once. Each ends only its own connection, and a
+// station posting throughout commits all its work.
+
+#include "TestServer.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <arpa/inet.h>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace NetProtocol;
+
+namespace {
+
+// A TCP connection to the server from a loopback address of the test's choosing, so that
+// an attacker and the stations count as different computers.
+int connectFrom(const char* source, quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source, &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the server has closed a raw connection (it reads as ended or reset).
+bool closed(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0)
+        return false;
+    char byte = 0;
+    return ::recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
+}
+
+// A TLS handshake of the test's own making; true when the server completed it.
+bool handshake(quint16 port, const std::function<void(SSL_CTX*)>& configure)
+{
+    const int fd = connectFrom("127.0.0.1", port);
+    timeval wait{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    configure(context);
+    SSL* ssl = SSL_new(context);
+    SSL_set_fd(ssl, fd);
+    const bool done = SSL_connect(ssl) == 1;
+    SSL_free(ssl);
+    SSL_CTX_free(context);
+    ::close(fd);
+    return done;
+}
+
+// Every client connects on a thread of its own, all at the same time.
+void connectAtOnce(std::vector<std::unique_ptr<ServerClient>>& clients)
+{
+    std::vector<std::thread> connecting;
+    for (auto& c : clients) {
+        c->connectTimeoutMs = 20000;
+        connecting.emplace_back([&c] { c->connect(); });
+    }
+    for (auto& t : connecting)
+        t.join();
+}
+
+TEST(HostileClientTest, RefusedHandshakesEndOnlyTheirConnection)
+{
+    std::signal(SIGPIPE, SIG_IGN); // the test's own raw writes to connections the server ended
+    AttackScene scene;
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
+
+    const std::pair<const char*, std::function<void(SSL_CTX*)>> refused[] = {
+        {"TLS 1.0",
+         [](SSL_CTX* c) {
+             SSL_CTX_set_security_level(c, 0);
+             SSL_CTX_set_min_proto_version(c, TLS1_VERSION);
+             SSL_CTX_set_max_proto_version(c, TLS1_VERSION);
+         }},
+        {"TLS 1.2, no cipher in common",
+         [](SSL_CTX* c) {
+             SSL_CTX_set_max_proto_version(c, TLS1_2_VERSION);
+             SSL_CTX_set_cipher_list(c, "AES128-SHA");
+         }},
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& [what, configure] : refused)
+            EXPECT_FALSE(handshake(server.port, configure)) << what;
+        // Not TLS at all, and a connection dropped halfway through its hello.
+        const int http = connectFrom("127.0.0.1", server.port);
+        ::send(http, "GET / HTTP/1.0\r\n\r\n", 18, MSG_NOSIGNAL);
+        const int half = connectFrom("127.0.0.1", server.port);
+        ::send(half, "\x16\x03\x01\x02\x00\x01", 6, MSG_NOSIGNAL);
+        ::close(half);
+        QThread::msleep(100);
+        ::close(http);
+        ASSERT_TRUE(server.running()) << "round " << round << server.log().toStdString();
+    }
+    // A sound handshake still gets through.
+    EXPECT_TRUE(handshake(server.port, [](SSL_CTX*) {}));
+    auto later = server.client();
+    EXPECT_TRUE(later->isOpen());
+    scene.expectUnharmed();
+}
+
+TEST(HostileClientTest, SilentConnectionsCannotExhaustTheServer)
+{
+    constexpr int kSilent = 200;
+    // The test's own end of the connections needs the descriptors.
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+
+    TestServer::Options options;
+    options.openFiles = 128; // what the silent ones would exhaust, were each given a thread
+    options.handshakeTimeout = 3;
+    AttackScene scene(options);
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
+
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<int> silent;
+    for (int i = 0; i < kSilent; ++i) {
+        const int fd = connectFrom("127.0.0.2", server.port);
+        if (fd >= 0)
+            silent.push_back(fd);
+    }
+    // Another computer's station still logs in while they wait.
+    auto newcomer = server.client();
+    EXPECT_TRUE(newcomer->isOpen());
+    EXPECT_TRUE(newcomer->execute(QStringLiteral("SELECT 1")));
+
+    // Those over the limit are closed at once, before the deadline for a login; the few
+    // let in are closed at the deadline.
+    const auto stillOpen = [&] {
+        return std::count_if(silent.begin(), silent.end(), [](int fd) { return !closed(fd); });
+    };
+    while (clock.elapsed() < 2000 && stillOpen() > options.maxPendingPerAddress)
+        QThread::msleep(50);
+    EXPECT_LE(stillOpen(), options.maxPendingPerAddress) << "after " << clock.elapsed() << " ms";
+    while (clock.elapsed() < 8000 && stillOpen() > 0)
+        QThread::msleep(100);
+    EXPECT_EQ(stillOpen(), 0) << server.log().toStdString();
+    for (const int fd : silent)
+        ::close(fd);
+    EXPECT_FALSE(server.log().contains(QStringLiteral("GLib"))) << server.log().toStdString();
+    scene.expectUnharmed();
+}
+
+TEST(HostileClientTest, OnlyAHelloSizedFrameBeforeTheLogin)
+{
+    TestServer::Options options;
+    options.handshakeTimeout = 10; // longer than the test waits: the size alone must tell
+    AttackScene scene(options);
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
+
+    // A length far above any hello's is refused as soon as it is seen.
+    auto big = rawLink(server.port);
+    big->write(QByteArray::fromHex("00100000")); // 1 MB to come
+    big->flush();
+    EXPECT_TRUE(closedByServer(*big, 3000));
+
+    // A hello just too large, sent whole.
+    auto padded = rawLink(server.port);
+    Hello hello;
+    hello.user = userName();
+    hello.password = server.password;
+    hello.database = QStringLiteral("QZD2011.kvb");
+    hello.station = QString(int(kMaxHelloFrame / 2), QLatin1Char('x'));
+    padded->write(frame(hello));
+    padded->flush();
+    EXPECT_TRUE(closedByServer(*padded, 3000));
+
+    // A hello of a sane size is still welcome.
+    auto sound = rawLink(server.port);
+    EXPECT_TRUE(rawLogin(*sound, server));
+    scene.expectUnharmed();
+}
+
+TEST(HostileClientTest, LoginsAtOnceStayWithinTheLockout)
+{
+    TestServer::Options options;
+    options.lockoutFailures = 3;
+    options.loginDelay = 0.05;
+    // Every guess gets as far as the password check: the lockout alone must stop them.
+    options.maxPending = options.maxPendingPerAddress = 40;
+    // Logins beyond the lockout's count wait for the slow password checks before them; room
+    // for a loaded machine.
+    options.handshakeTimeout = 20;
+
+    // Stations of one school behind one address all get in when they start together.
+    {
+        TestServer school(options);
+        ASSERT_TRUE(school.start());
+        std::vector<std::unique_ptr<ServerClient>> stations;
+        for (int s = 0; s < 7; ++s)
+            stations.push_back(school.client(QStringLiteral("QZD2011.kvb"), false));
+        connectAtOnce(stations);
+        for (auto& c : stations)
+            EXPECT_TRUE(c->isOpen()) << c->errorMessage().toStdString();
+    }
+
+    AttackScene scene(options);
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
+    constexpr int kGuesses = 20;
+    std::vector<std::unique_ptr<ServerClient>> guesses;
+    for (int i = 0; i < kGuesses; ++i) {
+        guesses.push_back(server.client(QStringLiteral("QZD2011.kvb"), false));
+        guesses.back()->password = QStringLiteral("guess %1").arg(i);
+    }
+    connectAtOnce(guesses);
+    for (auto& c : guesses)
+        EXPECT_TRUE(c->errorCode() == Code::Login || c->errorCode() == Code::LockedOut)
+            << c->errorMessage().toStdString();
+    // No more guesses were checked than the lockout allows.
+    EXPECT_LE(server.log().count(QStringLiteral("login failed")), options.lockoutFailures)
+        << server.log().toStdString();
+    auto right = server.client(QStringLiteral("QZD2011.kvb"), false);
+    EXPECT_FALSE(right->connect());
+    EXPECT_EQ(right->errorCode(), Code::LockedOut);
+    scene.expectUnharmed();
+}
+
+} // namespace

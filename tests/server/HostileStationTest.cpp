@@ -1,0 +1,230 @@
+// What a logged-in station (it holds the password every station holds) cannot do to the
+// others: open SQLite's companion files as databases, change the file or the process with a
+// pragma, hold the write lock with a statement that never ends, run a second statement or a
+// VACUUM past the first word, or make the server read a result larger than it may send.
+// A station posting throughout commits all its work.
+
+#include "Posting.h"
+#include "TestServer.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace NetProtocol;
+
+namespace {
+
+// Counts to infinity, one row at a time: a statement that never ends by itself.
+const QString kRunaway = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                        "FROM c) SELECT count(*) FROM c");
+constexpr qint64 kInterrupted = 9; // SQLITE_INTERRUPT
+constexpr qint64 kTooBig = 18;     // SQLITE_TOOBIG
+
+TEST(HostileStationTest, CompanionFilesAreNoDatabases)
+{
+    AttackScene scene;
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
+    QThread::msleep(200); // the live WAL file is there while the station posts
+    ASSERT_TRUE(QFile::exists(server.databasePath(QStringLiteral("QZD2011.kvb-wal"))));
+    QFile journal(server.databasePath(QStringLiteral("QZD2011.kvb-journal")));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.close();
+
+    for (const char* name : {"QZD2011.kvb-wal", "QZD2011.kvb-shm", "QZD2011.kvb-journal", "QZD2011",
+                             "server.key", "../server.ini"}) {
+        auto attacker = server.client(QString::fromLatin1(name), false);
+        EXPECT_FALSE(attacker->connect()) << name;
+        EXPECT_EQ(attacker->errorCode(), Code::UnknownDatabase) << name;
+    }
+    // Nor is a database made under such a name.
+    EXPECT_FALSE(runServerCommand({QStringLiteral("--config"), server.settingsPath(),
+                                   QStringLiteral("--create"), QStringLiteral("NEW.kvb-wal")})
+                     .contains(QStringLiteral("Created")));
+    scene.expectUnharmed();
+}
+
+TEST(HostileStationTest, PragmasThatChangeThingsAreRefused)
+{
+    AttackScene scene;
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
+    auto attacker = server.client();
+
+    for (const char* sql : {"PRAGMA writable_schema=ON", "PRAGMA writable_schema = 1",
+                            "PRAGMA temp_store_directory = '/tmp'", "PRAGMA locking_mode=EXCLUSIVE",
+                            "PRAGMA main.locking_mode = EXCLUSIVE", "PRAGMA journal_mode=DELETE",
+                            "PRAGMA synchronous=OFF", "PRAGMA schema_version=1",
+                            "PRAGMA busy_timeout=0", "/* quiet */ PRAGMA writable_schema=ON",
+                            "SELECT fts3_tokenizer('evil', X'4141414141414141')"}) {
+        EXPECT_FALSE(attacker->execute(QString::fromLatin1(sql))) << sql;
+        EXPECT_NE(attacker->errorCode(), Code::ConnectionLost) << sql;
+    }
+    // The schema stays as it is, so writing to it directly fails too.
+    EXPECT_FALSE(attacker->execute(
+        QStringLiteral("UPDATE sqlite_master SET sql = 'nonsense' WHERE name = 'History'")));
+    // Reading is allowed: the program reads a table's columns.
+    EXPECT_TRUE(attacker->execute(QStringLiteral("PRAGMA writable_schema")));
+    EXPECT_TRUE(attacker->execute(QStringLiteral("PRAGMA table_info(Students)")));
+    const auto columns = attacker->columnList(QStringLiteral("Students"));
+    ASSERT_TRUE(columns) << attacker->errorMessage().toStdString();
+    EXPECT_GT(columns->rowCount(), 5);
+    scene.expectUnharmed();
+}
+
+TEST(HostileStationTest, RunawayStatementIsStopped)
+{
+    TestServer::Options options;
+    options.transactionLimit = 2;
+    AttackScene scene(options);
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
+    auto attacker = server.client();
+    attacker->replyTimeoutMs = 15000; // bounded even were it never stopped
+
+    // Inside a transaction it holds the write lock: stopped at the limit, rolled back, and
+    // the session ended.
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(attacker->execute(QStringLiteral("BEGIN")));
+    ASSERT_TRUE(
+        attacker->execute(QStringLiteral("INSERT INTO History (Trans) VALUES ('runaway')")));
+    EXPECT_FALSE(attacker->execute(kRunaway));
+    EXPECT_EQ(attacker->errorCode(), Code::ConnectionLost)
+        << attacker->errorMessage().toStdString();
+    EXPECT_LT(clock.elapsed(), 8000);
+    EXPECT_FALSE(attacker->execute(QStringLiteral("COMMIT")));
+
+    // Outside one it is stopped with an error, and the session goes on.
+    clock.restart();
+    EXPECT_FALSE(attacker->execute(kRunaway));
+    EXPECT_EQ(attacker->errorCode(), kInterrupted) << attacker->errorMessage().toStdString();
+    EXPECT_LT(clock.elapsed(), 8000);
+    EXPECT_TRUE(attacker->execute(QStringLiteral("SELECT 1")));
+    EXPECT_EQ(Posting::count(*attacker,
+                             QStringLiteral("Select count(*) from History where Trans = ?"),
+                             {QStringLiteral("runaway")}),
+              0);
+    scene.expectUnharmed();
+}
+
+TEST(HostileStationTest, RunawayOfAStationThatLeftIsStopped)
+{
+    AttackScene scene; // the transaction limit is far away: leaving alone must stop it
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
+
+    auto socket = rawLink(server.port);
+    ASSERT_TRUE(rawLogin(*socket, server));
+    socket->write(frame(Request{QStringLiteral("BEGIN"), false, {}}));
+    ASSERT_TRUE(readBody(*socket));
+    socket->write(frame(Request{kRunaway, false, {}}));
+    socket->flush();
+    QThread::msleep(300); // the runaway now holds the write lock
+    socket->abort();
+    socket.reset();
+    QElapsedTimer clock;
+    clock.start();
+    auto other = server.client();
+    EXPECT_TRUE(other->execute(QStringLiteral("BEGIN"))) << other->errorMessage().toStdString();
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(other->execute(QStringLiteral("COMMIT")));
+    scene.expectUnharmed();
+}
+
+TEST(HostileStationTest, StatementIsJudgedAsSQLitePreparesIt)
+{
+    AttackScene scene;
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
+    auto attacker = server.client();
+
+    // A VACUUM behind a comment is still a VACUUM, refused while others are connected.
+    for (const char* sql : {"/* x */ VACUUM", "-- x\n VACUUM", "\n  vacuum;"}) {
+        EXPECT_FALSE(attacker->execute(QString::fromLatin1(sql))) << sql;
+        EXPECT_EQ(attacker->errorMessage(),
+                  QStringLiteral("VACUUM is refused while other stations are connected"));
+    }
+    EXPECT_FALSE(attacker->execute(QStringLiteral("/* x */ VACUUM INTO '/tmp/copy.kvb'")));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/copy.kvb")));
+    // A second statement is refused even when it is not SQL, and the first does not run.
+    EXPECT_FALSE(
+        attacker->execute(QStringLiteral("INSERT INTO History (Trans) VALUES ('tail'); not sql")));
+    EXPECT_EQ(Posting::count(*attacker,
+                             QStringLiteral("Select count(*) from History where Trans = ?"),
+                             {QStringLiteral("tail")}),
+              0);
+    scene.expectUnharmed();
+}
+
+TEST(HostileStationTest, OverLargeResultIsRefusedAndTheSessionKept)
+{
+    AttackScene scene;
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
+    auto reader = server.client();
+
+    ASSERT_TRUE(reader->execute(QStringLiteral("BEGIN")));
+    ASSERT_TRUE(reader->execute(QStringLiteral("INSERT INTO History (Trans) VALUES ('kept')")));
+    for (const char* sql :
+         {"SELECT zeroblob(20000000), zeroblob(20000000)",
+          "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000000) "
+          "SELECT x FROM c"}) {
+        EXPECT_EQ(reader->select(QString::fromLatin1(sql)), nullptr) << sql;
+        EXPECT_EQ(reader->errorCode(), kTooBig) << sql << reader->errorMessage().toStdString();
+        EXPECT_TRUE(reader->inTransaction()) << sql;
+    }
+    // A large result within the limit still comes.
+    const auto large = reader->select(QStringLiteral("SELECT zeroblob(10000000)"));
+    ASSERT_TRUE(large) << reader->errorMessage().toStdString();
+    EXPECT_EQ(large->field(0).toByteArray().size(), 10000000);
+    EXPECT_TRUE(reader->execute(QStringLiteral("COMMIT")));
+    EXPECT_EQ(Posting::count(*reader,
+                             QStringLiteral("Select count(*) from History where Trans = ?"),
+                             {QStringLiteral("kept")}),
+              1);
+    scene.expectUnharmed();
+}
+
+TEST(HostileStationTest, WaitingStationsOutlastAStuckOne)
+{
+    // A busy wait set shorter than it takes to roll back a stuck station, as the old
+    // defaults had it: the server waits longer, so the stations behind it get through.
+    TestServer::Options options;
+    options.idleTimeout = 2;
+    options.busyTimeout = 1;
+    AttackScene scene(options);
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
+
+    // A station that stops talking (frozen, or its network gone) inside a transaction.
+    auto stuck = server.client(QStringLiteral("QZD2011.kvb"), true, 60000);
+    ASSERT_TRUE(stuck->execute(QStringLiteral("BEGIN")));
+    ASSERT_TRUE(stuck->execute(QStringLiteral("INSERT INTO History (Trans) VALUES ('stuck')")));
+    QThread::msleep(3500);
+    EXPECT_FALSE(stuck->execute(QStringLiteral("COMMIT")));
+    scene.expectUnharmed();
+}
+
+TEST(ServerFilesTest, SettingsAndDatabasesAreOwnerOnly)
+{
+    const auto ownerOnly = [](const QString& path) {
+        struct stat info {};
+        return ::stat(path.toLocal8Bit().constData(), &info) == 0 &&
+               (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+    };
+    TestServer server; // writes its settings file as anyone would, readable by all
+    EXPECT_TRUE(ownerOnly(server.settingsPath()));
+    runServerCommand({QStringLiteral("--config"), server.settingsPath(), QStringLiteral("--create"),
+                      QStringLiteral("NEW.kvb")});
+    ASSERT_TRUE(server.start());
+    auto c = server.client(QStringLiteral("NEW.kvb"));
+    ASSERT_TRUE(c->execute(QStringLiteral("INSERT INTO Message (Notes) VALUES ('x')")));
+    for (const char* name : {"", "NEW.kvb", "NEW.kvb-wal", "NEW.kvb-shm"})
+        EXPECT_TRUE(ownerOnly(server.databasePath(QString::fromLatin1(name)))) << name;
+}
+
+} // namespace
