@@ -335,10 +335,11 @@ void Import::ChangeData()
     };
     QElapsedTimer shown;
     shown.start();
+    // The count is seen moving while the run holds the interface; it is written when it can be
+    // seen, a few times a second, and at the end.
     const auto showCount = [&](bool now) {
-        RecordNumber->setText(QString::number(groups.changed()));
-        // The count is seen moving while the run holds the interface.
         if (now || shown.elapsed() >= 200) {
+            RecordNumber->setText(QString::number(groups.changed()));
             RecordNumber->repaint();
             shown.restart();
         }

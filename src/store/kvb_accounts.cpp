@@ -18,7 +18,7 @@ enum class OnAdd { AsIs, Cut19, Cut34, Clean };
 enum class OnSave { AsIs, Clean, Upper, Never };
 
 struct StudentColumn {
-    const char* name;
+    const char16_t* name; // read as a view: looked up per column of every load and save
     QString App::*property;
     OnAdd add;
     OnSave save;
@@ -27,42 +27,42 @@ struct StudentColumn {
 
 // The row in the order the operations process it.
 const StudentColumn kStudentColumns[] = {
-    {"Address", &App::Address, OnAdd::Cut34, OnSave::Clean, false},
-    {"Ala_Carte", &App::Ala_Carte, OnAdd::AsIs, OnSave::Clean, true},
-    {"Balance", &App::Balance, OnAdd::AsIs, OnSave::AsIs, true},
-    {"Block_Activity", &App::Blocked, OnAdd::AsIs, OnSave::AsIs, false},
-    {"Breakfasts", &App::Breakfasts, OnAdd::AsIs, OnSave::AsIs, true},
-    {"City", &App::City, OnAdd::AsIs, OnSave::Clean, false},
-    {"Deposit_Total", &App::Deposit_Total, OnAdd::AsIs, OnSave::AsIs, true},
-    {"Extra", &App::Extra, OnAdd::AsIs, OnSave::AsIs, true},
-    {"First", &App::First, OnAdd::Cut19, OnSave::Clean, false},
-    {"ID", &App::ID, OnAdd::AsIs, OnSave::Never, false},
-    {"Last", &App::Last, OnAdd::Cut19, OnSave::Clean, false},
-    {"Last_Deposit", &App::Last_Deposit, OnAdd::AsIs, OnSave::AsIs, true},
-    {"Last_Deposit_Date", &App::Last_Deposit_Date, OnAdd::AsIs, OnSave::AsIs, true},
-    {"Last_Transaction_Date", &App::Last_Transaction_Date, OnAdd::AsIs, OnSave::AsIs, true},
-    {"Lunches", &App::Lunches, OnAdd::AsIs, OnSave::AsIs, true},
-    {"Marked", &App::Marked, OnAdd::AsIs, OnSave::AsIs, false},
-    {"Milks", &App::Milks, OnAdd::AsIs, OnSave::AsIs, true},
-    {"Note", &App::Notes, OnAdd::AsIs, OnSave::Clean, false},
-    {"Phone", &App::Phone, OnAdd::AsIs, OnSave::AsIs, false},
-    {"Snacks", &App::Snacks, OnAdd::AsIs, OnSave::AsIs, true},
-    {"State", &App::ST, OnAdd::AsIs, OnSave::AsIs, false},
-    {"Status", &App::Status, OnAdd::AsIs, OnSave::Upper, false},
-    {"Teacher", &App::Teacher, OnAdd::AsIs, OnSave::Clean, false},
-    {"Track", &App::Track, OnAdd::AsIs, OnSave::AsIs, false},
-    {"Zip", &App::Zip, OnAdd::AsIs, OnSave::AsIs, false},
-    {"FamilyID", &App::FamID, OnAdd::AsIs, OnSave::AsIs, false},
-    {"Email", &App::email, OnAdd::AsIs, OnSave::AsIs, false},
-    {"Pin", &App::PIN, OnAdd::AsIs, OnSave::Clean, false},
-    {"Grade", &App::Grade, OnAdd::AsIs, OnSave::AsIs, false},
-    {"EnrollmentDate", &App::EnrollmentDate, OnAdd::Clean, OnSave::Clean, false},
-    {"BirthDate", &App::Birthdate, OnAdd::Clean, OnSave::Clean, false},
+    {u"Address", &App::Address, OnAdd::Cut34, OnSave::Clean, false},
+    {u"Ala_Carte", &App::Ala_Carte, OnAdd::AsIs, OnSave::Clean, true},
+    {u"Balance", &App::Balance, OnAdd::AsIs, OnSave::AsIs, true},
+    {u"Block_Activity", &App::Blocked, OnAdd::AsIs, OnSave::AsIs, false},
+    {u"Breakfasts", &App::Breakfasts, OnAdd::AsIs, OnSave::AsIs, true},
+    {u"City", &App::City, OnAdd::AsIs, OnSave::Clean, false},
+    {u"Deposit_Total", &App::Deposit_Total, OnAdd::AsIs, OnSave::AsIs, true},
+    {u"Extra", &App::Extra, OnAdd::AsIs, OnSave::AsIs, true},
+    {u"First", &App::First, OnAdd::Cut19, OnSave::Clean, false},
+    {u"ID", &App::ID, OnAdd::AsIs, OnSave::Never, false},
+    {u"Last", &App::Last, OnAdd::Cut19, OnSave::Clean, false},
+    {u"Last_Deposit", &App::Last_Deposit, OnAdd::AsIs, OnSave::AsIs, true},
+    {u"Last_Deposit_Date", &App::Last_Deposit_Date, OnAdd::AsIs, OnSave::AsIs, true},
+    {u"Last_Transaction_Date", &App::Last_Transaction_Date, OnAdd::AsIs, OnSave::AsIs, true},
+    {u"Lunches", &App::Lunches, OnAdd::AsIs, OnSave::AsIs, true},
+    {u"Marked", &App::Marked, OnAdd::AsIs, OnSave::AsIs, false},
+    {u"Milks", &App::Milks, OnAdd::AsIs, OnSave::AsIs, true},
+    {u"Note", &App::Notes, OnAdd::AsIs, OnSave::Clean, false},
+    {u"Phone", &App::Phone, OnAdd::AsIs, OnSave::AsIs, false},
+    {u"Snacks", &App::Snacks, OnAdd::AsIs, OnSave::AsIs, true},
+    {u"State", &App::ST, OnAdd::AsIs, OnSave::AsIs, false},
+    {u"Status", &App::Status, OnAdd::AsIs, OnSave::Upper, false},
+    {u"Teacher", &App::Teacher, OnAdd::AsIs, OnSave::Clean, false},
+    {u"Track", &App::Track, OnAdd::AsIs, OnSave::AsIs, false},
+    {u"Zip", &App::Zip, OnAdd::AsIs, OnSave::AsIs, false},
+    {u"FamilyID", &App::FamID, OnAdd::AsIs, OnSave::AsIs, false},
+    {u"Email", &App::email, OnAdd::AsIs, OnSave::AsIs, false},
+    {u"Pin", &App::PIN, OnAdd::AsIs, OnSave::Clean, false},
+    {u"Grade", &App::Grade, OnAdd::AsIs, OnSave::AsIs, false},
+    {u"EnrollmentDate", &App::EnrollmentDate, OnAdd::Clean, OnSave::Clean, false},
+    {u"BirthDate", &App::Birthdate, OnAdd::Clean, OnSave::Clean, false},
 };
 
-QString column(const StudentColumn& c)
+QStringView column(const StudentColumn& c)
 {
-    return QString::fromLatin1(c.name);
+    return QStringView(c.name);
 }
 
 QString forAdd(const StudentColumn& c, const QString& value)
@@ -158,7 +158,7 @@ void KVB::AddRecord()
     CheckError(location, 0);
     DbConnection::Values values;
     for (const StudentColumn& c : kStudentColumns) {
-        values.emplace_back(column(c), forAdd(c, app.*c.property));
+        values.emplace_back(column(c).toString(), forAdd(c, app.*c.property));
         if (const qint64 step = addCheckAfter(column(c)))
             CheckError(location, step);
     }
@@ -280,11 +280,11 @@ bool KVB::writeStudent(const QString& id, LoadedBy loadedBy)
             }
             // Changed here, and also by a posting since the account was loaded.
             if (!sameFigure(rows->text(column(c)), loaded->second.latest.at(at))) {
-                conflicts << column(c);
+                conflicts << column(c).toString();
                 continue;
             }
         }
-        sets << column(c) + QStringLiteral(" = ?");
+        sets << column(c).toString() + QStringLiteral(" = ?");
         values << forSave(c, current);
         if (c.posting)
             savedFigures << values.last().toString();
