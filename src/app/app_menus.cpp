@@ -514,17 +514,7 @@ bool App::_ReportsPreferencesReport_Action()
 
 bool App::_FileImportRecords_Action()
 {
-    Prompt::Question q;
-    q.icon = Prompt::Icon::Caution;
-    q.defaultCaption = QStringLiteral("Make Backup");
-    q.cancelCaption = QStringLiteral("-");
-    q.alternateCaption = QStringLiteral("Go to Import");
-    q.message = QStringLiteral("Make a backup before importing records?");
-    q.explanation = QStringLiteral(
-        "This process makes mass changes to data. It is import that backup all your data "
-        "before attempting an import. By using this import wizard you understand that it is "
-        "still in the testing stage and may cause unwanted changes to your data. ");
-    switch (Prompt::question(q)) {
+    switch (Prompt::question(Code::ImportBackupQuestion())) {
     case Prompt::Choice::Default:
         Code::CreateBackup();
         break;

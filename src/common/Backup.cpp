@@ -1,5 +1,4 @@
-// The full backup copy of the data that the launcher's backup button and the record import
-// offer.
+// The full backup copy of the data that the launcher's backup button and the imports offer.
 
 #include "app/App.h"
 #include "common/Progress.h"
@@ -28,6 +27,21 @@ bool CreateBackup(BackupNotes notes)
     Prompt::message(QStringLiteral("BACUP File Created!"));
     Progress::closeIfOpen();
     return true;
+}
+
+Prompt::Question ImportBackupQuestion()
+{
+    Prompt::Question q;
+    q.icon = Prompt::Icon::Caution;
+    q.defaultCaption = QStringLiteral("Make Backup");
+    q.cancelCaption = QStringLiteral("-");
+    q.alternateCaption = QStringLiteral("Go to Import");
+    q.message = QStringLiteral("Make a backup before importing records?");
+    q.explanation = QStringLiteral(
+        "This process makes mass changes to data. It is import that backup all your data "
+        "before attempting an import. By using this import wizard you understand that it is "
+        "still in the testing stage and may cause unwanted changes to your data. ");
+    return q;
 }
 
 } // namespace Code

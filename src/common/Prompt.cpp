@@ -14,6 +14,7 @@ namespace Prompt {
 namespace {
 DialogResponder g_dialogs;
 Responder* g_current = nullptr;
+BeforeModal* g_beforeModal = nullptr;
 
 QMessageBox::Icon boxIcon(Icon icon)
 {
@@ -45,32 +46,60 @@ Responder* install(Responder* r)
     return old;
 }
 
+BeforeModal::BeforeModal(std::function<void()> work)
+    : m_work(std::move(work)), m_outer(g_beforeModal)
+{
+    g_beforeModal = this;
+}
+
+BeforeModal::~BeforeModal()
+{
+    g_beforeModal = m_outer;
+}
+
+void runBeforeModal()
+{
+    BeforeModal* guard = g_beforeModal;
+    if (!guard || guard->m_running || !guard->m_work)
+        return;
+    guard->m_running = true;
+    guard->m_work();
+    guard->m_running = false;
+}
+
 void message(const QString& text, Icon icon)
 {
+    runBeforeModal();
     responder().message(text, icon);
 }
 Choice question(const Question& q)
 {
+    runBeforeModal();
     return responder().question(q);
 }
 QString saveFile(const FileRequest& r)
 {
+    runBeforeModal();
     return responder().saveFile(r);
 }
 QString openFile(const FileRequest& r)
 {
+    runBeforeModal();
     return responder().openFile(r);
 }
 QString chooseFolder(const FileRequest& r)
 {
+    runBeforeModal();
     return responder().chooseFolder(r);
 }
 bool pageSetup(QPrinter* printer)
 {
+    runBeforeModal();
     return responder().pageSetup(printer);
 }
 bool printDialog(QPrinter* printer)
 {
+    runBeforeModal();
     return responder().printDialog(printer);
 }
 void beep()
@@ -83,10 +112,12 @@ void openUrl(const QUrl& url)
 }
 void quit(int exitCode)
 {
+    runBeforeModal();
     responder().quit(exitCode);
 }
 int runModal(QDialog* dialog)
 {
+    runBeforeModal();
     return responder().runModal(dialog);
 }
 

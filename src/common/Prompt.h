@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 
 class QDialog;
 class QPrinter;
@@ -70,6 +71,25 @@ void beep();
 void openUrl(const QUrl& url);
 void quit(int exitCode = 0);
 int runModal(QDialog* dialog);
+
+void runBeforeModal();
+
+// While it lives, runs its work before every prompt that waits for the user and before a
+// quit: a long run commits its open writes so that no transaction is held while a message
+// is read. Guards nest; the innermost one runs, and not again from within its own work.
+class BeforeModal {
+public:
+    explicit BeforeModal(std::function<void()> work);
+    ~BeforeModal();
+    BeforeModal(const BeforeModal&) = delete;
+    BeforeModal& operator=(const BeforeModal&) = delete;
+
+private:
+    std::function<void()> m_work;
+    BeforeModal* m_outer;
+    bool m_running = false;
+    friend void runBeforeModal();
+};
 
 // Texts in this program break lines with a single carriage return; a dialog shows them
 // as ordinary line breaks.

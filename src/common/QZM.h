@@ -83,5 +83,8 @@ void ListExport(ListControl& list);
 enum class BackupNotes { NoFileSaid, FailureSaid };
 // Makes a full backup copy of the data in a file the user names; true when it was made.
 bool CreateBackup(BackupNotes notes = BackupNotes::NoFileSaid);
+// The backup offered before an import changes accounts in bulk: "Make Backup" (the default),
+// "Go to Import" (the alternate) and Cancel.
+Prompt::Question ImportBackupQuestion();
 
 } // namespace Code

@@ -191,6 +191,9 @@ public:
     // could not be stored.
     bool ClearTaken();
     void ShowChange();
+    // Takes the make-change result for the account it was counted for: the cash into Dep, the
+    // message into Warning. Refused (with a message) unless that account is on screen.
+    bool TakeChange(const QString& account, const QString& deposit, const QString& message);
     void ShowStudentStatus();
     void ClearEnter();
     void dupLoop();

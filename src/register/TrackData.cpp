@@ -56,11 +56,17 @@ TrackData::TrackData() : QWidget(nullptr, Qt::Window)
     const int otherTops[] = {63, 92, 121, 150, 179, 207, 241};
     for (size_t r = 0; r < Tracks.size(); ++r)
         Tracks[r] = field(20, trackTops[r], 160, Qt::AlignLeft);
-    for (size_t r = 0; r < Meals.size(); ++r) {
-        Meals[r] = field(202, mealTops[r], 80, Qt::AlignRight);
-        Milks[r] = field(294, otherTops[r], 80, Qt::AlignRight);
-        Ala[r] = field(386, r == 6 ? 242 : otherTops[r], 88, Qt::AlignRight);
-    }
+    // Made in tab order: the first row across, then each column down.
+    const auto counts = [&](size_t from, size_t to) {
+        for (size_t r = from; r < to; ++r)
+            Meals[r] = field(202, mealTops[r], 80, Qt::AlignRight);
+        for (size_t r = from; r < to; ++r)
+            Milks[r] = field(294, otherTops[r], 80, Qt::AlignRight);
+        for (size_t r = from; r < to; ++r)
+            Ala[r] = field(386, r == 6 ? 242 : otherTops[r], 88, Qt::AlignRight);
+    };
+    counts(0, 1);
+    counts(1, Meals.size());
     PB = new QProgressBar(this);
     PB->setGeometry(20, 288, 454, 20);
     PB->setMaximum(100);

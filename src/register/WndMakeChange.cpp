@@ -1,6 +1,8 @@
 #include "register/WndMakeChange.h"
 
 #include "app/App.h"
+#include "common/FieldEvents.h"
+#include "common/GeneralUtils.h"
 #include "common/Money.h"
 #include "common/PlatformControls.h"
 #include "common/Prompt.h"
@@ -13,11 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-namespace {
-// The register's labels break lines with a line feed.
-const QChar kLineBreak(QLatin1Char('\n'));
-} // namespace
 
 WndMakeChange* WndMakeChange::shared()
 {
@@ -76,19 +73,33 @@ WndMakeChange::WndMakeChange()
     connect(Accept, &QPushButton::clicked, this, &WndMakeChange::Accept_Action);
     connect(GiveChange, &QPushButton::clicked, this, &WndMakeChange::GiveChange_Action);
     connect(KeepAll, &QPushButton::clicked, this, &WndMakeChange::KeepAll_Action);
-    // Return in the amount presses the default button.
-    connect(Tendered, &QLineEdit::returnPressed, this, &WndMakeChange::Accept_Action);
+    // Return presses Accept; there is no cancel button, so Escape does nothing.
+    FieldEvents::setDefaultButton(this, Accept);
     Event_Open();
 }
 
 void WndMakeChange::Event_Open()
 {
-    TempGiveChange = App().FlagGiveChange;
+    const class App& app = App();
+    if (!app.WndMakeChangeT.isEmpty())
+        move(int(Money::readNumber(app.WndMakeChangeL)),
+             int(Money::readNumber(app.WndMakeChangeT)));
+    TempGiveChange = app.FlagGiveChange;
+    // Centred where the screen allows; the kept place stays only on an axis that is too small.
     Code::CenterStage(this);
+}
+
+void WndMakeChange::Event_Close()
+{
+    class App& app = App();
+    app.WndMakeChangeT = QString::number(y());
+    app.WndMakeChangeL = QString::number(x());
+    app.WhichWindow = 0;
 }
 
 void WndMakeChange::closeEvent(QCloseEvent* event)
 {
+    Event_Close();
     event->accept();
     // Closed: the next use makes a fresh dialog.
     Windows::remove(this);
@@ -118,35 +129,40 @@ void WndMakeChange::KeepAll_Action()
 
 void WndMakeChange::MakeMessage()
 {
-    class App& app = App();
-    // The cash belongs to the account the charges were shown for: with that account gone
-    // from the register, nothing is written.
+    // A dialog the register never filled has no charges and no account to pay for.
     Lunch* lunch = Windows::find<Lunch>();
-    if (!lunch || m_account.isEmpty() || lunch->ID->text() != m_account) {
-        Prompt::message(QStringLiteral("The register no longer shows the account this change was "
-                                       "made for. Nothing was deposited; make change again for "
-                                       "the account on screen."),
-                        Prompt::Icon::Caution);
+    if (m_account.isEmpty() || !lunch) {
+        Prompt::beep();
         return;
     }
+    class App& app = App();
+    const QString cr = GeneralUtils::CR();
     const QString charges = Charges->text();
     const QString tendered = app.SDollars(Tendered->text());
-    QString message = QStringLiteral("Money Tendered: ") + tendered + kLineBreak +
-                      QStringLiteral("Transaction Amount: ") + charges + kLineBreak;
+    // Compared and subtracted as shown: the amount tendered rounded to the cent.
+    const Money::Cents owed = Money::toCents(charges);
+    const Money::Cents paid = Money::toCents(tendered);
+    QString deposit;
+    QString message = QStringLiteral("Money Tendered: ") + tendered + cr +
+                      QStringLiteral("Transaction Amount: ") + charges + cr;
     if (TempGiveChange) {
-        message += QStringLiteral("CHANGE: ") +
-                   Money::text(Money::toCents(tendered) - Money::toCents(charges));
-        lunch->Dep->setText(charges);
+        message += QStringLiteral("CHANGE: ") + Money::text(paid - owed);
+        deposit = charges;
     } else {
         message += QStringLiteral("NO CHANGE GIVEN ! ! !");
-        lunch->Dep->setText(tendered);
+        deposit = tendered;
     }
-    lunch->Warning->setText(message);
+    const bool shortPaid = paid < owed;
+    if (shortPaid) {
+        deposit = tendered;
+        message = QStringLiteral("All money was deposited.") + cr +
+                  QStringLiteral("Press CLEAR to start over.");
+    }
+    // The register takes the cash only for the account the charges were shown for.
+    if (!lunch->TakeChange(m_account, deposit, message))
+        return;
     TempGiveChange = app.FlagGiveChange;
-    if (Money::readNumber(tendered) < Money::readNumber(charges)) {
-        lunch->Dep->setText(tendered);
-        lunch->Warning->setText(QStringLiteral("All money was deposited.") + kLineBreak +
-                                QStringLiteral("Press CLEAR to start over."));
+    if (shortPaid) {
         Prompt::message(QStringLiteral("Not enough money was submitted to pay for the meal!! All "
                                        "money will be deposited!!"));
         hide();

@@ -48,5 +48,6 @@ protected:
 private:
     WndMakeChange();
     void Event_Open();
+    void Event_Close();
     QString m_account;
 };

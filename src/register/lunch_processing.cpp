@@ -460,6 +460,20 @@ void Lunch::ShowChange()
     change->raise();
 }
 
+bool Lunch::TakeChange(const QString& account, const QString& deposit, const QString& message)
+{
+    if (account.isEmpty() || count(ID) <= 0 || ID->text() != account) {
+        Prompt::message(QStringLiteral("The register no longer shows the account this change was "
+                                       "made for. Nothing was deposited; make change again for "
+                                       "the account on screen."),
+                        Prompt::Icon::Caution);
+        return false;
+    }
+    Dep->setText(deposit);
+    Warning->setText(message);
+    return true;
+}
+
 // ---- Display ------------------------------------------------------------------------------------
 
 void Lunch::ClearLunch()

@@ -37,6 +37,7 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
+class TextLog;
 class QTreeWidget;
 class ListControl;
 class App;
@@ -249,8 +250,12 @@ public:
     // Student record, look-ups, column changes, deletion.
     void AddRecord();
     void GetSingleRecord(const QString& id);
-    // False when nothing was written.
-    bool SaveOpenRecord(const QString& id);
+    // What the caller's figures were read from: any load of the account this run (a window may
+    // still hold an older one), or the load the caller has just made.
+    enum class LoadedBy { AnyLoad, LatestLoad };
+    // False when nothing was written. A balance, counter or date equal to what the caller
+    // loaded is left as stored, so a posting made meanwhile is kept.
+    bool SaveOpenRecord(const QString& id, LoadedBy loaded = LoadedBy::AnyLoad);
     qint64 CountStudentCursor(const SqlQuery& query);
     bool isaStudent(qint64 id);
     // The last and first names of the students with these IDs, by ID as text, read in a few
@@ -372,7 +377,9 @@ public:
         QString members;
     };
     std::optional<QHash<QString, PinHolder>> PINHolders(bool families, const QStringList& ids);
-    void ImportPictures(const QString& folder, QPlainTextEdit* log);
+    // Stores the readable "<ID>.jpg" of every student from the folder; each student without
+    // one is put in front of the log that `log` gives, asked for at the first such student.
+    void ImportPictures(const QString& folder, const std::function<TextLog*()>& log);
     void ExportPhotos(const QString& folder);
     void TeacherGenerateSASLink(QMenu* menu);
     void DisplaySASLinkData(const SqlQuery& condition, QTreeWidget* list);
@@ -439,7 +446,9 @@ private:
     bool insertLetter();
     bool setPin(const QString& table, const QString& keyColumn, const QString& pinColumn,
                 const QString& id, const QString& pin, bool quiet);
-    bool writeStudent(const QString& id);
+    bool writeStudent(const QString& id, LoadedBy loaded);
+    // Notes the balance and counter columns of a state of the account, in column order.
+    void rememberPosting(const QString& id, const QStringList& values);
     // The entry a handle names, every column: no row when it names none; nullptr when the read
     // failed, after the failure's message has ended the run. A step runs that error check
     // right after the read.
@@ -456,8 +465,6 @@ private:
     // is false, has none), in their order.
     static void keepListed(QTreeWidget* list, const QSet<QString>& links, bool withEntries);
 
-    void rememberPosting(const QString& id, const RecordSet& row);
-    void rememberPosting(const QString& id, const QStringList& values);
     // The rows of these IDs in a table, each after its place in the batch and its rowid.
     struct BatchColumn {
         QString name;

@@ -7,6 +7,11 @@ RecordSet::RecordSet(QStringList columns, QStringList declaredTypes,
 
 int RecordSet::columnIndex(QStringView name) const
 {
+    // Names are mostly asked for as the table spells them: that comparison is the cheap one.
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (QStringView(m_columns.at(i)) == name)
+            return i;
+    }
     for (int i = 0; i < m_columns.size(); ++i) {
         if (QStringView(m_columns.at(i)).compare(name, Qt::CaseInsensitive) == 0)
             return i;

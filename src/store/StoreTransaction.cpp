@@ -31,6 +31,10 @@ void StoreTransaction::rollback()
     if (m_done)
         return;
     m_done = true;
+    // The engine may have ended the whole transaction itself (a full disk): nothing is left
+    // to undo then.
+    if (!m_db->inTransaction())
+        return;
     // The caller has shown the failure already; these two only restore the data.
     m_db->execute(QStringLiteral("ROLLBACK TO ") + m_name);
     m_db->execute(QStringLiteral("RELEASE ") + m_name);

@@ -18,7 +18,7 @@ enum class OnAdd { AsIs, Cut19, Cut34, Clean };
 enum class OnSave { AsIs, Clean, Upper, Never };
 
 struct StudentColumn {
-    const char* name;
+    const char16_t* name; // read as a view: looked up per column of every load and save
     QString App::*property;
     OnAdd add;
     OnSave save;
@@ -27,42 +27,42 @@ struct StudentColumn {
 
 // The row in the order the operations process it.
 const StudentColumn kStudentColumns[] = {
-    {"Address", &App::Address, OnAdd::Cut34, OnSave::Clean, false},
-    {"Ala_Carte", &App::Ala_Carte, OnAdd::AsIs, OnSave::Clean, true},
-    {"Balance", &App::Balance, OnAdd::AsIs, OnSave::AsIs, true},
-    {"Block_Activity", &App::Blocked, OnAdd::AsIs, OnSave::AsIs, false},
-    {"Breakfasts", &App::Breakfasts, OnAdd::AsIs, OnSave::AsIs, true},
-    {"City", &App::City, OnAdd::AsIs, OnSave::Clean, false},
-    {"Deposit_Total", &App::Deposit_Total, OnAdd::AsIs, OnSave::AsIs, true},
-    {"Extra", &App::Extra, OnAdd::AsIs, OnSave::AsIs, true},
-    {"First", &App::First, OnAdd::Cut19, OnSave::Clean, false},
-    {"ID", &App::ID, OnAdd::AsIs, OnSave::Never, false},
-    {"Last", &App::Last, OnAdd::Cut19, OnSave::Clean, false},
-    {"Last_Deposit", &App::Last_Deposit, OnAdd::AsIs, OnSave::AsIs, true},
-    {"Last_Deposit_Date", &App::Last_Deposit_Date, OnAdd::AsIs, OnSave::AsIs, true},
-    {"Last_Transaction_Date", &App::Last_Transaction_Date, OnAdd::AsIs, OnSave::AsIs, true},
-    {"Lunches", &App::Lunches, OnAdd::AsIs, OnSave::AsIs, true},
-    {"Marked", &App::Marked, OnAdd::AsIs, OnSave::AsIs, false},
-    {"Milks", &App::Milks, OnAdd::AsIs, OnSave::AsIs, true},
-    {"Note", &App::Notes, OnAdd::AsIs, OnSave::Clean, false},
-    {"Phone", &App::Phone, OnAdd::AsIs, OnSave::AsIs, false},
-    {"Snacks", &App::Snacks, OnAdd::AsIs, OnSave::AsIs, true},
-    {"State", &App::ST, OnAdd::AsIs, OnSave::AsIs, false},
-    {"Status", &App::Status, OnAdd::AsIs, OnSave::Upper, false},
-    {"Teacher", &App::Teacher, OnAdd::AsIs, OnSave::Clean, false},
-    {"Track", &App::Track, OnAdd::AsIs, OnSave::AsIs, false},
-    {"Zip", &App::Zip, OnAdd::AsIs, OnSave::AsIs, false},
-    {"FamilyID", &App::FamID, OnAdd::AsIs, OnSave::AsIs, false},
-    {"Email", &App::email, OnAdd::AsIs, OnSave::AsIs, false},
-    {"Pin", &App::PIN, OnAdd::AsIs, OnSave::Clean, false},
-    {"Grade", &App::Grade, OnAdd::AsIs, OnSave::AsIs, false},
-    {"EnrollmentDate", &App::EnrollmentDate, OnAdd::Clean, OnSave::Clean, false},
-    {"BirthDate", &App::Birthdate, OnAdd::Clean, OnSave::Clean, false},
+    {u"Address", &App::Address, OnAdd::Cut34, OnSave::Clean, false},
+    {u"Ala_Carte", &App::Ala_Carte, OnAdd::AsIs, OnSave::Clean, true},
+    {u"Balance", &App::Balance, OnAdd::AsIs, OnSave::AsIs, true},
+    {u"Block_Activity", &App::Blocked, OnAdd::AsIs, OnSave::AsIs, false},
+    {u"Breakfasts", &App::Breakfasts, OnAdd::AsIs, OnSave::AsIs, true},
+    {u"City", &App::City, OnAdd::AsIs, OnSave::Clean, false},
+    {u"Deposit_Total", &App::Deposit_Total, OnAdd::AsIs, OnSave::AsIs, true},
+    {u"Extra", &App::Extra, OnAdd::AsIs, OnSave::AsIs, true},
+    {u"First", &App::First, OnAdd::Cut19, OnSave::Clean, false},
+    {u"ID", &App::ID, OnAdd::AsIs, OnSave::Never, false},
+    {u"Last", &App::Last, OnAdd::Cut19, OnSave::Clean, false},
+    {u"Last_Deposit", &App::Last_Deposit, OnAdd::AsIs, OnSave::AsIs, true},
+    {u"Last_Deposit_Date", &App::Last_Deposit_Date, OnAdd::AsIs, OnSave::AsIs, true},
+    {u"Last_Transaction_Date", &App::Last_Transaction_Date, OnAdd::AsIs, OnSave::AsIs, true},
+    {u"Lunches", &App::Lunches, OnAdd::AsIs, OnSave::AsIs, true},
+    {u"Marked", &App::Marked, OnAdd::AsIs, OnSave::AsIs, false},
+    {u"Milks", &App::Milks, OnAdd::AsIs, OnSave::AsIs, true},
+    {u"Note", &App::Notes, OnAdd::AsIs, OnSave::Clean, false},
+    {u"Phone", &App::Phone, OnAdd::AsIs, OnSave::AsIs, false},
+    {u"Snacks", &App::Snacks, OnAdd::AsIs, OnSave::AsIs, true},
+    {u"State", &App::ST, OnAdd::AsIs, OnSave::AsIs, false},
+    {u"Status", &App::Status, OnAdd::AsIs, OnSave::Upper, false},
+    {u"Teacher", &App::Teacher, OnAdd::AsIs, OnSave::Clean, false},
+    {u"Track", &App::Track, OnAdd::AsIs, OnSave::AsIs, false},
+    {u"Zip", &App::Zip, OnAdd::AsIs, OnSave::AsIs, false},
+    {u"FamilyID", &App::FamID, OnAdd::AsIs, OnSave::AsIs, false},
+    {u"Email", &App::email, OnAdd::AsIs, OnSave::AsIs, false},
+    {u"Pin", &App::PIN, OnAdd::AsIs, OnSave::Clean, false},
+    {u"Grade", &App::Grade, OnAdd::AsIs, OnSave::AsIs, false},
+    {u"EnrollmentDate", &App::EnrollmentDate, OnAdd::Clean, OnSave::Clean, false},
+    {u"BirthDate", &App::Birthdate, OnAdd::Clean, OnSave::Clean, false},
 };
 
-QString column(const StudentColumn& c)
+QStringView column(const StudentColumn& c)
 {
-    return QString::fromLatin1(c.name);
+    return QStringView(c.name);
 }
 
 QString forAdd(const StudentColumn& c, const QString& value)
@@ -158,7 +158,7 @@ void KVB::AddRecord()
     CheckError(location, 0);
     DbConnection::Values values;
     for (const StudentColumn& c : kStudentColumns) {
-        values.emplace_back(column(c), forAdd(c, app.*c.property));
+        values.emplace_back(column(c).toString(), forAdd(c, app.*c.property));
         if (const qint64 step = addCheckAfter(column(c)))
             CheckError(location, step);
     }
@@ -168,11 +168,6 @@ void KVB::AddRecord()
     app.pict = QImage();
     CheckError(location, 99);
     CheckError(location, 100);
-}
-
-void KVB::rememberPosting(const QString& id, const RecordSet& row)
-{
-    rememberPosting(id, postingValues(row));
 }
 
 void KVB::rememberPosting(const QString& id, const QStringList& values)
@@ -216,7 +211,7 @@ void KVB::GetSingleRecord(const QString& id)
             if (const qint64 step = loadCheckAfter(column(c)))
                 CheckError(location, step);
         }
-        rememberPosting(rows->text(QStringLiteral("ID")), *rows);
+        rememberPosting(rows->text(QStringLiteral("ID")), postingValues(*rows));
     }
     app.pict = QImage();
     app.pict = GetImage(app.ID);
@@ -285,7 +280,7 @@ std::optional<KVB::AccountBatch> KVB::StudentBatch(const QStringList& ids,
     std::vector<BatchColumn> columns;
     for (const StudentColumn& c : kStudentColumns) {
         if (only.empty() || std::find(only.begin(), only.end(), c.property) != only.end())
-            columns.push_back({column(c), c.property, c.posting});
+            columns.push_back({column(c).toString(), c.property, c.posting});
     }
     auto batch =
         readBatch(QStringLiteral("Students"), QStringLiteral("ID"), ids, columns, only.empty());
@@ -340,7 +335,7 @@ void KVB::AccountBatch::load(qsizetype i) const
     }
 }
 
-bool KVB::SaveOpenRecord(const QString& id)
+bool KVB::SaveOpenRecord(const QString& id, LoadedBy loaded)
 {
     ServerConnectCheck();
     if (!isOpen()) {
@@ -349,10 +344,10 @@ bool KVB::SaveOpenRecord(const QString& id)
                                                false));
         return false;
     }
-    return writeStudent(id);
+    return writeStudent(id, loaded);
 }
 
-bool KVB::writeStudent(const QString& id)
+bool KVB::writeStudent(const QString& id, LoadedBy loadedBy)
 {
     class App& app = App();
     const QString location = QStringLiteral("SaveOpenRecord");
@@ -377,6 +372,8 @@ bool KVB::writeStudent(const QString& id)
     QStringList sets;
     QVariantList values;
     QStringList conflicts;
+    // The figures as the row holds them once written: the stored ones, and those written.
+    QStringList savedFigures;
     int posting = 0;
     for (const StudentColumn& c : kStudentColumns) {
         if (c.save == OnSave::Never)
@@ -384,19 +381,29 @@ bool KVB::writeStudent(const QString& id)
         const QString current = app.*c.property;
         if (c.posting && loaded != m_loadedPosting.end()) {
             const int at = posting++;
-            const bool unchanged = std::any_of(
-                loaded->second.seen.begin(), loaded->second.seen.end(),
-                [&](const QStringList& seen) { return sameFigure(seen.at(at), current); });
-            if (unchanged)
+            // A figure set back to what an older load saw is a change when the caller's own
+            // load is the latest one.
+            const bool unchanged =
+                loadedBy == LoadedBy::LatestLoad
+                    ? sameFigure(loaded->second.latest.at(at), current)
+                    : std::any_of(loaded->second.seen.begin(), loaded->second.seen.end(),
+                                  [&](const QStringList& seen) {
+                                      return sameFigure(seen.at(at), current);
+                                  });
+            if (unchanged) {
+                savedFigures << rows->text(column(c));
                 continue;
+            }
             // Changed here, and also by a posting since the account was loaded.
             if (!sameFigure(rows->text(column(c)), loaded->second.latest.at(at))) {
-                conflicts << column(c);
+                conflicts << column(c).toString();
                 continue;
             }
         }
-        sets << column(c) + QStringLiteral(" = ?");
+        sets << column(c).toString() + QStringLiteral(" = ?");
         values << forSave(c, current);
+        if (c.posting)
+            savedFigures << values.last().toString();
     }
     CheckError(location, 2);
     CheckError(location, 3);
@@ -416,13 +423,9 @@ bool KVB::writeStudent(const QString& id)
                         values);
     CheckError(location, 4);
     CheckError(location, 5);
-    if (written) {
-        const auto saved = RBData->select(QStringLiteral("Select rowid, * from Students where "
-                                                         "rowid = ?"),
-                                          {rows->field(0)});
-        if (saved && saved->rowCount() > 0)
-            rememberPosting(rowID, *saved);
-    }
+    // The same figure in another text form ("20.50" stored as 20.5) compares as equal later.
+    if (written)
+        rememberPosting(rowID, savedFigures);
     CheckError(location, 99);
     return written;
 }

@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "common/Prompt.h"
+#include "common/TextControls.h"
 #include "store/Records.h"
 #include "store/StoreTransaction.h"
 
@@ -204,7 +205,7 @@ std::optional<QHash<QString, KVB::PinHolder>> KVB::PINHolders(bool families, con
 
 // ---- Photo import and export ------------------------------------------------------------------
 
-void KVB::ImportPictures(const QString& folder, QPlainTextEdit* log)
+void KVB::ImportPictures(const QString& folder, const std::function<TextLog*()>& logOf)
 {
     ServerConnectCheck();
     if (!isOpen())
@@ -233,12 +234,10 @@ void KVB::ImportPictures(const QString& folder, QPlainTextEdit* log)
             }
             continue;
         }
-        if (log) {
-            log->setPlainText(QStringLiteral("Record: ") + id + QStringLiteral(" no picture!") +
-                              QChar(13) + log->toPlainText());
-            // The log's window opens with its first line, as the user watches the run.
-            if (!log->window()->isVisible())
-                log->window()->show();
+        // The log's window comes up with the first missing picture, as the user watches.
+        if (TextLog* log = logOf ? logOf() : nullptr) {
+            log->prepend(QStringLiteral("Record: ") + id + QStringLiteral(" no picture!") +
+                         QChar(13));
             log->repaint();
         }
     }

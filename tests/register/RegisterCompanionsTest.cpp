@@ -5,13 +5,18 @@
 
 #include "common/PlatformControls.h"
 #include "register/AlaCarte.h"
+#include "register/Design.h"
 #include "register/TrackData.h"
 #include "register/WndMakeChange.h"
 
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
+
+const QString kCR(QChar(13));
 
 class RegisterCompanionsTest : public RegisterTest {
 protected:
@@ -23,53 +28,89 @@ protected:
         EXPECT_NE(change, nullptr);
         QTest::keyClicks(change->Tendered, tendered);
         (change->*b)->click();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return *change;
+    }
+    static QString money(const char* tendered, const char* charges, const QString& last)
+    {
+        return QStringLiteral("Money Tendered: ") + QString::fromLatin1(tendered) + kCR +
+               QStringLiteral("Transaction Amount: ") + QString::fromLatin1(charges) + kCR + last;
     }
 };
 
-TEST_F(RegisterCompanionsTest, ChangeLeavesTheCashForTheEntry)
+TEST_F(RegisterCompanionsTest, ChangeGivenKeptOrShort)
+{
+    const QString shortText = QStringLiteral("All money was deposited.") + kCR +
+                              QStringLiteral("Press CLEAR to start over.");
+    struct Case {
+        const char* items; // entered after Ann's meal: a milk, or item A
+        bool giveChange;   // the preference
+        const char* tendered;
+        QPushButton* WndMakeChange::*button;
+        const char* dep;
+        QString warning;
+        bool isShort;
+    };
+    const Case cases[] = {
+        {"AMK", false, "10", &WndMakeChange::GiveChange, "3.25",
+         money("10.00", "3.25", QStringLiteral("CHANGE: 6.75")), false},
+        {"AMK", true, "10", &WndMakeChange::KeepAll, "10.00",
+         money("10.00", "3.25", QStringLiteral("NO CHANGE GIVEN ! ! !")), false},
+        {"AMK", true, "3.25", &WndMakeChange::Accept, "3.25",
+         money("3.25", "3.25", QStringLiteral("CHANGE: .00")), false},
+        // Typed 3.499, it counts as the 3.50 it shows.
+        {"a", true, "3.499", &WndMakeChange::Accept, "3.50",
+         money("3.50", "3.50", QStringLiteral("CHANGE: .00")), false},
+        {"AMK", false, "", &WndMakeChange::Accept, ".00", shortText, true},
+        {"AMK", true, "2", &WndMakeChange::GiveChange, "2.00", shortText, true},
+    };
+    Lunch& lunch = open();
+    for (const Case& c : cases) {
+        app().FlagGiveChange = c.giveChange;
+        if (WndMakeChange* left = Windows::find<WndMakeChange>())
+            left->close();
+        enter(lunch, QStringLiteral("1001"));
+        enter(lunch, QString::fromLatin1(c.items));
+        if (c.isShort)
+            prompts->onMessage(QStringLiteral("Not enough money was submitted to pay for the "
+                                              "meal!! All money will be deposited!!"));
+        makeChange(lunch, QString::fromLatin1(c.tendered), c.button);
+        EXPECT_EQ(lunch.Dep->text(), QString::fromLatin1(c.dep)) << c.tendered;
+        EXPECT_EQ(lunch.Warning->text(), c.warning) << c.tendered;
+        WndMakeChange* change = Windows::find<WndMakeChange>();
+        EXPECT_EQ(change != nullptr, c.isShort) << "hidden when short, closed otherwise";
+        if (change) {
+            EXPECT_FALSE(change->isVisible());
+        }
+        lunch.Save->click();
+    }
+    // Only cash above nothing became a deposit of the account.
+    QStringList deposits;
+    for (const MealRow& row : mealRows()) {
+        if (row.type == QLatin1String("D"))
+            deposits << row.id + QLatin1Char(' ') + row.amount;
+    }
+    EXPECT_EQ(deposits,
+              (QStringList{"1001 3.25", "1001 10.00", "1001 3.25", "1001 3.50", "1001 2.00"}));
+    // The hidden dialog keeps the amount typed; Make Change empties it, MKC does not.
+    enter(lunch, QStringLiteral("1001"));
+    enter(lunch, QStringLiteral("MKC"));
+    EXPECT_EQ(Windows::find<WndMakeChange>()->Tendered->text(), QStringLiteral("2"));
+    lunch.MakeChange->click();
+    EXPECT_TRUE(Windows::find<WndMakeChange>()->Tendered->text().isEmpty());
+}
+
+TEST_F(RegisterCompanionsTest, OverrideIsForOneComputation)
 {
     Lunch& lunch = open();
+    app().FlagGiveChange = false;
     enter(lunch, QStringLiteral("1001"));
-    enter(lunch, QStringLiteral("AMK"));
-    lunch.MakeChange->click();
-    WndMakeChange* change = Windows::find<WndMakeChange>();
-    ASSERT_NE(change, nullptr);
-    EXPECT_TRUE(change->isVisible());
-    EXPECT_EQ(change->name->text(), QStringLiteral("Adams, Ann  #1001"));
-    EXPECT_EQ(change->Charges->text(), QStringLiteral("3.25"));
-
-    QTest::keyClicks(change->Tendered, QStringLiteral("10"));
-    change->GiveChange->click();
-    EXPECT_EQ(lunch.Dep->text(), QStringLiteral("3.25"));
-    EXPECT_EQ(lunch.Warning->text(),
-              QStringLiteral("Money Tendered: 10.00\nTransaction Amount: 3.25\nCHANGE: 6.75"));
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(Windows::find<WndMakeChange>(), nullptr) << "closed after a full payment";
-
-    makeChange(lunch, QStringLiteral("10"), &WndMakeChange::KeepAll);
-    EXPECT_EQ(lunch.Dep->text(), QStringLiteral("10.00"));
+    makeChange(lunch, QStringLiteral("5"), &WndMakeChange::GiveChange);
+    EXPECT_TRUE(lunch.Warning->text().endsWith(QStringLiteral("CHANGE: 2.25")));
+    enter(lunch, QStringLiteral("1002"));
+    makeChange(lunch, QStringLiteral("5"), &WndMakeChange::Accept);
     EXPECT_TRUE(lunch.Warning->text().endsWith(QStringLiteral("NO CHANGE GIVEN ! ! !")));
-
-    // Short: all of it is kept, with a message; the dialog waits hidden.
-    prompts->onMessage(QStringLiteral(
-        "Not enough money was submitted to pay for the meal!! All money will be deposited!!"));
-    WndMakeChange& shortPaid = makeChange(lunch, QStringLiteral("2"), &WndMakeChange::Accept);
-    EXPECT_EQ(lunch.Dep->text(), QStringLiteral("2.00"));
-    EXPECT_EQ(lunch.Warning->text(),
-              QStringLiteral("All money was deposited.\nPress CLEAR to start over."));
-    EXPECT_FALSE(shortPaid.isVisible());
-
-    lunch.Save->click();
-    const std::vector<MealRow> rows = mealRows();
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[2].type, QStringLiteral("D"));
-    EXPECT_EQ(rows[2].id, QStringLiteral("1001"));
-    EXPECT_EQ(rows[2].amount, QStringLiteral("2.00"));
-    EXPECT_EQ(rows[2].trans, 0);
-    // The deposit is no entry of the list or of the backup.
-    EXPECT_EQ(lunch.BufferList->topLevelItemCount(), 2);
-    EXPECT_EQ(backupLines(QStringLiteral("StuffBackup")).size(), 3);
+    EXPECT_EQ(lunch.Dep->text(), QStringLiteral("5.00"));
 }
 
 TEST_F(RegisterCompanionsTest, CashGoesOnlyToTheAccountItWasMadeFor)
@@ -86,19 +127,51 @@ TEST_F(RegisterCompanionsTest, CashGoesOnlyToTheAccountItWasMadeFor)
     change->Accept->click();
     EXPECT_TRUE(lunch.Dep->text().isEmpty());
     EXPECT_TRUE(prompts->messages.last().startsWith(QStringLiteral("The register no longer")));
+    change->close();
 
-    // Without an account on screen: a beep, an empty dialog, and no cash taken.
+    // Without an account on screen: a beep, and a dialog with its first texts that computes
+    // nothing but another beep.
     lunch.Clear->click();
     const int before = prompts->beeps;
     lunch.MakeChange->click();
     EXPECT_EQ(prompts->beeps, before + 1);
-    EXPECT_TRUE(change->Tendered->text().isEmpty());
-    prompts->onMessage();
+    change = Windows::find<WndMakeChange>();
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change->name->text(), QStringLiteral("Label:"));
+    EXPECT_EQ(change->Charges->text(), QStringLiteral("Amount"));
+    QTest::keyClicks(change->Tendered, QStringLiteral("5"));
     change->KeepAll->click();
-    lunch.Dep->setText(QStringLiteral("5.00")); // and nothing stores cash without an account
-    lunch.Save->click();
-    for (const MealRow& row : mealRows())
-        EXPECT_NE(row.type, QStringLiteral("D")) << row;
+    EXPECT_EQ(prompts->beeps, before + 2);
+    EXPECT_TRUE(lunch.Dep->text().isEmpty());
+    EXPECT_TRUE(lunch.Warning->text().isEmpty());
+}
+
+TEST_F(RegisterCompanionsTest, DialogKeysAndPlace)
+{
+    Lunch& lunch = open();
+    enter(lunch, QStringLiteral("1001"));
+    app().FlagGiveChange = true;
+    app().WndMakeChangeT = QStringLiteral("5");
+    app().WndMakeChangeL = QStringLiteral("7");
+    lunch.MakeChange->click();
+    WndMakeChange* change = Windows::find<WndMakeChange>();
+    ASSERT_NE(change, nullptr);
+    EXPECT_FALSE(change->windowFlags() & Qt::WindowCloseButtonHint);
+    // The kept place gives way to the centre of an ordinary screen.
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_EQ(change->pos(), QPoint((screen.width() - 233) / 2, (screen.height() - 195) / 2 + 20));
+
+    QTest::keyClicks(change->Tendered, QStringLiteral("3"));
+    QTest::keyClick(change->Tendered, Qt::Key_Escape);
+    EXPECT_TRUE(change->isVisible());
+    EXPECT_TRUE(lunch.Dep->text().isEmpty());
+    app().WhichWindow = 4;
+    QTest::keyClick(change->Tendered, Qt::Key_Return);
+    EXPECT_EQ(lunch.Dep->text(), QStringLiteral("2.75"));
+    EXPECT_EQ(Windows::find<WndMakeChange>(), nullptr);
+    EXPECT_EQ(app().WhichWindow, 0);
+    EXPECT_EQ(app().WndMakeChangeT, QString::number(change->y()));
+    EXPECT_EQ(app().WndMakeChangeL, QString::number(change->x()));
 }
 
 TEST_F(RegisterCompanionsTest, FamilyDepositsGoToTheFamily)
@@ -122,23 +195,111 @@ TEST_F(RegisterCompanionsTest, FamilyDepositsGoToTheFamily)
     EXPECT_EQ(app().ID, QStringLiteral("1001"));
 }
 
-TEST_F(RegisterCompanionsTest, PanelButtonsPostTheirLetter)
+TEST_F(RegisterCompanionsTest, PanelButtonsStandAndPostAsDrawn)
+{
+    struct Button {
+        char letter;
+        int left, top;
+    };
+    struct Panel {
+        AlaCartePanel* Lunch::*panel;
+        QSize size;
+        int points;
+        bool italic;
+        std::vector<Button> buttons; // in creation order
+    };
+    const Panel panels[] = {
+        {reinterpret_cast<AlaCartePanel * Lunch::*>(&Lunch::AlaCarte8),
+         {110, 70},
+         14,
+         true,
+         {{'A', 7, 8},
+          {'B', 130, 8},
+          {'C', 253, 8},
+          {'D', 376, 8},
+          {'F', 130, 89},
+          {'G', 253, 89},
+          {'H', 375, 89},
+          {'E', 8, 90}}},
+        {reinterpret_cast<AlaCartePanel * Lunch::*>(&Lunch::AlaCarte15),
+         {93, 50},
+         12,
+         false,
+         [] {
+             std::vector<Button> b;
+             char letter = 'A';
+             for (int left : {7, 105, 203, 301, 398})
+                 for (int top : {7, 59, 111})
+                     b.push_back({letter++, left, top});
+             return b;
+         }()},
+        {reinterpret_cast<AlaCartePanel * Lunch::*>(&Lunch::AlaCarte24),
+         {75, 37},
+         11,
+         false,
+         [] {
+             std::vector<Button> b;
+             char letter = 'A';
+             for (int left : {7, 89, 171, 253, 336, 416})
+                 for (int top : {7, 46, 85, 124})
+                     b.push_back({letter++, left == 336 && top == 7 ? 335 : left, top});
+             return b;
+         }()},
+    };
+    pref(205, QStringLiteral("Pretzel"));
+    Lunch& lunch = open();
+    enter(lunch, QStringLiteral("1001"));
+    for (const Panel& p : panels) {
+        AlaCartePanel* panel = lunch.*(p.panel);
+        EXPECT_EQ(panel->Rectangle1->geometry(), QRect(0, 0, 497, 168));
+        EXPECT_EQ(panel->Rectangle1->FillColor, QColor(0, 64, 128));
+        ASSERT_EQ(panel->Items().size(), p.buttons.size());
+        lunch.SegmentedControl1->segment(int(&p - panels))->click();
+        EXPECT_TRUE(panel->isVisible());
+        QStringList posted;
+        for (size_t i = 0; i < p.buttons.size(); ++i) {
+            const Button& b = p.buttons[i];
+            BevelButton* button = panel->Items()[i];
+            EXPECT_EQ(button->objectName(), QStringLiteral("Item") + QLatin1Char(b.letter));
+            EXPECT_EQ(button->geometry(), QRect(QPoint(b.left, b.top), p.size)) << b.letter;
+            EXPECT_EQ(button->font().pointSize(), Design::points(p.points));
+            EXPECT_EQ(button->font().italic(), p.italic);
+            EXPECT_TRUE(button->font().bold());
+            EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+            EXPECT_EQ(button->text(), app().AlaItem[size_t(b.letter - 'A')]);
+            button->click();
+            posted.prepend(QString(QLatin1Char(b.letter)).toLower());
+        }
+        EXPECT_EQ(column(*lunch.AlaList, 0), posted);
+        lunch.AlaList->clear();
+    }
+    EXPECT_EQ(lunch.AlaCarte8->Item(QLatin1Char('E'))->text(), QStringLiteral("Pretzel"));
+    EXPECT_TRUE(lunch.AlaCarte8->Item(QLatin1Char('H'))->text().isEmpty());
+    EXPECT_EQ(lunch.AlaCarte24->width(), 493);
+    // The three lie on one another; one shows at a time.
+    EXPECT_FALSE(lunch.AlaCarte8->isVisible());
+    EXPECT_FALSE(lunch.AlaCarte15->isVisible());
+}
+
+TEST_F(RegisterCompanionsTest, PanelPressWithoutAStudentAndAtTwiceTheSize)
 {
     Lunch& lunch = open();
+    QTest::keyClicks(lunch.EnterID, QStringLiteral("10"));
     lunch.AlaCarte8->Item(QLatin1Char('C'))->click();
     EXPECT_EQ(lunch.Warning->text(), QStringLiteral("ID number does not exist. Try again!!!\r"));
     EXPECT_EQ(prompts->beeps, 1);
-    enter(lunch, QStringLiteral("1001"));
-    lunch.AlaCarte8->Item(QLatin1Char('E'))->click();
-    lunch.SegmentedControl1->segment(1)->click();
-    lunch.AlaCarte15->Item(QLatin1Char('C'))->click();
-    EXPECT_EQ(column(*lunch.AlaList, 0), (QStringList{"c", "e"}));
-    EXPECT_EQ(lunch.Ala->text(), QStringLiteral("1.25"));
     EXPECT_TRUE(lunch.EnterID->text().isEmpty());
+
+    AlaCarte* panel = lunch.AlaCarte8;
+    const int points = panel->Item(QLatin1Char('A'))->font().pointSize();
+    panel->resize(994, 336);
+    EXPECT_EQ(panel->Item(QLatin1Char('A'))->geometry(), QRect(14, 16, 220, 140));
+    EXPECT_EQ(panel->Item(QLatin1Char('A'))->font().pointSize(), 2 * points);
+
     // A panel left without a register posts nothing and makes none.
-    AlaCarte panel;
+    AlaCarte loose;
     delete &lunch;
-    panel.Item(QLatin1Char('A'))->click();
+    loose.Item(QLatin1Char('A'))->click();
     EXPECT_EQ(Windows::find<Lunch>(), nullptr);
 }
 
@@ -151,28 +312,83 @@ TEST_F(RegisterCompanionsTest, TrackCountsOfThePendingEntries)
             QStringLiteral("P1"), {}, 0, {}, 5);
     student(1022, QStringLiteral("Lee"), QStringLiteral("Lam"), QStringLiteral("9"),
             QStringLiteral("P1"), {}, 0, {}, 7);
+    // Pending rows of a family and of an account that is gone.
+    for (const char* id : {"F12", "5555"})
+        store().RBData->execute(QStringLiteral("INSERT INTO Meal (MealAmt, MealID, MealName, "
+                                               "MealTrans, MealDate, TransNumber, MealType) "
+                                               "VALUES ('Meal', ?, 'x', 1, '2026-03-16', 1, 'L')"),
+                                {QString::fromLatin1(id)});
     Lunch& lunch = open();
-    for (const char* entry : {"1020", "AML", "AML", "AMK", "1021", "a", "1022"})
+    for (const char* entry : {"1020", "AML", "AML", "AMK", "1021", "a", "b", "1022", "1003"})
         enter(lunch, QString::fromLatin1(entry));
     // Tracks Info commits the entry on screen before it counts.
     lunch.BevelButton2->click();
     TrackData* tracks = Windows::find<TrackData>();
     ASSERT_NE(tracks, nullptr);
     EXPECT_EQ(tracks->Tracks[1]->text(), QStringLiteral("North"));
-    EXPECT_EQ(tracks->Meals[1]->text(), QStringLiteral("3"));
-    EXPECT_EQ(tracks->Milks[1]->text(), QStringLiteral("1"));
-    EXPECT_EQ(tracks->Meals[4]->text(), QStringLiteral("1"));
-    EXPECT_EQ(tracks->Ala[4]->text(), QStringLiteral("1"));
-    EXPECT_TRUE(tracks->Meals[0]->text().isEmpty());
-    EXPECT_EQ(tracks->Meals[6]->text(), QStringLiteral("4")) << "track 7 is counted nowhere";
-    EXPECT_EQ(tracks->Milks[6]->text(), QStringLiteral("1"));
-    EXPECT_EQ(tracks->Ala[6]->text(), QStringLiteral("1"));
-    EXPECT_EQ(lunch.BufferList->topLevelItem(0)->text(7), QStringLiteral("7"));
+    EXPECT_TRUE(tracks->Tracks[0]->text().isEmpty());
+    const auto shown = [](const std::array<QLineEdit*, 7>& fields) {
+        QStringList texts;
+        for (const QLineEdit* field : fields)
+            texts << field->text();
+        return texts;
+    };
+    // Track 7, track 0, the family and the account that is gone count nowhere.
+    EXPECT_EQ(shown(tracks->Meals), (QStringList{"", "3", "", "", "1", "", "4"}));
+    EXPECT_EQ(shown(tracks->Milks), (QStringList{"", "1", "", "", "", "", "1"}));
+    EXPECT_EQ(shown(tracks->Ala), (QStringList{"", "", "", "", "1", "", "1"}));
+    EXPECT_EQ(column(*lunch.BufferList, 7),
+              (QStringList{"0", "7", "5", "5", "2", "2", "2", "2", "0", "0"}));
+    EXPECT_FALSE(tracks->PB->isVisible());
     // Shown again, not counted again.
     enter(lunch, QStringLiteral("1020"));
     lunch.BtnShowTrackData->click();
     EXPECT_EQ(Windows::find<TrackData>(), tracks);
     EXPECT_EQ(tracks->Meals[1]->text(), QStringLiteral("3"));
+
+    // Closed and opened again: counted afresh; Show Track Data leaves the entry on screen out.
+    tracks->close();
+    lunch.Save->click();
+    enter(lunch, QStringLiteral("1020"));
+    lunch.BtnShowTrackData->click();
+    tracks = Windows::find<TrackData>();
+    ASSERT_NE(tracks, nullptr);
+    EXPECT_EQ(tracks->Meals[1]->text(), QStringLiteral("4"));
+    EXPECT_EQ(lunch.ID->text(), QStringLiteral("1020"));
+}
+
+TEST_F(RegisterCompanionsTest, TrackCountsOfAnEmptyList)
+{
+    Lunch& lunch = open();
+    lunch.BtnShowTrackData->click();
+    TrackData* tracks = Windows::find<TrackData>();
+    ASSERT_NE(tracks, nullptr);
+    EXPECT_EQ(tracks->windowTitle(), QStringLiteral("Meal Track Data"));
+    for (size_t r = 0; r < 6; ++r) {
+        EXPECT_TRUE(tracks->Meals[r]->text().isEmpty());
+        EXPECT_TRUE(tracks->Ala[r]->text().isEmpty());
+    }
+    for (auto* total : {tracks->Meals[6], tracks->Milks[6], tracks->Ala[6]})
+        EXPECT_EQ(total->text(), QStringLiteral("0"));
+    // Tab order: the names, the first row across, then each column down.
+    QStringList order;
+    QWidget* at = tracks->Tracks[0];
+    for (int i = 0; i < 24; ++i) {
+        for (size_t r = 0; r < 7; ++r) {
+            if (r < 6 && at == tracks->Tracks[r])
+                order << QStringLiteral("T%1").arg(r);
+            if (at == tracks->Meals[r])
+                order << QStringLiteral("M%1").arg(r);
+            if (at == tracks->Milks[r])
+                order << QStringLiteral("K%1").arg(r);
+            if (at == tracks->Ala[r])
+                order << QStringLiteral("A%1").arg(r);
+        }
+        at = at->nextInFocusChain();
+    }
+    EXPECT_EQ(order.mid(0, 12).join(QLatin1Char(' ')),
+              QStringLiteral("T0 T1 T2 T3 T4 T5 M0 K0 A0 M1 M2 M3"));
+    EXPECT_EQ(order.mid(15, 3).join(QLatin1Char(' ')), QStringLiteral("K1 K2 K3"));
 }
 
 } // namespace

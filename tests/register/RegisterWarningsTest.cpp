@@ -248,7 +248,7 @@ TEST_F(RegisterTest, ClearBooksTheCashTakenThenClears)
         QTest::keyClicks(change->Tendered, QStringLiteral("2"));
         prompts->onMessage(); // not enough money: all of it is deposited
         change->Accept->click();
-        EXPECT_EQ(lunch.Warning->text(), QStringLiteral("All money was deposited.\nPress CLEAR to "
+        EXPECT_EQ(lunch.Warning->text(), QStringLiteral("All money was deposited.\rPress CLEAR to "
                                                         "start over."));
         if (QLatin1String(clear) == QLatin1String("button"))
             lunch.Clear->click();

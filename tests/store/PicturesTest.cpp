@@ -3,11 +3,12 @@
 
 #include "StoreFixture.h"
 
+#include "common/TextControls.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -91,21 +92,20 @@ TEST_F(PicturesTest, ImportStoresFileBytesAndLogsStudentsWithoutAPhoto)
     writeFile(folder.filePath(QStringLiteral("19.jpg")), "not a picture");
     writeFile(folder.filePath(QStringLiteral("0.jpg")), photo);
 
-    QWidget importWindow;
-    auto* log = new QPlainTextEdit(&importWindow);
-    log->setPlainText(QStringLiteral("earlier"));
-    store().ImportPictures(folder.path(), log);
+    TextLog log;
+    log.append(QStringLiteral("earlier"));
+    int asked = 0;
+    store().ImportPictures(folder.path(), [&] {
+        ++asked;
+        return &log;
+    });
     EXPECT_EQ(storedImage(QStringLiteral("17")), photo);
     EXPECT_EQ(storedImage(QStringLiteral("19")), kept);
     EXPECT_TRUE(storedImage(QStringLiteral("0")).isEmpty());
-    const QString text = log->toPlainText();
-    const QString line18 = QStringLiteral("Record: 18 no picture!");
-    const QString line19 = QStringLiteral("Record: 19 no picture!");
-    EXPECT_TRUE(text.endsWith(QStringLiteral("earlier")));
-    EXPECT_TRUE(text.contains(line18) && text.contains(line19));
-    EXPECT_FALSE(text.contains(QStringLiteral("Record: 0 ")));
-    EXPECT_FALSE(text.contains(QStringLiteral("Record: -1 ")));
-    EXPECT_TRUE(importWindow.isVisible());
+    // Newest first, in front of what the log held; the lock row and 0 are no students.
+    EXPECT_EQ(log.text(),
+              QStringLiteral("Record: 19 no picture!\rRecord: 18 no picture!\rearlier"));
+    EXPECT_EQ(asked, 2);
 }
 
 TEST_F(PicturesTest, ExportWritesOnePhotoPerRowNamedByDigitsOnly)

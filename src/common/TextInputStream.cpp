@@ -1,0 +1,84 @@
+#include "common/TextInputStream.h"
+
+namespace {
+constexpr qint64 kChunk = 64 * 1024;
+
+QString decode(QByteArrayView bytes)
+{
+    if (bytes.isValidUtf8())
+        return QString::fromUtf8(bytes);
+    return QString::fromLatin1(bytes);
+}
+} // namespace
+
+bool TextInputStream::open(const QString& path)
+{
+    close();
+    m_file.setFileName(path);
+    return m_file.open(QIODevice::ReadOnly);
+}
+
+void TextInputStream::close()
+{
+    m_file.close();
+    m_buffer.clear();
+    m_at = 0;
+    m_started = false;
+    m_failed = false;
+}
+
+bool TextInputStream::fill()
+{
+    if (m_failed || !m_file.isOpen())
+        return false;
+    const QByteArray more = m_file.read(kChunk);
+    if (more.isEmpty()) {
+        // An empty read at the end is no failure; anything else is.
+        if (!m_file.atEnd() || m_file.error() != QFileDevice::NoError)
+            m_failed = true;
+        return false;
+    }
+    m_buffer.remove(0, m_at);
+    m_at = 0;
+    m_buffer.append(more);
+    if (!m_started) {
+        m_started = true;
+        // A byte-order mark is no part of the first line.
+        if (m_buffer.startsWith("\xEF\xBB\xBF"))
+            m_at = 3;
+    }
+    return true;
+}
+
+bool TextInputStream::atEnd()
+{
+    while (m_at >= m_buffer.size()) {
+        if (!fill())
+            return true;
+    }
+    return false;
+}
+
+QString TextInputStream::readLine()
+{
+    qsizetype end = m_at;
+    for (;;) {
+        while (end < m_buffer.size() && m_buffer[end] != '\r' && m_buffer[end] != '\n')
+            ++end;
+        if (end < m_buffer.size())
+            break;
+        const qsizetype read = end - m_at;
+        if (!fill()) {
+            const QString line = decode(QByteArrayView(m_buffer).sliced(m_at));
+            m_at = m_buffer.size();
+            return line;
+        }
+        end = m_at + read;
+    }
+    const QString line = decode(QByteArrayView(m_buffer).sliced(m_at, end - m_at));
+    m_at = end + 1;
+    // CR LF is one line end, also where the two fall into different reads.
+    if (m_buffer[end] == '\r' && (m_at < m_buffer.size() || fill()) && m_buffer[m_at] == '\n')
+        ++m_at;
+    return line;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// Reads a text file line by line as the imports need it: a line ends at CR, LF or CR LF, a
+// line end after the last line starts no further line, and a read at the end of the file
+// gives an empty line. Each line is UTF-8 when it is valid UTF-8, else Latin-1 (the exports
+// of older office programs), so no byte is ever lost or replaced.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+class TextInputStream {
+public:
+    // False when the file cannot be opened for reading.
+    bool open(const QString& path);
+    void close();
+
+    // The next line without its line end; the empty text at the end of the file.
+    QString readLine();
+    // True once every line has been read (at once for an empty file).
+    bool atEnd();
+    // True when reading the file failed; what was read before stays valid.
+    bool failed() const { return m_failed; }
+
+private:
+    // Reads more of the file into the buffer; false at the end or on failure.
+    bool fill();
+
+    QFile m_file;
+    QByteArray m_buffer;
+    qsizetype m_at = 0;
+    bool m_started = false;
+    bool m_failed = false;
+};
