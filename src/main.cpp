@@ -9,6 +9,7 @@
 #include "common/Paths.h"
 #include "lists/Lists.h"
 #include "register/Lunch.h"
+#include "settings/SettingsWindows.h"
 #include "tools/ToolWindows.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ int main(int argc, char* argv[])
     WorkWindows::provide(QStringLiteral("Lists"), &Lists::make);
     Lunch::provide();
     ApplicationWindows::provide();
+    SettingsWindows::provide();
     QObject::connect(&qt, &QCoreApplication::aboutToQuit, [] { App().Event_Close(); });
     // Start-up runs inside the event loop, so a quit anywhere in it ends the loop.
     QTimer::singleShot(0, [] { App().Event_Open(); });

@@ -12,6 +12,10 @@
 struct MailMessage {
     QString from;
     QStringList to;
+    // Display names shown with the sender and with the recipients (by position); empty or
+    // missing: the address alone.
+    QString fromName;
+    QStringList toNames;
     QString subject;
     // Lines may end in CR, LF or CR LF; all leave as CR LF.
     QString body;
