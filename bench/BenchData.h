@@ -253,6 +253,22 @@ inline DataFile& data()
     return file;
 }
 
+// Queues the pending lunches again once a posting has emptied the table.
+inline void ensurePending(DataFile& file)
+{
+    sqlite3* db = nullptr;
+    check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
+    bool empty = false;
+    {
+        Statement count(db, "SELECT count(*) FROM Meal");
+        count.step();
+        empty = sqlite3_column_int64(count.get(), 0) == 0;
+    }
+    if (empty)
+        queuePending(db);
+    sqlite3_close(db);
+}
+
 // A benchmark program's run: its data made first (`what` says what is being made), then the
 // benchmarks chosen on the command line. The program's Qt application object exists already.
 template <class Make> int run(int argc, char** argv, const char* what, Make make)

@@ -234,19 +234,6 @@ BENCHMARK(BM_RawSqliteNameSearch)->Unit(benchmark::kMillisecond);
 
 // ---- Posting 5,000 pending lunches -----------------------------------------------------------
 
-void ensurePending(DataFile& file)
-{
-    sqlite3* db = nullptr;
-    check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
-    Statement count(db, "SELECT count(*) FROM Meal");
-    count.step();
-    const bool empty = sqlite3_column_int64(count.get(), 0) == 0;
-    sqlite3_reset(count.get());
-    if (empty)
-        queuePending(db);
-    sqlite3_close(db);
-}
-
 void BM_PostLunches(benchmark::State& state)
 {
     DataFile& file = data();

@@ -9,6 +9,7 @@
 #include "common/Paths.h"
 #include "lists/Lists.h"
 #include "register/Lunch.h"
+#include "reports/ReportWindows.h"
 #include "settings/SettingsWindows.h"
 #include "tools/ToolWindows.h"
 
@@ -35,6 +36,7 @@ int main(int argc, char* argv[])
     WorkWindows::provide(QStringLiteral("Lists"), &Lists::make);
     Lunch::provide();
     ApplicationWindows::provide();
+    ReportWindows::provide();
     SettingsWindows::provide();
     QObject::connect(&qt, &QCoreApplication::aboutToQuit, [] { App().Event_Close(); });
     // Start-up runs inside the event loop, so a quit anywhere in it ends the loop.

@@ -3,16 +3,15 @@
 #include "accounts/TypeAhead.h"
 #include "app/App.h"
 #include "app/Menu.h"
-#include "common/BackupFile.h"
 #include "common/Dates.h"
 #include "common/DesignFonts.h"
 #include "common/FieldEvents.h"
 #include "common/GeneralUtils.h"
-#include "common/Keyboard.h"
 #include "common/ListControl.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
 #include "common/Windows.h"
+#include "reports/DepositFiles.h"
 #include "store/KVB.h"
 
 #include <QCloseEvent>
@@ -146,31 +145,8 @@ void Deposit::Event_Close()
 
 void Deposit::BackupDeposit()
 {
-    class App& app = App();
-    app.TodaysDate = Dates::now();
-    const QString name = QStringLiteral("Deposit-") +
-                         Dates::sqlDateTime(app.TodaysDate).replace(QLatin1Char(':'), u'_') +
-                         QStringLiteral(".txt");
-    const QString kind = KVB::KindCode(QStringLiteral("D"));
-    QList<QStringList> lines;
-    for (int row = 0; row < ListDeposit->ListCount(); ++row) {
-        const auto cell = [&](int column) { return ListDeposit->Cell(row, column); };
-        lines.append({cell(2), cell(0), cell(1), cell(4), kind, cell(3), cell(5), cell(6)});
-    }
-    const BackupFile::Result written =
-        BackupFile::write(app.ExternalsLocation + QStringLiteral("LWBackup"), name, lines);
-    if (written.ok)
-        return;
-    // The file was made, but writing it failed.
-    if (QFileInfo::exists(written.path))
-        Prompt::message(QStringLiteral("There was an error: ") + QString::number(written.errorCode),
-                        Prompt::Icon::Stop);
-    Prompt::message(QStringLiteral("We were unable to create the backup file. The program will "
-                                   "now quit. Try restarting the program and doing the deposit "
-                                   "report one more time. If this problem continues, call "
-                                   "Ostrel."),
-                    Prompt::Icon::Stop);
-    app.quit(0);
+    DepositFiles::backUp(QStringLiteral("LWBackup"), KVB::KindCode(QStringLiteral("D")),
+                         *ListDeposit);
 }
 
 // ---- The pending list ---------------------------------------------------------------------------
@@ -214,44 +190,24 @@ void Deposit::BevelButton1_Action()
 
 void Deposit::ListDeposit_DoubleClick(int row)
 {
-    if (row < 0) {
-        Prompt::beep();
-        IDNumber->setFocus();
-        return;
-    }
-    ListDeposit->setListIndex(row);
-    const auto cell = [&](int column) { return ListDeposit->Cell(row, column); };
-    const QString cr = GeneralUtils::CR();
-    if (!Keyboard::ShiftDown()) {
-        if (cell(6).isEmpty())
-            Prompt::beep();
-        else
-            Prompt::message(QStringLiteral("Deposit Reference:") + cr + cell(6));
-    } else {
-        Prompt::Question ask;
-        ask.message = QStringLiteral("You are about to delete an entry");
-        ask.explanation = QStringLiteral("Account ID = ") + cell(0) + cr +
-                          QStringLiteral("Account Name = ") + cell(1) + cr +
-                          QStringLiteral("Deposit = ") + cell(2) + cr;
-        ask.defaultCaption = QStringLiteral("Delete Entry");
-        ask.cancelCaption = QStringLiteral("-");
-        if (Prompt::question(ask) == Prompt::Choice::Default) {
-            bool tagged = false;
-            const qint64 rowid = TreeWidgetList(*ListDeposit).rowTag(row).toLongLong(&tagged);
-            if (tagged && store().DeleteDepositItem(QStringLiteral("D"), rowid)) {
-                delete ListDeposit->takeTopLevelItem(row);
-            } else {
-                // Posted, or taken back at another station, since the list was filled.
-                if (!store().RBData->error())
-                    Prompt::message(QStringLiteral("The entry was not deleted: it is no longer "
-                                                   "pending. The list now shows the pending "
-                                                   "deposits as they are."),
-                                    Prompt::Icon::Caution);
-                ReadAll();
-            }
+    if (DepositFiles::doubleClickEntry(*ListDeposit, row, QStringLiteral("Deposit Reference:")) ==
+        DepositFiles::EntryClick::Delete) {
+        bool tagged = false;
+        const qint64 rowid = TreeWidgetList(*ListDeposit).rowTag(row).toLongLong(&tagged);
+        if (tagged && store().DeleteDepositItem(QStringLiteral("D"), rowid)) {
+            delete ListDeposit->takeTopLevelItem(row);
+        } else {
+            // Posted, or taken back at another station, since the list was filled.
+            if (!store().RBData->error())
+                Prompt::message(QStringLiteral("The entry was not deleted: it is no longer "
+                                               "pending. The list now shows the pending "
+                                               "deposits as they are."),
+                                Prompt::Icon::Caution);
+            ReadAll();
         }
     }
-    refreshCounts();
+    if (row >= 0)
+        refreshCounts();
     IDNumber->setFocus();
 }
 
@@ -314,9 +270,18 @@ QString Deposit::FillInfoNew()
         showPreview(failure);
         return failure;
     }
+    if (!family)
+        DepType = false;
+    return showAccount(family, true);
+}
+
+QString Deposit::showAccount(bool family, bool familyID)
+{
+    class App& app = App();
     QString balance;
     if (family) {
-        IDNumber->setText(app.FamID);
+        if (familyID)
+            IDNumber->setText(app.FamID);
         DepType = true;
         TransName = app.FamLast + QStringLiteral(", ") + app.FamFirst;
         DPicture->setBackdrop(QPixmap());
@@ -324,7 +289,6 @@ QString Deposit::FillInfoNew()
         balance = app.FamBalance;
         m_account = {Account::Family, QStringLiteral("F") + app.FamID, balance};
     } else {
-        DepType = false;
         TransName = app.Last + QStringLiteral(", ") + app.First;
         DPicture->setBackdrop(app.pict.isNull() ? QPixmap()
                                                 : QPixmap::fromImage(app.pict.scaled(
@@ -339,6 +303,30 @@ QString Deposit::FillInfoNew()
                          Money::text(Money::toCents(balance)) + cr;
     showPreview(text);
     return text;
+}
+
+QString Deposit::FillInfo()
+{
+    class App& app = App();
+    app.ID.clear();
+    m_account = {};
+    // The caller has chosen the kind of account; the ID field keeps what it holds.
+    if (DepType) {
+        store().FamilyGet(IDNumber->text());
+        if (!app.FamID.isEmpty())
+            return showAccount(true, false);
+    } else {
+        store().GetSingleRecord(IDNumber->text());
+        if (!app.ID.isEmpty())
+            return showAccount(false, false);
+    }
+    Prompt::beep();
+    IDNumber->setFocus();
+    IDNumber->clear();
+    DPicture->setBackdrop(QPixmap());
+    ShowDeposit->clear();
+    DNotes->clear();
+    return {};
 }
 
 bool Deposit::FillInfo2()
@@ -418,7 +406,11 @@ void Deposit::Accept_Action()
         return;
     }
     if (m_account.kind == Account::None) {
-        Prompt::beep();
+        // No account to receive it: nothing is stored, and the entry starts again.
+        IDNumber->clear();
+        TransName.clear();
+        Reference->setCurrentText(QString());
+        refreshCounts();
         return;
     }
     const std::optional<Money::Cents> amount = Money::parse(DepositAmount->text());

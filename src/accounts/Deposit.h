@@ -29,6 +29,9 @@ public:
     // The account look-up for the ID field; its preview text, or the failure text.
     QString FillInfoNew();
     bool FillInfo2();
+    // The plain look-up of the ID field as a student, or as a family when DepType is set; the
+    // account text, or empty (the display cleared) when there is none.
+    QString FillInfo();
     // Stores the deposit entered as a pending row and lists it at the top; false (and the
     // entry kept) when it could not be stored.
     bool AppendDeposit(QStringList row, Money::Cents amount);
@@ -65,6 +68,9 @@ private:
     };
     // Looks the ID field up unless the account it shows is settled already.
     void lookUp();
+    // Shows the account just read (the family's ID into the ID field when asked) and answers
+    // its account text.
+    QString showAccount(bool family, bool familyID);
     void showPreview(const QString& text);
     void refreshCounts();
     bool isMilk() const;

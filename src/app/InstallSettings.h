@@ -9,6 +9,8 @@
 
 struct InstallSettings {
     static QString fileName() { return QStringLiteral("Platewell.ini"); }
+    // The program type of a district's installations (compared without regard to case).
+    static QString districtProgramType() { return QStringLiteral("District"); }
 
     bool multiUser = false;
     bool askRunMode = false;

@@ -685,7 +685,7 @@ bool App::_UtilitiesRebuildBreakfast_Action()
 
 bool App::_UtilitiesImportDeposit_Action()
 {
-    // Any text but "Deposit" makes the window run its trial variants: an import never posts.
+    // The window's run posts the imported deposits without touching the pending queue.
     return openReportSetUp(QStringLiteral("DepositReport"), QStringLiteral("Deposit Report"),
                            ImportDepositFlag, 9, QStringLiteral("BtnImportDeposit"));
 }

@@ -26,7 +26,14 @@ QString lineEnd()
 
 QByteArray line(const QStringList& fields)
 {
-    return (fields.join(QLatin1Char('\t')) + lineEnd()).toUtf8();
+    QStringList clean = fields;
+    for (QString& field : clean) {
+        for (QChar& c : field) {
+            if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+                c = QLatin1Char(' ');
+        }
+    }
+    return (clean.join(QLatin1Char('\t')) + lineEnd()).toUtf8();
 }
 
 namespace {

@@ -13,7 +13,8 @@ namespace BackupFile {
 const QStringList& header();
 // The end of every line written.
 QString lineEnd();
-// One line as written: the fields joined by TAB, then the line end.
+// One line as written: the fields joined by TAB, then the line end. A TAB, CR or LF inside a
+// field is written as a blank, so every line keeps its fields.
 QByteArray line(const QStringList& fields);
 
 struct Result {

@@ -89,10 +89,14 @@ template <class Widget> void WidgetList<Widget>::addRows(const std::vector<NewRo
             item->setData(0, kTagRole, row.tag);
             items << item;
         }
+        // As addRow: only a list that sorts itself is touched, since switching sorting off
+        // also makes the headings unclickable.
         const bool sorting = m_widget.isSortingEnabled();
-        m_widget.setSortingEnabled(false);
+        if (sorting)
+            m_widget.setSortingEnabled(false);
         m_widget.addTopLevelItems(items);
-        m_widget.setSortingEnabled(sorting);
+        if (sorting)
+            m_widget.setSortingEnabled(true);
     }
 }
 

@@ -109,6 +109,16 @@ QString fixedText(Cents cents)
     return format(cents, true);
 }
 
+QString plainText(Cents cents)
+{
+    QString out = format(cents, true);
+    while (out.endsWith(QLatin1Char('0')))
+        out.chop(1);
+    if (out.endsWith(QLatin1Char('.')))
+        out.chop(1);
+    return out == QLatin1String("-0") ? QStringLiteral("0") : out;
+}
+
 std::optional<Cents> parseAmount(QStringView text)
 {
     const NumberSpan span = scan(text);

@@ -35,6 +35,10 @@ std::optional<Cents> parse(QStringView text);
 // The same with at least one digit before the point ("0.50", "-3.46", "0.00").
 QString fixedText(Cents cents);
 
+// A plain decimal number, as running sums are kept: no trailing zeros and no point for a whole
+// amount ("12.5", "13.25", "7", "0", "-3.1").
+QString plainText(Cents cents);
+
 // A typed amount read strictly: an optional minus, digits, and at most two decimals after a
 // point ("10", "12.5", "-3.25"); anything else (blanks, grouping, letters, empty) is nullopt.
 std::optional<Cents> parseAmount(QStringView text);

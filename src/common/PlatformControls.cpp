@@ -9,22 +9,30 @@
 #include <QMenu>
 #include <QPainter>
 #include <QUrl>
+#include <algorithm>
+#include <vector>
 
-void ColumnWidths(QHeaderView* header, int listWidth, const QString& shares)
+void ColumnWidths(QHeaderView* header, int listWidth, const QString& shares, bool resizable)
 {
-    const QStringList parts = shares.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList parts =
+        shares.isEmpty() ? QStringList() : shares.split(QLatin1Char(','), Qt::KeepEmptyParts);
     const int columns = header->count();
     int used = 0;
-    for (int c = 0; c < columns && c < parts.size(); ++c) {
-        const int width = listWidth * parts.at(c).trimmed().remove(QLatin1Char('%')).toInt() / 100;
+    std::vector<int> rest;
+    for (int c = 0; c < columns; ++c) {
+        const QString share = parts.value(c).trimmed();
+        if (share.isEmpty()) {
+            rest.push_back(c);
+            continue;
+        }
+        const int width = listWidth * QString(share).remove(QLatin1Char('%')).toInt() / 100;
         header->resizeSection(c, width);
         used += width;
     }
-    const int rest = int(columns - parts.size());
-    for (int c = int(parts.size()); c < columns; ++c)
-        header->resizeSection(c, std::max(0, listWidth - used) / rest);
-    header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setStretchLastSection(rest > 0);
+    for (const int c : rest)
+        header->resizeSection(c, std::max(0, listWidth - used) / int(rest.size()));
+    header->setSectionResizeMode(resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
+    header->setStretchLastSection(!rest.empty());
 }
 
 namespace {

@@ -21,9 +21,11 @@ QFont designFont(const QString& family, int size, bool bold = false);
 
 class QHeaderView;
 
-// Sets a list's column widths from shares of its width ("8%,18%,5%"); the columns after the
-// last share divide what is left. The user cannot resize them.
-void ColumnWidths(QHeaderView* header, int listWidth, const QString& shares);
+// Sets a list's column widths from shares of its width ("8%,18%,5%"); an empty share (",,")
+// and the columns after the last share divide what is left. The user cannot resize them
+// unless `resizable`.
+void ColumnWidths(QHeaderView* header, int listWidth, const QString& shares,
+                  bool resizable = false);
 
 // A flat push button with a thin bevel, as the launcher and the date entries use.
 class BevelButton : public QPushButton {
@@ -40,6 +42,8 @@ class MenuButton : public QToolButton {
     Q_OBJECT
 public:
     explicit MenuButton(const QString& caption = QString(), QWidget* parent = nullptr);
+    // As a window layout makes it; the window sets the caption.
+    explicit MenuButton(QWidget* parent) : MenuButton(QString(), parent) {}
 
     QString Caption() const { return m_caption; }
     void setCaption(const QString& caption);

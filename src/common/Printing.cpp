@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPrinter>
 
 PainterGraphics::PainterGraphics(QPainter& painter, QPagedPaintDevice* pages)
     : m_painter(painter), m_pages(pages)
@@ -126,6 +127,41 @@ void PrintLft(PageGraphics* g, const QString& s, qint64 x, qint64 y)
         return;
     }
     g->drawText(s, rightAligned(*g, s, x) + App().Horizontal, y + App().Verticle);
+}
+
+namespace {
+PageGraphics* g_sink = nullptr;
+} // namespace
+
+void setPageSink(PageGraphics* sink)
+{
+    g_sink = sink;
+}
+
+bool printReport(const QString& name, bool pageSetup,
+                 const std::function<void(PageGraphics&)>& draw)
+{
+    const class App& app = App();
+    QPrinter printer;
+    if (pageSetup && app.pagesetup)
+        printer.setPageLayout(app.pagesetup->pageLayout());
+    if (!Prompt::printDialog(&printer))
+        return false;
+    if (g_sink) {
+        draw(*g_sink);
+        return true;
+    }
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        Prompt::message(QStringLiteral("The ") + name +
+                            QStringLiteral(" could not be printed: the printer did not start."),
+                        Prompt::Icon::Stop);
+        return false;
+    }
+    PainterGraphics graphics(painter, &printer);
+    draw(graphics);
+    painter.end();
+    return true;
 }
 
 } // namespace Printing

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <functional>
 
 class QPainter;
 class QPagedPaintDevice;
@@ -60,5 +61,14 @@ void PrintLeft(PageGraphics* g, const QString& s, qint64 x, qint64 y);
 void PRNT(PageGraphics* g, const QString& s, qint64 x, qint64 y);
 // Right-aligned like PrintLeft, plus the print offsets.
 void PrintLft(PageGraphics* g, const QString& s, qint64 x, qint64 y);
+
+// Prints a report: the print dialog (through Prompt), with the application's page setup when
+// `pageSetup` is true, then `draw` on the printer chosen. False when the dialog was cancelled
+// or the printer did not start (the user has been told, naming the report).
+bool printReport(const QString& name, bool pageSetup,
+                 const std::function<void(PageGraphics&)>& draw);
+// Where the pages of an accepted print dialog go instead of a printer (a benchmark's recording
+// painter); nullptr restores the printer.
+void setPageSink(PageGraphics* sink);
 
 } // namespace Printing

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace QZM {
@@ -121,6 +122,42 @@ QString Range()
     }
     return QLatin1Char('\'') + QString::number(day.year()) + QLatin1Char('-') + pad(day.month()) +
            QLatin1Char('-') + pad(day.day()) + QLatin1Char('\'');
+}
+
+QString AlaCarteItemLines(const QString& items)
+{
+    const QStringList fields = items.split(QStringLiteral(":::"));
+    // A count far beyond the fields the text has is not followed into endless blank lines.
+    const qint64 count =
+        std::min(qint64(Money::readNumber(fields.value(0))), qint64(fields.size()));
+    QString lines;
+    for (qint64 i = 1; i <= count; ++i)
+        lines += QStringLiteral("     ") +
+                 fields.value(qsizetype(i)).section(QStringLiteral(":*:"), 1, 1) + QChar(13);
+    return lines;
+}
+
+void ShowAlaCarteItems(const QString& items)
+{
+    if (Money::readNumber(items.section(QStringLiteral(":::"), 0, 0)) >= 1)
+        Prompt::message(QStringLiteral("Ala Carte Items:") + QChar(13) + AlaCarteItemLines(items));
+}
+
+Prompt::Question DeleteEntryQuestion(const QString& id, const QString& name, const QString& amount,
+                                     const QString& items)
+{
+    const QChar cr(13);
+    Prompt::Question question;
+    question.icon = Prompt::Icon::Question;
+    question.message = QStringLiteral("You are about to delete an entry");
+    question.defaultCaption = QStringLiteral("Delete Entry");
+    question.cancelCaption = QStringLiteral("-");
+    question.explanation = QStringLiteral("Student ID = ") + id + cr +
+                           QStringLiteral("Student Name = ") + name + cr +
+                           QStringLiteral("Transaction = ") + amount + cr;
+    if (Money::readNumber(amount) > 0)
+        question.explanation += QStringLiteral("Ala Carte Items:") + cr + AlaCarteItemLines(items);
+    return question;
 }
 
 QString ManualUrl(const QString& title)

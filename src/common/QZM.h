@@ -4,6 +4,7 @@
 // manual's page addresses, tab-separated list exports, window centring and folder deletion.
 
 #include "common/GeneralUtils.h"
+#include "common/Prompt.h"
 
 #include <QSize>
 #include <QString>
@@ -42,6 +43,17 @@ void ReadMessage();
 QString Range();
 // The address of the manual page that explains the window with this title.
 QString ManualUrl(const QString& title);
+// The names of the items of a pending entry's à la carte text ("2:::a:*:Chips:*:0.75:::..."),
+// as many as its count says, one line each: five blanks, the name and a carriage return. An
+// item the text does not hold gives a line of blanks alone; a count beyond the text's fields
+// stops there.
+QString AlaCarteItemLines(const QString& items);
+// Shows "Ala Carte Items:" and those lines, when the entry's count says it has items.
+void ShowAlaCarteItems(const QString& items);
+// The question that offers to delete a pending entry of a list: its ID, name and amount and,
+// for a sale (an amount above 0), its items.
+Prompt::Question DeleteEntryQuestion(const QString& id, const QString& name, const QString& amount,
+                                     const QString& items);
 // Saves the list as tab-separated text with its headings ("Meal Stats " and the date);
 // false only when the file could not be written.
 bool WriteTabTextFile(ListControl& list);

@@ -1,9 +1,11 @@
 #include "common/RegisterControls.h"
 
 #include "common/GeneralUtils.h"
+#include "common/Prompt.h"
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
 
 // ---- SegmentedControl ------------------------------------------------------------------------
 
@@ -143,4 +145,25 @@ bool KeyField::event(QEvent* event)
         }
     }
     return QLineEdit::event(event);
+}
+
+// ---- LineLabel ---------------------------------------------------------------------------------
+
+LineLabel::LineLabel(QWidget* parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+}
+
+void LineLabel::paintEvent(QPaintEvent*)
+{
+    // Qt's plain-text drawing turns a carriage return into a blank; each one is a line end here.
+    const QString shown = Prompt::displayText(text());
+    QPainter painter(this);
+    drawFrame(&painter);
+    const int m = margin();
+    const QRect area = contentsRect().adjusted(m, m, -m, -m);
+    int flags = int(QStyle::visualAlignment(layoutDirection(), alignment()));
+    if (wordWrap())
+        flags |= Qt::TextWordWrap;
+    style()->drawItemText(&painter, area, flags, palette(), isEnabled(), shown, foregroundRole());
 }

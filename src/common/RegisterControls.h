@@ -1,12 +1,14 @@
 #pragma once
 
 // The controls the register is built from beyond the shared ones: the segmented selector,
-// the filled rectangle that carries its child controls, the note player, and the text field
-// whose owner sees every key before the field (and before the focus chain) does.
+// the filled rectangle that carries its child controls, the note player, the text field
+// whose owner sees every key before the field (and before the focus chain) does, and the
+// label whose text keeps the system's carriage returns as its line ends.
 
 #include <QButtonGroup>
 #include <QColor>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QObject>
 #include <QStringList>
@@ -97,4 +99,16 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+};
+
+// A plain-text label whose text may end its lines with carriage returns, the system's own
+// line ends, as well as with line feeds: the text keeps them as written, and the label shows
+// a new line at each.
+class LineLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit LineLabel(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };

@@ -73,7 +73,7 @@ void print(PageGraphics& g, qint64 lastRow, qint64 entryCount)
     const bool deposit = same(app.ReportName, "DEPOSIT REPORT");
     const bool familyList = same(app.ReportName, "Master Family List");
     const bool special = app.MealReportOpen && printSpecialReader() && printSpecialReader()();
-    lastRow = std::min<qint64>(lastRow, App::kWorkRows - 1);
+    lastRow = std::min<qint64>(lastRow, qint64(app.Work.size()) - 1);
 
     qint64 page = 1;
     const auto heading = [&](bool first) {

@@ -247,15 +247,22 @@ void SortableListbox::swap(qint64 a, qint64 b)
         // Rows move whole: a window keeps what names a row (its tag, the stored row's
         // rowid), its check state and its colours in the row's data, and a row that left
         // them behind would act on another stored row than the one it shows.
+        // Each cell takes every role of the other, a role the other lacks as no value. (The
+        // tree model's own clearing fails on a row made from its texts alone.)
         QAbstractItemModel& rows = *model();
         for (int column = 0; column < columnCount(); ++column) {
             const QModelIndex at = indexFromItem(first, column);
             const QModelIndex other = indexFromItem(second, column);
             const QMap<int, QVariant> held = rows.itemData(at);
-            rows.clearItemData(at);
-            rows.setItemData(at, rows.itemData(other));
-            rows.clearItemData(other);
-            rows.setItemData(other, held);
+            const QMap<int, QVariant> given = rows.itemData(other);
+            QMap<int, QVariant> toAt = given;
+            QMap<int, QVariant> toOther = held;
+            for (auto role = held.keyBegin(); role != held.keyEnd(); ++role)
+                toAt.insert(*role, given.value(*role));
+            for (auto role = given.keyBegin(); role != given.keyEnd(); ++role)
+                toOther.insert(*role, held.value(*role));
+            rows.setItemData(at, toAt);
+            rows.setItemData(other, toOther);
         }
         const Qt::ItemFlags flags = first->flags();
         first->setFlags(second->flags());

@@ -8,6 +8,8 @@
 #include "common/Progress.h"
 #include "common/Prompt.h"
 #include "launcher/AboutMenus.h"
+#include "reports/DepositReport.h"
+#include "tools/SIPPayments.h"
 #include "common/QZM.h"
 #include "common/Windows.h"
 #include "app/WorkWindows.h"
@@ -502,8 +504,8 @@ void About::PictureButton1_Action()
 }
 
 // ---- Online services --------------------------------------------------------------------------
-// The query, the count, the import and the upload come with the online services; the
-// launcher keeps the timers, the thread and when they may run.
+// The query, the count and the upload come with the online services; the launcher keeps the
+// timers, the thread and when they may run, and hands new payments to the deposit report.
 
 void About::SIPTimerCheck()
 {
@@ -561,7 +563,34 @@ void About::SIPLoadButton_Action()
 
 void About::UploadBtn_Action() {}
 
-void About::SIPBtn_Action() {}
+void About::SIPBtn_Action()
+{
+    class App& app = App();
+    HideAll();
+    // The report opens with an empty list, which the payments then fill.
+    app.SIPdeposit = true;
+    auto* report = qobject_cast<DepositReport*>(
+        WorkWindows::fetchFor(QStringLiteral("DepositReport"), QStringLiteral("Deposit")));
+    if (!report)
+        return;
+    WorkWindows::show(report);
+    SIPAutoProcess(report);
+}
+
+void About::SIPAutoProcess(DepositReport* report)
+{
+    class App& app = App();
+    app.SIPdeposit = true;
+    report->Dtable->clear();
+    app.Which = QStringLiteral("Deposit");
+    const SIPPayments::Answer answer = SIPPayments::fetch(app.SIPLast);
+    report->setWindowTitle(QStringLiteral("SIP DEPOSIT REPORT"));
+    report->SIPCutOff = answer.cutOff;
+    for (const QStringList& row : answer.rows)
+        report->Dtable->AddRow(row);
+    if (report->Dtable->ListCount() == 0)
+        Prompt::message(QStringLiteral("There are no new SIP deposits to process at this time."));
+}
 
 void About::LaunchKZP_Action() {}
 

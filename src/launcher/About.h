@@ -19,6 +19,8 @@
 
 class About;
 
+class DepositReport;
+
 // The online-payment count's thread; it runs the launcher's SIPThread_Run.
 class SIPThreadRunner : public QThread {
     Q_OBJECT
@@ -115,6 +117,8 @@ public:
     void BackupBtn_Action();
     void StaticText3_Open(QLabel* label);
     void SIPBtn_Action();
+    // Fills the deposit report with the online payments not yet taken in.
+    void SIPAutoProcess(DepositReport* report);
     void ULProgress_Open();
     void BtnApplicationAlanyze_Action();
     void LaunchKZP_Action();

@@ -310,7 +310,7 @@ void Lunch::_CreateControls2()
     StaticText11 = caption(make<QLabel>("StaticText11", box, {101, 214, 30, 16}),
                            QStringLiteral("Milk"), label, Qt::AlignCenter);
     Dep = caption(make<QLabel>("Dep", box, {118, 265, 57, 24}), QString(), label);
-    Warning = caption(make<QLabel>("Warning", box, {26, 300, 233, 76}), QString(),
+    Warning = caption(make<LineLabel>("Warning", box, {26, 300, 233, 76}), QString(),
                       Design::font(kSystem, 12), Qt::AlignLeft | Qt::AlignTop);
     Warning->setWordWrap(true);
     for (QLabel* shown : {ID, name})
@@ -703,7 +703,7 @@ void Lunch::Save1_Action()
 
 void Lunch::Clear_Action()
 {
-    ClearLunch();
+    ClearTaken();
     EnterID->setFocus();
     if (App().smallWindow)
         Clear->setVisible(false);
@@ -711,7 +711,7 @@ void Lunch::Clear_Action()
 
 void Lunch::Clear1_Action()
 {
-    ClearLunch();
+    ClearTaken();
     EnterID->setFocus();
 }
 
@@ -799,21 +799,8 @@ bool Lunch::BufferList_SortColumn(int column)
     return SortableListbox::firstColumnNumeric(BufferList, column);
 }
 
-QString Lunch::itemLines(const QString& items) const
-{
-    const QStringList fields = items.split(QStringLiteral(":::"));
-    const qint64 count = qint64(Money::readNumber(fields.value(0)));
-    QString lines;
-    for (qint64 i = 1; i <= count; ++i) {
-        const QString item = fields.value(int(i));
-        lines += QStringLiteral("     ") + item.section(QStringLiteral(":*:"), 1, 1) + QChar(13);
-    }
-    return lines;
-}
-
 void Lunch::BufferList_DoubleClick()
 {
-    const QChar cr(13);
     const qint64 row = BufferList->ListIndex();
     if (row < 0) {
         Prompt::beep();
@@ -822,19 +809,10 @@ void Lunch::BufferList_DoubleClick()
     }
     const QString items = BufferList->Cell(row, 6);
     if (!Keyboard::ShiftDown()) {
-        if (Money::readNumber(items.section(QStringLiteral(":::"), 0, 0)) >= 1)
-            Prompt::message(QStringLiteral("Ala Carte Items:") + cr + itemLines(items));
+        QZM::ShowAlaCarteItems(items);
     } else {
-        Prompt::Question question;
-        question.icon = Prompt::Icon::Question;
-        question.defaultCaption = QStringLiteral("Delete Entry");
-        question.cancelCaption = QStringLiteral("-");
-        question.message = QStringLiteral("You are about to delete an entry");
-        question.explanation = QStringLiteral("Student ID = ") + BufferList->Cell(row, 0) + cr +
-                               QStringLiteral("Student Name = ") + BufferList->Cell(row, 1) + cr +
-                               QStringLiteral("Transaction = ") + BufferList->Cell(row, 2) + cr;
-        if (Money::readNumber(BufferList->Cell(row, 2)) > 0)
-            question.explanation += QStringLiteral("Ala Carte Items:") + cr + itemLines(items);
+        const Prompt::Question question = QZM::DeleteEntryQuestion(
+            BufferList->Cell(row, 0), BufferList->Cell(row, 1), BufferList->Cell(row, 2), items);
         if (Prompt::question(question) == Prompt::Choice::Default) {
             // The row leaves the list only when its pending entry left the table.
             if (App().RDB->DeleteMealItem(Trans, BufferList->Cell(row, 0), BufferList->Cell(row, 3),

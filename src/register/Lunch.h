@@ -186,6 +186,10 @@ public:
     bool CheckBlockAla();
     bool CheckBlockBreak();
     void ClearLunch();
+    // What a Clear does ("Clear" buttons, "CLR", "CLTR"): books the cash taken for the
+    // account on screen, then clears the display; false (the display kept) when the cash
+    // could not be stored.
+    bool ClearTaken();
     void ShowChange();
     void ShowStudentStatus();
     void ClearEnter();
@@ -230,6 +234,9 @@ private:
         BevelButton* ala;
     };
     ModeButtons modeButtons() const;
+    // Stores the cash in Dep for the account on screen as a pending deposit; true when there
+    // was none to store or it was stored.
+    bool storeCash();
     void pressMode(const ModeButtons& group, BevelButton* pressed);
     void modeButton_Action(const ModeButtons& group, BevelButton* pressed, qint64 mode);
     void closingSteps();
@@ -237,7 +244,6 @@ private:
     bool isAccountOnScreen(const QString& entry) const;
     void fillStudents();
     QString backupName() const;
-    QString itemLines(const QString& items) const;
 
     // What the register's look-up loads of the current account, kept so a scan that is not
     // taken leaves the account on screen current.

@@ -18,6 +18,7 @@
 #include "store/StoreTransaction.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPixmap>
 #include <QTextEdit>
@@ -26,8 +27,8 @@
 
 namespace {
 
-// Labels break their lines with a line feed.
-const QChar kLineBreak(QLatin1Char('\n'));
+// The warning line ends its lines with carriage returns; its label shows a new line at each.
+const QChar kLineBreak(13);
 const QString kNotFound = QStringLiteral("ID number does not exist. Try again!!!");
 
 qint64 count(const QLabel* label)
@@ -176,7 +177,7 @@ void Lunch::doLunch(const QString& entry)
         return;
     }
     if (word == QLatin1String("CLR")) {
-        ClearLunch();
+        ClearTaken();
         ClearEnter();
         return;
     }
@@ -205,7 +206,7 @@ void Lunch::doLunch(const QString& entry)
             Prompt::beep();
             ClearEnter();
         } else if (word == QLatin1String("CLTR")) {
-            ClearLunch();
+            ClearTaken();
             ClearEnter();
             return;
         } else if (word == QLatin1String("AMK")) {
@@ -432,12 +433,11 @@ void Lunch::ShowStudentStatus()
         {"P1", &app.StatP1},   {"P2", &app.StatP2},     {"P3", &app.StatP3},
         {"A", &app.StatAdult}, {"CG", &app.StatGChild}, {"AG", &app.StatGAdult},
     };
-    QString shown;
+    // A code without a name leaves the label as it is.
     for (const auto& [code, statusName] : names) {
         if (app.Status.compare(QLatin1String(code), Qt::CaseInsensitive) == 0)
-            shown = *statusName;
+            Status->setText(*statusName);
     }
-    Status->setText(shown);
 }
 
 void Lunch::ShowChange()
@@ -449,9 +449,9 @@ void Lunch::ShowChange()
     }
     Money::Cents charges = count(Meals) * Money::toCents(app.FigureMealPrice(Meal())) +
                            count(Milk) * Money::toCents(app.FigureMilkPrice());
-    const Money::Cents items = Money::toCents(Ala->text());
-    if (items >= 1)
-        charges += items;
+    // Items of less than a cent add nothing.
+    if (Money::readNumber(Ala->text()) >= 0.01)
+        charges += Money::toCents(Ala->text());
     WndMakeChange* change = WndMakeChange::shared();
     change->name->setText(name->text() + QStringLiteral("  #") + ID->text());
     change->Charges->setText(app.SDollars(Money::text(charges)));
@@ -565,19 +565,8 @@ bool Lunch::Flush()
         }
         Stuff(Ala->text(), QStringLiteral("3"));
     }
-    // Cash goes to the account on screen (or its family), never to no account.
-    if (cash && account && !m_storeFailed) {
-        QString depositTo = ID->text();
-        if (app.DepositInFamily) {
-            const std::optional<QString> family = store.FamilyIDOf(ID->text());
-            if (!family)
-                m_storeFailed = true;
-            else if (Money::readNumber(*family) > 0)
-                depositTo = QStringLiteral("F") + *family;
-        }
-        if (!m_storeFailed && !store.DepBulk(depositTo, Dep->text(), name->text()))
-            m_storeFailed = true;
-    }
+    if (!m_storeFailed && !storeCash())
+        m_storeFailed = true;
     if (commit && !m_storeFailed && !commit->commit()) {
         store.CheckError(QStringLiteral("RegisterEntry"), 2);
         m_storeFailed = true;
@@ -604,6 +593,37 @@ bool Lunch::Flush()
     }
     m_stored.clear();
     TotalEntries->setText(QString::number(BufferList->topLevelItemCount()));
+    ClearLunch();
+    return true;
+}
+
+bool Lunch::storeCash()
+{
+    // Cash goes to the account on screen (or its family), never to no account.
+    if (Money::readNumber(Dep->text()) <= 0.009 || count(ID) < 1)
+        return true;
+    class App& app = App();
+    KVB& store = *app.RDB;
+    QString depositTo = ID->text();
+    if (app.DepositInFamily) {
+        const std::optional<QString> family = store.FamilyIDOf(ID->text());
+        if (!family)
+            return false;
+        if (Money::readNumber(*family) > 0)
+            depositTo = QStringLiteral("F") + *family;
+    }
+    return store.DepBulk(depositTo, Dep->text(), name->text());
+}
+
+bool Lunch::ClearTaken()
+{
+    // Make change may have told the cashier that the money is deposited: it is, before the
+    // counts on screen are dropped.
+    if (!storeCash()) {
+        Warning->setText(QStringLiteral("The cash on screen was not saved. Clear again!!!"));
+        beep(2);
+        return false;
+    }
     ClearLunch();
     return true;
 }
@@ -638,7 +658,13 @@ void Lunch::Stuff(const QString& amount, const QString& mealTrans)
 QString Lunch::backupName() const
 {
     const class App& app = App();
-    const QString which = app.Which.section(QLatin1Char(' '), 0, 0);
+    // Only the letters of the report's first word: nothing of it can lead out of the folder.
+    QString which;
+    for (const QChar c : app.Which.section(QLatin1Char(' '), 0, 0)) {
+        if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+            (c >= QLatin1Char('a') && c <= QLatin1Char('z')))
+            which += c;
+    }
     QString stamp =
         which + QLatin1Char('-') + Dates::sqlDateTime(app.TodaysDate) + QStringLiteral(".txt");
     stamp.replace(QLatin1Char(':'), QLatin1Char('_'));
@@ -654,10 +680,14 @@ const QString kAppendFailed =
     QStringLiteral("We were unable to append to the stuff backup. The program will now quit. "
                    "Restart and try again. If this problem continues, call Ostrel.");
 
-void fileFailure(int errorCode, const QString& message)
+// A file that could not be made or written ends the run. Without its folder there is no place
+// for the file at all, and only the message is shown; any other failure first gives the
+// system's error number.
+void fileFailure(const QString& folder, int errorCode, const QString& message)
 {
-    Prompt::message(QStringLiteral("There was an error: ") + QString::number(errorCode),
-                    Prompt::Icon::Stop);
+    if (QFileInfo(folder).isDir())
+        Prompt::message(QStringLiteral("There was an error: ") + QString::number(errorCode),
+                        Prompt::Icon::Stop);
     Prompt::message(message, Prompt::Icon::Stop);
     App().quit(1);
 }
@@ -668,10 +698,10 @@ void Lunch::CreateStuffBackup()
     class App& app = App();
     if (!app.TodaysDate.isValid())
         app.RestoreDate();
-    const BackupFile::Result made =
-        BackupFile::create(app.ExternalsLocation + QStringLiteral("StuffBackup"), backupName());
+    const QString folder = app.ExternalsLocation + QStringLiteral("StuffBackup");
+    const BackupFile::Result made = BackupFile::create(folder, backupName());
     if (!made.ok) {
-        fileFailure(made.errorCode, kCreateFailed);
+        fileFailure(folder, made.errorCode, kCreateFailed);
         return;
     }
     f = made.path;
@@ -690,7 +720,7 @@ void Lunch::SaveStuffBackupItem(const QString& kind, const QString& amount, cons
         f, {amount, mealID, name, QString::number(mealTrans), KVB::KindCode(kind), mealDate,
             QString::number(transNumber), alaCarte});
     if (!added.ok)
-        fileFailure(added.errorCode, kAppendFailed);
+        fileFailure(QFileInfo(f).absolutePath(), added.errorCode, kAppendFailed);
 }
 
 void Lunch::BackupMeal()
@@ -705,8 +735,8 @@ void Lunch::BackupMeal()
         rows.append({item->text(2), item->text(0), item->text(1), item->text(4), mealType,
                      item->text(3), item->text(5), item->text(6)});
     }
-    const BackupFile::Result written =
-        BackupFile::write(app.ExternalsLocation + QStringLiteral("LWBackup"), backupName(), rows);
+    const QString folder = app.ExternalsLocation + QStringLiteral("LWBackup");
+    const BackupFile::Result written = BackupFile::write(folder, backupName(), rows);
     if (!written.ok)
-        fileFailure(written.errorCode, kCreateFailed);
+        fileFailure(folder, written.errorCode, kCreateFailed);
 }

@@ -6,9 +6,6 @@
 #include "common/Prompt.h"
 #include "common/QZM.h"
 
-#include <QPainter>
-#include <QPrinter>
-
 namespace {
 
 // The pause before each drawing of the à la carte list, in ticks.
@@ -143,21 +140,8 @@ void PrintPreferences()
     class App& app = App();
     app.ReportName = QStringLiteral("Preferences Report");
     const QDateTime when = Dates::now();
-    QPrinter printer;
-    if (app.pagesetup)
-        printer.setPageLayout(app.pagesetup->pageLayout());
-    if (!Prompt::printDialog(&printer))
-        return;
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        Prompt::message(QStringLiteral("The Preferences Report could not be printed: the printer "
-                                       "did not start."),
-                        Prompt::Icon::Stop);
-        return;
-    }
-    PainterGraphics graphics(painter, &printer);
-    PreferencesReport::draw(graphics, when);
-    painter.end();
+    Printing::printReport(QStringLiteral("Preferences Report"), true,
+                          [&when](PageGraphics& g) { PreferencesReport::draw(g, when); });
 }
 
 } // namespace QZM

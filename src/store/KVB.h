@@ -200,6 +200,15 @@ public:
                                              const QString& lastDay);
     QHash<QString, QString> LoadTracksDictionary();
     QString AlaCarteSearch(ListControl& list, const QString& month, const QString& year);
+    // Whether the account has a deposit history row of this amount, entry date and reference
+    // (a deposit of a file imported twice); nullopt when History could not be read (reported).
+    std::optional<bool> DepositInHistory(const QString& ID, Money::Cents amount,
+                                         const QString& mealDate, const QString& alaCarte);
+
+    // ---- Summaries (kvb_summaries.cpp) ----------------------------------------------------
+    // One Summaries row from a summary field text (the 21 values joined by "*"; missing values
+    // are empty text): 1 when inserted, 0 when the engine refused it (reported).
+    qint64 AddSummaryRecord(const QString& record);
 
     // ---- Settings store and account records ---------------------------------------------
     // Preferences: the cache, single keys, loading into App, the save, the letter message.

@@ -319,8 +319,7 @@ qint64 postDeposit(KVB& store, Account account, const QString& id, const QString
                                             "Last_Deposit = ?, Last_Deposit_Date = ? WHERE "
                                             "rowid = ?"),
                              {Money::toDouble(balance + add), Money::toDouble(total + add),
-                              Money::toDouble(add), Dates::sqlDate(QDate::currentDate()),
-                              rows->field(0)})
+                              Money::toDouble(add), Dates::sqlDate(Dates::today()), rows->field(0)})
                 : db.execute(QStringLiteral("UPDATE Families SET Family_Amt = ?, Dep_Total = ? "
                                             "WHERE rowid = ?"),
                              {Money::toDouble(balance + add), newTotal, rows->field(0)});

@@ -293,3 +293,25 @@ QString KVB::AlaCarteSearch(ListControl& list, const QString& month, const QStri
     list.redraw();
     return QString::number(rows->rowCount());
 }
+
+std::optional<bool> KVB::DepositInHistory(const QString& ID, Money::Cents amount,
+                                          const QString& mealDate, const QString& alaCarte)
+{
+    ServerConnectCheck();
+    if (!isOpen())
+        return std::nullopt;
+    // The amount is compared as money: a file may write 20 where the row holds 20.00.
+    const auto rows = RBData->select(
+        QStringLiteral("SELECT Amount FROM History WHERE HistoryID = ? AND Trans = 'D' AND "
+                       "MealDate = ? AND AlaCarte = ?"),
+        {ID, textValue(mealDate), textValue(alaCarte)});
+    if (!rows) {
+        CheckError(QStringLiteral("DepositInHistory"), 1);
+        return std::nullopt;
+    }
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        if (Money::toCents(rows->text(0)) == amount)
+            return true;
+    }
+    return false;
+}

@@ -24,6 +24,17 @@ QString stationPattern(const QString& kind)
     return KVB::LikePrefix(KVB::KindCode(kind));
 }
 
+// The same test for statements run once per row: a LIKE with a bound pattern makes the engine
+// prepare its statement again at every execution, a comparison does not. Letters match in
+// either case, as they do for LIKE.
+const QString kStationPrefix = QStringLiteral("upper(substr(MealType, 1, ?)) = upper(?)");
+
+QVariantList withStationPrefix(qint64 rowid, const QString& kind)
+{
+    const QString code = KVB::KindCode(kind);
+    return {rowid, qint64(code.size()), code};
+}
+
 // Empty text stays empty text in the table; only a value the writer leaves out is NULL.
 QVariant textValue(const QString& text)
 {
@@ -197,14 +208,17 @@ namespace {
 bool deleteListed(DbConnection& db, const QString& kind, const std::vector<qint64>& rowids,
                   QString* failure)
 {
-    StoreTransaction deletion(&db, QStringLiteral("DeleteListed"));
-    if (!deletion.begun())
-        return false;
-    const QString pattern = stationPattern(kind);
+    // One statement is all or nothing by itself; several need a savepoint around them.
+    std::optional<StoreTransaction> deletion;
+    if (rowids.size() > 1) {
+        deletion.emplace(&db, QStringLiteral("DeleteListed"));
+        if (!deletion->begun())
+            return false;
+    }
     for (const qint64 rowid : rowids) {
         const bool ok =
-            db.execute(QStringLiteral("DELETE FROM Meal WHERE rowid = ? AND ") + kStationMatch,
-                       {rowid, pattern});
+            db.execute(QStringLiteral("DELETE FROM Meal WHERE rowid = ? AND ") + kStationPrefix,
+                       withStationPrefix(rowid, kind));
         if (!ok || db.changes() != 1) {
             if (failure)
                 *failure =
@@ -213,7 +227,7 @@ bool deleteListed(DbConnection& db, const QString& kind, const std::vector<qint6
             return false;
         }
     }
-    return deletion.commit();
+    return !deletion || deletion->commit();
 }
 } // namespace
 
@@ -469,17 +483,21 @@ bool loadPending(KVB& store, const QString& kind, const QString& order, bool mea
         return false;
     }
     class App& app = App();
+    // Listed in one batch: a report may hold thousands of entries.
+    std::vector<ListControl::NewRow> listed;
+    listed.reserve(size_t(rows->rowCount()));
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-        list.addRow(cellText(*rows, 1));
-        const int row = list.lastIndex();
-        list.setRowTag(row, rows->field(0));
-        list.setCell(row, 1, cellText(*rows, 2));
-        list.setCell(row, 2, mealReport ? cellText(*rows, 3) : app.SDollars(cellText(*rows, 3)));
+        ListControl::NewRow row{
+            {cellText(*rows, 1), cellText(*rows, 2),
+             mealReport ? cellText(*rows, 3) : app.SDollars(cellText(*rows, 3))},
+            rows->field(0)};
         for (int column = 3; column <= 6; ++column)
-            list.setCell(row, column, cellText(*rows, column + 1));
+            row.cells << cellText(*rows, column + 1);
         if (mealReport)
-            list.setCell(row, 7, cellText(*rows, 8));
+            row.cells << cellText(*rows, 8);
+        listed.push_back(std::move(row));
     }
+    list.addRows(listed);
     return true;
 }
 

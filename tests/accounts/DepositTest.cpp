@@ -400,4 +400,30 @@ TEST_F(DepositWindowTest, TheStudentFinderNarrowsByLastNameAndPicksForTheEntry)
     EXPECT_EQ(prompts->beeps, beeps + 1);
 }
 
+TEST_F(DepositWindowTest, ThePlainLookUpReadsTheKindOfAccountTheCallerChose)
+{
+    addStudent(101, QStringLiteral("Ann"), QStringLiteral("Lee"), {}, QStringLiteral("3.5"), 12);
+    exec(QStringLiteral("Insert into Families (FamilyID, First, Last, Family_Amt, Note) values "
+                        "(12, 'Pat', 'Lee', 10, 'pays monthly')"));
+    Deposit* w = open();
+    w->DepType = true;
+    w->IDNumber->setText(QStringLiteral("12"));
+    EXPECT_EQ(w->FillInfo(), QStringLiteral("Lee, Pat\rCurrent Balance = 10.00\r"));
+    EXPECT_EQ(w->IDNumber->text(), QStringLiteral("12"));
+    EXPECT_EQ(w->DNotes->toPlainText(), QStringLiteral("pays monthly"));
+
+    w->DepType = false;
+    w->IDNumber->setText(QStringLiteral("101"));
+    EXPECT_EQ(w->FillInfo(), QStringLiteral("Lee, Ann\rCurrent Balance = 3.50\r"));
+    EXPECT_EQ(w->IDNumber->text(), QStringLiteral("101"));
+
+    const int beeps = prompts->beeps;
+    w->IDNumber->setText(QStringLiteral("999"));
+    EXPECT_EQ(w->FillInfo(), QString());
+    EXPECT_GT(prompts->beeps, beeps);
+    EXPECT_EQ(w->IDNumber->text(), QString());
+    EXPECT_EQ(preview(w), QString());
+    EXPECT_EQ(w->DNotes->toPlainText(), QString());
+}
+
 } // namespace

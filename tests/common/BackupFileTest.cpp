@@ -34,6 +34,10 @@ TEST(BackupFileTest, WritesHeaderAndLinesOwnerOnlyAndNeverOverAnEarlierFile)
 
     ASSERT_TRUE(BackupFile::append(second.path, {"Milk", "7"}).ok);
     EXPECT_TRUE(contents(second.path).endsWith("Milk\t7\n"));
+
+    // A TAB or a line break inside a value would split its line: each is written as a blank.
+    ASSERT_TRUE(BackupFile::append(second.path, {"1.00", "12", "Ann\tB\r\nLee", "0"}).ok);
+    EXPECT_TRUE(contents(second.path).endsWith("1.00\t12\tAnn B  Lee\t0\n"));
 }
 
 TEST(BackupFileTest, NeverWritesThroughALink)

@@ -1,6 +1,7 @@
 // Text, number, date and question helpers, window placement, manual pages and file types.
 
 #include "common/FileTypes.h"
+#include "common/MacRoman.h"
 #include "common/Money.h"
 #include "common/QZM.h"
 #include "support/PlatewellTest.h"
@@ -57,6 +58,19 @@ TEST_F(CommonHelpersTest, TypedAmountsReadWhollyAsMoneyOrNotAtAll)
         {0, ".00"}, {99999, "999.99"}, {100000, "1,000.00"}, {-123456789, "-1,234,567.89"}};
     for (const auto& [cents, text] : grouped)
         EXPECT_EQ(Money::groupedText(cents), QString::fromLatin1(text));
+
+    // Running sums: plain numbers, exact however many amounts they hold.
+    const std::pair<Money::Cents, const char*> plain[] = {
+        {1250, "12.5"}, {1325, "13.25"}, {700, "7"}, {0, "0"}, {-310, "-3.1"}, {5, "0.05"}};
+    for (const auto& [cents, text] : plain)
+        EXPECT_EQ(Money::plainText(cents), QString::fromLatin1(text));
+}
+
+TEST_F(CommonHelpersTest, MacRomanBytesReadAsTheirCharacters)
+{
+    EXPECT_EQ(MacRoman::decode(QByteArray("Ann \x8e\x87\x9f \xa5 \xd2x\xd3 \xdb\xff")),
+              QStringLiteral("Ann \u00e9\u00e1\u00fc \u2022 \u201cx\u201d \u20ac\u02c7"));
+    EXPECT_EQ(MacRoman::decode(QByteArray("\x80\xca\xf0")), QStringLiteral("\u00c4\u00a0\uf8ff"));
 }
 
 TEST_F(CommonHelpersTest, RangeGoesBackByThePreferenceOrByTheSchoolSize)

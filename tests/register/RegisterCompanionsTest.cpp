@@ -126,7 +126,7 @@ TEST_F(RegisterCompanionsTest, PanelButtonsPostTheirLetter)
 {
     Lunch& lunch = open();
     lunch.AlaCarte8->Item(QLatin1Char('C'))->click();
-    EXPECT_EQ(lunch.Warning->text(), QStringLiteral("ID number does not exist. Try again!!!\n"));
+    EXPECT_EQ(lunch.Warning->text(), QStringLiteral("ID number does not exist. Try again!!!\r"));
     EXPECT_EQ(prompts->beeps, 1);
     enter(lunch, QStringLiteral("1001"));
     lunch.AlaCarte8->Item(QLatin1Char('E'))->click();

@@ -41,7 +41,7 @@ TEST_F(RegisterTest, ALunchLineIsStoredListedAndBackedUp)
     EXPECT_EQ(lunch.Meals->text(), QStringLiteral("1"));
     EXPECT_TRUE(lunch.Milk->text().isEmpty());
     EXPECT_EQ(lunch.AlaList->topLevelItemCount(), 0);
-    EXPECT_EQ(lunch.Warning->text(), QStringLiteral("\nAccount is below Flag!!\n"));
+    EXPECT_EQ(lunch.Warning->text(), QStringLiteral("\rAccount is below Flag!!\r"));
     EXPECT_EQ(prompts->beeps, 1);
     lunch.Save->click();
     EXPECT_TRUE(lunch.ID->text().isEmpty());
@@ -124,7 +124,7 @@ TEST_F(RegisterTest, WordsAndLettersNeedAnAccountOnScreen)
     Lunch& lunch = open();
     for (const char* entry : {"CLTR", "AML", "a"}) {
         enter(lunch, QString::fromLatin1(entry));
-        EXPECT_EQ(lunch.Warning->text(), kNotFound + QLatin1Char('\n')) << entry;
+        EXPECT_EQ(lunch.Warning->text(), kNotFound + QChar(13)) << entry;
         EXPECT_TRUE(lunch.Meals->text().isEmpty());
     }
     EXPECT_EQ(prompts->beeps, 3);
@@ -213,6 +213,9 @@ TEST_F(RegisterTest, BlocksFollowTheRegistersKind)
         {"L", "0*0*0*1", "AMK", "1", "", "This account is blocked for Milk!!!"},
         {"L", "0*0*1", "b", "1", "", "This account is blocked for Ala Carte!!!"},
         {"L", "", "AMK", "1", "1", ""},
+        {"L", " 1*0*0*0*", "", "1", "", ""},
+        {"S", "1*1*1*1*", "AMK", "1", "", "This account is blocked for Milk!!!"},
+        {"S", "1*1*1*1*", "a", "1", "", "This account is blocked for Ala Carte!!!"},
     };
     for (const Case& c : cases) {
         store().RBData->execute(QStringLiteral("UPDATE Students SET Block_Activity = ?, "
@@ -246,7 +249,7 @@ TEST_F(RegisterTest, WarningsAndTheBalanceLine)
                               QStringLiteral("2026-03-16 10:0") + QString::number(n), n, {});
     Lunch& lunch = open();
     enter(lunch, QStringLiteral("1001"));
-    EXPECT_EQ(lunch.Warning->text(), QStringLiteral("Account has been used more than once!!\n\n"));
+    EXPECT_EQ(lunch.Warning->text(), QStringLiteral("Account has been used more than once!!\r\r"));
     enter(lunch, QStringLiteral("SHOW"));
     // 20.00 less four lunches at 2.75.
     EXPECT_EQ(lunch.efBal->text(), QStringLiteral("Account Balance = 9.00"));
@@ -255,7 +258,7 @@ TEST_F(RegisterTest, WarningsAndTheBalanceLine)
     // A free student buying items below zero.
     enter(lunch, QStringLiteral("1003"));
     enter(lunch, QStringLiteral("c"));
-    EXPECT_TRUE(lunch.Warning->text().endsWith(QStringLiteral("Account is below zero!!\n")));
+    EXPECT_TRUE(lunch.Warning->text().endsWith(QStringLiteral("Account is below zero!!\r")));
     lunch.ShowBalance->click();
     EXPECT_EQ(lunch.efBal->text(), QStringLiteral("Account Balance = -1.25"));
     EXPECT_EQ(lunch.efBal->palette().color(QPalette::WindowText), QColor(255, 0, 0));

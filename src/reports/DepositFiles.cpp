@@ -1,0 +1,108 @@
+#include "reports/DepositFiles.h"
+
+#include "app/App.h"
+#include "common/BackupFile.h"
+#include "common/Dates.h"
+#include "common/GeneralUtils.h"
+#include "common/Keyboard.h"
+#include "common/MacRoman.h"
+#include "common/Prompt.h"
+#include "common/SortableListbox.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace DepositFiles {
+
+bool backUp(const QString& subfolder, const QString& kind, const SortableListbox& list)
+{
+    class App& app = App();
+    app.RestoreDate();
+    const QString name = QStringLiteral("Deposit-") +
+                         Dates::sqlDateTime(app.TodaysDate).replace(QLatin1Char(':'), u'_') +
+                         QStringLiteral(".txt");
+    const QString folder = app.ExternalsLocation + subfolder;
+    QList<QStringList> lines;
+    lines.reserve(list.ListCount());
+    for (qint64 row = 0; row < list.ListCount(); ++row) {
+        const auto cell = [&](int column) { return list.Cell(row, column); };
+        lines.append({cell(2), cell(0), cell(1), cell(4), kind, cell(3), cell(5), cell(6)});
+    }
+    // A folder that is not there gives no file to make; any other failure has its code.
+    const bool place = QFileInfo(folder).isDir();
+    const BackupFile::Result written =
+        place ? BackupFile::write(folder, name, lines) : BackupFile::Result{};
+    if (written.ok)
+        return true;
+    if (place)
+        Prompt::message(QStringLiteral("There was an error: ") + QString::number(written.errorCode),
+                        Prompt::Icon::Stop);
+    quitUnableTo(QStringLiteral("create the backup file"));
+    return false;
+}
+
+void quitUnableTo(const QString& what)
+{
+    Prompt::message(QStringLiteral("We were unable to ") + what +
+                        QStringLiteral(". The program will now quit. Try restarting the program "
+                                       "and doing the deposit report one more time. If this "
+                                       "problem continues, call Ostrel."),
+                    Prompt::Icon::Stop);
+    App().quit(0);
+}
+
+EntryClick doubleClickEntry(SortableListbox& list, int row, const QString& referenceCaption)
+{
+    if (row < 0) {
+        Prompt::beep();
+        return EntryClick::Kept;
+    }
+    list.setListIndex(row);
+    const auto cell = [&](int column) { return list.Cell(row, column); };
+    const QString cr = GeneralUtils::CR();
+    if (!Keyboard::ShiftDown()) {
+        if (cell(6).isEmpty())
+            Prompt::beep();
+        else
+            Prompt::message(referenceCaption + cr + cell(6));
+        return EntryClick::Shown;
+    }
+    Prompt::Question ask;
+    ask.message = QStringLiteral("You are about to delete an entry");
+    ask.explanation = QStringLiteral("Account ID = ") + cell(0) + cr +
+                      QStringLiteral("Account Name = ") + cell(1) + cr +
+                      QStringLiteral("Deposit = ") + cell(2) + cr;
+    ask.defaultCaption = QStringLiteral("Delete Entry");
+    ask.cancelCaption = QStringLiteral("-");
+    return Prompt::question(ask) == Prompt::Choice::Default ? EntryClick::Delete : EntryClick::Kept;
+}
+
+std::optional<std::vector<QStringList>> readDepositFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = MacRoman::decode(bytes).split(lineEnd);
+    // The end of the last line leaves an empty piece behind it.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    std::vector<QStringList> deposits;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        // Cut at quote-comma-quote only, so a comma inside a quoted field stays in it.
+        QStringList fields = lines.at(i).split(QStringLiteral("\",\""));
+        for (QString& field : fields)
+            field.remove(QLatin1Char('"'));
+        fields = fields.mid(0, 8);
+        while (fields.size() < 8)
+            fields << QString();
+        deposits.push_back(fields);
+    }
+    return deposits;
+}
+
+} // namespace DepositFiles

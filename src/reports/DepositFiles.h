@@ -1,0 +1,36 @@
+#pragma once
+
+// What the deposit window and the deposit report share: the backup of a deposit list (the
+// window's when it closes, the report's when a run starts), the deposit file that the report
+// imports, and a double-click on a listed entry.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+class SortableListbox;
+
+namespace DepositFiles {
+
+// Writes the list's rows to a new "Deposit-<now>.txt" in the subfolder ("LWBackup",
+// "RptBackup") of the externals folder, with `kind` in every line's kind field, and sets
+// App.TodaysDate to the moment it names. When the file cannot be made or written the user is
+// told and the program quits: false then, and nothing may be posted.
+bool backUp(const QString& subfolder, const QString& kind, const SortableListbox& list);
+
+// The deposits of a deposit file: a heading line, then one deposit a line in up to eight
+// double-quoted fields separated by commas, read as Mac OS Roman. Each element holds the
+// eight fields (a missing one is empty, quotes removed). nullopt when the file cannot be read.
+std::optional<std::vector<QStringList>> readDepositFile(const QString& path);
+
+// Tells the user that something a run needs could not be made ("We were unable to " and
+// `what`) and that the program quits, and quits it.
+void quitUnableTo(const QString& what);
+
+// A double-click on a listed deposit: without Shift its reference is shown after
+// `referenceCaption` (a beep when it has none); with Shift the user confirms its deletion.
+enum class EntryClick { Shown, Delete, Kept };
+EntryClick doubleClickEntry(SortableListbox& list, int row, const QString& referenceCaption);
+
+} // namespace DepositFiles

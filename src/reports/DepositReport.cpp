@@ -1,0 +1,237 @@
+// The deposit report window: opening and closing, the list of deposits and the file import.
+// The run is in deposit_posting.cpp, the printout and the files in deposit_printing.cpp.
+
+#include "reports/DepositReport.h"
+
+#include "app/App.h"
+#include "app/Menu.h"
+#include "common/Dates.h"
+#include "common/DesignFonts.h"
+#include "common/FieldEvents.h"
+#include "common/ListControl.h"
+#include "common/Money.h"
+#include "common/Progress.h"
+#include "common/Prompt.h"
+#include "common/QZM.h"
+#include "common/Windows.h"
+#include "reports/DepositFiles.h"
+#include "store/KVB.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QStyledItemDelegate>
+
+namespace {
+
+KVB& store()
+{
+    return *App().RDB;
+}
+
+const QString kNoID = QStringLiteral("NoID");
+
+bool isNoID(const QVariant& tag)
+{
+    return tag.toString().compare(kNoID, Qt::CaseInsensitive) == 0;
+}
+
+// Paints every cell of a row whose account does not exist in red, the others in black.
+class NoIDPainter : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const bool missing = isNoID(index.siblingAtColumn(0).data(Qt::UserRole));
+        option->palette.setColor(QPalette::Text, missing ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    }
+};
+
+} // namespace
+
+DepositReport::DepositReport(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setupUi(this);
+    setObjectName(QStringLiteral("DepositReport"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::CustomizeWindowHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    // The program's menubar above the controls; File > Close closes the window.
+    m_menuBar = Menu::create(this);
+    const int barHeight = m_menuBar->sizeHint().height();
+    for (QObject* child : children()) {
+        auto* control = qobject_cast<QWidget*>(child);
+        if (control && control != m_menuBar)
+            control->move(control->x(), control->y() + barHeight);
+    }
+    setFixedSize(536, 570 + barHeight);
+    m_menuBar->setGeometry(0, 0, width(), barHeight);
+    Menu::SetEnableMenuItems(this,
+                             [] { ::Menu()->item(QStringLiteral("FileClose"))->setEnabled(true); });
+    DesignFonts::apply(this);
+    Windows::add(this);
+
+    Dtable->setColumnCount(7);
+    Dtable->setSelectionMode(QAbstractItemView::SingleSelection);
+    Dtable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Dtable->header()->setSectionResizeMode(QHeaderView::Fixed);
+    Dtable->header()->setSectionsMovable(false);
+    const int shares[] = {20, 35, 15, 30};
+    const int width = Dtable->width() - 20; // room for the scroll bar
+    for (int column = 0; column < 4; ++column)
+        Dtable->setColumnWidth(column, width * shares[column] / 100);
+    // The entry's code, running number and reference ride along unseen.
+    for (int column = 4; column < 7; ++column)
+        Dtable->setColumnHidden(column, true);
+    Dtable->setItemDelegate(new NoIDPainter(Dtable));
+    Dtable_Open();
+
+    FieldEvents::setDefaultButton(this, Continue1);
+    FieldEvents::onDoubleClick(Dtable, [this](int row) { Dtable_DoubleClick(row); });
+    Dtable->SortColumn = [this](int column) { return Dtable_SortColumn(column); };
+    connect(Dtable, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int column) {
+        Dtable_CellAction(Dtable->indexOfTopLevelItem(item), column);
+    });
+    connect(Continue1, &QPushButton::clicked, this, &DepositReport::Continue1_Action);
+    connect(BtnImportDeposit, &QPushButton::clicked, this, &DepositReport::BtnImportDeposit_Action);
+    Event_Open();
+}
+
+// ---- Opening and closing ----------------------------------------------------------------------
+
+void DepositReport::Event_Open()
+{
+    class App& app = App();
+    app.menuOff();
+    if (!app.WndDepositReportT.isEmpty())
+        move(int(Money::readNumber(app.WndDepositReportL)),
+             int(Money::readNumber(app.WndDepositReportT)));
+    Code::CenterStage(this);
+    if (!app.ImportDepositFlag && !app.SIPdeposit)
+        LoadDepList();
+    DepReport->setText(app.Which);
+}
+
+void DepositReport::closeEvent(QCloseEvent* event)
+{
+    Event_Close();
+    event->accept();
+}
+
+void DepositReport::Event_Close()
+{
+    class App& app = App();
+    m_closed = true;
+    app.WndDepositReportT = QString::number(y());
+    app.WndDepositReportL = QString::number(x());
+    store().CountMealType();
+    app.WhichWindow = 0;
+    app.BackupPath.clear();
+    app.loadingBackup = false;
+    app.ShowSchool();
+    app.MenuOn();
+    app.SIPdeposit = false;
+}
+
+// ---- The list ---------------------------------------------------------------------------------
+
+void DepositReport::Dtable_Open()
+{
+    Dtable->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("Name"),
+                             QStringLiteral("Dep Amt"), QStringLiteral("Entry Date")});
+}
+
+void DepositReport::LoadDepList()
+{
+    alaAmt.clear();
+    gaAmt.clear();
+    gcAmt.clear();
+    MilkAmt.clear();
+    Progress* progress = Progress::instance();
+    progress->ProgressBar1->setMaximum(0);
+    progress->refreshNow();
+    progress->setWindowTitle(QStringLiteral("Filling List..."));
+    TreeWidgetList list(*Dtable);
+    store().DepLoadReport(list);
+    Progress::closeIfOpen();
+}
+
+bool DepositReport::Dtable_SortColumn(int column)
+{
+    return SortableListbox::firstColumnNumeric(Dtable, column);
+}
+
+void DepositReport::Dtable_CellAction(int row, int column)
+{
+    Whichrow = row;
+    Whichcol = column;
+}
+
+void DepositReport::Dtable_DoubleClick(int row)
+{
+    if (DepositFiles::doubleClickEntry(*Dtable, row, QStringLiteral("Reference:")) !=
+        DepositFiles::EntryClick::Delete)
+        return;
+    // A pending row is named by its rowid; imported rows live in the list alone.
+    bool pending = false;
+    const qint64 rowid = TreeWidgetList(*Dtable).rowTag(row).toLongLong(&pending);
+    if (pending && !store().DeleteDepositItem(QStringLiteral("D"), rowid)) {
+        if (!store().RBData->error())
+            Prompt::message(QStringLiteral("The entry was not deleted: it is no longer pending "
+                                           "(posted or deleted at another station)."),
+                            Prompt::Icon::Caution);
+        return;
+    }
+    delete Dtable->takeTopLevelItem(row);
+}
+
+// ---- Deposit file import ------------------------------------------------------------------------
+
+QString DepositReport::checkDupID(const QString& ID)
+{
+    KVB& rdb = store();
+    qint64 count = 0;
+    if (ID.startsWith(QLatin1Char('F'), Qt::CaseInsensitive))
+        count = rdb.FamilyCount(SqlQuery(
+            QStringLiteral("SELECT FamilyID FROM Families WHERE FamilyID = ?"), {ID.mid(1, 11)}));
+    else
+        count = rdb.CountStudentCursor(
+            SqlQuery(QStringLiteral("SELECT ID FROM Students WHERE ID = ?"), {ID}));
+    return count == 0 ? kNoID : QString();
+}
+
+void DepositReport::BtnImportDeposit_Action()
+{
+    class App& app = App();
+    Dtable->clear();
+    app.MealPostError = 0;
+    ReportDate = CalendarDate1->GetDate() + QLatin1Char(' ') +
+                 Dates::now().toString(QStringLiteral("HH:mm:ss"));
+    Prompt::FileRequest request;
+    request.caption = QStringLiteral("Import Deposit");
+    request.filter = QStringLiteral("Text files (*.txt *.text *.csv);;All files (*)");
+    const QString path = Prompt::openFile(request);
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    const auto deposits = DepositFiles::readDepositFile(path);
+    if (!deposits) {
+        Prompt::message(QStringLiteral("Error accessing file."));
+        return;
+    }
+    std::vector<ListControl::NewRow> rows;
+    rows.reserve(deposits->size());
+    for (const QStringList& f : *deposits) {
+        // An amount that is not money never posts: the row is marked as a missing account is.
+        const std::optional<Money::Cents> amount = Money::parse(f.at(0));
+        const QString tag = amount ? checkDupID(f.at(2)) : kNoID;
+        rows.push_back({{f.at(2), f.at(3), amount ? Money::text(*amount) : f.at(0), f.at(5),
+                         f.at(4), f.at(6), f.at(1)},
+                        tag});
+    }
+    TreeWidgetList(*Dtable).addRows(rows);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+// The deposit report: the pending deposits of this station (or deposits imported from a file
+// or from the online payment service), posted to their accounts in one PostDeposit
+// transaction, or figured as a trial, then printed and saved. A run's state lives in the
+// window, which closes when the run ends; each run starts on a fresh window.
+
+#include "ui_DepositReport.h"
+
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class PageGraphics;
+class QMenuBar;
+
+class DepositReport : public QWidget, public Ui::DepositReportForm {
+    Q_OBJECT
+public:
+    explicit DepositReport(QWidget* parent = nullptr);
+
+    // ---- The run's sums (plain decimal texts; empty until something is added) ------------
+    QString gcAmt, gaAmt, MilkAmt, alaAmt, TotalDeposit, FreeAmt, ReducedAmt, Pay1Amt, Pay2Amt,
+        Pay3Amt, AdultAmt;
+    qint64 Whichrow = 0, Whichcol = 0;
+    QString R2Amt;
+    // The run's date and time: the date chosen in CalendarDate1 and the time it started.
+    QString ReportDate;
+    // The time up to which the online payment service was asked for the listed payments.
+    QString SIPCutOff;
+
+    // ---- Handlers ---------------------------------------------------------------------------
+    void Continue1_Action();
+    bool Dtable_SortColumn(int column);
+    void Dtable_CellAction(int row, int column);
+    void Dtable_Open();
+    void Dtable_DoubleClick(int row);
+    void BtnImportDeposit_Action();
+    void Event_Open();
+    void Event_Close();
+
+    // ---- Operations -------------------------------------------------------------------------
+    void DoDeposit();
+    void LoadDepList();
+    void DepBulk(const QString& ID, const QString& amount);
+    void DoDepositReport(qint64 n);
+    // The printed report on a page: the summary page (twice with Master2Pages) and the listing.
+    void drawDepositReport(PageGraphics& g, qint64 n);
+    void AddStatus(const QString& amount, const QString& kind);
+    void AddStatus1(const QString& amount, const QString& kind) { AddStatus(amount, kind); }
+    void SaveDepositReport(qint64 n);
+    qint64 SaveDepositSummary();
+    void SaveTrialDepositChanges() {}
+    qint64 PostHistory(const QString& ID, const QString& name, const QString& kind,
+                       const QString& amount, const QString& entryDate, const QString& balance,
+                       const QString& reportDate, const QString& alaCarte, qint64 number);
+    void BackupDeposit();
+    QString checkDupID(const QString& ID);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    enum class RowOutcome { Posted, Skipped, Left, Stopped };
+    // One listed deposit of the run: posted (with its report line), skipped, the run left at
+    // the posting dialog, or stopped by its history row.
+    RowOutcome postRow(qint64 row);
+    // Posts one account deposit with the retry dialog; nullopt when the user left the run.
+    std::optional<bool> postWithRetries(bool family, const QString& account, const QString& amount);
+    // Why an imported deposit may not post, or empty when it may.
+    QString refusal(qint64 row, bool family, const QString& account);
+    // Undoes the whole run now (the user left it at a history or summary row).
+    void rollBackRun();
+    void closeRun();
+
+    QMenuBar* m_menuBar = nullptr;
+    QStringList m_refused;
+    bool m_closed = false;
+};

@@ -1,0 +1,128 @@
+#pragma once
+
+// The meal report window: one report run of one meal kind (lunch, breakfast or snack), as a
+// final run, a trial run, a rebuild or the display of a report-run backup. It lists the
+// pending entries of its kind and station, takes the bulk counts typed for the run, and holds
+// everything the run counts and totals; a run closes it, so the next report starts empty.
+//
+// There is at most one. The launcher, the menus and the Report Backup Manager make it through
+// WorkWindows after setting App.Which and the opening flags; it reads them once, as it is
+// made, and keeps that report for its whole life.
+
+#include "ui_MealReport.h"
+
+#include <QWidget>
+#include <array>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+
+class MealReport : public QWidget, public Ui::MealReportForm {
+    Q_OBJECT
+public:
+    // Made for the report in App.Which and the opening flags; opened at once.
+    MealReport();
+    ~MealReport() override;
+
+    // ---- Run state (money and most counts are number text; empty counts as 0) ---------------
+    QString reportType; // "Lunch", "BreakFast" or "Snack"
+    QString MilkAmount, GuestChildAmount, GuestAdultAmount, AlaReduced;
+    qint64 CountMealDup = 0;
+    QString FreeQty, FreeAmt, ReducedQty, ReducedAmt, Pay1Qty, Pay1Amt, Pay2Qty, Pay2Amt, Pay3Qty,
+        Pay3Amt, AdultQty, AdultAmt, GCQty, GCAmt, GAQty, GAAmt, MilkAmt, MilkQty, AlaAmt, AlaQty,
+        TrayQty, TrayMilkQty, TrayMilkAmt, AlaFree, AlaPay1, AlaPay2, AlaPay3, AlaAdult, AlaGC,
+        AlaGA, AlaCarteAmount, TrayAmt, EnrolledFree, EnrolledReduced;
+    qint64 ChargedAccounts = 0;
+    QString ChargedAmount;
+    // Items sold per letter: 0 is A, 25 is Z; 26 takes no letter.
+    std::array<qint64, 27> AlaCount{};
+    QString EnrolledP1, EnrolledP2, EnrolledP3, EnrolledAdult, EnrolledGA, EnrolledGC;
+    qint64 countMilkDup = 0;
+    QString AlaBulkQty, MilkBulkQty, WorkersQty;
+    QString Trans; // the kind letter of the listed entries: "L", "B" or "S"
+    // Meal entries by status row (F 1 ... AG 9, any other 0) and track column (1-6, other 0).
+    std::array<std::array<qint64, 7>, 11> accuCount{};
+    // The accounts met in this run's meals and milks: row 0 stays empty, rows 1 on hold the
+    // account and its further meals (column 1) and milks (column 2). They grow with the run.
+    using DupRow = std::array<QString, 3>;
+    std::vector<DupRow> dupmeal{DupRow{}};
+    std::vector<DupRow> dupmilk{DupRow{}};
+    QString DateShort, DateLong, DateTime;
+    // The printed listing starts a page for each school (the district program type).
+    bool PrintSpecial = false;
+    QString AlaR2, R2Amt, R2Qty, EnrolledR2;
+    // The list was rebuilt from a file of entries.
+    bool Rebuild = false;
+
+    // The 26 bulk item rows, A to Z.
+    std::array<QLabel*, 26> titles{};
+    std::array<QLineEdit*, 26> quantities{};
+    std::array<QLabel*, 26> amounts{};
+
+    // ---- What the window was made for (read once from App) -----------------------------------
+    const QString& which() const { return m_which; }
+    bool isTrial() const;
+    bool isRebuild() const { return m_rebuild; }
+    bool showsBackup() const { return m_loadingBackup; }
+    const QString& backupPath() const { return m_backupPath; }
+    // The sort choice of Refresh: 0 entry order, 1 school and name, 2 school and ID.
+    qint64 sortChoice() const { return m_sortChoice; }
+
+    // ---- Handlers ----------------------------------------------------------------------------
+    // MT, GC and GA lost the focus.
+    void MT_LostFocus();
+    // The quantity field of an item (0 for A ... 25 for Z) lost the focus: aQty_LostFocus ...
+    // Zqty_LostFocus.
+    void Qty_LostFocus(int item);
+    void ContinueMealReport_Action();
+    bool cTable_SortColumn(int column);
+    void cTable_Open();
+    void cTable_DoubleClick();
+    void Refresh_Action(qint64 choice);
+    void Refresh_Open();
+    void btnRebuildMeal_Action();
+    void Expand_Action();
+
+    // ---- Window events -------------------------------------------------------------------------
+    void Event_Close();
+    void Event_Open();
+
+    // ---- Methods -------------------------------------------------------------------------------
+    void LoadMealReport();
+    void SumBulk();
+    void EstablishReportType();
+    void LoadList();
+    // True when the account had a row already (its column of the code counts one more);
+    // otherwise the account gets a new row.
+    bool CheckMealDup(const QString& id, const QString& code);
+    bool CheckMilkDup(const QString& id, const QString& code);
+    void GetTodaysDate();
+    void LoadFromBackup(const QString& path);
+    void CheckMultiDays();
+
+    // The widths text of cTable now in force.
+    const QString& listWidths() const { return m_widths; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setListWidths(const QString& widths);
+    // Lists the entries of a backup file's lines from its second line on: columns 0 to 7 from
+    // the fields mealid, mealname, mealamt, MealDate, mealtrans, TransNumber, AlaCarte and
+    // mealtype. False when a line is not of that layout (the rows before it stay).
+    bool listBackupLines(const QList<QStringList>& lines, bool guessTrans);
+    // Deletes the pending entry of a list row from the store; false when the store failed.
+    bool deletePending(qint64 row);
+
+    const QString m_which;
+    const bool m_rebuild;
+    const bool m_loadingBackup;
+    const QString m_backupPath;
+    qint64 m_sortChoice = 0;
+    QString m_widths;
+    QMenuBar* m_menuBar = nullptr;
+};

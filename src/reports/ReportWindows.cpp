@@ -1,0 +1,22 @@
+#include "reports/ReportWindows.h"
+
+#include "app/WorkWindows.h"
+#include "common/ReportBody.h"
+#include "common/Windows.h"
+#include "reports/DepositReport.h"
+#include "reports/MealReport.h"
+
+namespace ReportWindows {
+
+void provide()
+{
+    WorkWindows::provide(QStringLiteral("DepositReport"), [] { return new DepositReport; });
+    WorkWindows::provide(QStringLiteral("MealReport"), []() -> QWidget* { return new MealReport; });
+    // The printed listing reads the open report's school-by-school choice.
+    PagePrinter::setPrintSpecialReader([] {
+        const MealReport* report = Windows::find<MealReport>();
+        return report && report->PrintSpecial;
+    });
+}
+
+} // namespace ReportWindows

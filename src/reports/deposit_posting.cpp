@@ -1,0 +1,449 @@
+// The deposit report's run: one PostDeposit transaction around the posting loop, the history
+// and summary rows with their retry dialogs, and the run's sums by status.
+
+#include "reports/DepositReport.h"
+
+#include "app/App.h"
+#include "common/Dates.h"
+#include "common/GeneralUtils.h"
+#include "common/ListControl.h"
+#include "common/Money.h"
+#include "common/Progress.h"
+#include "common/Prompt.h"
+#include "common/Windows.h"
+#include "launcher/About.h"
+#include "reports/DepositFiles.h"
+#include "store/KVB.h"
+#include "store/StoreTransaction.h"
+
+#include <QFileInfo>
+#include <exception>
+
+namespace {
+
+KVB& store()
+{
+    return *App().RDB;
+}
+
+bool same(const QString& a, const char* b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+// The window opened for a deposit file import posts its rows without touching the queue.
+bool importRun()
+{
+    return same(App().Which, "Deposit Report");
+}
+
+// The kinds of run by App.Which: these two post; anything else is a trial.
+bool finalRun()
+{
+    return same(App().Which, "Deposit") || importRun();
+}
+
+// A final run over the pending deposits of this station: each posted row leaves the queue.
+bool queueRun()
+{
+    const class App& app = App();
+    return same(app.Which, "Deposit") && !app.loadingBackup && !app.SIPdeposit;
+}
+
+// Entries that belong to no account: the meal report's bulk deposits and milk tickets.
+bool bulkAccount(const QString& account)
+{
+    static const char* const ids[] = {"-1", "-2", "-3", "-4", "-5", "Milk"};
+    for (const char* id : ids) {
+        if (same(account.trimmed(), id))
+            return true;
+    }
+    return false;
+}
+
+// A running sum grows by the amount, exactly to the cent.
+void grow(QString& sum, const QString& amount)
+{
+    sum = Money::plainText(Money::toCents(sum) + Money::toCents(amount));
+}
+
+QString choices(const QStringList& lines)
+{
+    const QString cr = GeneralUtils::CR();
+    return QStringLiteral("Please choose one of the following: ") + cr + cr + lines.join(cr);
+}
+
+// The dialog of a failed store write: Try Again, Skip where skipping is allowed, and Exit.
+Prompt::Question retryDialog(const QString& message, bool skip)
+{
+    Prompt::Question ask;
+    ask.icon = Prompt::Icon::Caution;
+    ask.message = message;
+    ask.defaultCaption = QStringLiteral("Try Again");
+    ask.cancelCaption = QStringLiteral("Exit Post Process");
+    if (skip) {
+        ask.alternateCaption = QStringLiteral("Skip");
+        ask.explanation = choices({QStringLiteral("1) Try Again"),
+                                   QStringLiteral("2) Skip and check record later"),
+                                   QStringLiteral("3) Exit Post Process with out saving chages")});
+    } else {
+        ask.explanation = choices({QStringLiteral("1) Try Again"),
+                                   QStringLiteral("2) Exit Post Process with out saving chages")});
+    }
+    return ask;
+}
+
+} // namespace
+
+// ---- The run ------------------------------------------------------------------------------------
+
+void DepositReport::Continue1_Action()
+{
+    class App& app = App();
+    KVB& rdb = store();
+    const QDateTime now = Dates::now();
+    app.MealPostError = 0;
+    ReportDate =
+        CalendarDate1->GetDate() + QLatin1Char(' ') + now.toString(QStringLiteral("HH:mm:ss"));
+    if (!QFileInfo(app.ExternalsLocation).isDir()) {
+        DepositFiles::quitUnableTo(QStringLiteral("DEZozurodev directory"));
+        return;
+    }
+    BackupDeposit();
+    if (app.quitRequested())
+        return;
+    Continue1->hide();
+    rdb.SectionBeginPostDeposit();
+    if (!rdb.isOpen() || !rdb.RBData->inTransaction()) {
+        // Nothing may be written outside the run's transaction (the error has been shown).
+        app.MealPostError = 1;
+        Continue1->show();
+        return;
+    }
+    DoDeposit();
+    // The history and summary steps and the loop's error handler may have rolled back
+    // already; a second roll back would only report that nothing is open.
+    const bool open = rdb.isOpen() && rdb.RBData->inTransaction();
+    if (app.MealPostError != 0) {
+        if (open)
+            rdb.SectionRollBackPostDeposit();
+    } else {
+        rdb.SectionEndPostDeposit();
+    }
+    // The window counted the pending entries as it closed, inside the transaction; the
+    // counts and menus follow what the commit or the roll back left.
+    if (m_closed) {
+        rdb.CountMealType();
+        app.MenuOn();
+    }
+}
+
+void DepositReport::closeRun()
+{
+    Progress::closeIfOpen();
+    if (!m_closed)
+        Windows::close(this);
+}
+
+void DepositReport::rollBackRun()
+{
+    store().SectionRollBackPostDeposit();
+}
+
+void DepositReport::DoDeposit()
+{
+    class App& app = App();
+    const QDateTime start = Dates::now();
+    MilkAmt.clear();
+    alaAmt.clear();
+    gcAmt.clear();
+    gaAmt.clear();
+    m_refused.clear();
+    const qint64 n = Dtable->ListCount();
+    try {
+        // One report line per listed deposit, none of them holding an earlier report's values.
+        if (qint64(app.Work.size()) < n + 1)
+            app.Work.resize(size_t(n + 1));
+        for (qint64 k = 1; k <= n; ++k)
+            app.Work[size_t(k)] = {};
+        if (n >= 1) {
+            Progress* progress = Progress::instance();
+            progress->setWindowTitle(QStringLiteral("Posting Deposits..."));
+            progress->ProgressBar1->setMaximum(int(n));
+            for (qint64 row = 0; row < n; ++row) {
+                // Redrawn as the bar moves by a step of its own, not for every deposit.
+                if (row == 0 || (row + 1) * 200 / n != row * 200 / n) {
+                    progress->ProgressBar1->setValue(int(row + 1));
+                    progress->refreshNow();
+                }
+                const RowOutcome outcome = postRow(row);
+                if (outcome == RowOutcome::Left) {
+                    closeRun();
+                    return;
+                }
+                if (outcome == RowOutcome::Stopped) {
+                    app.MealPostError = 1;
+                    closeRun();
+                    return;
+                }
+            }
+            Progress::closeIfOpen();
+            if (finalRun()) {
+                if (SaveDepositSummary() != 1) {
+                    app.MealPostError = 1;
+                    closeRun();
+                    return;
+                }
+                app.MealPostError = 0;
+            } else {
+                app.MealPostError = 3;
+            }
+            if (!m_refused.isEmpty())
+                Prompt::message(QStringLiteral("These deposits were not posted:") +
+                                    GeneralUtils::CR() + m_refused.join(GeneralUtils::CR()),
+                                Prompt::Icon::Caution);
+            DoDepositReport(n);
+            SaveDepositReport(n);
+            Prompt::message(
+                QStringLiteral("Deposit report completed successfully. Press OK to Continue!"));
+        }
+        if (app.SIPdeposit) {
+            // The next query starts where this one's list ended.
+            app.SIPLast = SIPCutOff.isEmpty() ? Dates::sqlDateTime(start) : SIPCutOff;
+            About* launcher = About::instance();
+            launcher->SIPBtn->setText(QStringLiteral("SIP"));
+            launcher->SIPBtn->update();
+            launcher->SIPLast->setText(app.SIPLast);
+            store().PerfAdd(QStringLiteral("412"), app.SIPLast);
+        }
+        closeRun();
+    } catch (const std::exception&) {
+        Progress::closeIfOpen();
+        rollBackRun();
+        app.MealPostError = 1; // nothing may commit after an error the run did not expect
+        Prompt::message(QStringLiteral("An error happened while posting the deposit. Please "
+                                       "report exactly what happened to Ostrel."),
+                        Prompt::Icon::Stop);
+    }
+}
+
+QString DepositReport::refusal(qint64 row, bool family, const QString& account)
+{
+    const QString amount = Dtable->Cell(row, 2);
+    if (TreeWidgetList(*Dtable).rowTag(int(row)).toString().compare(QStringLiteral("NoID"),
+                                                                    Qt::CaseInsensitive) == 0 ||
+        !Money::parse(amount))
+        return QStringLiteral("no such account, or the amount is not money");
+    const QString id = family ? account.mid(1, 25) : account;
+    const std::optional<bool> posted = store().DepositInHistory(
+        id, Money::toCents(amount), Dtable->Cell(row, 3), Dtable->Cell(row, 6));
+    if (!posted)
+        return QStringLiteral("its history could not be read");
+    return *posted ? QStringLiteral("posted before") : QString();
+}
+
+std::optional<bool> DepositReport::postWithRetries(bool family, const QString& account,
+                                                   const QString& amount)
+{
+    class App& app = App();
+    KVB& rdb = store();
+    const bool trial = !finalRun();
+    if (family)
+        app.FamID.clear();
+    else
+        app.ID.clear();
+    qint64 attempt = 0;
+    qint64 result = 0;
+    do {
+        if (family)
+            result = trial ? rdb.PostFamilyDepositTrial(account, amount)
+                           : rdb.PostFamilyDeposit(account, amount);
+        else
+            result = trial ? rdb.PostStudentDepositTrial(account, amount)
+                           : rdb.PostStudentDeposit(account, amount);
+        if (result == 0) {
+            const QString message =
+                (family ? QStringLiteral("The program experienced trouble posting to family "
+                                         "account # ")
+                        : QStringLiteral("The program experienced trouble posting to student "
+                                         "account # ")) +
+                account;
+            switch (Prompt::question(retryDialog(message, true))) {
+            case Prompt::Choice::Default:
+                break;
+            case Prompt::Choice::Alternate:
+                attempt = 9;
+                break;
+            case Prompt::Choice::Cancel:
+                app.MealPostError = 1;
+                attempt = 20;
+                break;
+            }
+        }
+        ++attempt;
+    } while (attempt <= 9 && result == 0);
+    if (attempt == 21)
+        return std::nullopt;
+    return result == 1;
+}
+
+DepositReport::RowOutcome DepositReport::postRow(qint64 row)
+{
+    class App& app = App();
+    KVB& rdb = store();
+    const QString entryDate = Dtable->Cell(row, 3);
+    const QString reference = Dtable->Cell(row, 6);
+    const QString account = Dtable->Cell(row, 0);
+    const QString amount = Dtable->Cell(row, 2);
+    const QString name = Dtable->Cell(row, 1);
+    const bool bulk = bulkAccount(account);
+    const bool family = !bulk && account.startsWith(QLatin1Char('F'), Qt::CaseInsensitive);
+    const QString number = family ? account.mid(1, 25) : account;
+    auto& line = app.Work[size_t(row + 1)];
+
+    if (importRun()) {
+        const QString why = refusal(row, family, account);
+        if (!why.isEmpty()) {
+            m_refused << account + QStringLiteral("  ") + name + QStringLiteral("  ") + amount +
+                             QStringLiteral(": ") + why;
+            return RowOutcome::Skipped;
+        }
+    }
+    // On a run over the queue the row leaves it with its posting, all or nothing: a row that
+    // is skipped, or that another station took meanwhile, stays as the table has it.
+    std::optional<StoreTransaction> fromQueue;
+    if (queueRun()) {
+        bool tagged = false;
+        const qint64 rowid = TreeWidgetList(*Dtable).rowTag(int(row)).toLongLong(&tagged);
+        fromQueue.emplace(rdb.RBData.get(), QStringLiteral("PostQueuedDeposit"));
+        if (!tagged || !fromQueue->begun() || !rdb.DepDelete({rowid}))
+            return RowOutcome::Skipped;
+    }
+
+    bool posted = true;
+    if (bulk) {
+        // Their own sums and the total, no status sum and no account.
+        DepBulk(account, amount);
+        grow(TotalDeposit, amount);
+    } else {
+        const std::optional<bool> result = postWithRetries(family, number, amount);
+        if (!result)
+            return RowOutcome::Left;
+        posted = *result;
+    }
+    if (posted && fromQueue && !fromQueue->commit()) {
+        rdb.CheckError(QStringLiteral("DepDelete"), 2);
+        posted = false;
+    }
+    if (!posted) {
+        // A skipped online payment would never be fetched again: it waits as a pending deposit.
+        if (app.SIPdeposit)
+            rdb.AddMealRecord(QStringLiteral("D"), amount, account, name,
+                              qint64(Money::readNumber(Dtable->Cell(row, 4))), entryDate,
+                              qint64(Money::readNumber(Dtable->Cell(row, 5))), reference);
+        return RowOutcome::Skipped;
+    }
+    // The report line: the account (a family by its number), name, amount and new balance.
+    line[1] = bulk ? account : number;
+    line[2] = name;
+    line[3] = amount;
+    line[4] = bulk ? QString() : family ? app.FamBalance : app.Balance;
+    if (!bulk)
+        AddStatus(line[3], family ? QStringLiteral("F") : QStringLiteral("S"));
+    if (finalRun() && Money::readNumber(line[1]) > 0 &&
+        PostHistory(line[1], line[2], QStringLiteral("D"), line[3], entryDate, line[4], ReportDate,
+                    reference, 0) == 0)
+        return RowOutcome::Stopped;
+    return RowOutcome::Posted;
+}
+
+// ---- History and summary rows ---------------------------------------------------------------
+
+qint64 DepositReport::PostHistory(const QString& ID, const QString& name, const QString& /*kind*/,
+                                  const QString& amount, const QString& entryDate,
+                                  const QString& balance, const QString& /*reportDate*/,
+                                  const QString& alaCarte, qint64 /*number*/)
+{
+    bool added = false;
+    bool stopped = false;
+    for (int attempt = 0; !added && !stopped && attempt < 10; ++attempt) {
+        added =
+            store().AddMealDepositHistoryRecord(ID, name, QStringLiteral("D"), amount, balance,
+                                                ReportDate, entryDate, alaCarte, 0, QString()) == 1;
+        if (added)
+            break;
+        const Prompt::Choice choice = Prompt::question(retryDialog(
+            QStringLiteral("I'm having trouble posting the history for account # ") + ID, true));
+        if (choice == Prompt::Choice::Alternate)
+            return 1;
+        stopped = choice == Prompt::Choice::Cancel;
+    }
+    // Ten refusals answered "Try Again" stop the run as "Exit Post Process" does: a deposit
+    // is never posted without its history row unless the user chose to skip it.
+    if (!added) {
+        rollBackRun();
+        closeRun();
+        return 0;
+    }
+    return 1;
+}
+
+qint64 DepositReport::SaveDepositSummary()
+{
+    const QString star = QStringLiteral("*");
+    const QString record = QStringLiteral("D*") + ReportDate.section(QLatin1Char(' '), 0, 0) +
+                           QStringLiteral("* * * * *") +
+                           QStringList{FreeAmt, ReducedAmt, R2Amt, Pay1Amt, Pay2Amt,
+                                       Pay3Amt, AdultAmt,   gcAmt, gaAmt,   MilkAmt}
+                               .join(star) +
+                           QStringLiteral("*0*") + TotalDeposit + QStringLiteral("*0*") + alaAmt +
+                           star;
+    const Prompt::Question ask =
+        retryDialog(QStringLiteral("I'm having trouble saving the summary "), false);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (store().AddSummaryRecord(record) == 1)
+            return 1;
+        if (Prompt::question(ask) == Prompt::Choice::Cancel)
+            break;
+    }
+    // Left, or ten refusals answered "Try Again": the run never commits without its summary.
+    rollBackRun();
+    return 0;
+}
+
+// ---- Sums -------------------------------------------------------------------------------------
+
+void DepositReport::AddStatus(const QString& amount, const QString& kind)
+{
+    const class App& app = App();
+    const QString status = (same(kind, "S") ? app.Status : app.FamStatus).toUpper();
+    const std::pair<const char*, QString*> sums[] = {
+        {"F", &FreeAmt},  {"R", &ReducedAmt}, {"R2", &R2Amt}, {"P1", &Pay1Amt}, {"P2", &Pay2Amt},
+        {"P3", &Pay3Amt}, {"A", &AdultAmt},   {"AG", &gaAmt}, {"CG", &gcAmt},
+    };
+    for (const auto& [code, sum] : sums) {
+        if (status == QLatin1String(code)) {
+            grow(*sum, amount);
+            break;
+        }
+    }
+    grow(TotalDeposit, amount);
+}
+
+void DepositReport::DepBulk(const QString& ID, const QString& amount)
+{
+    class App& app = App();
+    if (same(ID, "-1") || same(ID, "-5") || same(ID, "Milk")) {
+        grow(MilkAmt, amount);
+        app.Status.clear();
+    } else if (same(ID, "-2")) {
+        grow(gcAmt, amount);
+        app.Status = QStringLiteral("GC");
+    } else if (same(ID, "-3")) {
+        grow(gaAmt, amount);
+        app.Status = QStringLiteral("GA");
+    } else if (same(ID, "-4")) {
+        grow(alaAmt, amount);
+        app.Status.clear();
+    }
+}

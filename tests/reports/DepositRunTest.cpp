@@ -1,0 +1,462 @@
+// Deposit report runs driven as the office does: the road from the deposit window to a
+// committed run, every way out of a run, rows that are skipped or arrive late, the retry
+// dialogs, and the run's sums and summary row.
+
+#include "DepositReportFixture.h"
+
+#include <stdexcept>
+
+namespace {
+
+class DepositRunTest : public DepositReportTest {
+protected:
+    // Types the account, leaves the field with Tab, types the amount and accepts.
+    static void enter(Deposit* w, const QString& id, const QString& amount,
+                      const QString& reference)
+    {
+        w->IDNumber->clear();
+        if (id == QLatin1String("Milk")) {
+            w->Milk->click();
+        } else {
+            typeInto(w->IDNumber, id);
+            press(w->IDNumber, Qt::Key_Tab);
+        }
+        typeInto(w->DepositAmount, amount);
+        w->Reference->setCurrentText(reference);
+        w->Accept->click();
+    }
+    void addFamily12()
+    {
+        exec(QStringLiteral("Insert into Families (FamilyID, First, Last, Family_Amt, Dep_Total, "
+                            "Status) values (12, 'Pat', 'Lee', 10, '5.00', 'R')"));
+    }
+    // Runs the open report; the window closes at the end of a run.
+    static void run(DepositReport* w) { w->Continue1->click(); }
+};
+
+// A page painter that fails as a printer driver might, in the middle of the report.
+class FailingGraphics : public PageGraphics {
+public:
+    void setTextFont(const QString&) override {}
+    void setBold(bool) override {}
+    void setTextSize(int) override {}
+    void drawText(const QString&, qint64, qint64) override
+    {
+        throw std::runtime_error("the printer went away");
+    }
+    double textWidth(const QString&) override { return 0; }
+    void nextPage() override {}
+    void setPenWidth(qint64) override {}
+    void setForeColor(const QColor&) override {}
+    void drawLine(qint64, qint64, qint64, qint64) override {}
+    void drawPicture(const QImage&, qint64, qint64) override {}
+};
+
+TEST_F(DepositRunTest, FromTheDepositWindowToACommittedRun)
+{
+    app().DepositInFamily = true;
+    addAccount(101, QStringLiteral("Lee"), QStringLiteral("f"), QStringLiteral("3.5"));
+    addAccount(102, QStringLiteral("Ng"), QStringLiteral("P1"), QStringLiteral("1"), 12);
+    addFamily12();
+
+    About::instance()->DepositBtn->click();
+    auto* entry = shown<Deposit>(WorkWindows::existing(QStringLiteral("Deposit")));
+    ASSERT_NE(entry, nullptr);
+    enter(entry, QStringLiteral("101"), QStringLiteral("20"), QStringLiteral("Check# 12"));
+    enter(entry, QStringLiteral("102"), QStringLiteral("7.5"), QStringLiteral("Cash"));
+    enter(entry, QStringLiteral("Milk"), QStringLiteral("3"), QStringLiteral("Card"));
+    entry->close();
+    EXPECT_TRUE(exists(QStringLiteral("LWBackup/Deposit-2026-12-17 14_30_12.txt")));
+    EXPECT_EQ(app().D, 3);
+
+    About::instance()->DepositRptBtn->click();
+    QPointer<DepositReport> w =
+        shown<DepositReport>(WorkWindows::existing(QStringLiteral("DepositReport")));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(app().WhichWindow, 9);
+    EXPECT_EQ(column(w->Dtable, 0), QStringList({"101", "F12", "-5"}));
+
+    const QString pdf = documentsFile(QStringLiteral("deposit.pdf"));
+    prompts->onPrintDialog(true, pdf)
+        .onMessage(QStringLiteral("Deposit report completed successfully. Press OK to Continue!"))
+        .onMessage(QStringLiteral("The deposit report was posted successfully."));
+    run(w);
+    EXPECT_EQ(app().MealPostError, 0);
+    EXPECT_TRUE(w.isNull() || !w->isVisible());
+
+    EXPECT_EQ(value(QStringLiteral("Select count(*) from Meal")), QStringLiteral("0"));
+    EXPECT_EQ(row(QStringLiteral("Select Balance, Deposit_Total, Last_Deposit, Last_Deposit_Date "
+                                 "from Students where ID = 101")),
+              QStringList({"23.5", "30", "20", "2026-12-17"}));
+    EXPECT_EQ(row(QStringLiteral("Select Balance, Deposit_Total from Students where ID = 102")),
+              QStringList({"1", "10"}));
+    EXPECT_EQ(row(QStringLiteral("Select Family_Amt, Dep_Total from Families")),
+              QStringList({"17.5", "12.50"}));
+    const QString history = QStringLiteral(
+        "Select Amount, Balance, HistoryID, Trans, MealDate, TransNumber, AlaCarte, TransDate, "
+        "Eligibility from History where HistoryID = ?");
+    EXPECT_EQ(row(history, {101}),
+              QStringList({"20.00", "23.50", "101", "D", stamp(), "0", "Check# 12", stamp(), ""}));
+    EXPECT_EQ(row(history, {12}),
+              QStringList({"7.50", "17.50", "12", "D", stamp(), "0", "Cash", stamp(), ""}));
+    EXPECT_EQ(value(QStringLiteral("Select count(*) from History")), QStringLiteral("2"));
+    EXPECT_EQ(row(QStringLiteral("Select * from Summaries")),
+              QStringList({"D", "2026-12-17", " ", " ", " ", " ", "20",   "7.5", "",  "", "",
+                           "",  "",           "",  "",  "3", "0", "30.5", "",    "0", ""}));
+    EXPECT_EQ(value(QStringLiteral("Select typeof(Track) from Summaries")),
+              QStringLiteral("integer"));
+
+    EXPECT_EQ(
+        file(QStringLiteral("RptBackup/Deposit-2026-12-17 14_30_12.txt")),
+        QStringLiteral("mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\t"
+                       "AlaCarte\n"
+                       "20.00\t101\tLee, Ann\t0\tD\t2026-12-17 14:30:12\t1\tCheck# 12\n"
+                       "7.50\tF12\tLee, Pat\t0\tD\t2026-12-17 14:30:12\t1\tCash\n"
+                       "3.00\t-5\tMilk ticket Deposit\t0\tD\t2026-12-17 14:30:12\t1\tCard\n"));
+    const QDateTime start(QDate(2026, 12, 17), QTime(14, 30, 12));
+    const QString saved = QStringList{"2026-12-17",
+                                      Dates::longDate(start.date()),
+                                      Dates::longTime(start.time()),
+                                      "Deposit",
+                                      "20",
+                                      "7.5",
+                                      "",
+                                      "",
+                                      "",
+                                      "",
+                                      "",
+                                      "",
+                                      "",
+                                      "3",
+                                      "",
+                                      "30.5",
+                                      "3",
+                                      "101",
+                                      "Lee, Ann",
+                                      "20.00",
+                                      "23.50",
+                                      "12",
+                                      "Lee, Pat",
+                                      "7.50",
+                                      "17.50",
+                                      "-5",
+                                      "Milk ticket Deposit",
+                                      "3.00",
+                                      ""}
+                              .join(QLatin1Char('\n')) +
+                          QLatin1Char('\n');
+    EXPECT_EQ(file(QStringLiteral("Deposit/2026-12-17 14_30_12")), saved);
+
+    const QString printed = pdfText(pdf);
+    for (const char* text : {"DEPOSIT REPORT", "Oak Hill School", "3 ENTRIES", "Reduced-2",
+                             "Ala Carte", "DEPOSIT TOTAL", "30.50", "Entries = 3", "Page 1",
+                             "Lee, Ann", "23.50", "Lee, Pat", "17.50", "Milk Ticket Deposit"})
+        EXPECT_TRUE(printed.contains(QLatin1String(text))) << text << "\n" << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("trial")));
+
+    EXPECT_EQ(app().D, 0);
+    EXPECT_EQ(app().WhichWindow, 0);
+    EXPECT_FALSE(About::instance()->DepositRptBtn->isEnabled());
+    EXPECT_EQ(integrity(), QStringLiteral("ok"));
+}
+
+TEST_F(DepositRunTest, EveryWayOutOfARunLeavesTheDataAsItWas)
+{
+    addAccount(101, QStringLiteral("Lee"), QStringLiteral("F"), QStringLiteral("3.5"));
+    addAccount(102, QStringLiteral("Ng"), QStringLiteral("P1"));
+    addPending(QStringLiteral("101"), QStringLiteral("Lee, Ann"), QStringLiteral("20.00"));
+    addPending(QStringLiteral("102"), QStringLiteral("Ng, Ann"), QStringLiteral("5.00"));
+    FailingGraphics failing;
+    const auto refuse = [this](const char* event, const char* table) {
+        failOn(QStringLiteral("refuse"), QLatin1String(event), QLatin1String(table));
+    };
+    const auto tenTimes = [this] {
+        for (int i = 0; i < 10; ++i)
+            prompts->onMessage().onQuestion(Prompt::Choice::Default);
+    };
+    const struct {
+        const char* way;
+        const char* command;
+        std::function<void()> arrange;
+        qint64 outcome;
+        int questions;
+    } ways[] = {
+        {"a trial", "ReportsTrialDeposit", [this] { expectCompletedRun(false); }, 3, 0},
+        {"Exit at a posting", "ReportsDepositReport",
+         [&] {
+             refuse("UPDATE", "Students");
+             prompts->onMessage().onQuestion(Prompt::Choice::Cancel);
+         },
+         1, 1},
+        {"Exit at a history row", "ReportsDepositReport",
+         [&] {
+             refuse("INSERT", "History");
+             prompts->onMessage().onQuestion(Prompt::Choice::Cancel);
+         },
+         1, 1},
+        {"ten refused history rows", "ReportsDepositReport",
+         [&] {
+             refuse("INSERT", "History");
+             tenTimes();
+         },
+         1, 10},
+        {"Exit at the summary row", "ReportsDepositReport",
+         [&] {
+             refuse("INSERT", "Summaries");
+             prompts->onMessage().onQuestion(Prompt::Choice::Cancel);
+         },
+         1, 1},
+        {"ten refused summary rows", "ReportsDepositReport",
+         [&] {
+             refuse("INSERT", "Summaries");
+             tenTimes();
+         },
+         1, 10},
+        {"an error the run did not expect", "ReportsDepositReport",
+         [&] {
+             Printing::setPageSink(&failing);
+             prompts->onPrintDialog(true).onMessage(
+                 QStringLiteral("An error happened while posting the deposit. Please report "
+                                "exactly what happened to Ostrel."));
+         },
+         1, 0},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        const QStringList before = tables();
+        QPointer<DepositReport> w = openReport(way.command);
+        ASSERT_NE(w, nullptr);
+        way.arrange();
+        hooked().asked = 0;
+        w->Continue1->click();
+        EXPECT_EQ(app().MealPostError, way.outcome);
+        EXPECT_EQ(hooked().asked, way.questions);
+        EXPECT_EQ(prompts->pending(), 0);
+        exec(QStringLiteral("Drop trigger if exists refuse"));
+        Printing::setPageSink(nullptr);
+        EXPECT_EQ(tables(), before);
+        EXPECT_EQ(integrity(), QStringLiteral("ok"));
+        EXPECT_FALSE(db().inTransaction());
+        if (w && w->isVisible()) {
+            // Only the unexpected error leaves the window open, its button hidden.
+            EXPECT_FALSE(w->Continue1->isVisible());
+            w->close();
+        }
+        // The counts follow the rows the roll back brought back.
+        EXPECT_EQ(app().D, 2);
+        EXPECT_TRUE(About::instance()->DepositRptBtn->isEnabled());
+    }
+    // Every run wrote its backup first, the trial one with its own kind.
+    const QStringList backups = QDir(app().ExternalsLocation + QStringLiteral("RptBackup"))
+                                    .entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(backups.size(), 7);
+    EXPECT_TRUE(
+        file(QStringLiteral("RptBackup/Deposit-2026-12-17 14_30_12.txt")).contains("\tT\t"));
+}
+
+TEST_F(DepositRunTest, SkippedAndLateRowsStayPendingAndASkippedLineIsEmpty)
+{
+    addAccount(101, QStringLiteral("Lee"), QStringLiteral("F"));
+    addAccount(103, QStringLiteral("Fox"), QStringLiteral("R"));
+    addPending(QStringLiteral("101"), QStringLiteral("Lee, Ann"), QStringLiteral("20.00"));
+    addPending(QStringLiteral("999"), QStringLiteral("Gone, Kid"), QStringLiteral("4.00"),
+               QStringLiteral("2026-12-16 09:00:00"), QStringLiteral("Check# 3"));
+    addPending(QStringLiteral("103"), QStringLiteral("Fox, Ann"), QStringLiteral("2.00"),
+               QStringLiteral("2026-12-16 10:00:00"));
+    // An earlier report left its lines behind.
+    for (auto& line : app().Work)
+        line.fill(QStringLiteral("OLD"));
+    QPointer<DepositReport> w = openReport();
+    ASSERT_EQ(w->Dtable->topLevelItemCount(), 3);
+    // Another station adds a deposit while the list is on screen.
+    addPending(QStringLiteral("101"), QStringLiteral("Lee, Ann"), QStringLiteral("6.00"),
+               QStringLiteral("2026-12-17 14:00:00"));
+
+    prompts->onQuestion(Prompt::Choice::Alternate);
+    expectCompletedRun(true);
+    w->Continue1->click();
+    EXPECT_EQ(prompts->questions.front().message,
+              QStringLiteral("The program experienced trouble posting to student account # 999"));
+    EXPECT_EQ(prompts->questions.front().explanation,
+              QStringLiteral("Please choose one of the following: \r\r1) Try Again\r2) Skip and "
+                             "check record later\r3) Exit Post Process with out saving chages"));
+    EXPECT_EQ(prompts->questions.front().alternateCaption, QStringLiteral("Skip"));
+    EXPECT_EQ(prompts->questions.front().cancelCaption, QStringLiteral("Exit Post Process"));
+    EXPECT_EQ(app().MealPostError, 0);
+    EXPECT_EQ(column(QStringLiteral("Select MealID || ' ' || MealAmt from Meal order by rowid")),
+              QStringList({"999 4.00", "101 6.00"}));
+    EXPECT_EQ(column(QStringLiteral("Select HistoryID from History order by rowid")),
+              QStringList({"101", "103"}));
+    EXPECT_EQ(value(QStringLiteral("Select Balance from Students where ID = 101")),
+              QStringLiteral("20"));
+    EXPECT_EQ(row(QStringLiteral("Select Free, Reduced, Total from Summaries")),
+              QStringList({"20", "2", "22"}));
+    // The skipped row's line is empty in the saved report, not an earlier report's.
+    const QStringList saved = file(QStringLiteral("Deposit/2026-12-17 14_30_12")).split('\n');
+    EXPECT_EQ(saved.mid(16, 13), QStringList({"3", "101", "Lee, Ann", "20.00", "20.00", "", "", "",
+                                              "", "103", "Fox, Ann", "2.00", "2.00"}));
+    EXPECT_EQ(app().D, 2);
+}
+
+TEST_F(DepositRunTest, APostingIsTriedAtMostTenTimes)
+{
+    const struct {
+        const char* answers; // T Try Again, S Skip; the account appears after the last answer
+        bool appears;
+        bool posted;
+    } cases[] = {
+        {"TT", true, true},           // two failures, then posted
+        {"TTTTTTTTT", true, true},    // posted at the tenth attempt
+        {"TTTTTTTTTT", false, false}, // ten attempts, then skipped: no eleventh
+        {"S", false, false},          // skipped at once
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answers);
+        exec(QStringLiteral("Delete from Meal"));
+        exec(QStringLiteral("Delete from Students"));
+        exec(QStringLiteral("Delete from History"));
+        addPending(QStringLiteral("999"), QStringLiteral("Late, Kid"), QStringLiteral("4.00"));
+        QPointer<DepositReport> w = openReport();
+        const int answers = int(qstrlen(c.answers));
+        hooked().asked = 0;
+        hooked().whileAsked = [&](int asked) {
+            if (c.appears && asked == answers)
+                addAccount(999, QStringLiteral("Late"), QStringLiteral("A"));
+        };
+        for (const char* a = c.answers; *a; ++a)
+            prompts->onQuestion(*a == 'S' ? Prompt::Choice::Alternate : Prompt::Choice::Default);
+        expectCompletedRun(true);
+        w->Continue1->click();
+        hooked().whileAsked = {};
+        EXPECT_EQ(hooked().asked, answers);
+        EXPECT_EQ(app().MealPostError, 0);
+        EXPECT_EQ(value(QStringLiteral("Select count(*) from History")),
+                  QString::number(c.posted ? 1 : 0));
+        EXPECT_EQ(value(QStringLiteral("Select count(*) from Meal")),
+                  QString::number(c.posted ? 0 : 1));
+        if (c.posted) {
+            EXPECT_EQ(value(QStringLiteral("Select Balance from Students")), QStringLiteral("4"));
+        }
+    }
+}
+
+TEST_F(DepositRunTest, AHistoryRowIsRetriedOrSkippedWithItsDepositKept)
+{
+    addAccount(101, QStringLiteral("Lee"), QStringLiteral("F"));
+    const struct {
+        const char* answers;
+        bool historyWritten;
+    } cases[] = {{"TT", true}, {"S", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answers);
+        exec(QStringLiteral("Delete from History"));
+        addPending(QStringLiteral("101"), QStringLiteral("Lee, Ann"), QStringLiteral("1.00"));
+        failOn(QStringLiteral("refuse"), QStringLiteral("INSERT"), QStringLiteral("History"));
+        QPointer<DepositReport> w = openReport();
+        const int answers = int(qstrlen(c.answers));
+        hooked().asked = 0;
+        hooked().whileAsked = [&](int asked) {
+            if (c.historyWritten && asked == answers)
+                exec(QStringLiteral("Drop trigger refuse"));
+        };
+        for (const char* a = c.answers; *a; ++a)
+            prompts->onMessage().onQuestion(*a == 'S' ? Prompt::Choice::Alternate
+                                                      : Prompt::Choice::Default);
+        expectCompletedRun(true);
+        w->Continue1->click();
+        hooked().whileAsked = {};
+        exec(QStringLiteral("Drop trigger if exists refuse"));
+        EXPECT_EQ(prompts->questions.back().message,
+                  QStringLiteral("I'm having trouble posting the history for account # 101"));
+        EXPECT_EQ(value(QStringLiteral("Select count(*) from History")),
+                  QString::number(c.historyWritten ? 1 : 0));
+        EXPECT_EQ(value(QStringLiteral("Select count(*) from Meal")), QStringLiteral("0"));
+        EXPECT_EQ(app().MealPostError, 0);
+    }
+    EXPECT_EQ(value(QStringLiteral("Select Balance from Students")), QStringLiteral("2"));
+}
+
+TEST_F(DepositRunTest, SumsGrowByStatusAndBulkRowsByTheirOwn)
+{
+    QPointer<DepositReport> w = openReport();
+    const struct {
+        const char* kind;
+        const char* status; // App.Status for "S", App.FamStatus otherwise
+        const char* amount;
+        QString DepositReport::*sum; // nullptr: only the total
+    } adds[] = {
+        {"S", "r2", "12.5", &DepositReport::R2Amt},
+        {"s", "F", "1.10", &DepositReport::FreeAmt},
+        {"F", "R", "2", &DepositReport::ReducedAmt},
+        {"S", "P1", "10", &DepositReport::Pay1Amt},
+        {"S", "p1", "2.5", &DepositReport::Pay1Amt},
+        {"F", "P2", ".25", &DepositReport::Pay2Amt},
+        {"S", "P3", "3", &DepositReport::Pay3Amt},
+        {"S", "A", "4", &DepositReport::AdultAmt},
+        {"S", "AG", "5", &DepositReport::gaAmt},
+        {"S", "CG", "6", &DepositReport::gcAmt},
+        {"F", "ZZ", "7", nullptr},
+        {"F", "", "8", nullptr},
+        {"S", "F", "", &DepositReport::FreeAmt},
+    };
+    QString total;
+    Money::Cents cents = 0;
+    for (const auto& a : adds) {
+        SCOPED_TRACE(a.status);
+        app().Status = app().FamStatus = QString();
+        (QLatin1String(a.kind).compare(QLatin1String("S"), Qt::CaseInsensitive) == 0
+             ? app().Status
+             : app().FamStatus) = QLatin1String(a.status);
+        const QString before = a.sum ? (*w).*a.sum : QString();
+        w->AddStatus(QLatin1String(a.amount), QLatin1String(a.kind));
+        const Money::Cents amount = Money::toCents(QString::fromLatin1(a.amount));
+        if (a.sum) {
+            EXPECT_EQ((*w).*a.sum, Money::plainText(Money::toCents(before) + amount));
+        }
+        cents += amount;
+        EXPECT_EQ(w->TotalDeposit, Money::plainText(cents));
+    }
+    EXPECT_EQ(w->Pay1Amt, QStringLiteral("12.5"));
+    EXPECT_EQ(w->FreeAmt, QStringLiteral("1.1"));
+    // A thousand dimes are a hundred dollars to the cent.
+    for (int i = 0; i < 1000; ++i)
+        w->AddStatus1(QStringLiteral("0.10"), QStringLiteral("S"));
+    EXPECT_EQ(w->FreeAmt, QStringLiteral("101.1"));
+
+    const struct {
+        const char* id;
+        QString DepositReport::*sum;
+        const char* status;
+    } bulks[] = {{"-1", &DepositReport::MilkAmt, ""}, {"-2", &DepositReport::gcAmt, "GC"},
+                 {"-3", &DepositReport::gaAmt, "GA"}, {"-4", &DepositReport::alaAmt, ""},
+                 {"-5", &DepositReport::MilkAmt, ""}, {"milk", &DepositReport::MilkAmt, ""}};
+    for (const auto& b : bulks) {
+        app().Status = QStringLiteral("P1");
+        const QString before = (*w).*b.sum;
+        const QString totalBefore = w->TotalDeposit;
+        w->DepBulk(QLatin1String(b.id), QStringLiteral("1.5"));
+        EXPECT_EQ((*w).*b.sum, Money::plainText(Money::toCents(before) + 150)) << b.id;
+        EXPECT_EQ(app().Status, QLatin1String(b.status)) << b.id;
+        EXPECT_EQ(w->TotalDeposit, totalBefore) << b.id;
+    }
+    EXPECT_EQ(w->MilkAmt, QStringLiteral("4.5"));
+
+    // The summary row of the sums: the example of a run with three sums.
+    for (QString* sum :
+         {&w->FreeAmt, &w->ReducedAmt, &w->R2Amt, &w->Pay1Amt, &w->Pay2Amt, &w->Pay3Amt,
+          &w->AdultAmt, &w->gcAmt, &w->gaAmt, &w->MilkAmt, &w->alaAmt, &w->TotalDeposit})
+        sum->clear();
+    w->FreeAmt = QStringLiteral("12.5");
+    w->gcAmt = QStringLiteral("3");
+    w->TotalDeposit = QStringLiteral("15.5");
+    w->ReportDate = QStringLiteral("2026-11-30 09:00:00");
+    EXPECT_EQ(w->SaveDepositSummary(), 1);
+    EXPECT_EQ(row(QStringLiteral("Select Type, Date, FW, RW, PW, AW, Free, Reduced, R2, Pay1, "
+                                 "Pay2, Pay3, Adult, CG, AG, Milk, Meals, Total, Track, AlaCarte, "
+                                 "Adjust from Summaries")),
+              QStringList({"D", "2026-11-30", " ", " ", " ", " ", "12.5", "",  "", "", "",
+                           "",  "",           "3", "",  "",  "0", "15.5", "0", "", ""}));
+    w->close();
+}
+
+} // namespace
