@@ -42,15 +42,12 @@ void NameList::moveRow(int from, int to)
     setCurrentItem(item);
 }
 
-void NameList::dropEvent(QDropEvent* event)
+void NameList::dropAt(const QPoint& at)
 {
     QTreeWidgetItem* moving = currentItem();
-    if (!moving || (event->source() && event->source() != this)) {
-        event->ignore();
+    if (!moving)
         return;
-    }
     const int from = indexOfTopLevelItem(moving);
-    const QPoint at = event->position().toPoint();
     int to = topLevelItemCount();
     if (QTreeWidgetItem* target = itemAt(at)) {
         to = indexOfTopLevelItem(target);
@@ -61,6 +58,15 @@ void NameList::dropEvent(QDropEvent* event)
     if (to > from)
         --to;
     moveRow(from, to);
+}
+
+void NameList::dropEvent(QDropEvent* event)
+{
+    if (!currentItem() || (event->source() && event->source() != this)) {
+        event->ignore();
+        return;
+    }
+    dropAt(event->position().toPoint());
     // The row is moved here; the drag must not remove it from where it came.
     event->setDropAction(Qt::CopyAction);
     event->accept();

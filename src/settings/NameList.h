@@ -18,6 +18,9 @@ public:
     void DeleteAllRows() { clear(); }
     // Moves a row to another place; the rows between shift by one. The row stays selected.
     void moveRow(int from, int to);
+    // Moves the current row to a point of the list's viewport, as a drop there does: before
+    // the row under the point's upper half, after it in its lower half, last below the rows.
+    void dropAt(const QPoint& at);
 
 protected:
     void dropEvent(QDropEvent* event) override;
