@@ -12,13 +12,13 @@
 struct MailMessage {
     QString from;
     QStringList to;
+    QString subject;
+    // Lines may end in CR, LF or CR LF; all leave as CR LF.
+    QString body;
     // Display names shown with the sender and with the recipients (by position); empty or
     // missing: the address alone.
     QString fromName;
     QStringList toNames;
-    QString subject;
-    // Lines may end in CR, LF or CR LF; all leave as CR LF.
-    QString body;
 
     // Whether the text is one plain address, local part "@" domain, with nothing around it.
     static bool isAddress(const QString& text);

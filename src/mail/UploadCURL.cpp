@@ -246,10 +246,9 @@ std::unique_ptr<QFile> makeLog()
     const QString path = Paths::programFile(UploadCURL::logFileName());
     auto log = std::make_unique<QFile>(path);
     // Made new rather than emptied, so an older file's wider permissions go with it.
-    const bool made =
-        (!log->exists() || log->remove()) &&
-        log->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text,
-                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const bool made = (!log->exists() || log->remove()) &&
+                      log->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text,
+                                QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (made)
         return log;
     Prompt::message(QStringLiteral("The mail log \"") + UploadCURL::logFileName() +

@@ -219,15 +219,7 @@ PrefsWnd::PrefsWnd(QWidget* parent)
     PrefsPanel->tabBar()->setFont(tabs);
     DesignFonts::apply(this);
     // The program's menubar above the window's own controls; File > Close closes it.
-    m_menuBar = Menu::create(this);
-    const int barHeight = m_menuBar->sizeHint().height();
-    for (QWidget* control : {static_cast<QWidget*>(PrefsPanel), static_cast<QWidget*>(Port),
-                             static_cast<QWidget*>(UseSSLSMTP)})
-        control->move(control->x(), control->y() + barHeight);
-    setFixedSize(598, 581 + barHeight);
-    m_menuBar->setGeometry(0, 0, width(), barHeight);
-    Menu::SetEnableMenuItems(this,
-                             [] { ::Menu()->item(QStringLiteral("FileClose"))->setEnabled(true); });
+    m_menuBar = Menu::createAbove(this, QSize(598, 581));
     Windows::add(this);
 
     EFKZPHist->setValidator(new TypedLength(EFKZPHist, 2));
@@ -372,7 +364,7 @@ bool PrefsWnd::closeWithoutSaving()
     return Prompt::question(q) == Prompt::Choice::Alternate;
 }
 
-// ---- Filling and reading back -------------------------------------------------------------------
+// ---- Filling and reading back ------------------------------------------------------------------
 
 void PrefsWnd::FillPerfsWnd()
 {
@@ -515,7 +507,7 @@ PrefsForm PrefsWnd::WriteForm() const
     return f;
 }
 
-// ---- Copied into App at once ---------------------------------------------------------------------
+// ---- Copied into App at once -------------------------------------------------------------------
 
 void PrefsWnd::smtpserver_TextChange()
 {
@@ -593,7 +585,7 @@ void PrefsWnd::UseSSLSMTP_Action()
     App().UseSSLsmtp = UseSSLSMTP->isChecked();
 }
 
-// ---- Keys of the General tab ---------------------------------------------------------------------
+// ---- Keys of the General tab -------------------------------------------------------------------
 
 bool PrefsWnd::EFFreeCode_KeyDown(const QString& key)
 {
@@ -651,7 +643,7 @@ bool PrefsWnd::EFKZPHist_KeyDown(const QString&)
     return false;
 }
 
-// ---- The teacher and grade lists -----------------------------------------------------------------
+// ---- The teacher and grade lists ---------------------------------------------------------------
 
 void PrefsWnd::TeacherList_Open()
 {
@@ -687,8 +679,7 @@ void PrefsWnd::GradeList_DoubleClick()
 
 void PrefsWnd::BtnGenerateTeachers_Action()
 {
-    listGenerated(TeacherList, store().TeacherGenerate(), kTeacherRoom,
-                  QStringLiteral("teacher"));
+    listGenerated(TeacherList, store().TeacherGenerate(), kTeacherRoom, QStringLiteral("teacher"));
 }
 
 void PrefsWnd::BtnGenerateGrades_Action()
@@ -706,7 +697,7 @@ void PrefsWnd::BtnLongGrades_Action()
     listFixed(GradeList, kLongGrades);
 }
 
-// ---- The test mail -------------------------------------------------------------------------------
+// ---- The test mail -----------------------------------------------------------------------------
 
 bool PrefsWnd::testMailFieldsUsable() const
 {

@@ -90,11 +90,10 @@ RatesPage::RatesPage(QWidget* parent) : QWidget(parent)
                                           "Pay3", "Adult", "Guest Child", "Guest Adult", "Other"};
     const int labelTops[kRows] = {85, 110, 136, 162, 187, 213, 239, 264, 290, 316};
     // The fields' tops by row and column, as the grid was drawn.
-    const int fieldTops[kRows][4] = {{86, 86, 86, 84},     {111, 111, 111, 109},
-                                     {136, 136, 136, 135}, {161, 162, 162, 160},
-                                     {186, 186, 187, 186}, {211, 211, 212, 211},
-                                     {236, 236, 238, 237}, {262, 262, 263, 262},
-                                     {288, 288, 288, 288}, {314, 314, 314, 314}};
+    const int fieldTops[kRows][4] = {
+        {86, 86, 86, 84},     {111, 111, 111, 109}, {136, 136, 136, 135}, {161, 162, 162, 160},
+        {186, 186, 187, 186}, {211, 211, 212, 211}, {236, 236, 238, 237}, {262, 262, 263, 262},
+        {288, 288, 288, 288}, {314, 314, 314, 314}};
     for (int r = 0; r < kRows; ++r) {
         auto* label = new QLabel(QLatin1String(rowLabels[r]), this);
         label->setObjectName(QStringLiteral("StaticText%1").arg(27 + r));
@@ -139,8 +138,8 @@ RatesPage::RatesPage(QWidget* parent) : QWidget(parent)
     struct ItemColumn {
         int letter, name, price, top;
     };
-    const ItemColumn itemColumns[] = {{15, 38, 155, 361}, {208, 231, 348, 363},
-                                      {395, 418, 535, 360}};
+    const ItemColumn itemColumns[] = {
+        {15, 38, 155, 361}, {208, 231, 348, 363}, {395, 418, 535, 360}};
     QFont itemFont = font();
     itemFont.setPixelSize(10);
     for (int j = 0; j < kItems; ++j) {
