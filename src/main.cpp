@@ -9,6 +9,7 @@
 #include "lists/ListWindows.h"
 #include "register/Lunch.h"
 #include "reports/ReportWindows.h"
+#include "settings/SettingsWindows.h"
 #include "tools/ToolWindows.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@ int main(int argc, char* argv[])
     Lunch::provide();
     ApplicationWindows::provide();
     ReportWindows::provide();
+    SettingsWindows::provide();
     QObject::connect(&qt, &QCoreApplication::aboutToQuit, [] { App().Event_Close(); });
     // Start-up runs inside the event loop, so a quit anywhere in it ends the loop.
     QTimer::singleShot(0, [] { App().Event_Open(); });

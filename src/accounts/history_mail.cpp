@@ -79,6 +79,10 @@ void History::EmailHistory_Action()
     // The send runs on; its outcome comes back to this window if it is still open.
     ProgressBar1->setVisible(true);
     SMTPSocket1 = UploadCURL::sendAlone(account, mail);
+    if (!SMTPSocket1) {
+        ProgressBar1->setVisible(false);
+        return;
+    }
     connect(SMTPSocket1, &UploadCURL::sent, this, &History::SMTPSocket1_MailSent);
     connect(SMTPSocket1, &UploadCURL::refused, this, &History::SMTPSocket1_ServerError);
     connect(SMTPSocket1, &UploadCURL::failed, this, &History::SMTPSocket1_Error);

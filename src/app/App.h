@@ -84,6 +84,9 @@ public:
     bool postgres = false;
     qint64 ActLike = 0;
     QString ProgramType;
+    // A district's installation (its office and its schools): ProgramType "District", in any
+    // letter case.
+    bool districtProgram() const;
     bool master = false;
     bool CodeFamily = false;
     QString SchoolName;

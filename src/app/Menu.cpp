@@ -92,6 +92,21 @@ QMenuBar* Menu::create(QWidget* window)
     return bar;
 }
 
+QMenuBar* Menu::createAbove(QWidget* window, QSize designSize)
+{
+    QMenuBar* bar = create(window);
+    const int barHeight = bar->sizeHint().height();
+    for (QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control != bar)
+            control->move(control->x(), control->y() + barHeight);
+    }
+    window->setFixedSize(designSize.width(), designSize.height() + barHeight);
+    bar->setGeometry(0, 0, window->width(), barHeight);
+    SetEnableMenuItems(window,
+                       [] { ::Menu()->item(QStringLiteral("FileClose"))->setEnabled(true); });
+    return bar;
+}
+
 MenuItem* Menu::addTop(const QString& name, const QString& caption)
 {
     auto* entry = new MenuItem(name, caption, false, this);

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QMenuBar>
 #include <QPointer>
+#include <QSize>
 #include <functional>
 #include <vector>
 
@@ -52,6 +53,9 @@ public:
 
     // A bar for `window` showing the shared menus (the caller makes it the window's menubar).
     static QMenuBar* create(QWidget* window);
+    // A bar above a window of fixed design size: the window's own controls move down by the
+    // bar's height, the window takes the design size plus the bar, and File > Close closes it.
+    static QMenuBar* createAbove(QWidget* window, QSize designSize);
 
     // The builders, one per top-level entry, run in order by the constructor.
     virtual void Untitled0();

@@ -62,6 +62,11 @@ void App::NilException(qint64 location, const QString& method)
                     Prompt::Icon::Stop);
 }
 
+bool App::districtProgram() const
+{
+    return ProgramType.compare(QLatin1String("District"), Qt::CaseInsensitive) == 0;
+}
+
 bool App::emailtest(const QString& address)
 {
     return address.size() >= 7 && address.contains(QLatin1Char('@')) &&

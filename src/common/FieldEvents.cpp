@@ -39,9 +39,14 @@ bool isReturn(const QKeyEvent& key)
 
 namespace FieldEvents {
 
-QString keyText(const QKeyEvent& event)
+QString keyText(const QKeyEvent& event, EnterKey enter)
 {
     const auto character = [](int code) { return QString(QChar(code)); };
+    if (event.key() == Qt::Key_Enter && enter == EnterKey::Apart)
+        return character(3);
+    // Ctrl+J types the line feed, whatever text the platform gives with it.
+    if (event.key() == Qt::Key_J && event.modifiers().testFlag(Qt::ControlModifier))
+        return character(10);
     switch (event.key()) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
@@ -68,10 +73,10 @@ QString keyText(const QKeyEvent& event)
     }
 }
 
-void onKeyDown(QWidget* control, KeyHandler handler)
+void onKeyDown(QWidget* control, KeyHandler handler, EnterKey enter)
 {
-    new Watcher(control, QEvent::KeyPress, [handler = std::move(handler)](QEvent* event) {
-        return handler(keyText(*static_cast<QKeyEvent*>(event)));
+    new Watcher(control, QEvent::KeyPress, [handler = std::move(handler), enter](QEvent* event) {
+        return handler(keyText(*static_cast<QKeyEvent*>(event), enter));
     });
 }
 

@@ -16,13 +16,17 @@ class QWidget;
 
 namespace FieldEvents {
 
-// The key as the handlers compare it: Tab is character 9, Backspace 8, Return and Enter 13,
-// Escape 27, the arrows 28 to 31, Delete 127; any other key its typed text.
-QString keyText(const QKeyEvent& event);
+// How the keypad's Enter reaches a handler: as Return (13), or apart from it as character 3.
+enum class EnterKey { AsReturn, Apart };
+
+// The key as the handlers compare it: Tab is character 9, Backspace 8, Return and Enter 13
+// (Enter 3 when told apart), Escape 27, the arrows 28 to 31, Delete 127; any other key its
+// typed text (Ctrl+J: the line feed, 10).
+QString keyText(const QKeyEvent& event, EnterKey enter = EnterKey::AsReturn);
 
 // True from the handler: the key is consumed and the control never sees it.
 using KeyHandler = std::function<bool(const QString& key)>;
-void onKeyDown(QWidget* control, KeyHandler handler);
+void onKeyDown(QWidget* control, KeyHandler handler, EnterKey enter = EnterKey::AsReturn);
 void onGotFocus(QWidget* control, std::function<void()> handler);
 void onLostFocus(QWidget* control, std::function<void()> handler);
 // The handler gets the row under the pointer (a list of rows without children), or -1 when

@@ -89,6 +89,29 @@ QByteArray headerValue(const QString& text, int nameLength)
     return out;
 }
 
+// An address with its display name: "Name" <address>, the name as UTF-8 words when it is
+// not plain ASCII.
+QByteArray mailbox(const QString& name, const QString& address)
+{
+    const QByteArray bare = MailMessage::headerText(address).toUtf8();
+    const QString clean = MailMessage::headerText(name);
+    if (clean.isEmpty())
+        return bare;
+    const QByteArray utf8 = clean.toUtf8();
+    QByteArray shown;
+    if (isAscii(utf8)) {
+        for (const char c : utf8) {
+            if (c == '"' || c == '\\')
+                shown += '\\';
+            shown += c;
+        }
+        shown = '"' + shown + '"';
+    } else {
+        shown = "=?UTF-8?B?" + utf8.toBase64() + "?=";
+    }
+    return shown + " <" + bare + ">";
+}
+
 QByteArray messageId(const QString& from)
 {
     const QString domain = from.section(QLatin1Char('@'), 1);
@@ -132,11 +155,11 @@ QByteArray MailMessage::wire(const QDateTime& date) const
         out += QByteArray(name) + ": " + value + "\r\n";
     };
     header("Date", date.toString(Qt::RFC2822Date).toLatin1());
-    header("From", headerText(from).toUtf8());
-    QStringList recipients;
-    for (const QString& address : to)
-        recipients << headerText(address);
-    header("To", recipients.join(QStringLiteral(",\r\n ")).toUtf8());
+    header("From", mailbox(fromName, from));
+    QList<QByteArray> recipients;
+    for (qsizetype i = 0; i < to.size(); ++i)
+        recipients << mailbox(toNames.value(i), to.at(i));
+    header("To", recipients.join(",\r\n "));
     header("Subject", headerValue(headerText(subject), 9));
     header("Message-ID", messageId(headerText(from)));
     header("MIME-Version", "1.0");

@@ -15,6 +15,10 @@ struct MailMessage {
     QString subject;
     // Lines may end in CR, LF or CR LF; all leave as CR LF.
     QString body;
+    // Display names shown with the sender and with the recipients (by position); empty or
+    // missing: the address alone.
+    QString fromName;
+    QStringList toNames;
 
     // Whether the text is one plain address, local part "@" domain, with nothing around it.
     static bool isAddress(const QString& text);

@@ -2,8 +2,11 @@
 
 #include "common/Dates.h"
 #include "common/Money.h"
+#include "common/Paths.h"
+#include "common/Prompt.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -155,14 +158,56 @@ struct UploadCURL::Transfer {
         return size_t(chunk);
     }
 
-    // Only the server's replies are looked at, and only the latest refusal is kept, in memory
-    // (libcurl's QUIT after it gets its own reply).
+    // One line of the conversation into the log: libcurl's notes, the commands sent and the
+    // replies. From an AUTH command until the server's verdict nothing but the command's
+    // mechanism and the verdict's code is written: the rest carries the user name and
+    // password.
+    void logLine(curl_infotype type, const QString& line)
+    {
+        if (!log)
+            return;
+        QString written;
+        if (type == CURLINFO_HEADER_OUT) {
+            if (line.startsWith(QLatin1String("AUTH"), Qt::CaseInsensitive)) {
+                inLogin = true;
+                written = QStringLiteral("> AUTH ") + line.section(QLatin1Char(' '), 1, 1) +
+                          QStringLiteral(" (login not written)");
+            } else if (!inLogin) {
+                written = QStringLiteral("> ") + line;
+            }
+        } else if (type == CURLINFO_HEADER_IN) {
+            if (!inLogin) {
+                written = QStringLiteral("< ") + line;
+            } else if (!line.startsWith(QLatin1String("334"))) {
+                inLogin = false;
+                written = QStringLiteral("< ") + line.left(3) + QStringLiteral(" (login reply)");
+            }
+        } else {
+            written = QStringLiteral("* ") + line;
+        }
+        if (written.isEmpty())
+            return;
+        const QByteArray bytes = (written + QLatin1Char('\n')).toUtf8();
+        if (log->write(bytes) != bytes.size() || !log->flush())
+            logWriteFailed = true;
+    }
+
+    // The conversation goes to the log; of the server's replies only the latest refusal is
+    // kept, in memory (libcurl's QUIT after it gets its own reply). The message's own text
+    // and the TLS records are never looked at.
     static int onDebug(CURL*, curl_infotype type, char* text, size_t size, void* data)
     {
-        if (type != CURLINFO_HEADER_IN)
+        if (type != CURLINFO_TEXT && type != CURLINFO_HEADER_OUT && type != CURLINFO_HEADER_IN)
             return 0;
         auto* self = static_cast<Transfer*>(data);
         const QString lines = QString::fromUtf8(text, qsizetype(size));
+        for (const QString& line : lines.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QString bare = QString(line).remove(QLatin1Char('\r'));
+            if (!bare.isEmpty())
+                self->logLine(type, bare);
+        }
+        if (type != CURLINFO_HEADER_IN)
+            return 0;
         for (QString line : lines.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
             line.remove(QLatin1Char('\n'));
             if (self->replyComplete)
@@ -188,7 +233,31 @@ struct UploadCURL::Transfer {
     bool replyComplete = true;
     QStringList refusal;
     std::map<curl_socket_t, Watch> watches;
+    std::unique_ptr<QFile> log;
+    bool inLogin = false;
+    bool logWriteFailed = false;
 };
+
+namespace {
+// Makes the mail log anew, readable by its owner only; nullptr (and the user told) when it
+// cannot be made.
+std::unique_ptr<QFile> makeLog()
+{
+    const QString path = Paths::programFile(UploadCURL::logFileName());
+    auto log = std::make_unique<QFile>(path);
+    // Made new rather than emptied, so an older file's wider permissions go with it.
+    const bool made = (!log->exists() || log->remove()) &&
+                      log->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text,
+                                QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (made)
+        return log;
+    Prompt::message(QStringLiteral("The mail log \"") + UploadCURL::logFileName() +
+                        QStringLiteral("\" could not be made in the program folder (") +
+                        log->errorString() + QStringLiteral("). Nothing was sent."),
+                    Prompt::Icon::Stop);
+    return nullptr;
+}
+} // namespace
 
 UploadCURL::UploadCURL(QObject* parent) : QObject(parent) {}
 
@@ -203,17 +272,23 @@ UploadCURL* UploadCURL::sendAlone(const SmtpAccount& account, const MailMessage&
 {
     auto* sender = new UploadCURL(QCoreApplication::instance());
     connect(sender, &UploadCURL::finished, sender, &QObject::deleteLater);
-    sender->send(account, message);
-    return sender;
+    if (sender->send(account, message))
+        return sender;
+    delete sender;
+    return nullptr;
 }
 
 bool UploadCURL::send(const SmtpAccount& account, const MailMessage& message)
 {
     if (m_transfer)
         return false;
+    std::unique_ptr<QFile> log = makeLog();
+    if (!log)
+        return false;
     initCurlOnce();
     m_transfer = std::make_unique<Transfer>(this);
     Transfer& t = *m_transfer;
+    t.log = std::move(log);
 
     // What the program would put on the command lines is checked first: only plain
     // addresses and a host name go to the server.
@@ -271,7 +346,7 @@ bool UploadCURL::send(const SmtpAccount& account, const MailMessage& message)
     curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(t.payload.size()));
     curl_easy_setopt(e, CURLOPT_READFUNCTION, &Transfer::onRead);
     curl_easy_setopt(e, CURLOPT_READDATA, &t);
-    // The debug hook replaces libcurl's own output: nothing is printed or written.
+    // The debug hook replaces libcurl's own output: nothing is printed, only logged.
     curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Transfer::onDebug);
     curl_easy_setopt(e, CURLOPT_DEBUGDATA, &t);
@@ -329,7 +404,11 @@ void UploadCURL::finish(int result)
     if (m_transfer->easy)
         curl_easy_getinfo(m_transfer->easy, CURLINFO_RESPONSE_CODE, &code);
     const QString reply = m_transfer->refusal.join(QLatin1Char('\r'));
+    const bool logFailed = m_transfer->logWriteFailed;
     m_transfer.reset();
+    m_result = result;
+    if (logFailed)
+        Prompt::message(QStringLiteral("Unable to write log"), Prompt::Icon::Caution);
 
     // A reply of 400 or more that ended the send is the server refusing the message; a
     // refused login or STARTTLS is a failure of the connection like any other.

@@ -2,8 +2,10 @@
 
 // The program's one mail sender: libcurl sends a message by SMTP while the user-interface
 // thread goes on, and the outcome comes back as a signal on that thread. The server's
-// certificate and host name are always checked, a login never goes over a plain connection,
-// and nothing of the exchange is written anywhere.
+// certificate and host name are always checked and a login never goes over a plain
+// connection. Each send writes the conversation with the server to "email.log" in the
+// program folder, made anew and readable by its owner only; the log never holds the login
+// exchange or the message itself.
 //
 // One object sends one message at a time. A sender whose window may close first is made
 // with sendAlone(): it lives until its send has ended, and a window that is gone simply
@@ -51,11 +53,17 @@ public:
     ~UploadCURL() override;
 
     // Starts the send and returns at once; one of the three outcome signals follows, then
-    // finished(). False, with nothing started, while an earlier send is still running.
+    // finished(). False, with nothing started, while an earlier send is still running or
+    // when the mail log cannot be made (the user has been told).
     bool send(const SmtpAccount& account, const MailMessage& message);
     bool busy() const;
+    // libcurl's code of the last send that ended: 0 when the server took the message.
+    qint64 result() const { return m_result; }
 
-    // A new sender owned by the application that sends the message and then deletes itself.
+    static QString logFileName() { return QStringLiteral("email.log"); }
+
+    // A new sender owned by the application that sends the message and then deletes itself;
+    // nullptr when the send could not start.
     static UploadCURL* sendAlone(const SmtpAccount& account, const MailMessage& message);
 
 signals:
@@ -77,4 +85,5 @@ private:
     void finish(int result);
 
     std::unique_ptr<Transfer> m_transfer;
+    qint64 m_result = 0;
 };

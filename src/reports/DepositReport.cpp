@@ -62,17 +62,7 @@ DepositReport::DepositReport(QWidget* parent) : QWidget(parent, Qt::Window)
                    Qt::CustomizeWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);
     // The program's menubar above the controls; File > Close closes the window.
-    m_menuBar = Menu::create(this);
-    const int barHeight = m_menuBar->sizeHint().height();
-    for (QObject* child : children()) {
-        auto* control = qobject_cast<QWidget*>(child);
-        if (control && control != m_menuBar)
-            control->move(control->x(), control->y() + barHeight);
-    }
-    setFixedSize(536, 570 + barHeight);
-    m_menuBar->setGeometry(0, 0, width(), barHeight);
-    Menu::SetEnableMenuItems(this,
-                             [] { ::Menu()->item(QStringLiteral("FileClose"))->setEnabled(true); });
+    m_menuBar = Menu::createAbove(this, QSize(536, 570));
     DesignFonts::apply(this);
     Windows::add(this);
 

@@ -80,16 +80,7 @@ MealReport::MealReport()
     Windows::add(this);
 
     // The program's menubar stays above the window's own controls.
-    m_menuBar = Menu::create(this);
-    const int barHeight = m_menuBar->sizeHint().height();
-    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (control != m_menuBar)
-            control->move(control->x(), control->y() + barHeight);
-    }
-    setFixedSize(911, 592 + barHeight);
-    m_menuBar->setGeometry(0, 0, width(), barHeight);
-    Menu::SetEnableMenuItems(this,
-                             [] { ::Menu()->item(QStringLiteral("FileClose"))->setEnabled(true); });
+    m_menuBar = Menu::createAbove(this, QSize(911, 592));
     DesignFonts::apply(this);
 
     titles = {ATitle, BTitle, CTitle, DTitle, ETitle, FTitle, GTitle, HTitle, ITitle,

@@ -8,6 +8,7 @@
 #include "common/PlatformControls.h"
 
 #include <QLineEdit>
+#include <QPoint>
 #include <QWidget>
 #include <array>
 
@@ -34,6 +35,10 @@ class RatesPage : public QWidget {
     Q_OBJECT
 public:
     explicit RatesPage(QWidget* parent = nullptr);
+
+    // The page's controls are placed in the preferences window's coordinates; its tab pages
+    // begin at this point of the window.
+    static constexpr QPoint kPageOrigin{11, 26};
     ~RatesPage() override;
 
     // MR(10 * column + row): columns lunch, breakfast, milk, snack; rows "F" to "P0" in the

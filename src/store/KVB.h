@@ -225,14 +225,17 @@ public:
     void PrefsRead(QLabel* lastPaymentLabel = nullptr);
     void PrefsReadRates();
     void PrefsReadTeachers();
-    // False when nothing was saved (the user has been told why).
-    bool PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel);
+    // How a save of the preferences window ended. Unless saved, nothing was written and the
+    // user has been told why; OtherWorkOpen: another operation's transaction is open.
+    enum class PrefsSaved { Saved, NotSaved, OtherWorkOpen };
+    PrefsSaved PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel);
     void MessageRead();
     void MessageWrite();
 
-    // Teacher and grade lists.
-    void TeacherGenerate(QListWidget* list);
-    void GradeGenerate(QListWidget* list);
+    // Teacher and grade lists. Generating empties App's list and answers the distinct values
+    // of the students' column, in the engine's order (empty values included).
+    QStringList TeacherGenerate();
+    QStringList GradeGenerate();
     // Empty for no such student; with `ok`, false there when the grade could not be read.
     QString GradeGet(const QString& id, bool* ok = nullptr);
     RowChange GradeSave(const QString& id, const QString& grade);
@@ -441,8 +444,8 @@ public:
 private:
     // Runs a query handed in by a window: refused (with a message) unless it only reads.
     std::unique_ptr<RecordSet> selectReading(const SqlQuery& query);
-    void fillDistinct(const QString& sql, const QString& column, QListWidget* list,
-                      QStringList& appList, const QString& location);
+    QStringList distinctValues(const QString& sql, const QString& column, QStringList& appList,
+                               const QString& location);
     bool insertLetter();
     bool setPin(const QString& table, const QString& keyColumn, const QString& pinColumn,
                 const QString& id, const QString& pin, bool quiet);

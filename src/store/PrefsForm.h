@@ -37,6 +37,9 @@ struct PrefsForm {
 
     // Special tab.
     QString MerchantID, MerchantCode, SIPLastDeposit;
+    // Whether the user typed in SIPLastDeposit since the window was filled: if not, a later
+    // date that the payment import stored meanwhile is kept.
+    bool SIPLastDepositTyped = false;
     bool SIPAutoCheck = false;
     QString SNACSsingleCode;
     std::array<QString, 6> SNACSCode; // SNACSCode1 .. SNACSCode6

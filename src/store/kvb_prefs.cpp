@@ -9,8 +9,8 @@
 #include "store/Credentials.h"
 #include "store/StoreTransaction.h"
 
+#include <QDate>
 #include <QLabel>
-#include <QListWidget>
 
 namespace {
 const QChar kCR(13);
@@ -50,6 +50,22 @@ bool flag(const QString& text)
 qint64 count(const QString& text)
 {
     return qint64(Money::readNumber(text));
+}
+
+// The later of two last-payment texts as stored ("2026-12-01", maybe followed by a time); a
+// text that starts with no date counts as the earlier, and on a tie the first stays.
+QString laterPaymentDate(const QString& first, const QString& second)
+{
+    const auto day = [](const QString& text) {
+        return QDate::fromString(text.trimmed().section(QLatin1Char(' '), 0, 0), Qt::ISODate);
+    };
+    const QDate a = day(first);
+    const QDate b = day(second);
+    if (!b.isValid() || (a.isValid() && a > b))
+        return first;
+    if (!a.isValid() || b > a)
+        return second;
+    return second.trimmed() > first.trimmed() ? second : first;
 }
 } // namespace
 
@@ -243,7 +259,7 @@ QString KVB::credentialToStore(const QString& key, const QString& typed)
 
 // ---- The save ---------------------------------------------------------------------------
 
-bool KVB::PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel)
+KVB::PrefsSaved KVB::PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel)
 {
     ServerConnectCheck();
     class App& app = App();
@@ -251,6 +267,18 @@ bool KVB::PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel)
         if (lastPaymentLabel)
             lastPaymentLabel->setText(app.SIPLast);
     };
+
+    // The save is a transaction of its own: committing here would commit half of another
+    // operation's work (a report run waiting on a question), so it waits for that to end.
+    if (isOpen() && RBData->inTransaction()) {
+        Prompt::message(QStringLiteral("The preferences were not saved: another task is still "
+                                       "writing to the data file.") +
+                            kCR +
+                            QStringLiteral("Close the preferences again when it has finished."),
+                        Prompt::Icon::Caution);
+        showLastPayment();
+        return PrefsSaved::OtherWorkOpen;
+    }
 
     // Longer lists would run into the keys of other settings.
     if (form.TeacherList.size() > kTeacherRoom || form.GradeList.size() > kGradeRoom) {
@@ -267,7 +295,7 @@ bool KVB::PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel)
                             kCR + QStringLiteral("Please shorten the list and save again."),
                         Prompt::Icon::Caution);
         showLastPayment();
-        return false;
+        return PrefsSaved::NotSaved;
     }
 
     const QString password = credentialToStore(kPasswordKey, form.Password);
@@ -281,11 +309,11 @@ bool KVB::PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel)
                                            "be written."),
                         Prompt::Icon::Stop);
         showLastPayment();
-        return false;
+        return PrefsSaved::NotSaved;
     }
     if (!isOpen()) {
         showLastPayment();
-        return false;
+        return PrefsSaved::NotSaved;
     }
 
     const auto notSaved = [&] {
@@ -293,10 +321,9 @@ bool KVB::PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel)
                                        "before are kept."),
                         Prompt::Icon::Stop);
         showLastPayment();
-        return false;
+        return PrefsSaved::NotSaved;
     };
 
-    RBData->commit();
     StoreTransaction transaction(RBData.get(), QStringLiteral("PrefsWrite"));
     if (!transaction.begun()) {
         CheckError(QStringLiteral("PrefsWrite"), 1);
@@ -307,6 +334,15 @@ bool KVB::PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel)
                               {{QStringLiteral("Notes"), form.message}})) {
         CheckError(QStringLiteral("PrefsWrite"), 1);
         return notSaved();
+    }
+    // The payment import moves the last payment date on while the window is open or hidden;
+    // unless the user typed a date, the later one stays, so no payment is offered again.
+    QString lastPayment = form.SIPLastDeposit;
+    if (!form.SIPLastDepositTyped) {
+        const auto stored = RBData->select(
+            QStringLiteral("Select PValue from Prefs where PNumber = '412' order by rowid"));
+        if (stored && stored->rowCount() > 0)
+            lastPayment = laterPaymentDate(lastPayment, stored->text(0));
     }
     if (!RBData->execute(QStringLiteral("Delete from Prefs"))) {
         CheckError(QStringLiteral("PrefsWrite"), 110);
@@ -376,7 +412,7 @@ bool KVB::PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel)
     add(401, app.PSImportLocation);
     add(410, form.MerchantID);
     add(411, merchantCode);
-    add(412, form.SIPLastDeposit);
+    add(412, lastPayment);
     add(413, flagText(form.SIPAutoCheck));
     add(414, flagText(form.PrintStatusOnReport));
     for (int i = 0; i < form.TeacherList.size(); ++i)
@@ -413,6 +449,7 @@ bool KVB::PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel)
     app.UseSSLsmtp = form.UseSSLSMTP;
     app.MerchantID = form.MerchantID;
     app.MerchantCode = form.MerchantCode;
+    app.SIPLast = lastPayment;
     app.SIPAutoCheck = form.SIPAutoCheck;
     app.PrintStatus = form.PrintStatusOnReport;
     app.Teachers = QStringList{QString()} + form.TeacherList;
@@ -421,7 +458,7 @@ bool KVB::PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel)
     for (int t = 0; t < 6; ++t)
         *snacsCodes(app)[size_t(t)] = form.SNACSCode[size_t(t)];
     showLastPayment();
-    return true;
+    return PrefsSaved::Saved;
 }
 
 void KVB::MessageRead()
@@ -445,34 +482,34 @@ void KVB::MessageWrite()
 
 // ---- Teacher and grade lists --------------------------------------------------------------
 
-void KVB::fillDistinct(const QString& sql, const QString& column, QListWidget* list,
-                       QStringList& appList, const QString& location)
+QStringList KVB::distinctValues(const QString& sql, const QString& column, QStringList& appList,
+                                const QString& location)
 {
     ServerConnectCheck();
     appList = QStringList{QString()};
-    if (list)
-        list->clear();
+    QStringList values;
     if (!isOpen())
-        return;
+        return values;
     const auto rows = RBData->select(sql);
-    if (rows && list) {
+    if (rows) {
         for (rows->moveFirst(); !rows->eof(); rows->moveNext())
-            list->addItem(rows->text(column));
+            values << rows->text(column);
     }
     CheckError(location, 1);
+    return values;
 }
 
-void KVB::TeacherGenerate(QListWidget* list)
+QStringList KVB::TeacherGenerate()
 {
-    fillDistinct(QStringLiteral("Select Distinct Teacher from Students order by teacher"),
-                 QStringLiteral("Teacher"), list, App().Teachers,
-                 QStringLiteral("TeachersGenerate"));
+    return distinctValues(QStringLiteral("Select Distinct Teacher from Students order by teacher"),
+                          QStringLiteral("Teacher"), App().Teachers,
+                          QStringLiteral("TeachersGenerate"));
 }
 
-void KVB::GradeGenerate(QListWidget* list)
+QStringList KVB::GradeGenerate()
 {
-    fillDistinct(QStringLiteral("Select Distinct Grade from Students order by Grade"),
-                 QStringLiteral("Grade"), list, App().Grades, QStringLiteral("GradeGenerate"));
+    return distinctValues(QStringLiteral("Select Distinct Grade from Students order by Grade"),
+                          QStringLiteral("Grade"), App().Grades, QStringLiteral("GradeGenerate"));
 }
 
 QString KVB::GradeGet(const QString& id, bool* ok)

@@ -6,7 +6,6 @@
 #include "store/Credentials.h"
 
 #include <QLabel>
-#include <QListWidget>
 #include <QSettings>
 
 namespace {
@@ -203,7 +202,7 @@ TEST_F(PrefsTest, SaveWritesEveryKeyInOrderAndLoadsBack)
     exec(QStringLiteral("Insert into Message (Notes) values ('old')"));
     app().SIPLast = QStringLiteral("2026-12-01 10:00:00");
 
-    ASSERT_TRUE(store().PrefsWrite(form(), &label));
+    ASSERT_EQ(store().PrefsWrite(form(), &label), KVB::PrefsSaved::Saved);
     EXPECT_EQ(label.text(), QStringLiteral("2026-12-01 10:00:00"));
 
     QStringList expected;
@@ -277,12 +276,12 @@ TEST_F(PrefsTest, SecondSaveKeepsPropertyOnlyKeysAndShortensTheLists)
 {
     app().AdditionalRecipants = QStringLiteral("office@example.org");
     PrefsForm f = form();
-    ASSERT_TRUE(store().PrefsWrite(f, &label));
+    ASSERT_EQ(store().PrefsWrite(f, &label), KVB::PrefsSaved::Saved);
     load();
     f.TeacherList = {QStringLiteral("Zeta")};
     f.GradeList.clear();
     f.ShowNegBal = false; // none selected: the loaded setting stays
-    ASSERT_TRUE(store().PrefsWrite(f, &label));
+    ASSERT_EQ(store().PrefsWrite(f, &label), KVB::PrefsSaved::Saved);
     EXPECT_EQ(column(QStringLiteral("Select PNumber from Prefs where cast(PNumber as integer) "
                                     "between 500 and 749 order by rowid")),
               QStringList{QStringLiteral("500")});
@@ -292,7 +291,7 @@ TEST_F(PrefsTest, SecondSaveKeepsPropertyOnlyKeysAndShortensTheLists)
     EXPECT_EQ(value(QStringLiteral("Select PValue from Prefs where PNumber = '338'")),
               QStringLiteral("2"));
     f.message.clear();
-    ASSERT_TRUE(store().PrefsWrite(f, &label));
+    ASSERT_EQ(store().PrefsWrite(f, &label), KVB::PrefsSaved::Saved);
     EXPECT_EQ(column(QStringLiteral("Select Notes from Message")), QStringList{QString()});
 }
 
@@ -306,7 +305,7 @@ TEST_F(PrefsTest, FailedSaveRollsBackAndKeepsTheOldPreferences)
     prompts->onMessage(); // the key's own report
     prompts->onMessage(QStringLiteral("The preferences were not saved. The preferences saved "
                                       "before are kept."));
-    EXPECT_FALSE(store().PrefsWrite(form(), &label));
+    EXPECT_EQ(store().PrefsWrite(form(), &label), KVB::PrefsSaved::NotSaved);
     EXPECT_TRUE(prompts->messages.at(0).contains(QStringLiteral("Location 500")));
     EXPECT_EQ(column(QStringLiteral("Select PNumber || '=' || PValue from Prefs order by rowid")),
               QStringList({QStringLiteral("339=0"), QStringLiteral("101=1.00")}));
@@ -316,6 +315,55 @@ TEST_F(PrefsTest, FailedSaveRollsBackAndKeepsTheOldPreferences)
     EXPECT_FALSE(db().inTransaction());
 }
 
+TEST_F(PrefsTest, AnotherOperationsOpenTransactionIsNeitherCommittedNorJoined)
+{
+    put(QStringLiteral("101"), QStringLiteral("1.00"));
+    // A report run holds its transaction open while it asks the office something.
+    ASSERT_TRUE(db().execute(QStringLiteral("Begin Transaction")));
+    ASSERT_TRUE(db().execute(QStringLiteral("Insert into Message (Notes) values ('half')")));
+    prompts->onMessage();
+    EXPECT_EQ(store().PrefsWrite(form(), &label), KVB::PrefsSaved::OtherWorkOpen);
+    EXPECT_TRUE(prompts->messages.at(0).contains(QStringLiteral("another task")));
+    EXPECT_TRUE(db().inTransaction());
+    ASSERT_TRUE(db().execute(QStringLiteral("Rollback")));
+    EXPECT_EQ(column(QStringLiteral("Select PNumber || '=' || PValue from Prefs")),
+              QStringList{QStringLiteral("101=1.00")});
+    EXPECT_EQ(column(QStringLiteral("Select Notes from Message")), QStringList());
+}
+
+TEST_F(PrefsTest, ALaterPaymentDateStoredMeanwhileIsKeptUnlessOneWasTyped)
+{
+    const struct {
+        const char* field;
+        const char* stored;
+        bool typed;
+        const char* kept;
+    } cases[] = {
+        {"2026-11-30", "2026-12-01 10:00:00", false, "2026-12-01 10:00:00"},
+        {"2026-12-01 09:00:00", "2026-12-01 10:00:00", false, "2026-12-01 10:00:00"},
+        {"2026-12-02", "2026-12-01", false, "2026-12-02"},
+        {"", "2026-12-01", false, "2026-12-01"},
+        {"not a date", "2026-12-01", false, "2026-12-01"},
+        {"2026-12-01", "", false, "2026-12-01"},
+        // What the user typed is what is meant, an earlier date included.
+        {"2026-11-01", "2026-12-01", true, "2026-11-01"},
+        {"", "2026-12-01", true, ""},
+    };
+    for (const auto& c : cases) {
+        exec(QStringLiteral("Delete from Prefs"));
+        put(QStringLiteral("412"), QLatin1String(c.stored));
+        PrefsForm f = form();
+        f.SIPLastDeposit = QLatin1String(c.field);
+        f.SIPLastDepositTyped = c.typed;
+        ASSERT_EQ(store().PrefsWrite(f, &label), KVB::PrefsSaved::Saved);
+        EXPECT_EQ(value(QStringLiteral("Select PValue from Prefs where PNumber = '412'")),
+                  QLatin1String(c.kept))
+            << c.field << " / " << c.stored;
+        EXPECT_EQ(app().SIPLast, QLatin1String(c.kept));
+        EXPECT_EQ(label.text(), QLatin1String(c.kept));
+    }
+}
+
 TEST_F(PrefsTest, ListsThatWouldSpillIntoOtherKeysAreRefused)
 {
     put(QStringLiteral("750"), QStringLiteral("S750"));
@@ -323,7 +371,7 @@ TEST_F(PrefsTest, ListsThatWouldSpillIntoOtherKeysAreRefused)
     for (int i = 0; i < 51; ++i)
         f.GradeList << QStringLiteral("G%1").arg(i);
     prompts->onMessage();
-    EXPECT_FALSE(store().PrefsWrite(f, &label));
+    EXPECT_EQ(store().PrefsWrite(f, &label), KVB::PrefsSaved::NotSaved);
     EXPECT_TRUE(prompts->messages.at(0).contains(QStringLiteral("grade list can hold 50")));
     EXPECT_EQ(column(QStringLiteral("Select PNumber from Prefs")),
               QStringList{QStringLiteral("750")});
@@ -332,11 +380,11 @@ TEST_F(PrefsTest, ListsThatWouldSpillIntoOtherKeysAreRefused)
     for (int i = 0; i < 200; ++i)
         f.TeacherList << QStringLiteral("T%1").arg(i);
     prompts->onMessage();
-    EXPECT_FALSE(store().PrefsWrite(f, &label));
+    EXPECT_EQ(store().PrefsWrite(f, &label), KVB::PrefsSaved::NotSaved);
     EXPECT_TRUE(prompts->messages.at(1).contains(QStringLiteral("teacher list can hold 200")));
 
     f.TeacherList = f.TeacherList.mid(0, 200);
-    EXPECT_TRUE(store().PrefsWrite(f, &label));
+    EXPECT_EQ(store().PrefsWrite(f, &label), KVB::PrefsSaved::Saved);
     EXPECT_EQ(value(QStringLiteral("Select PValue from Prefs where PNumber = '699'")),
               QStringLiteral("T196"));
 }
@@ -351,7 +399,7 @@ TEST_F(PrefsTest, CredentialsLoadFromEitherFormAndNeedTheInstallationKey)
     EXPECT_EQ(app().MerchantCode, QStringLiteral("plain-code"));
 
     // The first protected save makes the installation key and keeps it in the settings file.
-    ASSERT_TRUE(store().PrefsWrite(form(), &label));
+    ASSERT_EQ(store().PrefsWrite(form(), &label), KVB::PrefsSaved::Saved);
     const QString keyText =
         QSettings(programFile(InstallSettings::fileName()), QSettings::IniFormat)
             .value(QStringLiteral("Keys/Credentials"))
@@ -382,12 +430,12 @@ TEST_F(PrefsTest, ACredentialThisStationCannotOpenSurvivesASave)
     EXPECT_EQ(app().Password, QString());
     PrefsForm f = form();
     f.Password.clear();
-    ASSERT_TRUE(store().PrefsWrite(f, &label));
+    ASSERT_EQ(store().PrefsWrite(f, &label), KVB::PrefsSaved::Saved);
     EXPECT_EQ(value(QStringLiteral("Select PValue from Prefs where PNumber = '351'")), sealed);
     EXPECT_EQ(Credentials::open(otherKey, QStringLiteral("351"), sealed), QStringLiteral("pw"));
     // A password typed here replaces it.
     f.Password = QStringLiteral("new");
-    ASSERT_TRUE(store().PrefsWrite(f, &label));
+    ASSERT_EQ(store().PrefsWrite(f, &label), KVB::PrefsSaved::Saved);
     store().PerfsMassLoad();
     store().PrefsRead();
     EXPECT_EQ(app().Password, QStringLiteral("new"));
@@ -414,21 +462,17 @@ TEST_F(PrefsTest, GenerateListsTheDistinctValuesInEngineOrder)
     exec(QStringLiteral("Update Students set Teacher = NULL where ID = 6"));
     addStudent(7, QStringLiteral("G"), QStringLiteral("G"), QString());
     app().Teachers << QStringLiteral("Old");
-    QListWidget list;
-    list.addItem(QStringLiteral("typed row"));
-    store().TeacherGenerate(&list);
-    QStringList rows;
-    for (int i = 0; i < list.count(); ++i)
-        rows << list.item(i)->text();
-    EXPECT_EQ(rows,
+    EXPECT_EQ(store().TeacherGenerate(),
               QStringList({QString(), QString(), QStringLiteral("Room 5"), QStringLiteral("Zeta"),
                            QStringLiteral("adams"), QStringLiteral("room 5")}));
     EXPECT_EQ(app().Teachers, QStringList{QString()});
 
     exec(QStringLiteral("Update Students set Grade = '2' where ID < 3"));
-    store().GradeGenerate(&list);
-    EXPECT_EQ(list.count(), 2);
-    EXPECT_EQ(list.item(1)->text(), QStringLiteral("2"));
+    app().Grades << QStringLiteral("Old");
+    const QStringList grades = store().GradeGenerate();
+    EXPECT_EQ(grades.size(), 2);
+    EXPECT_EQ(grades.value(1), QStringLiteral("2"));
+    EXPECT_EQ(app().Grades, QStringList{QString()});
 
     EXPECT_EQ(store().GradeGet(QStringLiteral("1")), QStringLiteral("2"));
     EXPECT_EQ(store().GradeGet(QStringLiteral("99")), QString());
