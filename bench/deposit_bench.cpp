@@ -19,37 +19,6 @@ namespace {
 
 constexpr int kDeposits = 5000;
 
-// What a printer would be given: every text with its place.
-class RecordingPage : public PageGraphics {
-public:
-    struct Text {
-        QString text;
-        qint64 x, y;
-    };
-    std::vector<Text> texts;
-    int pages = 1;
-
-    void setTextFont(const QString&) override {}
-    void setBold(bool) override {}
-    void setTextSize(int) override {}
-    void drawText(const QString& text, qint64 x, qint64 y) override
-    {
-        texts.push_back({text, x, y});
-    }
-    double textWidth(const QString& text) override { return 5.5 * double(text.size()); }
-    void nextPage() override { ++pages; }
-    void setPenWidth(qint64) override {}
-    void setForeColor(const QColor&) override {}
-    void drawLine(qint64, qint64, qint64, qint64) override {}
-    void drawPicture(const QImage&, qint64, qint64) override {}
-};
-
-// Answers as the office would: the print dialog accepted, every message seen.
-class RunResponder : public SilentResponder {
-public:
-    bool printDialog(QPrinter*) override { return true; }
-};
-
 // The deposits of students 1 to 5,000 waiting in the queue.
 void queueDeposits(const QString& path)
 {

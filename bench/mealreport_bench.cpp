@@ -5,9 +5,11 @@
 #include "BenchData.h"
 
 #include "common/Dates.h"
+#include "common/Printing.h"
 #include "common/SortableListbox.h"
 #include "reports/MealReport.h"
 
+#include <QApplication>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
@@ -74,5 +76,52 @@ void BM_RawSqliteMealList(benchmark::State& state)
     state.counters["listed"] = double(list.topLevelItemCount());
 }
 BENCHMARK(BM_RawSqliteMealList)->Unit(benchmark::kMillisecond);
+
+// A final lunch report run over the 5,000 pending lunches, from CONTINUE to the closed window:
+// lock, backup file, deletion, charges and history rows, summary row, last report file and
+// the printout (to a recording painter). BM_RawSqlitePostLunches makes the same writes.
+void BM_MealReportRun(benchmark::State& state)
+{
+    DataFile& file = data();
+    class App& app = App();
+    app.SetExternals();
+    app.RDB->UpdateTables();
+    Dates::setClock({});
+    RunResponder responder;
+    Prompt::Responder* previous = Prompt::install(&responder);
+    RecordingPage page;
+    Printing::setPageSink(&page);
+    qint64 listed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            sqlite3* db = nullptr;
+            check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
+            exec(db, "DELETE FROM Meal WHERE MealType LIKE 'L%'");
+            queuePending(db);
+            sqlite3_close(db);
+        }
+        app.Which = QStringLiteral("Lunch Report");
+        app.loadingBackup = app.RebuildMealFlag = false;
+        page = RecordingPage();
+        auto* report = new MealReport;
+        listed = report->cTable->ListCount();
+        state.ResumeTiming();
+        report->ContinueMealReport_Action();
+        state.PauseTiming();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (app.MealPostError != 0) {
+            state.SkipWithError("the run did not commit");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    Printing::setPageSink(nullptr);
+    Prompt::install(previous);
+    state.counters["entries"] = double(listed);
+    state.counters["printed"] = double(page.texts.size());
+    state.counters["messages"] = responder.messages;
+}
+BENCHMARK(BM_MealReportRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -119,6 +119,11 @@ QString plainText(Cents cents)
     return out == QLatin1String("-0") ? QStringLiteral("0") : out;
 }
 
+QString plainSum(QStringView sum, QStringView amount)
+{
+    return plainText(toCents(sum) + toCents(amount));
+}
+
 std::optional<Cents> parseAmount(QStringView text)
 {
     const NumberSpan span = scan(text);

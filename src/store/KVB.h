@@ -243,7 +243,9 @@ public:
 
     // Student record, look-ups, column changes, deletion.
     void AddRecord();
-    void GetSingleRecord(const QString& id);
+    // The posting run leaves the photo out: it reads thousands of accounts and shows none.
+    void GetSingleRecord(const QString& id) { GetSingleRecord(id, true); }
+    void GetSingleRecord(const QString& id, bool withPicture);
     // False when nothing was written.
     bool SaveOpenRecord(const QString& id);
     qint64 CountStudentCursor(const SqlQuery& query);

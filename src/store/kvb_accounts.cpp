@@ -181,7 +181,7 @@ void KVB::rememberPosting(const QString& id, const RecordSet& row)
         loaded.seen.push_back(values);
 }
 
-void KVB::GetSingleRecord(const QString& id)
+void KVB::GetSingleRecord(const QString& id, bool withPicture)
 {
     ServerConnectCheck();
     class App& app = App();
@@ -215,7 +215,8 @@ void KVB::GetSingleRecord(const QString& id)
         rememberPosting(rows->text(QStringLiteral("ID")), *rows);
     }
     app.pict = QImage();
-    app.pict = GetImage(app.ID);
+    if (withPicture)
+        app.pict = GetImage(app.ID);
     CheckError(location, 7);
     CheckError(location, 99);
 }
