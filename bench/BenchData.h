@@ -10,6 +10,8 @@
 #include "store/KVB.h"
 #include "store/Schema.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -299,6 +301,39 @@ inline void ensurePending(DataFile& file)
     if (empty)
         queuePending(db);
     sqlite3_close(db);
+}
+
+// Final runs of a report window, one an iteration, of which only the run itself is timed:
+// `open` queues the entries and opens the window (untimed), `run` runs it to its end, where
+// the window closes. Prompts are answered as the office would and the printout goes to a
+// recording page; a run that did not commit stops the benchmark.
+template <class Open, class Run> void timeReportRuns(benchmark::State& state, Open open, Run run)
+{
+    class App& app = App();
+    app.SetExternals();
+    app.RDB->UpdateTables(); // as start-up does: Summaries gets its Adjust column
+    RunResponder responder;
+    Prompt::Responder* previous = Prompt::install(&responder);
+    RecordingPage page;
+    Printing::setPageSink(&page);
+    for (auto _ : state) {
+        state.PauseTiming();
+        page = RecordingPage();
+        auto* report = open();
+        state.ResumeTiming();
+        run(*report);
+        state.PauseTiming();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (app.MealPostError != 0) {
+            state.SkipWithError("the run did not commit");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    Printing::setPageSink(nullptr);
+    Prompt::install(previous);
+    state.counters["printed"] = double(page.texts.size());
+    state.counters["messages"] = responder.messages;
 }
 
 // A benchmark program's run: its data made first (`what` says what is being made), then the

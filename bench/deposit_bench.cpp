@@ -5,10 +5,8 @@
 
 #include "BenchData.h"
 
-#include "common/Printing.h"
 #include "reports/DepositReport.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -45,34 +43,16 @@ void BM_DepositRun(benchmark::State& state)
 {
     DataFile& file = data();
     class App& app = App();
-    app.SetExternals();
-    app.RDB->UpdateTables(); // as start-up does: Summaries gets its Adjust column
-    RunResponder responder;
-    Prompt::Responder* previous = Prompt::install(&responder);
-    RecordingPage page;
-    Printing::setPageSink(&page);
-    for (auto _ : state) {
-        state.PauseTiming();
-        queueDeposits(file.path);
-        app.Which = QStringLiteral("Deposit");
-        app.loadingBackup = app.ImportDepositFlag = app.SIPdeposit = false;
-        page = RecordingPage();
-        auto* report = new DepositReport;
-        state.ResumeTiming();
-        report->Continue1_Action();
-        state.PauseTiming();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (app.MealPostError != 0) {
-            state.SkipWithError("the run did not commit");
-            break;
-        }
-        state.ResumeTiming();
-    }
-    Printing::setPageSink(nullptr);
-    Prompt::install(previous);
+    timeReportRuns(
+        state,
+        [&] {
+            queueDeposits(file.path);
+            app.Which = QStringLiteral("Deposit");
+            app.loadingBackup = app.ImportDepositFlag = app.SIPdeposit = false;
+            return new DepositReport;
+        },
+        [](DepositReport& report) { report.Continue1_Action(); });
     state.counters["deposits"] = kDeposits;
-    state.counters["printed"] = double(page.texts.size());
-    state.counters["messages"] = responder.messages;
 }
 BENCHMARK(BM_DepositRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -5,11 +5,9 @@
 #include "BenchData.h"
 
 #include "common/Dates.h"
-#include "common/Printing.h"
 #include "common/SortableListbox.h"
 #include "reports/MealReport.h"
 
-#include <QApplication>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
@@ -84,43 +82,24 @@ void BM_MealReportRun(benchmark::State& state)
 {
     DataFile& file = data();
     class App& app = App();
-    app.SetExternals();
-    app.RDB->UpdateTables();
     Dates::setClock({});
-    RunResponder responder;
-    Prompt::Responder* previous = Prompt::install(&responder);
-    RecordingPage page;
-    Printing::setPageSink(&page);
     qint64 listed = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        {
+    timeReportRuns(
+        state,
+        [&] {
             sqlite3* db = nullptr;
             check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
             exec(db, "DELETE FROM Meal WHERE MealType LIKE 'L%'");
             queuePending(db);
             sqlite3_close(db);
-        }
-        app.Which = QStringLiteral("Lunch Report");
-        app.loadingBackup = app.RebuildMealFlag = false;
-        page = RecordingPage();
-        auto* report = new MealReport;
-        listed = report->cTable->ListCount();
-        state.ResumeTiming();
-        report->ContinueMealReport_Action();
-        state.PauseTiming();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (app.MealPostError != 0) {
-            state.SkipWithError("the run did not commit");
-            break;
-        }
-        state.ResumeTiming();
-    }
-    Printing::setPageSink(nullptr);
-    Prompt::install(previous);
+            app.Which = QStringLiteral("Lunch Report");
+            app.loadingBackup = app.RebuildMealFlag = false;
+            auto* report = new MealReport;
+            listed = report->cTable->ListCount();
+            return report;
+        },
+        [](MealReport& report) { report.ContinueMealReport_Action(); });
     state.counters["entries"] = double(listed);
-    state.counters["printed"] = double(page.texts.size());
-    state.counters["messages"] = responder.messages;
 }
 BENCHMARK(BM_MealReportRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 

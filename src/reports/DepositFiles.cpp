@@ -35,17 +35,21 @@ std::optional<BackupFile::Result> writeList(const QString& subfolder, const QStr
     return BackupFile::write(folder, name, lines);
 }
 
+bool written(const std::optional<BackupFile::Result>& result)
+{
+    if (result && result->ok)
+        return true;
+    if (result)
+        Prompt::message(QStringLiteral("There was an error: ") + QString::number(result->errorCode),
+                        Prompt::Icon::Stop);
+    return false;
+}
+
 bool backUp(const QString& subfolder, const QString& kind, const SortableListbox& list)
 {
     App().RestoreDate();
-    const std::optional<BackupFile::Result> written =
-        writeList(subfolder, QStringLiteral("Deposit-"), kind, list);
-    if (written && written->ok)
+    if (written(writeList(subfolder, QStringLiteral("Deposit-"), kind, list)))
         return true;
-    if (written)
-        Prompt::message(QStringLiteral("There was an error: ") +
-                            QString::number(written->errorCode),
-                        Prompt::Icon::Stop);
     quitUnableTo(QStringLiteral("create the backup file"));
     return false;
 }

@@ -27,6 +27,10 @@ bool backUp(const QString& subfolder, const QString& kind, const SortableListbox
 std::optional<BackupFile::Result> writeList(const QString& subfolder, const QString& prefix,
                                             const QString& kind, const SortableListbox& list);
 
+// Whether a list's backup file was written; for a file made but not written the user is
+// told its error code ("There was an error: ").
+bool written(const std::optional<BackupFile::Result>& result);
+
 // The deposits of a deposit file: a heading line, then one deposit a line in up to eight
 // double-quoted fields separated by commas, read as Mac OS Roman. Each element holds the
 // eight fields (a missing one is empty, quotes removed). nullopt when the file cannot be read.

@@ -31,15 +31,10 @@ bool MealReport::BackupMeal()
     app.RestoreDate();
     const QString kind =
         m_which.left(1) + (app.ActLike > 0 ? QString::number(app.ActLike) : QString());
-    const std::optional<BackupFile::Result> written = DepositFiles::writeList(
-        QStringLiteral("RptBackup"), m_which.section(QLatin1Char(' '), 0, 0) + QLatin1Char('-'),
-        kind, *cTable);
-    if (written && written->ok)
+    if (DepositFiles::written(DepositFiles::writeList(
+            QStringLiteral("RptBackup"), m_which.section(QLatin1Char(' '), 0, 0) + QLatin1Char('-'),
+            kind, *cTable)))
         return true;
-    if (written)
-        Prompt::message(QStringLiteral("There was an error: ") +
-                            QString::number(written->errorCode),
-                        Prompt::Icon::Stop);
     Prompt::message(QStringLiteral("We were unable to create the meal backup file. The program "
                                    "will now quit. Try restarting the program and doing the meal "
                                    "report one more time. If this problem continues, call "

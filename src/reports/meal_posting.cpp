@@ -514,12 +514,13 @@ void MealReport::GetEnrolled()
         {"A", &EnrolledAdult}, {"P1", &EnrolledP1},     {"P2", &EnrolledP2},
         {"P3", &EnrolledP3},   {"CG", &EnrolledGC},     {"AG", &EnrolledGA},
     };
+    const std::optional<QHash<QString, qint64>> enrolled = store().CountStudentsByStatus();
     for (const auto& [code, count] : counts) {
-        // Counted as the run prices: "f" is an F student.
-        *count = QString::number(store().CountStudentCursor(
-            SqlQuery(QStringLiteral("Select rowid,Status from students WHERE "
-                                    "upper(CAST(status AS TEXT)) = ?"),
-                     {QString::fromLatin1(code)})));
+        if (!enrolled) {
+            Prompt::message(QStringLiteral("0"));
+            Prompt::message(QStringLiteral("there are no matches"));
+        }
+        *count = QString::number(enrolled ? enrolled->value(QString::fromLatin1(code)) : 0);
         if (count == &EnrolledP1 && *count == QLatin1String("0"))
             Prompt::beep();
     }

@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -249,6 +250,9 @@ public:
     // False when nothing was written.
     bool SaveOpenRecord(const QString& id);
     qint64 CountStudentCursor(const SqlQuery& query);
+    // The number of students of each status, upper-cased as the runs price them ("f" is an F
+    // student), in one pass over the table; nullopt when the count fails.
+    std::optional<QHash<QString, qint64>> CountStudentsByStatus();
     bool isaStudent(qint64 id);
     // The last and first names of the students with these IDs, by ID as text, read in a few
     // queries without loading the accounts; an ID without a student is absent.
@@ -418,8 +422,12 @@ private:
     struct LoadedPosting {
         QStringList latest;
         std::vector<QStringList> seen;
+        // The hashes of `seen`: an account posted every day of a session gains a state a
+        // day, and a new one is known as new without comparing it with each.
+        QSet<size_t> seenHashes;
     };
-    std::map<QString, LoadedPosting> m_loadedPosting;
+    // Looked up for every account a posting run reads: by hash, not by ordered search.
+    std::unordered_map<QString, LoadedPosting> m_loadedPosting;
     // Credentials stored under another installation's key, by Prefs key: a save from here
     // that leaves them empty keeps them rather than wiping them.
     std::map<QString, QString> m_sealedElsewhere;

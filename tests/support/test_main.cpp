@@ -5,6 +5,15 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+// Read by the leak checker of a sanitizer build before the environment's options. It leaves
+// thread-local storage unscanned: its tracer crashes reading the dynamic TLS of the
+// image-format plugins Qt loads, before reporting anything. Unscanned, TLS can only add
+// reports, never hide one.
+extern "C" const char* __lsan_default_options()
+{
+    return "use_tls=0:suppressions=" PLATEWELL_LSAN_SUPPRESSIONS;
+}
+
 int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
