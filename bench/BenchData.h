@@ -5,10 +5,13 @@
 
 #include "app/App.h"
 #include "common/Paths.h"
+#include "common/Printing.h"
 #include "common/Prompt.h"
 #include "store/KVB.h"
 #include "store/Schema.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -57,6 +60,37 @@ public:
             script(dialog);
         return 0;
     }
+};
+
+// What a printer would be given: every text with its place.
+class RecordingPage : public PageGraphics {
+public:
+    struct Text {
+        QString text;
+        qint64 x, y;
+    };
+    std::vector<Text> texts;
+    int pages = 1;
+
+    void setTextFont(const QString&) override {}
+    void setBold(bool) override {}
+    void setTextSize(int) override {}
+    void drawText(const QString& text, qint64 x, qint64 y) override
+    {
+        texts.push_back({text, x, y});
+    }
+    double textWidth(const QString& text) override { return 5.5 * double(text.size()); }
+    void nextPage() override { ++pages; }
+    void setPenWidth(qint64) override {}
+    void setForeColor(const QColor&) override {}
+    void drawLine(qint64, qint64, qint64, qint64) override {}
+    void drawPicture(const QImage&, qint64, qint64) override {}
+};
+
+// Answers as the office would: the print dialog accepted, every message seen.
+class RunResponder : public SilentResponder {
+public:
+    bool printDialog(QPrinter*) override { return true; }
 };
 
 inline void check(int rc, sqlite3* db, const char* what)
@@ -274,6 +308,39 @@ inline void ensurePending(DataFile& file)
     if (empty)
         queuePending(db);
     sqlite3_close(db);
+}
+
+// Final runs of a report window, one an iteration, of which only the run itself is timed:
+// `open` queues the entries and opens the window (untimed), `run` runs it to its end, where
+// the window closes. Prompts are answered as the office would and the printout goes to a
+// recording page; a run that did not commit stops the benchmark.
+template <class Open, class Run> void timeReportRuns(benchmark::State& state, Open open, Run run)
+{
+    class App& app = App();
+    app.SetExternals();
+    app.RDB->UpdateTables(); // as start-up does: Summaries gets its Adjust column
+    RunResponder responder;
+    Prompt::Responder* previous = Prompt::install(&responder);
+    RecordingPage page;
+    Printing::setPageSink(&page);
+    for (auto _ : state) {
+        state.PauseTiming();
+        page = RecordingPage();
+        auto* report = open();
+        state.ResumeTiming();
+        run(*report);
+        state.PauseTiming();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (app.MealPostError != 0) {
+            state.SkipWithError("the run did not commit");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    Printing::setPageSink(nullptr);
+    Prompt::install(previous);
+    state.counters["printed"] = double(page.texts.size());
+    state.counters["messages"] = responder.messages;
 }
 
 // A benchmark program's run: its data made first (`what` says what is being made), then the

@@ -5,10 +5,8 @@
 
 #include "BenchData.h"
 
-#include "common/Printing.h"
 #include "reports/DepositReport.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -18,37 +16,6 @@ using namespace bench;
 namespace {
 
 constexpr int kDeposits = 5000;
-
-// What a printer would be given: every text with its place.
-class RecordingPage : public PageGraphics {
-public:
-    struct Text {
-        QString text;
-        qint64 x, y;
-    };
-    std::vector<Text> texts;
-    int pages = 1;
-
-    void setTextFont(const QString&) override {}
-    void setBold(bool) override {}
-    void setTextSize(int) override {}
-    void drawText(const QString& text, qint64 x, qint64 y) override
-    {
-        texts.push_back({text, x, y});
-    }
-    double textWidth(const QString& text) override { return 5.5 * double(text.size()); }
-    void nextPage() override { ++pages; }
-    void setPenWidth(qint64) override {}
-    void setForeColor(const QColor&) override {}
-    void drawLine(qint64, qint64, qint64, qint64) override {}
-    void drawPicture(const QImage&, qint64, qint64) override {}
-};
-
-// Answers as the office would: the print dialog accepted, every message seen.
-class RunResponder : public SilentResponder {
-public:
-    bool printDialog(QPrinter*) override { return true; }
-};
 
 // The deposits of students 1 to 5,000 waiting in the queue.
 void queueDeposits(const QString& path)
@@ -76,34 +43,16 @@ void BM_DepositRun(benchmark::State& state)
 {
     DataFile& file = data();
     class App& app = App();
-    app.SetExternals();
-    app.RDB->UpdateTables(); // as start-up does: Summaries gets its Adjust column
-    RunResponder responder;
-    Prompt::Responder* previous = Prompt::install(&responder);
-    RecordingPage page;
-    Printing::setPageSink(&page);
-    for (auto _ : state) {
-        state.PauseTiming();
-        queueDeposits(file.path);
-        app.Which = QStringLiteral("Deposit");
-        app.loadingBackup = app.ImportDepositFlag = app.SIPdeposit = false;
-        page = RecordingPage();
-        auto* report = new DepositReport;
-        state.ResumeTiming();
-        report->Continue1_Action();
-        state.PauseTiming();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (app.MealPostError != 0) {
-            state.SkipWithError("the run did not commit");
-            break;
-        }
-        state.ResumeTiming();
-    }
-    Printing::setPageSink(nullptr);
-    Prompt::install(previous);
+    timeReportRuns(
+        state,
+        [&] {
+            queueDeposits(file.path);
+            app.Which = QStringLiteral("Deposit");
+            app.loadingBackup = app.ImportDepositFlag = app.SIPdeposit = false;
+            return new DepositReport;
+        },
+        [](DepositReport& report) { report.Continue1_Action(); });
     state.counters["deposits"] = kDeposits;
-    state.counters["printed"] = double(page.texts.size());
-    state.counters["messages"] = responder.messages;
 }
 BENCHMARK(BM_DepositRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -75,4 +75,32 @@ void BM_RawSqliteMealList(benchmark::State& state)
 }
 BENCHMARK(BM_RawSqliteMealList)->Unit(benchmark::kMillisecond);
 
+// A final lunch report run over the 5,000 pending lunches, from CONTINUE to the closed window:
+// lock, backup file, deletion, charges and history rows, summary row, last report file and
+// the printout (to a recording painter). BM_RawSqlitePostLunches makes the same writes.
+void BM_MealReportRun(benchmark::State& state)
+{
+    DataFile& file = data();
+    class App& app = App();
+    Dates::setClock({});
+    qint64 listed = 0;
+    timeReportRuns(
+        state,
+        [&] {
+            sqlite3* db = nullptr;
+            check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
+            exec(db, "DELETE FROM Meal WHERE MealType LIKE 'L%'");
+            queuePending(db);
+            sqlite3_close(db);
+            app.Which = QStringLiteral("Lunch Report");
+            app.loadingBackup = app.RebuildMealFlag = false;
+            auto* report = new MealReport;
+            listed = report->cTable->ListCount();
+            return report;
+        },
+        [](MealReport& report) { report.ContinueMealReport_Action(); });
+    state.counters["entries"] = double(listed);
+}
+BENCHMARK(BM_MealReportRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "common/QZM.h"
 
 #include <algorithm>
+#include <cmath>
 
 QString App::SDollars(const QString& amount)
 {
@@ -17,6 +18,9 @@ QString App::SDollars(const QString& amount)
 QString App::AddStrs(const QString& first, const QString& second)
 {
     const double sum = Money::readNumber(first) + Money::readNumber(second);
+    // A run adds one to its counts thousands of times: a whole sum is written as it is.
+    if (std::abs(sum) < 1e15 && sum == std::trunc(sum))
+        return QString::number(qint64(sum));
     // Plain decimal text: no exponent, no trailing zeros.
     QString text = QString::number(sum, 'f', 9);
     while (text.endsWith(QLatin1Char('0')))

@@ -54,6 +54,14 @@ double readNumber(QStringView text)
     const NumberSpan span = scan(text);
     if (span.whole.isEmpty() && span.fraction.isEmpty())
         return 0.0;
+    // Counts are whole numbers: read digit by digit, exactly as the conversion would (every
+    // whole number of up to 15 digits is a double), without building a text for it.
+    if (span.fraction.isEmpty() && span.whole.size() <= 15) {
+        qint64 whole = 0;
+        for (QChar c : span.whole)
+            whole = whole * 10 + (c.unicode() - '0');
+        return span.negative ? -double(whole) : double(whole);
+    }
     QString number = span.whole.isEmpty() ? QStringLiteral("0") : span.whole.toString();
     if (!span.fraction.isEmpty())
         number += QLatin1Char('.') + span.fraction.toString();
@@ -117,6 +125,11 @@ QString plainText(Cents cents)
     if (out.endsWith(QLatin1Char('.')))
         out.chop(1);
     return out == QLatin1String("-0") ? QStringLiteral("0") : out;
+}
+
+QString plainSum(QStringView sum, QStringView amount)
+{
+    return plainText(toCents(sum) + toCents(amount));
 }
 
 std::optional<Cents> parseAmount(QStringView text)

@@ -38,6 +38,9 @@ QString fixedText(Cents cents);
 // A plain decimal number, as running sums are kept: no trailing zeros and no point for a whole
 // amount ("12.5", "13.25", "7", "0", "-3.1").
 QString plainText(Cents cents);
+// A running sum grown by an amount, exactly to the cent, as plain text: plainText of the two
+// texts' amounts added.
+QString plainSum(QStringView sum, QStringView amount);
 
 // A typed amount read strictly: an optional minus, digits, and at most two decimals after a
 // point ("10", "12.5", "-3.25"); anything else (blanks, grouping, letters, empty) is nullopt.

@@ -43,6 +43,14 @@ Progress::Progress() : QWidget(nullptr, Qt::Window)
     Windows::add(this);
 }
 
+void Progress::advance(qint64 done, qint64 total)
+{
+    if (done > 1 && total > 0 && done * 200 / total == (done - 1) * 200 / total)
+        return;
+    ProgressBar1->setValue(int(done));
+    refreshNow();
+}
+
 void Progress::refreshNow()
 {
     repaint();

@@ -21,6 +21,9 @@ public:
 
     // Makes a change of the bar or the text visible while the run holds the interface thread.
     void refreshNow();
+    // Sets the bar to `done` of `total` and redraws it when it has moved a visible step (the
+    // first one too), not for every item of a long run.
+    void advance(qint64 done, qint64 total);
 
 private:
     Progress();

@@ -15,11 +15,11 @@
 
 namespace DepositFiles {
 
-bool backUp(const QString& subfolder, const QString& kind, const SortableListbox& list)
+std::optional<BackupFile::Result> writeList(const QString& subfolder, const QString& prefix,
+                                            const QString& kind, const SortableListbox& list)
 {
-    class App& app = App();
-    app.RestoreDate();
-    const QString name = QStringLiteral("Deposit-") +
+    const class App& app = App();
+    const QString name = prefix +
                          Dates::sqlDateTime(app.TodaysDate).replace(QLatin1Char(':'), u'_') +
                          QStringLiteral(".txt");
     const QString folder = app.ExternalsLocation + subfolder;
@@ -30,14 +30,26 @@ bool backUp(const QString& subfolder, const QString& kind, const SortableListbox
         lines.append({cell(2), cell(0), cell(1), cell(4), kind, cell(3), cell(5), cell(6)});
     }
     // A folder that is not there gives no file to make; any other failure has its code.
-    const bool place = QFileInfo(folder).isDir();
-    const BackupFile::Result written =
-        place ? BackupFile::write(folder, name, lines) : BackupFile::Result{};
-    if (written.ok)
+    if (!QFileInfo(folder).isDir())
+        return std::nullopt;
+    return BackupFile::write(folder, name, lines);
+}
+
+bool written(const std::optional<BackupFile::Result>& result)
+{
+    if (result && result->ok)
         return true;
-    if (place)
-        Prompt::message(QStringLiteral("There was an error: ") + QString::number(written.errorCode),
+    if (result)
+        Prompt::message(QStringLiteral("There was an error: ") + QString::number(result->errorCode),
                         Prompt::Icon::Stop);
+    return false;
+}
+
+bool backUp(const QString& subfolder, const QString& kind, const SortableListbox& list)
+{
+    App().RestoreDate();
+    if (written(writeList(subfolder, QStringLiteral("Deposit-"), kind, list)))
+        return true;
     quitUnableTo(QStringLiteral("create the backup file"));
     return false;
 }

@@ -4,6 +4,8 @@
 // window's when it closes, the report's when a run starts), the deposit file that the report
 // imports, and a double-click on a listed entry.
 
+#include "common/BackupFile.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -18,6 +20,16 @@ namespace DepositFiles {
 // App.TodaysDate to the moment it names. When the file cannot be made or written the user is
 // told and the program quits: false then, and nothing may be posted.
 bool backUp(const QString& subfolder, const QString& kind, const SortableListbox& list);
+
+// Writes the rows of a pending-entry list (columns 2, 0, 1, 4, the kind, 3, 5, 6) to a new
+// file `prefix` + "<App.TodaysDate>.txt" in the subfolder of the externals folder. nullopt
+// when the subfolder is not there; otherwise the file's result.
+std::optional<BackupFile::Result> writeList(const QString& subfolder, const QString& prefix,
+                                            const QString& kind, const SortableListbox& list);
+
+// Whether a list's backup file was written; for a file made but not written the user is
+// told its error code ("There was an error: ").
+bool written(const std::optional<BackupFile::Result>& result);
 
 // The deposits of a deposit file: a heading line, then one deposit a line in up to eight
 // double-quoted fields separated by commas, read as Mac OS Roman. Each element holds the

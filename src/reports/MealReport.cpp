@@ -489,10 +489,10 @@ void MealReport::SumBulk()
     // Guests are priced at their own statuses' meal price, milk tickets at the paid one; the
     // status stays "P1".
     app.Status = QStringLiteral("CG");
-    const Money::Cents children = times(GC->text(), app.FigureMealPrice(reportType));
+    const Money::Cents children = times(GC->text(), app.FigureMealPrice(mealName()));
     GuestChildAmount = plain(children);
     app.Status = QStringLiteral("AG");
-    const Money::Cents adults = times(GA->text(), app.FigureMealPrice(reportType));
+    const Money::Cents adults = times(GA->text(), app.FigureMealPrice(mealName()));
     GuestAdultAmount = plain(adults);
     for (const QLineEdit* workers : {FW, RW, PW, AW})
         WorkersQty = app.AddStrs(WorkersQty, workers->text());
@@ -510,23 +510,18 @@ void MealReport::SumBulk()
     BulkAmt->setText(Money::text(items + milk + children + adults));
 }
 
-// ---- The run ------------------------------------------------------------------------------------
+// ---- Second meals and milks ------------------------------------------------------------------
 
-void MealReport::ContinueMealReport_Action()
+bool MealReport::checkDup(std::vector<DupRow>& table, QHash<QString, qint64>& index, qint64& count,
+                          const QString& id, const QString& code)
 {
-    // The run itself (trial or final) is not part of this build.
-    App().FeatureNotAvailable();
-}
-
-namespace {
-// One account's row in a second-meal or second-milk table: true when it had one already.
-bool checkDup(std::vector<MealReport::DupRow>& table, qint64& count, const QString& id,
-              const QString& code)
-{
-    for (qint64 row = 1; row <= count && size_t(row) < table.size(); ++row) {
-        MealReport::DupRow& account = table[size_t(row)];
-        if (account[0] != id)
-            continue;
+    // Accounts are the same whatever the letter case of their IDs; a hash finds them at once
+    // however long the run.
+    const QString key = id.toUpper();
+    const qint64 found = index.value(key, 0);
+    if (found >= 1 && found <= count && size_t(found) < table.size() &&
+        table[size_t(found)][0].toUpper() == key) {
+        DupRow& account = table[size_t(found)];
         if (code == QLatin1String("1") || code == QLatin1String("2")) {
             QString& further = account[code == QLatin1String("1") ? 1 : 2];
             further = App().AddStrs(further, QStringLiteral("1"));
@@ -538,16 +533,16 @@ bool checkDup(std::vector<MealReport::DupRow>& table, qint64& count, const QStri
     if (table.size() <= size_t(count))
         table.resize(size_t(count) + 1);
     table[size_t(count)] = {id, QString(), QString()};
+    index.insert(key, count);
     return false;
 }
-} // namespace
 
 bool MealReport::CheckMealDup(const QString& id, const QString& code)
 {
-    return checkDup(dupmeal, CountMealDup, id, code);
+    return checkDup(dupmeal, m_mealIndex, CountMealDup, id, code);
 }
 
 bool MealReport::CheckMilkDup(const QString& id, const QString& code)
 {
-    return checkDup(dupmilk, countMilkDup, id, code);
+    return checkDup(dupmilk, m_milkIndex, countMilkDup, id, code);
 }

@@ -11,10 +11,13 @@
 
 #include "ui_MealReport.h"
 
+#include <QHash>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <vector>
 
+class PageGraphics;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
@@ -36,8 +39,8 @@ public:
         AlaGA, AlaCarteAmount, TrayAmt, EnrolledFree, EnrolledReduced;
     qint64 ChargedAccounts = 0;
     QString ChargedAmount;
-    // Items sold per letter: 0 is A, 25 is Z; 26 takes no letter.
-    std::array<qint64, 27> AlaCount{};
+    // Items sold per letter: 0 is A, 25 is Z; 26 and 27 take the two codes after Z.
+    std::array<qint64, 28> AlaCount{};
     QString EnrolledP1, EnrolledP2, EnrolledP3, EnrolledAdult, EnrolledGA, EnrolledGC;
     qint64 countMilkDup = 0;
     QString AlaBulkQty, MilkBulkQty, WorkersQty;
@@ -99,6 +102,41 @@ public:
     bool CheckMealDup(const QString& id, const QString& code);
     bool CheckMilkDup(const QString& id, const QString& code);
     void GetTodaysDate();
+
+    // ---- The run (meal_posting.cpp) ---------------------------------------------------------
+    // The posting pass over the listed entries; its outcome is left in App.MealPostError.
+    void PostMeal();
+    // Adds one meal to the track counts of the status and track.
+    void IncEaten(const QString& status, const QString& track);
+    // The school's label of a status code; empty for codes without one.
+    QString StatusCode(const QString& code) const;
+    // The bulk money booked as pending deposits of the accounts -1 to -4; false when an
+    // insert failed.
+    bool depositBulk();
+    void GetEnrolled();
+    void ReadAlaCarte();
+    void AlaAdd(const QString& items);
+    // The overall and track summary rows of a final run.
+    void SaveMealSummary();
+    // One history row with the retry dialog: 0 when the user left the run, else 1.
+    qint64 PostHistory(const QString& ID, const QString& name, const QString& kind,
+                       const QString& amount, const QString& balance, const QString& date,
+                       const QString& mealDate, const QString& alaCarte, qint64 number,
+                       const QString& eligibility);
+
+    // ---- The run's files and printout (meal_outputs.cpp) ------------------------------------
+    // The report-run backup of the list; false when it could not be written (the user has
+    // been told; the run must end and the program quits).
+    bool BackupMeal();
+    // The last meal report file; throws when it cannot be written.
+    void SaveMeal(qint64 n);
+    // Readies the printout of n entries: the page's own tray and total counts. It is printed
+    // once the run has let the posting lock go.
+    void doMealReport(qint64 n);
+    // The printed report: the summary page, then the entry listing.
+    void drawMealReport(PageGraphics& g, qint64 n);
+    // The meal name that the price tables know: "Lunch", "Breakfast" or "Snack".
+    QString mealName() const;
     void LoadFromBackup(const QString& path);
     void CheckMultiDays();
 
@@ -117,6 +155,31 @@ private:
     bool listBackupLines(const QList<QStringList>& lines, bool guessTrans);
     // Deletes the pending entry of a list row from the store; false when the store failed.
     bool deletePending(qint64 row);
+
+    // How one entry of the pass ended.
+    enum class EntryEnd { Next, Left, Aborted };
+    EntryEnd postEntry(qint64 row, qint64& history);
+    // The tallies of the branches: meal, milk and a la carte; each sets the charge and the
+    // history kind letter.
+    void mealEntry(qint64 row, const QString& own);
+    void milkEntry(qint64 row, const QString& own);
+    void alaEntry(qint64 row, const QString& own);
+    void completeRun(qint64 n);
+    // Ends a run that gave up before or inside the pass: rolled back, outcome 1, no printout.
+    void giveUp(const QString& message);
+    // The end of every run that held the lock: outcome, lock, printout, window.
+    void endRun();
+    void printPending();
+    bool checkDup(std::vector<DupRow>& table, QHash<QString, qint64>& index, qint64& count,
+                  const QString& id, const QString& code);
+
+    // Run state that lives only while CONTINUE runs.
+    QString m_charge, m_kind;
+    QHash<QString, qint64> m_mealIndex, m_milkIndex;
+    bool m_left = false;    // the pass was given up (rolled back already)
+    bool m_aborted = false; // Abort Report: the store rolled back and freed the lock
+    qint64 m_printEntries = -1;
+    QStringList m_unknownCodes;
 
     const QString m_which;
     const bool m_rebuild;

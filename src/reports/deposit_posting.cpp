@@ -13,6 +13,7 @@
 #include "common/Windows.h"
 #include "launcher/About.h"
 #include "reports/DepositFiles.h"
+#include "reports/ReportRuns.h"
 #include "store/KVB.h"
 #include "store/StoreTransaction.h"
 
@@ -64,34 +65,10 @@ bool bulkAccount(const QString& account)
 // A running sum grows by the amount, exactly to the cent.
 void grow(QString& sum, const QString& amount)
 {
-    sum = Money::plainText(Money::toCents(sum) + Money::toCents(amount));
+    sum = Money::plainSum(sum, amount);
 }
 
-QString choices(const QStringList& lines)
-{
-    const QString cr = GeneralUtils::CR();
-    return QStringLiteral("Please choose one of the following: ") + cr + cr + lines.join(cr);
-}
-
-// The dialog of a failed store write: Try Again, Skip where skipping is allowed, and Exit.
-Prompt::Question retryDialog(const QString& message, bool skip)
-{
-    Prompt::Question ask;
-    ask.icon = Prompt::Icon::Caution;
-    ask.message = message;
-    ask.defaultCaption = QStringLiteral("Try Again");
-    ask.cancelCaption = QStringLiteral("Exit Post Process");
-    if (skip) {
-        ask.alternateCaption = QStringLiteral("Skip");
-        ask.explanation = choices({QStringLiteral("1) Try Again"),
-                                   QStringLiteral("2) Skip and check record later"),
-                                   QStringLiteral("3) Exit Post Process with out saving chages")});
-    } else {
-        ask.explanation = choices({QStringLiteral("1) Try Again"),
-                                   QStringLiteral("2) Exit Post Process with out saving chages")});
-    }
-    return ask;
-}
+using ReportRuns::retryDialog;
 
 } // namespace
 
@@ -171,11 +148,7 @@ void DepositReport::DoDeposit()
             progress->setWindowTitle(QStringLiteral("Posting Deposits..."));
             progress->ProgressBar1->setMaximum(int(n));
             for (qint64 row = 0; row < n; ++row) {
-                // Redrawn as the bar moves by a step of its own, not for every deposit.
-                if (row == 0 || (row + 1) * 200 / n != row * 200 / n) {
-                    progress->ProgressBar1->setValue(int(row + 1));
-                    progress->refreshNow();
-                }
+                progress->advance(row + 1, n);
                 const RowOutcome outcome = postRow(row);
                 if (outcome == RowOutcome::Left) {
                     closeRun();

@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -252,7 +253,9 @@ public:
 
     // Student record, look-ups, column changes, deletion.
     void AddRecord();
-    void GetSingleRecord(const QString& id);
+    // The posting run leaves the photo out: it reads thousands of accounts and shows none.
+    void GetSingleRecord(const QString& id) { GetSingleRecord(id, true); }
+    void GetSingleRecord(const QString& id, bool withPicture);
     // What the caller's figures were read from: any load of the account this run (a window may
     // still hold an older one), or the load the caller has just made.
     enum class LoadedBy { AnyLoad, LatestLoad };
@@ -260,6 +263,9 @@ public:
     // loaded is left as stored, so a posting made meanwhile is kept.
     bool SaveOpenRecord(const QString& id, LoadedBy loaded = LoadedBy::AnyLoad);
     qint64 CountStudentCursor(const SqlQuery& query);
+    // The number of students of each status, upper-cased as the runs price them ("f" is an F
+    // student), in one pass over the table; nullopt when the count fails.
+    std::optional<QHash<QString, qint64>> CountStudentsByStatus();
     bool isaStudent(qint64 id);
     // The last and first names of the students with these IDs, by ID as text, read in a few
     // queries without loading the accounts; an ID without a student is absent.
@@ -483,8 +489,12 @@ private:
     struct LoadedPosting {
         QStringList latest;
         std::vector<QStringList> seen;
+        // The hashes of `seen`: an account posted every day of a session gains a state a
+        // day, and a new one is known as new without comparing it with each.
+        QSet<size_t> seenHashes;
     };
-    std::map<QString, LoadedPosting> m_loadedPosting;
+    // Looked up for every account a posting run reads: by hash, not by ordered search.
+    std::unordered_map<QString, LoadedPosting> m_loadedPosting;
     // Credentials stored under another installation's key, by Prefs key: a save from here
     // that leaves them empty keeps them rather than wiping them.
     std::map<QString, QString> m_sealedElsewhere;

@@ -51,6 +51,7 @@ void SqliteConnection::finalizeCache()
     for (sqlite3_stmt* stmt : std::as_const(m_cache))
         sqlite3_finalize(stmt);
     m_cache.clear();
+    m_headings.clear();
 }
 
 void SqliteConnection::close()
@@ -86,6 +87,8 @@ sqlite3_stmt* SqliteConnection::prepare(const QString& sql, const QVariantList& 
             setError(SQLITE_MISUSE, QStringLiteral("not an SQL statement"));
             return nullptr;
         }
+        // A new statement may sit where a finalized one of the same text was.
+        m_headings.remove(sql);
         // Refuse anything behind the first statement but blanks and comments, as SQLite reads
         // the rest: one call runs exactly one statement, and never the first of a text whose
         // tail is not even SQL.
@@ -147,11 +150,11 @@ sqlite3_stmt* SqliteConnection::prepare(const QString& sql, const QVariantList& 
     return stmt;
 }
 
-void SqliteConnection::release(sqlite3_stmt* stmt)
+void SqliteConnection::release(sqlite3_stmt* stmt, const QString& sql)
 {
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    const QString sql = QString::fromUtf8(sqlite3_sql(stmt));
+    // Kept under the text it was prepared from, so the next call with it finds it.
     if (m_cache.size() >= kCacheLimit || m_cache.contains(sql)) {
         sqlite3_finalize(stmt);
         return;
@@ -167,10 +170,10 @@ bool SqliteConnection::execute(const QString& sql, const QVariantList& params)
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
-    return finish(stmt, rc);
+    return finish(stmt, rc, sql);
 }
 
-bool SqliteConnection::finish(sqlite3_stmt* stmt, int rc)
+bool SqliteConnection::finish(sqlite3_stmt* stmt, int rc, const QString& sql)
 {
     if (rc != SQLITE_DONE) {
         takeEngineError();
@@ -178,7 +181,7 @@ bool SqliteConnection::finish(sqlite3_stmt* stmt, int rc)
         sqlite3_finalize(stmt);
         return false;
     }
-    release(stmt);
+    release(stmt, sql);
     clearError();
     return true;
 }
@@ -189,13 +192,7 @@ std::unique_ptr<RecordSet> SqliteConnection::select(const QString& sql, const QV
     if (!stmt)
         return nullptr;
     const int count = sqlite3_column_count(stmt);
-    QStringList names;
-    QStringList types;
-    for (int c = 0; c < count; ++c) {
-        names << QString::fromUtf8(sqlite3_column_name(stmt, c));
-        const char* decl = sqlite3_column_decltype(stmt, c);
-        types << (decl ? QString::fromUtf8(decl) : QString());
-    }
+    const Heading& heading = headingOf(sql, stmt);
     std::vector<std::vector<QVariant>> rows;
     qint64 size = 0;
     int rc;
@@ -221,7 +218,7 @@ std::unique_ptr<RecordSet> SqliteConnection::select(const QString& sql, const QV
                                           : 8);
             }
             if (size > m_resultLimit) {
-                release(stmt);
+                release(stmt, sql);
                 setError(SQLITE_TOOBIG,
                          QStringLiteral("the result is larger than the %1 MB that can be sent")
                              .arg(m_resultLimit / (1024 * 1024)));
@@ -255,9 +252,29 @@ std::unique_ptr<RecordSet> SqliteConnection::select(const QString& sql, const QV
         }
         rows.push_back(std::move(row));
     }
-    if (!finish(stmt, rc))
+    if (!finish(stmt, rc, sql))
         return nullptr;
-    return std::make_unique<RecordSet>(names, types, std::move(rows));
+    return std::make_unique<RecordSet>(heading.names, heading.types, std::move(rows));
+}
+
+const SqliteConnection::Heading& SqliteConnection::headingOf(const QString& sql, sqlite3_stmt* stmt)
+{
+    if (m_headings.size() >= kCacheLimit && !m_headings.contains(sql))
+        m_headings.clear();
+    Heading& heading = m_headings[sql];
+    // The engine prepares a statement again after a schema change (a column added to a
+    // table read with "*"): its heading is made again then too.
+    const int reprepared = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (heading.stmt == stmt && heading.reprepared == reprepared)
+        return heading;
+    heading = Heading{stmt, reprepared, {}, {}};
+    const int count = sqlite3_column_count(stmt);
+    for (int c = 0; c < count; ++c) {
+        heading.names << QString::fromUtf8(sqlite3_column_name(stmt, c));
+        const char* decl = sqlite3_column_decltype(stmt, c);
+        heading.types << (decl ? QString::fromUtf8(decl) : QString());
+    }
+    return heading;
 }
 
 bool SqliteConnection::selectEach(const QString& sql, const QVariantList& params,
@@ -288,7 +305,7 @@ bool SqliteConnection::selectEach(const QString& sql, const QVariantList& params
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
         each(row);
-    return finish(stmt, rc);
+    return finish(stmt, rc, sql);
 }
 
 qint64 SqliteConnection::lastInsertRowId() const

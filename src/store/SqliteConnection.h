@@ -5,6 +5,7 @@
 #include "store/DbConnection.h"
 
 #include <QHash>
+#include <QStringList>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -41,16 +42,28 @@ public:
 
 private:
     sqlite3_stmt* prepare(const QString& sql, const QVariantList& params);
-    void release(sqlite3_stmt* stmt);
-    // Ends a statement that stepped to rc: kept for reuse when it ran to its end, else
-    // finalized with its error taken.
-    bool finish(sqlite3_stmt* stmt, int rc);
+    void release(sqlite3_stmt* stmt, const QString& sql);
+    // Ends a statement of `sql` that stepped to rc: kept for reuse when it ran to its end,
+    // else finalized with its error taken.
+    bool finish(sqlite3_stmt* stmt, int rc, const QString& sql);
     void takeEngineError();
     void finalizeCache();
+
+    // The column names and declared types of a statement's rows.
+    struct Heading {
+        sqlite3_stmt* stmt = nullptr;
+        int reprepared = 0;
+        QStringList names;
+        QStringList types;
+    };
+    const Heading& headingOf(const QString& sql, sqlite3_stmt* stmt);
 
     sqlite3* m_db = nullptr;
     QString m_path;
     // Prepared statements by SQL text: the register runs the same few look-ups on every scan.
     QHash<QString, sqlite3_stmt*> m_cache;
+    // Headings by SQL text, made into strings once per prepared statement: a posting run
+    // reads thousands of accounts with the same query, one at a time.
+    QHash<QString, Heading> m_headings;
     qint64 m_resultLimit = 0;
 };

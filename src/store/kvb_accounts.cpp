@@ -11,6 +11,7 @@
 #include "store/StoreTransaction.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -123,12 +124,33 @@ qint64 addCheckAfter(QStringView name)
     return 0;
 }
 
+constexpr size_t kStudentColumnCount = std::size(kStudentColumns);
+using StudentPlaces = std::array<int, kStudentColumnCount>;
+
+// Where each student column is in a row read from Students (-1 for one that is missing).
+// Every read of the table names the same columns, so they are looked up by name only when
+// the names change: a posting run reads thousands of accounts.
+const StudentPlaces& studentPlaces(const RecordSet& rows)
+{
+    thread_local QStringList names;
+    thread_local StudentPlaces places{};
+    thread_local bool found = false;
+    if (!found || rows.columns() != names) {
+        names = rows.columns();
+        for (size_t i = 0; i < kStudentColumnCount; ++i)
+            places[i] = rows.columnIndex(column(kStudentColumns[i]));
+        found = true;
+    }
+    return places;
+}
+
 QStringList postingValues(const RecordSet& row)
 {
+    const StudentPlaces& places = studentPlaces(row);
     QStringList values;
-    for (const StudentColumn& c : kStudentColumns) {
-        if (c.posting)
-            values << row.text(column(c));
+    for (size_t i = 0; i < kStudentColumnCount; ++i) {
+        if (kStudentColumns[i].posting)
+            values << row.text(places[i]);
     }
     return values;
 }
@@ -176,25 +198,31 @@ void KVB::rememberPosting(const QString& id, const QStringList& values)
     // unchanged figures must not undo what was posted since.
     LoadedPosting& loaded = m_loadedPosting[id];
     loaded.latest = values;
-    if (std::find(loaded.seen.begin(), loaded.seen.end(), values) == loaded.seen.end())
+    const size_t hash = qHash(values);
+    if (!loaded.seenHashes.contains(hash) ||
+        std::find(loaded.seen.begin(), loaded.seen.end(), values) == loaded.seen.end()) {
         loaded.seen.push_back(values);
+        loaded.seenHashes.insert(hash);
+    }
 }
 
-void KVB::GetSingleRecord(const QString& id)
+void KVB::GetSingleRecord(const QString& id, bool withPicture)
 {
     ServerConnectCheck();
     class App& app = App();
     const QString location = QStringLiteral("GetSingleRecord");
-    const QString failure =
-        Records::accessFailure(QStringLiteral("GetSingleRecord."), QStringLiteral("  "),
-                               QStringLiteral("record"), id, false);
+    const auto failure = [&id] {
+        Records::endRun(Records::accessFailure(QStringLiteral("GetSingleRecord."),
+                                               QStringLiteral("  "), QStringLiteral("record"), id,
+                                               false));
+    };
     if (!isOpen()) {
-        Records::endRun(failure);
+        failure();
         return;
     }
     const auto rows = RBData->select(kSelectStudent, {id});
     if (!rows) {
-        Records::endRun(failure);
+        failure();
         return;
     }
     if (rows->rowCount() == 0) {
@@ -202,19 +230,22 @@ void KVB::GetSingleRecord(const QString& id)
         Prompt::beep();
     } else {
         CheckError(location, 1);
-        for (const StudentColumn& c : kStudentColumns) {
-            if (rows->columnIndex(column(c)) < 0) {
-                Records::endRun(failure);
+        const StudentPlaces& places = studentPlaces(*rows);
+        for (size_t i = 0; i < kStudentColumnCount; ++i) {
+            const StudentColumn& c = kStudentColumns[i];
+            if (places[i] < 0) {
+                failure();
                 return;
             }
-            app.*c.property = rows->text(column(c));
+            app.*c.property = rows->text(places[i]);
             if (const qint64 step = loadCheckAfter(column(c)))
                 CheckError(location, step);
         }
         rememberPosting(rows->text(QStringLiteral("ID")), postingValues(*rows));
     }
     app.pict = QImage();
-    app.pict = GetImage(app.ID);
+    if (withPicture)
+        app.pict = GetImage(app.ID);
     CheckError(location, 7);
     CheckError(location, 99);
 }
@@ -457,6 +488,21 @@ qint64 KVB::CountStudentCursor(const SqlQuery& query)
     const qint64 count = rows->rowCount();
     CheckError(QStringLiteral("countStudentCursor"), 1);
     return count;
+}
+
+std::optional<QHash<QString, qint64>> KVB::CountStudentsByStatus()
+{
+    ServerConnectCheck();
+    const auto rows = selectReading(SqlQuery(QStringLiteral(
+        "SELECT upper(CAST(Status AS TEXT)), count(*) FROM Students GROUP BY Status")));
+    if (!rows)
+        return std::nullopt;
+    // Grouped as stored, which the status index answers alone; "f" and "F" add up here.
+    QHash<QString, qint64> counts;
+    for (const auto& row : rows->rows())
+        counts[row.at(0).toString()] += row.at(1).toLongLong();
+    CheckError(QStringLiteral("countStudentCursor"), 1);
+    return counts;
 }
 
 bool KVB::isaStudent(qint64 id)

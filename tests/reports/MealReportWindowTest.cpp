@@ -255,9 +255,6 @@ TEST_F(MealReportTest, TheLayoutAndTheBulkFields)
     EXPECT_EQ(window.BulkAmt->text(), QStringLiteral("12.75"));
     EXPECT_EQ(app().Status, QStringLiteral("P1"));
 
-    // The run is not part of this build.
-    prompts->onMessage(QStringLiteral("This feature is not available yet."));
-    window.ContinueMealReport->click();
     // Help: the meal report page for a final report.
     window.PictureButton1->click();
     EXPECT_TRUE(prompts->urls.value(0).endsWith(QStringLiteral("daily_reports#meal_reports")));

@@ -1,0 +1,665 @@
+// The meal report's run: the posting lock and the PostMeal transaction around the posting
+// pass, the pass over the listed entries with their tallies and charges, the history rows
+// with their retry dialog, the bulk deposits, the enrolment counts, the summary rows and the
+// run's completion.
+
+#include "reports/MealReport.h"
+
+#include "app/App.h"
+#include "common/CalendarDate.h"
+#include "common/GeneralUtils.h"
+#include "common/ListControl.h"
+#include "common/Money.h"
+#include "common/Progress.h"
+#include "common/Prompt.h"
+#include "common/SortableListbox.h"
+#include "common/Windows.h"
+#include "reports/ReportRuns.h"
+#include "store/KVB.h"
+#include "store/SqlQuery.h"
+
+#include <QFileInfo>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+KVB& store()
+{
+    return *App().RDB;
+}
+
+bool same(const QString& a, const char* b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+// The status codes in the order of their track-count rows 1 to 9 (row 0 takes any other).
+const char* const kStatusRows[] = {"F", "R", "R2", "P1", "P2", "P3", "A", "CG", "AG"};
+
+int statusRow(const QString& status)
+{
+    for (int row = 0; row < 9; ++row) {
+        if (same(status, kStatusRows[row]))
+            return row + 1;
+    }
+    return 0;
+}
+
+bool transactionOpen()
+{
+    const KVB& rdb = store();
+    return rdb.isOpen() && rdb.RBData->inTransaction();
+}
+
+QString supportTail()
+{
+    return QStringLiteral("  ") + App().Installation.supportPhone;
+}
+
+} // namespace
+
+// ---- The run ------------------------------------------------------------------------------------
+
+void MealReport::ContinueMealReport_Action()
+{
+    class App& app = App();
+    KVB& rdb = store();
+    GetTodaysDate();
+    // The folder is checked before anything is taken: quitting later would leave the lock set.
+    if (!QFileInfo(app.ExternalsLocation).isDir()) {
+        Prompt::message(QStringLiteral("The externals folder (DEZozurodev) cannot be reached. "
+                                       "The program will now quit."),
+                        Prompt::Icon::Stop);
+        app.quit(0);
+        return;
+    }
+    // Another station holding the lock, or the lock statement failing (the engine's message
+    // has been shown then).
+    const auto refused = [](bool failed) {
+        Prompt::message(
+            (failed ? QStringLiteral("I'm unable to lock the data file at this time.")
+                    : QStringLiteral("The data file is locked at this time.")) +
+            QStringLiteral(" Please try again in a few moments. If this problem persists, "
+                           "contact your Platewell administrator to see if the data file is in "
+                           "use or needs to be reset."));
+    };
+    if (rdb.LockCheck()) {
+        refused(false);
+        return;
+    }
+    if (!rdb.LockSet()) {
+        // Refused without an engine error: another station took the lock first.
+        refused(!rdb.RBData || rdb.RBData->error());
+        return;
+    }
+    ContinueMealReport->hide();
+    app.LastReportFlag = true;
+    DateLong = EFLongDate->text();
+    DateShort = EFShortDate->text();
+    DateTime = EFLongTime->text();
+    app.DateLongDate = DateLong;
+    app.DateShortDate = DateShort;
+    app.DateLongTime = DateTime;
+    SumBulk();
+    rdb.SectionBeginPostMeal();
+    // A BEGIN refused (one already open counts too) leaves the run without its own.
+    if (!rdb.isOpen() || rdb.RBData->error() || !transactionOpen()) {
+        // Nothing may be written outside the run's transaction (the error has been shown);
+        // nothing has changed, so the window stays for another try.
+        rdb.LockReset();
+        app.LastReportFlag = false;
+        ContinueMealReport->show();
+        return;
+    }
+    m_left = m_aborted = false;
+    m_printEntries = -1;
+    m_unknownCodes.clear();
+    if (!isTrial() && !m_loadingBackup) {
+        if (!BackupMeal()) {
+            // The program quits; nothing of the run may stay, and no lock either.
+            rdb.SectionRollBackPostMeal();
+            rdb.LockReset();
+            app.quit(0);
+            return;
+        }
+        // Exactly the listed entries leave the queue: one stored since the list was read
+        // stays pending, and one with a code the run cannot post is kept for the office.
+        std::vector<qint64> listed;
+        const TreeWidgetList rows(*cTable);
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            bool tagged = false;
+            const qint64 rowid = rows.rowTag(row).toLongLong(&tagged);
+            const QString code = cTable->Cell(row, 4);
+            if (tagged && (code == QLatin1String("1") || code == QLatin1String("2") ||
+                           code == QLatin1String("3")))
+                listed.push_back(rowid);
+        }
+        if (!rdb.MealDeletePost(Trans, listed)) {
+            giveUp(QStringLiteral("The pending entries no longer match this report: an entry "
+                                  "was removed or posted since the report was opened. Nothing "
+                                  "was posted. Please open the report again."));
+            endRun();
+            return;
+        }
+    }
+    app.MealPostError = 0;
+    PostMeal();
+    endRun();
+}
+
+void MealReport::giveUp(const QString& message)
+{
+    class App& app = App();
+    Progress::closeIfOpen();
+    if (transactionOpen())
+        store().SectionRollBackPostMeal();
+    app.MealPostError = 1;
+    m_left = true;
+    if (!message.isEmpty())
+        Prompt::message(message, Prompt::Icon::Stop);
+}
+
+void MealReport::endRun()
+{
+    class App& app = App();
+    KVB& rdb = store();
+    // Abort Report has rolled back and freed the lock already.
+    if (!m_aborted) {
+        if (app.MealPostError == 0 && !m_left) {
+            rdb.SectionEndPostMeal();
+        } else if (transactionOpen()) {
+            rdb.SectionRollBackPostMeal();
+        }
+        app.RestoreDate();
+        if (!rdb.LockReset())
+            Prompt::message(QStringLiteral("There was a problem resetting the data file lock. "
+                                           "Contact your Platewell administrator to reset the "
+                                           "data file lock."),
+                            Prompt::Icon::Caution);
+    }
+    Progress::closeIfOpen();
+    // Printed once no other station waits for the lock.
+    printPending();
+    app.LastReportFlag = false;
+    app.datechange = false;
+    app.Which.clear();
+    app.BackupPath.clear();
+    app.loadingBackup = false;
+    Windows::close(this);
+}
+
+// ---- The posting pass ---------------------------------------------------------------------------
+
+void MealReport::PostMeal()
+{
+    class App& app = App();
+    KVB& rdb = store();
+    const QString where = QStringLiteral("postMeal");
+    try {
+        if (app.trackYesNo)
+            accuCount = {};
+        ReadAlaCarte();
+        MilkQty = QStringLiteral("0");
+        AlaQty = QStringLiteral("0");
+        CountMealDup = 0;
+        countMilkDup = 0;
+        m_mealIndex.clear();
+        m_milkIndex.clear();
+        qint64 history = 0;
+        if (!isTrial() && AutoDeposit->isChecked() && !depositBulk()) {
+            giveUp(QStringLiteral("There was trouble saving the bulk deposits. Try posting "
+                                  "again."));
+            return;
+        }
+        const qint64 n = cTable->ListCount();
+        rdb.CheckError(where, 1);
+        GetEnrolled();
+        rdb.CheckError(where, 2);
+        Progress* progress = Progress::instance();
+        progress->ProgressBar1->setMaximum(int(n));
+        progress->setWindowTitle(QStringLiteral("Updating Accounts..."));
+        rdb.CheckError(where, 3);
+        // One report line per listed entry, none of them holding an earlier report's values.
+        if (qint64(app.Work.size()) < n + 1)
+            app.Work.resize(size_t(n + 1));
+        for (qint64 row = 0; row < n; ++row) {
+            progress->advance(row, n);
+            const EntryEnd end = postEntry(row, history);
+            if (end == EntryEnd::Aborted) {
+                m_aborted = true;
+                app.MealPostError = 1;
+                Progress::closeIfOpen();
+                return;
+            }
+            if (end == EntryEnd::Left)
+                return;
+        }
+        completeRun(n);
+    } catch (const std::exception&) {
+        giveUp(QStringLiteral("Error happened in PostMeal. Please report exactly what was going "
+                              "on when this error occured to Ostrel:") +
+               supportTail());
+        m_printEntries = -1;
+    }
+}
+
+MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history)
+{
+    class App& app = App();
+    KVB& rdb = store();
+    const QString where = QStringLiteral("postMeal");
+    const bool posted = same(cTable->Cell(row, 8), "X");
+    const QString id = cTable->Cell(row, 0);
+    app.ID.clear();
+    rdb.GetSingleRecord(id, false);
+    rdb.CheckError(where, 4);
+    const bool found = !app.ID.isEmpty();
+    const auto familyEntry = [&app] {
+        return app.FamilyBalance && Money::readNumber(app.FamID) > 0;
+    };
+    if (found && familyEntry())
+        rdb.FamilyGet(app.FamID);
+    rdb.CheckError(where, 5);
+
+    // The line shows the list's entry even when its account is gone.
+    auto& line = app.Work[size_t(row + 1)];
+    line = {};
+    line[0] = cTable->Cell(row, 7);
+    line[1] = id;
+    line[2] = cTable->Cell(row, 1);
+    line[3] = cTable->Cell(row, 2);
+    // Each entry is priced afresh: nothing of the previous entry's charge carries over.
+    m_charge.clear();
+    m_kind.clear();
+    const QString code = cTable->Cell(row, 4);
+    const bool known =
+        code == QLatin1String("1") || code == QLatin1String("2") || code == QLatin1String("3");
+    if (!known) {
+        m_unknownCodes << id + QStringLiteral("  ") + line[2] + QStringLiteral("  ") + line[3] +
+                              QStringLiteral("  code ") + code;
+        if (!isTrial())
+            ++history;
+        rdb.CheckError(where, 7);
+        return EntryEnd::Next;
+    }
+    const QString own = app.Status;
+    const QString storedBalance = app.Balance;
+    const QString storedFamily = app.FamBalance;
+    bool family = false;
+    if (found) {
+        line[6] = StatusCode(own);
+        rdb.CheckError(where, 5);
+        if (code == QLatin1String("1"))
+            mealEntry(row, own);
+        else if (code == QLatin1String("2"))
+            milkEntry(row, own);
+        else
+            alaEntry(row, own);
+        // The balance of the account that pays.
+        rdb.CheckError(where, 6);
+        if (m_charge.isEmpty())
+            m_charge = QStringLiteral("0");
+        family = familyEntry();
+        QString& balance = family ? app.FamBalance : app.Balance;
+        balance = Money::text(Money::toCents(balance) - Money::toCents(m_charge));
+        rdb.CheckError(where, 6);
+        app.Last_Transaction_Date = CalendarDate1->GetDate();
+    }
+
+    bool charged = found;
+    if (!isTrial()) {
+        ++history;
+        if (!posted) {
+            const KVB::PostResult student = rdb.PostStudentMeal(app.ID);
+            if (student == KVB::PostResult::Aborted)
+                return EntryEnd::Aborted;
+            charged = found && student == KVB::PostResult::Posted;
+            const QString eligibility = own.left(1).toUpper();
+            const QString mealDate = cTable->Cell(row, 3);
+            const QString items = cTable->Cell(row, 6);
+            if (charged &&
+                PostHistory(id, line[2], m_kind, m_charge, family ? QString() : app.Balance,
+                            DateShort, mealDate, items, history, eligibility) == 0)
+                return EntryEnd::Left;
+            if (charged && family) {
+                const KVB::PostResult paid = rdb.PostFamilyMeal(app.FamID);
+                if (paid == KVB::PostResult::Aborted)
+                    return EntryEnd::Aborted;
+                if (paid == KVB::PostResult::Posted) {
+                    if (PostHistory(app.FamID, line[2], m_kind + QStringLiteral("--") + app.First,
+                                    m_charge, app.FamBalance, DateShort, mealDate, items, history,
+                                    QString()) == 0)
+                        return EntryEnd::Left;
+                } else {
+                    app.FamBalance = storedFamily; // not charged: its line shows what is stored
+                }
+            } else if (found && !charged) {
+                app.Balance = storedBalance;
+                app.FamBalance = storedFamily;
+            }
+        }
+    }
+
+    rdb.CheckError(where, 7);
+    if (found) {
+        const QString& balance = family ? app.FamBalance : app.Balance;
+        line[4] = balance;
+        if (Money::toCents(balance) < 0) {
+            ++ChargedAccounts;
+            ChargedAmount = Money::plainSum(ChargedAmount, m_charge);
+        }
+    }
+    return EntryEnd::Next;
+}
+
+// ---- Tallies ------------------------------------------------------------------------------------
+
+namespace {
+// The total of a status category, or nullptr for a status outside the nine.
+template <typename Totals> QString* byStatus(const QString& status, const Totals& totals)
+{
+    const int row = statusRow(status);
+    return row == 0 ? nullptr : totals[size_t(row - 1)];
+}
+} // namespace
+
+void MealReport::mealEntry(qint64 row, const QString& own)
+{
+    class App& app = App();
+    const QString id = cTable->Cell(row, 0);
+    if (app.Flag2Meal)
+        app.Status = CheckMealDup(id, cTable->Cell(row, 4)) ? QStringLiteral("A") : own;
+    if (app.trackYesNo)
+        IncEaten(app.Status, app.Track);
+    m_charge = app.FigureMealPrice(mealName());
+    if (Trans == QLatin1String("L")) {
+        app.Lunches = app.AddStrs(app.Lunches, QStringLiteral("1"));
+        m_kind = QStringLiteral("L");
+    } else if (Trans == QLatin1String("S")) {
+        app.Snacks = app.AddStrs(app.Snacks, QStringLiteral("1"));
+        m_kind = QStringLiteral("S");
+    } else {
+        app.Breakfasts = app.AddStrs(app.Breakfasts, QStringLiteral("1"));
+        m_kind = QStringLiteral("B");
+    }
+    const QString one = QStringLiteral("1");
+    TrayQty = app.AddStrs(TrayQty, one);
+    TrayMilkQty = app.AddStrs(TrayMilkQty, one);
+    const std::array<QString*, 9> counts{&FreeQty, &ReducedQty, &R2Qty, &Pay1Qty, &Pay2Qty,
+                                         &Pay3Qty, &AdultQty,   &GCQty, &GAQty};
+    const std::array<QString*, 9> money{&FreeAmt, &ReducedAmt, &R2Amt, &Pay1Amt, &Pay2Amt,
+                                        &Pay3Amt, &AdultAmt,   &GCAmt, &GAAmt};
+    if (QString* count = byStatus(app.Status, counts)) {
+        *count = app.AddStrs(*count, one);
+        QString* amount = byStatus(app.Status, money);
+        *amount = Money::plainSum(*amount, m_charge);
+    }
+    TrayMilkAmt = Money::plainSum(TrayMilkAmt, m_charge);
+    TrayAmt = Money::plainSum(TrayAmt, m_charge);
+    app.Status = own;
+}
+
+void MealReport::milkEntry(qint64 row, const QString& own)
+{
+    class App& app = App();
+    if (app.Flag2Milk)
+        app.Status =
+            CheckMilkDup(cTable->Cell(row, 0), cTable->Cell(row, 4)) ? QStringLiteral("A") : own;
+    m_kind = QStringLiteral("M");
+    m_charge = app.FigureMilkPrice();
+    const QString one = QStringLiteral("1");
+    app.Milks = app.AddStrs(app.Milks, one);
+    TrayMilkQty = app.AddStrs(TrayMilkQty, one);
+    MilkQty = app.AddStrs(MilkQty, one);
+    MilkAmt = Money::plainSum(MilkAmt, m_charge);
+    TrayMilkAmt = Money::plainSum(TrayMilkAmt, m_charge);
+    app.Status = own;
+}
+
+void MealReport::alaEntry(qint64 row, const QString& own)
+{
+    class App& app = App();
+    m_kind = QStringLiteral("A");
+    m_charge = cTable->Cell(row, 2);
+    AlaAdd(cTable->Cell(row, 6));
+    app.Ala_Carte = app.SDollars(Money::plainSum(app.Ala_Carte, m_charge));
+    AlaAmt = Money::plainSum(AlaAmt, m_charge);
+    AlaQty = app.AddStrs(AlaQty, QStringLiteral("1"));
+    const std::array<QString*, 9> money{&AlaFree, &AlaReduced, &AlaR2, &AlaPay1, &AlaPay2,
+                                        &AlaPay3, &AlaAdult,   &AlaGC, &AlaGA};
+    if (QString* amount = byStatus(own, money))
+        *amount = Money::plainSum(*amount, m_charge);
+    TrayMilkAmt = Money::plainSum(TrayMilkAmt, m_charge);
+}
+
+void MealReport::IncEaten(const QString& status, const QString& track)
+{
+    int column = 0;
+    for (int t = 1; t <= 6; ++t) {
+        if (track == QString::number(t))
+            column = t;
+    }
+    ++accuCount[size_t(statusRow(status))][size_t(column)];
+}
+
+QString MealReport::StatusCode(const QString& code) const
+{
+    const class App& app = App();
+    const QString* labels[] = {&app.StatFree, &app.StatReduced, &app.StatR2,   &app.StatP1,
+                               &app.StatP2,   &app.StatP3,      &app.StatAdult};
+    const int row = statusRow(code);
+    return row >= 1 && row <= 7 ? *labels[row - 1] : QString();
+}
+
+// ---- A la carte item counts ---------------------------------------------------------------------
+
+void MealReport::ReadAlaCarte()
+{
+    AlaCount = {};
+    for (size_t item = 0; item < quantities.size(); ++item)
+        AlaCount[item] = qint64(Money::readNumber(quantities[item]->text()));
+}
+
+void MealReport::AlaAdd(const QString& items)
+{
+    const QStringList fields = items.split(QStringLiteral(":::"));
+    const qint64 count = qint64(Money::readNumber(fields.value(0)));
+    for (qint64 k = 1; k <= count; ++k) {
+        const QString field = k < fields.size() ? fields.at(k) : QString();
+        const QString letter = field.section(QStringLiteral(":*:"), 0, 0).toUpper();
+        const int index = letter.isEmpty() ? -1 : letter.at(0).unicode() - 'A';
+        // The two codes after Z count in the spare places; no printout or file shows them.
+        if (index >= 0 && size_t(index) < AlaCount.size()) {
+            ++AlaCount[size_t(index)];
+            continue;
+        }
+        Prompt::message(QStringLiteral("You entered an ala carte item that wasn't set up "
+                                       "properly. Either it was a data entry error or your "
+                                       "preferences are not set up properly. Please check the "
+                                       "ala carte preferences."));
+    }
+}
+
+// ---- Bulk deposits and enrolment ----------------------------------------------------------------
+
+bool MealReport::depositBulk()
+{
+    KVB& rdb = store();
+    if (Money::readNumber(BulkAmt->text()) < 0.001)
+        return true;
+    bool ok = true;
+    if (Money::readNumber(MT->text()) >= 1)
+        ok = rdb.DepBulk(QStringLiteral("-1"), MilkAmount, QStringLiteral("Bulk MIlk Deposit")) &&
+             ok;
+    if (Money::readNumber(GC->text()) >= 1)
+        ok = rdb.DepBulk(QStringLiteral("-2"), GuestChildAmount,
+                         QStringLiteral("Bulk Guest Child Deposit")) &&
+             ok;
+    if (Money::readNumber(GA->text()) >= 1)
+        ok = rdb.DepBulk(QStringLiteral("-3"), GuestAdultAmount,
+                         QStringLiteral("Bulk Guest Adult Deposit")) &&
+             ok;
+    if (Money::readNumber(AlaCarteAmount) >= 0.001)
+        ok = rdb.DepBulk(QStringLiteral("-4"), AlaCarteAmount,
+                         QStringLiteral("Bulk Ala Carte Deposit")) &&
+             ok;
+    return ok;
+}
+
+void MealReport::GetEnrolled()
+{
+    const std::pair<const char*, QString*> counts[] = {
+        {"F", &EnrolledFree},  {"R", &EnrolledReduced}, {"R2", &EnrolledR2},
+        {"A", &EnrolledAdult}, {"P1", &EnrolledP1},     {"P2", &EnrolledP2},
+        {"P3", &EnrolledP3},   {"CG", &EnrolledGC},     {"AG", &EnrolledGA},
+    };
+    const std::optional<QHash<QString, qint64>> enrolled = store().CountStudentsByStatus();
+    for (const auto& [code, count] : counts) {
+        if (!enrolled) {
+            Prompt::message(QStringLiteral("0"));
+            Prompt::message(QStringLiteral("there are no matches"));
+        }
+        *count = QString::number(enrolled ? enrolled->value(QString::fromLatin1(code)) : 0);
+        if (count == &EnrolledP1 && *count == QLatin1String("0"))
+            Prompt::beep();
+    }
+}
+
+// ---- Completion and summary rows ----------------------------------------------------------------
+
+void MealReport::completeRun(qint64 n)
+{
+    class App& app = App();
+    KVB& rdb = store();
+    const QString where = QStringLiteral("postMeal");
+    rdb.CheckError(where, 8);
+    Progress::closeIfOpen();
+    AlaAmt = Money::plainSum(AlaAmt, AlaCarteAmount);
+    MilkAmt = Money::plainSum(MilkAmt, MilkAmount);
+    if (AlaBulkQty.isEmpty())
+        AlaBulkQty = QStringLiteral("0");
+    AlaQty = app.AddStrs(AlaQty, AlaBulkQty);
+    if (MilkBulkQty.isEmpty())
+        MilkBulkQty = QStringLiteral("0");
+    rdb.CheckError(where, 9);
+    MilkQty = app.AddStrs(MilkQty, MilkBulkQty);
+    // Guest counts are whole numbers ("#####").
+    const auto whole = [&app](const QString& a, const QString& b) {
+        return QString::number(std::llround(Money::readNumber(app.AddStrs(a, b))));
+    };
+    GCQty = whole(GCQty, GC->text());
+    GCAmt = Money::plainSum(GCAmt, GuestChildAmount);
+    GAQty = whole(GAQty, GA->text());
+    GAAmt = Money::plainSum(GAAmt, GuestAdultAmount);
+    rdb.CheckError(where, 10);
+    if (!isTrial()) {
+        TrayQty = app.AddStrs(TrayQty, WorkersQty);
+        TrayMilkQty = app.AddStrs(TrayMilkQty, WorkersQty);
+        if (!Rebuild) {
+            SaveMealSummary();
+        } else {
+            Prompt::Question ask;
+            ask.icon = Prompt::Icon::Question;
+            ask.message = QStringLiteral("You seem to be posting from a rebuilt meal. Do you want "
+                                         "to post a summary for this report?");
+            ask.defaultCaption = QStringLiteral("Yes");
+            ask.alternateCaption = QStringLiteral("No");
+            if (Prompt::question(ask) == Prompt::Choice::Default)
+                SaveMealSummary();
+        }
+        Rebuild = false;
+    } else {
+        app.MealPostError = 3;
+    }
+    rdb.CheckError(where, 11);
+    for (const QString* bulk : {&GuestChildAmount, &GuestAdultAmount, &AlaCarteAmount})
+        TrayMilkAmt = Money::plainSum(TrayMilkAmt, *bulk);
+    for (const QString* bulk : {&GuestChildAmount, &GuestAdultAmount})
+        TrayAmt = Money::plainSum(TrayAmt, *bulk);
+    SaveMeal(n);
+    if (!m_unknownCodes.isEmpty())
+        Prompt::message(QStringLiteral("These entries have an unknown entry code. They were not "
+                                       "charged and stay pending:") +
+                            GeneralUtils::CR() + m_unknownCodes.join(GeneralUtils::CR()),
+                        Prompt::Icon::Caution);
+    if (app.MealPostError == 0 || app.MealPostError == 3)
+        doMealReport(n);
+    rdb.CheckError(where, 99);
+}
+
+void MealReport::SaveMealSummary()
+{
+    class App& app = App();
+    const QString type = app.WhichLastReport == 1   ? QStringLiteral("L")
+                         : app.WhichLastReport == 2 ? QStringLiteral("B")
+                                                    : QStringLiteral("S");
+    // A worker count is free text: one holding the field separator goes in as its number,
+    // so no field of the row can shift.
+    QStringList workers;
+    for (const QLineEdit* field : {FW, RW, PW, AW}) {
+        const QString text = field->text();
+        workers << (text.contains(QLatin1Char('*')) ? app.AddStrs(text, QString()) : text);
+    }
+    const QString blank = QStringLiteral(" ");
+    const QString star = QStringLiteral("*");
+    QStringList rows;
+    rows << (QStringList{type, DateShort} + workers +
+             QStringList{FreeQty, ReducedQty, R2Qty, Pay1Qty, Pay2Qty, Pay3Qty, AdultQty, GCQty,
+                         GAQty, MilkQty, TrayQty, TrayMilkQty, QStringLiteral("0"),
+                         app.SDollars(AlaAmt), QString()})
+                .join(star);
+    if (app.trackYesNo) {
+        for (int t = 1; t <= 6; ++t) {
+            if (app.TrackNo[size_t(t)] != 1)
+                continue;
+            QStringList fields{type, DateShort};
+            fields += t == app.ActLike ? workers : QStringList{blank, blank, blank, blank};
+            for (size_t status = 1; status <= 9; ++status)
+                fields << QString::number(accuCount[status][size_t(t)]);
+            fields << blank << blank << blank << QString::number(t) << blank << blank;
+            rows << fields.join(star);
+        }
+    }
+    bool failed = false;
+    for (const QString& row : std::as_const(rows))
+        failed = store().AddSummaryRecord(row) != 1 || failed;
+    if (!failed)
+        return;
+    Prompt::message(QStringLiteral("There was trouble saving the meal summary. Try posting "
+                                   "again."));
+    store().SectionRollBackPostMeal();
+    app.MealPostError = 1;
+    Progress::closeIfOpen();
+    // The window closes at the end of the run: the last report file still reads its fields.
+}
+
+// ---- History rows -------------------------------------------------------------------------------
+
+qint64 MealReport::PostHistory(const QString& ID, const QString& name, const QString& kind,
+                               const QString& amount, const QString& balance, const QString& date,
+                               const QString& mealDate, const QString& alaCarte, qint64 number,
+                               const QString& eligibility)
+{
+    std::optional<Prompt::Question> ask;
+    for (int attempt = 1; attempt <= 10; ++attempt) {
+        if (store().AddMealDepositHistoryRecord(ID, name, kind, amount, balance, date, mealDate,
+                                                alaCarte, number, eligibility) != 0)
+            return 1;
+        if (!ask)
+            ask = ReportRuns::retryDialog(
+                QStringLiteral("I'm having trouble posting the history for account # ") + ID, true);
+        const Prompt::Choice choice = Prompt::question(*ask);
+        if (choice == Prompt::Choice::Alternate)
+            return 1;
+        if (choice == Prompt::Choice::Cancel) {
+            giveUp(QString());
+            return 0;
+        }
+    }
+    // The run goes on without the row; the office is told once which account to check.
+    Prompt::message(QStringLiteral("The history for account # ") + ID +
+                        QStringLiteral(" was not written. Please check the record later."),
+                    Prompt::Icon::Caution);
+    return 1;
+}

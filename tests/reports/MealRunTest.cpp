@@ -1,0 +1,432 @@
+// Meal report runs driven from the CONTINUE button: what a final and a trial run leave in the
+// data file, the files and on paper, the pricing rules, the bulk figures, and every way a run
+// can fail leaving the tables as they were and the lock free.
+
+#include "MealReportFixture.h"
+
+#include "common/Printing.h"
+#include "common/Progress.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+class MealRunTest : public MealReportTest {
+protected:
+    void SetUp() override
+    {
+        MealReportTest::SetUp();
+        store().UpdateTables(); // as start-up does: Summaries gets its Adjust column
+        day = QStringLiteral("2026-03-16 11:");
+    }
+    void exec(const QString& sql)
+    {
+        ASSERT_TRUE(store().RBData->execute(sql)) << sql.toStdString();
+    }
+    void student(int id, const QString& status, const QString& balance, int family = 0,
+                 const QString& track = QStringLiteral("0"))
+    {
+        ASSERT_TRUE(store().RBData->execute(
+            QStringLiteral("INSERT INTO Students (ID, First, Last, Status, Balance, Track, "
+                           "FamilyID, Lunches, Milks) VALUES (?, 'Kim', 'Lee', ?, ?, ?, ?, 0, 0)"),
+            {id, status, balance.toDouble(), track, family}));
+    }
+    qint64 lunch(int id, int minute, int code = 1, const QString& amount = QStringLiteral("Meal"),
+                 const QString& items = {})
+    {
+        return add(QStringLiteral("L"), QString::number(id), QStringLiteral("Lee, Kim"), amount,
+                   code, day + QString::number(minute).rightJustified(2, u'0') + ":00", minute,
+                   items);
+    }
+    MealReport* open(bool trial = false)
+    {
+        if (trial)
+            app()._ReportsTrialLunch_Action();
+        else
+            app()._ReportsLunchReport_Action();
+        return report();
+    }
+    QString value(const QString& sql)
+    {
+        auto rows = connectTo(QStringLiteral("QZD2011.kvb"))->select(sql);
+        return rows && rows->rowCount() > 0 ? rows->text(0) : QString();
+    }
+    QStringList rows(const QString& sql)
+    {
+        QStringList out;
+        auto set = connectTo(QStringLiteral("QZD2011.kvb"))->select(sql);
+        for (set->moveFirst(); !set->eof(); set->moveNext()) {
+            QStringList cells;
+            for (int c = 0; c < int(set->columns().size()); ++c)
+                cells << set->text(c);
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    // Everything a run may write, as another connection reads it.
+    QStringList tables()
+    {
+        QStringList all;
+        for (const char* table : {"Students", "Families", "History", "Summaries", "Meal"})
+            all +=
+                rows(QStringLiteral("SELECT rowid, * FROM ") + QLatin1String(table) +
+                     QStringLiteral(" WHERE NOT (") +
+                     (QLatin1String(table) == QLatin1String("Students") ? QStringLiteral("ID = -1)")
+                                                                        : QStringLiteral("0)")));
+        return all;
+    }
+    bool locked()
+    {
+        return value(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")) == "-1";
+    }
+    // Runs the report, printing to a PDF when it prints; the window closes at the end.
+    void run(MealReport* w)
+    {
+        w->ContinueMealReport->click();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QStringList lastReport(const QString& folder = QStringLiteral("Lunch"))
+    {
+        const QDir dir(app().ExternalsLocation + folder);
+        const QStringList files = dir.entryList(QDir::Files);
+        if (files.size() != 1)
+            return {};
+        QFile file(dir.filePath(files.first()));
+        file.open(QIODevice::ReadOnly);
+        QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+        lines.removeLast();
+        return lines;
+    }
+    QString pdfText(const QString& pdf)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        p.waitForFinished();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    QString day;
+};
+
+const QString kPosted = QStringLiteral("The Meal Report was posted successfully.");
+
+TEST_F(MealRunTest, AFinalRunChargesWritesHistorySummaryFilesAndPrints)
+{
+    student(7, QStringLiteral("P1"), QStringLiteral("4.00"));
+    lunch(7, 1);
+    lunch(7, 2);
+    MealReport* w = open();
+    ASSERT_NE(w, nullptr);
+    w->FW->setText(QStringLiteral("2"));
+    // Stored after the list was read: not on this report, so it stays pending.
+    const qint64 late = lunch(7, 3);
+    const QString pdf = programFile(QStringLiteral("run.pdf"));
+    prompts->onMessage(kPosted).onPrintDialog(true, pdf);
+    run(w);
+    EXPECT_EQ(report(), nullptr);
+    EXPECT_EQ(rows(QStringLiteral("SELECT Balance, Lunches, Last_Transaction_Date FROM Students "
+                                  "WHERE ID = 7")),
+              QStringList({"-1.5|2|2026-03-16"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT HistoryID, Trans, Amount, Balance, TransNumber, "
+                                  "Eligibility, MealDate FROM History ORDER BY rowid")),
+              QStringList({"7|L|2.75|1.25|1|P|2026-03-16 11:01:00",
+                           "7|L|2.75|-1.50|2|P|2026-03-16 11:02:00"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT Type, FW, Pay1, Meals, Total, Track, AlaCarte, Adjust "
+                                  "FROM Summaries")),
+              QStringList({"L|2|2|4|4|0|.00|"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT rowid FROM Meal")), QStringList({QString::number(late)}));
+    EXPECT_FALSE(locked());
+    EXPECT_EQ(integrity(), QStringLiteral("ok"));
+    EXPECT_EQ(QDir(app().ExternalsLocation + "RptBackup").entryList(QDir::Files),
+              QStringList({"Lunch-2026-03-16 14_00_00.txt"}));
+    const QStringList saved = lastReport();
+    ASSERT_EQ(saved.size(), 192 + 4 * 2);
+    EXPECT_EQ(saved.at(3), QStringLiteral("Lunch Report"));
+    EXPECT_EQ(saved.at(15), QStringLiteral("4")); // tray count with the workers
+    EXPECT_EQ(saved.at(67), QStringLiteral("1")); // one entry left its account below zero
+    EXPECT_EQ(saved.mid(122, 4), QStringList({"7", "Lee, Kim", "Meal", "1.25"}));
+    EXPECT_EQ(saved.at(129), QStringLiteral("-1.50"));
+    const QString paper = pdfText(pdf);
+    EXPECT_TRUE(paper.contains(QStringLiteral("2 Entries"))) << paper.toStdString();
+    EXPECT_TRUE(paper.contains(QStringLiteral("Lee, Kim")));
+    EXPECT_TRUE(paper.contains(QStringLiteral("-1.50")));
+}
+
+TEST_F(MealRunTest, ATrialRunPricesAndPrintsButWritesNothing)
+{
+    student(7, QStringLiteral("P1"), QStringLiteral("4.00"));
+    lunch(7, 1);
+    lunch(7, 2);
+    MealReport* w = open(true);
+    const QStringList before = tables();
+    prompts->onPrintDialog(false);
+    run(w);
+    EXPECT_EQ(tables(), before);
+    EXPECT_EQ(app().MealPostError, 3);
+    EXPECT_FALSE(locked());
+    EXPECT_TRUE(QDir(app().ExternalsLocation + "RptBackup").entryList(QDir::Files).isEmpty());
+    const QStringList saved = lastReport();
+    ASSERT_EQ(saved.size(), 200);
+    EXPECT_EQ(saved.at(3), QStringLiteral("Trial Lunch"));
+    // Each line is the stored balance less that entry alone.
+    EXPECT_EQ(saved.at(125), QStringLiteral("1.25"));
+    EXPECT_EQ(saved.at(129), QStringLiteral("1.25"));
+    EXPECT_EQ(saved.at(67), QStringLiteral("0"));
+}
+
+TEST_F(MealRunTest, AFamilyPaysForItsMembersMilk)
+{
+    app().FamilyBalance = true;
+    exec(QStringLiteral("INSERT INTO Families (FamilyID, First, Last, Family_Amt) VALUES "
+                        "(12, 'Pat', 'Lee', 10)"));
+    student(8, QStringLiteral("r"), QStringLiteral("3.00"), 12);
+    lunch(8, 1, 2, QStringLiteral("Milk"));
+    MealReport* w = open();
+    prompts->onMessage(kPosted).onPrintDialog(false);
+    run(w);
+    EXPECT_EQ(value(QStringLiteral("SELECT Family_Amt FROM Families")), QStringLiteral("9.5"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT Balance, Milks FROM Students WHERE ID = 8")),
+              QStringList({"3|1"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT HistoryID, Trans, Amount, Balance, TransNumber, "
+                                  "Eligibility FROM History ORDER BY rowid")),
+              QStringList({"8|M|.50||1|R", "12|M--Kim|.50|9.50|1|"}));
+}
+
+TEST_F(MealRunTest, SecondMealsAndMilksAreAdultPricedOnlyUnderTheirRules)
+{
+    struct Case {
+        bool rule;
+        QStringList amounts;
+        const char* reduced;
+        const char* adult;
+    };
+    const Case cases[] = {
+        {false, {"2.75", "2.75", "2.75", ".50", ".50"}, "", ""},
+        {true, {".40", "3.50", "3.50", ".50", ".50"}, "1", "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        exec(QStringLiteral("DELETE FROM Students WHERE ID > 0"));
+        exec(QStringLiteral("DELETE FROM History"));
+        exec(QStringLiteral("DELETE FROM Summaries"));
+        app().Flag2Meal = app().Flag2Milk = c.rule;
+        app().trackYesNo = true;
+        app().TrackNo = {};
+        app().TrackNo[1] = app().TrackNo[3] = 1;
+        student(5, c.rule ? QStringLiteral("R") : QStringLiteral("p1"), QStringLiteral("20"), 0,
+                QStringLiteral("3"));
+        // Different days and letter case of the ID: still the same account.
+        lunch(5, 1);
+        add(QStringLiteral("L"), QStringLiteral("5"), QStringLiteral("Lee, Kim"),
+            QStringLiteral("Meal"), 1, QStringLiteral("2026-03-13 11:00:00"), 9);
+        lunch(5, 3);
+        lunch(5, 4, 2, QStringLiteral("Milk"));
+        lunch(5, 5, 2, QStringLiteral("Milk"));
+        prompts->onMessage(); // two days on one list
+        MealReport* w = open();
+        prompts->onMessage(kPosted).onPrintDialog(false);
+        QPointer<MealReport> alive = w;
+        w->ContinueMealReport->click();
+        EXPECT_EQ(w->ReducedQty, QString::fromLatin1(c.reduced));
+        EXPECT_EQ(w->AdultQty, QString::fromLatin1(c.adult));
+        EXPECT_EQ(w->accuCount[2][3], c.rule ? 1 : 0);
+        EXPECT_EQ(w->accuCount[7][3], c.rule ? 2 : 0);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(alive, nullptr);
+        EXPECT_EQ(rows(QStringLiteral("SELECT Amount FROM History ORDER BY TransNumber")),
+                  c.amounts);
+        // Overall row, then tracks 1 and 3 in order.
+        EXPECT_EQ(rows(QStringLiteral("SELECT Track, Reduced, Adult, Milk FROM Summaries ORDER "
+                                      "BY rowid")),
+                  c.rule ? QStringList({"0|1|2|2", "1|0|0| ", "3|1|2| "})
+                         : QStringList({"0|||2", "1|0|0| ", "3|0|0| "}));
+    }
+}
+
+TEST_F(MealRunTest, BulkFiguresBecomeDepositsTotalsAndItemCounts)
+{
+    student(5, QStringLiteral("F"), QStringLiteral("1"));
+    struct Case {
+        const char* mt;
+        const char* gc;
+        const char* ga;
+        const char* itemA;
+        QStringList deposits;
+    };
+    const Case cases[] = {
+        {"3", "0", "0", "0", {"-1|1.5|Bulk MIlk Deposit|0|D"}},
+        {"0.5", "0", "0", "0", {}},
+        {"0",
+         "2",
+         "0",
+         "4",
+         {"-2|4.5|Bulk Guest Child Deposit|0|D", "-4|3|Bulk Ala Carte Deposit|0|D"}},
+        {"0", "-3", "0", "10", {"-4|7.5|Bulk Ala Carte Deposit|0|D"}},
+        {"4",
+         "1",
+         "1",
+         "1",
+         {"-1|2|Bulk MIlk Deposit|0|D", "-2|2.25|Bulk Guest Child Deposit|0|D",
+          "-3|4|Bulk Guest Adult Deposit|0|D", "-4|0.75|Bulk Ala Carte Deposit|0|D"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mt);
+        exec(QStringLiteral("DELETE FROM Meal"));
+        lunch(5, 1, 3, QStringLiteral("2.00"),
+              QStringLiteral("2:::a:*:Chips:*:0.75:::c:*:Juice:*:1.25:::"));
+        MealReport* w = open();
+        w->AutoDeposit->setChecked(true);
+        w->MT->setText(QString::fromLatin1(c.mt));
+        w->GC->setText(QString::fromLatin1(c.gc));
+        w->GA->setText(QString::fromLatin1(c.ga));
+        w->aQty->setText(QString::fromLatin1(c.itemA));
+        w->Qty_LostFocus(0);
+        prompts->onMessage(kPosted).onPrintDialog(false);
+        QPointer<MealReport> alive = w;
+        w->ContinueMealReport->click();
+        EXPECT_EQ(w->AlaCount[0], qint64(Money::readNumber(QString::fromLatin1(c.itemA))) + 1);
+        EXPECT_EQ(w->AlaCount[2], 1);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(rows(QStringLiteral("SELECT MealID, MealAmt, MealName, MealTrans, MealType "
+                                      "FROM Meal ORDER BY rowid")),
+                  c.deposits);
+    }
+}
+
+TEST_F(MealRunTest, AlaCarteItemTextsCountByLetter)
+{
+    auto* w = open(true);
+    ASSERT_NE(w, nullptr);
+    w->aQty->setText(QStringLiteral("3"));
+    w->bQty->setText(QString());
+    w->cQty->setText(QStringLiteral("2.9"));
+    w->dQty->setText(QStringLiteral("x"));
+    w->eQty->setText(QStringLiteral("-1"));
+    w->ReadAlaCarte();
+    EXPECT_EQ((std::vector<qint64>(w->AlaCount.begin(), w->AlaCount.begin() + 5)),
+              (std::vector<qint64>{3, 0, 2, 0, -1}));
+    w->AlaAdd(QStringLiteral("2:::a:*:Chips:*:.75:::Cx:*:Juice:*:1:::"));
+    w->AlaAdd(QStringLiteral("1:::b:::c:::"));
+    w->AlaAdd(QStringLiteral("0:::a:::"));
+    w->AlaAdd(QString());
+    EXPECT_EQ((std::vector<qint64>(w->AlaCount.begin(), w->AlaCount.begin() + 4)),
+              (std::vector<qint64>{4, 1, 3, 0}));
+    // A digit, and a missing item, bring the message; the other items still count.
+    const QString bad = QStringLiteral(
+        "You entered an ala carte item that wasn't set up properly. Either it was a data entry "
+        "error or your preferences are not set up properly. Please check the ala carte "
+        "preferences.");
+    prompts->onMessage(bad).onMessage(bad);
+    w->AlaAdd(QStringLiteral("3:::1:*:x:*:1:::d:*:y:*:1:::"));
+    EXPECT_EQ(w->AlaCount[3], 1);
+    w->AlaAdd(QStringLiteral("1:::[:::"));
+    EXPECT_EQ(w->AlaCount[26], 1);
+    closeReport();
+}
+
+// Every way a run fails leaves the tables as they were, the lock free and no success message.
+TEST_F(MealRunTest, EveryFailureLeavesTheTablesAsTheyWere)
+{
+    const auto prepare = [this] {
+        exec(QStringLiteral("DELETE FROM Students WHERE ID > 0"));
+        exec(QStringLiteral("DELETE FROM Meal"));
+        for (int id = 1; id <= 4; ++id) {
+            student(id, QStringLiteral("P1"), QStringLiteral("10"));
+            lunch(id, id);
+        }
+    };
+    const QString locked_ = QStringLiteral(
+        "The data file is locked at this time. Please try again in a few moments. If this "
+        "problem persists, contact your Platewell administrator to see if the data file is in "
+        "use or needs to be reset.");
+    struct Case {
+        const char* name;
+        std::function<void(MealReport*)> arrange;
+        bool windowStays;
+    };
+    const Case cases[] = {
+        {"lock held",
+         [&](MealReport*) {
+             app().postgres = true;
+             exec(QStringLiteral("INSERT OR REPLACE INTO Students (ID, Track) VALUES (-1, -1)"));
+             prompts->onMessage(locked_);
+         },
+         true},
+        {"begin fails",
+         [&](MealReport*) {
+             store().RBData->execute(QStringLiteral("BEGIN"));
+             prompts->onMessage(); // the store's report of the refused BEGIN
+         },
+         true},
+        {"abort report",
+         [&](MealReport*) {
+             exec(QStringLiteral("DELETE FROM Students WHERE ID = 2"));
+             prompts->onQuestion(Prompt::Choice::Alternate);
+         },
+         false},
+        {"exit at the third entry",
+         [&](MealReport*) {
+             exec(QStringLiteral(
+                 "CREATE TRIGGER NoHistory BEFORE INSERT ON History WHEN "
+                 "CAST(NEW.HistoryID AS TEXT) = '3' BEGIN SELECT RAISE(ABORT, 'no'); END"));
+             prompts->onMessage().onQuestion(Prompt::Choice::Cancel);
+         },
+         false},
+        {"summary insert fails",
+         [&](MealReport*) {
+             exec(QStringLiteral("CREATE TRIGGER NoSummary BEFORE INSERT ON Summaries BEGIN "
+                                 "SELECT RAISE(ABORT, 'no'); END"));
+             prompts->onMessage().onMessage(
+                 QStringLiteral("There was trouble saving the meal summary. Try posting again."));
+         },
+         false},
+        {"error mid-pass",
+         [&](MealReport*) {
+             QDir(app().ExternalsLocation + "Lunch").removeRecursively();
+             prompts->onMessage().onMessage();
+         },
+         false},
+        {"backup unwritable",
+         [&](MealReport*) {
+             QDir(app().ExternalsLocation + "RptBackup").removeRecursively();
+             prompts->onMessage();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare();
+        MealReport* w = open();
+        ASSERT_NE(w, nullptr);
+        prompts->messages.clear();
+        c.arrange(w);
+        const QStringList before = tables();
+        QPointer<MealReport> alive = w;
+        w->ContinueMealReport->click();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (store().RBData->inTransaction())
+            store().RBData->execute(QStringLiteral("ROLLBACK"));
+        if (std::string_view(c.name) == "lock held") {
+            EXPECT_TRUE(locked());
+            exec(QStringLiteral("UPDATE Students SET Track = 0 WHERE ID = -1"));
+            app().postgres = false;
+        }
+        EXPECT_EQ(tables(), before);
+        EXPECT_FALSE(locked());
+        EXPECT_FALSE(prompts->messages.contains(kPosted));
+        EXPECT_EQ(integrity(), QStringLiteral("ok"));
+        EXPECT_EQ(alive != nullptr, c.windowStays);
+        if (alive && !app().quitRequested()) {
+            EXPECT_TRUE(alive->ContinueMealReport->isVisible());
+        }
+        closeReport();
+        exec(QStringLiteral("DROP TRIGGER IF EXISTS NoHistory"));
+        exec(QStringLiteral("DROP TRIGGER IF EXISTS NoSummary"));
+        QDir().mkpath(app().ExternalsLocation + "RptBackup");
+        QDir().mkpath(app().ExternalsLocation + "Lunch");
+        Progress::closeIfOpen();
+    }
+}
+
+} // namespace
