@@ -41,6 +41,15 @@ void Anchors::move(QWidget* control, int x, int y)
     control->move(x, y);
 }
 
+void Anchors::setDesignHeight(QWidget* control, int height)
+{
+    for (Anchored& a : m_controls) {
+        if (a.control == control)
+            a.design.setHeight(height);
+    }
+    apply();
+}
+
 void Anchors::apply()
 {
     const QSize size = m_host->size();

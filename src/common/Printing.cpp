@@ -7,6 +7,55 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrinter>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
+
+void PageGraphics::drawTextBlock(const QString& text, qint64 x, qint64 y, qint64, qint64 height)
+{
+    // Without a layout engine of its own: one line a line end, 1.2 times the size apart.
+    QString lines = text;
+    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    qint64 baseline = y + 12;
+    for (const QString& line : lines.split(QLatin1Char('\n'))) {
+        if (baseline > y + height)
+            break;
+        drawText(line, x, baseline);
+        baseline += 14;
+    }
+}
+
+void PainterGraphics::drawTextBlock(const QString& text, qint64 x, qint64 y, qint64 width,
+                                    qint64 height)
+{
+    QString plain = text;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QTextDocument document;
+    document.setDocumentMargin(0);
+    document.setDefaultFont(m_painter.font());
+    document.setPlainText(plain);
+    document.setTextWidth(double(width));
+    // Only whole lines: the block ends at the last line that fits into the height.
+    double used = 0;
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout* layout = b.layout();
+        const double top = document.documentLayout()->blockBoundingRect(b).top();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const double bottom = top + layout->lineAt(i).rect().bottom();
+            if (bottom <= double(height))
+                used = std::max(used, bottom);
+        }
+    }
+    m_painter.save();
+    m_painter.translate(double(x), double(y));
+    const QRectF block(0, 0, double(width), used);
+    m_painter.setClipRect(block);
+    document.drawContents(&m_painter, block);
+    m_painter.restore();
+}
 
 PainterGraphics::PainterGraphics(QPainter& painter, QPagedPaintDevice* pages)
     : m_painter(painter), m_pages(pages)

@@ -22,6 +22,10 @@ public:
     virtual void drawText(const QString& text, qint64 x, qint64 y) = 0;
     virtual double textWidth(const QString& text) = 0;
     virtual void nextPage() = 0;
+    // The text wrapped to `width` from its top-left corner at x, y; what does not fit into
+    // `height` is left out. Line ends are carriage returns or line feeds.
+    virtual void drawTextBlock(const QString& text, qint64 x, qint64 y, qint64 width,
+                               qint64 height);
     virtual void setPenWidth(qint64 width) = 0;
     virtual void setForeColor(const QColor& color) = 0;
     virtual void drawLine(qint64 x1, qint64 y1, qint64 x2, qint64 y2) = 0;
@@ -40,6 +44,8 @@ public:
     void drawText(const QString& text, qint64 x, qint64 y) override;
     double textWidth(const QString& text) override;
     void nextPage() override;
+    void drawTextBlock(const QString& text, qint64 x, qint64 y, qint64 width,
+                       qint64 height) override;
     void setPenWidth(qint64 width) override;
     void setForeColor(const QColor& color) override;
     void drawLine(qint64 x1, qint64 y1, qint64 x2, qint64 y2) override;

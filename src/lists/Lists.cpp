@@ -9,6 +9,7 @@
 #include "common/QZM.h"
 #include "common/Windows.h"
 #include "lists/CurrentList.h"
+#include "mail/EmailWizard.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -107,9 +108,10 @@ void Lists::bindHandlers()
 
     // The printed reports, bulk changes, exports and e-mail of the list come with their tools.
     const auto notYet = [] { App().FeatureNotAvailable(); };
-    for (BevelButton* button :
-         {BtnEmail, BtnLetters, BtnBarcodes, BevelButton9, BtnDelete, BtnChangeClass, ChangeClass1})
+    for (BevelButton* button : {BtnBarcodes, BevelButton9, BtnDelete, BtnChangeClass, ChangeClass1})
         connect(button, &QPushButton::clicked, this, notYet);
+    connect(BtnEmail, &QPushButton::clicked, this, [] { EmailWizard::FromList(true); });
+    connect(BtnLetters, &QPushButton::clicked, this, [] { EmailWizard::FromList(false); });
     for (MenuButton* button : {BtnPrintReport, BtnExport, BtnSpecial, BtnLagels, BtnClassList})
         connect(button, &MenuButton::Action, this, notYet);
 }
