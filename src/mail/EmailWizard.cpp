@@ -376,7 +376,6 @@ void EmailWizard::CreateControls()
     EmailTo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     EmailTo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     EmailTo->viewport()->installEventFilter(this);
-    EmailTo->installEventFilter(this);
 
     // The opening handlers of the controls.
     QFont helvetica = Letter->font();
@@ -540,7 +539,7 @@ bool EmailWizard::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (watched == EmailTo && event->type() == QEvent::Resize)
+    if (watched == EmailTo->viewport() && event->type() == QEvent::Resize)
         ColumnWidths(EmailTo->header(), EmailTo->viewport()->width(),
                      QStringLiteral("15%,40%,45%"));
     return QWidget::eventFilter(watched, event);

@@ -75,6 +75,10 @@ TEST_F(EmailSendTest, SendNextSendsItsBatchThenTheRest)
 
     w->NextQty->setText(QStringLiteral("7"));
     w->SendNext->click();
+    // No second chain while one runs.
+    EXPECT_TRUE(w->sending());
+    w->SendEmail->click();
+    w->SendNext_Action();
     ASSERT_TRUE(finished(w));
     EXPECT_EQ(server.messages().size(), 7);
     EXPECT_EQ(w->toSend->text(), QStringLiteral("3"));

@@ -314,6 +314,19 @@ TEST_F(EmailWizardTest, StepAndViewSampleMergeTheRowsInTurn)
     w->setLetterText(QStringLiteral("Hello <First>"));
     w->TestPrint_Action();
     EXPECT_EQ(w->letterText(), QStringLiteral("Hello Ann"));
+
+    // Each student gets the dates of his own latest application, none when he has none,
+    // whatever application was opened last elsewhere.
+    exec(QStringLiteral("Insert into Application (ApplicationLink, ApplicationDate, "
+                        "ApplicationMethod) values ('101', '2025-08-01', 'Paper'), "
+                        "('101', '2026-01-15', 'Online'), ('103', '2026-02-01', 'Paper')"));
+    app().ApplicationDate = QStringLiteral("1999-01-01");
+    for (const char* expected : {"Ann: 2026-01-15 Online", "Bo:  "}) {
+        w->setLetterText(QStringLiteral("<First>: <ApplicationDate> <ApplicationMethod>"));
+        w->TestPrint_Action();
+        EXPECT_EQ(w->letterText(), QLatin1String(expected));
+        delete w->EmailTo->takeTopLevelItem(0);
+    }
 }
 
 } // namespace
