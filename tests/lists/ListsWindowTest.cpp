@@ -8,10 +8,12 @@
 #include "common/Keyboard.h"
 #include "common/Windows.h"
 #include "lists/CurrentList.h"
+#include "mail/EmailWizard.h"
 #include "tools/MealStats.h"
 #include "tools/ToolWindows.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QTest>
@@ -186,8 +188,7 @@ TEST_F(ListsWindowTest, TheCountFollowsEverySelectionChange)
 TEST_F(ListsWindowTest, ButtonsOfToolsNotBuiltSaySo)
 {
     Lists& w = open();
-    for (BevelButton* button :
-         {w.PushButton1, w.BtnEmail, w.BtnLetters, w.BtnBarcodes, w.BevelButton9, w.BtnDelete}) {
+    for (BevelButton* button : {w.PushButton1, w.BtnBarcodes, w.BevelButton9, w.BtnDelete}) {
         prompts->onMessage(QStringLiteral("This feature is not available yet."));
         button->click();
     }
@@ -199,6 +200,33 @@ TEST_F(ListsWindowTest, ButtonsOfToolsNotBuiltSaySo)
     w.PictureButton1->click();
     ASSERT_EQ(prompts->urls.size(), 1);
     EXPECT_TRUE(prompts->urls.first().endsWith(QStringLiteral("doku.php?id=list_wizard")));
+}
+
+TEST_F(ListsWindowTest, EmailAndLettersHandTheListToTheLetterWriter)
+{
+    Lists& w = open();
+    w.STable->clear();
+    w.SearchType->setText(QStringLiteral("Students"));
+    for (const QStringList& row : {QStringList{"101", "Lee", "Ann"}, {"102", "Fox", "Bo"}}) {
+        auto* item = new QTreeWidgetItem(w.STable, row);
+        item->setText(15, row.at(0) == QLatin1String("101") ? QStringLiteral("a@example.org, "
+                                                                             "b@example.org")
+                                                            : QString());
+    }
+    prompts->onMessage(QStringLiteral("Couldn't load letters."));
+    w.BtnLetters->click();
+    EmailWizard* wizard = EmailWizard::find();
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_EQ(wizard->windowTitle(), QStringLiteral("Letter Writer"));
+    EXPECT_EQ(wizard->toSend->text(), QStringLiteral("2"));
+    w.BtnEmail->click();
+    EXPECT_EQ(wizard->windowTitle(), QStringLiteral("Email Wizard"));
+    QStringList addresses;
+    for (int r = 0; r < wizard->EmailTo->topLevelItemCount(); ++r)
+        addresses << wizard->EmailTo->topLevelItem(r)->text(2);
+    EXPECT_EQ(addresses, QStringList({"a@example.org", "b@example.org"}));
+    EXPECT_EQ(wizard->SearchType->text(), QStringLiteral("Students"));
+    delete wizard;
 }
 
 } // namespace
