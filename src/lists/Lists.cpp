@@ -4,6 +4,7 @@
 #include "app/WorkWindows.h"
 #include "applications/ApplicationInfoMenu.h"
 #include "common/Anchors.h"
+#include "common/Keyboard.h"
 #include "common/Money.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
@@ -110,7 +111,15 @@ void Lists::bindHandlers()
     const auto notYet = [] { App().FeatureNotAvailable(); };
     for (BevelButton* button : {BtnBarcodes, BevelButton9, BtnDelete, BtnChangeClass, ChangeClass1})
         connect(button, &QPushButton::clicked, this, notYet);
-    connect(BtnEmail, &QPushButton::clicked, this, [] { EmailWizard::FromList(true); });
+    connect(BtnEmail, &QPushButton::clicked, this, [] {
+        // With Ctrl held the button is for the account e-mail window, which is not built yet.
+        if (Keyboard::CtrlDown()) {
+            App().Emails = true;
+            App().FeatureNotAvailable();
+            return;
+        }
+        EmailWizard::FromList(true);
+    });
     connect(BtnLetters, &QPushButton::clicked, this, [] { EmailWizard::FromList(false); });
     for (MenuButton* button : {BtnPrintReport, BtnExport, BtnSpecial, BtnLagels, BtnClassList})
         connect(button, &MenuButton::Action, this, notYet);

@@ -226,6 +226,15 @@ TEST_F(ListsWindowTest, EmailAndLettersHandTheListToTheLetterWriter)
         addresses << wizard->EmailTo->topLevelItem(r)->text(2);
     EXPECT_EQ(addresses, QStringList({"a@example.org", "b@example.org"}));
     EXPECT_EQ(wizard->SearchType->text(), QStringLiteral("Students"));
+
+    // With Ctrl held "Email" is for the account e-mail window, not the wizard.
+    app().Emails = false;
+    Keyboard::setCtrlSource([] { return true; });
+    prompts->onMessage(QStringLiteral("This feature is not available yet."));
+    w.BtnEmail->click();
+    Keyboard::setCtrlSource({});
+    EXPECT_TRUE(app().Emails);
+    EXPECT_EQ(wizard->EmailTo->topLevelItemCount(), 2);
     delete wizard;
 }
 
