@@ -49,7 +49,14 @@ public:
     void beep() override {}
     void openUrl(const QUrl&) override {}
     void quit(int) override {}
-    int runModal(QDialog*) override { return 0; }
+    // What a modal window does while it is "shown" (a benchmark presses its buttons).
+    std::function<void(QDialog*)> script;
+    int runModal(QDialog* dialog) override
+    {
+        if (script)
+            script(dialog);
+        return 0;
+    }
 };
 
 inline void check(int rc, sqlite3* db, const char* what)

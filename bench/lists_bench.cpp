@@ -9,6 +9,7 @@
 #include "common/Money.h"
 #include "common/Paths.h"
 #include "lists/Lists.h"
+#include "lists/PINGenerator.h"
 #include "store/KVB.h"
 #include "store/Schema.h"
 
@@ -202,6 +203,61 @@ void BM_BaselineKeptRowsBuiltOnce(benchmark::State& state)
     state.counters["kept"] = double(kept);
 }
 BENCHMARK(BM_BaselineKeptRowsBuiltOnce)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// ---- "Generate Random PINs" over the listed students -------------------------------------------
+
+// The PIN generator on the 50,000 listed students, replace off: every student holds a PIN, so
+// each row is read and tested and none is written; then, replace on, all 50,000 are written.
+void runPINs(benchmark::State& state, bool replace)
+{
+    Lists& w = *listsData().window;
+    showAllStudents(w);
+    listsData().responder.script = [replace](QDialog* dialog) {
+        auto* pins = qobject_cast<PINGenerator*>(dialog);
+        if (!pins)
+            return;
+        pins->PINReplace->setChecked(replace);
+        pins->Generate->click();
+    };
+    for (auto _ : state)
+        PINGenerator::open(&w);
+    listsData().responder.script = {};
+    state.counters["rows"] = double(w.STable->ListCount());
+    state.counters["messages"] = listsData().responder.messages;
+}
+
+void BM_GeneratePINsReplaceOff(benchmark::State& state)
+{
+    runPINs(state, false);
+}
+BENCHMARK(BM_GeneratePINsReplaceOff)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_GeneratePINsReplaceOn(benchmark::State& state)
+{
+    runPINs(state, true);
+}
+BENCHMARK(BM_GeneratePINsReplaceOn)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same updates of 50,000 PINs with raw SQLite: one prepared statement, one transaction.
+void BM_RawSqlitePINUpdates(benchmark::State& state)
+{
+    sqlite3* db = nullptr;
+    check(sqlite3_open(listsData().path.toUtf8().constData(), &db), db, "open");
+    std::mt19937 random(3);
+    for (auto _ : state) {
+        exec(db, "BEGIN");
+        {
+            Statement update(db, "UPDATE Students SET Pin = ? WHERE ID = ?");
+            for (int id = 1; id <= kStudents; ++id)
+                update.bind(1, std::to_string(1000 + random() % 9000))
+                    .bind(2, sqlite3_int64(id))
+                    .run();
+        }
+        exec(db, "COMMIT");
+    }
+    sqlite3_close(db);
+}
+BENCHMARK(BM_RawSqlitePINUpdates)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -3,11 +3,10 @@
 #include "accounts/AccountWindows.h"
 #include "app/App.h"
 #include "app/Menu.h"
-#include "app/WorkWindows.h"
 #include "applications/ApplicationWindows.h"
 #include "common/FileTypes.h"
 #include "common/Paths.h"
-#include "lists/Lists.h"
+#include "lists/ListWindows.h"
 #include "register/Lunch.h"
 #include "reports/ReportWindows.h"
 #include "tools/ToolWindows.h"
@@ -32,7 +31,7 @@ int main(int argc, char* argv[])
     // The working windows built so far replace their stand-ins.
     ToolWindows::provide();
     AccountWindows::provide();
-    WorkWindows::provide(QStringLiteral("Lists"), &Lists::make);
+    ListWindows::provide();
     Lunch::provide();
     ApplicationWindows::provide();
     ReportWindows::provide();

@@ -62,6 +62,10 @@ public:
     virtual void MakeRemote();
     virtual bool emailtest(const QString& address);
     virtual void ClearWork();
+    // Blanks the whole report table and gives it room for lines 0 to lastRow (never fewer
+    // than kWorkRows lines), so a report of any length prints whole and keeps nothing of an
+    // earlier one.
+    void StartWork(qint64 lastRow);
     virtual void SetExternals();
     virtual void Constructor() {}
 

@@ -7,6 +7,8 @@
 #include "common/Prompt.h"
 #include "common/QZM.h"
 
+#include <algorithm>
+
 QString App::SDollars(const QString& amount)
 {
     return Money::text(Money::toCents(QZM::isLen(amount)));
@@ -141,4 +143,9 @@ void App::ClearWork()
         for (QString& cell : Work[size_t(row)])
             cell.clear();
     }
+}
+
+void App::StartWork(qint64 lastRow)
+{
+    Work.assign(size_t(std::max<qint64>(lastRow + 1, kWorkRows)), {});
 }

@@ -2,6 +2,7 @@
 
 #include "app/WorkWindows.h"
 #include "applications/ApplicationAnalyze.h"
+#include "applications/ResetApplicationStatus.h"
 
 namespace ApplicationWindows {
 
@@ -9,6 +10,7 @@ void provide()
 {
     WorkWindows::provide(QStringLiteral("ApplicationAnalyze"),
                          []() -> QWidget* { return ApplicationAnalyze::instance(); });
+    WorkWindows::provide(QStringLiteral("ResetApplicationStatus"), &ResetApplicationStatus::make);
 }
 
 } // namespace ApplicationWindows

@@ -4,7 +4,8 @@
 
 namespace ApplicationWindows {
 
-// Makes "ApplicationAnalyze" ("Application Stats" on the launcher) the real window.
+// Makes "ApplicationAnalyze" ("Application Stats" on the launcher) and
+// "ResetApplicationStatus" (Utilities > Reset Application Status) the real windows.
 void provide();
 
 } // namespace ApplicationWindows

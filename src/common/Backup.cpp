@@ -9,20 +9,25 @@
 
 namespace Code {
 
-void CreateBackup()
+bool CreateBackup(BackupNotes notes)
 {
     KVB& store = *App().RDB;
     const QString file = store.CreateDataFile(QStringLiteral("BACKUP"));
     if (file.isEmpty()) {
-        Prompt::message(QStringLiteral("The BACKUP File was not created. Try again."));
+        if (notes == BackupNotes::NoFileSaid)
+            Prompt::message(QStringLiteral("The BACKUP File was not created. Try again."));
         Progress::closeIfOpen();
-        return;
+        return false;
     }
-    // A failed copy reports itself.
-    if (store.CreateBACKUPFile(file)) {
-        Prompt::message(QStringLiteral("BACUP File Created!"));
-        Progress::closeIfOpen();
+    // A failed copy reports itself (and removes what it made).
+    if (!store.CreateBACKUPFile(file)) {
+        if (notes == BackupNotes::FailureSaid)
+            Prompt::message(QStringLiteral("Backup was not created."));
+        return false;
     }
+    Prompt::message(QStringLiteral("BACUP File Created!"));
+    Progress::closeIfOpen();
+    return true;
 }
 
 } // namespace Code

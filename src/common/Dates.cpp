@@ -27,6 +27,11 @@ void setClock(std::function<QDateTime()> clock)
     clockSource() = std::move(clock);
 }
 
+bool clockIsSet()
+{
+    return static_cast<bool>(clockSource());
+}
+
 QString sqlDate(const QDate& date)
 {
     return date.toString(QStringLiteral("yyyy-MM-dd"));
@@ -37,6 +42,11 @@ QString sqlDateTime(const QDateTime& when)
     return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+QString shortDate(const QDate& date)
+{
+    return QLocale().toString(date, QLocale::ShortFormat);
+}
+
 QString longDate(const QDate& date)
 {
     return QLocale().toString(date, QLocale::LongFormat);
@@ -45,11 +55,6 @@ QString longDate(const QDate& date)
 QString longTime(const QTime& time)
 {
     return QLocale().toString(time, QStringLiteral("h:mm:ss AP"));
-}
-
-QString shortDate(const QDate& date)
-{
-    return QLocale().toString(date, QLocale::ShortFormat);
 }
 
 QString shortTime(const QTime& time)

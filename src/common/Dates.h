@@ -17,13 +17,16 @@ QDateTime now();
 QDate today();
 // Replaces the clock; empty restores the system's.
 void setClock(std::function<QDateTime()> clock);
+// Whether a clock other than the system's is set.
+bool clockIsSet();
 
 QString sqlDate(const QDate& date);
 QString sqlDateTime(const QDateTime& when);
 // The long date and time that report headings show ("Thursday, April 7, 2022", "11:32:05 AM").
 QString longDate(const QDate& date);
 QString longTime(const QTime& time);
-// The system's short date and time forms ("4/7/22", "11:32 AM").
+// The system's short date and time forms ("4/7/22", "11:32 AM"), as labels and letters print
+// the date.
 QString shortDate(const QDate& date);
 QString shortTime(const QTime& time);
 

@@ -5,9 +5,11 @@
 #include "common/QZM.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
+#include <QTreeView>
 #include <QUrl>
 #include <algorithm>
 #include <vector>
@@ -33,6 +35,44 @@ void ColumnWidths(QHeaderView* header, int listWidth, const QString& shares, boo
         header->resizeSection(c, std::max(0, listWidth - used) / int(rest.size()));
     header->setSectionResizeMode(resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
     header->setStretchLastSection(!rest.empty());
+}
+
+namespace {
+const char* const kSharesProperty = "platewellColumnShares";
+
+// Watches a list's viewport and lays the columns out again when its width changes.
+class SharesKeeper : public QObject {
+public:
+    explicit SharesKeeper(QTreeView* list) : QObject(list->viewport()), m_list(list) {}
+    void apply() const
+    {
+        ColumnWidths(m_list->header(), m_list->viewport()->width(),
+                     m_list->viewport()->property(kSharesProperty).toString());
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+            apply();
+        return false;
+    }
+
+private:
+    QTreeView* m_list;
+};
+} // namespace
+
+void KeepColumnWidths(QTreeView* list, const QString& shares)
+{
+    QWidget* viewport = list->viewport();
+    const bool watched = viewport->property(kSharesProperty).isValid();
+    viewport->setProperty(kSharesProperty, shares);
+    if (watched) {
+        ColumnWidths(list->header(), viewport->width(), shares);
+        return;
+    }
+    auto* keeper = new SharesKeeper(list);
+    viewport->installEventFilter(keeper);
+    keeper->apply();
 }
 
 namespace {
@@ -126,6 +166,30 @@ void MenuButton::Choose(qint64 position)
     const QList<QAction*> rows = m_menu->actions();
     if (position >= 0 && position < rows.size() && !rows.at(position)->isSeparator())
         rows.at(position)->trigger();
+}
+
+UpDownArrows::UpDownArrows(QWidget* parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    const auto arrow = [this](Qt::ArrowType type) {
+        auto* made = new QToolButton(this);
+        made->setArrowType(type);
+        made->setFocusPolicy(Qt::NoFocus);
+        made->setAutoRaise(false);
+        return made;
+    };
+    UpArrow = arrow(Qt::UpArrow);
+    DownArrow = arrow(Qt::DownArrow);
+    connect(UpArrow, &QToolButton::clicked, this, &UpDownArrows::Up);
+    connect(DownArrow, &QToolButton::clicked, this, &UpDownArrows::Down);
+}
+
+void UpDownArrows::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int half = height() / 2;
+    UpArrow->setGeometry(0, 0, width(), half);
+    DownArrow->setGeometry(0, half, width(), height() - half);
 }
 
 Canvas::Canvas(QWidget* parent) : QWidget(parent) {}

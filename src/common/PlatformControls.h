@@ -27,6 +27,12 @@ class QHeaderView;
 void ColumnWidths(QHeaderView* header, int listWidth, const QString& shares,
                   bool resizable = false);
 
+class QTreeView;
+
+// The same shares, kept: applied now and again whenever the width the rows have changes (the
+// window resized, a scroll bar shown or hidden). A later call replaces the shares.
+void KeepColumnWidths(QTreeView* list, const QString& shares);
+
 // A flat push button with a thin bevel, as the launcher and the date entries use.
 class BevelButton : public QPushButton {
     Q_OBJECT
@@ -67,6 +73,23 @@ signals:
 private:
     QMenu* m_menu = nullptr;
     QString m_caption;
+};
+
+// A pair of small arrows, up above down, that take no focus; each reports its clicks.
+class UpDownArrows : public QWidget {
+    Q_OBJECT
+public:
+    explicit UpDownArrows(QWidget* parent = nullptr);
+
+    QToolButton* UpArrow = nullptr;
+    QToolButton* DownArrow = nullptr;
+
+signals:
+    void Up();
+    void Down();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 // A plain drawing surface; its backdrop picture is drawn at its top left, unscaled.

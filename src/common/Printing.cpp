@@ -7,54 +7,11 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrinter>
-#include <QAbstractTextDocumentLayout>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextLayout>
-#include <algorithm>
 
-void PageGraphics::drawTextBlock(const QString& text, qint64 x, qint64 y, qint64, qint64 height)
+void PageGraphics::drawTextBlock(const QString& text, qint64 x, qint64 y, qint64 width,
+                                 qint64 height)
 {
-    // Without a layout engine of its own: one line a line end, 1.2 times the size apart.
-    QString lines = text;
-    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    qint64 baseline = y + 12;
-    for (const QString& line : lines.split(QLatin1Char('\n'))) {
-        if (baseline > y + height)
-            break;
-        drawText(line, x, baseline);
-        baseline += 14;
-    }
-}
-
-void PainterGraphics::drawTextBlock(const QString& text, qint64 x, qint64 y, qint64 width,
-                                    qint64 height)
-{
-    QString plain = text;
-    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QTextDocument document;
-    document.setDocumentMargin(0);
-    document.setDefaultFont(m_painter.font());
-    document.setPlainText(plain);
-    document.setTextWidth(double(width));
-    // Only whole lines: the block ends at the last line that fits into the height.
-    double used = 0;
-    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
-        const QTextLayout* layout = b.layout();
-        const double top = document.documentLayout()->blockBoundingRect(b).top();
-        for (int i = 0; i < layout->lineCount(); ++i) {
-            const double bottom = top + layout->lineAt(i).rect().bottom();
-            if (bottom <= double(height))
-                used = std::max(used, bottom);
-        }
-    }
-    m_painter.save();
-    m_painter.translate(double(x), double(y));
-    const QRectF block(0, 0, double(width), used);
-    m_painter.setClipRect(block);
-    document.drawContents(&m_painter, block);
-    m_painter.restore();
+    drawWrappedText(text, x, y + qint64(lineSpacing()), width, y + height);
 }
 
 PainterGraphics::PainterGraphics(QPainter& painter, QPagedPaintDevice* pages)
@@ -106,6 +63,25 @@ double PainterGraphics::textWidth(const QString& text)
     return QFontMetricsF(m_painter.font(), m_painter.device()).horizontalAdvance(text);
 }
 
+double PainterGraphics::lineSpacing()
+{
+    return QFontMetricsF(m_painter.font(), m_painter.device()).lineSpacing();
+}
+
+double PainterGraphics::paperLeft()
+{
+    if (!m_pages)
+        return 0;
+    return -m_pages->pageLayout().paintRect(QPageLayout::Point).left();
+}
+
+double PainterGraphics::paperTop()
+{
+    if (!m_pages)
+        return 0;
+    return -m_pages->pageLayout().paintRect(QPageLayout::Point).top();
+}
+
 void PainterGraphics::nextPage()
 {
     if (m_pages)
@@ -141,7 +117,75 @@ void PainterGraphics::drawPicture(const QImage& picture, qint64 x, qint64 y)
     m_painter.drawImage(QPointF(double(x), double(y)), picture);
 }
 
+void PageGraphics::drawWrappedText(const QString& text, qint64 x, qint64 y, qint64 width,
+                                   qint64 bottom)
+{
+    const double pitch = lineSpacing();
+    double baseline = double(y);
+    const auto put = [&](const QString& line) {
+        if (!line.isEmpty() && baseline <= double(bottom))
+            drawText(line, x, qint64(baseline));
+        baseline += pitch;
+    };
+    QString paragraphs = text;
+    paragraphs.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    paragraphs.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (const QString& paragraph : paragraphs.split(QLatin1Char('\n'))) {
+        QString line;
+        bool started = false;
+        for (const QString& word : paragraph.split(QLatin1Char(' '))) {
+            const QString longer = started ? line + QLatin1Char(' ') + word : word;
+            if (started && !line.trimmed().isEmpty() && textWidth(longer) > double(width)) {
+                put(line);
+                line = word;
+            } else {
+                line = longer;
+            }
+            started = true;
+        }
+        put(line);
+    }
+}
+
+void PainterGraphics::drawPicture(const QImage& picture, qint64 x, qint64 y, qint64 width,
+                                  qint64 height)
+{
+    // The picture keeps its own resolution inside the box, on paper as on screen.
+    m_painter.drawImage(QRectF(double(x), double(y), double(width), double(height)), picture);
+}
+
+void PageGraphics::drawPicture(const QImage& picture, qint64 x, qint64 y, qint64 width,
+                               qint64 height)
+{
+    drawPicture(
+        picture.scaled(int(width), int(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation), x,
+        y);
+}
+
 namespace Printing {
+
+namespace {
+PageGraphics* g_sink = nullptr;
+} // namespace
+
+bool ToPrinter(QPrinter& printer, const QString& what,
+               const std::function<void(PageGraphics&)>& draw)
+{
+    if (g_sink) {
+        draw(*g_sink);
+        return true;
+    }
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        Prompt::message(what + QStringLiteral(" could not be printed: the printer did not start."),
+                        Prompt::Icon::Stop);
+        return false;
+    }
+    PainterGraphics graphics(painter, &printer);
+    draw(graphics);
+    painter.end();
+    return true;
+}
 
 namespace {
 // The left edge that makes the text end at x + 100; the width is cut to a whole unit.
@@ -178,39 +222,33 @@ void PrintLft(PageGraphics* g, const QString& s, qint64 x, qint64 y)
     g->drawText(s, rightAligned(*g, s, x) + App().Horizontal, y + App().Verticle);
 }
 
-namespace {
-PageGraphics* g_sink = nullptr;
-} // namespace
-
 void setPageSink(PageGraphics* sink)
 {
     g_sink = sink;
 }
 
+bool Print(Start start, const QString& what, const std::function<void(PageGraphics&)>& draw)
+{
+    class App& app = App();
+    QPrinter printer;
+    if (start == Start::AppPageSetup && app.pagesetup)
+        printer.setPageLayout(app.pagesetup->pageLayout());
+    if (start == Start::PageSetup) {
+        if (!app.PageSetupPrefs.isEmpty())
+            App::ApplyPageSetup(app.PageSetupPrefs, printer);
+        if (!Prompt::pageSetup(&printer))
+            return false;
+    }
+    if (!Prompt::printDialog(&printer))
+        return false;
+    return ToPrinter(printer, what, draw);
+}
+
 bool printReport(const QString& name, bool pageSetup,
                  const std::function<void(PageGraphics&)>& draw)
 {
-    const class App& app = App();
-    QPrinter printer;
-    if (pageSetup && app.pagesetup)
-        printer.setPageLayout(app.pagesetup->pageLayout());
-    if (!Prompt::printDialog(&printer))
-        return false;
-    if (g_sink) {
-        draw(*g_sink);
-        return true;
-    }
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        Prompt::message(QStringLiteral("The ") + name +
-                            QStringLiteral(" could not be printed: the printer did not start."),
-                        Prompt::Icon::Stop);
-        return false;
-    }
-    PainterGraphics graphics(painter, &printer);
-    draw(graphics);
-    painter.end();
-    return true;
+    return Print(pageSetup ? Start::AppPageSetup : Start::Printer, QStringLiteral("The ") + name,
+                 draw);
 }
 
 } // namespace Printing

@@ -7,10 +7,12 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <limits>
 #include <functional>
 
 class QPainter;
 class QPagedPaintDevice;
+class QPrinter;
 
 class PageGraphics {
 public:
@@ -22,8 +24,9 @@ public:
     virtual void drawText(const QString& text, qint64 x, qint64 y) = 0;
     virtual double textWidth(const QString& text) = 0;
     virtual void nextPage() = 0;
-    // The text wrapped to `width` from its top-left corner at x, y; what does not fit into
-    // `height` is left out. Line ends are carriage returns or line feeds.
+    // The text wrapped as drawWrappedText does, in a box whose top-left corner is at x, y:
+    // the first baseline a line below the top, and the lines that do not fit into `height`
+    // left out.
     virtual void drawTextBlock(const QString& text, qint64 x, qint64 y, qint64 width,
                                qint64 height);
     virtual void setPenWidth(qint64 width) = 0;
@@ -31,6 +34,22 @@ public:
     virtual void drawLine(qint64 x1, qint64 y1, qint64 x2, qint64 y2) = 0;
     // At the picture's own size, its top-left corner at the position.
     virtual void drawPicture(const QImage& picture, qint64 x, qint64 y) = 0;
+    // Scaled into the box of that size at the position.
+    virtual void drawPicture(const QImage& picture, qint64 x, qint64 y, qint64 width,
+                             qint64 height);
+
+    // The height of a line of the current font.
+    virtual double lineSpacing() { return 12; }
+    // Text wrapped to a width: each line end starts a new line, and a longer line breaks
+    // between words (a word wider than the width stands whole on its own line). The first
+    // baseline is at y, each further one a line lower; lines whose baseline would pass
+    // `bottom` are left out.
+    virtual void drawWrappedText(const QString& text, qint64 x, qint64 y, qint64 width,
+                                 qint64 bottom = std::numeric_limits<qint64>::max());
+    // The paper's left and top edges relative to the printable area where drawing starts
+    // (zero or negative).
+    virtual double paperLeft() { return 0; }
+    virtual double paperTop() { return 0; }
 };
 
 // Draws with a painter that is already active on its device. One unit is one point of the
@@ -44,12 +63,15 @@ public:
     void drawText(const QString& text, qint64 x, qint64 y) override;
     double textWidth(const QString& text) override;
     void nextPage() override;
-    void drawTextBlock(const QString& text, qint64 x, qint64 y, qint64 width,
-                       qint64 height) override;
     void setPenWidth(qint64 width) override;
     void setForeColor(const QColor& color) override;
     void drawLine(qint64 x1, qint64 y1, qint64 x2, qint64 y2) override;
     void drawPicture(const QImage& picture, qint64 x, qint64 y) override;
+    double lineSpacing() override;
+    double paperLeft() override;
+    double paperTop() override;
+    void drawPicture(const QImage& picture, qint64 x, qint64 y, qint64 width,
+                     qint64 height) override;
 
 private:
     void applyPen();
@@ -61,6 +83,12 @@ private:
 
 namespace Printing {
 
+// Draws on a printer the user has chosen (or on the page sink, when one is set): a painter is
+// started on it and ended afterwards. False when the printer did not start; the user has then
+// been told that `what` (the report's name) could not be printed.
+bool ToPrinter(QPrinter& printer, const QString& what,
+               const std::function<void(PageGraphics&)>& draw);
+
 // Right-aligned in a field 100 units wide that starts at x: the text ends at x + 100.
 void PrintLeft(PageGraphics* g, const QString& s, qint64 x, qint64 y);
 // At x, y plus the print offsets App.Horizontal and App.Verticle.
@@ -68,9 +96,18 @@ void PRNT(PageGraphics* g, const QString& s, qint64 x, qint64 y);
 // Right-aligned like PrintLeft, plus the print offsets.
 void PrintLft(PageGraphics* g, const QString& s, qint64 x, qint64 y);
 
-// Prints a report: the print dialog (through Prompt), with the application's page setup when
-// `pageSetup` is true, then `draw` on the printer chosen. False when the dialog was cancelled
-// or the printer did not start (the user has been told, naming the report).
+// How a report's print run begins.
+enum class Start {
+    Printer,      // the printer dialog alone, with the printer's current settings
+    AppPageSetup, // the printer dialog, given App.pagesetup when there is one
+    PageSetup,    // a page setup dialog seeded from App.PageSetupPrefs, then the printer dialog
+};
+// Shows the dialogs of a print run and has `draw` print on the chosen printer. False when a
+// dialog was cancelled (nothing printed, nothing said) or the printer did not start (said,
+// naming `what`). No page setup chosen here is kept.
+bool Print(Start start, const QString& what, const std::function<void(PageGraphics&)>& draw);
+// Print for a report named `name` ("The <name> could not be printed"), with the application's
+// page setup when `pageSetup` is true.
 bool printReport(const QString& name, bool pageSetup,
                  const std::function<void(PageGraphics&)>& draw);
 // Where the pages of an accepted print dialog go instead of a printer (a benchmark's recording

@@ -77,7 +77,11 @@ QString Dollars(const QString& text);
 QString padDate(const QString& text);
 // Saves the list as tab-separated text named after the list and the date.
 void ListExport(ListControl& list);
-// Makes a full backup copy of the data in a file the user names.
-void CreateBackup();
+// What a backup adds to the copy's own messages: the launcher's and the delete prompt's way
+// says that no file was chosen; the bulk changes' way passes that quietly and says when the
+// copy was not made.
+enum class BackupNotes { NoFileSaid, FailureSaid };
+// Makes a full backup copy of the data in a file the user names; true when it was made.
+bool CreateBackup(BackupNotes notes = BackupNotes::NoFileSaid);
 
 } // namespace Code

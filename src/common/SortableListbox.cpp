@@ -47,6 +47,44 @@ SortableListbox::SortableListbox(QWidget* parent) : QTreeWidget(parent)
     connect(header(), &QHeaderView::sectionClicked, this, &SortableListbox::headingClicked);
 }
 
+void SortableListbox::setColumnType(qint64 column, ColumnType type)
+{
+    if (type == TypeEditable)
+        m_editable.insert(column);
+    else
+        m_editable.remove(column);
+    // A double click stays the list's own (windows act on a row with it).
+    setEditTriggers(m_editable.isEmpty() ? NoEditTriggers
+                                         : SelectedClicked | EditKeyPressed | AnyKeyPressed);
+}
+
+SortableListbox::ColumnType SortableListbox::columnType(qint64 column) const
+{
+    return m_editable.contains(column) ? TypeEditable : TypeDefault;
+}
+
+bool SortableListbox::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (m_editable.isEmpty() || !index.isValid())
+        return QTreeWidget::edit(index, trigger, event);
+    if (!m_editable.contains(index.column()))
+        return false;
+    // Rows are filled before or after a column becomes editable; each cell of one is.
+    if (QTreeWidgetItem* item = itemFromIndex(index); item && !(item->flags() & Qt::ItemIsEditable))
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+    const bool editing = QTreeWidget::edit(index, trigger, event);
+    if (editing && state() == EditingState)
+        m_editing = index;
+    return editing;
+}
+
+void SortableListbox::commitData(QWidget* editor)
+{
+    QTreeWidget::commitData(editor);
+    if (m_editing.isValid())
+        emit CellAction(m_editing.row(), m_editing.column());
+}
+
 QString SortableListbox::Cell(qint64 row, qint64 column) const
 {
     const QTreeWidgetItem* item = topLevelItem(int(row));

@@ -5,6 +5,8 @@
 // date, in either direction, keeping the selected row selected wherever it moves.
 
 #include <QDateTime>
+#include <QPersistentModelIndex>
+#include <QSet>
 #include <QTreeWidget>
 #include <functional>
 
@@ -48,6 +50,20 @@ public:
     // The heading handler most lists share: the first column sorts numerically, rising.
     static bool firstColumnNumeric(SortableListbox* list, int column);
 
+    // A plain column, or one whose cells the user edits in place (a click on a selected
+    // row's cell, F2 or typing starts the edit).
+    enum ColumnType : qint64 { TypeDefault = 0, TypeEditable = 3 };
+    void setColumnType(qint64 column, ColumnType type);
+    ColumnType columnType(qint64 column) const;
+
+signals:
+    // The user has finished editing a cell of an editable column (row and column from 0).
+    void CellAction(qint64 row, qint64 column);
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void commitData(QWidget* editor) override;
+
 private:
     template <class Key, class Less>
     void quickSort(qint64 lo, qint64 hi, qint64 direction, const Key& key, const Less& less);
@@ -56,4 +72,6 @@ private:
     QString key(qint64 row) const;
 
     QDateTime m_now; // what a text that is no date counts as, read once per sort
+    QSet<qint64> m_editable;
+    QPersistentModelIndex m_editing;
 };

@@ -41,4 +41,16 @@ template <class W> W* shared()
     return new W;
 }
 
+// The same, but a new window is shown and then opened (its Event_Open), as a command that
+// reaches the window for the first time expects it.
+template <class W> W* opened()
+{
+    if (W* existing = find<W>())
+        return existing;
+    auto* made = new W;
+    made->show();
+    made->Event_Open();
+    return made;
+}
+
 } // namespace Windows

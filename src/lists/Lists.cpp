@@ -4,13 +4,13 @@
 #include "app/WorkWindows.h"
 #include "applications/ApplicationInfoMenu.h"
 #include "common/Anchors.h"
-#include "common/Keyboard.h"
 #include "common/Money.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
 #include "common/Windows.h"
 #include "lists/CurrentList.h"
-#include "mail/EmailWizard.h"
+#include "lists/ListWizardSearch.h"
+#include "lists/PINGenerator.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -107,22 +107,26 @@ void Lists::bindHandlers()
     connect(BtnMySchool, &QPushButton::clicked, this, &Lists::BtnMySchool_Action);
     connect(BtnAddFamilyBalance, &QPushButton::clicked, this, &Lists::BtnAddFamilyBalance_Action);
 
-    // The printed reports, bulk changes, exports and e-mail of the list come with their tools.
-    const auto notYet = [] { App().FeatureNotAvailable(); };
-    for (BevelButton* button : {BtnBarcodes, BevelButton9, BtnDelete, BtnChangeClass, ChangeClass1})
-        connect(button, &QPushButton::clicked, this, notYet);
-    connect(BtnEmail, &QPushButton::clicked, this, [] {
-        // With Ctrl held the button is for the account e-mail window, which is not built yet.
-        if (Keyboard::CtrlDown()) {
-            App().Emails = true;
-            App().FeatureNotAvailable();
-            return;
-        }
-        EmailWizard::FromList(true);
-    });
-    connect(BtnLetters, &QPushButton::clicked, this, [] { EmailWizard::FromList(false); });
-    for (MenuButton* button : {BtnPrintReport, BtnExport, BtnSpecial, BtnLagels, BtnClassList})
-        connect(button, &MenuButton::Action, this, notYet);
+    // The printed reports and the bulk changes of the list.
+    connect(BtnPrintReport, &MenuButton::Action, this,
+            [this](qint64, const QString& text) { BtnPrintReport_Action(text); });
+    connect(BtnBarcodes, &QPushButton::clicked, this, &Lists::BtnBarcodes_Action);
+    connect(BtnLagels, &MenuButton::Action, this,
+            [this](qint64, const QString& text) { BtnLagels_Action(text); });
+    connect(BtnSpecial, &MenuButton::Action, this,
+            [this](qint64, const QString& text) { BtnSpecial_Action(text); });
+    connect(BtnClassList, &MenuButton::Action, this,
+            [this](qint64, const QString& text) { BtnClassList_Action(text); });
+    connect(BtnChangeClass, &QPushButton::clicked, this, &Lists::BtnChangeClass_Action);
+    connect(BtnDelete, &QPushButton::clicked, this, &Lists::BtnDelete_Action);
+    connect(STable, &SortableListbox::CellAction, this, &Lists::STable_CellAction);
+
+    // The exports, e-mail, letters and ID cards of the list.
+    connect(BtnExport, &MenuButton::Action, this,
+            [this](qint64, const QString& text) { BtnExport_Action(text); });
+    connect(BtnEmail, &QPushButton::clicked, this, &Lists::BtnEmail_Action);
+    connect(BtnLetters, &QPushButton::clicked, this, &Lists::BtnLetters_Action);
+    connect(BevelButton9, &QPushButton::clicked, this, &Lists::BevelButton9_Action);
 }
 
 // ---- Opening and closing -----------------------------------------------------------------------
@@ -191,8 +195,8 @@ void Lists::ResetFields()
         field->setVisible(false);
     for (QComboBox* field : RepField)
         field->setCurrentIndex(0);
-    // Cells are never edited in place here; the track change makes the class column editable.
-    STable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The track change makes the class column editable until here.
+    STable->setColumnType(4, SortableListbox::TypeDefault);
     m_shareWidths = true;
     applyColumnWidths();
     ReportType->setCurrentIndex(ReportType->count() > 0 ? 0 : -1);
@@ -268,11 +272,10 @@ void Lists::ReportsStudent()
 void Lists::ReportsFamily()
 {
     BtnPrintReport->DeleteAllRows();
-    BtnPrintReport->AddRows({"Alpha/Numeric/Balances", "Alpha/Numeric/No Balances",
-                             "Alpha/Numeric/Phone List", "Alpha/Numeric/Phone List",
-                             "Alpha/Numeric/PIN", "Numeric/Balances/No Names", "-",
-                             "2/Page Message", "3/Page Message", "Email Message", "-",
-                             "Master Family List", "Family List with Tracks"});
+    BtnPrintReport->AddRows(
+        {"Alpha/Numeric/Balances", "Alpha/Numeric/No Balances", "Alpha/Numeric/Phone List",
+         "Alpha/Numeric/PIN", "Numeric/Balances/No Names", "-", "2/Page Message", "3/Page Message",
+         "Email Message", "-", "Master Family List", "Family List with Tracks"});
     BtnPrintReport->setCaption(QStringLiteral("Print Report"));
 }
 
@@ -281,6 +284,7 @@ void Lists::SetupTeacherChange()
     QZM::ReadTeachers();
     setNames(BtnClassList, App().Teachers);
     BtnClassList->setCaption(QStringLiteral("Class List"));
+    BtnClassList->setEnabled(true);
     ChangeWhich = QStringLiteral("Class");
 }
 
@@ -289,8 +293,8 @@ void Lists::SetupTeacherChange()
 
 void Lists::PushButton1_Action()
 {
-    // The custom search window comes with the list tools.
-    App().FeatureNotAvailable();
+    // Modal: the List Wizard waits until the custom search window is closed.
+    Prompt::runModal(ListWizardSearch::instance());
 }
 
 void Lists::BtnMealStats_Action()

@@ -10,6 +10,7 @@
 #include "store/SqlQuery.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <functional>
 
 class Anchors;
+class PageGraphics;
 class Progress;
 
 class Lists : public QWidget {
@@ -97,6 +99,17 @@ public:
     void RemoveEmail(const QString& which);
     void GetFamilyBal();
 
+    // ---- Exports, e-mail, letters and ID cards (lists_exports.cpp) ---------------------------
+    // The list as a family list: its kind label reads "Families".
+    bool FamilyList() const;
+    void ExportIDBalance();
+    void ExportBlackBoard();
+    void ExportFound();
+    void BtnExport_Action(const QString& text);
+    void BtnEmail_Action();
+    void BtnLetters_Action();
+    void BevelButton9_Action();
+
     // ---- Control handlers -------------------------------------------------------------------
     void STable_Change();
     void STable_DoubleClick(QTreeWidgetItem* row);
@@ -113,6 +126,46 @@ public:
     void BevelButton2_Action();
     void BtnMySchool_Action();
     void BtnAddFamilyBalance_Action();
+
+    // ---- Printed reports of the list (lists_reports.cpp) ------------------------------------
+    void BtnPrintReport_Action(const QString& text);
+    // A column list: `first` is the list column (from 1) printed third, `second` the one
+    // printed and summed as the balance; 0 is none, and (5, 5) prints IDs and balances alone.
+    void StuffReport(qint64 first, qint64 second);
+    // Writes that column list into App.Work and answers how many of its lines to print.
+    qint64 StuffWork(qint64 first, qint64 second);
+    void PrintMessage();
+    void Print2Message();
+    // A letter for every listed account, `perPage` (3 or 2) to a page, dated `date`.
+    void DrawMessages(PageGraphics& g, int perPage, const QDate& date);
+    void StuffMasterFamilyList();
+    // Writes the master family list into App.Work and answers its number of lines.
+    qint64 StuffFamilyWork();
+    // Prints the list on label sheets of a kind: "Barcodes", "Account Info Labels", "Account
+    // Info Labels with PIN" or "Mailing Labels".
+    void BarcodeLabels(const QString& kind);
+    void DrawLabels(PageGraphics& g, const QString& kind, const QString& title, const QDate& today);
+    void BtnBarcodes_Action();
+    void BtnLagels_Action(const QString& text);
+    // The list as a table of its ID, Last and First columns and the columns the six column
+    // choices mark, each as wide as its widest cell.
+    void FigureColumns();
+    void CustomDump();
+    void DrawCustomDump(PageGraphics& g, const QDateTime& when);
+
+    // ---- Bulk changes of the listed accounts (lists_changes.cpp) ---------------------------
+    void BtnSpecial_Action(const QString& text);
+    void SetupTrackChange();
+    void BtnClassList_Action(const QString& text);
+    void STable_CellAction(qint64 row, qint64 column);
+    void BtnChangeClass_Action();
+    void ChangeToP1();
+    void AdvanceGrades();
+    void BtnDelete_Action();
+    void DeleteRightList();
+    // PINs from the last four characters of the listed phone numbers. Such PINs are easy to
+    // guess, so no command of the window offers it.
+    void PhoneToPin();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -152,6 +205,31 @@ private:
 
     // The first six columns share the list's width; the user's own widths are kept.
     void applyColumnWidths();
+
+    // Bulk changes (lists_changes.cpp). What a change did to the account of one listed row.
+    enum class RowDone { Changed, Passed, Kept, Failed };
+    struct RunTally {
+        qint64 changed = 0;
+        qint64 kept = 0;
+        bool stopped = false;
+        QString failedID; // the account at which the run stopped
+    };
+    // Changes the listed accounts one row at a time, each account all or nothing; a failure
+    // stops the run, and the list then keeps exactly the rows not changed.
+    // The bar shows the position of the last changed row, of the row in hand, or nothing.
+    enum class Bar { ChangedRow, EveryRow, None };
+    RunTally changeRows(const QString& name, Progress& progress, Bar bar,
+                        const std::function<RowDone(qint64 row)>& change);
+    // Says where a stopped run stopped and how many accounts it `done` ("changed").
+    void reportStop(const RunTally& tally, const QString& done);
+    // Asks the backup-first question; true when the change is to run now.
+    bool askBackupFirst(const QString& action, const QString& alternate, const QString& message,
+                        const QString& explanation);
+    // Puts the class and track picker and "Change All" back at rest.
+    void restPicker();
+    // Reads the list into a report's lines (lists_reports.cpp).
+    QString columnReportName() const;
+    bool m_running = false;
 
     Anchors* m_anchors = nullptr;
     bool m_shareWidths = true;

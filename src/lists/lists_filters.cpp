@@ -8,6 +8,7 @@
 #include "common/Progress.h"
 #include "common/Prompt.h"
 #include "common/Windows.h"
+#include "lists/ListColumns.h"
 #include "store/KVB.h"
 
 #include <algorithm>
@@ -15,21 +16,13 @@
 
 namespace {
 
-constexpr int kBalance = 3;
-constexpr int kStatus = 5;
-constexpr int kTrack = 6;
-constexpr int kType = 14;
-constexpr int kEmail = 15;
+namespace col = ListColumns;
+using ListColumns::sameText;
 
 // The Remove menu's status rows, positions 0 to 6.
 const char* const kStatusCodes[] = {"F", "R", "R2", "P1", "P2", "P3", "A"};
 // The Remove menu's first track row; tracks 1 to 6 follow in order.
 constexpr qint64 kFirstTrackRow = 19;
-
-bool sameText(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 } // namespace
 
@@ -63,9 +56,9 @@ void Lists::BtnRemove_Action(qint64 position, const QString& text)
         RemoveEmail(QStringLiteral("False"));
 
     if (position >= 0 && position < qint64(std::size(kStatusCodes)))
-        RemoveRow(kStatus, QLatin1String(kStatusCodes[position]));
+        RemoveRow(col::Status, QLatin1String(kStatusCodes[position]));
     else if (position >= kFirstTrackRow && position < kFirstTrackRow + 6)
-        RemoveRow(kTrack, QString::number(position - kFirstTrackRow + 1));
+        RemoveRow(col::Track, QString::number(position - kFirstTrackRow + 1));
     BtnRemove->setCaption(QStringLiteral("Remove"));
     CountStable();
 }
@@ -91,7 +84,7 @@ void Lists::RemoveBalance(const QString& threshold)
     }
     const double limit = found->second;
     STable->RemoveRowsWhere([this, limit](qint64 row) {
-        return Money::readNumber(STable->Cell(row, kBalance)) >= limit;
+        return Money::readNumber(STable->Cell(row, col::Balance)) >= limit;
     });
 }
 
@@ -100,7 +93,7 @@ void Lists::RemoveEmail(const QString& which)
     // One "@" anywhere makes an address, however many the cell holds.
     const bool withEmail = sameText(which, QStringLiteral("True"));
     STable->RemoveRowsWhere([this, withEmail](qint64 row) {
-        return STable->Cell(row, kEmail).contains(QLatin1Char('@')) == withEmail;
+        return STable->Cell(row, col::Email).contains(QLatin1Char('@')) == withEmail;
     });
 }
 
@@ -115,7 +108,7 @@ void Lists::BtnMySchool_Action()
 {
     const double school = double(App().ActLike);
     STable->RemoveRowsWhere([this, school](qint64 row) {
-        return Money::readNumber(STable->Cell(row, kTrack)) != school;
+        return Money::readNumber(STable->Cell(row, col::Track)) != school;
     });
     CountStable();
 }
@@ -156,13 +149,13 @@ void Lists::GetFamilyBal()
     walkRows([this, &app](qint64 row, Progress& progress) {
         // A family row's number is no student ID: looking it up as one would show the
         // balance of whatever family that student belongs to.
-        if (!sameText(STable->Cell(row, kType), QStringLiteral("F"))) {
+        if (!sameText(STable->Cell(row, col::Type), QStringLiteral("F"))) {
             app.FamID.clear();
             app.RDB->GetSingleRecord(STable->Cell(row, 0));
             if (!app.quitRequested() && Money::readNumber(app.FamID) > 0) {
                 app.RDB->FamilyGet(app.FamID);
                 if (!app.FamID.isEmpty())
-                    STable->setCell(row, kBalance, Money::text(Money::toCents(app.FamBalance)));
+                    STable->setCell(row, col::Balance, Money::text(Money::toCents(app.FamBalance)));
             }
         }
         progress.ProgressBar1->setValue(int(row + 1));

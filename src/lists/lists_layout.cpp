@@ -276,7 +276,7 @@ void Lists::BtnExport_Open()
 void Lists::BtnSpecial_Open()
 {
     BtnSpecial->AddRows({"Change Class", "Change Track", "Change Status to P1",
-                         "Move Grades Forward", "Generate Random PINs"});
+                         "Move Grades Forward", "-", "Generate Random PINs"});
 }
 
 void Lists::BtnLagels_Open()

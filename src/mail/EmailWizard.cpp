@@ -70,6 +70,17 @@ bool EmailWizard::safeAddress(const QString& address)
     return true;
 }
 
+bool EmailWizard::oneAddress(const QString& address)
+{
+    if (address.count(QLatin1Char('@')) != 1)
+        return false;
+    for (const QChar c : address) {
+        if (c.category() == QChar::Other_Control || c == QLatin1Char('<') || c == QLatin1Char('>'))
+            return false;
+    }
+    return true;
+}
+
 EmailWizard* EmailWizard::find()
 {
     return Windows::find<EmailWizard>();
@@ -107,16 +118,24 @@ void EmailWizard::HandOff(const QString& searchType, const QList<Recipient>& rec
 QList<EmailWizard::Recipient> EmailWizard::listEmailRows(const QString& id, const QString& name,
                                                          const QString& emailText)
 {
-    QList<Recipient> rows;
-    const QString separator = QStringLiteral("*|*");
+    const QString pair = QStringLiteral("*|*");
+    QStringList addresses;
     if (emailText.contains(QLatin1Char(','))) {
-        for (QString part : emailText.split(QLatin1Char(',')))
-            rows.append({id, name, part.remove(QLatin1Char(' '))});
-    } else if (emailText.contains(QLatin1Char('@'))) {
-        rows.append({id, name, emailText.section(separator, 0, 0)});
-        const QString second = emailText.section(separator, 1, 1);
-        if (second.contains(QLatin1Char('@')))
-            rows.append({id, name, second});
+        // Each part, and each address of a family pair inside it, without blanks.
+        for (const QString& part : emailText.split(QLatin1Char(','))) {
+            for (QString address : part.split(pair))
+                addresses << address.remove(QLatin1Char(' '));
+        }
+    } else {
+        const QStringList both = emailText.split(pair);
+        addresses << both.at(0) << both.value(1);
+    }
+    QList<Recipient> rows;
+    for (const QString& address : addresses) {
+        // Only what is one address goes on: nothing that could add a recipient or a command
+        // to the mail, and no empty recipient.
+        if (oneAddress(address))
+            rows.append({id, name, address});
     }
     return rows;
 }
@@ -147,6 +166,8 @@ QList<EmailWizard::Recipient> EmailWizard::familyEmailRows(const QString& id, co
 void EmailWizard::FromList(bool email)
 {
     class App& app = App();
+    if (!Windows::close(find()))
+        return;
     Lists* lists = Windows::find<Lists>();
     SortableListbox* table = CurrentList::table();
     const QString searchType = lists ? lists->SearchType->text() : QStringLiteral("Students");

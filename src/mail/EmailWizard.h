@@ -38,6 +38,9 @@ public:
     // Whether the text may go to the wizard as an address: one that holds a line break, a
     // comma or a semicolon would reach further recipients or break the message's header.
     static bool safeAddress(const QString& address);
+    // Whether the text is one address and nothing more: exactly one "@", and no control
+    // character, "<" or ">" that could end the address or add another in a mail command.
+    static bool oneAddress(const QString& address);
 
     // What the wizard was handed last: its recipient list and their kind.
     struct HandedOver {
@@ -50,7 +53,9 @@ public:
     // A list of accounts of one kind ("Students" or "Families"): for e-mail when App.Emails
     // is true (the rows replace the list), else for printed letters to every account given.
     static void HandOff(const QString& searchType, const QList<Recipient>& recipients);
-    // The List Wizard's "Email" and "Letters" buttons: the same for its current list.
+    // The List Wizard's "Email" and "Letters" buttons: the same for its current list, in a
+    // new window (an open one is closed first, so nothing of an earlier task carries over;
+    // nothing happens when it refuses to close).
     static void FromList(bool email);
     // One account with the template chosen by its subject in the caller's pop-up (the
     // student account window, the family manager); the rows are added to those there.
@@ -60,7 +65,8 @@ public:
     static void NoTemplateChosen();
 
     // The rows of one account of the List Wizard's list for e-mail (its "Email" text: several
-    // addresses parted by ",", or a family's two joined by "*|*").
+    // addresses parted by ",", or a family's two joined by "*|*"): one per part that is one
+    // address.
     static QList<Recipient> listEmailRows(const QString& id, const QString& name,
                                           const QString& emailText);
     // The rows of the student account window: one per ","-separated part of its e-mail text.

@@ -39,6 +39,7 @@ class QMenu;
 class QPlainTextEdit;
 class QTreeWidget;
 class ListControl;
+class App;
 class SortableListbox;
 class TextGrid;
 
@@ -59,6 +60,9 @@ public:
     // How a server connection is made; tests put a fake here.
     using ServerFactory = std::function<std::unique_ptr<ServerConnection>()>;
     static ServerFactory& serverFactory();
+
+    // What became of one account's row: changed, not there, or a failed statement (shown).
+    enum class RowChange { Changed, Missing, Failed };
 
     // ---- Core (hooks and the error report) ------------------------------------------------
     bool _Untitled2_Action() { return true; }
@@ -228,8 +232,9 @@ public:
     // Teacher and grade lists.
     void TeacherGenerate(QListWidget* list);
     void GradeGenerate(QListWidget* list);
-    QString GradeGet(const QString& id);
-    void GradeSave(const QString& id, const QString& grade);
+    // Empty for no such student; with `ok`, false there when the grade could not be read.
+    QString GradeGet(const QString& id, bool* ok = nullptr);
+    RowChange GradeSave(const QString& id, const QString& grade);
     void TeachersPopulate();
     void GradePopulate();
 
@@ -255,9 +260,9 @@ public:
     // The family number of a student, read alone (the current student stays as it is): empty
     // for none; nullopt when it could not be read (reported).
     std::optional<QString> FamilyIDOf(const QString& id);
-    void ChangeTeacher(const QString& id, const QString& teacher);
-    void ChangeStatus(const QString& id, const QString& status);
-    void ChangeTrack(const QString& id, const QString& track);
+    RowChange ChangeTeacher(const QString& id, const QString& teacher);
+    RowChange ChangeStatus(const QString& id, const QString& status);
+    RowChange ChangeTrack(const QString& id, const QString& track);
     // False when the account was left as it was.
     bool DeleteRecord(const QString& id);
 
@@ -317,14 +322,56 @@ public:
     BalanceWrite FamilyBalanceSave(const QString& familyID, const QString& loaded,
                                    const QString& balance, bool history, QString* stored);
 
+    // Many accounts read at once, for the walks over a whole list: the accounts of up to
+    // kBatchIDs IDs in one query, matched as GetSingleRecord and FamilyGet match one (the ID
+    // bound as a parameter; of a family number held twice, the first row). Photos are not
+    // read. With `only`, just the columns that fill those App properties are read, and the
+    // batch loads nothing into App. nullopt when the read failed: the store has then reported
+    // it and ended the run, as the single loads do.
+    static constexpr qsizetype kBatchIDs = 2000;
+    class AccountBatch {
+    public:
+        // Whether the store holds the account of the batch's i-th ID.
+        bool found(qsizetype i) const;
+        // Copies that account into App's current student or family, as the single load does
+        // (a batch of some columns only copies nothing).
+        void load(qsizetype i) const;
+        // The column that fills an App property; -1 when the load fills no such property.
+        int columnOf(QString App::*property) const;
+        // One value of the i-th account as the load would copy it; empty when not found.
+        QString text(qsizetype i, int column) const;
+
+    private:
+        friend class KVB;
+        KVB* m_store = nullptr;
+        bool m_students = false;
+        bool m_complete = false;
+        std::shared_ptr<RecordSet> m_rows;
+        std::vector<qsizetype> m_rowOf;
+        std::vector<std::pair<int, QString App::*>> m_columns;
+        std::vector<int> m_posting; // columns whose values a later save compares
+    };
+    std::optional<AccountBatch> StudentBatch(const QStringList& ids,
+                                             const std::vector<QString App::*>& only = {});
+    std::optional<AccountBatch> FamilyBatch(const QStringList& ids,
+                                            const std::vector<QString App::*>& only = {});
+
     // Pictures, PINs, photo import and export, the photo-link lists.
     bool AddImage(const QString& id, const QByteArray& image);
     QImage GetImage(const QString& id);
     void DeletePicture(const QString& id);
-    void FourDigitPhonePINStudent(const QString& id, const QString& pin);
-    void FourDigitPhonePINFamily(const QString& familyID, const QString& pin);
+    RowChange FourDigitPhonePINStudent(const QString& id, const QString& pin);
+    RowChange FourDigitPhonePINFamily(const QString& familyID, const QString& pin);
     bool PINUpdateStudent(const QString& id, const QString& pin);
     bool PINUpdateFamily(const QString& familyID, const QString& pin);
+    // The present PIN of each student (or family) with one of these IDs, and a family's
+    // member list, read in a few queries without loading the accounts; an ID that names no
+    // account is absent. nullopt when they could not be read (the engine's message shown).
+    struct PinHolder {
+        QString pin;
+        QString members;
+    };
+    std::optional<QHash<QString, PinHolder>> PINHolders(bool families, const QStringList& ids);
     void ImportPictures(const QString& folder, QPlainTextEdit* log);
     void ExportPhotos(const QString& folder);
     void TeacherGenerateSASLink(QMenu* menu);
@@ -412,6 +459,16 @@ private:
     static void keepListed(QTreeWidget* list, const QSet<QString>& links, bool withEntries);
 
     void rememberPosting(const QString& id, const RecordSet& row);
+    void rememberPosting(const QString& id, const QStringList& values);
+    // The rows of these IDs in a table, each after its place in the batch and its rowid.
+    struct BatchColumn {
+        QString name;
+        QString App::*property;
+        bool posting;
+    };
+    std::optional<AccountBatch> readBatch(const QString& table, const QString& key,
+                                          const QStringList& ids,
+                                          const std::vector<BatchColumn>& columns, bool complete);
     // The balance and counter columns of each student in every state it was loaded or saved
     // in: a save leaves alone what the caller did not change, so a posting made meanwhile
     // is kept.

@@ -199,6 +199,16 @@ std::unique_ptr<RecordSet> SqliteConnection::select(const QString& sql, const QV
     std::vector<std::vector<QVariant>> rows;
     qint64 size = 0;
     int rc;
+    // The connection's own lock, held for the whole read and its error check: every cell read
+    // below would take and release it otherwise, and no other thread's statement comes
+    // between two rows or between a failure and its message.
+    struct Held {
+        sqlite3_mutex* lock;
+        explicit Held(sqlite3_mutex* m) : lock(m) { sqlite3_mutex_enter(lock); }
+        ~Held() { sqlite3_mutex_leave(lock); }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+    } held(sqlite3_db_mutex(m_db));
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         if (m_resultLimit > 0) {
             // As the wire carries it: a count per row, a tag and the value per cell.

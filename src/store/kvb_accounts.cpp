@@ -172,9 +172,13 @@ void KVB::AddRecord()
 
 void KVB::rememberPosting(const QString& id, const RecordSet& row)
 {
+    rememberPosting(id, postingValues(row));
+}
+
+void KVB::rememberPosting(const QString& id, const QStringList& values)
+{
     // Every state stays known: a window that loaded an older one may still save it, and its
     // unchanged figures must not undo what was posted since.
-    const QStringList values = postingValues(row);
     LoadedPosting& loaded = m_loadedPosting[id];
     loaded.latest = values;
     if (std::find(loaded.seen.begin(), loaded.seen.end(), values) == loaded.seen.end())
@@ -218,6 +222,122 @@ void KVB::GetSingleRecord(const QString& id)
     app.pict = GetImage(app.ID);
     CheckError(location, 7);
     CheckError(location, 99);
+}
+
+// ---- Many accounts at once ------------------------------------------------------------------
+
+std::optional<KVB::AccountBatch> KVB::readBatch(const QString& table, const QString& key,
+                                                const QStringList& ids,
+                                                const std::vector<BatchColumn>& columns,
+                                                bool complete)
+{
+    AccountBatch batch;
+    batch.m_store = this;
+    batch.m_complete = complete;
+    batch.m_rowOf.assign(size_t(ids.size()), -1);
+    // Place 0 is the ID's place in the batch and 1 the row's rowid; the columns follow.
+    QStringList selected = {QStringLiteral("L.n"), QStringLiteral("A.rowid")};
+    for (const BatchColumn& c : columns) {
+        const int index = int(selected.size());
+        selected << QStringLiteral("A.") + c.name;
+        batch.m_columns.emplace_back(index, c.property);
+        if (c.posting)
+            batch.m_posting.push_back(index);
+    }
+    if (ids.isEmpty()) {
+        batch.m_rows = std::make_shared<RecordSet>();
+        return batch;
+    }
+    // The IDs travel as bound values beside their places; the join compares them with the
+    // key column as "key = ?" does.
+    QStringList places;
+    QVariantList values;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        places << QStringLiteral("(?, ?)");
+        values << QVariant(qint64(i)) << QVariant(ids.at(i));
+    }
+    auto rows =
+        isOpen() ? RBData->select(
+                       QStringLiteral("With L(n, k) as (values ") +
+                           places.join(QStringLiteral(", ")) + QStringLiteral(") Select ") +
+                           selected.join(QStringLiteral(", ")) + QStringLiteral(" from L join ") +
+                           table + QStringLiteral(" A on A.") + key + QStringLiteral(" = L.k"),
+                       values)
+                 : nullptr;
+    if (!rows)
+        return std::nullopt;
+    // Of the rows of one place, the first in the table (the lowest rowid) is the one a single
+    // load would take.
+    const auto& cells = rows->rows();
+    for (qsizetype row = 0; row < qsizetype(cells.size()); ++row) {
+        qsizetype& at = batch.m_rowOf[size_t(cells[size_t(row)][0].toLongLong())];
+        if (at < 0 || cells[size_t(row)][1].toLongLong() < cells[size_t(at)][1].toLongLong())
+            at = row;
+    }
+    batch.m_rows = std::move(rows);
+    return batch;
+}
+
+std::optional<KVB::AccountBatch> KVB::StudentBatch(const QStringList& ids,
+                                                   const std::vector<QString App::*>& only)
+{
+    ServerConnectCheck();
+    std::vector<BatchColumn> columns;
+    for (const StudentColumn& c : kStudentColumns) {
+        if (only.empty() || std::find(only.begin(), only.end(), c.property) != only.end())
+            columns.push_back({column(c), c.property, c.posting});
+    }
+    auto batch =
+        readBatch(QStringLiteral("Students"), QStringLiteral("ID"), ids, columns, only.empty());
+    if (!batch) {
+        Records::endRun(Records::accessFailure(QStringLiteral("GetSingleRecord."),
+                                               QStringLiteral("  "), QStringLiteral("record"),
+                                               ids.value(0), false));
+        return std::nullopt;
+    }
+    batch->m_students = true;
+    return batch;
+}
+
+bool KVB::AccountBatch::found(qsizetype i) const
+{
+    return i >= 0 && i < qsizetype(m_rowOf.size()) && m_rowOf[size_t(i)] >= 0;
+}
+
+int KVB::AccountBatch::columnOf(QString App::*property) const
+{
+    for (const auto& [index, filled] : m_columns) {
+        if (filled == property)
+            return index;
+    }
+    return -1;
+}
+
+QString KVB::AccountBatch::text(qsizetype i, int column) const
+{
+    if (!found(i) || column < 0)
+        return QString();
+    const QVariant& cell = m_rows->rows()[size_t(m_rowOf[size_t(i)])][size_t(column)];
+    // Texts, the most of a row, are shared as they are; other values take the variant's text.
+    if (cell.typeId() == QMetaType::QString)
+        return *static_cast<const QString*>(cell.constData());
+    return cell.toString();
+}
+
+void KVB::AccountBatch::load(qsizetype i) const
+{
+    if (!found(i) || !m_complete)
+        return;
+    class App& app = App();
+    const std::vector<QVariant>& cells = m_rows->rows()[size_t(m_rowOf[size_t(i)])];
+    for (const auto& [index, property] : m_columns)
+        app.*property = cells[size_t(index)].toString();
+    if (m_students) {
+        QStringList posting;
+        for (const int index : m_posting)
+            posting << cells[size_t(index)].toString();
+        m_store->rememberPosting(app.ID, posting);
+    }
 }
 
 bool KVB::SaveOpenRecord(const QString& id)
@@ -430,38 +550,36 @@ struct ColumnChange {
 };
 } // namespace
 
-static void changeColumn(KVB& store, const ColumnChange& change, const QString& id,
-                         const QString& value)
+static KVB::RowChange changeColumn(KVB& store, const ColumnChange& change, const QString& id,
+                                   const QString& value)
 {
     store.ServerConnectCheck();
     if (!store.isOpen())
-        return;
-    const QString name = QString::fromLatin1(change.column);
-    const QString location = QString::fromLatin1(change.location);
-    const auto rows = store.RBData->select(
-        QStringLiteral("Select rowid, %1 from Students where ID = ?").arg(name), {id});
-    if (!rows || rows->rowCount() == 0)
-        return;
-    store.CheckError(location, 1);
-    store.RBData->execute(QStringLiteral("Update Students set %1 = ? where rowid = ?").arg(name),
-                          {value, rows->field(0)});
-    store.CheckError(location, 2);
+        return KVB::RowChange::Failed;
+    // One statement: the bulk changes of the List Wizard run this for a whole school.
+    const bool written = store.RBData->execute(
+        QStringLiteral("Update Students set %1 = ? where ID = ?").arg(QLatin1String(change.column)),
+        {value, id});
+    store.CheckError(QString::fromLatin1(change.location), 2);
     store.CheckError(QString::fromLatin1(change.lastLocation), 3);
+    if (!written)
+        return KVB::RowChange::Failed;
+    return store.RBData->changes() > 0 ? KVB::RowChange::Changed : KVB::RowChange::Missing;
 }
 
-void KVB::ChangeTeacher(const QString& id, const QString& teacher)
+KVB::RowChange KVB::ChangeTeacher(const QString& id, const QString& teacher)
 {
-    changeColumn(*this, {"Teacher", "ChangeTeacher", "ChangeTeacher"}, id, teacher);
+    return changeColumn(*this, {"Teacher", "ChangeTeacher", "ChangeTeacher"}, id, teacher);
 }
 
-void KVB::ChangeStatus(const QString& id, const QString& status)
+KVB::RowChange KVB::ChangeStatus(const QString& id, const QString& status)
 {
-    changeColumn(*this, {"Status", "ChangeStatus", "ChangeStatus"}, id, status);
+    return changeColumn(*this, {"Status", "ChangeStatus", "ChangeStatus"}, id, status);
 }
 
-void KVB::ChangeTrack(const QString& id, const QString& track)
+KVB::RowChange KVB::ChangeTrack(const QString& id, const QString& track)
 {
-    changeColumn(*this, {"Track", "ChangeTrack", "ChangeTrackr"}, id, track);
+    return changeColumn(*this, {"Track", "ChangeTrack", "ChangeTrackr"}, id, track);
 }
 
 // ---- Deletion -----------------------------------------------------------------------------
@@ -483,8 +601,12 @@ bool KVB::DeleteRecord(const QString& id)
         FamilyGet(app.FamID);
         if (app.quitRequested())
             return false;
-        if (app.FamStudents.contains(id + QLatin1Char(':'))) {
-            const QString list = Records::rebuildMembers(Records::blankMember(app.FamStudents, id));
+        // A list may end with its last member's number or with a ":" after it.
+        QString members = app.FamStudents;
+        if (!members.endsWith(QLatin1Char(':')))
+            members += QLatin1Char(':');
+        if (members.contains(QLatin1Char(':') + id + QLatin1Char(':'))) {
+            const QString list = Records::rebuildMembers(Records::blankMember(members, id));
             if (!RBData->execute(QStringLiteral("Update Families set Students = ? where "
                                                 "FamilyID = ?"),
                                  {list, app.FamID})) {

@@ -77,7 +77,18 @@ bool KVB::CheckDatabaseError(const QString& location)
 QString KVB::SaveDate()
 {
     ServerConnectCheck();
-    return Dates::sqlDateTime(Dates::now());
+    if (Dates::clockIsSet())
+        return Dates::sqlDateTime(Dates::now());
+    // Finding the local time costs more than the rest of a history row, so the text is made
+    // once a second; a bulk change writes thousands of rows a second.
+    thread_local qint64 second = -1;
+    thread_local QString text;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now / 1000 != second) {
+        second = now / 1000;
+        text = Dates::sqlDateTime(QDateTime::fromMSecsSinceEpoch(now));
+    }
+    return text;
 }
 
 void KVB::showEngineMessage()

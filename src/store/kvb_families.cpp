@@ -12,6 +12,8 @@
 #include <QProgressDialog>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 
 // The progress window of the family number re-index.
@@ -42,6 +44,23 @@ public:
 private:
     QProgressDialog m_dialog;
 };
+
+// The columns a family load copies into App, each with the check step that comes before it.
+struct FamilyColumn {
+    const char* column;
+    QString App::*property;
+    qint64 checkBefore;
+};
+const FamilyColumn kFamilyColumns[] = {
+    {"Address", &App::FamAddress, 1}, {"Family_Amt", &App::FamBalance, 0},
+    {"City", &App::FamCity, 0},       {"Email", &App::FamEmail, 0},
+    {"First", &App::FamFirst, 0},     {"FamilyID", &App::FamID, 0},
+    {"Last", &App::FamLast, 2},       {"Note", &App::FamNote, 0},
+    {"Phone", &App::FamPhone, 0},     {"State", &App::FamState, 0},
+    {"Status", &App::FamStatus, 0},   {"Students", &App::FamStudents, 3},
+    {"Zip", &App::FamZip, 0},         {"Dep_Total", &App::FamDepTotal, 0},
+    {"FamilyPIN", &App::FamPIN, 0},
+};
 } // namespace
 
 // ---- Record exchange ----------------------------------------------------------------------
@@ -69,22 +88,7 @@ void KVB::FamilyGet(const QString& familyID)
         CheckError(location, 4);
         return;
     }
-    struct Copy {
-        const char* column;
-        QString App::*property;
-        qint64 checkBefore;
-    };
-    const Copy copies[] = {
-        {"Address", &App::FamAddress, 1}, {"Family_Amt", &App::FamBalance, 0},
-        {"City", &App::FamCity, 0},       {"Email", &App::FamEmail, 0},
-        {"First", &App::FamFirst, 0},     {"FamilyID", &App::FamID, 0},
-        {"Last", &App::FamLast, 2},       {"Note", &App::FamNote, 0},
-        {"Phone", &App::FamPhone, 0},     {"State", &App::FamState, 0},
-        {"Status", &App::FamStatus, 0},   {"Students", &App::FamStudents, 3},
-        {"Zip", &App::FamZip, 0},         {"Dep_Total", &App::FamDepTotal, 0},
-        {"FamilyPIN", &App::FamPIN, 0},
-    };
-    for (const Copy& copy : copies) {
+    for (const FamilyColumn& copy : kFamilyColumns) {
         if (copy.checkBefore)
             CheckError(location, copy.checkBefore);
         const QString name = QString::fromLatin1(copy.column);
@@ -95,6 +99,25 @@ void KVB::FamilyGet(const QString& familyID)
         app.*copy.property = rows->text(name);
     }
     CheckError(location, 4);
+}
+
+std::optional<KVB::AccountBatch> KVB::FamilyBatch(const QStringList& ids,
+                                                  const std::vector<QString App::*>& only)
+{
+    ServerConnectCheck();
+    std::vector<BatchColumn> columns;
+    for (const FamilyColumn& c : kFamilyColumns) {
+        if (only.empty() || std::find(only.begin(), only.end(), c.property) != only.end())
+            columns.push_back({QString::fromLatin1(c.column), c.property, false});
+    }
+    auto batch = readBatch(QStringLiteral("Families"), QStringLiteral("FamilyID"), ids, columns,
+                           only.empty());
+    if (!batch) {
+        Records::endRun(Records::accessFailure(QStringLiteral("FamilyGet."), QStringLiteral(" "),
+                                               QStringLiteral("family"), ids.value(0), true));
+        return std::nullopt;
+    }
+    return batch;
 }
 
 bool KVB::FamilySave(const QString& familyID)

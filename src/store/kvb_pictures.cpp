@@ -93,7 +93,8 @@ const PinTarget kStudentPin{QStringLiteral("Students"), QStringLiteral("ID"),
 const PinTarget kFamilyPin{QStringLiteral("Families"), QStringLiteral("FamilyID"),
                            QStringLiteral("FamilyPIN")};
 
-void fourDigitPin(KVB& store, const PinTarget& target, const QString& id, const QString& pin)
+KVB::RowChange fourDigitPin(KVB& store, const PinTarget& target, const QString& id,
+                            const QString& pin)
 {
     store.ServerConnectCheck();
     const QString location = QStringLiteral("SaveOpenRecord");
@@ -106,29 +107,30 @@ void fourDigitPin(KVB& store, const PinTarget& target, const QString& id, const 
     store.CheckError(location, 1);
     if (!rows) {
         Records::endRun(QStringLiteral("Error happened in Saving PIN"));
-        return;
+        return KVB::RowChange::Failed;
     }
     // An account that is not there gets no PIN and no row.
     if (rows->rowCount() == 0)
-        return;
+        return KVB::RowChange::Missing;
     store.CheckError(location, 3);
-    store.RBData->execute(
+    const bool written = store.RBData->execute(
         QStringLiteral("Update %1 set %2 = ? where rowid = ?").arg(target.table, target.pinColumn),
         {pin, rows->field(0)});
     store.CheckError(location, 4);
     store.CheckError(location, 5);
     store.CheckError(location, 99);
+    return written ? KVB::RowChange::Changed : KVB::RowChange::Failed;
 }
 } // namespace
 
-void KVB::FourDigitPhonePINStudent(const QString& id, const QString& pin)
+KVB::RowChange KVB::FourDigitPhonePINStudent(const QString& id, const QString& pin)
 {
-    fourDigitPin(*this, kStudentPin, id, pin);
+    return fourDigitPin(*this, kStudentPin, id, pin);
 }
 
-void KVB::FourDigitPhonePINFamily(const QString& familyID, const QString& pin)
+KVB::RowChange KVB::FourDigitPhonePINFamily(const QString& familyID, const QString& pin)
 {
-    fourDigitPin(*this, kFamilyPin, familyID, pin);
+    return fourDigitPin(*this, kFamilyPin, familyID, pin);
 }
 
 bool KVB::setPin(const QString& table, const QString& keyColumn, const QString& pinColumn,
@@ -167,6 +169,37 @@ bool KVB::PINUpdateFamily(const QString& familyID, const QString& pin)
 {
     return setPin(kFamilyPin.table, kFamilyPin.keyColumn, kFamilyPin.pinColumn, familyID, pin,
                   false);
+}
+
+std::optional<QHash<QString, KVB::PinHolder>> KVB::PINHolders(bool families, const QStringList& ids)
+{
+    ServerConnectCheck();
+    if (!isOpen())
+        return std::nullopt;
+    const QString sql =
+        families ? QStringLiteral("SELECT FamilyID, FamilyPIN, Students FROM Families WHERE "
+                                  "FamilyID IN (%1) ORDER BY rowid")
+                 : QStringLiteral("SELECT ID, Pin, NULL FROM Students WHERE ID IN (%1)");
+    QHash<QString, PinHolder> held;
+    held.reserve(ids.size());
+    // A few hundred bound values per statement keeps within every engine's limit.
+    constexpr qsizetype kPerQuery = 500;
+    for (qsizetype from = 0; from < ids.size(); from += kPerQuery) {
+        QVariantList values;
+        const QString marks = SqlQuery::inList(ids.mid(from, kPerQuery), values);
+        const bool read =
+            RBData->selectEach(sql.arg(marks), values, [&held](const DbConnection::Row& row) {
+                // Of two families of one number, the PIN write reaches the first.
+                const QString id = row.text(0);
+                if (!held.contains(id))
+                    held.insert(id, PinHolder{row.text(1), row.text(2)});
+            });
+        if (!read) {
+            showEngineMessage();
+            return std::nullopt;
+        }
+    }
+    return held;
 }
 
 // ---- Photo import and export ------------------------------------------------------------------

@@ -475,25 +475,30 @@ void KVB::GradeGenerate(QListWidget* list)
                  QStringLiteral("Grade"), list, App().Grades, QStringLiteral("GradeGenerate"));
 }
 
-QString KVB::GradeGet(const QString& id)
+QString KVB::GradeGet(const QString& id, bool* ok)
 {
     ServerConnectCheck();
-    if (!isOpen())
-        return {};
     const auto rows =
-        RBData->select(QStringLiteral("Select Grade from Students where ID = ?"), {id});
+        isOpen() ? RBData->select(QStringLiteral("Select Grade from Students where ID = ?"), {id})
+                 : nullptr;
+    if (ok)
+        *ok = rows != nullptr;
     if (!rows || rows->rowCount() == 0)
         return {};
     return rows->text(0);
 }
 
-void KVB::GradeSave(const QString& id, const QString& grade)
+KVB::RowChange KVB::GradeSave(const QString& id, const QString& grade)
 {
     ServerConnectCheck();
     if (!isOpen())
-        return;
-    if (!RBData->execute(QStringLiteral("Update Students set Grade = ? where ID = ?"), {grade, id}))
+        return RowChange::Failed;
+    if (!RBData->execute(QStringLiteral("Update Students set Grade = ? where ID = ?"),
+                         {grade, id})) {
         showEngineMessage();
+        return RowChange::Failed;
+    }
+    return RBData->changes() > 0 ? RowChange::Changed : RowChange::Missing;
 }
 
 void KVB::TeachersPopulate()

@@ -1,7 +1,8 @@
 #pragma once
 
 // A page painter for tests: records what was drawn, where and how, page by page. Text is
-// measured as 6 units a character plus 0.6, so a right-aligned text's place is known.
+// measured as 6 units a character plus 0.6, so a right-aligned text's place is known; a line
+// is 12 units high, and the paper's edges lie where a test puts them.
 
 #include "common/Printing.h"
 
@@ -16,6 +17,7 @@ struct Drawn {
     QColor color;
     qint64 penWidth = 0;
     QImage picture;
+    int size = 0;
 };
 
 class RecordingGraphics : public PageGraphics {
@@ -25,7 +27,7 @@ public:
     void setTextSize(int points) override { size = points; }
     void drawText(const QString& text, qint64 x, qint64 y) override
     {
-        drawn.push_back({Drawn::Text, text, x, y, 0, 0, bold, page, color, penWidth, {}});
+        drawn.push_back({Drawn::Text, text, x, y, 0, 0, bold, page, color, penWidth, {}, size});
     }
     double textWidth(const QString& text) override { return 6.0 * text.size() + 0.6; }
     void nextPage() override { ++page; }
@@ -33,12 +35,17 @@ public:
     void setForeColor(const QColor& c) override { color = c; }
     void drawLine(qint64 x1, qint64 y1, qint64 x2, qint64 y2) override
     {
-        drawn.push_back({Drawn::Line, {}, x1, y1, x2, y2, bold, page, color, penWidth, {}});
+        drawn.push_back({Drawn::Line, {}, x1, y1, x2, y2, bold, page, color, penWidth, {}, size});
     }
     void drawPicture(const QImage& picture, qint64 x, qint64 y) override
     {
-        drawn.push_back({Drawn::Picture, {}, x, y, 0, 0, bold, page, color, penWidth, picture});
+        drawn.push_back(
+            {Drawn::Picture, {}, x, y, 0, 0, bold, page, color, penWidth, picture, size});
     }
+
+    double lineSpacing() override { return 12; }
+    double paperLeft() override { return left; }
+    double paperTop() override { return top; }
 
     // The first text drawn that equals the given one, or nullptr.
     const Drawn* find(const QString& text) const
@@ -64,4 +71,6 @@ public:
     int page = 1;
     QColor color = Qt::black;
     qint64 penWidth = 0;
+    double left = 0;
+    double top = 0;
 };

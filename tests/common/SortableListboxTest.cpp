@@ -201,6 +201,19 @@ TEST_F(SortableListboxTest, RowsMoveWholeWithTagCheckStateAndColours)
     }
 }
 
+TEST_F(SortableListboxTest, RowsWithFewerCellsThanColumnsAreExchangedToo)
+{
+    // A class list read without balances leaves its fourth column unwritten.
+    SortableListbox& sortable = list({});
+    sortable.setColumnCount(4);
+    for (const char* name : {"Zimmer", "Adams", "Baker"})
+        sortable.AddRow({QStringLiteral("1"), QString::fromLatin1(name)});
+    sortable.topLevelItem(2)->setText(3, QStringLiteral("4.00"));
+    sortable.Sort(1, SortableListbox::Alphabetic, false);
+    EXPECT_EQ(column(1), (QStringList{"Adams", "Baker", "Zimmer"}));
+    EXPECT_EQ(column(3), (QStringList{"", "4.00", ""}));
+}
+
 // The deposit and meal report lists delete pending rows by the tag of the row the user
 // clicked: after a sort by the ID heading that tag must still name the row it shows.
 TEST_F(SortableListboxTest, AfterASortTheClickedRowsTagDeletesThatStoredRow)

@@ -11,6 +11,7 @@
 #include "app/WorkWindows.h"
 #include "common/Windows.h"
 #include "launcher/About.h"
+#include "lists/ListWindows.h"
 #include "lists/Lists.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,7 @@ protected:
         createDataFile();
         openStore();
         seed();
-        WorkWindows::provide(QStringLiteral("Lists"), &Lists::make);
+        ListWindows::provide();
     }
     void TearDown() override
     {

@@ -106,7 +106,7 @@ TEST_F(ListsSearchesTest, FamilySearchesAndTheirTeachers)
         EXPECT_EQ(w.SearchType->text(), QStringLiteral("Families"));
         EXPECT_EQ(w.Display->text(), QString(text).remove(QStringLiteral("Show ")));
         EXPECT_EQ(w.BtnFamilySearch->Caption(), QStringLiteral("Select Family Search"));
-        EXPECT_EQ(w.BtnPrintReport->RowText(12), QStringLiteral("Family List with Tracks"));
+        EXPECT_EQ(w.BtnPrintReport->RowText(11), QStringLiteral("Family List with Tracks"));
     }
 
     choose(w.BtnFamilySearch, QStringLiteral("Show All Families"));

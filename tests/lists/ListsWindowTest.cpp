@@ -8,12 +8,10 @@
 #include "common/Keyboard.h"
 #include "common/Windows.h"
 #include "lists/CurrentList.h"
-#include "mail/EmailWizard.h"
 #include "tools/MealStats.h"
 #include "tools/ToolWindows.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QTest>
@@ -185,57 +183,13 @@ TEST_F(ListsWindowTest, TheCountFollowsEverySelectionChange)
     EXPECT_EQ(w.SearchDisplayed->text(), QStringLiteral("Records on List: 4"));
 }
 
-TEST_F(ListsWindowTest, ButtonsOfToolsNotBuiltSaySo)
+TEST_F(ListsWindowTest, TheHelpButtonOpensTheManualPage)
 {
     Lists& w = open();
-    for (BevelButton* button : {w.PushButton1, w.BtnBarcodes, w.BevelButton9, w.BtnDelete}) {
-        prompts->onMessage(QStringLiteral("This feature is not available yet."));
-        button->click();
-    }
-    for (MenuButton* button : {w.BtnPrintReport, w.BtnExport, w.BtnSpecial, w.BtnLagels}) {
-        prompts->onMessage(QStringLiteral("This feature is not available yet."));
-        button->Choose(0);
-    }
     // The help button opens the List Wizard's manual page.
     w.PictureButton1->click();
     ASSERT_EQ(prompts->urls.size(), 1);
     EXPECT_TRUE(prompts->urls.first().endsWith(QStringLiteral("doku.php?id=list_wizard")));
-}
-
-TEST_F(ListsWindowTest, EmailAndLettersHandTheListToTheLetterWriter)
-{
-    Lists& w = open();
-    w.STable->clear();
-    w.SearchType->setText(QStringLiteral("Students"));
-    for (const QStringList& row : {QStringList{"101", "Lee", "Ann"}, {"102", "Fox", "Bo"}}) {
-        auto* item = new QTreeWidgetItem(w.STable, row);
-        item->setText(15, row.at(0) == QLatin1String("101") ? QStringLiteral("a@example.org, "
-                                                                             "b@example.org")
-                                                            : QString());
-    }
-    prompts->onMessage(QStringLiteral("Couldn't load letters."));
-    w.BtnLetters->click();
-    EmailWizard* wizard = EmailWizard::find();
-    ASSERT_NE(wizard, nullptr);
-    EXPECT_EQ(wizard->windowTitle(), QStringLiteral("Letter Writer"));
-    EXPECT_EQ(wizard->toSend->text(), QStringLiteral("2"));
-    w.BtnEmail->click();
-    EXPECT_EQ(wizard->windowTitle(), QStringLiteral("Email Wizard"));
-    QStringList addresses;
-    for (int r = 0; r < wizard->EmailTo->topLevelItemCount(); ++r)
-        addresses << wizard->EmailTo->topLevelItem(r)->text(2);
-    EXPECT_EQ(addresses, QStringList({"a@example.org", "b@example.org"}));
-    EXPECT_EQ(wizard->SearchType->text(), QStringLiteral("Students"));
-
-    // With Ctrl held "Email" is for the account e-mail window, not the wizard.
-    app().Emails = false;
-    Keyboard::setCtrlSource([] { return true; });
-    prompts->onMessage(QStringLiteral("This feature is not available yet."));
-    w.BtnEmail->click();
-    Keyboard::setCtrlSource({});
-    EXPECT_TRUE(app().Emails);
-    EXPECT_EQ(wizard->EmailTo->topLevelItemCount(), 2);
-    delete wizard;
 }
 
 } // namespace

@@ -124,7 +124,7 @@ TEST_F(LetterMergeTest, HandedOverRowsFollowEachCallersRules)
         QStringList rows;
     } list[] = {
         {"a@x.org, b@y.org", {"a@x.org", "b@y.org"}},
-        {"a@x.org,", {"a@x.org", ""}},
+        {"a@x.org,", {"a@x.org"}},
         {"a@x.org*|*b@y.org", {"a@x.org", "b@y.org"}},
         {"a@x.org*|*", {"a@x.org"}},
         {"nobody", {}},

@@ -248,6 +248,7 @@ TEST_F(AccountsTest, DeletionTakesTheAccountOutOfItsFamilyList)
         {"3:101:102:103:", "2:101:103:"}, {"1:102:", "0"},
         {"2:1102:205:", "2:1102:205:"},   {"4:101::0:102:103:", "2:101:103:"},
         {"3:102:102:104:", "1:104:"},     {"2:101:103:", "2:101:103:"},
+        {"2:101:102", "1:101:"},          {"2:1102:2102", "2:1102:2102"},
     };
     for (const DeleteCase& c : cases) {
         exec(QStringLiteral("Delete from Families"));

@@ -1,0 +1,68 @@
+#include "lists/IDCard.h"
+
+#include "common/Money.h"
+#include "common/Printing.h"
+#include "common/SortableListbox.h"
+#include "common/ThreeOfNine.h"
+
+namespace IDCard {
+
+namespace {
+const QString kFont = QStringLiteral("Helvetica");
+
+// One text centred on x = centre of the card at (x, y), its baseline at y + baseline.
+void centred(PageGraphics& g, const QString& text, int size, bool bold, qint64 x, qint64 y,
+             qint64 centre, qint64 baseline)
+{
+    g.setTextFont(kFont);
+    g.setBold(bold);
+    g.setTextSize(size);
+    const double width = g.textWidth(text);
+    g.setForeColor(Qt::black);
+    g.drawText(text, x + qint64(double(centre) - double(qint64(width)) * 0.5), y + baseline);
+}
+} // namespace
+
+Data ofRow(const SortableListbox& list, qint64 row)
+{
+    return {list.Cell(row, 0), list.Cell(row, 2) + QLatin1Char(' ') + list.Cell(row, 1),
+            list.Cell(row, 4)};
+}
+
+void drawTexts(PageGraphics& g, qint64 x, qint64 y, const Data& card, const QString& school,
+               bool includeClass, bool withPhoto)
+{
+    const qint64 c = withPhoto ? 90 : 126;
+    centred(g, school, 20, true, x, y, 126, 28);
+    centred(g, card.name, 14, true, x, y, c, 56);
+    centred(g, card.id, 24, true, x, y, c, 80);
+    if (includeClass)
+        centred(g, card.teacher, 10, false, x, y, c, 93);
+}
+
+void drawPhoto(PageGraphics& g, qint64 x, qint64 y, qint64 photoLeft, const QImage& photo)
+{
+    // Beyond a smaller photo's edges the region is clear.
+    const QImage region = photo.convertToFormat(QImage::Format_ARGB32).copy(0, 0, 75, 85);
+    g.drawPicture(region, x + photoLeft, y + 36, 60, 68);
+}
+
+void drawBarcode(PageGraphics& g, qint64 x, qint64 y, const QString& id)
+{
+    ThreeOfNine::PrintBarcode(g, id, x + 110 - 7 * qint64(id.size()), y + 90);
+}
+
+QPoint pageOrigin(double pageLeft, double pageTop, const QString& lrAdjust,
+                  const QString& topAdjust)
+{
+    return QPoint(int(Money::readNumber(lrAdjust) + (pageLeft + 54)),
+                  int(Money::readNumber(topAdjust) + (pageTop + 36)));
+}
+
+QPoint cardPlace(const QPoint& origin, qint64 k)
+{
+    const qint64 onPage = k % kPerPage;
+    return origin + QPoint(int(kWidth * (onPage / 5)), int(kHeight * (onPage % 5)));
+}
+
+} // namespace IDCard

@@ -1,0 +1,40 @@
+#pragma once
+
+// A tab-separated export file of the List Wizard: UTF-8 without a byte-order mark, every line
+// ended by CR LF. A tab, CR or LF inside a value is written as a blank, so no value splits its
+// account across lines or shifts the columns after it. Files that carry PINs are readable by
+// their owner only.
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+class ListFile {
+public:
+    enum class Mode { Replace, Append };
+    // How the cells of a line are separated: tabs between them, or a tab after each one.
+    enum class Tabs { Between, AfterEach };
+
+    // The save dialog of the exports: the text file type only, the suggested name in the
+    // Documents folder. Empty when the user cancels.
+    static QString ask(const QString& suggestedName);
+
+    // Opens the file: created anew (or emptied), or kept and written at its end. With
+    // `ownerOnly` the file, new or chosen, is made readable and writable by its owner alone
+    // before anything is written.
+    bool open(const QString& path, Mode mode, bool ownerOnly);
+    bool writeLine(const QStringList& cells, Tabs tabs);
+    // Writes what is buffered and closes; false when any line could not be written.
+    bool close();
+
+    // The value as the file holds it.
+    static QString clean(const QString& value);
+
+private:
+    // Lines gather here and go to the file in large writes.
+    bool flushBuffer();
+    QFile m_file;
+    QByteArray m_buffer;
+    QString m_line;
+    bool m_failed = false;
+};

@@ -1,0 +1,224 @@
+#include "lists/PINGenerator.h"
+
+#include "app/App.h"
+#include "common/Money.h"
+#include "common/Prompt.h"
+#include "common/QZM.h"
+#include "common/Windows.h"
+#include "lists/Lists.h"
+#include "store/KVB.h"
+#include "store/StoreTransaction.h"
+
+#include <QRandomGenerator>
+
+#include <limits>
+#include <optional>
+
+namespace {
+
+const QString kFamilies = QStringLiteral("Families");
+
+// The List Wizard's list: the open List Wizard's, or none.
+Lists* listWizard()
+{
+    return Windows::find<Lists>();
+}
+
+// The integer part of the number a text begins with (0 when it begins with none).
+qint64 numericValue(const QString& text)
+{
+    return qint64(Money::readNumber(text));
+}
+
+// A present PIN counts as assigned when the number it begins with is not 0.
+bool assigned(const QString& pin)
+{
+    return Money::readNumber(pin) != 0;
+}
+
+} // namespace
+
+void PINGenerator::open(QWidget* parent)
+{
+    PINGenerator window(parent);
+    Prompt::runModal(&window);
+}
+
+PINGenerator::PINGenerator(QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint)
+{
+    setObjectName(QStringLiteral("PINGenerator"));
+    setWindowTitle(QStringLiteral("PIN Generator"));
+    resize(500, 234);
+    setMinimumSize(64, 64);
+
+    GroupBox2 = new QGroupBox(QStringLiteral("PIN Size"), this);
+    GroupBox2->setGeometry(259, 21, 212, 105);
+    PIN4 = new QRadioButton(QStringLiteral("4-Digit PIN"), GroupBox2);
+    PIN4->move(275 - 259, 49 - 21);
+    PIN4->setChecked(true);
+    PIN5 = new QRadioButton(QStringLiteral("5-digit PIN"), GroupBox2);
+    PIN5->move(275 - 259, 81 - 21);
+    PINReplace = new QCheckBox(QStringLiteral("Replace previously assigned PINs"), this);
+    PINReplace->move(19, 127);
+    PINReplace->setToolTip(QStringLiteral("Checking this box will replace any previously "
+                                          "assigned PIN to accounts."));
+    Generate = new QPushButton(QStringLiteral("Generate PINs"), this);
+    Generate->setGeometry(287, 194, 156, 20);
+    Generate->setAutoDefault(false);
+    Cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    Cancel->setGeometry(142, 194, 121, 20);
+    Cancel->setAutoDefault(false);
+    PINCommon = new QCheckBox(QStringLiteral("Assign all family members the same PIN"), this);
+    PINCommon->move(19, 81);
+    Label1 = new QLabel(QStringLiteral("Working With"), this);
+    Label1->move(24, 23);
+    WorkWhich = new QLabel(this);
+    WorkWhich->setGeometry(21, 49, 200, 26);
+    WorkWhich->setFont(designFont(font().family(), 18));
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setGeometry(287, 153, 156, 20);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->hide();
+    PictureButton1 = new EHPictureButton(this);
+    PictureButton1->setGeometry(10, 206, 19, 19);
+    for (QWidget* control : std::initializer_list<QWidget*>{PINReplace, PINCommon, Label1})
+        control->adjustSize();
+    // The family box's caption runs on past the size box's edge: drawn over it, not under.
+    PINCommon->raise();
+
+    connect(Generate, &QPushButton::clicked, this, &PINGenerator::Generate_Action);
+    connect(Cancel, &QPushButton::clicked, this, &PINGenerator::Cancel_Action);
+    WorkWhich_Open();
+    Event_Open();
+}
+
+void PINGenerator::Event_Open()
+{
+    Code::CenterStage(this);
+}
+
+void PINGenerator::WorkWhich_Open()
+{
+    const Lists* lists = listWizard();
+    const bool families = lists && lists->SearchType->text() == kFamilies;
+    WorkWhich->setText(families ? kFamilies : QStringLiteral("Students"));
+    PINCommon->setVisible(families);
+}
+
+void PINGenerator::Cancel_Action()
+{
+    close();
+}
+
+quint32 PINGenerator::uniformBelow(QRandomGenerator& source, quint32 range)
+{
+    if (range <= 1)
+        return 0;
+    // The largest multiple of range that 32 bits hold: values from it on are drawn again.
+    const quint64 span = quint64(std::numeric_limits<quint32>::max()) + 1;
+    const quint64 limit = span - span % range;
+    quint64 value = source.generate();
+    while (value >= limit)
+        value = source.generate();
+    return quint32(value % range);
+}
+
+QString PINGenerator::DrawPIN(bool fourDigits)
+{
+    const quint32 lowest = fourDigits ? 1000 : 10000;
+    const quint32 range = fourDigits ? 9000 : 90000;
+    return QString::number(lowest + uniformBelow(*QRandomGenerator::system(), range));
+}
+
+void PINGenerator::Generate_Action()
+{
+    PIN4digit = PIN4->isChecked();
+    FamilySame = PINCommon->isChecked();
+    RewritePIN = PINReplace->isChecked();
+
+    KVB& store = *App().RDB;
+    const Lists* lists = listWizard();
+    const bool families = lists && lists->SearchType->text() == kFamilies;
+    QStringList ids;
+    if (lists) {
+        ids.reserve(int(lists->STable->ListCount()));
+        for (qint64 row = 0; row < lists->STable->ListCount(); ++row)
+            ids << lists->STable->Cell(row, 0);
+    }
+    const qint64 count = ids.size();
+    ProgressBar1->setMaximum(int(std::max<qint64>(count - 1, 0)));
+    ProgressBar1->show();
+
+    // Each row's PIN test and member list come from that row's own account, read up front;
+    // an account the store no longer holds gets nothing.
+    std::optional<QHash<QString, KVB::PinHolder>> held;
+    if (count > 0)
+        held = store.PINHolders(families, ids);
+
+    // The writes are grouped in transactions, committed before any message and at the end,
+    // so what was written stays written whatever happens next.
+    std::optional<StoreTransaction> batch;
+    bool stopped = false;
+    const auto settle = [&] {
+        if (batch && !batch->commit()) {
+            store.CheckError(QStringLiteral("Generate PINs"), 1);
+            stopped = true;
+        }
+        batch.reset();
+    };
+    const auto tell = [&](const QString& text) {
+        settle();
+        Prompt::message(text);
+    };
+    QStringList vanished;
+    for (qint64 i = 0; held && !stopped && i < count; ++i) {
+        ProgressBar1->setValue(int(i));
+        if (!batch)
+            batch.emplace(store.RBData.get(), QStringLiteral("GeneratePINs"));
+        const QString pin = DrawPIN(PIN4digit);
+        const QString& id = ids.at(i);
+        const auto account = held->find(id);
+        if (account == held->end()) {
+            vanished << id;
+            continue;
+        }
+        if (!families) {
+            if (!RewritePIN && assigned(account->pin))
+                continue;
+            if (store.PINUpdateStudent(id, pin))
+                account->pin = pin;
+            else
+                tell((RewritePIN ? QStringLiteral("Failed to update PIN for StudentPIN: ")
+                                 : QStringLiteral("Failed to update PIN for Student: ")) +
+                     id);
+            continue;
+        }
+        if (RewritePIN || !assigned(account->pin)) {
+            if (store.PINUpdateFamily(id, pin))
+                account->pin = pin;
+            else
+                tell(QStringLiteral("Failed to update PIN for family: ") + id);
+        }
+        if (!FamilySame)
+            continue;
+        const QStringList members = account->members.split(QLatin1Char(':'));
+        const qint64 memberCount = numericValue(members.value(0));
+        for (qint64 j = 1; j <= memberCount && !stopped; ++j) {
+            if (!batch)
+                batch.emplace(store.RBData.get(), QStringLiteral("GeneratePINs"));
+            if (!store.PINUpdateStudent(members.value(j), pin))
+                tell(QStringLiteral("Failed to update PIN for StudentPIN: ") + id);
+        }
+    }
+    settle();
+    if (!vanished.isEmpty())
+        Prompt::message((families ? QStringLiteral("These families are")
+                                  : QStringLiteral("These students are")) +
+                        QStringLiteral(" no longer in the data file and were given no PIN: ") +
+                        vanished.join(QStringLiteral(", ")));
+    ProgressBar1->hide();
+    close();
+}
