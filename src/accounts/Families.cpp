@@ -693,23 +693,13 @@ void Families::chooseLetter(QComboBox* pop, bool email)
     if (app.WindowOpening || m_choosingLetter || pop->currentIndex() <= 0)
         return;
     m_choosingLetter = true;
-    app.Emails = email;
     const QString id = FamilyIDEF->text();
     const QString name = FirstEF->text() + QLatin1Char(' ') + LastEf->text();
-    QList<EmailWizard::Recipient> recipients;
-    if (email) {
-        for (const QLineEdit* field : {EmailEF, EmailEF1}) {
-            const QString address = field->text();
-            if (address.size() > 7 && EmailWizard::safeAddress(address))
-                recipients.append({id, name, address});
-        }
-    } else {
-        recipients.append({id, name, QString()});
-    }
-    if (store().DBGetLetter(pop->currentText()))
-        EmailWizard::HandOff(QStringLiteral("Families"), recipients);
-    else
-        Prompt::message(QStringLiteral("Could not retrieve letter."));
+    EmailWizard::AccountHandOff(
+        QStringLiteral("Families"), email,
+        email ? EmailWizard::familyEmailRows(id, name, EmailEF->text(), EmailEF1->text())
+              : QList<EmailWizard::Recipient>{{id, name, QString()}},
+        pop->currentText());
     pop->setCurrentIndex(0);
     m_choosingLetter = false;
 }

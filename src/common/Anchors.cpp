@@ -41,14 +41,13 @@ void Anchors::move(QWidget* control, int x, int y)
     control->move(x, y);
 }
 
-void Anchors::resize(QWidget* control, int width, int height)
+void Anchors::setDesignHeight(QWidget* control, int height)
 {
-    const QSize change(width - control->width(), height - control->height());
     for (Anchored& a : m_controls) {
         if (a.control == control)
-            a.design.setSize(a.design.size() + change);
+            a.design.setHeight(height);
     }
-    control->resize(width, height);
+    apply();
 }
 
 void Anchors::apply()

@@ -23,8 +23,8 @@ public:
     void add(QWidget* control, int edges);
     // Moves a control for good: its design place moves by as much, its size stays.
     void move(QWidget* control, int x, int y);
-    // Resizes a control for good: its design size changes by as much, its place stays.
-    void resize(QWidget* control, int width, int height);
+    // Gives a control a new design height (its top stays), laid out for the present size.
+    void setDesignHeight(QWidget* control, int height);
     // Lays every control out for the host's present size; a resize does this by itself.
     void apply();
     // Where a control anchored so at `design` stands in a host of `size`.

@@ -8,6 +8,12 @@
 #include <QPainter>
 #include <QPrinter>
 
+void PageGraphics::drawTextBlock(const QString& text, qint64 x, qint64 y, qint64 width,
+                                 qint64 height)
+{
+    drawWrappedText(text, x, y + qint64(lineSpacing()), width, y + height);
+}
+
 PainterGraphics::PainterGraphics(QPainter& painter, QPagedPaintDevice* pages)
     : m_painter(painter), m_pages(pages)
 {
@@ -111,12 +117,13 @@ void PainterGraphics::drawPicture(const QImage& picture, qint64 x, qint64 y)
     m_painter.drawImage(QPointF(double(x), double(y)), picture);
 }
 
-void PageGraphics::drawWrappedText(const QString& text, qint64 x, qint64 y, qint64 width)
+void PageGraphics::drawWrappedText(const QString& text, qint64 x, qint64 y, qint64 width,
+                                   qint64 bottom)
 {
     const double pitch = lineSpacing();
     double baseline = double(y);
     const auto put = [&](const QString& line) {
-        if (!line.isEmpty())
+        if (!line.isEmpty() && baseline <= double(bottom))
             drawText(line, x, qint64(baseline));
         baseline += pitch;
     };

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <limits>
 #include <functional>
 
 class QPainter;
@@ -23,6 +24,11 @@ public:
     virtual void drawText(const QString& text, qint64 x, qint64 y) = 0;
     virtual double textWidth(const QString& text) = 0;
     virtual void nextPage() = 0;
+    // The text wrapped as drawWrappedText does, in a box whose top-left corner is at x, y:
+    // the first baseline a line below the top, and the lines that do not fit into `height`
+    // left out.
+    virtual void drawTextBlock(const QString& text, qint64 x, qint64 y, qint64 width,
+                               qint64 height);
     virtual void setPenWidth(qint64 width) = 0;
     virtual void setForeColor(const QColor& color) = 0;
     virtual void drawLine(qint64 x1, qint64 y1, qint64 x2, qint64 y2) = 0;
@@ -36,8 +42,10 @@ public:
     virtual double lineSpacing() { return 12; }
     // Text wrapped to a width: each line end starts a new line, and a longer line breaks
     // between words (a word wider than the width stands whole on its own line). The first
-    // baseline is at y, each further one a line lower; nothing is cut off.
-    virtual void drawWrappedText(const QString& text, qint64 x, qint64 y, qint64 width);
+    // baseline is at y, each further one a line lower; lines whose baseline would pass
+    // `bottom` are left out.
+    virtual void drawWrappedText(const QString& text, qint64 x, qint64 y, qint64 width,
+                                 qint64 bottom = std::numeric_limits<qint64>::max());
     // The paper's left and top edges relative to the printable area where drawing starts
     // (zero or negative).
     virtual double paperLeft() { return 0; }

@@ -105,7 +105,6 @@ public:
     void ExportIDBalance();
     void ExportBlackBoard();
     void ExportFound();
-    void DisplayEmails();
     void BtnExport_Action(const QString& text);
     void BtnEmail_Action();
     void BtnLetters_Action();

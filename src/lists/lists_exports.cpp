@@ -1,5 +1,5 @@
 // The List Wizard's list leaving the program: the ID and balance file, the Blackboard contact
-// file and the list dump; the Export menu, the e-mail wizard's recipients, the letter writer,
+// file and the list dump; the Export menu, the e-mail and letter buttons,
 // and the ID Card Viewer.
 
 #include "lists/Lists.h"
@@ -18,7 +18,6 @@
 
 namespace {
 const QString kNotDone = QStringLiteral("The export did not happen.");
-const QString kPair = QStringLiteral("*|*");
 
 QString today()
 {
@@ -137,65 +136,17 @@ void Lists::BtnExport_Action(const QString& text)
 
 void Lists::BtnEmail_Action()
 {
-    class App& app = App();
     if (Keyboard::CtrlDown()) {
-        app.Emails = true;
+        App().Emails = true;
         showWindow(EmailWnd::instance());
         return;
     }
-    app.Emails = true;
-    // A wizard of an earlier task is closed first, so nothing of it carries over.
-    EmailWizard* wizard = EmailWizard::renew();
-    if (!wizard)
-        return;
-    showWindow(wizard);
-    wizard->SearchType->setText(SearchType->text());
-    DisplayEmails();
-    wizard->BuildAddField();
-    wizard->CountRecipients();
+    EmailWizard::FromList(true);
 }
 
 void Lists::BtnLetters_Action()
 {
-    class App& app = App();
-    app.Emails = false;
-    app.EmailFromDataWnd = false;
-    // A new letter writer lists this list's accounts, and only these.
-    EmailWizard* wizard = EmailWizard::renew();
-    if (!wizard)
-        return;
-    wizard->SearchType->setText(SearchType->text());
-    wizard->BuildAddField();
-    showWindow(wizard);
-}
-
-void Lists::DisplayEmails()
-{
-    EmailWizard* wizard = Windows::find<EmailWizard>();
-    if (!wizard)
-        return;
-    wizard->EmailTo->DeleteAllRows();
-    for (qint64 row = 0; row < STable->ListCount(); ++row) {
-        const QString text = STable->Cell(row, 15);
-        QStringList addresses;
-        if (text.contains(QLatin1Char(','))) {
-            // Each part, and each address of a family pair inside it, without blanks.
-            for (const QString& part : text.split(QLatin1Char(','))) {
-                for (QString address : part.split(kPair))
-                    addresses << address.remove(QLatin1Char(' '));
-            }
-        } else {
-            const QStringList pair = text.split(kPair);
-            addresses << pair.at(0) << pair.value(1);
-        }
-        const QString name = STable->Cell(row, 2) + QLatin1Char(' ') + STable->Cell(row, 1);
-        for (const QString& address : addresses) {
-            // Only what is one address goes on: nothing that could add a recipient or a
-            // command to the mail, and no empty recipient.
-            if (EmailWizard::oneAddress(address))
-                wizard->AddRecipient({STable->Cell(row, 0), name, address});
-        }
-    }
+    EmailWizard::FromList(false);
 }
 
 // ---- ID cards

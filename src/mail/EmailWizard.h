@@ -1,31 +1,34 @@
 #pragma once
 
-// The letter writer and e-mail wizard: one window that lists the recipients of a letter or an
-// e-mail (account ID, name, one address) beside the template being written. The List Wizard
-// fills it from its list; the account windows hand it one account. This build holds the
-// window's recipients, kind, count, template menu and merge-field menu; writing, printing and
-// sending come later, and the account windows' hand-off still says so.
+// The letter writer and e-mail wizard: one window in which the office keeps letter and
+// e-mail templates with merge fields, prints one merged letter per account of its recipient
+// list (letter mode) or sends one merged e-mail per address over SMTP (e-mail mode), and keeps
+// a log of the sends. Other windows hand it their accounts through the static entries.
 
-#include "common/PlatformControls.h"
-#include "common/SortableListbox.h"
-#include "common/WorkDialog.h"
-
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QList>
+#include <QPointer>
 #include <QString>
-#include <QTextEdit>
+#include <QWidget>
 
 class Anchors;
+class BevelButton;
+class EHPictureButton;
+class PageGraphics;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QTextEdit;
+class QTreeWidget;
+class UploadCURL;
 
-class EmailWizard : public WorkDialog {
+class EmailWizard : public QWidget {
     Q_OBJECT
 public:
-    // ---- The account windows' hand-off ------------------------------------------------------
+    // ---- Entries of the other windows ------------------------------------------------------
 
-    // One row of the wizard's recipient list: the account or family number, the name as
-    // "First Last", and one e-mail address (empty for a printed letter).
+    // One row of the recipient list: the account or family number, the name as "First Last",
+    // and one e-mail address (empty for a printed letter).
     struct Recipient {
         QString id;
         QString name;
@@ -47,53 +50,155 @@ public:
     };
     static const HandedOver& LastHandOff();
 
-    // Hands the template in App and the recipients, all of one kind ("Students" or
-    // "Families"), to the wizard: for e-mail when App.Emails is true, else for printed
-    // letters.
+    // A list of accounts of one kind ("Students" or "Families"): for e-mail when App.Emails
+    // is true (the rows replace the list), else for printed letters to every account given.
     static void HandOff(const QString& searchType, const QList<Recipient>& recipients);
+    // The List Wizard's "Email" and "Letters" buttons: the same for its current list, in a
+    // new window (an open one is closed first, so nothing of an earlier task carries over;
+    // nothing happens when it refuses to close).
+    static void FromList(bool email);
+    // One account with the template chosen by its subject in the caller's pop-up (the
+    // student account window, the family manager); the rows are added to those there.
+    static void AccountHandOff(const QString& searchType, bool email, const QList<Recipient>& rows,
+                               const QString& subject);
+    // One of those pop-ups set back to "Choose a letter" by the user.
+    static void NoTemplateChosen();
 
-    // ---- The window ---------------------------------------------------------------------------
+    // The rows of one account of the List Wizard's list for e-mail (its "Email" text: several
+    // addresses parted by ",", or a family's two joined by "*|*"): one per part that is one
+    // address.
+    static QList<Recipient> listEmailRows(const QString& id, const QString& name,
+                                          const QString& emailText);
+    // The rows of the student account window: one per ","-separated part of its e-mail text.
+    static QList<Recipient> studentEmailRows(const QString& id, const QString& name,
+                                             const QString& emailText);
+    // The rows of the family manager: each of its two addresses longer than 7 characters.
+    static QList<Recipient> familyEmailRows(const QString& id, const QString& name,
+                                            const QString& first, const QString& second);
 
-    // The window's accessor: the open wizard, or a new one, shown and opened for the mode that
-    // App.Emails (and App.EmailFromDataWnd) give.
+    // The one window, made (in the mode of App.Emails) when there is none.
     static EmailWizard* instance();
-    // A new wizard for a new task: an open one is closed first through its own close
-    // handling. nullptr when it refused to close; it then stays as it was.
-    static EmailWizard* renew();
+    static EmailWizard* find();
 
-    EmailWizard();
+    ~EmailWizard() override;
 
+    // ---- Controls --------------------------------------------------------------------------
     QTextEdit* Letter = nullptr;
     QComboBox* LetterPop = nullptr;
-    SortableListbox* EmailTo = nullptr;
+    BevelButton* Save = nullptr;
+    BevelButton* Clealrl = nullptr;
+    BevelButton* SendEmail = nullptr;
+    BevelButton* StepLetter = nullptr;
+    BevelButton* TestPrint = nullptr;
+    QTreeWidget* EmailTo = nullptr;
     QLineEdit* Subject = nullptr;
     QLabel* Label1 = nullptr;
+    QTextEdit* logfile = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
     QLabel* SearchType = nullptr;
+    BevelButton* SendQTY = nullptr;
+    BevelButton* BtnSaveLog = nullptr;
     QComboBox* SpecialPOPUP1 = nullptr;
+    BevelButton* ViewHTML = nullptr;
     QLabel* FontST = nullptr;
     QLineEdit* leftM = nullptr;
     QLineEdit* RightM = nullptr;
     QLabel* StaticText1 = nullptr;
     QLabel* StaticText2 = nullptr;
     QLabel* StaticText3 = nullptr;
+    BevelButton* Print = nullptr;
     BevelButton* BrowseAttachment = nullptr;
     QLineEdit* EFAttachment = nullptr;
     QLabel* toSend = nullptr;
+    QLabel* Sent = nullptr;
     QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
     QComboBox* AddField = nullptr;
+    BevelButton* RemoveTemplate = nullptr;
+    QLineEdit* LetterID = nullptr;
     EHPictureButton* PictureButton1 = nullptr;
+    BevelButton* SendNext = nullptr;
+    QLineEdit* NextQty = nullptr;
 
-    void Event_Open();
-    // The merge-field menu for the kind of account that SearchType names.
+    // ---- State -----------------------------------------------------------------------------
+    qint64 SendNextQTY = 0;
+    qint64 RunningCount = 0;
+    // Whether a send chain is running (its buttons do nothing meanwhile).
+    bool sending() const { return m_sending; }
+    // Seconds a mail server may keep a reply back before the send fails.
+    static qint64 responseTimeout;
+
+    // ---- Operations ------------------------------------------------------------------------
+    void TurnOnEmail();
+    void TurnOffEmail();
+    void Clear();
+    void StuffLetter();
+    void GetFields();
     void BuildAddField();
-    // The recipients of a letter: every row of the List Wizard's list, without an address.
+    bool ReplaceFields();
+    void processREGX(const QString& field, const QString& value);
+    QString AddKZPlink() const;
     void DisplayLetterPeople();
-    // Appends one recipient row.
-    void AddRecipient(const Recipient& recipient);
-    // Shows the number of recipients after "To Send:".
-    void CountRecipients();
+    void PrintTestPrint();
+    void PrintLetter(PageGraphics& g);
+    void NextEmail();
+
+    // The letter editor's text with its line ends as single carriage returns.
+    QString letterText() const;
+    void setLetterText(const QString& text);
+    // The log's text, newest entry first, entries parted by carriage returns.
+    QString logText() const { return m_log; }
+    void addLog(const QString& entry);
+    // The text block of a printed letter for the margin fields: left, top, width, height.
+    QRect letterBlock() const;
+
+    // The handlers of the controls.
+    void LetterPop_Change();
+    void Save_Action();
+    void Clealrl_Action();
+    void SendEmail_Action();
+    void StepLetter_Action();
+    void TestPrint_Action();
+    void EmailTo_DoubleClick();
+    void EmailTo_Change();
+    void SendQTY_Action();
+    void BtnSaveLog_Action();
+    void SpecialPOPUP1_Change();
+    void ViewHTML_Action();
+    void Print_Action();
+    void BrowseAttachment_Action();
+    void AddField_Change();
+    void RemoveTemplate_Action();
+    void LetterID_TextChange();
+    void SendNext_Action();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void createControls();
+    EmailWizard();
+    void CreateControls();
+    void Event_Open();
+    // Title, controls and button places of the mode; every hand-off applies its own.
+    void applyMode(bool email);
+    void setToSend();
+    void addRows(const QList<Recipient>& rows);
+    // Loads the account of a row into App's current records; false when it is gone.
+    bool loadRecipient(int row);
+    void startChain(qint64 quantity);
+    void endChain();
+    void DoUpload(const struct MailMessage& message);
+    void uploadDone(int result, qint64 code);
+    int rowOfSerial(qint64 serial) const;
+
     Anchors* m_anchors = nullptr;
+    QString m_log;
+    bool m_email = false;
+    bool m_sending = false;
+    bool m_loadingTemplate = false;
+    QPointer<UploadCURL> d;
+    // Each row carries a serial number, so the row whose message went out is found again.
+    qint64 m_nextSerial = 0;
+    qint64 m_sendingSerial = -1;
+    QString m_sendingAddress;
 };

@@ -5,13 +5,10 @@
 #include "common/QZM.h"
 #include "common/Windows.h"
 #include "lists/CurrentList.h"
+#include "mail/EmailWizard.h"
 #include "store/KVB.h"
 
 #include <QHeaderView>
-
-namespace {
-const QString kPair = QStringLiteral("*|*");
-} // namespace
 
 EmailWnd* EmailWnd::instance()
 {
@@ -69,20 +66,11 @@ void EmailWnd::stufflist()
     const SortableListbox* list = CurrentList::table();
     const qint64 rows = list ? list->ListCount() : 0;
     for (qint64 row = 0; row < rows; ++row) {
-        const QString text = list->Cell(row, 15);
-        QStringList addresses;
-        if (text.contains(QLatin1Char(','))) {
-            for (QString part : text.split(QLatin1Char(',')))
-                addresses << part.remove(QLatin1Char(' '));
-        } else if (text.contains(QLatin1Char('@'))) {
-            const QStringList parts = text.split(kPair);
-            addresses << parts.at(0);
-            const QString second = parts.value(1);
-            if (second.contains(QLatin1Char('@')))
-                addresses << second;
-        }
-        for (const QString& address : addresses)
-            emailto->AddRow({list->Cell(row, 1), list->Cell(row, 2), list->Cell(row, 3), address,
-                             list->Cell(row, 0), list->Cell(row, 16)});
+        // The same addresses as the e-mail wizard takes from the list.
+        const QString id = list->Cell(row, 0);
+        for (const EmailWizard::Recipient& r :
+             EmailWizard::listEmailRows(id, QString(), list->Cell(row, 15)))
+            emailto->AddRow({list->Cell(row, 1), list->Cell(row, 2), list->Cell(row, 3), r.address,
+                             id, list->Cell(row, 16)});
     }
 }

@@ -143,16 +143,73 @@ QString MailMessage::headerText(const QString& text)
     return clean;
 }
 
-QByteArray MailMessage::wire(const QDateTime& date) const
+namespace {
+// One text part: its header lines and its encoded lines.
+QByteArray textPart(const QByteArray& type, const QString& text, const QByteArray& boundary)
 {
-    const QList<QByteArray> lines = bodyLines(body);
+    const QList<QByteArray> lines = bodyLines(text);
     bool plain = true;
     for (const QByteArray& line : lines)
-        plain = plain && isAscii(line) && line.size() <= kLongestLine;
+        plain = plain && isAscii(line) && line.size() <= kLongestLine &&
+                (boundary.isEmpty() || !line.contains(boundary));
+    QByteArray out = "Content-Type: " + type + "; charset=UTF-8\r\n" +
+                     "Content-Transfer-Encoding: " +
+                     (plain ? QByteArray("7bit") : QByteArray("quoted-printable")) + "\r\n\r\n";
+    for (const QByteArray& line : lines)
+        out += (plain ? line : quotedPrintable(line)) + "\r\n";
+    return out;
+}
 
+// A file name for the Content-Type and Content-Disposition parameters: quoted ASCII, or the
+// RFC 2231 form for any other.
+QByteArray fileNameParameter(const char* name, const QString& fileName)
+{
+    QString clean = MailMessage::headerText(fileName);
+    clean.remove(QLatin1Char('"')).remove(QLatin1Char('\\'));
+    const QByteArray utf8 = clean.toUtf8();
+    if (isAscii(utf8))
+        return QByteArray(name) + "=\"" + utf8 + "\"";
+    return QByteArray(name) + "*=UTF-8''" + utf8.toPercentEncoding();
+}
+
+QByteArray attachmentPart(const MailMessage::Attachment& attachment)
+{
+    QByteArray type = MailMessage::headerText(attachment.type).toLatin1();
+    if (type.isEmpty())
+        type = "application/octet-stream";
+    QByteArray out = "Content-Type: " + type + "; " + fileNameParameter("name", attachment.name) +
+                     "\r\nContent-Disposition: attachment; " +
+                     fileNameParameter("filename", attachment.name) +
+                     "\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+    const QByteArray encoded = attachment.data.toBase64();
+    for (qsizetype at = 0; at < encoded.size(); at += 76)
+        out += encoded.mid(at, 76) + "\r\n";
+    return out;
+}
+
+QByteArray newBoundary()
+{
+    // "=_" cannot occur in quoted-printable or Base64 text.
+    return "=_Platewell_" + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+}
+
+QByteArray multipart(const QByteArray& subtype, const QList<QByteArray>& parts,
+                     const QByteArray& boundary)
+{
+    QByteArray out =
+        "Content-Type: multipart/" + subtype + "; boundary=\"" + boundary + "\"\r\n\r\n";
+    for (const QByteArray& part : parts)
+        out += "--" + boundary + "\r\n" + part;
+    out += "--" + boundary + "--\r\n";
+    return out;
+}
+} // namespace
+
+QByteArray MailMessage::wire(const QDateTime& date) const
+{
     QByteArray out;
-    const auto header = [&out](const char* name, const QByteArray& value) {
-        out += QByteArray(name) + ": " + value + "\r\n";
+    const auto header = [&out](const QByteArray& name, const QByteArray& value) {
+        out += name + ": " + value + "\r\n";
     };
     header("Date", date.toString(Qt::RFC2822Date).toLatin1());
     header("From", mailbox(fromName, from));
@@ -162,11 +219,27 @@ QByteArray MailMessage::wire(const QDateTime& date) const
     header("To", recipients.join(",\r\n "));
     header("Subject", headerValue(headerText(subject), 9));
     header("Message-ID", messageId(headerText(from)));
+    for (const QString& line : headers) {
+        const QString name = headerText(line.section(QLatin1Char(':'), 0, 0)).trimmed();
+        const QString value = headerText(line.section(QLatin1Char(':'), 1)).trimmed();
+        if (!name.isEmpty() && !name.contains(QLatin1Char(' ')))
+            header(name.toLatin1(), headerValue(value, int(name.size()) + 2));
+    }
     header("MIME-Version", "1.0");
-    header("Content-Type", "text/plain; charset=UTF-8");
-    header("Content-Transfer-Encoding", plain ? "7bit" : "quoted-printable");
-    out += "\r\n";
-    for (const QByteArray& line : lines)
-        out += (plain ? line : quotedPrintable(line)) + "\r\n";
-    return out;
+
+    if (html.isEmpty() && attachments.isEmpty())
+        return out + textPart("text/plain", body, {});
+
+    const QByteArray inner = newBoundary();
+    QByteArray content = html.isEmpty() ? textPart("text/plain", body, {})
+                                        : multipart("alternative",
+                                                    {textPart("text/plain", body, inner) + "\r\n",
+                                                     textPart("text/html", html, inner) + "\r\n"},
+                                                    inner);
+    if (attachments.isEmpty())
+        return out + content;
+    QList<QByteArray> parts{content + "\r\n"};
+    for (const Attachment& attachment : attachments)
+        parts << attachmentPart(attachment) + "\r\n";
+    return out + multipart("mixed", parts, newBoundary() + "m");
 }

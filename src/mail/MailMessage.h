@@ -1,8 +1,9 @@
 #pragma once
 
-// One plain-text e-mail as the program sends it: sender, recipients, subject and body, and
-// its form on the wire (UTF-8, every line ending in CR LF). Header texts never carry line
-// breaks or other control characters, so nothing typed or stored can add a header.
+// One e-mail as the program sends it: sender, recipients, subject, a plain-text body with an
+// optional HTML alternative and attachments, and its form on the wire (UTF-8, every line
+// ending in CR LF). Header texts never carry line breaks or other control characters, so
+// nothing typed or stored can add a header.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -19,6 +20,16 @@ struct MailMessage {
     // missing: the address alone.
     QString fromName;
     QStringList toNames;
+    // The same text as HTML; when set, the two go as alternatives of one another.
+    QString html;
+    // Further header lines, "Name: value" ("X-Mailer: ...").
+    QStringList headers;
+    struct Attachment {
+        QString name;
+        QString type;
+        QByteArray data;
+    };
+    QList<Attachment> attachments;
 
     // Whether the text is one plain address, local part "@" domain, with nothing around it.
     static bool isAddress(const QString& text);

@@ -4,14 +4,18 @@
 #include "common/Money.h"
 #include "common/Paths.h"
 #include "common/Prompt.h"
+#include "common/Windows.h"
+#include "launcher/About.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProgressBar>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <curl/curl.h>
 #include <map>
@@ -158,65 +162,70 @@ struct UploadCURL::Transfer {
         return size_t(chunk);
     }
 
-    // One line of the conversation into the log: libcurl's notes, the commands sent and the
-    // replies. From an AUTH command until the server's verdict nothing but the command's
-    // mechanism and the verdict's code is written: the rest carries the user name and
-    // password.
-    void logLine(curl_infotype type, const QString& line)
-    {
-        if (!log)
-            return;
-        QString written;
-        if (type == CURLINFO_HEADER_OUT) {
-            if (line.startsWith(QLatin1String("AUTH"), Qt::CaseInsensitive)) {
-                inLogin = true;
-                written = QStringLiteral("> AUTH ") + line.section(QLatin1Char(' '), 1, 1) +
-                          QStringLiteral(" (login not written)");
-            } else if (!inLogin) {
-                written = QStringLiteral("> ") + line;
-            }
-        } else if (type == CURLINFO_HEADER_IN) {
-            if (!inLogin) {
-                written = QStringLiteral("< ") + line;
-            } else if (!line.startsWith(QLatin1String("334"))) {
-                inLogin = false;
-                written = QStringLiteral("< ") + line.left(3) + QStringLiteral(" (login reply)");
-            }
-        } else {
-            written = QStringLiteral("* ") + line;
-        }
-        if (written.isEmpty())
-            return;
-        const QByteArray bytes = (written + QLatin1Char('\n')).toUtf8();
-        if (log->write(bytes) != bytes.size() || !log->flush())
-            logWriteFailed = true;
-    }
-
-    // The conversation goes to the log; of the server's replies only the latest refusal is
-    // kept, in memory (libcurl's QUIT after it gets its own reply). The message's own text
-    // and the TLS records are never looked at.
+    // The trace goes to the log file with the login masked; of the server's replies the
+    // latest refusal is kept, in memory (libcurl's QUIT after it gets its own reply).
     static int onDebug(CURL*, curl_infotype type, char* text, size_t size, void* data)
     {
-        if (type != CURLINFO_TEXT && type != CURLINFO_HEADER_OUT && type != CURLINFO_HEADER_IN)
+        if (type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT && type != CURLINFO_TEXT)
             return 0;
         auto* self = static_cast<Transfer*>(data);
         const QString lines = QString::fromUtf8(text, qsizetype(size));
-        for (const QString& line : lines.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            const QString bare = QString(line).remove(QLatin1Char('\r'));
-            if (!bare.isEmpty())
-                self->logLine(type, bare);
+        for (QString line : lines.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            line.remove(QLatin1Char('\r'));
+            if (type == CURLINFO_TEXT)
+                self->trace("* " + line);
+            else if (type == CURLINFO_HEADER_OUT)
+                self->trace("> " + self->masked(line));
+            else
+                self->replyLine(line);
         }
-        if (type != CURLINFO_HEADER_IN)
-            return 0;
-        for (QString line : lines.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
-            line.remove(QLatin1Char('\n'));
-            if (self->replyComplete)
-                self->reply.clear();
-            self->reply << line;
-            // "250-" goes on to a further line; "250 " ends the reply.
-            self->replyComplete = line.size() < 4 || line.at(3) != QLatin1Char('-');
-            if (self->replyComplete && line.left(3).toInt() >= 400)
-                self->refusal = self->reply;
+        return 0;
+    }
+
+    // A command as the log may show it: the login exchange (AUTH and every answer to the
+    // server's challenges) without its credentials.
+    QString masked(const QString& command)
+    {
+        if (command.startsWith(QLatin1String("AUTH "), Qt::CaseInsensitive)) {
+            authenticating = true;
+            const QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            return words.mid(0, 2).join(QLatin1Char(' ')) +
+                   (words.size() > 2 ? QStringLiteral(" ****") : QString());
+        }
+        return authenticating ? QStringLiteral("****") : command;
+    }
+
+    void replyLine(const QString& line)
+    {
+        trace("< " + line);
+        if (replyComplete)
+            reply.clear();
+        reply << line;
+        // "250-" goes on to a further line; "250 " ends the reply.
+        replyComplete = line.size() < 4 || line.at(3) != QLatin1Char('-');
+        if (!replyComplete)
+            return;
+        const int code = line.left(3).toInt();
+        if (code != 334)
+            authenticating = false;
+        if (code >= 400)
+            refusal = reply;
+    }
+
+    void trace(const QString& line)
+    {
+        if (!log.isOpen())
+            return;
+        if (log.write((line + QLatin1Char('\n')).toUtf8()) < 0 || !log.flush())
+            logFailed = true;
+    }
+
+    static int onProgress(void* data, curl_off_t, curl_off_t, curl_off_t total, curl_off_t now)
+    {
+        auto* self = static_cast<Transfer*>(data);
+        if (now != self->lastSent) {
+            self->lastSent = now;
+            emit self->owner->progress(qint64(now), qint64(total));
         }
         return 0;
     }
@@ -233,33 +242,32 @@ struct UploadCURL::Transfer {
     bool replyComplete = true;
     QStringList refusal;
     std::map<curl_socket_t, Watch> watches;
-    std::unique_ptr<QFile> log;
-    bool inLogin = false;
-    bool logWriteFailed = false;
+    QFile log;
+    bool logFailed = false;
+    bool authenticating = false;
+    curl_off_t lastSent = -1;
 };
 
-namespace {
-// Makes the mail log anew, readable by its owner only; nullptr (and the user told) when it
-// cannot be made.
-std::unique_ptr<QFile> makeLog()
+UploadCURL::UploadCURL(QObject* parent) : QObject(parent)
 {
-    const QString path = Paths::programFile(UploadCURL::logFileName());
-    auto log = std::make_unique<QFile>(path);
-    // Made new rather than emptied, so an older file's wider permissions go with it.
-    const bool made = (!log->exists() || log->remove()) &&
-                      log->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text,
-                                QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (made)
-        return log;
-    Prompt::message(QStringLiteral("The mail log \"") + UploadCURL::logFileName() +
-                        QStringLiteral("\" could not be made in the program folder (") +
-                        log->errorString() + QStringLiteral("). Nothing was sent."),
-                    Prompt::Icon::Stop);
-    return nullptr;
+    connect(this, &UploadCURL::progress, this, &UploadCURL::showProgress);
 }
-} // namespace
 
-UploadCURL::UploadCURL(QObject* parent) : QObject(parent) {}
+QString UploadCURL::logPath()
+{
+    return Paths::programFile(QStringLiteral("email.log"));
+}
+
+// The launcher's upload bar follows the send.
+void UploadCURL::showProgress(qint64 sent, qint64 total)
+{
+    About* launcher = Windows::find<About>();
+    if (!launcher || !launcher->ULProgress)
+        return;
+    launcher->ULProgress->setMaximum(int(std::min<qint64>(total, INT_MAX)));
+    launcher->ULProgress->setValue(total > 0 ? int(std::min<qint64>(sent, INT_MAX)) : 0);
+    launcher->ULProgress->repaint();
+}
 
 UploadCURL::~UploadCURL() = default;
 
@@ -282,13 +290,15 @@ bool UploadCURL::send(const SmtpAccount& account, const MailMessage& message)
 {
     if (m_transfer)
         return false;
-    std::unique_ptr<QFile> log = makeLog();
-    if (!log)
-        return false;
     initCurlOnce();
     m_transfer = std::make_unique<Transfer>(this);
     Transfer& t = *m_transfer;
-    t.log = std::move(log);
+    // One transfer a file, the earlier one replaced; only the owner may read it.
+    t.log.setFileName(logPath());
+    if (t.log.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        t.log.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    else
+        Prompt::message(QStringLiteral("Unable to write log"), Prompt::Icon::Caution);
 
     // What the program would put on the command lines is checked first: only plain
     // addresses and a host name go to the server.
@@ -330,6 +340,7 @@ bool UploadCURL::send(const SmtpAccount& account, const MailMessage& message)
                      long(account.security == SmtpAccount::Security::StartTlsIfOffered
                               ? CURLUSESSL_TRY
                               : CURLUSESSL_ALL));
+    curl_easy_setopt(e, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!t.caFile.isEmpty())
@@ -340,13 +351,21 @@ bool UploadCURL::send(const SmtpAccount& account, const MailMessage& message)
     }
     if (account.connectTimeout > 0)
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, long(account.connectTimeout));
+    if (account.responseTimeout > 0) {
+        curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(account.responseTimeout));
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, long(account.responseTimeout));
+    }
     curl_easy_setopt(e, CURLOPT_MAIL_FROM, t.from.constData());
     curl_easy_setopt(e, CURLOPT_MAIL_RCPT, t.recipients);
     curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(t.payload.size()));
     curl_easy_setopt(e, CURLOPT_READFUNCTION, &Transfer::onRead);
     curl_easy_setopt(e, CURLOPT_READDATA, &t);
-    // The debug hook replaces libcurl's own output: nothing is printed, only logged.
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+    // The debug hook replaces libcurl's own output: only the masked trace is written.
     curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Transfer::onDebug);
     curl_easy_setopt(e, CURLOPT_DEBUGDATA, &t);
@@ -404,7 +423,7 @@ void UploadCURL::finish(int result)
     if (m_transfer->easy)
         curl_easy_getinfo(m_transfer->easy, CURLINFO_RESPONSE_CODE, &code);
     const QString reply = m_transfer->refusal.join(QLatin1Char('\r'));
-    const bool logFailed = m_transfer->logWriteFailed;
+    const bool logFailed = m_transfer->logFailed;
     m_transfer.reset();
     m_result = result;
     if (logFailed)

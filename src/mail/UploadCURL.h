@@ -2,10 +2,10 @@
 
 // The program's one mail sender: libcurl sends a message by SMTP while the user-interface
 // thread goes on, and the outcome comes back as a signal on that thread. The server's
-// certificate and host name are always checked and a login never goes over a plain
-// connection. Each send writes the conversation with the server to "email.log" in the
-// program folder, made anew and readable by its owner only; the log never holds the login
-// exchange or the message itself.
+// certificate and host name are always checked (TLS 1.2 or later), a login never goes over a
+// plain connection, and a server that stops answering ends the send after the time-outs.
+// Each send writes its protocol trace anew to "email.log" in the program folder, readable by
+// its owner only: commands and replies with the login masked, never the message itself.
 //
 // One object sends one message at a time. A sender whose window may close first is made
 // with sendAlone(): it lives until its send has ended, and a window that is gone simply
@@ -35,6 +35,9 @@ struct SmtpAccount {
     QString caFile;
     // Seconds allowed for connecting; 0: libcurl's default.
     qint64 connectTimeout = 0;
+    // Seconds the server may keep a reply back (or the transfer stall) before the send
+    // fails; 0: libcurl's default.
+    qint64 responseTimeout = 0;
 
     // The account of the program's mail settings. Port: 465 for a secure connection, else
     // 25; a port setting whose number is above 25 is taken instead. Port 465 speaks TLS from
@@ -75,6 +78,12 @@ signals:
     void failed(qint64 curlCode);
     // After any of the three.
     void finished();
+    // Bytes of the message handed to the server so far, of `total`.
+    void progress(qint64 sent, qint64 total);
+
+public:
+    // The trace file of the last send.
+    static QString logPath();
 
 private:
     struct Transfer;
@@ -83,6 +92,7 @@ private:
     void timeout();
     void checkDone();
     void finish(int result);
+    void showProgress(qint64 sent, qint64 total);
 
     std::unique_ptr<Transfer> m_transfer;
     qint64 m_result = 0;

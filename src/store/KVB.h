@@ -411,6 +411,8 @@ public:
     QString ApplicationStatusUpdate(const QString& studentID);
     // The latest entry's date, or "Application Info".
     QString ApplicationButtonUpdate(const QString& studentID);
+    // The latest entry's date and method; two empty texts when the student has none.
+    QStringList ApplicationLatestDateMethod(const QString& studentID);
     // Copies an entry to a sibling: handle "**" sibling ID. False when nothing was written.
     bool ApplicationCheckAddSibs(const QString& request);
 

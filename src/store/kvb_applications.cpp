@@ -308,6 +308,23 @@ QString KVB::ApplicationButtonUpdate(const QString& studentID)
     return latest.found ? latest.value : QStringLiteral("Application Info");
 }
 
+QStringList KVB::ApplicationLatestDateMethod(const QString& studentID)
+{
+    ServerConnectCheck();
+    const auto rows = isOpen() ? RBData->select(QStringLiteral("SELECT ApplicationDate, "
+                                                               "ApplicationMethod FROM "
+                                                               "Application WHERE "
+                                                               "ApplicationLink = ?") +
+                                                    kLatestFirst,
+                                                {studentID})
+                               : nullptr;
+    if (!rows)
+        showEngineMessage();
+    if (!rows || rows->rowCount() == 0)
+        return {QString(), QString()};
+    return {rows->text(0), rows->text(1)};
+}
+
 bool KVB::ApplicationCheckAddSibs(const QString& request)
 {
     ServerConnectCheck();

@@ -458,7 +458,6 @@ TEST_F(FamiliesWindowTest, LettersGoToTheWizardWithTheFamilysSafeAddressesOnly)
     w->FamilyIDEF->setText(QStringLiteral("12"));
     w->FirstEF->setText(QStringLiteral("Pat"));
     w->LastEf->setText(QStringLiteral("Lee"));
-    const QString unavailable = QStringLiteral("This feature is not available yet.");
 
     const struct {
         const char* first;
@@ -473,7 +472,6 @@ TEST_F(FamiliesWindowTest, LettersGoToTheWizardWithTheFamilysSafeAddressesOnly)
     for (const auto& c : cases) {
         w->EmailEF->setText(QString::fromLatin1(c.first));
         w->EmailEF1->setText(QString::fromLatin1(c.second));
-        prompts->onMessage(unavailable);
         w->LetterPop->setCurrentIndex(1);
         const EmailWizard::HandedOver& handed = EmailWizard::LastHandOff();
         EXPECT_TRUE(handed.email);
@@ -489,7 +487,6 @@ TEST_F(FamiliesWindowTest, LettersGoToTheWizardWithTheFamilysSafeAddressesOnly)
     }
 
     // A printed letter: one row without an address, whatever the e-mail fields hold.
-    prompts->onMessage(unavailable);
     w->LetterPop1->setCurrentIndex(1);
     EXPECT_FALSE(EmailWizard::LastHandOff().email);
     ASSERT_EQ(EmailWizard::LastHandOff().recipients.size(), 1);

@@ -34,9 +34,10 @@ protected:
     static QList<QStringList> recipients(const EmailWizard* wizard)
     {
         QList<QStringList> rows;
-        for (qint64 r = 0; r < wizard->EmailTo->ListCount(); ++r)
-            rows << QStringList{wizard->EmailTo->Cell(r, 0), wizard->EmailTo->Cell(r, 1),
-                                wizard->EmailTo->Cell(r, 2)};
+        for (int r = 0; r < wizard->EmailTo->topLevelItemCount(); ++r) {
+            const QTreeWidgetItem* item = wizard->EmailTo->topLevelItem(r);
+            rows << QStringList{item->text(0), item->text(1), item->text(2)};
+        }
         return rows;
     }
 };
@@ -192,10 +193,18 @@ TEST_F(ListEmailTest, LettersOpenALetterWriterForThisListOnly)
     EXPECT_EQ(recipients(letters), QList<QStringList>({{"7", "Pat Baker", ""}}));
     EXPECT_EQ(letters->AddField->count(), 15);
 
-    // Email after Letters: an e-mail wizard, not the letter writer.
+    // Email after Letters on the same list: an e-mail wizard with the list's addresses.
+    fill(w, QStringLiteral("Students"),
+         {{"101", "Diaz", "Di", "di@x.org, mom@y.org"}, {"102", "Evans", "Ed", ""}});
+    w.BtnLetters->click();
+    settle();
     w.BtnEmail->click();
     settle();
-    EXPECT_EQ(Windows::find<EmailWizard>()->windowTitle(), QStringLiteral("Email Wizard"));
+    EmailWizard* mail = Windows::find<EmailWizard>();
+    ASSERT_NE(mail, nullptr);
+    EXPECT_EQ(mail->windowTitle(), QStringLiteral("Email Wizard"));
+    EXPECT_EQ(recipients(mail), QList<QStringList>({{"101", "Di Diaz", "di@x.org"},
+                                                    {"101", "Di Diaz", "mom@y.org"}}));
 }
 
 } // namespace
