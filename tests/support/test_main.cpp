@@ -18,6 +18,9 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A home of the tests' own: nothing a test does reaches the user's settings or files.
+    qputenv("HOME", PLATEWELL_TEST_HOME);
+    qputenv("XDG_RUNTIME_DIR", PLATEWELL_TEST_HOME);
     QApplication qt(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     FileTypes::init();
