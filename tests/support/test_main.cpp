@@ -3,6 +3,8 @@
 #include "common/FileTypes.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 // Read by the leak checker of a sanitizer build before the environment's options. It leaves
@@ -19,8 +21,14 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // A home of the tests' own: nothing a test does reaches the user's settings or files.
-    qputenv("HOME", PLATEWELL_TEST_HOME);
-    qputenv("XDG_RUNTIME_DIR", PLATEWELL_TEST_HOME);
+    // Qt wants the runtime folder to be its owner's alone.
+    const QString home = QStringLiteral(PLATEWELL_TEST_HOME);
+    const QString runtime = home + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     QApplication qt(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     FileTypes::init();
