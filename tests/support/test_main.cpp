@@ -7,13 +7,14 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-// Read by the leak checker of a sanitizer build before the environment's options. It leaves
-// thread-local storage unscanned: its tracer crashes reading the dynamic TLS of the
-// image-format plugins Qt loads, before reporting anything. Unscanned, TLS can only add
-// reports, never hide one.
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#endif
+
+// Read by the leak checker of a sanitizer build before the environment's options.
 extern "C" const char* __lsan_default_options()
 {
-    return "use_tls=0:suppressions=" PLATEWELL_LSAN_SUPPRESSIONS;
+    return "suppressions=" PLATEWELL_LSAN_SUPPRESSIONS;
 }
 
 int main(int argc, char** argv)
@@ -29,6 +30,11 @@ int main(int argc, char** argv)
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("HOME", home.toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+#if defined(__SANITIZE_ADDRESS__)
+    // Qt unloads its JPEG plugin at exit, and with it libjpeg, whose thread-local block the
+    // leak checker then reads after it is gone and crashes. Kept loaded, the check runs.
+    dlopen("libjpeg.so.62", RTLD_NOW | RTLD_NODELETE);
+#endif
     QApplication qt(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     FileTypes::init();
