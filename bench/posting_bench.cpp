@@ -328,18 +328,7 @@ BENCHMARK(BM_RawSqlitePostLunches)->Unit(benchmark::kMillisecond)->Iterations(3)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    try {
-        std::fprintf(stderr, "generating %d students, %d history rows...\n", kStudents,
-                     kHistoryRows);
-        data();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    installApp(nullptr);
-    Prompt::install(nullptr);
-    return 0;
+    const std::string what =
+        std::to_string(kStudents) + " students, " + std::to_string(kHistoryRows) + " history rows";
+    return bench::run(argc, argv, what.c_str(), [] { data(); });
 }

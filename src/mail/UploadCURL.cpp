@@ -255,7 +255,7 @@ UploadCURL::UploadCURL(QObject* parent) : QObject(parent)
 
 QString UploadCURL::logPath()
 {
-    return Paths::programFile(QStringLiteral("email.log"));
+    return Paths::programFile(logFileName());
 }
 
 // The launcher's upload bar follows the send.
@@ -293,11 +293,14 @@ bool UploadCURL::send(const SmtpAccount& account, const MailMessage& message)
     initCurlOnce();
     m_transfer = std::make_unique<Transfer>(this);
     Transfer& t = *m_transfer;
-    // One transfer a file, the earlier one replaced; only the owner may read it.
+    // One transfer a file, the earlier one replaced. It is made new, owner-only from the
+    // start, rather than emptied: an older file's wider permissions or a link in its place
+    // go with it.
     t.log.setFileName(logPath());
-    if (t.log.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        t.log.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    else
+    const bool made = (!t.log.exists() || t.log.remove()) &&
+                      t.log.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!made)
         Prompt::message(QStringLiteral("Unable to write log"), Prompt::Icon::Caution);
 
     // What the program would put on the command lines is checked first: only plain
