@@ -24,9 +24,12 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <time.h>
 #include <thread>
 #include <vector>
 
@@ -44,6 +47,35 @@ const QString kInsert = QStringLiteral("INSERT INTO History (Amount, HistoryID, 
                                        "TransNumber) VALUES ('-2.50', ?, 'L', ?)");
 const QString kUpdate = QStringLiteral("UPDATE Students SET Balance = Balance - 2.5 WHERE ID = ?");
 const QString kCommit = QStringLiteral("COMMIT");
+
+// CPU seconds: of the calling thread, of this whole process, and of another process.
+double threadCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+double processCpu()
+{
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+           double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+double processCpu(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // After the command name in brackets: utime and stime are the 12th and 13th fields.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
 
 double median(std::vector<double> values)
 {
@@ -182,6 +214,7 @@ public:
     // Transactions committed within the time.
     qint64 runFor(int ms)
     {
+        const double cpuBefore = threadCpu();
         qint64 done = 0;
         for (const QDeadlineTimer deadline(ms); !deadline.hasExpired(); ++done) {
             ++m_number;
@@ -194,8 +227,11 @@ public:
                 sqlite3_reset(s);
             }
         }
+        cpu += threadCpu() - cpuBefore;
         return done;
     }
+
+    double cpu = 0; // CPU seconds spent in runFor
 
 private:
     QTemporaryDir m_dir;
@@ -204,8 +240,14 @@ private:
     sqlite3_int64 m_number = 0;
 };
 
+// How long each of the four statements took, in microseconds, as a station saw it.
+struct StatementTimes {
+    std::mutex mutex;
+    std::vector<double> of[4];
+};
+
 // Transactions the stations committed within the time, each on a thread of its own.
-qint64 stationsFor(int stations, int ms)
+qint64 stationsFor(int stations, int ms, StatementTimes& times)
 {
     static std::atomic<qint64> next{0};
     std::atomic<qint64> done{0};
@@ -215,10 +257,33 @@ qint64 stationsFor(int stations, int ms)
     for (int s = 1; s <= stations; ++s) {
         threads.emplace_back([&, s] {
             ServerClient& c = station(s);
+            QElapsedTimer clock;
             while (!deadline.hasExpired() && !failed) {
                 const qint64 entry = ++next;
-                if (!(c.execute(kBegin) && c.execute(kInsert, {s, entry}) &&
-                      c.execute(kUpdate, {s}) && c.execute(kCommit))) {
+                const auto step = [&](int i) {
+                    switch (i) {
+                    case 0:
+                        return c.execute(kBegin);
+                    case 1:
+                        return c.execute(kInsert, {s, entry});
+                    case 2:
+                        return c.execute(kUpdate, {s});
+                    default:
+                        return c.execute(kCommit);
+                    }
+                };
+                double took[4] = {};
+                bool ok = true;
+                for (int i = 0; i < 4 && ok; ++i) {
+                    clock.start();
+                    ok = step(i);
+                    took[i] = double(clock.nsecsElapsed()) / 1000.0;
+                }
+                if (ok) {
+                    std::lock_guard lock(times.mutex);
+                    for (int i = 0; i < 4; ++i)
+                        times.of[i].push_back(took[i]);
+                } else {
                     std::fprintf(stderr, "station %d: %s\n", s, qPrintable(c.errorMessage()));
                     failed = true;
                 }
@@ -241,10 +306,17 @@ void BM_ServerAgainstLocalFile(benchmark::State& state)
     std::vector<double> shares;
     qint64 serverDone = 0;
     qint64 localDone = 0;
+    StatementTimes times;
+    double serverCpu = 0;
+    double stationsCpu = 0;
     for (auto _ : state) {
         for (int slice = 0; slice < kSlices; ++slice) {
             const qint64 l = local.runFor(kSliceMs);
-            const qint64 s = stationsFor(stations, kSliceMs);
+            const double serverBefore = processCpu(server().process.processId());
+            const double stationsBefore = processCpu();
+            const qint64 s = stationsFor(stations, kSliceMs, times);
+            serverCpu += processCpu(server().process.processId()) - serverBefore;
+            stationsCpu += processCpu() - stationsBefore;
             localDone += l;
             serverDone += s;
             shares.push_back(double(s) / double(std::max<qint64>(1, l)));
@@ -258,6 +330,14 @@ void BM_ServerAgainstLocalFile(benchmark::State& state)
                 "median share per slice %.2f\n",
                 stations, double(serverDone) / seconds, double(localDone) / seconds,
                 median(shares));
+    // Where a transaction's time goes, and what it costs the processors on each side.
+    std::printf("  median per statement through the server, us: BEGIN %.0f, INSERT %.0f, "
+                "UPDATE %.0f, COMMIT %.0f\n",
+                median(times.of[0]), median(times.of[1]), median(times.of[2]), median(times.of[3]));
+    std::printf("  CPU per transaction, us: server %.0f + stations %.0f; local file %.0f\n",
+                1e6 * serverCpu / double(std::max<qint64>(1, serverDone)),
+                1e6 * stationsCpu / double(std::max<qint64>(1, serverDone)),
+                1e6 * local.cpu / double(std::max<qint64>(1, localDone)));
 }
 BENCHMARK(BM_ServerAgainstLocalFile)
     ->Arg(1)

@@ -4,20 +4,19 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QSslConfiguration>
-#include <QSslKey>
-#include <QSslSocket>
-#include <QThread>
+#include <QHostAddress>
 #include <QTimer>
 #include <cstdio>
+#include <openssl/ssl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 // Descriptors the process keeps for itself (log, listener, certificate, event loops), and
-// what one connection may hold: its socket, its thread's wake-up, the database, its WAL and
-// shared-memory files and a few temporary files for sorting.
+// what one connection may hold: its socket, the database, its WAL and shared-memory files and
+// a few temporary files for sorting.
 constexpr qint64 kReservedFiles = 32;
 constexpr qint64 kFilesPerConnection = 8;
 constexpr rlim_t kMostOpenFiles = 65536;
@@ -37,13 +36,25 @@ void serverLog(const QString& text)
     std::fflush(stderr);
 }
 
-quint64 LockReleases::count()
+quint64 WriteLock::count()
 {
     std::lock_guard lock(m_mutex);
     return m_count;
 }
 
-void LockReleases::released()
+void WriteLock::holding(bool holds)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_holders += holds ? 1 : -1;
+        if (holds)
+            return;
+        ++m_count;
+    }
+    m_changed.notify_one();
+}
+
+void WriteLock::released()
 {
     {
         std::lock_guard lock(m_mutex);
@@ -52,11 +63,19 @@ void LockReleases::released()
     m_changed.notify_one();
 }
 
-quint64 LockReleases::waitPast(quint64 seen, std::chrono::microseconds most)
+quint64 WriteLock::waitPast(quint64 seen, bool callerHolds,
+                            std::chrono::microseconds holderElsewhere,
+                            std::chrono::microseconds holderHere)
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait_for(lock, most, [&] { return m_count != seen; });
+    const bool here = m_holders > (callerHolds ? 1 : 0);
+    m_changed.wait_for(lock, here ? holderHere : holderElsewhere, [&] { return m_count != seen; });
     return m_count;
+}
+
+ServerState::~ServerState()
+{
+    SSL_CTX_free(tls);
 }
 
 bool ServerState::admit(const QString& address)
@@ -104,6 +123,15 @@ bool ServerState::loginStarts(const QString& address)
         return false;
     ++f.checking;
     return true;
+}
+
+std::shared_ptr<WriteLock> ServerState::writeLock(const QString& path)
+{
+    std::lock_guard lock(m_mutex);
+    auto& shared = m_writeLocks[path];
+    if (!shared)
+        shared = std::make_shared<WriteLock>();
+    return shared;
 }
 
 void ServerState::loginEnds(const QString& address, bool succeeded)
@@ -157,26 +185,27 @@ qint64 DbServer::raiseOpenFileLimit()
 QString DbServer::start()
 {
     const ServerSettings& s = m_state.settings;
-    QFile certFile(s.resolve(s.certificate));
-    QFile keyFile(s.resolve(s.key));
+    const QString certificate = s.resolve(s.certificate);
+    const QString key = s.resolve(s.key);
+    QFile certFile(certificate);
+    QFile keyFile(key);
     if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
         return QStringLiteral("cannot read the certificate or its key; run --init first");
-    const QSslCertificate certificate(certFile.readAll(), QSsl::Pem);
-    const QByteArray keyText = keyFile.readAll();
-    QSslKey key(keyText, QSsl::Ec, QSsl::Pem);
-    if (key.isNull())
-        key = QSslKey(keyText, QSsl::Rsa, QSsl::Pem);
-    if (certificate.isNull() || key.isNull())
+    SSL_CTX* tls = SSL_CTX_new(TLS_server_method());
+    const bool loaded =
+        tls && SSL_CTX_set_min_proto_version(tls, TLS1_2_VERSION) == 1 &&
+        SSL_CTX_use_certificate_chain_file(tls, QFile::encodeName(certificate).constData()) == 1 &&
+        SSL_CTX_use_PrivateKey_file(tls, QFile::encodeName(key).constData(), SSL_FILETYPE_PEM) ==
+            1 &&
+        SSL_CTX_check_private_key(tls) == 1;
+    if (!loaded) {
+        SSL_CTX_free(tls);
         return QStringLiteral("the certificate or its key cannot be read");
+    }
+    SSL_CTX_free(m_state.tls);
+    m_state.tls = tls;
     if (s.passwordHash.isEmpty())
         return QStringLiteral("no password is set; run --set-password first");
-
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setLocalCertificate(certificate);
-    tls.setPrivateKey(key);
-    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-    tls.setProtocol(QSsl::TlsV1_2OrLater);
-    m_state.tls = tls;
 
     const qint64 files = raiseOpenFileLimit();
     m_state.capacity = int(std::max<qint64>(1, (files - kReservedFiles) / kFilesPerConnection));
@@ -225,22 +254,15 @@ void DbServer::startSession(qintptr descriptor)
         noteRefused(address, QStringLiteral("too many connections not logged in"));
         return;
     }
-    // Each session runs its statements on a thread of its own, so one station waiting for a
-    // lock never holds up the others.
-    auto* thread = new QThread;
-    auto* session = new Session(m_state, address);
-    session->moveToThread(thread);
-    QObject::connect(thread, &QThread::started, session,
-                     [session, descriptor] { session->start(descriptor); });
-    // The session and its socket are deleted on their own thread as it ends (the thread
-    // runs its pending deletions after "finished"); deleting them from here raced with that.
-    QObject::connect(thread, &QThread::finished, session, &QObject::deleteLater);
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
-    if (!thread->isRunning() && !thread->isFinished()) {
+    // Each session runs on a thread of its own, so one station waiting for a lock never holds
+    // up the others.
+    try {
+        std::thread([&state = m_state, address, descriptor] {
+            Session session(state, address, int(descriptor));
+            session.serve();
+        }).detach();
+    } catch (const std::system_error&) {
         // No thread could be made: refuse this connection, keep serving the others.
-        delete session;
-        delete thread;
         ::close(int(descriptor));
         m_state.admitted(address);
         noteRefused(address, QStringLiteral("no thread for it"));

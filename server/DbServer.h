@@ -1,53 +1,68 @@
 #pragma once
 
 // The listening side of the database server: accepts connections and gives each session a
-// thread of its own, on which its TLS socket is made and lives. Also holds what the sessions
-// share: the settings, the TLS configuration, the number of open sessions, the connections not
-// yet logged in and the failed logins per address.
+// thread of its own, which makes its TLS connection and serves it to the end. Also holds what
+// the sessions share: the settings, the TLS configuration, the number of open sessions, the
+// connections not yet logged in, the failed logins per address and the databases' write
+// locks.
 
 #include "ServerSettings.h"
 #include "StatementWatchdog.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
-#include <QSslConfiguration>
 #include <QTcpServer>
+#include <openssl/types.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 // One line on the server's log (standard error), with the time in front.
 void serverLog(const QString& text);
 
-// Sessions waiting for SQLite's write lock sleep until a session of this server lets go of a
-// lock, instead of napping for fixed times, so the lock passes on at once. Each release wakes
-// one waiting session: waking them all would only have them crowd for the one lock.
-class LockReleases {
+// What the sessions of this server know of one database's write lock. Sessions waiting for it
+// sleep until a session of this server lets go of it, instead of napping for fixed times, so
+// the lock passes on at once. Each release wakes one waiting session: waking them all would
+// only have them crowd for the one lock.
+class WriteLock {
 public:
     // How many releases there have been.
     quint64 count();
+    // A session holds the lock from one statement to the next (it is inside a write
+    // transaction), or no longer does.
+    void holding(bool holds);
+    // A session let go of the lock: its write transaction ended, or a lone statement that
+    // may have written is done.
     void released();
-    // Waits until the count passes seen, or for at most the given time; answers the count.
-    quint64 waitPast(quint64 seen, std::chrono::microseconds most);
+    // Waits until the count passes seen; answers the count. While another session of this
+    // server holds the lock, its release ends the wait, and holderHere only bounds how long
+    // the caller goes without looking at its own deadlines; otherwise the holder is outside
+    // the server (a backup) or a lone statement, and the wait lasts holderElsewhere.
+    quint64 waitPast(quint64 seen, bool callerHolds, std::chrono::microseconds holderElsewhere,
+                     std::chrono::microseconds holderHere);
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     quint64 m_count = 0;
+    int m_holders = 0;
 };
 
 class ServerState {
 public:
     explicit ServerState(ServerSettings settings) : settings(std::move(settings)) {}
+    ~ServerState();
+    ServerState(const ServerState&) = delete;
+    ServerState& operator=(const ServerState&) = delete;
 
     const ServerSettings settings;
-    QSslConfiguration tls; // set before the first session starts
+    SSL_CTX* tls = nullptr; // set before the first session starts
     // Sessions that are logged in.
     std::atomic<int> sessions{0};
     StatementWatchdog watchdog;
-    LockReleases lockReleases;
     // Connections the process's open files allow at once (each holds a few).
     int capacity = 1 << 20;
 
@@ -64,6 +79,9 @@ public:
     bool loginStarts(const QString& address);
     void loginEnds(const QString& address, bool succeeded);
 
+    // The write lock of a database file, shared by all sessions on it.
+    std::shared_ptr<WriteLock> writeLock(const QString& path);
+
 private:
     struct Failures {
         int count = 0;
@@ -75,10 +93,11 @@ private:
     QHash<QString, Failures> m_failures;
     QHash<QString, int> m_pending;
     int m_pendingTotal = 0;
+    QHash<QString, std::shared_ptr<WriteLock>> m_writeLocks;
 };
 
-// Hands each accepted connection over as a bare descriptor, so that its socket is made on
-// the session's thread and is never touched by two threads.
+// Hands each accepted connection over as a bare descriptor, so that only the session's thread
+// ever touches it.
 class Listener : public QTcpServer {
 public:
     std::function<void(qintptr)> accept;

@@ -6,12 +6,9 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSslSocket>
-#include <QThread>
-#include <QTimer>
 #include <chrono>
 #include <sqlite3.h>
-#include <unistd.h>
+#include <thread>
 
 using namespace NetProtocol;
 
@@ -20,6 +17,9 @@ namespace {
 // The program sends this after connecting; SQLite is in autocommit mode anyway.
 bool isSetAutocommit(const QString& sql)
 {
+    // Every statement passes here: most are told apart without making a copy.
+    if (!sql.contains(QLatin1String("AUTOCOMMIT"), Qt::CaseInsensitive))
+        return false;
     QString text = sql.simplified().toUpper();
     if (text.endsWith(QLatin1Char(';')))
         text.chop(1);
@@ -30,6 +30,9 @@ bool isSetAutocommit(const QString& sql)
 // write cannot each wait for the other.
 QString withImmediateBegin(const QString& sql)
 {
+    const QStringView text = QStringView(sql).trimmed();
+    if (!text.startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive))
+        return sql;
     static const QRegularExpression bare(
         QStringLiteral(R"(^(\s*BEGIN)(?!\s+(DEFERRED|IMMEDIATE|EXCLUSIVE)\b)(?=\s|;|$))"),
         QRegularExpression::CaseInsensitiveOption);
@@ -69,66 +72,76 @@ bool readingPragma(const char* name)
 
 // Room in a reply frame for everything but the rows.
 constexpr qint64 kReplyHeadroom = 64 * 1024;
+// How long an ending session waits for the station to close its end.
+constexpr int kClosingMs = 500;
 
 } // namespace
 
-Session::Session(ServerState& state, QString address)
-    : m_state(state), m_peer(std::move(address)), m_who(m_peer)
-{}
+Session::Session(ServerState& state, QString address, int descriptor)
+    : m_state(state), m_peer(std::move(address)), m_who(m_peer), m_descriptor(descriptor)
+{
+    m_lastHeard.start();
+}
 
 Session::~Session() = default;
 
-void Session::start(qintptr descriptor)
+void Session::serve()
 {
-    m_lastHeard.start();
-    m_connected.start();
-    m_socket = new QSslSocket(this);
-    if (!m_socket->setSocketDescriptor(descriptor)) {
-        ::close(int(descriptor));
-        finish(QStringLiteral("connection lost at once"));
-        return;
+    const ServerSettings& s = m_state.settings;
+    // The handshake and the login must be done within this.
+    const QDeadlineTimer login(qint64(s.handshakeTimeout * 1000));
+    const QString problem = m_link.accept(m_descriptor, m_state.tls, login);
+    if (!problem.isEmpty()) {
+        end(m_link.failure() == TlsLink::Failure::TimedOut
+                ? QStringLiteral("no TLS handshake and login in time")
+                : QStringLiteral("no TLS: ") + problem);
+    } else if (const auto body = receive(kMaxHelloFrame, login)) {
+        // Before the login nothing larger than a hello is taken in.
+        hello(*body);
     }
-    m_descriptor = int(descriptor);
-    // Each reply is one small write the station waits for: never hold it back.
-    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    // Before the login nothing larger than a hello is taken in.
-    m_socket->setReadBufferSize(kMaxHelloFrame);
-    m_socket->setSslConfiguration(m_state.tls);
-    QObject::connect(m_socket, &QSslSocket::readyRead, this, [this] { readFrames(); });
-    QObject::connect(m_socket, &QSslSocket::disconnected, this,
-                     [this] { end(QStringLiteral("closed by the station")); });
-    QObject::connect(m_socket, &QSslSocket::errorOccurred, this,
-                     [this](QAbstractSocket::SocketError error) {
-                         if (!m_socket->isEncrypted())
-                             end(QStringLiteral("no TLS: ") + m_socket->errorString());
-                         else if (error != QAbstractSocket::RemoteHostClosedError)
-                             end(QStringLiteral("connection failed: ") + m_socket->errorString());
-                     });
-    m_watchdog = new QTimer(this);
-    QObject::connect(m_watchdog, &QTimer::timeout, this, [this] { watch(); });
-    const double shortest =
-        std::min({m_state.settings.idleTimeout, m_state.settings.transactionLimit,
-                  m_state.settings.handshakeTimeout});
-    m_watchdog->start(std::clamp(int(shortest * 1000 / 4), 50, 1000));
-    m_socket->startServerEncryption();
+    while (!m_ending) {
+        if (const auto body = receive(quint32(s.maxFrameBytes), deadline()))
+            handle(*body);
+    }
+    finish();
 }
 
-void Session::readFrames()
+QDeadlineTimer Session::deadline() const
 {
-    while (m_socket && !m_closing && !m_paused) {
-        m_buffer += m_socket->readAll();
-        const quint32 limit = m_loggedIn ? quint32(m_state.settings.maxFrameBytes) : kMaxHelloFrame;
-        bool tooLarge = false;
-        const auto body = takeFrame(m_buffer, limit, tooLarge);
-        if (tooLarge) {
-            end(QStringLiteral("frame too large"));
-            return;
-        }
-        if (!body)
-            return;
+    const ServerSettings& s = m_state.settings;
+    qint64 left = qint64(s.idleTimeout * 1000) - m_lastHeard.elapsed();
+    if (m_transactionAge.isValid())
+        left = std::min(left, qint64(s.transactionLimit * 1000) - m_transactionAge.elapsed());
+    // A negative time would mean "never".
+    return QDeadlineTimer(std::max<qint64>(0, left));
+}
+
+std::optional<QByteArray> Session::receive(quint32 limit, const QDeadlineTimer& until)
+{
+    QString why;
+    auto body = m_link.readFrame(limit, until, why);
+    if (body) {
         m_lastHeard.start();
-        handle(*body);
+        return body;
     }
+    switch (m_link.failure()) {
+    case TlsLink::Failure::TimedOut:
+        if (!m_loggedIn)
+            end(QStringLiteral("no TLS handshake and login in time"));
+        else if (m_transactionAge.isValid() &&
+                 m_transactionAge.elapsed() >= qint64(m_state.settings.transactionLimit * 1000))
+            end(QStringLiteral("transaction open for too long"));
+        else
+            end(QStringLiteral("silent for too long"));
+        break;
+    case TlsLink::Failure::Closed:
+        end(QStringLiteral("closed by the station"));
+        break;
+    default:
+        end(QStringLiteral("connection failed: ") + why);
+        break;
+    }
+    return std::nullopt;
 }
 
 void Session::handle(const QByteArray& body)
@@ -182,12 +195,10 @@ void Session::hello(const QByteArray& body)
     if (!accepted) {
         serverLog(m_who + QStringLiteral(": login failed"));
         // A failed login is answered late, so passwords cannot be tried quickly.
-        m_paused = true;
-        QTimer::singleShot(int(m_state.settings.loginDelay * 1000), this, [this] {
-            m_paused = false;
-            refuse(Refusal::Login, QStringLiteral("The database server refused the user name "
-                                                  "or the password."));
-        });
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(qint64(m_state.settings.loginDelay * 1000)));
+        refuse(Refusal::Login, QStringLiteral("The database server refused the user name "
+                                              "or the password."));
         return;
     }
     if (m_state.sessions.fetch_add(1) >= m_state.settings.maxSessions) {
@@ -213,7 +224,6 @@ void Session::hello(const QByteArray& body)
     }
     m_state.admitted(m_peer);
     m_counted = false;
-    m_socket->setReadBufferSize(0);
     // The silence allowed starts now: the password check may have taken a while.
     m_lastHeard.start();
     serverLog(m_who + QStringLiteral(": connected to ") + h->database);
@@ -233,6 +243,7 @@ bool Session::openDatabase(const QString& name)
                   m_db->errorMessage());
         return false;
     }
+    m_writeLock = m_state.writeLock(m_state.settings.databasePath(name));
     sqlite3* db = m_db->handle();
     // Ordinary SQL cannot corrupt the file (a writable schema, a journal turned off).
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -292,11 +303,12 @@ int Session::waitForLock(void* self, int attempt)
     if (!session->m_statementInTransaction)
         session->m_watched->postpone(StatementWatchdog::now() +
                                      qint64(session->m_state.settings.transactionLimit * 1000));
-    // Woken when another session lets go of a lock (a release since the last try sends it
-    // straight back to trying); the timeout covers holders outside this server, such as a
-    // backup, and a release whose wake-up went to another waiting session.
+    // Woken when another session lets go of the lock (a release since the last try sends it
+    // straight back to trying). Holders outside this server, such as a backup, and lone
+    // statements are not seen letting go: for them it tries again shortly.
     using namespace std::chrono_literals;
-    session->m_releasesSeen = session->m_state.lockReleases.waitPast(session->m_releasesSeen, 2ms);
+    session->m_releasesSeen = session->m_writeLock->waitPast(session->m_releasesSeen,
+                                                             session->m_holdsWriteLock, 2ms, 100ms);
     return 1;
 }
 
@@ -322,7 +334,7 @@ Reply Session::run(const Request& request, bool& stopped)
                                  ? now - m_transactionAge.elapsed()
                                  : now;
         m_watched->begin(since + limit);
-        m_releasesSeen = m_state.lockReleases.count();
+        m_releasesSeen = m_writeLock->count();
         const QString sql = withImmediateBegin(request.sql);
         if (request.wantRows) {
             if (auto rows = m_db->select(sql, request.params)) {
@@ -336,9 +348,14 @@ Reply Session::run(const Request& request, bool& stopped)
             reply.ok = m_db->execute(sql, request.params);
         }
         stopped = m_watched->end();
-        // A transaction ended, or a lone statement may have written: the lock is free.
-        if (!m_db->inTransaction() && (m_statementInTransaction || !request.wantRows))
-            m_state.lockReleases.released();
+        const bool holds = sqlite3_txn_state(m_db->handle(), nullptr) == SQLITE_TXN_WRITE;
+        if (holds != m_holdsWriteLock) {
+            m_holdsWriteLock = holds;
+            m_writeLock->holding(holds);
+        } else if (!holds && !m_statementInTransaction && !request.wantRows) {
+            // A lone statement may have written: the lock is free again.
+            m_writeLock->released();
+        }
     }
     if (!reply.ok) {
         reply.code = m_db->errorCode();
@@ -394,50 +411,32 @@ void Session::execute(const QByteArray& body)
     send(bytes);
 }
 
-void Session::watch()
-{
-    if (m_closing)
-        return;
-    const ServerSettings& s = m_state.settings;
-    if (!m_loggedIn && !m_paused && m_connected.elapsed() > qint64(s.handshakeTimeout * 1000)) {
-        finish(QStringLiteral("no TLS handshake and login in time"));
-        return;
-    }
-    if (m_lastHeard.elapsed() > qint64(s.idleTimeout * 1000)) {
-        finish(QStringLiteral("silent for too long"));
-        return;
-    }
-    if (m_transactionAge.isValid() &&
-        m_transactionAge.elapsed() > qint64(s.transactionLimit * 1000))
-        finish(QStringLiteral("transaction open for too long"));
-}
-
 void Session::send(const QByteArray& bytes)
 {
-    if (!m_socket || bytes.isEmpty())
+    if (m_ending)
         return;
-    m_socket->write(bytes);
-    // Out now, not on the next turn of the event loop.
-    m_socket->flush();
+    // A station that takes no answer is treated as one that sends nothing.
+    const QDeadlineTimer until =
+        m_loggedIn ? deadline() : QDeadlineTimer(qint64(m_state.settings.handshakeTimeout * 1000));
+    QString why;
+    if (!m_link.write(bytes, until, why))
+        end(m_link.failure() == TlsLink::Failure::TimedOut
+                ? QStringLiteral("the station takes no answer")
+                : QStringLiteral("connection failed: ") + why);
 }
 
 void Session::end(const QString& why)
 {
-    if (m_closing)
+    if (m_ending)
         return;
-    m_closing = true;
-    QMetaObject::invokeMethod(
-        this, [this, why] { finish(why); }, Qt::QueuedConnection);
+    m_ending = true;
+    m_why = why;
 }
 
-void Session::finish(const QString& why)
+void Session::finish()
 {
-    if (!m_socket)
-        return;
-    m_closing = true;
     if (m_db && m_db->inTransaction()) {
         m_db->execute(QStringLiteral("ROLLBACK"));
-        m_state.lockReleases.released();
         serverLog(m_who + QStringLiteral(": open transaction rolled back"));
     }
     if (m_watched) {
@@ -447,31 +446,17 @@ void Session::finish(const QString& why)
     if (m_db)
         m_db->close();
     m_db.reset();
+    if (m_holdsWriteLock) {
+        m_holdsWriteLock = false;
+        m_writeLock->holding(false);
+    }
     if (m_loggedIn)
         m_state.sessions.fetch_sub(1);
     m_loggedIn = false;
     if (m_counted)
         m_state.admitted(m_peer);
     m_counted = false;
-    serverLog(m_who + QStringLiteral(": session ended, ") + why);
-    QSslSocket* socket = m_socket;
-    m_socket = nullptr;
-    socket->disconnect(this);
-    if (socket->isEncrypted() && socket->state() == QAbstractSocket::ConnectedState) {
-        // Closing politely lets what was written (a refusal) reach the station first.
-        socket->disconnectFromHost();
-        if (socket->state() != QAbstractSocket::UnconnectedState)
-            socket->waitForDisconnected(500);
-    } else {
-        socket->abort();
-    }
-    // Later, but still on this thread (where its notifiers live). The thread's end deletes
-    // them.
-    socket->deleteLater();
-    if (m_watchdog) {
-        m_watchdog->stop();
-        m_watchdog->deleteLater();
-        m_watchdog = nullptr;
-    }
-    QThread::currentThread()->quit();
+    serverLog(m_who + QStringLiteral(": session ended, ") + m_why);
+    // Closing politely lets what was written last (a refusal) reach the station first.
+    m_link.close(QDeadlineTimer(kClosingMs));
 }

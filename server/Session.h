@@ -1,32 +1,42 @@
 #pragma once
 
-// One station's session: its TLS socket and its own SQLite connection to the named database,
-// on a thread of its own. A session that closes, goes silent or keeps a transaction open too
-// long is ended, and its open transaction rolled back.
+// One station's session: its TLS connection and its own SQLite connection to the named
+// database, served from the handshake to the end on a thread of its own, which reads each
+// statement, runs it and sends the answer itself. A session that closes, goes silent or keeps
+// a transaction open too long is ended, and its open transaction rolled back.
 
 #include "StatementWatchdog.h"
 #include "store/NetProtocol.h"
+#include "store/TlsLink.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QObject>
 #include <memory>
+#include <optional>
 
-class QSslSocket;
-class QTimer;
 class ServerState;
 class SqliteConnection;
+class WriteLock;
 
-class Session : public QObject {
+class Session {
 public:
-    // address: the peer's, as the server counts its connections.
-    Session(ServerState& state, QString address);
-    ~Session() override;
+    // descriptor: an accepted connection, which the session takes over; address: the peer's,
+    // as the server counts its connections.
+    Session(ServerState& state, QString address, int descriptor);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
-    // Makes the TLS socket on an accepted connection; runs on the session's thread.
-    void start(qintptr descriptor);
+    // Serves the connection until the session ends.
+    void serve();
 
 private:
-    void readFrames();
+    // When the session ends unless a message comes: silent too long, or a transaction open
+    // too long.
+    QDeadlineTimer deadline() const;
+    // The next message's body; nullopt when none came in time or the connection failed, and
+    // the session is ending.
+    std::optional<QByteArray> receive(quint32 limit, const QDeadlineTimer& until);
     void handle(const QByteArray& body);
     void hello(const QByteArray& body);
     bool openDatabase(const QString& name);
@@ -34,13 +44,11 @@ private:
     void execute(const QByteArray& body);
     // Runs one statement under the watchdog; stopped tells whether the watchdog stopped it.
     NetProtocol::Reply run(const NetProtocol::Request& request, bool& stopped);
-    void watch();
     void send(const QByteArray& frame);
-    // Ends the session once control is back in the event loop: it may be asked for inside
-    // one of the socket's own signals, where tearing the socket down is unsafe.
+    // The session is to end, for this reason; nothing more is read or sent.
     void end(const QString& why);
-    // Rolls back what is open, closes everything and ends the thread.
-    void finish(const QString& why);
+    // Rolls back what is open and closes everything.
+    void finish();
 
     // SQLite's callbacks on the session's connection.
     static int authorize(void* self, int action, const char* first, const char* second,
@@ -48,15 +56,14 @@ private:
     static int waitForLock(void* self, int attempt);
 
     ServerState& m_state;
-    QSslSocket* m_socket = nullptr;
-    QTimer* m_watchdog = nullptr;
+    TlsLink m_link{QStringLiteral("the station")};
     std::unique_ptr<SqliteConnection> m_db;
     std::shared_ptr<StatementWatchdog::Entry> m_watched;
-    QByteArray m_buffer;
+    std::shared_ptr<WriteLock> m_writeLock;
     QString m_peer;
     QString m_who;
+    QString m_why; // why the session ends
     int m_descriptor = -1;
-    QElapsedTimer m_connected;
     QElapsedTimer m_lastHeard;
     QElapsedTimer m_transactionAge;
     QElapsedTimer m_waiting;
@@ -64,9 +71,9 @@ private:
     QString m_refusal;
     int m_refusalCode = 0;
     quint64 m_releasesSeen = 0;
+    bool m_holdsWriteLock = false; // inside a write transaction between statements
     bool m_statementInTransaction = false;
     bool m_counted = true; // among the connections not yet logged in
     bool m_loggedIn = false;
-    bool m_paused = false; // a failed login waits out its delay
-    bool m_closing = false;
+    bool m_ending = false;
 };

@@ -1,22 +1,13 @@
 #include "store/ServerClient.h"
 
+#include "store/TlsLink.h"
+
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QRegularExpression>
-#include <cerrno>
-#include <cstring>
 #include <future>
 #include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace NetProtocol;
 
@@ -26,8 +17,6 @@ struct Failure {
     qint64 code = 0;
     QString message;
 };
-
-const QString kNoAnswerInTime = QStringLiteral("no answer in time");
 
 // Statements after which no transaction is open any more, whatever happened to it.
 bool endsTransaction(const QString& sql)
@@ -41,11 +30,6 @@ bool endsTransaction(const QString& sql)
 int remaining(const QDeadlineTimer& deadline)
 {
     return int(std::max<qint64>(0, deadline.remainingTime()));
-}
-
-QString systemError(int number)
-{
-    return QString::fromLocal8Bit(std::strerror(number));
 }
 
 // Resolves a host name within the deadline (a plain look-up could wait far longer); a null
@@ -96,262 +80,6 @@ QHostAddress lookUp(const QString& host, const QDeadlineTimer& deadline, QString
     return a.address;
 }
 
-// A TLS connection driven by whichever thread calls it, with a deadline on every wait.
-// OpenSSL works on memory buffers and the socket is written with send(MSG_NOSIGNAL), so a
-// connection the server dropped gives an error, never SIGPIPE.
-class TlsLink {
-public:
-    TlsLink() = default;
-    ~TlsLink() { drop(); }
-    TlsLink(const TlsLink&) = delete;
-    TlsLink& operator=(const TlsLink&) = delete;
-
-    // Connects and completes the handshake; empty, or why it failed.
-    QString open(const QHostAddress& address, quint16 port, const QDeadlineTimer& deadline)
-    {
-        drop();
-        sockaddr_storage peer{};
-        socklen_t size = 0;
-        if (address.protocol() == QAbstractSocket::IPv6Protocol) {
-            auto* in6 = reinterpret_cast<sockaddr_in6*>(&peer);
-            in6->sin6_family = AF_INET6;
-            in6->sin6_port = htons(port);
-            const Q_IPV6ADDR bytes = address.toIPv6Address();
-            std::memcpy(&in6->sin6_addr, bytes.c, sizeof bytes.c);
-            in6->sin6_scope_id = address.scopeId().toUInt();
-            size = sizeof *in6;
-        } else {
-            auto* in4 = reinterpret_cast<sockaddr_in*>(&peer);
-            in4->sin_family = AF_INET;
-            in4->sin_port = htons(port);
-            in4->sin_addr.s_addr = htonl(address.toIPv4Address());
-            size = sizeof *in4;
-        }
-        m_fd = ::socket(peer.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (m_fd < 0)
-            return systemError(errno);
-        // Every message is one small write answered at once: never hold it back.
-        const int one = 1;
-        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&peer), size) != 0 &&
-            errno != EINPROGRESS)
-            return systemError(errno);
-        if (!wait(POLLOUT, deadline))
-            return kNoAnswerInTime;
-        int problem = 0;
-        socklen_t length = sizeof problem;
-        ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &problem, &length);
-        if (problem != 0)
-            return systemError(problem);
-
-        m_context = SSL_CTX_new(TLS_client_method());
-        if (!m_context)
-            return tlsError();
-        SSL_CTX_set_min_proto_version(m_context, TLS1_2_VERSION);
-        // The server's certificate is self-signed; it is trusted only by its fingerprint,
-        // which the caller checks before it sends anything.
-        SSL_CTX_set_verify(m_context, SSL_VERIFY_NONE, nullptr);
-        m_ssl = SSL_new(m_context);
-        BIO* in = BIO_new(BIO_s_mem());
-        BIO* out = BIO_new(BIO_s_mem());
-        if (!m_ssl || !in || !out) {
-            BIO_free(in);
-            BIO_free(out);
-            return tlsError();
-        }
-        SSL_set_bio(m_ssl, in, out);
-        m_out = out;
-        m_in = in;
-        SSL_set_connect_state(m_ssl);
-        QString why;
-        for (;;) {
-            ERR_clear_error();
-            const int rc = SSL_do_handshake(m_ssl);
-            const int error = SSL_get_error(m_ssl, rc);
-            if (!flush(deadline, why))
-                return why;
-            if (rc == 1)
-                return {};
-            if (error != SSL_ERROR_WANT_READ)
-                return tlsError();
-            if (!fill(deadline, why))
-                return why;
-        }
-    }
-
-    // SHA-256 of the peer's certificate, hex digits in upper case; empty without one.
-    QString peerFingerprint() const
-    {
-        X509* certificate = m_ssl ? SSL_get1_peer_certificate(m_ssl) : nullptr;
-        if (!certificate)
-            return {};
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        const bool ok = X509_digest(certificate, EVP_sha256(), digest, &length) == 1;
-        X509_free(certificate);
-        if (!ok)
-            return {};
-        return QString::fromLatin1(
-            QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex().toUpper());
-    }
-
-    bool write(const QByteArray& bytes, const QDeadlineTimer& deadline, QString& why)
-    {
-        ERR_clear_error();
-        if (SSL_write(m_ssl, bytes.constData(), int(bytes.size())) <= 0) {
-            why = tlsError();
-            return false;
-        }
-        return flush(deadline, why);
-    }
-
-    // Appends what arrives, waiting for it until the deadline.
-    bool read(QByteArray& into, const QDeadlineTimer& deadline, QString& why)
-    {
-        char chunk[kChunk];
-        for (;;) {
-            ERR_clear_error();
-            const int n = SSL_read(m_ssl, chunk, int(sizeof chunk));
-            if (n > 0) {
-                into.append(chunk, n);
-                return true;
-            }
-            const int error = SSL_get_error(m_ssl, n);
-            // Reading may make TLS answer (a key update).
-            if (!flush(deadline, why))
-                return false;
-            if (error == SSL_ERROR_ZERO_RETURN) {
-                why = QStringLiteral("the server closed the connection");
-                return false;
-            }
-            if (error != SSL_ERROR_WANT_READ) {
-                why = tlsError();
-                return false;
-            }
-            if (!fill(deadline, why))
-                return false;
-        }
-    }
-
-    // Takes in what arrived while nobody asked, without waiting: false when the server has
-    // closed the connection (or sent what it never sends unasked).
-    bool alive()
-    {
-        if (!m_ssl)
-            return false;
-        pollfd p{m_fd, POLLIN, 0};
-        if (::poll(&p, 1, 0) <= 0)
-            return true;
-        QString why;
-        const QDeadlineTimer now(0);
-        if (!fill(now, why))
-            return false;
-        char chunk[kChunk];
-        ERR_clear_error();
-        const int n = SSL_read(m_ssl, chunk, int(sizeof chunk));
-        // Only TLS's own records (session tickets) may come unasked.
-        return n <= 0 && SSL_get_error(m_ssl, n) == SSL_ERROR_WANT_READ && flush(now, why);
-    }
-
-    bool isOpen() const { return m_ssl != nullptr; }
-
-    void drop()
-    {
-        SSL_free(m_ssl); // and its buffers
-        m_ssl = nullptr;
-        m_in = m_out = nullptr;
-        SSL_CTX_free(m_context);
-        m_context = nullptr;
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    static constexpr size_t kChunk = 16384;
-
-    static QString tlsError()
-    {
-        const unsigned long code = ERR_get_error();
-        if (code == 0)
-            return QStringLiteral("TLS failed");
-        char text[256];
-        ERR_error_string_n(code, text, sizeof text);
-        return QString::fromLatin1(text);
-    }
-
-    bool wait(short events, const QDeadlineTimer& deadline)
-    {
-        for (;;) {
-            pollfd p{m_fd, events, 0};
-            const int rc = ::poll(&p, 1, remaining(deadline));
-            if (rc > 0)
-                return true;
-            if (rc == 0 || errno != EINTR)
-                return false;
-        }
-    }
-
-    // Sends what TLS has written.
-    bool flush(const QDeadlineTimer& deadline, QString& why)
-    {
-        char chunk[kChunk];
-        int got = 0;
-        while ((got = BIO_read(m_out, chunk, int(sizeof chunk))) > 0) {
-            for (int sent = 0; sent < got;) {
-                const ssize_t n = ::send(m_fd, chunk + sent, size_t(got - sent), MSG_NOSIGNAL);
-                if (n > 0) {
-                    sent += int(n);
-                } else if (n < 0 && errno == EINTR) {
-                    continue;
-                } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                    if (!wait(POLLOUT, deadline)) {
-                        why = kNoAnswerInTime;
-                        return false;
-                    }
-                } else {
-                    why = systemError(errno);
-                    return false;
-                }
-            }
-        }
-        return true;
-    }
-
-    // Hands TLS what the socket has, waiting for something until the deadline.
-    bool fill(const QDeadlineTimer& deadline, QString& why)
-    {
-        char chunk[kChunk];
-        for (;;) {
-            const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
-            if (n > 0) {
-                BIO_write(m_in, chunk, int(n));
-                return true;
-            }
-            if (n == 0) {
-                why = QStringLiteral("the server closed the connection");
-                return false;
-            }
-            if (errno == EINTR)
-                continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK) {
-                why = systemError(errno);
-                return false;
-            }
-            if (!wait(POLLIN, deadline)) {
-                why = kNoAnswerInTime;
-                return false;
-            }
-        }
-    }
-
-    int m_fd = -1;
-    SSL_CTX* m_context = nullptr;
-    SSL* m_ssl = nullptr;
-    BIO* m_in = nullptr;  // owned by m_ssl
-    BIO* m_out = nullptr; // owned by m_ssl
-};
-
 } // namespace
 
 // The protocol over one TLS connection: connecting and logging in, one exchange of messages,
@@ -385,9 +113,9 @@ public:
         const QHostAddress address = lookUp(target.host, deadline, lookupError);
         if (address.isNull())
             return unreachable(lookupError.isEmpty() ? noAnswer : lookupError);
-        const QString problem = m_tls.open(address, target.port, deadline);
+        const QString problem = m_tls.connect(address, target.port, deadline);
         if (!problem.isEmpty())
-            return unreachable(problem == kNoAnswerInTime ? noAnswer : problem);
+            return unreachable(m_tls.failure() == TlsLink::Failure::TimedOut ? noAnswer : problem);
         if (!pinned(m_tls.peerFingerprint())) {
             drop();
             return Failure{Code::Certificate, certificateMessage()};
@@ -416,26 +144,17 @@ public:
             return std::nullopt;
         }
         const QDeadlineTimer deadline(timeoutMs);
-        if (!m_tls.write(request, deadline, why)) {
+        auto body = m_tls.write(request, deadline, why)
+                        ? m_tls.readFrame(kDefaultMaxFrame, deadline, why)
+                        : std::nullopt;
+        if (!body) {
+            if (m_tls.failure() == TlsLink::Failure::TooLarge)
+                why = QStringLiteral("the server's answer is too large");
             drop();
             return std::nullopt;
         }
-        for (;;) {
-            bool tooLarge = false;
-            if (auto body = takeFrame(m_buffer, kDefaultMaxFrame, tooLarge)) {
-                m_idle.start();
-                return body;
-            }
-            if (tooLarge) {
-                why = QStringLiteral("the server's answer is too large");
-                drop();
-                return std::nullopt;
-            }
-            if (!m_tls.read(m_buffer, deadline, why)) {
-                drop();
-                return std::nullopt;
-            }
-        }
+        m_idle.start();
+        return body;
     }
 
     // Connected, after taking in whatever the server did while we were idle: a session it
@@ -486,14 +205,12 @@ private:
 
     void drop()
     {
-        m_buffer.clear();
         m_idle.invalidate();
         m_tls.drop();
     }
 
     Target m_target;
-    TlsLink m_tls;
-    QByteArray m_buffer;
+    TlsLink m_tls{QStringLiteral("the server")};
     QElapsedTimer m_idle;
 };
 
