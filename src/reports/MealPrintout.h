@@ -50,6 +50,12 @@ void countTrays(MasterPage& page, const QStringList& workerMeals);
 // Draws one master page and starts a new page after it.
 void drawMasterPage(PageGraphics& g, const MasterPage& page);
 
+// A run's printout: the master page `copies` times, then the listing of its entries, headed
+// school by school when `printSpecial` is set (which it clears); App.SchoolName is the
+// school's own again afterwards, however the printout ends.
+void printRun(PageGraphics& g, const MasterPage& page, int copies, qint64 entries,
+              bool& printSpecial);
+
 } // namespace MealPrintout
 
 namespace QZM {

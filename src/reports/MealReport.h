@@ -137,6 +137,8 @@ public:
     // own sums); the page and the entry listing are printed once the run has let the posting
     // lock go.
     void doMealReport(qint64 n);
+    // The master page taken by doMealReport, until it is printed; nullptr when none waits.
+    const MealPrintout::MasterPage* pageToPrint() const { return m_page.get(); }
     // The meal name that the price tables know: "Lunch", "Breakfast" or "Snack".
     QString mealName() const;
     void LoadFromBackup(const QString& path);

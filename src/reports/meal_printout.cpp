@@ -71,6 +71,18 @@ QString ratioText(double ratio)
 
 void drawRunOrder(PageGraphics& g, const MealPrintout::MasterPage& page);
 
+// Restores App.SchoolName on every way out of a listing that renames it.
+class SchoolNameKept {
+public:
+    SchoolNameKept() : m_name(App().SchoolName) {}
+    ~SchoolNameKept() { App().SchoolName = m_name; }
+    SchoolNameKept(const SchoolNameKept&) = delete;
+    SchoolNameKept& operator=(const SchoolNameKept&) = delete;
+
+private:
+    QString m_name;
+};
+
 } // namespace
 
 namespace MealPrintout {
@@ -96,6 +108,19 @@ void drawMasterPage(PageGraphics& g, const MasterPage& page)
 {
     drawRunOrder(g, page);
     g.nextPage();
+}
+
+void printRun(PageGraphics& g, const MasterPage& page, int copies, qint64 entries,
+              bool& printSpecial)
+{
+    class App& app = App();
+    const SchoolNameKept school;
+    for (int copy = 1; copy <= copies; ++copy)
+        drawMasterPage(g, page);
+    if (printSpecial)
+        app.SchoolName = app.Tracks[1];
+    app.ReportBody(g, entries, entries);
+    printSpecial = false;
 }
 
 } // namespace MealPrintout
@@ -233,18 +258,6 @@ void drawRunOrder(PageGraphics& g, const MasterPage& page)
     }
 }
 
-// Restores App.SchoolName on every way out of a listing that renames it.
-class SchoolNameKept {
-public:
-    SchoolNameKept() : m_name(App().SchoolName) {}
-    ~SchoolNameKept() { App().SchoolName = m_name; }
-    SchoolNameKept(const SchoolNameKept&) = delete;
-    SchoolNameKept& operator=(const SchoolNameKept&) = delete;
-
-private:
-    QString m_name;
-};
-
 // Clears App.LastReportFlag on every way out of a reprint, so that no later listing is headed
 // with a saved report's date.
 class LastReportFlagCleared {
@@ -367,19 +380,12 @@ void MealReport::printPending()
     const qint64 n = m_printEntries;
     const std::shared_ptr<const MealPrintout::MasterPage> page = std::move(m_page);
     m_printEntries = -1;
-    class App& app = App();
-    const int copies = app.Master2Pages ? 2 : 1;
+    const int copies = App().Master2Pages ? 2 : 1;
     try {
         Printing::Print(
             Printing::Start::Printer, kWhat,
-            [this, &app, &page, copies, n](PageGraphics& g) {
-                const SchoolNameKept school;
-                for (int copy = 1; copy <= copies; ++copy)
-                    MealPrintout::drawMasterPage(g, *page);
-                if (PrintSpecial)
-                    app.SchoolName = app.Tracks[1];
-                app.ReportBody(g, n, n);
-                PrintSpecial = false;
+            [this, &page, copies, n](PageGraphics& g) {
+                MealPrintout::printRun(g, *page, copies, n, PrintSpecial);
             },
             kPrintAgain);
     } catch (const std::exception&) {
