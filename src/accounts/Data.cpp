@@ -240,17 +240,27 @@ void Data::_CreateControls2()
 
 void Data::setTabOrder()
 {
-    // Ascending tab index among the controls of one parent; a tie keeps the making order.
-    std::vector<std::pair<int, QWidget*>> order;
-    for (QWidget* control : std::as_const(m_controls))
-        order.emplace_back(control->property("tabIndex").toInt(), control);
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-        if (a.second->parentWidget() != b.second->parentWidget())
-            return a.second->parentWidget() < b.second->parentWidget();
-        return a.first < b.first;
-    });
+    // Ascending tab index among the controls of one parent, a tie kept in the making order;
+    // a group box's controls take the keyboard where the box stands.
+    const auto byTab = [this](QWidget* parent) {
+        QList<QWidget*> children;
+        for (QWidget* control : std::as_const(m_controls)) {
+            if (control->parentWidget() == parent)
+                children.append(control);
+        }
+        std::stable_sort(children.begin(), children.end(), [](QWidget* a, QWidget* b) {
+            return a->property("tabIndex").toInt() < b->property("tabIndex").toInt();
+        });
+        return children;
+    };
+    QList<QWidget*> order;
+    for (QWidget* control : byTab(this)) {
+        order.append(control);
+        if (qobject_cast<QGroupBox*>(control))
+            order.append(byTab(control));
+    }
     QWidget* previous = nullptr;
-    for (const auto& [tab, control] : order) {
+    for (QWidget* control : std::as_const(order)) {
         if (control->focusPolicy() == Qt::NoFocus && !qobject_cast<CalendarSelector*>(control))
             continue;
         if (previous)
