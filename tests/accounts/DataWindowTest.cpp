@@ -209,11 +209,17 @@ TEST_F(DataWindowTest, TheControlsStandAsLaidOut)
     EXPECT_TRUE(w->View->alignment() & Qt::AlignRight);
     EXPECT_TRUE(w->StaticText23->alignment() & Qt::AlignLeft);
     EXPECT_TRUE(w->StaticText19->alignment() & Qt::AlignRight);
-    EXPECT_EQ(w->Mode->font().pixelSize(), 18);
+    const auto pixels = [w](QWidget* c) {
+        return qRound(c->font().pointSizeF() * w->logicalDpiY() / 72.0);
+    };
+    EXPECT_EQ(pixels(w->Mode), 18);
+    EXPECT_EQ(w->Mode->font().family(), QStringLiteral("HELVETICA"));
     EXPECT_TRUE(w->Mode->font().bold());
     EXPECT_EQ(w->Mode->palette().color(QPalette::WindowText), QColor(0x49, 0x5A, 0x00));
-    EXPECT_EQ(w->ClearNew->font().pixelSize(), 12);
-    EXPECT_EQ(w->Delete->font().pixelSize(), 10);
+    EXPECT_EQ(pixels(w->ClearNew), 12);
+    EXPECT_EQ(pixels(w->Delete), 10);
+    EXPECT_EQ(pixels(w->GroupBox3), 12);
+    EXPECT_EQ(w->Block_Lunch->font(), QApplication::font());
     EXPECT_EQ(w->EFNotes->toolTip(),
               QStringLiteral("Allergies, activity restrictions, and other notes can be kept "
                              "here."));
