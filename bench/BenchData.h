@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -360,6 +361,34 @@ template <class Make> int run(int argc, char** argv, const char* what, Make make
     installApp(nullptr);
     Prompt::install(nullptr);
     return 0;
+}
+
+// The raw side of the benchmarks that list every student: one prepared SELECT of ID, Last
+// and First in last-name order, put into a plain QTreeWidget in one batch, once per measured
+// pass of `state` (a benchmark's state).
+template <class State> void rawStudentList(State& state)
+{
+    sqlite3* db = nullptr;
+    check(sqlite3_open(data().path.toUtf8().constData(), &db), db, "open");
+    QTreeWidget list;
+    list.setColumnCount(3);
+    {
+        Statement students(db, "SELECT ID, Last, First FROM Students WHERE ID > 0 ORDER BY Last");
+        const auto text = [&students](int column) {
+            return QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(students.get(), column)));
+        };
+        while (state.KeepRunning()) {
+            list.clear();
+            QList<QTreeWidgetItem*> rows;
+            while (students.step() == SQLITE_ROW)
+                rows << new QTreeWidgetItem(QStringList{text(0), text(1), text(2)});
+            sqlite3_reset(students.get());
+            list.addTopLevelItems(rows);
+        }
+    }
+    state.counters["rows"] = double(list.topLevelItemCount());
+    sqlite3_close(db);
 }
 
 } // namespace bench

@@ -118,27 +118,7 @@ BENCHMARK(BM_HistoryStudentList)->Unit(benchmark::kMillisecond);
 
 void BM_RawStudentList(benchmark::State& state)
 {
-    sqlite3* db = nullptr;
-    check(sqlite3_open(data().path.toUtf8().constData(), &db), db, "open");
-    QTreeWidget list;
-    list.setColumnCount(3);
-    {
-        Statement students(db, "SELECT ID, Last, First FROM Students WHERE ID > 0 ORDER BY Last");
-        const auto text = [&students](int column) {
-            return QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(students.get(), column)));
-        };
-        for (auto _ : state) {
-            list.clear();
-            QList<QTreeWidgetItem*> rows;
-            while (students.step() == SQLITE_ROW)
-                rows << new QTreeWidgetItem(QStringList{text(0), text(1), text(2)});
-            sqlite3_reset(students.get());
-            list.addTopLevelItems(rows);
-        }
-    }
-    state.counters["rows"] = double(list.topLevelItemCount());
-    sqlite3_close(db);
+    rawStudentList(state);
 }
 BENCHMARK(BM_RawStudentList)->Unit(benchmark::kMillisecond);
 

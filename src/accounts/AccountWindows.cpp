@@ -1,6 +1,7 @@
 #include "accounts/AccountWindows.h"
 
 #include "accounts/ChangeAccount.h"
+#include "accounts/Data.h"
 #include "accounts/Deposit.h"
 #include "accounts/Families.h"
 #include "accounts/History.h"
@@ -16,6 +17,7 @@ void provide()
     WorkWindows::provide(QStringLiteral("ChangeAccount"), [] { return new ChangeAccount; });
     WorkWindows::provide(QStringLiteral("SizeAndSend"), [] { return new SizeAndSend; });
     WorkWindows::provide(QStringLiteral("History"), [] { return History::shared(); });
+    WorkWindows::provide(QStringLiteral("Data"), &Data::make);
 }
 
 } // namespace AccountWindows

@@ -87,6 +87,9 @@ QWidget* fetchFor(const QString& name, const QString& kind)
 
 void show(QWidget* window)
 {
+    // A window that could not be made has told the user so already.
+    if (!window)
+        return;
     window->show();
     window->raise();
     window->activateWindow();

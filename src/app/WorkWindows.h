@@ -29,7 +29,7 @@ QString kindOf(const QWidget* window);
 // own close handling (its save check) and made anew; when that closing is refused, the
 // window is returned as it is, still of its own kind. nullptr when not available.
 QWidget* fetchFor(const QString& name, const QString& kind);
-// Visible and frontmost.
+// Visible and frontmost; nothing for a window that could not be made.
 void show(QWidget* window);
 
 // The register for a kind letter ("L", "B", "S") and the meal report for a run ("Lunch

@@ -169,21 +169,26 @@ PageGraphics* g_sink = nullptr;
 } // namespace
 
 bool ToPrinter(QPrinter& printer, const QString& what,
-               const std::function<void(PageGraphics&)>& draw)
+               const std::function<void(PageGraphics&)>& draw, const QString& afterFailure)
 {
     if (g_sink) {
         draw(*g_sink);
         return true;
     }
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        Prompt::message(what + QStringLiteral(" could not be printed: the printer did not start."),
+    const auto failed = [&](const QString& why) {
+        Prompt::message(what + QStringLiteral(" could not be printed: ") + why +
+                            (afterFailure.isEmpty() ? QString() : QLatin1Char(' ') + afterFailure),
                         Prompt::Icon::Stop);
         return false;
-    }
+    };
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return failed(QStringLiteral("the printer did not start."));
     PainterGraphics graphics(painter, &printer);
     draw(graphics);
-    painter.end();
+    // A job the printer gave up on is no printed report.
+    if (!painter.end() || printer.printerState() == QPrinter::Error)
+        return failed(QStringLiteral("the printer reported an error."));
     return true;
 }
 
@@ -227,7 +232,8 @@ void setPageSink(PageGraphics* sink)
     g_sink = sink;
 }
 
-bool Print(Start start, const QString& what, const std::function<void(PageGraphics&)>& draw)
+bool Print(Start start, const QString& what, const std::function<void(PageGraphics&)>& draw,
+           const QString& afterFailure)
 {
     class App& app = App();
     QPrinter printer;
@@ -241,7 +247,7 @@ bool Print(Start start, const QString& what, const std::function<void(PageGraphi
     }
     if (!Prompt::printDialog(&printer))
         return false;
-    return ToPrinter(printer, what, draw);
+    return ToPrinter(printer, what, draw, afterFailure);
 }
 
 bool printReport(const QString& name, bool pageSetup,

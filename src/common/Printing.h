@@ -84,10 +84,12 @@ private:
 namespace Printing {
 
 // Draws on a printer the user has chosen (or on the page sink, when one is set): a painter is
-// started on it and ended afterwards. False when the printer did not start; the user has then
-// been told that `what` (the report's name) could not be printed.
+// started on it and ended afterwards. False when the printer did not start or reported an
+// error for the job; the user has then been told that `what` (the report's name) could not be
+// printed, followed by `afterFailure` when there is one (where to print it again).
 bool ToPrinter(QPrinter& printer, const QString& what,
-               const std::function<void(PageGraphics&)>& draw);
+               const std::function<void(PageGraphics&)>& draw,
+               const QString& afterFailure = QString());
 
 // Right-aligned in a field 100 units wide that starts at x: the text ends at x + 100.
 void PrintLeft(PageGraphics* g, const QString& s, qint64 x, qint64 y);
@@ -103,9 +105,10 @@ enum class Start {
     PageSetup,    // a page setup dialog seeded from App.PageSetupPrefs, then the printer dialog
 };
 // Shows the dialogs of a print run and has `draw` print on the chosen printer. False when a
-// dialog was cancelled (nothing printed, nothing said) or the printer did not start (said,
-// naming `what`). No page setup chosen here is kept.
-bool Print(Start start, const QString& what, const std::function<void(PageGraphics&)>& draw);
+// dialog was cancelled (nothing printed, nothing said) or the printer failed (said, naming
+// `what`, as ToPrinter does). No page setup chosen here is kept.
+bool Print(Start start, const QString& what, const std::function<void(PageGraphics&)>& draw,
+           const QString& afterFailure = QString());
 // Print for a report named `name` ("The <name> could not be printed"), with the application's
 // page setup when `pageSetup` is true.
 bool printReport(const QString& name, bool pageSetup,

@@ -15,12 +15,15 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
-class PageGraphics;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
+namespace MealPrintout {
+struct MasterPage;
+}
 
 class MealReport : public QWidget, public Ui::MealReportForm {
     Q_OBJECT
@@ -124,17 +127,18 @@ public:
                        const QString& mealDate, const QString& alaCarte, qint64 number,
                        const QString& eligibility);
 
-    // ---- The run's files and printout (meal_outputs.cpp) ------------------------------------
+    // ---- The run's files (meal_outputs.cpp) and printout (meal_printout.cpp) ----------------
     // The report-run backup of the list; false when it could not be written (the user has
     // been told; the run must end and the program quits).
     bool BackupMeal();
     // The last meal report file; throws when it cannot be written.
     void SaveMeal(qint64 n);
-    // Readies the printout of n entries: the page's own tray and total counts. It is printed
-    // once the run has let the posting lock go.
+    // Takes the master page of a run of n entries (its tray and total counts are the page's
+    // own sums); the page and the entry listing are printed once the run has let the posting
+    // lock go.
     void doMealReport(qint64 n);
-    // The printed report: the summary page, then the entry listing.
-    void drawMealReport(PageGraphics& g, qint64 n);
+    // The master page taken by doMealReport, until it is printed; nullptr when none waits.
+    const MealPrintout::MasterPage* pageToPrint() const { return m_page.get(); }
     // The meal name that the price tables know: "Lunch", "Breakfast" or "Snack".
     QString mealName() const;
     void LoadFromBackup(const QString& path);
@@ -179,6 +183,7 @@ private:
     bool m_left = false;    // the pass was given up (rolled back already)
     bool m_aborted = false; // Abort Report: the store rolled back and freed the lock
     qint64 m_printEntries = -1;
+    std::shared_ptr<const MealPrintout::MasterPage> m_page;
     QStringList m_unknownCodes;
 
     const QString m_which;

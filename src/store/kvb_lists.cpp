@@ -3,6 +3,7 @@
 
 #include "store/KVB.h"
 
+#include "common/ListControl.h"
 #include "common/Paths.h"
 #include "common/Prompt.h"
 #include "store/Records.h"
@@ -130,8 +131,14 @@ void KVB::DisplayData(const SqlQuery& query, QTreeWidget* list, QLabel* countLab
         return;
     list->hide();
     list->clear();
+    // Added in one batch: the whole school is listed without a change notice per student.
+    std::vector<ListControl::NewRow> students;
+    students.reserve(size_t(rows->rowCount()));
     for (rows->moveFirst(); !rows->eof(); rows->moveNext())
-        Records::addNameRow(list, *rows, QStringLiteral("ID"));
+        students.push_back({{rows->text(QStringLiteral("ID")), rows->text(QStringLiteral("Last")),
+                             rows->text(QStringLiteral("First"))},
+                            {}});
+    TreeWidgetList(*list).addRows(students);
     list->show();
     CheckError(QStringLiteral("DisplayData"), 1);
     // Sorted on the last name, in the direction that column already shows.

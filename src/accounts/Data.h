@@ -1,0 +1,147 @@
+#pragma once
+
+// The Account Manager: the record form of one student account beside the list of accounts,
+// its name search and filters, the letter template pop-ups and the commands. There is at most
+// one; everything reaches it and its controls through Data::shared().
+
+#include "common/CalendarSelector.h"
+#include "common/ElasticWindow.h"
+#include "common/PlatformControls.h"
+#include "common/SortableListbox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <array>
+#include <functional>
+
+class QMenuBar;
+
+class Data : public ElasticWindow {
+    Q_OBJECT
+public:
+    // The open Account Manager, or a new one, shown. nullptr when it could not be built (the
+    // user has been told).
+    static Data* shared();
+    // A new window for the working-window registry, which shows it; nullptr as above.
+    static QWidget* make();
+    // Called with each control's name before the control is made; a test makes the building
+    // fail there by throwing. Empty: nothing is called.
+    static void setBuildCheck(std::function<void(const QString& name)> check);
+
+    Data();
+    ~Data() override;
+
+    // ---- Properties -------------------------------------------------------------------------
+    QString OpenRecord;
+    qint64 ClickedRow = 0;
+    QString ViewRecord;
+    QByteArray CurrentImage;
+    std::array<QString, 11> Siblingstr;
+
+    // ---- Controls, in the order they are made ------------------------------------------------
+    QGroupBox* GroupBox1 = nullptr; // "Money and Counts"
+    QLabel *StaticText12 = nullptr, *StaticText13 = nullptr, *Last_Deposit = nullptr,
+           *Deposit_Total = nullptr, *Last_Deposit_Date = nullptr, *StaticText14 = nullptr,
+           *StaticText15 = nullptr, *StaticText16 = nullptr, *StaticText17 = nullptr,
+           *StaticText18 = nullptr, *Lunches = nullptr, *Breakfasts = nullptr, *Milks = nullptr,
+           *Snacks = nullptr, *Ala_Carte = nullptr, *StaticText19 = nullptr, *Balance = nullptr,
+           *StaticText121 = nullptr, *FamBal = nullptr, *Last_Transaction_Date = nullptr;
+    QGroupBox* GroupBox3 = nullptr; // "Block Activity"
+    QCheckBox *Block_Lunch = nullptr, *Block_Breakfast = nullptr, *Block_Milk = nullptr,
+              *Block_Ala = nullptr;
+    QLabel *StaticText1 = nullptr, *StaticText2 = nullptr, *StaticText3 = nullptr,
+           *StaticText4 = nullptr;
+    QLineEdit *ID = nullptr, *Last = nullptr, *First = nullptr;
+    QLabel *StaticText5 = nullptr, *StatusLabel = nullptr;
+    QComboBox* Teacher = nullptr;
+    QLabel* StaticStatus = nullptr;
+    QLineEdit *Status = nullptr, *EFFamilyID = nullptr, *Track = nullptr, *Phone = nullptr;
+    QLabel* StaticText7 = nullptr;
+    QLineEdit* Address = nullptr;
+    QLabel *StaticText8 = nullptr, *StaticText9 = nullptr, *StaticText10 = nullptr;
+    QLineEdit *City = nullptr, *ST = nullptr, *Zip = nullptr, *email = nullptr;
+    QLabel *TrackLabel = nullptr, *StaticTrack = nullptr;
+    QPlainTextEdit* EFNotes = nullptr;
+    SortableListbox* ListAccounts = nullptr;
+    QLabel *View = nullptr, *Mode = nullptr;
+    QPushButton* SaveNew = nullptr;
+    QCheckBox* CommonData = nullptr;
+    QFrame* Separator1 = nullptr;
+    Canvas* APicture = nullptr;
+    QLabel *StaticText22 = nullptr, *StaticText23 = nullptr;
+    BevelButton *PrintWindow = nullptr, *Delete = nullptr, *ShowAll = nullptr, *ClearNew = nullptr,
+                *ClearPic = nullptr;
+    QLineEdit* PIN = nullptr;
+    QLabel* StaticText24 = nullptr;
+    BevelButton* EmailBtn = nullptr;
+    QLineEdit* FindName = nullptr;
+    BevelButton* Srch = nullptr; // toggles between "Last" and "First"
+    MenuButton *ShowClass = nullptr, *ShowStatus = nullptr, *BevelButton5 = nullptr;
+    QComboBox* Siblings = nullptr;
+    BevelButton* GetPicture = nullptr;
+    QLabel* Label1 = nullptr;
+    EHPictureButton* PictureButton1 = nullptr;
+    QLabel* TrackLabel1 = nullptr;
+    QComboBox* Grade = nullptr;
+    MenuButton* ShowGrade = nullptr;
+    QComboBox* LetterPop = nullptr;
+    QLabel* StaticText241 = nullptr;
+    BevelButton* BtnApplicaiton = nullptr;
+    QComboBox* LetterPop1 = nullptr;
+    QLabel* Label2 = nullptr;
+    CalendarSelector *EnrollmentDate = nullptr, *BirthDate = nullptr;
+
+    // The 89 controls in the order they were made.
+    const QList<QWidget*>& controls() const { return m_controls; }
+
+    // ---- Window events ----------------------------------------------------------------------
+    void Event_Close();
+    void Event_EnableMenuItems();
+
+    // ---- Opening handlers ---------------------------------------------------------------------
+    void Teacher_Open();
+    void ListAccounts_Open();
+    void APicture_Open();
+    void ShowStatus_Open();
+    void BevelButton5_Open();
+    void ShowGrade_Open() {}
+    void LetterPop_Open(QComboBox* popup);
+    void EnrollmentDate_Open();
+    void BirthDate_Open();
+
+    // ---- Control handlers ---------------------------------------------------------------------
+    bool ListAccounts_SortColumn(int column);
+    void BtnApplicaiton_Action();
+    void LetterPop_Change(QComboBox* popup);
+
+    // ---- Modes and the form -------------------------------------------------------------------
+    void TurnOffBrowse();
+    void TurnOnBrowse();
+    void TurnOffEntry();
+    void TurnOnEntry();
+    void ClearData();
+    void PopulateTeacher();
+
+protected:
+    // The window's opening, once the resizing base has recorded every control.
+    void Open() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateControls();
+    void _CreateControls0();
+    void _CreateControls1();
+    void _CreateControls2();
+    // Makes the controls of one chunk from the settings table, rows first to last.
+    void createRows(int first, int last);
+    void setTabOrder();
+    void bindEvents();
+
+    QList<QWidget*> m_controls;
+    QMenuBar* m_menuBar = nullptr;
+};
