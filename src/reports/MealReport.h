@@ -162,7 +162,11 @@ private:
 
     // How one entry of the pass ended.
     enum class EntryEnd { Next, Left, Aborted };
-    EntryEnd postEntry(qint64 row, qint64& history);
+    struct Accounts;
+    EntryEnd postEntry(qint64 row, qint64& history, Accounts& accounts);
+    // Makes the account of a row App's current student, as the single load does (ID empty
+    // when there is none).
+    void loadAccount(qint64 row, const QString& id, Accounts& accounts);
     // The tallies of the branches: meal, milk and a la carte; each sets the charge and the
     // history kind letter.
     void mealEntry(qint64 row, const QString& own);

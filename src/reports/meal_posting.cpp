@@ -19,8 +19,12 @@
 #include "store/SqlQuery.h"
 
 #include <QFileInfo>
+#include <QImage>
+#include <QSet>
+
 #include <cmath>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -191,6 +195,39 @@ void MealReport::endRun()
 
 // ---- The posting pass ---------------------------------------------------------------------------
 
+// The accounts of the listed entries, read a batch of IDs at a time and only the columns a
+// posting uses: one query per account reading all its columns was most of a run's time. An
+// account charged since its batch was read is read again on its own, so a student's second
+// entry sees the first one's charge.
+struct MealReport::Accounts {
+    std::optional<KVB::AccountBatch> batch;
+    qint64 first = -1; // the row of the batch's first ID
+    int idColumn = -1;
+    QSet<QString> charged; // stored IDs charged since the batch was read
+    QString chargedOn;     // the report's date: each charged account's last transaction
+};
+
+namespace {
+// What the pass reads of an account and writes back: its posting figures (all of them, so a
+// later save still knows what this load saw), and what prices, tallies and family charges use.
+const std::vector<QString App::*> kPostingReads = {&App::ID,
+                                                   &App::FamID,
+                                                   &App::Status,
+                                                   &App::Track,
+                                                   &App::First,
+                                                   &App::Ala_Carte,
+                                                   &App::Balance,
+                                                   &App::Breakfasts,
+                                                   &App::Deposit_Total,
+                                                   &App::Extra,
+                                                   &App::Last_Deposit,
+                                                   &App::Last_Deposit_Date,
+                                                   &App::Last_Transaction_Date,
+                                                   &App::Lunches,
+                                                   &App::Milks,
+                                                   &App::Snacks};
+} // namespace
+
 void MealReport::PostMeal()
 {
     class App& app = App();
@@ -223,9 +260,11 @@ void MealReport::PostMeal()
         // One report line per listed entry, none of them holding an earlier report's values.
         if (qint64(app.Work.size()) < n + 1)
             app.Work.resize(size_t(n + 1));
+        Accounts accounts;
+        accounts.chargedOn = CalendarDate1->GetDate();
         for (qint64 row = 0; row < n; ++row) {
             progress->advance(row, n);
-            const EntryEnd end = postEntry(row, history);
+            const EntryEnd end = postEntry(row, history, accounts);
             if (end == EntryEnd::Aborted) {
                 m_aborted = true;
                 app.MealPostError = 1;
@@ -244,15 +283,46 @@ void MealReport::PostMeal()
     }
 }
 
-MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history)
+void MealReport::loadAccount(qint64 row, const QString& id, Accounts& accounts)
+{
+    class App& app = App();
+    KVB& rdb = store();
+    app.ID.clear();
+    const qint64 first = row - row % KVB::kBatchIDs;
+    if (accounts.first != first) {
+        QStringList ids;
+        const qint64 end = std::min(first + KVB::kBatchIDs, cTable->ListCount());
+        for (qint64 r = first; r < end; ++r)
+            ids << cTable->Cell(r, 0);
+        accounts.batch = rdb.StudentBatch(ids, kPostingReads);
+        accounts.first = first;
+        accounts.charged.clear();
+        if (!accounts.batch)
+            return; // the store has reported it and ended the run
+        accounts.idColumn = accounts.batch->columnOf(&App::ID);
+    }
+    if (!accounts.batch)
+        return;
+    const qint64 at = row - first;
+    if (!accounts.batch->found(at)) {
+        Prompt::beep();
+        Prompt::beep();
+    } else if (accounts.charged.contains(accounts.batch->text(at, accounts.idColumn))) {
+        rdb.GetSingleRecord(id, false);
+    } else {
+        accounts.batch->loadRead(at);
+    }
+    app.pict = QImage();
+}
+
+MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts& accounts)
 {
     class App& app = App();
     KVB& rdb = store();
     const QString where = QStringLiteral("postMeal");
     const bool posted = same(cTable->Cell(row, 8), "X");
     const QString id = cTable->Cell(row, 0);
-    app.ID.clear();
-    rdb.GetSingleRecord(id, false);
+    loadAccount(row, id, accounts);
     rdb.CheckError(where, 4);
     const bool found = !app.ID.isEmpty();
     const auto familyEntry = [&app] {
@@ -304,7 +374,7 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history)
         QString& balance = family ? app.FamBalance : app.Balance;
         balance = Money::text(Money::toCents(balance) - Money::toCents(m_charge));
         rdb.CheckError(where, 6);
-        app.Last_Transaction_Date = CalendarDate1->GetDate();
+        app.Last_Transaction_Date = accounts.chargedOn;
     }
 
     bool charged = found;
@@ -315,6 +385,8 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history)
             if (student == KVB::PostResult::Aborted)
                 return EntryEnd::Aborted;
             charged = found && student == KVB::PostResult::Posted;
+            if (charged)
+                accounts.charged.insert(app.ID);
             const QString eligibility = own.left(1).toUpper();
             const QString mealDate = cTable->Cell(row, 3);
             const QString items = cTable->Cell(row, 6);

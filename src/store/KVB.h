@@ -350,6 +350,9 @@ public:
         // Copies that account into App's current student or family, as the single load does
         // (a batch of some columns only copies nothing).
         void load(qsizetype i) const;
+        // Copies the columns read into App, the others keeping what they held; a batch that
+        // read every posting figure also records them for a later save's check, as a load.
+        void loadRead(qsizetype i) const;
         // The column that fills an App property; -1 when the load fills no such property.
         int columnOf(QString App::*property) const;
         // One value of the i-th account as the load would copy it; empty when not found.
@@ -364,6 +367,7 @@ public:
         std::vector<qsizetype> m_rowOf;
         std::vector<std::pair<int, QString App::*>> m_columns;
         std::vector<int> m_posting; // columns whose values a later save compares
+        bool m_allPosting = false;  // m_posting holds every one of them
     };
     std::optional<AccountBatch> StudentBatch(const QStringList& ids,
                                              const std::vector<QString App::*>& only = {});

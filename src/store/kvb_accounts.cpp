@@ -322,6 +322,9 @@ std::optional<KVB::AccountBatch> KVB::StudentBatch(const QStringList& ids,
         return std::nullopt;
     }
     batch->m_students = true;
+    batch->m_allPosting = qsizetype(batch->m_posting.size()) ==
+                          std::count_if(std::begin(kStudentColumns), std::end(kStudentColumns),
+                                        [](const StudentColumn& c) { return c.posting; });
     return batch;
 }
 
@@ -352,18 +355,26 @@ QString KVB::AccountBatch::text(qsizetype i, int column) const
 
 void KVB::AccountBatch::load(qsizetype i) const
 {
-    if (!found(i) || !m_complete)
+    if (m_complete)
+        loadRead(i);
+}
+
+void KVB::AccountBatch::loadRead(qsizetype i) const
+{
+    if (!found(i))
         return;
     class App& app = App();
     const std::vector<QVariant>& cells = m_rows->rows()[size_t(m_rowOf[size_t(i)])];
-    for (const auto& [index, property] : m_columns)
+    // Each cell is made text once (figures are the slow ones); the posting state shares it.
+    QStringList posting;
+    for (const auto& [index, property] : m_columns) {
         app.*property = cells[size_t(index)].toString();
-    if (m_students) {
-        QStringList posting;
-        for (const int index : m_posting)
-            posting << cells[size_t(index)].toString();
-        m_store->rememberPosting(app.ID, posting);
+        if (m_students && m_allPosting &&
+            std::find(m_posting.begin(), m_posting.end(), index) != m_posting.end())
+            posting << app.*property;
     }
+    if (m_students && m_allPosting)
+        m_store->rememberPosting(app.ID, posting);
 }
 
 bool KVB::SaveOpenRecord(const QString& id, LoadedBy loaded)

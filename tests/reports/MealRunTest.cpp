@@ -153,6 +153,41 @@ TEST_F(MealRunTest, AFinalRunChargesWritesHistorySummaryFilesAndPrints)
     EXPECT_TRUE(paper.contains(QStringLiteral("-1.50")));
 }
 
+// Accounts are read many at a time: every entry still sees the charges of the entries before
+// it, whether they name the account the same way, another way ("042" for 42), or lie in an
+// earlier batch of the list.
+TEST_F(MealRunTest, EachEntrySeesTheChargesBeforeIt)
+{
+    student(42, QStringLiteral("P1"), QStringLiteral("10.00"));
+    student(8, QStringLiteral("P1"), QStringLiteral("0.00"));
+    const qint64 first = lunch(42, 0);
+    add(QStringLiteral("L"), QStringLiteral("042"), QStringLiteral("Lee, Kim"),
+        QStringLiteral("Meal"), 1, day + QStringLiteral("00:30"), 1);
+    // Enough other entries that the account's last one comes in a later batch.
+    exec(QStringLiteral("WITH RECURSIVE k(n) AS (SELECT 2 UNION ALL SELECT n + 1 FROM k "
+                        "WHERE n < %1) INSERT INTO Meal (MealType, MealAmt, MealID, MealName, "
+                        "MealTrans, MealDate, TransNumber, AlaCarte) SELECT MealType, MealAmt, "
+                        "'8', MealName, MealTrans, '%2', n, AlaCarte FROM Meal, k "
+                        "WHERE Meal.rowid = %3")
+             .arg(KVB::kBatchIDs + 1)
+             .arg(day + QStringLiteral("01:00"))
+             .arg(first));
+    add(QStringLiteral("L"), QStringLiteral("42"), QStringLiteral("Lee, Kim"),
+        QStringLiteral("Meal"), 1, day + QStringLiteral("59:00"), 9000);
+    MealReport* w = open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->cTable->ListCount(), 3 + KVB::kBatchIDs);
+    prompts->onMessage(kPosted).onPrintDialog(false);
+    run(w);
+    EXPECT_EQ(rows(QStringLiteral("SELECT Balance, Lunches FROM Students WHERE ID = 42")),
+              QStringList({"1.75|3"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT Balance FROM History WHERE HistoryID = 42 "
+                                  "ORDER BY TransNumber")),
+              QStringList({"7.25", "4.50", "1.75"}));
+    EXPECT_EQ(value(QStringLiteral("SELECT Lunches FROM Students WHERE ID = 8")),
+              QString::number(KVB::kBatchIDs));
+}
+
 TEST_F(MealRunTest, ATrialRunPricesAndPrintsButWritesNothing)
 {
     student(7, QStringLiteral("P1"), QStringLiteral("4.00"));
