@@ -102,7 +102,7 @@ TEST_F(ChangeAccountTest, SavesEachChangedFigureWithItsRowInTableOrder)
          {{8, "-3"}, {0, "9"}},
          {"101 CL 9 [] 0", "101 CBA -3 [] 0"},
          "9",
-         "-3.0"},
+         "-3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,7 +176,7 @@ TEST_F(ChangeAccountTest, APostingSinceTheSearchRefusesTheChangedFigure)
     window->SaveEdit->click();
     EXPECT_TRUE(prompts->messages.last().contains(QStringLiteral("Balance")));
     EXPECT_TRUE(historyRows().isEmpty());
-    EXPECT_EQ(stored("Balance"), QStringLiteral("10.0"));
+    EXPECT_EQ(stored("Balance"), QStringLiteral("10"));
 
     // A figure the posting did not touch is saved, and the posted ones are kept.
     search(QStringLiteral("101"));

@@ -131,7 +131,7 @@ TEST_F(BackupTest, CopiesAfreshAndLogsWhatItRemovedAndCopied)
 {
     write("a.txt", "new a");
     write("dest/a.txt", "old a");
-    write("tree/x.txt", "x");
+    write("tree/b.txt", "b"); // listed before the sub-folder S
     write("tree/S/y.txt", "y");
     write("dest/tree/old.txt", "old");
     QDir().mkpath(path("dest/tree/oldsub"));
@@ -140,7 +140,7 @@ TEST_F(BackupTest, CopiesAfreshAndLogsWhatItRemovedAndCopied)
     EXPECT_EQ(read("dest/a.txt"), QByteArray("new a"));
     EXPECT_EQ(tree("dest/tree"), tree("tree"));
     EXPECT_EQ(actions(), QStringList({"New File S Copied", "New File y.txt Copied",
-                                      "New File x.txt Copied", "New File a.txt Copied",
+                                      "New File b.txt Copied", "New File a.txt Copied",
                                       "Old File a.txt Deleted", "", "Old File old.txt Deleted",
                                       "Old File oldsub Deleted", "Old Folder tree Deleted"}));
     EXPECT_TRUE(window->BackupBtn->isVisible());
