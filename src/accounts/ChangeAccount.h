@@ -30,4 +30,15 @@ public:
 protected:
     void Event_Open();
     void Event_Close() override;
+
+private:
+    // The account the form shows, and its ten figures as loaded and as shown then. Save
+    // compares with these and writes for this account only: the current-student record in
+    // App is shared, and another window may load a different account meanwhile.
+    QString m_id;
+    QString m_name;
+    std::array<QString, 10> m_loaded;
+    std::array<QString, 10> m_shown;
+    // The refusal of a changed figure's text, or empty when it may be stored.
+    static QString refusal(int figure, const QString& text);
 };

@@ -205,6 +205,14 @@ public:
     std::unique_ptr<RecordSet> GetPOSHistory(const QString& ID, const QString& firstDay,
                                              const QString& lastDay);
     QHash<QString, QString> LoadTracksDictionary();
+    // The students of the state reporting exports (status "F" or beginning with "R" or "P")
+    // in ascending ID, with the columns the exports write, as a load of each would give them;
+    // nullopt when they could not be read (the engine's message shown).
+    struct SNACSStudent {
+        QString ID, Track, Last, First, Status, Address, City, ST, Zip, Grade, Birthdate,
+            EnrollmentDate;
+    };
+    std::optional<std::vector<SNACSStudent>> SNACSStudents();
     QString AlaCarteSearch(ListControl& list, const QString& month, const QString& year);
     // Whether the account has a deposit history row of this amount, entry date and reference
     // (a deposit of a file imported twice); nullopt when History could not be read (reported).
@@ -262,6 +270,20 @@ public:
     // False when nothing was written. A balance, counter or date equal to what the caller
     // loaded is left as stored, so a posting made meanwhile is kept.
     bool SaveOpenRecord(const QString& id, LoadedBy loaded = LoadedBy::AnyLoad);
+    // One figure of an account that a window corrects: the App property of its column, its
+    // text as that window loaded it, the new text, and the change code of its history row.
+    struct FigureChange {
+        QString App::*property;
+        QString loaded;
+        QString value;
+        QString code;
+    };
+    // Stale: a posting changed a figure since the window loaded it (its columns in `stale`).
+    enum class FiguresSaved { Saved, Stale, Missing, Failed };
+    // Writes only these figures, each with its history row (the code and the new text), all or
+    // nothing, and only while each is still stored as the window loaded it.
+    FiguresSaved SaveOpenRecord(const QString& id, const QString& name,
+                                const std::vector<FigureChange>& changes, QStringList* stale);
     qint64 CountStudentCursor(const SqlQuery& query);
     // The number of students of each status, upper-cased as the runs price them ("f" is an F
     // student), in one pass over the table; nullopt when the count fails.
@@ -429,6 +451,8 @@ public:
     // The date "^" method code of the latest entry dated before the moment; "None" when no
     // entry is; empty when the student has none.
     QString ApplicationDateQualification(const QString& studentID, const QDateTime& when);
+    // The same, but nullopt when the entries could not be read.
+    std::optional<QString> QualifyingApplication(const QString& studentID, const QDateTime& when);
 
     // The students of a status ("Free", "Reduced", "Reduced 2") without an entry of this
     // school year dated on or after the cut-off: check box, ID, last and first name.

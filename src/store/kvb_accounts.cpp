@@ -4,6 +4,7 @@
 #include "store/KVB.h"
 
 #include "app/App.h"
+#include "common/Dates.h"
 #include "common/Money.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
@@ -470,6 +471,70 @@ bool KVB::writeStudent(const QString& id, LoadedBy loadedBy)
         rememberPosting(rowID, savedFigures);
     CheckError(location, 99);
     return written;
+}
+
+KVB::FiguresSaved KVB::SaveOpenRecord(const QString& id, const QString& name,
+                                      const std::vector<FigureChange>& changes, QStringList* stale)
+{
+    ServerConnectCheck();
+    if (!isOpen())
+        return FiguresSaved::Failed;
+    const QString location = QStringLiteral("SaveOpenRecord");
+    StoreTransaction transaction(RBData.get(), location);
+    const auto rows = transaction.begun() ? RBData->select(kSelectStudent, {id}) : nullptr;
+    if (!rows) {
+        CheckError(location, 1);
+        return FiguresSaved::Failed;
+    }
+    if (rows->rowCount() == 0)
+        return FiguresSaved::Missing;
+    QStringList sets;
+    QVariantList values;
+    QStringList conflicts;
+    for (const FigureChange& change : changes) {
+        const auto c =
+            std::find_if(std::begin(kStudentColumns), std::end(kStudentColumns),
+                         [&](const StudentColumn& s) { return s.property == change.property; });
+        if (c == std::end(kStudentColumns) || c->save == OnSave::Never)
+            return FiguresSaved::Failed;
+        // Overwriting a figure a posting changed since the load would lose that posting.
+        if (!sameFigure(rows->text(column(*c)), change.loaded)) {
+            conflicts << column(*c).toString();
+            continue;
+        }
+        sets << column(*c).toString() + QStringLiteral(" = ?");
+        values << forSave(*c, change.value);
+    }
+    if (!conflicts.isEmpty()) {
+        if (stale)
+            *stale = conflicts;
+        return FiguresSaved::Stale;
+    }
+    const QString rowID = rows->text(QStringLiteral("ID"));
+    const QString date = Dates::sqlDate(Dates::today());
+    for (const FigureChange& change : changes) {
+        if (!AddHistoryRecord(rowID, name, change.code, change.value, QString(), date, QString(),
+                              QString(), 0, QString()))
+            return FiguresSaved::Failed;
+    }
+    if (!sets.isEmpty()) {
+        values << rows->field(0);
+        if (!RBData->execute(QStringLiteral("Update Students set ") +
+                                 sets.join(QStringLiteral(", ")) +
+                                 QStringLiteral(" where rowid = ?"),
+                             values)) {
+            CheckError(location, 4);
+            return FiguresSaved::Failed;
+        }
+    }
+    if (!transaction.commit()) {
+        CheckError(location, 5);
+        return FiguresSaved::Failed;
+    }
+    // The account as now stored is a state a later save of any window may start from.
+    if (const auto saved = RBData->select(kSelectStudent, {id}); saved && saved->rowCount() > 0)
+        rememberPosting(rowID, postingValues(*saved));
+    return FiguresSaved::Saved;
 }
 
 // ---- Look-ups -----------------------------------------------------------------------------

@@ -409,11 +409,16 @@ QString KVB::ApplicationCertChange(const QString& studentID, const QString& limi
 
 QString KVB::ApplicationDateQualification(const QString& studentID, const QDateTime& when)
 {
+    return QualifyingApplication(studentID, when).value_or(QStringLiteral("None"));
+}
+
+std::optional<QString> KVB::QualifyingApplication(const QString& studentID, const QDateTime& when)
+{
     ServerConnectCheck();
     const auto rows =
         entriesOf(*this, QStringLiteral("ApplicationDate, ApplicationMethod"), studentID);
     if (!rows)
-        return QStringLiteral("None");
+        return std::nullopt;
     if (rows->rowCount() == 0)
         return QString();
     const auto& entries = rows->rows();

@@ -1,0 +1,71 @@
+#pragma once
+
+// The state reporting exports: the point-of-sale file of the meals served in a date range,
+// the eligibility file as of a qualification date, and the student file, each a
+// tab-separated text of the students whose status is free, reduced or paid.
+
+#include "common/CalendarDate.h"
+#include "common/WorkDialog.h"
+#include "store/KVB.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class SNACS : public WorkDialog {
+    Q_OBJECT
+public:
+    SNACS();
+
+    QGroupBox* GroupBox1 = nullptr;
+    CalendarDate* CDBegin1 = nullptr;
+    CalendarDate* CDEnd1 = nullptr;
+    QPushButton* Reset = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QPushButton* BtnPos = nullptr;
+    QCheckBox* CBIncludePOSHeaders = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    CalendarDate* DateQualification = nullptr;
+    QPushButton* BtnEligibility = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QPushButton* BtnStudent = nullptr;
+    QCheckBox* CBIncludeStudentHeaders = nullptr;
+    QLineEdit* AltSiteName = nullptr;
+    QLineEdit* AltSiteCode = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label3 = nullptr;
+    QCheckBox* CBUseTracks = nullptr;
+    QLineEdit* LocalAgencyCode = nullptr;
+    QLabel* Label5 = nullptr;
+
+    // The students of the three files, ID to track; replaced at the start of every export.
+    std::optional<QHash<QString, QString>> TracksDictionary;
+    QString LocalAgency;
+
+    void Reset_Action();
+    void BtnPos_Action();
+    void BtnEligibility_Action();
+    void BtnStudent_Action();
+    // False when the students could not be read: the export stops and the table stays.
+    bool BuildTracks();
+
+private:
+    // The students of the last BuildTracks in ascending ID, with what the files write.
+    std::vector<KVB::SNACSStudent> m_students;
+    // The site code and name of a student (its track and the track's name, or the typed
+    // ones for all).
+    std::pair<QString, QString> site(const QString& track, const QString& altCode,
+                                     const QString& altName) const;
+    // The lines of one student, or nullopt (with the reason) when its data could not be read.
+    using Lines = std::function<std::optional<QStringList>(const KVB::SNACSStudent&, QString*)>;
+    // Asks where to save the file and writes it: the header when asked for, then each
+    // student's lines. A failure removes what was written and says why.
+    void writeExport(const QString& proposedName, const QStringList& header, const Lines& lines);
+};

@@ -1,0 +1,222 @@
+// The state reporting exports: which students they cover, the lines of each file, the file's
+// text form, and an export that cannot finish leaving no file behind.
+
+#include "store/StoreFixture.h"
+
+#include "app/WorkWindows.h"
+#include "common/Dates.h"
+#include "tools/SNACS.h"
+#include "tools/ToolWindows.h"
+
+#include <QFile>
+
+namespace {
+
+class SNACSTest : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        Dates::setClock([] { return QDateTime(QDate(2021, 10, 4), QTime(9, 30)); });
+        ToolWindows::provide();
+        app().Tracks[3] = QStringLiteral("North");
+        struct Student {
+            qint64 id;
+            const char* status;
+            const char* track;
+        };
+        // Inserted out of order: the files follow ascending ID.
+        for (const Student& s :
+             {Student{12, "R2", "3"}, Student{9, "F", "0"}, Student{30, "P3", nullptr},
+              Student{40, "A", "1"}, Student{41, "X", "1"}, Student{42, "", "1"},
+              Student{43, "CG", "1"}, Student{44, "AG", "1"}}) {
+            exec(QStringLiteral("Insert into Students (ID, First, Last, Status, Track, Address, "
+                                "City, State, Zip, Grade, BirthDate, EnrollmentDate, Phone, "
+                                "Email) values (?, 'Ann', ?, ?, ?, '1 Elm', 'Troy', 'NY', "
+                                "'12180', '3', '2012-03-07', '2020-09-01', '555', 'a@b.c')"),
+                 {s.id, QStringLiteral("Lee") + QString::number(s.id),
+                  QString::fromLatin1(s.status),
+                  s.track ? QVariant(QString::fromLatin1(s.track)) : QVariant()});
+        }
+        window = qobject_cast<SNACS*>(WorkWindows::fetch(QStringLiteral("SNACS")));
+        WorkWindows::show(window);
+        file = programDir.filePath(QStringLiteral("out.csv"));
+    }
+    void TearDown() override
+    {
+        WorkWindows::clear();
+        Dates::setClock({});
+        StoreFixture::TearDown();
+    }
+
+    void meal(qint64 id, const char* trans, const char* date, const char* eligibility = "P")
+    {
+        exec(QStringLiteral("Insert into History (HistoryID, Trans, TransDate, Eligibility) "
+                            "values (?, ?, ?, ?)"),
+             {id, QString::fromLatin1(trans), QString::fromLatin1(date),
+              QString::fromLatin1(eligibility)});
+    }
+    void application(qint64 id, const char* date, const char* method)
+    {
+        exec(QStringLiteral("Insert into Application (ApplicationLink, ApplicationDate, "
+                            "ApplicationMethod) values (?, ?, ?)"),
+             {QString::number(id), QString::fromLatin1(date), QString::fromLatin1(method)});
+    }
+    static void setDate(CalendarDate* control, const QDate& day)
+    {
+        control->NewDate->setDateValue(QDateTime(day, QTime(15, 0)));
+    }
+    QByteArray written() const
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(no file)");
+    }
+    QStringList lines() const
+    {
+        QStringList out = QString::fromUtf8(written()).split(QStringLiteral("\r\n"));
+        EXPECT_EQ(out.last(), QString()) << "every line ends with CR LF";
+        out.removeLast();
+        return out;
+    }
+
+    SNACS* window = nullptr;
+    QString file;
+};
+
+TEST_F(SNACSTest, OpensWithItsStartingValuesAndResetsThePOSDates)
+{
+    EXPECT_EQ(window->size(), QSize(600, 400));
+    EXPECT_TRUE(window->CBUseTracks->isChecked());
+    EXPECT_FALSE(window->CBIncludePOSHeaders->isChecked());
+    EXPECT_FALSE(window->TracksDictionary.has_value());
+    setDate(window->CDBegin1, QDate(2021, 1, 2));
+    setDate(window->CDEnd1, QDate(2021, 1, 3));
+    setDate(window->DateQualification, QDate(2021, 1, 4));
+    window->Reset->click();
+    EXPECT_EQ(window->CDBegin1->NewDate->date(), QDate(2021, 10, 4));
+    EXPECT_EQ(window->CDEnd1->NewDate->date(), QDate(2021, 10, 4));
+    EXPECT_EQ(window->DateQualification->NewDate->date(), QDate(2021, 1, 4));
+}
+
+TEST_F(SNACSTest, POSFileHasOneLinePerMealInTheRangeEndDayIncluded)
+{
+    meal(12, "L", "2021-09-01 11:42:07"); // the begin day with a time
+    meal(12, "B", "2021-09-05");
+    meal(12, "D", "2021-09-06");          // a deposit: never a meal line
+    meal(12, "CL", "2021-09-06");         // an account change
+    meal(12, "M", "2021-09-30 12:00:00"); // the end day with a time
+    meal(12, "S", "2021-10-01");          // after the range
+    meal(9, "L", "2021-09-10", "");       // no eligibility recorded
+    meal(40, "L", "2021-09-10");          // status A: not exported
+    setDate(window->CDBegin1, QDate(2021, 9, 1));
+    setDate(window->CDEnd1, QDate(2021, 9, 30));
+    window->CBIncludePOSHeaders->setChecked(true);
+    prompts->onSaveFile(file);
+    window->BtnPos->click();
+    EXPECT_EQ(prompts->fileRequests.back().suggestedName, QStringLiteral("POS-2021-10-04.csv"));
+    EXPECT_EQ(lines(), QStringList({
+                           "Site Code\tSite Name\tStudent Local ID\tStudent Last Name\tStudent "
+                           "First Name\tStudent MI\tServing Date\tEligibility\tMeal Type",
+                           "0\t\t9\tLee9\tAnn\t\t09/10/2021\t\tL",
+                           "3\tNorth\t12\tLee12\tAnn\t\t09/01/2021\tP\tL",
+                           "3\tNorth\t12\tLee12\tAnn\t\t09/05/2021\tP\tB",
+                           "3\tNorth\t12\tLee12\tAnn\t\t09/30/2021\tP\tM",
+                       }));
+    EXPECT_EQ(window->TracksDictionary->size(), 3);
+    EXPECT_EQ(window->TracksDictionary->value(QStringLiteral("30")), QString());
+
+    // The typed site for all; no header; a begin after the end finds nothing.
+    window->CBUseTracks->setChecked(false);
+    window->CBIncludePOSHeaders->setChecked(false);
+    window->AltSiteCode->setText(QStringLiteral("S1"));
+    prompts->onSaveFile(file);
+    window->BtnPos->click();
+    EXPECT_TRUE(lines().first().startsWith(QStringLiteral("S1\t\t9\t")));
+    setDate(window->CDBegin1, QDate(2021, 10, 1));
+    prompts->onSaveFile(file);
+    window->BtnPos->click();
+    EXPECT_EQ(written(), QByteArray());
+}
+
+TEST_F(SNACSTest, EligibilityFileTakesTheLatestApplicationBeforeTheDay)
+{
+    application(12, "2021-08-15", "11-Income");
+    application(12, "2021-10-03", "DC");
+    application(30, "2021-11-01", "40-W-2 Cash Benefits"); // only later ones: "None"
+    application(40, "2021-08-15", "11-Income");            // not exported
+    struct Case {
+        QDate day;
+        const char* line12;
+    };
+    for (const Case& c : {Case{QDate(2021, 9, 30), "12\tLee12\tAnn\t\tR\t2021-08-15\t11"},
+                          Case{QDate(2021, 10, 20), "12\tLee12\tAnn\t\tR\t2021-10-03\tDC"},
+                          // An application of the day itself does not count yet.
+                          Case{QDate(2021, 10, 3), "12\tLee12\tAnn\t\tR\t2021-08-15\t11"}}) {
+        setDate(window->DateQualification, c.day);
+        window->CBIncludeStudentHeaders->setChecked(true);
+        prompts->onSaveFile(file);
+        window->BtnEligibility->click();
+        EXPECT_EQ(prompts->fileRequests.back().suggestedName,
+                  QStringLiteral("Eligibility-") + Dates::sqlDate(c.day) + ".csv");
+        EXPECT_EQ(lines(), QStringList({"Student Local ID\tStudent Last Name\tStudent First "
+                                        "Name\tStudent MI\tEligibility\tApproval Date\tReason\t"
+                                        "Notes",
+                                        "9\tLee9\tAnn\t\tF\t\t", QString::fromLatin1(c.line12),
+                                        "30\tLee30\tAnn\t\tP\t\tNone"}));
+    }
+}
+
+TEST_F(SNACSTest, StudentFileHasThirtyOneFieldsPerStudent)
+{
+    window->LocalAgencyCode->setText(QStringLiteral("LA7"));
+    prompts->onSaveFile(file);
+    window->BtnStudent->click();
+    EXPECT_EQ(prompts->fileRequests.back().suggestedName, QStringLiteral("Student-2021-10-04.csv"));
+    const QStringList out = lines();
+    ASSERT_EQ(out.size(), 3);
+    const QStringList fields = out[1].split(QLatin1Char('\t'));
+    ASSERT_EQ(fields.size(), 31);
+    EXPECT_EQ(fields.mid(0, 9),
+              QStringList({"LA7", "3", "12", "", "Ann", "Lee12", "", "2012-03-07", "3"}));
+    EXPECT_EQ(fields.mid(11, 7), QStringList({"1 Elm", "", "", "Troy", "NY", "12180", ""}));
+    EXPECT_EQ(fields[21], QString()); // the phone and e-mail are not written
+    EXPECT_EQ(fields[29], QStringLiteral("2020-09-01"));
+    EXPECT_EQ(fields[30], QString());
+    EXPECT_EQ(out[2].section(QLatin1Char('\t'), 0, 2), QStringLiteral("LA7\t\t30"));
+
+    // With the header: 31 names, the first as the state spells it.
+    window->CBIncludeStudentHeaders->setChecked(true);
+    prompts->onSaveFile(file);
+    window->BtnStudent->click();
+    EXPECT_EQ(lines().first().split(QLatin1Char('\t')).size(), 31);
+    EXPECT_TRUE(lines().first().startsWith(QStringLiteral("Locan Agency Code\tLocal Site Code")));
+}
+
+TEST_F(SNACSTest, AFailedReadOrWriteLeavesNoFile)
+{
+    // Cancel writes nothing and says nothing.
+    prompts->onSaveFile(QString());
+    window->BtnPos->click();
+    EXPECT_FALSE(QFile::exists(file));
+
+    // The applications cannot be read: the export stops and says so.
+    exec(QStringLiteral("Alter table Application rename to Gone"));
+    prompts->onSaveFile(file).onMessage();
+    window->BtnEligibility->click();
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(prompts->messages.last().contains(QStringLiteral("was not written")));
+
+    // The history cannot be read.
+    exec(QStringLiteral("Alter table History rename to Gone2"));
+    prompts->onSaveFile(file).onMessage().onMessage();
+    window->BtnPos->click();
+    EXPECT_FALSE(QFile::exists(file));
+
+    // The students cannot be read: no file is asked for.
+    exec(QStringLiteral("Alter table Students rename to Gone3"));
+    prompts->onMessage();
+    window->BtnStudent->click();
+    EXPECT_EQ(prompts->pending(), 0);
+}
+
+} // namespace
