@@ -1,0 +1,5 @@
+#pragma once
+#include <QString>
+namespace QZM {
+bool PrintLastMeal(const QString& file);
+}
