@@ -13,7 +13,7 @@ bool CreateBackup(BackupNotes notes)
     KVB& store = *App().RDB;
     const QString file = store.CreateDataFile(QStringLiteral("BACKUP"));
     if (file.isEmpty()) {
-        if (notes == BackupNotes::NoFileSaid)
+        if (notes != BackupNotes::FailureSaid)
             Prompt::message(QStringLiteral("The BACKUP File was not created. Try again."));
         Progress::closeIfOpen();
         return false;
@@ -24,6 +24,8 @@ bool CreateBackup(BackupNotes notes)
             Prompt::message(QStringLiteral("Backup was not created."));
         return false;
     }
+    if (notes == BackupNotes::Quiet)
+        return true;
     Prompt::message(QStringLiteral("BACUP File Created!"));
     Progress::closeIfOpen();
     return true;

@@ -1,5 +1,7 @@
 #include "common/BackupFile.h"
 
+#include "common/SavedText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -128,15 +130,10 @@ QList<QStringList> read(const QString& path, bool* ok)
             *ok = false;
         return lines;
     }
-    const QByteArray bytes = file.readAll();
-    for (QByteArray text : bytes.split('\n')) {
-        if (text.endsWith('\r'))
-            text.chop(1);
-        lines.append(QString::fromUtf8(text).split(QLatin1Char('\t')));
-    }
-    // The last line end leaves one empty piece behind it.
-    if (!lines.isEmpty() && lines.last() == QStringList{QString()})
-        lines.removeLast();
+    // Backups are UTF-8; a file from an older machine may be Mac OS Roman, and its lines may
+    // end in CR alone.
+    for (const QString& text : SavedText::splitLines(SavedText::decode(file.readAll())))
+        lines.append(text.split(QLatin1Char('\t')));
     if (ok)
         *ok = file.error() == QFileDevice::NoError;
     return lines;

@@ -79,8 +79,9 @@ QString padDate(const QString& text);
 void ListExport(ListControl& list);
 // What a backup adds to the copy's own messages: the launcher's and the delete prompt's way
 // says that no file was chosen; the bulk changes' way passes that quietly and says when the
-// copy was not made.
-enum class BackupNotes { NoFileSaid, FailureSaid };
+// copy was not made; the quiet way says only that no file was chosen, and leaves the
+// progress window as the copy left it.
+enum class BackupNotes { NoFileSaid, FailureSaid, Quiet };
 // Makes a full backup copy of the data in a file the user names; true when it was made.
 bool CreateBackup(BackupNotes notes = BackupNotes::NoFileSaid);
 // The backup offered before an import changes accounts in bulk: "Make Backup" (the default),

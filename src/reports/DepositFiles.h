@@ -46,3 +46,14 @@ enum class EntryClick { Shown, Delete, Kept };
 EntryClick doubleClickEntry(SortableListbox& list, int row, const QString& referenceCaption);
 
 } // namespace DepositFiles
+
+namespace QZM {
+
+// Prints a last deposit report file again: its summary page, then its entry listing with the
+// saved run's date and time. Lines 1 to 4 and the records go into App (Which, the date texts,
+// Work rows 1 on) and App.ReportName becomes "DEPOSIT REPORT", whether or not the print
+// dialog is accepted. A file that cannot be opened beeps and changes nothing. True when
+// printed.
+bool PrintLastDeposit(const QString& file);
+
+} // namespace QZM

@@ -50,6 +50,9 @@ public:
     void AddStatus1(const QString& amount, const QString& kind) { AddStatus(amount, kind); }
     void SaveDepositReport(qint64 n);
     qint64 SaveDepositSummary();
+    // The deposit sums of the statuses F, R, R2, P1, P2, P3, A, CG, AG, then of the milk: in
+    // the order both the summary row and the saved report file keep them.
+    QStringList categorySums() const;
     void SaveTrialDepositChanges() {}
     qint64 PostHistory(const QString& ID, const QString& name, const QString& kind,
                        const QString& amount, const QString& entryDate, const QString& balance,

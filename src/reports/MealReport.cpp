@@ -24,7 +24,9 @@
 #include "store/KVB.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QSet>
 #include <QMenuBar>
 #include <cmath>
 
@@ -375,48 +377,32 @@ bool headerHas(const QStringList& header, std::initializer_list<int> fields)
     return true;
 }
 
-void loadFailed()
+// The list row of a backup line: columns 0 to 7 from the fields mealid, mealname, mealamt,
+// MealDate, mealtrans, TransNumber, AlaCarte and mealtype; a missing field is empty.
+QStringList entryRow(const QStringList& fields, const QString& code)
 {
-    Prompt::beep();
-    Prompt::message(kLoadFailed);
+    const auto field = [&fields](int number) { return fields.value(number - 1); };
+    return {field(2), field(3), field(1), field(6), code, field(7), field(8), field(5), QString()};
+}
+
+// Window and entry backups may leave the code out; the amount tells it.
+QString derivedCode(const QString& amount)
+{
+    if (amount.compare(QLatin1String("Meal"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("1");
+    if (amount.compare(QLatin1String("Milk"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("2");
+    if (Money::readNumber(amount) > 0)
+        return QStringLiteral("3");
+    return QString();
+}
+
+// What names one entry: the account, its date-time and its running number.
+QString entryKey(const QString& id, const QString& when, const QString& number)
+{
+    return id + QLatin1Char('\t') + when + QLatin1Char('\t') + number;
 }
 } // namespace
-
-bool MealReport::listBackupLines(const QList<QStringList>& lines, bool rebuilt)
-{
-    std::vector<ListControl::NewRow> rows;
-    rows.reserve(size_t(lines.size()));
-    bool layout = true;
-    for (qsizetype n = 1; n < lines.size() && layout; ++n) {
-        QStringList fields = lines.at(n);
-        if (fields == QStringList{QString()})
-            continue; // a blank line
-        layout = fields.size() <= BackupFile::header().size();
-        if (!layout)
-            break;
-        const auto field = [&fields](int number) { return fields.value(number - 1); };
-        QString code = field(4);
-        if (!rebuilt) {
-            for (QString& text : fields)
-                text = Strip(text);
-            code = field(4);
-        } else if (code.isEmpty()) {
-            // Window and entry backups leave the code out; the amount tells it.
-            const QString amount = field(1);
-            if (amount.compare(QLatin1String("Meal"), Qt::CaseInsensitive) == 0)
-                code = QStringLiteral("1");
-            else if (amount.compare(QLatin1String("Milk"), Qt::CaseInsensitive) == 0)
-                code = QStringLiteral("2");
-            else if (Money::readNumber(amount) > 0)
-                code = QStringLiteral("3");
-        }
-        rows.push_back({{field(2), field(3), field(1), field(6), code, field(7), field(8), field(5),
-                         QString()},
-                        {}});
-    }
-    TreeWidgetList(*cTable).addRows(rows);
-    return layout;
-}
 
 void MealReport::LoadFromBackup(const QString& path)
 {
@@ -426,33 +412,96 @@ void MealReport::LoadFromBackup(const QString& path)
         return;
     bool read = false;
     const QList<QStringList> lines = BackupFile::read(path, &read);
-    // Only the layout every backup writer uses; anything else is said, not shown as empty.
-    if (!read || lines.isEmpty() || !headerHas(lines.first(), {1, 2, 3, 4, 5, 6, 7, 8}) ||
-        !listBackupLines(lines, false))
-        loadFailed();
+    if (!read) {
+        Prompt::beep();
+        Prompt::message(kLoadFailed);
+        return;
+    }
+    // The header is dropped unread; every field loses its quotes and backslashes.
+    std::vector<ListControl::NewRow> rows;
+    rows.reserve(size_t(lines.size()));
+    for (qsizetype n = 1; n < lines.size(); ++n) {
+        QStringList fields = lines.at(n);
+        for (QString& text : fields)
+            text = Strip(text);
+        rows.push_back({entryRow(fields, fields.value(3)), {}});
+    }
+    TreeWidgetList list(*cTable);
+    list.addRows(rows);
+    // A run reloaded after it was committed would charge it again: entries already in
+    // History are marked, and the run passes them by.
+    if (list.rowCount() > 0)
+        store().mealCompare(list);
 }
 
 void MealReport::btnRebuildMeal_Action()
 {
     Expand->setVisible(true);
+    Prompt::Question confirm;
+    confirm.icon = Prompt::Icon::Caution;
+    confirm.explanation = QStringLiteral("If you need help with this process, please contact "
+                                         "Ostrel, ") +
+                          App().Installation.supportPhone + QLatin1Char('.');
+    confirm.defaultCaption = QStringLiteral("Rebuild Meal Report");
+    confirm.cancelCaption = QStringLiteral("-");
+    if (Prompt::question(confirm) != Prompt::Choice::Default) {
+        Prompt::message(QStringLiteral("No changes were made"));
+        return;
+    }
     Prompt::FileRequest request;
     request.filter = QStringLiteral("Text files (*.txt *.text)");
     request.folder = App().ExternalsLocation;
     const QString path = Prompt::openFile(request);
-    if (path.isEmpty())
-        return;
-    bool read = false;
-    const QList<QStringList> lines = BackupFile::read(path, &read);
-    if (!read || lines.isEmpty() || !headerHas(lines.first(), {1, 2, 3, 5, 6}) ||
-        !listBackupLines(lines, true)) {
-        loadFailed();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        Prompt::message(QStringLiteral("Process Canceled..."));
         return;
     }
+    bool read = false;
+    const QList<QStringList> lines = BackupFile::read(path, &read);
+    if (!read) {
+        Prompt::beep();
+        Prompt::message(QStringLiteral("The file could not be read. No changes were made."),
+                        Prompt::Icon::Stop);
+        return;
+    }
+    // Only a file of the backup layout becomes entries; nothing else is rebuilt.
+    if (lines.isEmpty() || !headerHas(lines.first(), {1, 2, 3, 5, 6})) {
+        Prompt::message(QStringLiteral("This is not a meal backup file. No changes were made."),
+                        Prompt::Icon::Stop);
+        return;
+    }
+    // An entry the list holds already is not listed twice: rebuilding from the same file
+    // again, or from two files holding one entry, never charges it twice.
     TreeWidgetList list(*cTable);
+    QSet<QString> listed;
+    for (int row = 0; row < list.rowCount(); ++row)
+        listed.insert(entryKey(list.cell(row, 0), list.cell(row, 3), list.cell(row, 5)));
+    std::vector<ListControl::NewRow> rows;
+    qint64 repeated = 0;
+    for (qsizetype n = 1; n < lines.size(); ++n) {
+        const QStringList& fields = lines.at(n);
+        if (fields == QStringList{QString()})
+            continue; // a blank line
+        const QString key = entryKey(fields.value(1), fields.value(5), fields.value(6));
+        if (listed.contains(key)) {
+            ++repeated;
+            continue;
+        }
+        listed.insert(key);
+        const QString code = fields.value(3);
+        rows.push_back(
+            {entryRow(fields, code.isEmpty() ? derivedCode(fields.value(0)) : code), {}});
+    }
+    list.addRows(rows);
     store().mealCompare(list);
     Rebuild = true;
     COUNT->setText(QString::number(cTable->ListCount()));
     setListWidths(kRebuiltWidths);
+    if (repeated > 0)
+        Prompt::message(QString::number(repeated) +
+                        QStringLiteral(" entries of the file were on the list already and were "
+                                       "not added again."));
+    Prompt::message(QStringLiteral("Your report has been rebuilt!"));
 }
 
 // ---- Bulk entry ---------------------------------------------------------------------------------

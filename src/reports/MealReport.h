@@ -153,10 +153,6 @@ protected:
 
 private:
     void setListWidths(const QString& widths);
-    // Lists the entries of a backup file's lines from its second line on: columns 0 to 7 from
-    // the fields mealid, mealname, mealamt, MealDate, mealtrans, TransNumber, AlaCarte and
-    // mealtype. False when a line is not of that layout (the rows before it stay).
-    bool listBackupLines(const QList<QStringList>& lines, bool guessTrans);
     // Deletes the pending entry of a list row from the store; false when the store failed.
     bool deletePending(qint64 row);
 

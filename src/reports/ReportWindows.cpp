@@ -4,7 +4,9 @@
 #include "common/ReportBody.h"
 #include "common/Windows.h"
 #include "reports/DepositReport.h"
+#include "reports/LastReport.h"
 #include "reports/MealReport.h"
+#include "reports/YearEndClearWnd.h"
 
 namespace ReportWindows {
 
@@ -12,6 +14,8 @@ void provide()
 {
     WorkWindows::provide(QStringLiteral("DepositReport"), [] { return new DepositReport; });
     WorkWindows::provide(QStringLiteral("MealReport"), []() -> QWidget* { return new MealReport; });
+    WorkWindows::provide(QStringLiteral("LastReport"), [] { return new LastReport; });
+    WorkWindows::provide(QStringLiteral("YearEndClearWnd"), [] { return new YearEndClearWnd; });
     // The printed listing reads the open report's school-by-school choice.
     PagePrinter::setPrintSpecialReader([] {
         const MealReport* report = Windows::find<MealReport>();

@@ -361,20 +361,24 @@ qint64 DepositReport::PostHistory(const QString& ID, const QString& name, const 
     return 1;
 }
 
+QStringList DepositReport::categorySums() const
+{
+    return {FreeAmt, ReducedAmt, R2Amt, Pay1Amt, Pay2Amt, Pay3Amt, AdultAmt, gcAmt, gaAmt, MilkAmt};
+}
+
 qint64 DepositReport::SaveDepositSummary()
 {
-    const QString star = QStringLiteral("*");
-    const QString record = QStringLiteral("D*") + ReportDate.section(QLatin1Char(' '), 0, 0) +
-                           QStringLiteral("* * * * *") +
-                           QStringList{FreeAmt, ReducedAmt, R2Amt, Pay1Amt, Pay2Amt,
-                                       Pay3Amt, AdultAmt,   gcAmt, gaAmt,   MilkAmt}
-                               .join(star) +
-                           QStringLiteral("*0*") + TotalDeposit + QStringLiteral("*0*") + alaAmt +
-                           star;
+    const QString blank = QStringLiteral(" ");
+    const QString zero = QStringLiteral("0");
+    const std::optional<QString> text = KVB::SummaryText(
+        QStringList{QStringLiteral("D"), ReportDate.section(QLatin1Char(' '), 0, 0), blank, blank,
+                    blank, blank} +
+        categorySums() + QStringList{zero, TotalDeposit, zero, alaAmt, QString()});
+    const QString record = text.value_or(QString());
     const Prompt::Question ask =
         retryDialog(QStringLiteral("I'm having trouble saving the summary "), false);
     for (int attempt = 0; attempt < 10; ++attempt) {
-        if (store().AddSummaryRecord(record) == 1)
+        if (text && store().AddSummaryRecord(record) == 1)
             return 1;
         if (Prompt::question(ask) == Prompt::Choice::Cancel)
             break;

@@ -8,10 +8,10 @@
 #include "common/Dates.h"
 #include "common/Printing.h"
 #include "common/Prompt.h"
+#include "common/SavedText.h"
 #include "reports/DepositFiles.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -96,43 +96,20 @@ void DepositReport::SaveDepositReport(qint64 n)
                         Prompt::Icon::Caution);
         return;
     }
-    QStringList lines{Dates::sqlDate(app.TodaysDate.date()),
-                      Dates::longDate(app.TodaysDate.date()),
-                      Dates::longTime(app.TodaysDate.time()),
-                      app.Which,
-                      FreeAmt,
-                      ReducedAmt,
-                      R2Amt,
-                      Pay1Amt,
-                      Pay2Amt,
-                      Pay3Amt,
-                      AdultAmt,
-                      gcAmt,
-                      gaAmt,
-                      MilkAmt,
-                      alaAmt,
-                      TotalDeposit,
-                      QString::number(n)};
+    QStringList lines{Dates::sqlDate(app.TodaysDate.date()), Dates::longDate(app.TodaysDate.date()),
+                      Dates::longTime(app.TodaysDate.time()), app.Which};
+    lines << categorySums() << alaAmt << TotalDeposit << QString::number(n);
     for (qint64 k = 1; k <= n && k < qint64(app.Work.size()); ++k) {
         const auto& line = app.Work[size_t(k)];
         lines << line[1] << line[2] << line[3] << line[4];
     }
     // Written whole or not at all; an earlier file of the same name is replaced.
-    QSaveFile file(folder + QLatin1Char('/') + QString(ReportDate).replace(QLatin1Char(':'), u'_'));
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) {
-        // One value a line: a line break inside a value would shift every later one.
-        QByteArray bytes;
-        for (QString line : std::as_const(lines)) {
-            line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), u' ');
-            bytes += (line + BackupFile::lineEnd()).toUtf8();
-        }
-        ok = file.write(bytes) == bytes.size() && file.commit();
-    }
-    if (ok)
+    const int error = SavedText::writeLines(
+        folder + QLatin1Char('/') + QString(ReportDate).replace(QLatin1Char(':'), u'_'), lines);
+    if (error == 0)
         return;
     // The run goes on: quitting here would leave its transaction neither committed nor undone.
-    Prompt::message(QStringLiteral("There was an error: ") + QString::number(int(file.error())),
+    Prompt::message(QStringLiteral("There was an error: ") + QString::number(error),
                     Prompt::Icon::Stop);
     Prompt::message(QStringLiteral("We were unable to create the Last Deposit Report. Please "
                                    "report the error to Ostrel."),

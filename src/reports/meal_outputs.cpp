@@ -8,9 +8,9 @@
 #include "common/Money.h"
 #include "common/Printing.h"
 #include "common/Prompt.h"
+#include "common/SavedText.h"
 #include "reports/DepositFiles.h"
 
-#include <QSaveFile>
 #include <cmath>
 #include <stdexcept>
 
@@ -108,19 +108,10 @@ void MealReport::SaveMeal(qint64 n)
     }
 
     // Written whole or not at all; a file of the same name is replaced.
-    QSaveFile file(app.ExternalsLocation + folder + QLatin1Char('/') + name);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) {
-        QByteArray bytes;
-        for (QString line : std::as_const(lines)) {
-            // One value a line: a line break inside a value would shift every later one.
-            line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), u' ');
-            bytes += line.toUtf8() + "\r\n";
-        }
-        ok = file.write(bytes) == bytes.size() && file.commit();
-    }
-    if (!ok) {
-        Prompt::message(QStringLiteral("There was an error: ") + QString::number(int(file.error())),
+    const int error =
+        SavedText::writeLines(app.ExternalsLocation + folder + QLatin1Char('/') + name, lines);
+    if (error != 0) {
+        Prompt::message(QStringLiteral("There was an error: ") + QString::number(error),
                         Prompt::Icon::Stop);
         throw std::runtime_error("the last meal report file was not written");
     }

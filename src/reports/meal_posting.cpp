@@ -674,13 +674,11 @@ void MealReport::SaveMealSummary()
         workers << (text.contains(QLatin1Char('*')) ? app.AddStrs(text, QString()) : text);
     }
     const QString blank = QStringLiteral(" ");
-    const QString star = QStringLiteral("*");
-    QStringList rows;
-    rows << (QStringList{type, DateShort} + workers +
-             QStringList{FreeQty, ReducedQty, R2Qty, Pay1Qty, Pay2Qty, Pay3Qty, AdultQty, GCQty,
-                         GAQty, MilkQty, TrayQty, TrayMilkQty, QStringLiteral("0"),
-                         app.SDollars(AlaAmt), QString()})
-                .join(star);
+    std::vector<QStringList> rows;
+    rows.push_back(QStringList{type, DateShort} + workers +
+                   QStringList{FreeQty, ReducedQty, R2Qty, Pay1Qty, Pay2Qty, Pay3Qty, AdultQty,
+                               GCQty, GAQty, MilkQty, TrayQty, TrayMilkQty, QStringLiteral("0"),
+                               app.SDollars(AlaAmt), QString()});
     if (app.trackYesNo) {
         for (int t = 1; t <= 6; ++t) {
             if (app.TrackNo[size_t(t)] != 1)
@@ -690,12 +688,15 @@ void MealReport::SaveMealSummary()
             for (size_t status = 1; status <= 9; ++status)
                 fields << QString::number(accuCount[status][size_t(t)]);
             fields << blank << blank << blank << QString::number(t) << blank << blank;
-            rows << fields.join(star);
+            rows.push_back(fields);
         }
     }
+    // Every row answers for itself: the run is undone when any of them was not stored.
     bool failed = false;
-    for (const QString& row : std::as_const(rows))
-        failed = store().AddSummaryRecord(row) != 1 || failed;
+    for (const QStringList& row : rows) {
+        const std::optional<QString> text = KVB::SummaryText(row);
+        failed = !text || store().AddSummaryRecord(*text) != 1 || failed;
+    }
     if (!failed)
         return;
     Prompt::message(QStringLiteral("There was trouble saving the meal summary. Try posting "

@@ -223,6 +223,48 @@ public:
     // One Summaries row from a summary field text (the 21 values joined by "*"; missing values
     // are empty text): 1 when inserted, 0 when the engine refused it (reported).
     qint64 AddSummaryRecord(const QString& record);
+    // The summary field text of the 21 values (fewer leave the rest empty); nullopt when a
+    // value holds the separator "*", which would shift every later value.
+    static std::optional<QString> SummaryText(const QStringList& values);
+    // Deletes the row of this rowid ("Trouble deleting summary entry." when refused).
+    void SummaryDelete(const QString& rowid);
+    // Rewrites every slash date (m/d/yy or d/m/yyyy) into SQL date text.
+    void ChangeSummaryDate();
+    // Appends to the list (20 columns) the rows of a type ("A" every type), month ("8" and
+    // "08" differ; 13 or more: one total row per month of the school year starting in August
+    // of `year`) and track ("0" the all-tracks rows).
+    void GetSummary(const QString& type, const QString& month, const QString& year,
+                    const QString& track, ListControl& list);
+    // The nine category totals of a month's rows of one type ("A" every type) and track, each
+    // after "*:*"; "0" when no row matched.
+    QString GetTrackSummary(const QString& type, const QString& month, const QString& year,
+                            const QString& track);
+    // The number of students of a status (on a track, 0 all); empty when the count failed.
+    QString GetEnrollment(const QString& status, qint64 track);
+    // "count:total" of a read-only select whose third column holds an amount; "0:" when the
+    // query failed, "0:0" when its rows could not be read (said).
+    QString AddStudentCursor(const SqlQuery& select);
+    // "students:families" balance totals, each "$#,###.00" (a negative total reads "zero").
+    QString GetMoneySummary();
+
+    // ---- Year-end clearing (kvb_yearend.cpp) ----------------------------------------------
+    // Runs the clearing options ("1" to "8", each character once per occurrence) with the
+    // history and summaries cut-off dates (SQL date text). Options 1 to 7 are one transaction,
+    // undone as a whole at the first failure; the externals folder (8) goes only after they
+    // were kept. Multi-user: refused while a report holds the posting lock, which it holds
+    // itself meanwhile. Failed: nothing was changed (the user has been told); Quit: the
+    // externals folder is gone and the program is to shut down.
+    enum class YearClearEnd { Done, Failed, Quit };
+    YearClearEnd YearClear(const QString& options, const QString& historyCutOff,
+                           const QString& summariesCutOff);
+    // Options 1 to 6 without cut-off dates (all History and Summaries rows).
+    YearClearEnd YearClear1(const QString& options);
+    // Deletes the externals folder; when it is gone the user is told and the program quits
+    // (true), else the user is told to delete it by hand.
+    static bool DeleteExternals();
+    // One "Year End Balance" history row per student (per family); false when one failed.
+    bool PostHistoryStudentBalance();
+    bool PostHistoryFamBalance();
 
     // ---- Settings store and account records ---------------------------------------------
     // Preferences: the cache, single keys, loading into App, the save, the letter message.

@@ -3,8 +3,11 @@
 
 #include "store/KVB.h"
 
+#include "common/ListControl.h"
 #include "common/Money.h"
+#include "common/Prompt.h"
 
+#include <array>
 #include <iterator>
 
 namespace {
@@ -45,4 +48,281 @@ qint64 KVB::AddSummaryRecord(const QString& record)
         params);
     CheckError(QStringLiteral("AddSummaryRecord"), 99);
     return written ? 1 : 0;
+}
+
+std::optional<QString> KVB::SummaryText(const QStringList& values)
+{
+    for (const QString& value : values) {
+        if (value.contains(QLatin1Char('*')))
+            return std::nullopt;
+    }
+    return values.join(QLatin1Char('*'));
+}
+
+void KVB::SummaryDelete(const QString& rowid)
+{
+    ServerConnectCheck();
+    if (!isOpen() ||
+        !RBData->execute(QStringLiteral("DELETE FROM Summaries WHERE rowid = ?"), {rowid}))
+        Prompt::message(QStringLiteral("Trouble deleting summary entry."));
+}
+
+namespace {
+
+// A slash date as SQL date text: m/d/yy when the year is short, d/m/yyyy otherwise; the
+// text itself when it is not of either form.
+QString slashDateToSql(const QString& date)
+{
+    const QStringList parts = date.split(QLatin1Char('/'));
+    if (parts.size() != 3)
+        return date;
+    QString year = parts.at(2).trimmed();
+    const bool shortYear = Money::readNumber(year) < 1000;
+    QString month = shortYear ? parts.at(0) : parts.at(1);
+    QString day = shortYear ? parts.at(1) : parts.at(0);
+    const auto pad = [](QString& text) {
+        if (text.size() == 1)
+            text.prepend(QLatin1Char('0'));
+    };
+    pad(month);
+    pad(day);
+    if (year.size() == 2)
+        year.prepend(QStringLiteral("20"));
+    return year + QLatin1Char('-') + month + QLatin1Char('-') + day;
+}
+
+} // namespace
+
+void KVB::ChangeSummaryDate()
+{
+    ServerConnectCheck();
+    if (!isOpen())
+        return;
+    const auto rows = RBData->select(QStringLiteral("SELECT rowid, Date FROM Summaries"));
+    if (!rows) {
+        CheckError(QStringLiteral("Change Summary Date"), 1);
+        return;
+    }
+    if (rows->rowCount() == 0) {
+        Prompt::message(QStringLiteral("There are no summary dates to update."));
+        return;
+    }
+    for (const auto& row : rows->rows()) {
+        const QString date = row.at(1).toString();
+        if (date.contains(QLatin1Char('-')))
+            continue;
+        const QString converted = slashDateToSql(date);
+        if (converted == date)
+            continue; // neither form: nothing to read a date from
+        RBData->execute(QStringLiteral("UPDATE Summaries SET Date = ? WHERE rowid = ?"),
+                        {converted, row.at(0)});
+        CheckError(QStringLiteral("Change Summary Date"), 1);
+    }
+    CheckError(QStringLiteral("Change Summary Date"), 2);
+    Prompt::message(QStringLiteral("Summary dates have been changed!"));
+}
+
+namespace {
+
+const QString kSummaryList = QStringLiteral(
+    "SELECT Type, Date, FW, RW, PW, AW, Free, Reduced, R2, Pay1, Pay2, Pay3, Adult, CG, AG, "
+    "Milk, Meals, Total, AlaCarte, Adjust, rowid FROM Summaries WHERE Date LIKE ? ESCAPE '\\'");
+
+bool isType(const QString& type, const char* letter)
+{
+    return type.compare(QLatin1String(letter), Qt::CaseInsensitive) == 0;
+}
+
+// The type and track conditions of a summary query, their values appended to `params`.
+QString typeAndTrack(const QString& type, const QString& track, QVariantList& params)
+{
+    QString conditions;
+    if (!isType(type, "A")) {
+        conditions += QStringLiteral(" AND Type = ?");
+        params << type;
+    }
+    const qint64 number = qint64(Money::readNumber(track));
+    if (number == 0) {
+        conditions += QStringLiteral(" AND Track < 1");
+    } else {
+        conditions += QStringLiteral(" AND Track = ?");
+        params << number;
+    }
+    return conditions;
+}
+
+QString moneyText(const QVariant& stored)
+{
+    return Money::text(Money::toCents(stored.toString()));
+}
+
+} // namespace
+
+void KVB::GetSummary(const QString& type, const QString& month, const QString& year,
+                     const QString& track, ListControl& list)
+{
+    ServerConnectCheck();
+    if (!isOpen())
+        return;
+    const bool deposits = isType(type, "D");
+    const QString where = QStringLiteral("GetSummry");
+    if (Money::readNumber(month) < 13) {
+        QVariantList params{LikePrefix(year + QLatin1Char('-') + month + QLatin1Char('-'))};
+        const QString sql = kSummaryList + typeAndTrack(type, track, params);
+        const auto rows = RBData->select(sql, params);
+        CheckError(where, 3);
+        if (!rows) {
+            Prompt::message(QStringLiteral("There is no summary data of this type."));
+            list.removeAllRows();
+            return;
+        }
+        for (const auto& row : rows->rows()) {
+            list.addRow(row.at(0).toString());
+            const int at = list.lastIndex();
+            list.setRowTag(at, row.at(20).toString());
+            const QString note = row.at(19).toString();
+            if (note.size() > 1)
+                list.setCell(at, 19, note);
+            list.setCell(at, 1, row.at(1).toString());
+            for (int column = 2; column <= 17; ++column)
+                list.setCell(at, column,
+                             deposits ? moneyText(row.at(size_t(column)))
+                                      : row.at(size_t(column)).toString());
+            list.setCell(at, 18, moneyText(row.at(18)));
+        }
+        return;
+    }
+
+    // One total row per month of the school year, August first. Deposit dollars are never
+    // added into meal counts: the totals of every type leave the deposit rows out.
+    const qint64 firstYear = qint64(Money::readNumber(year));
+    for (const int monthNumber : {8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6, 7}) {
+        const QString calendarYear = monthNumber >= 8 ? year : QString::number(firstYear + 1);
+        const QString mm = QStringLiteral("%1").arg(monthNumber, 2, 10, QLatin1Char('0'));
+        QVariantList params{LikePrefix(calendarYear + QLatin1Char('-') + mm + QLatin1Char('-'))};
+        QString sql = kSummaryList + typeAndTrack(type, track, params);
+        if (isType(type, "A"))
+            sql += QStringLiteral(" AND Type <> 'D'");
+        const auto rows = RBData->select(sql, params);
+        CheckError(where, 4);
+        if (!rows || rows->rowCount() == 0)
+            continue;
+        std::array<qint64, 19> sums{}; // whole counts, or cents on deposit rows
+        Money::Cents alaCarte = 0;
+        for (const auto& row : rows->rows()) {
+            for (size_t column = 2; column <= 17; ++column) {
+                const QString value = row.at(column).toString();
+                sums[column] += deposits ? Money::toCents(value) : qint64(Money::readNumber(value));
+            }
+            alaCarte += Money::toCents(row.at(18).toString());
+        }
+        list.addRow(type);
+        const int at = list.lastIndex();
+        list.setCell(at, 1, calendarYear + QLatin1Char('-') + mm + QStringLiteral("-00"));
+        for (size_t column = 2; column <= 17; ++column)
+            list.setCell(at, int(column),
+                         deposits ? Money::text(sums[column]) : QString::number(sums[column]));
+        list.setCell(at, 18, Money::text(alaCarte));
+    }
+}
+
+QString KVB::GetTrackSummary(const QString& type, const QString& month, const QString& year,
+                             const QString& track)
+{
+    ServerConnectCheck();
+    if (!isOpen())
+        return QStringLiteral("0");
+    const QString mm =
+        QStringLiteral("%1").arg(qint64(Money::readNumber(month)), 2, 10, QLatin1Char('0'));
+    QVariantList params{LikePrefix(year + QLatin1Char('-') + mm + QLatin1Char('-')),
+                        qint64(Money::readNumber(track))};
+    QString sql = QStringLiteral("SELECT Free, Reduced, R2, Pay1, Pay2, Pay3, Adult, CG, AG FROM "
+                                 "Summaries WHERE Date LIKE ? ESCAPE '\\' AND Track = ?");
+    // A track's totals are of one type: meals and deposit dollars never add up together.
+    if (!isType(type, "A")) {
+        sql += QStringLiteral(" AND Type = ?");
+        params << type;
+    }
+    const auto rows = RBData->select(sql, params);
+    CheckError(QStringLiteral("GetTrackSummry"), 3);
+    if (!rows || rows->rowCount() == 0)
+        return QStringLiteral("0");
+    std::array<qint64, 9> totals{};
+    for (const auto& row : rows->rows()) {
+        for (size_t column = 0; column < totals.size(); ++column)
+            totals[column] =
+                qint64(double(totals[column]) + Money::readNumber(row.at(column).toString()));
+    }
+    QString text;
+    for (const qint64 total : totals)
+        text += QStringLiteral("*:*") + QString::number(total);
+    return text;
+}
+
+QString KVB::GetEnrollment(const QString& status, qint64 track)
+{
+    ServerConnectCheck();
+    if (!isOpen())
+        return QString();
+    QString sql = QStringLiteral("SELECT count(*) FROM Students WHERE Status = ?");
+    QVariantList params{status};
+    if (track != 0) {
+        sql += QStringLiteral(" AND Track = ?");
+        params << track;
+    }
+    const auto rows = RBData->select(sql, params);
+    if (!rows || rows->rowCount() == 0)
+        return QString();
+    return QString::number(rows->field(0).toLongLong());
+}
+
+QString KVB::AddStudentCursor(const SqlQuery& select)
+{
+    ServerConnectCheck();
+    const QString unreadable = QStringLiteral("0:0");
+    // Only a single statement that reads is run here.
+    if (!isOpen() || !select.readsOnly()) {
+        Prompt::message(QStringLiteral("there are no matches"));
+        return unreadable;
+    }
+    const auto rows = RBData->select(select.sql, select.params);
+    if (!rows)
+        return QStringLiteral("0:");
+    if (rows->rowCount() > 0 && rows->columns().size() < 3) {
+        Prompt::message(QStringLiteral("there are no matches"));
+        return unreadable;
+    }
+    // Balances add up in whole cents, so a thousand of them are exact.
+    Money::Cents total = 0;
+    for (const auto& row : rows->rows())
+        total += Money::toCents(row.at(2).toString());
+    const qint64 count = rows->rowCount();
+    return QString::number(count) + QLatin1Char(':') +
+           (count == 0 ? QString() : Money::plainText(total));
+}
+
+QString KVB::GetMoneySummary()
+{
+    ServerConnectCheck();
+    if (!isOpen())
+        return QStringLiteral("0:0");
+    const auto students =
+        RBData->select(QStringLiteral("SELECT Balance FROM Students WHERE ID > 0"));
+    Money::Cents studentTotal = 0;
+    if (students) {
+        for (const auto& row : students->rows())
+            studentTotal += Money::toCents(row.at(0).toString());
+    }
+    const auto families = RBData->select(QStringLiteral("SELECT Family_Amt FROM Families"));
+    if (!families) {
+        Prompt::message(QStringLiteral("there are no matches"));
+        return QStringLiteral("0:0");
+    }
+    Money::Cents familyTotal = 0;
+    for (const auto& row : families->rows())
+        familyTotal += Money::toCents(row.at(0).toString());
+    const auto format = [](Money::Cents total) {
+        return total < 0 ? QStringLiteral("zero") : QLatin1Char('$') + Money::groupedText(total);
+    };
+    return format(studentTotal) + QLatin1Char(':') + format(familyTotal);
 }

@@ -14,11 +14,15 @@ bool refuses()
         return false;
     // An unreadable lock has been reported by the store already.
     if (held == true)
-        Prompt::message(QStringLiteral("A meal or deposit report is being posted right now. "
-                                       "Nothing was changed. Try again when the report has "
-                                       "finished."),
-                        Prompt::Icon::Caution);
+        tellHeld();
     return true;
+}
+
+void tellHeld()
+{
+    Prompt::message(QStringLiteral("A meal or deposit report is being posted right now. Nothing "
+                                   "was changed. Try again when the report has finished."),
+                    Prompt::Icon::Caution);
 }
 
 } // namespace PostingLock

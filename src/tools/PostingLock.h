@@ -8,5 +8,7 @@ namespace PostingLock {
 // True (and the user is told) while a report holds the posting lock, or when the lock
 // cannot be read; the caller then changes nothing.
 bool refuses();
+// Tells the user that a report holds the lock and nothing was changed.
+void tellHeld();
 
 } // namespace PostingLock

@@ -162,7 +162,8 @@ TEST_F(DepositOutputsTest, TheBackupOfATrialRunAndTheFilesOfAnEmptyRun)
                        "AlaCarte\n"
                        "4.00\t101\tLee, Ann  Jr\t0\tT2\t2026-12-16 08:00:00\t3\tCash\n"));
     // The last report file keeps one value a line.
-    const QStringList saved = file(QStringLiteral("Deposit/2026-12-17 14_30_12")).split('\n');
+    const QStringList saved =
+        file(QStringLiteral("Deposit/2026-12-17 14_30_12")).split(QStringLiteral("\r\n"));
     EXPECT_EQ(saved.size(), 17 + 4 + 1);
     EXPECT_EQ(saved.value(3), QStringLiteral("Trial"));
     EXPECT_EQ(saved.value(4), QStringLiteral("4"));

@@ -274,8 +274,9 @@ TEST_F(DepositReportWindowTest, AnImportRunPostsEachNewDepositOnceAndLeavesTheQu
               QStringList({"20", "5", "25"}));
     EXPECT_EQ(value(QStringLiteral("Select MealName || ' ' || MealAmt from Meal")),
               QStringLiteral("Queue 9.00"));
-    EXPECT_EQ(file(QStringLiteral("Deposit/2026-12-17 14_30_12")).split('\n').value(3),
-              QStringLiteral("Deposit Report"));
+    EXPECT_EQ(
+        file(QStringLiteral("Deposit/2026-12-17 14_30_12")).split(QStringLiteral("\r\n")).value(3),
+        QStringLiteral("Deposit Report"));
 }
 
 TEST_F(DepositReportWindowTest, AnOnlinePaymentRunPostsKeepsItsSkippedRowsAndRecordsItsCutOff)

@@ -143,8 +143,8 @@ TEST_F(DepositRunTest, FromTheDepositWindowToACommittedRun)
                                       "Milk ticket Deposit",
                                       "3.00",
                                       ""}
-                              .join(QLatin1Char('\n')) +
-                          QLatin1Char('\n');
+                              .join(QStringLiteral("\r\n")) +
+                          QStringLiteral("\r\n");
     EXPECT_EQ(file(QStringLiteral("Deposit/2026-12-17 14_30_12")), saved);
 
     const QString printed = pdfText(pdf);
@@ -292,7 +292,8 @@ TEST_F(DepositRunTest, SkippedAndLateRowsStayPendingAndASkippedLineIsEmpty)
     EXPECT_EQ(row(QStringLiteral("Select Free, Reduced, Total from Summaries")),
               QStringList({"20", "2", "22"}));
     // The skipped row's line is empty in the saved report, not an earlier report's.
-    const QStringList saved = file(QStringLiteral("Deposit/2026-12-17 14_30_12")).split('\n');
+    const QStringList saved =
+        file(QStringLiteral("Deposit/2026-12-17 14_30_12")).split(QStringLiteral("\r\n"));
     EXPECT_EQ(saved.mid(16, 13), QStringList({"3", "101", "Lee, Ann", "20.00", "20.00", "", "", "",
                                               "", "103", "Fox, Ann", "2.00", "2.00"}));
     EXPECT_EQ(app().D, 2);

@@ -356,20 +356,21 @@ TEST_F(MealReportTest, ABackupIsShownInsteadOfThePendingEntries)
     EXPECT_FALSE(app().loadingBackup);
     EXPECT_TRUE(app().BackupPath.isEmpty());
 
-    // A file of another layout, or one that cannot be read, is said so; no path, nothing.
+    // The header is dropped unread; a file that cannot be read is said so; no path, nothing.
     QFile other(folder + QStringLiteral("/Lunch-old.txt"));
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
-    other.write("'mealamt', 'mealid', 'mealname'\r\n'Meal', '2001', 'Pat'\r\n");
+    other.write("whatever\r\nMeal\t2001\tPat\r\n");
     other.close();
-    for (const QString& path : {other.fileName(), folder + QStringLiteral("/missing.txt")}) {
-        prompts->onMessage(QStringLiteral("error MealLoadReport"));
-        const int beeps = prompts->beeps;
-        window = display(path);
-        EXPECT_EQ(prompts->beeps, beeps + 1);
-        EXPECT_EQ(window->COUNT->text(), QStringLiteral("0"));
-        EXPECT_TRUE(app().MealReportOpen) << "the opening goes on";
-        closeReport();
-    }
+    window = display(other.fileName());
+    EXPECT_EQ(column(*window->cTable, 0), QStringList{QStringLiteral("2001")});
+    closeReport();
+    prompts->onMessage(QStringLiteral("error MealLoadReport"));
+    const int beeps = prompts->beeps;
+    window = display(folder + QStringLiteral("/missing.txt"));
+    EXPECT_EQ(prompts->beeps, beeps + 1);
+    EXPECT_EQ(window->COUNT->text(), QStringLiteral("0"));
+    EXPECT_TRUE(app().MealReportOpen) << "the opening goes on";
+    closeReport();
     display(QString());
     EXPECT_EQ(report()->COUNT->text(), QStringLiteral("0"));
     closeReport();
@@ -401,8 +402,16 @@ TEST_F(MealReportTest, ARebuildAddsTheEntriesOfABackupFile)
     app()._UtilitiesRebuildLunch_Action();
     MealReport* window = report();
     ASSERT_NE(window, nullptr);
-    prompts->onOpenFile(file.fileName());
-    window->btnRebuildMeal->click();
+    // Confirmed, the file chosen, then the messages that follow.
+    const auto rebuild = [&](const QString& path, const QStringList& messages) {
+        prompts->onQuestion(Prompt::Choice::Default).onOpenFile(path);
+        for (const QString& message : messages)
+            prompts->onMessage(message);
+        window->btnRebuildMeal->click();
+    };
+    const QString rebuilt = QStringLiteral("Your report has been rebuilt!");
+    rebuild(file.fileName(), {rebuilt});
+    EXPECT_EQ(prompts->questions.back().defaultCaption, QStringLiteral("Rebuild Meal Report"));
     EXPECT_TRUE(window->Expand->isVisible());
     EXPECT_EQ(column(*window->cTable, 0), (QStringList{"1001", "2001", "2002", "2003", "2004"}));
     EXPECT_EQ(column(*window->cTable, 4), (QStringList{"1", "1", "2", "3", ""}));
@@ -422,16 +431,45 @@ TEST_F(MealReportTest, ARebuildAddsTheEntriesOfABackupFile)
     EXPECT_TRUE(window->listWidths().isEmpty());
     EXPECT_EQ(window->cTable->header()->sectionSize(4), window->cTable->header()->sectionSize(0));
 
-    // Cancelled: nothing; a file of another layout: said, nothing added.
-    prompts->onOpenFile(QString());
+    // The same file again adds nothing: every entry is on the list already, and said so.
+    rebuild(file.fileName(), {QStringLiteral("4 entries of the file were on the list already and "
+                                             "were not added again."),
+                              rebuilt});
+    EXPECT_EQ(window->COUNT->text(), QStringLiteral("5"));
+
+    // Declined, cancelled, or a file of another layout: said, nothing added.
+    prompts->onQuestion(Prompt::Choice::Cancel).onMessage(QStringLiteral("No changes were made"));
     window->btnRebuildMeal->click();
+    rebuild(QString(), {QStringLiteral("Process Canceled...")});
+    rebuild(folder + QStringLiteral("/missing.txt"), {QStringLiteral("Process Canceled...")});
+    window->Rebuild = false;
     QFile other(folder + QStringLiteral("/notes.txt"));
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.write("amount\tid\n1\t2\n");
     other.close();
-    prompts->onOpenFile(other.fileName()).onMessage(QStringLiteral("error MealLoadReport"));
-    window->btnRebuildMeal->click();
+    rebuild(other.fileName(),
+            {QStringLiteral("This is not a meal backup file. No changes were made.")});
     EXPECT_EQ(window->COUNT->text(), QStringLiteral("5"));
+    EXPECT_FALSE(window->Rebuild) << "a wrong header rebuilds nothing";
+}
+
+TEST_F(MealReportTest, ARebuildReadsMacRomanAndLoneCarriageReturns)
+{
+    // A file from an older office machine: Mac OS Roman bytes, lines ending in CR alone.
+    QFile file(app().ExternalsLocation + QStringLiteral("LWBackup/old.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\r"
+               "Meal\t2001\tNu\x96"
+               "ez, Jos\x8e"
+               "\t1\tL\t2026-03-13 11:00:00\t7\t\r");
+    file.close();
+    app()._UtilitiesRebuildLunch_Action();
+    MealReport* window = report();
+    prompts->onQuestion(Prompt::Choice::Default)
+        .onOpenFile(file.fileName())
+        .onMessage(QStringLiteral("Your report has been rebuilt!"));
+    window->btnRebuildMeal->click();
+    EXPECT_EQ(column(*window->cTable, 1), QStringList{QStringLiteral("Nu\u00f1ez, Jos\u00e9")});
 }
 
 TEST_F(MealReportTest, SecondMealTablesGrowWithTheRun)

@@ -210,6 +210,54 @@ TEST_F(MealRunTest, ATrialRunPricesAndPrintsButWritesNothing)
     EXPECT_EQ(saved.at(67), QStringLiteral("0"));
 }
 
+// The saved report and the run backup of a trial and a final lunch run, byte for byte: tracks
+// in use, a status nobody is enrolled in, a Pay 2 ratio of 1 to 200, a name outside ASCII.
+TEST_F(MealRunTest, SavedFilesMatchTheirExpectedBytes)
+{
+    app().trackYesNo = true;
+    app().TrackNo[1] = 1;
+    app().TrackNo[3] = 1;
+    for (int id = 1; id <= 200; ++id)
+        student(id, QStringLiteral("P2"), QStringLiteral("10"), 0, QStringLiteral("1"));
+    student(301, QStringLiteral("P1"), QStringLiteral("5.00"), 0, QStringLiteral("3"));
+    lunch(1, 1);
+    add(QStringLiteral("L"), QStringLiteral("301"), QStringLiteral("N\u00fa\u00f1ez, Jos\u00e9"),
+        QStringLiteral("Meal"), 1, day + QStringLiteral("02:00"), 2);
+    const auto compare = [](const QString& written, const char* expected) {
+        QFile actual(written);
+        ASSERT_TRUE(actual.open(QIODevice::ReadOnly)) << written.toStdString();
+        const QByteArray bytes = actual.readAll();
+        const QString path =
+            QString::fromUtf8(PLATEWELL_GOLDEN_DIR) + QLatin1Char('/') + QLatin1String(expected);
+        QFile golden(path);
+        if (qEnvironmentVariableIsSet("PLATEWELL_WRITE_GOLDEN") &&
+            golden.open(QIODevice::WriteOnly))
+            golden.write(bytes);
+        golden.close();
+        ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(bytes, golden.readAll()) << expected;
+    };
+    const QString lunchFile =
+        app().ExternalsLocation + QStringLiteral("Lunch/2026-03-16 14_00_00.txt");
+
+    MealReport* w = open(true);
+    w->FW->setText(QStringLiteral("2")); // two free workers, no student enrolled as free
+    prompts->onPrintDialog(false);
+    run(w);
+    compare(lunchFile, "trial-lunch-report.txt");
+    QFile::remove(lunchFile);
+
+    w = open();
+    w->FW->setText(QStringLiteral("2"));
+    prompts->onMessage(kPosted).onPrintDialog(false);
+    run(w);
+    compare(lunchFile, "final-lunch-report.txt");
+    compare(app().ExternalsLocation + QStringLiteral("RptBackup/Lunch-2026-03-16 14_00_00.txt"),
+            "final-lunch-backup.txt");
+    EXPECT_EQ(rows(QStringLiteral("SELECT Track, Pay1, Pay2, Milk FROM Summaries ORDER BY rowid")),
+              QStringList({"0|1|1|0", "1|0|1| ", "3|1|0| "}));
+}
+
 TEST_F(MealRunTest, AFamilyPaysForItsMembersMilk)
 {
     app().FamilyBalance = true;

@@ -1,0 +1,67 @@
+#include "common/SavedText.h"
+
+#include "common/MacRoman.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace SavedText {
+
+QString decode(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        return MacRoman::decode(bytes);
+    return text;
+}
+
+QStringList splitLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text.at(at);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines << text.mid(start, at - start);
+        if (c == u'\r' && at + 1 < text.size() && text.at(at + 1) == u'\n')
+            ++at;
+        start = at + 1;
+    }
+    if (start < text.size())
+        lines << text.mid(start);
+    return lines;
+}
+
+QStringList readLines(const QString& path, bool* ok)
+{
+    QFile file(path);
+    const bool opened = file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = opened ? file.readAll() : QByteArray();
+    const bool read = opened && file.error() == QFileDevice::NoError;
+    if (ok)
+        *ok = read;
+    return read ? splitLines(decode(bytes)) : QStringList();
+}
+
+int writeLines(const QString& path, const QStringList& lines)
+{
+    QSaveFile file(path);
+    const auto failure = [&file] {
+        return file.error() != QFileDevice::NoError ? int(file.error()) : 1;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failure();
+    QByteArray bytes;
+    for (QString line : lines) {
+        line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), u' ');
+        bytes += line.toUtf8() + "\r\n";
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return failure();
+    return 0;
+}
+
+} // namespace SavedText

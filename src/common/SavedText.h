@@ -1,0 +1,25 @@
+#pragma once
+
+// The saved text files of report runs (last report files, backup files): UTF-8 without a
+// byte-order mark, every line ending CR LF. Readers take CR LF, LF and CR, and a file that is
+// not UTF-8 (older office machines wrote Mac OS Roman) is read as Mac OS Roman.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace SavedText {
+
+// The bytes as text: UTF-8 when they are valid UTF-8, else Mac OS Roman.
+QString decode(const QByteArray& bytes);
+// The lines of the text; a line end after the last line starts no further line.
+QStringList splitLines(const QString& text);
+// The lines of a file; ok false (and no lines) when it cannot be read.
+QStringList readLines(const QString& path, bool* ok = nullptr);
+
+// Writes the lines to a new file at `path` (replacing one of that name), whole or not at all.
+// A line break inside a value is written as a blank, so one value stays one line. 0 when
+// written, else the file error's number.
+int writeLines(const QString& path, const QStringList& lines);
+
+} // namespace SavedText
