@@ -188,6 +188,15 @@ QString beforeRestorePath(const QString& table)
     return path;
 }
 
+// Ends a run that failed: its message (if any), the busy indicator off.
+bool stopWith(TableBackupProgress& progress, const QString& message)
+{
+    if (!message.isEmpty())
+        Prompt::message(message, Prompt::Icon::Stop);
+    progress.setBusy(false);
+    return false;
+}
+
 } // namespace
 
 bool KVB::BackupTablesToText(const QString& table, const QString& folder,
@@ -204,26 +213,23 @@ bool KVB::BackupTablesToText(const QString& table, const QString& folder,
                          QString::number(today.year()) + QStringLiteral(".txt");
     progress.setStatus(QStringLiteral("Backing Up...") + table + QStringLiteral(" Table"));
     progress.redraw();
-    const auto stop = [&](const QString& message) {
-        if (!message.isEmpty())
-            Prompt::message(message, Prompt::Icon::Stop);
-        progress.setBusy(false);
-        return false;
-    };
     if (!isOpen())
-        return stop(QStringLiteral("The data is not open. Nothing was backed up."));
+        return stopWith(progress, QStringLiteral("The data is not open. Nothing was backed up."));
 
     const QStringList columns = columnNames(*RBData, table);
     if (columns.isEmpty())
-        return stop(QStringLiteral("There was an error getting TABLE name. Nothing was backed up. "
-                                   "Contact ostrel for help.") +
-                    supportPhone());
+        return stopWith(
+            progress,
+            QStringLiteral("There was an error getting TABLE name. Nothing was backed up. "
+                           "Contact ostrel for help.") +
+                supportPhone());
     const auto count =
         RBData->select(QStringLiteral("SELECT count(*) FROM ") + DbConnection::quotedName(table));
     if (!count)
-        return stop(QStringLiteral("There was an error getting count. Nothing was backed up. "
-                                   "Contact ostrel for help.") +
-                    supportPhone());
+        return stopWith(progress,
+                        QStringLiteral("There was an error getting count. Nothing was backed up. "
+                                       "Contact ostrel for help.") +
+                            supportPhone());
     if (count->field(0).toLongLong() < 1) {
         Prompt::message(QStringLiteral("Nothing to Backup in ") + table + QLatin1Char('.'));
         progress.setBusy(false);
@@ -234,13 +240,15 @@ bool KVB::BackupTablesToText(const QString& table, const QString& folder,
     qint64 written = 0;
     switch (dumpTable(*RBData, table, columns, path, written)) {
     case Dump::ReadFailed:
-        return stop(QStringLiteral("Something went wrong during backup. Nothing was backed up. "
-                                   "Contact ostrel for help.") +
-                    supportPhone());
+        return stopWith(progress,
+                        QStringLiteral("Something went wrong during backup. Nothing was backed up. "
+                                       "Contact ostrel for help.") +
+                            supportPhone());
     case Dump::WriteFailed:
-        return stop(QStringLiteral("The backup file ") + QDir::toNativeSeparators(path) +
-                    QStringLiteral(" could not be written. Nothing was backed up. Choose a "
-                                   "folder you may write to and try again."));
+        return stopWith(progress,
+                        QStringLiteral("The backup file ") + QDir::toNativeSeparators(path) +
+                            QStringLiteral(" could not be written. Nothing was backed up. Choose a "
+                                           "folder you may write to and try again."));
     case Dump::Written:
         break;
     }
@@ -260,27 +268,21 @@ bool KVB::RestoreTablesFromText(const QString& table, const QString& file, bool 
     CheckError(QStringLiteral("addRecordRdb"), 0);
     progress.setBusy(true);
     progress.setStatus(QStringLiteral("Restoring Table: ") + table);
-    const auto stop = [&](const QString& message) {
-        if (!message.isEmpty())
-            Prompt::message(message, Prompt::Icon::Stop);
-        progress.setBusy(false);
-        return false;
-    };
     if (!isOpen())
-        return stop(QStringLiteral("The data is not open. Nothing was restored."));
+        return stopWith(progress, QStringLiteral("The data is not open. Nothing was restored."));
     // A report being posted reads and writes these tables.
     if (PostingLock::refuses())
-        return stop(QString());
+        return stopWith(progress, QString());
 
     // The whole file is read before anything changes.
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
-        return stop(QStringLiteral("The file ") + QDir::toNativeSeparators(file) +
-                    QStringLiteral(" could not be read. Nothing was restored."));
+        return stopWith(progress, QStringLiteral("The file ") + QDir::toNativeSeparators(file) +
+                                      QStringLiteral(" could not be read. Nothing was restored."));
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError)
-        return stop(QStringLiteral("The file ") + QDir::toNativeSeparators(file) +
-                    QStringLiteral(" could not be read. Nothing was restored."));
+        return stopWith(progress, QStringLiteral("The file ") + QDir::toNativeSeparators(file) +
+                                      QStringLiteral(" could not be read. Nothing was restored."));
     in.close();
     const QStringList lines = textLines(QString::fromUtf8(bytes));
     QStringList header = lines.value(0).split(QLatin1Char('\t'));
@@ -292,9 +294,10 @@ bool KVB::RestoreTablesFromText(const QString& table, const QString& file, bool 
 
     const QStringList columns = columnNames(*RBData, table);
     if (columns.isEmpty())
-        return stop(QStringLiteral("There was an error getting TABLE name. Nothing was "
-                                   "restored. Contact ostrel for help.") +
-                    supportPhone());
+        return stopWith(progress,
+                        QStringLiteral("There was an error getting TABLE name. Nothing was "
+                                       "restored. Contact ostrel for help.") +
+                            supportPhone());
     if (!oneNote) {
         QStringList unknown;
         for (const QString& name : header) {
@@ -302,39 +305,44 @@ bool KVB::RestoreTablesFromText(const QString& table, const QString& file, bool 
                 unknown << (name.isEmpty() ? QStringLiteral("(empty)") : name);
         }
         if (!unknown.isEmpty())
-            return stop(QStringLiteral("The first line of ") + QDir::toNativeSeparators(file) +
-                        QStringLiteral(" names columns that the table ") + table +
-                        QStringLiteral(" does not have: ") + unknown.join(QStringLiteral(", ")) +
-                        QStringLiteral(". Nothing was restored."));
+            return stopWith(progress, QStringLiteral("The first line of ") +
+                                          QDir::toNativeSeparators(file) +
+                                          QStringLiteral(" names columns that the table ") + table +
+                                          QStringLiteral(" does not have: ") +
+                                          unknown.join(QStringLiteral(", ")) +
+                                          QStringLiteral(". Nothing was restored."));
     }
 
     // The table as it stands is kept first; without that copy nothing changes.
     const auto rows =
         RBData->select(QStringLiteral("SELECT count(*) FROM ") + DbConnection::quotedName(table));
     if (!rows)
-        return stop(QStringLiteral("There was an error getting count. Nothing was restored. "
-                                   "Contact ostrel for help.") +
-                    supportPhone());
+        return stopWith(progress,
+                        QStringLiteral("There was an error getting count. Nothing was restored. "
+                                       "Contact ostrel for help.") +
+                            supportPhone());
     QString copy;
     if (rows->field(0).toLongLong() > 0) {
         copy = beforeRestorePath(table);
         qint64 kept = 0;
         if (dumpTable(*RBData, table, columns, copy, kept) != Dump::Written)
-            return stop(QStringLiteral("The rows of the table ") + table +
-                        QStringLiteral(" could not be kept in ") + QDir::toNativeSeparators(copy) +
-                        QStringLiteral(" before the restore. Nothing was restored."));
+            return stopWith(progress,
+                            QStringLiteral("The rows of the table ") + table +
+                                QStringLiteral(" could not be kept in ") +
+                                QDir::toNativeSeparators(copy) +
+                                QStringLiteral(" before the restore. Nothing was restored."));
     }
 
     StoreTransaction transaction(RBData.get(), QStringLiteral("RestoreTable"));
     if (!transaction.begun()) {
         CheckDatabaseError(QStringLiteral("Restoring records."));
-        return stop(QString());
+        return stopWith(progress, QString());
     }
     if (clear) {
         progress.setStatus(QStringLiteral("Clearing Table: ") + table);
         RBData->execute(QStringLiteral("DELETE FROM ") + DbConnection::quotedName(table));
         if (CheckDatabaseError(QStringLiteral("Truncating records.")))
-            return stop(QString());
+            return stopWith(progress, QString());
     }
     progress.setStatus(QStringLiteral("Restoring Records in Table: ") + table);
 
@@ -348,7 +356,7 @@ bool KVB::RestoreTablesFromText(const QString& table, const QString& file, bool 
         if (CheckDatabaseError(QStringLiteral("Restoring records."))) {
             transaction.rollback();
             CheckError(QStringLiteral("RestoreTablesFromText"), 4);
-            return stop(QString());
+            return stopWith(progress, QString());
         }
         inserted = 1;
     } else {
@@ -370,14 +378,15 @@ bool KVB::RestoreTablesFromText(const QString& table, const QString& file, bool 
             CheckError(QStringLiteral("RestoreTablesFromText"), 2);
             CheckDatabaseError(QStringLiteral("Restoring records."));
             transaction.rollback();
-            return stop(QStringLiteral("This error happened after ") + QString::number(inserted) +
-                        QStringLiteral(" good records. The bad record was:") + kCR + kCR +
-                        lines[i]);
+            return stopWith(progress, QStringLiteral("This error happened after ") +
+                                          QString::number(inserted) +
+                                          QStringLiteral(" good records. The bad record was:") +
+                                          kCR + kCR + lines[i]);
         }
     }
     if (!transaction.commit()) {
         CheckDatabaseError(QStringLiteral("Restoring records."));
-        return stop(QString());
+        return stopWith(progress, QString());
     }
     if (keptAs)
         *keptAs = copy;

@@ -53,6 +53,7 @@ TEST_F(UploadTransferTest, AnUploadSendsTheWholeStreamOverACheckedConnection)
     QBuffer stream(&data);
     ASSERT_TRUE(stream.open(QIODevice::ReadOnly));
 
+    About& launcher = *About::instance();
     UploadCURL transfer;
     transfer.stream = &stream;
     transfer.OptionUpload = true;
@@ -68,8 +69,8 @@ TEST_F(UploadTransferTest, AnUploadSendsTheWholeStreamOverACheckedConnection)
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests()[0].method, "PUT");
     EXPECT_EQ(server.requests()[0].body, data);
-    EXPECT_EQ(About::instance()->ULProgress->maximum(), 70000);
-    EXPECT_EQ(About::instance()->ULProgress->value(), 70000);
+    EXPECT_EQ(launcher.ULProgress->maximum(), 70000);
+    EXPECT_EQ(launcher.ULProgress->value(), 70000);
 
     QFile log(UploadCURL::logPath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));

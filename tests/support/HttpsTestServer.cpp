@@ -1,9 +1,8 @@
 #include "support/HttpsTestServer.h"
 
-#include <QSslConfiguration>
-#include <QSslKey>
+#include "support/TlsTestListener.h"
+
 #include <QSslSocket>
-#include <QTcpServer>
 
 struct HttpsTestServer::Shared {
     mutable QMutex mutex;
@@ -79,24 +78,17 @@ private:
     bool m_answered = false;
 };
 
-class HttpsTestServer::Listener : public QTcpServer {
+class HttpsTestServer::Listener : public TlsTestListener {
 public:
-    explicit Listener(std::shared_ptr<Shared> shared) : m_shared(std::move(shared)) {}
+    explicit Listener(std::shared_ptr<Shared> shared)
+        : TlsTestListener(shared->certificate, shared->key), m_shared(std::move(shared))
+    {}
 
 protected:
     void incomingConnection(qintptr descriptor) override
     {
-        auto* socket = new QSslSocket;
-        if (!socket->setSocketDescriptor(descriptor)) {
-            delete socket;
-            return;
-        }
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setLocalCertificate(QSslCertificate(m_shared->certificate));
-        tls.setPrivateKey(QSslKey(m_shared->key, QSsl::Ec));
-        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-        socket->setSslConfiguration(tls);
-        new Session(m_shared, socket, this);
+        if (QSslSocket* socket = accept(descriptor))
+            new Session(m_shared, socket, this);
     }
 
 private:
@@ -112,12 +104,7 @@ HttpsTestServer::HttpsTestServer()
 
 HttpsTestServer::~HttpsTestServer()
 {
-    if (m_listener) {
-        QMetaObject::invokeMethod(
-            m_listener, [listener = m_listener] { delete listener; }, Qt::BlockingQueuedConnection);
-    }
-    m_thread.quit();
-    m_thread.wait();
+    TlsTestListener::stop(m_listener, m_thread);
 }
 
 void HttpsTestServer::answer(int status, const QByteArray& body)
@@ -139,18 +126,8 @@ bool HttpsTestServer::start()
         return false;
     m_shared->certificate = m_certificate.serverCertificatePem;
     m_shared->key = m_certificate.serverKeyPem;
-    m_thread.start();
-    bool listening = false;
     m_listener = new Listener(m_shared);
-    m_listener->moveToThread(&m_thread);
-    QMetaObject::invokeMethod(
-        m_listener,
-        [&] {
-            listening = m_listener->listen(QHostAddress::LocalHost, 0);
-            m_port = m_listener->serverPort();
-        },
-        Qt::BlockingQueuedConnection);
-    return listening;
+    return TlsTestListener::listenOn(m_listener, m_thread, m_port);
 }
 
 QList<HttpsTestServer::Request> HttpsTestServer::requests() const
