@@ -280,8 +280,9 @@ public:
 
     // The one message for a command whose window or operation is not built yet.
     void FeatureNotAvailable();
-    // The address that Copy KZP URL puts on the clipboard.
-    QString KZPLink() const;
+    // The address that Copy KZP URL puts on the clipboard: the web service's page of this school;
+    // with a prefix ("UPL"), the page of that name.
+    QString KZPLink(const QString& prefix = QString()) const;
     // A printer's page setup as kept in PageSetupPrefs, and its way back into a printer.
     static QString PageSetupString(const QPrinter& printer);
     static void ApplyPageSetup(const QString& setup, QPrinter& printer);

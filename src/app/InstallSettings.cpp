@@ -49,6 +49,14 @@ InstallSettings InstallSettings::load()
     s.supportEmail = text(ini, "Support/Email");
     s.manualLocation = text(ini, "Support/ManualLocation");
     s.mailCertificateAuthorities = text(ini, "Mail/CertificateAuthorities");
+    s.sipHost = text(ini, "SIP/Host");
+    s.sipCertificateAuthorities = text(ini, "SIP/CertificateAuthorities");
+    s.uploadUser = text(ini, "Upload/User");
+    s.uploadPassword = text(ini, "Upload/Password");
+    s.dataMailServer = text(ini, "DataMail/Server");
+    s.dataMailUser = text(ini, "DataMail/User");
+    s.dataMailPassword = text(ini, "DataMail/Password");
+    s.dataMailAddress = text(ini, "DataMail/Address");
     s.serverPassword = text(ini, "Server/Password");
     s.serverFingerprint = text(ini, "Server/CertificateFingerprint");
     s.credentialKey = text(ini, "Keys/Credentials");

@@ -32,6 +32,20 @@ struct InstallSettings {
     // checked against instead of the system's (a school's own mail server); empty: the system's.
     QString mailCertificateAuthorities;
 
+    // The online payment service: its host, and a PEM file of the authorities its
+    // certificate is checked against (empty: the system's).
+    QString sipHost;
+    QString sipCertificateAuthorities;
+    // The login of the upload to the web service's FTP server; the upload is refused without.
+    QString uploadUser;
+    QString uploadPassword;
+    // The account that mails a data file to the maker's data mailbox when the school has no
+    // mail server of its own, and that mailbox; mail is refused while they are unset.
+    QString dataMailServer;
+    QString dataMailUser;
+    QString dataMailPassword;
+    QString dataMailAddress;
+
     QString serverPassword;
     QString serverFingerprint;
     QString credentialKey;

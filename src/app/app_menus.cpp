@@ -807,10 +807,11 @@ void App::ExportPhotosCommand(const std::function<void(const QString&)>& exportP
         exportPhotos(folder);
 }
 
-QString App::KZPLink() const
+QString App::KZPLink(const QString& prefix) const
 {
     // One line of Base64 whatever the name's length, so the address stays one address.
-    return KZPURL + QStringLiteral("/KZP/#") + QString::fromLatin1(KZPName.toUtf8().toBase64());
+    return KZPURL + QStringLiteral("/KZP/#") +
+           QString::fromLatin1((prefix + KZPName).toUtf8().toBase64());
 }
 
 bool App::_EditCopyKZPURLtoClipboard_Action()

@@ -2,12 +2,15 @@
 
 #include "app/App.h"
 #include "app/Menu.h"
+#include "common/Dates.h"
 #include "common/Keyboard.h"
+#include "common/Paths.h"
 #include "common/Money.h"
 #include "common/Pictures.h"
 #include "common/Progress.h"
 #include "common/Prompt.h"
 #include "launcher/AboutMenus.h"
+#include "mail/UploadCURL.h"
 #include "reports/DepositReport.h"
 #include "tools/SIPPayments.h"
 #include "common/QZM.h"
@@ -17,6 +20,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <QLayout>
 #include <QMenuBar>
 #include <QPointer>
@@ -540,9 +547,36 @@ void About::SIPTimer_Action()
     SIPInfoUpdate();
 }
 
+QString About::mGetSIP(const QString& query, QString* failure)
+{
+    const SIPPayments::Exchange exchange =
+        SIPPayments::send(query, App().Installation.sipCertificateAuthorities);
+    if (failure)
+        *failure = exchange.failure;
+    return exchange.reply;
+}
+
+bool About::SIPCheckDup(const QString& paymentID)
+{
+    const class App& app = App();
+    return !app.RDB || app.RDB->CheckdupHist(paymentID);
+}
+
 void About::SIPThread_Run()
 {
+    // Runs on the count's own thread with its own connection; it reads only what was taken
+    // for it when it started and writes nothing but the count.
     SIPCount = 0;
+    const CountInput input = m_countInput;
+    const std::unique_ptr<DbConnection> db = input.open ? input.open() : nullptr;
+    if (!db || KVB::LockHeldOn(*db) != false || input.host.isEmpty())
+        return;
+    const SIPPayments::Exchange exchange = SIPPayments::send(input.query, input.caFile);
+    if (!exchange.ok)
+        return;
+    const SIPPayments::Selection found = SIPPayments::select(
+        exchange.reply, [&db](const QString& id) { return KVB::PaymentTaken(*db, id); });
+    SIPCount = qint64(found.payments.size());
 }
 
 void About::SIPBtnUpdate_Action()
@@ -553,22 +587,45 @@ void About::SIPBtnUpdate_Action()
         SIPBtnUpdate->stop();
 }
 
-void About::SIPLoadTimer_Action() {}
+void About::SIPLoadTimer_Action()
+{
+    // Nothing in the program stores a reply here; the pass only clears the flag.
+    SipDeposit = false;
+}
 
 void About::SIPLoadButton_Action()
 {
-    if (!SIPThread->isRunning())
-        SIPThread->start();
+    // Never two counts at once: a start while one runs is skipped.
+    if (SIPThread->isRunning())
+        return;
+    const class App& app = App();
+    if (!app.RDB || !app.RDB->isOpen())
+        return;
+    m_countInput.open = app.RDB->ReaderOpener();
+    m_countInput.host = app.Installation.sipHost;
+    m_countInput.caFile = app.Installation.sipCertificateAuthorities;
+    m_countInput.query = SIPPayments::query(app.Installation.sipHost, app.MerchantID,
+                                            app.MerchantCode, app.SIPLast, Dates::today());
+    SIPThread->start();
 }
 
-void About::UploadBtn_Action() {}
+void About::UploadBtn_Action()
+{
+    KVB* store = App().RDB.get();
+    if (!store || !store->isOpen())
+        return;
+    const QString file = store->CreateDataFile(QStringLiteral("UPLOAD"));
+    if (file.isEmpty() || !store->CreateUploadFile(file))
+        return;
+    Prompt::openUrl(QUrl(App().KZPLink(QStringLiteral("UPL"))));
+}
 
 void About::SIPBtn_Action()
 {
     class App& app = App();
-    HideAll();
     // The report opens with an empty list, which the payments then fill.
     app.SIPdeposit = true;
+    SipDeposit = true;
     auto* report = qobject_cast<DepositReport*>(
         WorkWindows::fetchFor(QStringLiteral("DepositReport"), QStringLiteral("Deposit")));
     if (!report)
@@ -580,19 +637,161 @@ void About::SIPBtn_Action()
 void About::SIPAutoProcess(DepositReport* report)
 {
     class App& app = App();
+    const QDate today = Dates::today();
     app.SIPdeposit = true;
     report->Dtable->clear();
     app.Which = QStringLiteral("Deposit");
-    const SIPPayments::Answer answer = SIPPayments::fetch(app.SIPLast);
+    if (Money::readNumber(app.MerchantID) <= 0)
+        return;
+    // The next import asks from the moment this one asked: a payment made while this list
+    // is reviewed is asked for again, and the duplicate test drops what was posted.
+    const QString askedAt = Dates::sqlDateTime(Dates::now());
+    QString failure;
+    const QString reply = mGetSIP(SIPPayments::query(app.Installation.sipHost, app.MerchantID,
+                                                     app.MerchantCode, app.SIPLast, today),
+                                  &failure);
     report->setWindowTitle(QStringLiteral("SIP DEPOSIT REPORT"));
-    report->SIPCutOff = answer.cutOff;
-    for (const QStringList& row : answer.rows)
-        report->Dtable->AddRow(row);
+    if (!failure.isEmpty()) {
+        Prompt::message(QStringLiteral("The online payments could not be imported. ") + failure +
+                            QStringLiteral(" Nothing was imported; try again later."),
+                        Prompt::Icon::Caution);
+        return;
+    }
+    const SIPPayments::Selection found =
+        SIPPayments::select(reply, [this](const QString& id) { return SIPCheckDup(id); });
+    report->SIPCutOff = askedAt;
+    for (const SIPPayments::Payment& p : found.payments)
+        report->Dtable->AddRow(
+            {p.account, p.name, p.amount, p.date, QStringLiteral("0"), QStringLiteral("0"), p.id});
+    if (!found.badAmounts.isEmpty())
+        Prompt::message(SIPPayments::badAmountsMessage(found.badAmounts), Prompt::Icon::Caution);
     if (report->Dtable->ListCount() == 0)
         Prompt::message(QStringLiteral("There are no new SIP deposits to process at this time."));
 }
 
-void About::LaunchKZP_Action() {}
+void About::LaunchKZP_Action()
+{
+    Prompt::openUrl(QUrl(App().KZPLink()));
+}
+
+bool About::DoUpload(const QString& file, const QString& address)
+{
+    if (file.isEmpty())
+        return false;
+    const class App& app = App();
+    QFile data(file);
+    if (!data.open(QIODevice::ReadOnly)) {
+        Prompt::message(QStringLiteral("The upload file ") + QDir::toNativeSeparators(file) +
+                            QStringLiteral(" could not be read. Nothing was sent."),
+                        Prompt::Icon::Caution);
+        return true;
+    }
+    qint64 code = 0;
+    if (app.Installation.uploadUser.isEmpty()) {
+        // No login of its own: nothing goes out unauthenticated.
+        code = 67; // libcurl's "login denied"
+    } else {
+        UploadCURL transfer;
+        transfer.stream = &data;
+        transfer.OptionUpload = true;
+        transfer.OptionInFileSize = data.size();
+        transfer.OptionFTPUseEPSV = false;
+        transfer.OptionURL = address + QFileInfo(file).fileName();
+        transfer.OptionPort = 21;
+        transfer.OptionUsername = app.Installation.uploadUser;
+        transfer.OptionPassword = app.Installation.uploadPassword;
+        transfer.OptionTimeout = 600;
+        code = transfer.Perform();
+    }
+    data.close();
+    if (code > 0) {
+        Prompt::Question question;
+        question.message = QStringLiteral("Upload did not happen.") + QString(2, QChar(13)) +
+                           QStringLiteral("Error: ") + QString::number(code) + QChar(13) +
+                           QStringLiteral("Would you like to use the KZP uploader?");
+        question.defaultCaption = QStringLiteral("Yes");
+        question.alternateCaption = QStringLiteral("No");
+        if (Prompt::question(question) == Prompt::Choice::Default)
+            Prompt::openUrl(QUrl(app.KZPLink(QStringLiteral("UPL"))));
+        return true;
+    }
+    Prompt::message(QStringLiteral("Upload complete"));
+    const QString upload = Paths::programFile(app.KZPName + QStringLiteral(".kvb"));
+    if (QFileInfo::exists(upload))
+        QFile::remove(upload);
+    return true;
+}
+
+bool About::Email(const QString& file)
+{
+    const class App& app = App();
+    const InstallSettings& install = app.Installation;
+    if (install.dataMailAddress.isEmpty() ||
+        (app.smptServer.size() < 6 && install.dataMailServer.isEmpty())) {
+        Prompt::message(QStringLiteral("The data mailbox is not set for this installation. "
+                                       "Datafile not sent to Ostrel."),
+                        Prompt::Icon::Caution);
+        return false;
+    }
+    // The school's own mail account when it has one, else the installation's; either way
+    // the login goes only over TLS.
+    SmtpAccount account;
+    if (app.smptServer.size() < 6) {
+        account.server = install.dataMailServer;
+        account.port = 25;
+        account.userName = install.dataMailUser;
+        account.password = install.dataMailPassword;
+        account.security = SmtpAccount::Security::StartTls;
+    } else {
+        account = SmtpAccount::fromSettings(app.smptServer, app.UseSSLsmtp, app.port, app.UserName,
+                                            app.Password);
+        if (account.security == SmtpAccount::Security::StartTlsIfOffered)
+            account.security = SmtpAccount::Security::StartTls;
+    }
+    account.caFile = install.mailCertificateAuthorities;
+    account.connectTimeout = 15;
+    account.responseTimeout = 60;
+
+    MailMessage message;
+    message.from = install.dataMailAddress;
+    message.to = QStringList{install.dataMailAddress};
+    message.subject = app.SchoolName + QStringLiteral("--DataFile");
+    message.body = QStringLiteral("Backup datafile attached");
+    QFile data(file);
+    MailMessage::Attachment attachment;
+    if (data.open(QIODevice::ReadOnly)) {
+        attachment.name = QFileInfo(file).fileName();
+        attachment.type = QStringLiteral("application/base64");
+        attachment.data = data.readAll();
+    }
+    message.attachments << attachment;
+
+    UploadCURL* sender = UploadCURL::sendAlone(account, message);
+    if (!sender)
+        return false;
+    connect(sender, &UploadCURL::sent, this, &About::SMTPSocket1_MessageSent);
+    connect(sender, &UploadCURL::refused, this, [this] { SMTPSocket1_ServerError(); });
+    connect(sender, &UploadCURL::failed, this, &About::SMTPSocket1_Error);
+    return true;
+}
+
+void About::SMTPSocket1_MessageSent()
+{
+    Prompt::message(QStringLiteral("Datafile has been sent to Ostrel."));
+}
+
+void About::SMTPSocket1_Error(qint64 code)
+{
+    Prompt::message(QStringLiteral("Error: ") + QString::number(code) + QChar(13) +
+                        QStringLiteral(" Datafile not sent to Ostrel."),
+                    Prompt::Icon::Caution);
+}
+
+void About::SMTPSocket1_ServerError()
+{
+    Prompt::message(QStringLiteral(" Server Error: Datafile not sent to Ostrel."),
+                    Prompt::Icon::Caution);
+}
 
 void About::ULProgress_Open()
 {

@@ -16,10 +16,15 @@
 #include <QPushButton>
 #include <QTimer>
 #include <atomic>
+#include <functional>
+#include <memory>
 
 class About;
 
 class DepositReport;
+class DbConnection;
+class UploadCURL;
+using KVBConnectionOpener = std::function<std::unique_ptr<DbConnection>()>;
 
 // The online-payment count's thread; it runs the launcher's SIPThread_Run.
 class SIPThreadRunner : public QThread {
@@ -132,9 +137,22 @@ public:
     // Starts the ten-minute online-payment poll when its preference is on and the store is
     // open, else stops it.
     void SIPTimerCheck();
-    // One poll: resets the count and starts counting (the query itself comes with the
-    // online services).
+    // One poll: resets the count and starts counting.
     void SIPInfoUpdate();
+    // Sends a payment query and answers the reply; empty, with the reason in `failure`, when
+    // no usable reply came.
+    QString mGetSIP(const QString& query, QString* failure = nullptr);
+    // Whether a payment was taken in already (posted, or waiting to be posted).
+    bool SIPCheckDup(const QString& paymentID);
+    // Sends a file to the address by FTP over TLS with the installation's upload login;
+    // false only when no file is given.
+    bool DoUpload(const QString& file, const QString& address);
+    // Mails a file to the maker's data mailbox; true once sending has started. The outcome
+    // comes as a message box.
+    bool Email(const QString& file);
+    void SMTPSocket1_MessageSent();
+    void SMTPSocket1_Error(qint64 code);
+    void SMTPSocket1_ServerError();
 
     // Obtains and shows the working window of a current-window code; nothing for 0 or an
     // unknown code. Returns the window shown.
@@ -161,4 +179,14 @@ private:
     // Closes every other window through its own close handling; false when one refused.
     bool closeWorkingWindows();
     void stopOnlineServices();
+
+    // What the payment count works with, taken on the interface thread when it starts: the
+    // count touches no property of the application.
+    struct CountInput {
+        KVBConnectionOpener open;
+        QString host;
+        QString caFile;
+        QString query;
+    };
+    CountInput m_countInput;
 };

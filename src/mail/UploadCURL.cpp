@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -27,6 +28,54 @@ void initCurlOnce()
 {
     static const bool done = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     Q_UNUSED(done);
+}
+
+// One log a transfer, the earlier one replaced. It is made new, owner-only from the start,
+// rather than emptied: an older file's wider permissions or a link in its place go with it.
+bool makeLog(QFile& log)
+{
+    log.setFileName(UploadCURL::logPath());
+    return (!log.exists() || log.remove()) &&
+           log.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                    QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// A command as the log may show it: the login exchange (AUTH and every answer to the
+// server's challenges, an FTP password, an HTTP authorization) without its credentials.
+QString maskedCommand(const QString& command, bool& authenticating)
+{
+    if (command.startsWith(QLatin1String("AUTH "), Qt::CaseInsensitive)) {
+        authenticating = true;
+        const QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        return words.mid(0, 2).join(QLatin1Char(' ')) +
+               (words.size() > 2 ? QStringLiteral(" ****") : QString());
+    }
+    if (command.startsWith(QLatin1String("PASS "), Qt::CaseInsensitive))
+        return QStringLiteral("PASS ****");
+    if (command.startsWith(QLatin1String("Authorization:"), Qt::CaseInsensitive))
+        return QStringLiteral("Authorization: ****");
+    return authenticating ? QStringLiteral("****") : command;
+}
+
+// Certificates and host names checked (TLS 1.2 or later), and the time-outs.
+void secure(CURL* e, const QByteArray& caFile, qint64 connectTimeout, qint64 totalTimeout)
+{
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.isEmpty())
+        curl_easy_setopt(e, CURLOPT_CAINFO, caFile.constData());
+    if (connectTimeout > 0)
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, long(connectTimeout));
+    if (totalTimeout > 0)
+        curl_easy_setopt(e, CURLOPT_TIMEOUT, long(totalTimeout));
+}
+
+size_t collect(char* data, size_t size, size_t count, void* target)
+{
+    static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
+    return size * count;
 }
 } // namespace
 
@@ -184,16 +233,7 @@ struct UploadCURL::Transfer {
 
     // A command as the log may show it: the login exchange (AUTH and every answer to the
     // server's challenges) without its credentials.
-    QString masked(const QString& command)
-    {
-        if (command.startsWith(QLatin1String("AUTH "), Qt::CaseInsensitive)) {
-            authenticating = true;
-            const QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            return words.mid(0, 2).join(QLatin1Char(' ')) +
-                   (words.size() > 2 ? QStringLiteral(" ****") : QString());
-        }
-        return authenticating ? QStringLiteral("****") : command;
-    }
+    QString masked(const QString& command) { return maskedCommand(command, authenticating); }
 
     void replyLine(const QString& line)
     {
@@ -293,14 +333,7 @@ bool UploadCURL::send(const SmtpAccount& account, const MailMessage& message)
     initCurlOnce();
     m_transfer = std::make_unique<Transfer>(this);
     Transfer& t = *m_transfer;
-    // One transfer a file, the earlier one replaced. It is made new, owner-only from the
-    // start, rather than emptied: an older file's wider permissions or a link in its place
-    // go with it.
-    t.log.setFileName(logPath());
-    const bool made = (!t.log.exists() || t.log.remove()) &&
-                      t.log.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!made)
+    if (!makeLog(t.log))
         Prompt::message(QStringLiteral("Unable to write log"), Prompt::Icon::Caution);
 
     // What the program would put on the command lines is checked first: only plain
@@ -336,24 +369,17 @@ bool UploadCURL::send(const SmtpAccount& account, const MailMessage& message)
     CURL* e = t.easy;
     curl_easy_setopt(e, CURLOPT_URL, t.url.constData());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    secure(e, t.caFile, account.connectTimeout, 0);
     // Where STARTTLS is required, a server without it ends the send before anything secret
     // is sent.
     curl_easy_setopt(e, CURLOPT_USE_SSL,
                      long(account.security == SmtpAccount::Security::StartTlsIfOffered
                               ? CURLUSESSL_TRY
                               : CURLUSESSL_ALL));
-    curl_easy_setopt(e, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!t.caFile.isEmpty())
-        curl_easy_setopt(e, CURLOPT_CAINFO, t.caFile.constData());
     if (login) {
         curl_easy_setopt(e, CURLOPT_USERNAME, t.user.constData());
         curl_easy_setopt(e, CURLOPT_PASSWORD, t.password.constData());
     }
-    if (account.connectTimeout > 0)
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, long(account.connectTimeout));
     if (account.responseTimeout > 0) {
         curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(account.responseTimeout));
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -444,4 +470,203 @@ void UploadCURL::finish(int result)
         emit failed(result);
     if (self)
         emit finished();
+}
+
+// ---- One transfer on the calling thread ---------------------------------------------------------
+
+namespace {
+// libcurl's callbacks for Perform, handing on to the object's events.
+size_t performRead(char* buffer, size_t size, size_t count, void* data)
+{
+    const QByteArray bytes = static_cast<UploadCURL*>(data)->Event_Read(qint64(size * count));
+    std::memcpy(buffer, bytes.constData(), size_t(bytes.size()));
+    return size_t(bytes.size());
+}
+
+int performSeek(void* data, curl_off_t offset, int origin)
+{
+    // libcurl rewinds only to the start, to send the data again.
+    if (offset != 0 || origin != SEEK_SET)
+        return CURL_SEEKFUNC_CANTSEEK;
+    return static_cast<UploadCURL*>(data)->Event_RestartRead() ? CURL_SEEKFUNC_FAIL
+                                                               : CURL_SEEKFUNC_OK;
+}
+
+int performProgress(void* data, curl_off_t downloadTotal, curl_off_t downloaded,
+                    curl_off_t uploadTotal, curl_off_t uploaded)
+{
+    const double percent = uploadTotal > 0 ? 100.0 * double(uploaded) / double(uploadTotal) : 0.0;
+    return static_cast<UploadCURL*>(data)->Event_Progress(downloadTotal, downloaded, uploadTotal,
+                                                          uploaded, percent)
+               ? 1
+               : 0;
+}
+
+int performDebug(CURL*, curl_infotype type, char* text, size_t size, void* data)
+{
+    // Only the conversation is logged, never the data carried.
+    if (type == CURLINFO_HEADER_IN || type == CURLINFO_HEADER_OUT || type == CURLINFO_TEXT)
+        static_cast<UploadCURL*>(data)->Event_DebugMessage(qint64(type),
+                                                           QByteArray(text, qsizetype(size)));
+    return 0;
+}
+
+bool onInterfaceThread()
+{
+    return QCoreApplication::instance() &&
+           QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+} // namespace
+
+qint64 UploadCURL::Perform()
+{
+    initCurlOnce();
+    OutputData.clear();
+    ResponseCode = 0;
+    m_authenticating = false;
+    m_logFailed = false;
+    m_log = std::make_unique<QFile>();
+    if (!makeLog(*m_log))
+        m_log.reset();
+
+    const QUrl address(OptionURL);
+    const QString scheme = address.scheme().toLower();
+    // Only protocols that are secured with TLS from the start or by a required upgrade.
+    const bool known = scheme == QLatin1String("https") || scheme == QLatin1String("ftps") ||
+                       scheme == QLatin1String("ftp") || scheme == QLatin1String("smtps") ||
+                       scheme == QLatin1String("smtp");
+    if (!address.isValid() || address.host().isEmpty() || !known)
+        return CURLE_UNSUPPORTED_PROTOCOL;
+
+    CURL* e = curl_easy_init();
+    if (!e)
+        return CURLE_FAILED_INIT;
+    const QByteArray url = address.toString(QUrl::FullyEncoded).toUtf8();
+    const QByteArray caFile = CAFile.toUtf8();
+    QByteArray user = OptionUsername.toUtf8();
+    QByteArray password = OptionPassword.toUtf8();
+    curl_easy_setopt(e, CURLOPT_URL, url.constData());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https,ftp,ftps,smtp,smtps");
+    secure(e, caFile, OptionConnectionTimeout, OptionTimeout);
+    // Plain FTP or SMTP only after the switch to TLS.
+    curl_easy_setopt(e, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    if (OptionPort > 0)
+        curl_easy_setopt(e, CURLOPT_PORT, long(OptionPort));
+    if (!user.isEmpty()) {
+        curl_easy_setopt(e, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(e, CURLOPT_PASSWORD, password.constData());
+    }
+    curl_easy_setopt(e, CURLOPT_FTP_USE_EPSV, OptionFTPUseEPSV ? 1L : 0L);
+    if (OptionUpload) {
+        curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(e, CURLOPT_READFUNCTION, &performRead);
+        curl_easy_setopt(e, CURLOPT_READDATA, this);
+        curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, &performSeek);
+        curl_easy_setopt(e, CURLOPT_SEEKDATA, this);
+        if (OptionInFileSize >= 0)
+            curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(OptionInFileSize));
+    } else if (!OptionPostFields.isEmpty()) {
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, OptionPostFields.constData());
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(OptionPostFields.size()));
+    }
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &collect);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &OutputData);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &performProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
+    if (OptionVerbose) {
+        curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
+        curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &performDebug);
+        curl_easy_setopt(e, CURLOPT_DEBUGDATA, this);
+    }
+    const CURLcode result = curl_easy_perform(e);
+    long code = 0;
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code);
+    ResponseCode = code;
+    curl_easy_cleanup(e);
+    // The password leaves memory with the transfer.
+    password.fill('\0');
+    if (m_logFailed)
+        Prompt::message(QStringLiteral("Unable to write log"), Prompt::Icon::Caution);
+    m_log.reset();
+    return result;
+}
+
+UploadCURL::Reply UploadCURL::post(const QString& url, const QByteArray& form,
+                                   const QString& caFile, qint64 connectTimeout,
+                                   qint64 totalTimeout)
+{
+    initCurlOnce();
+    Reply reply;
+    const QUrl address(url);
+    if (!address.isValid() || address.host().isEmpty() ||
+        address.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
+        reply.code = CURLE_UNSUPPORTED_PROTOCOL;
+        return reply;
+    }
+    CURL* e = curl_easy_init();
+    if (!e) {
+        reply.code = CURLE_FAILED_INIT;
+        return reply;
+    }
+    const QByteArray target = address.toString(QUrl::FullyEncoded).toUtf8();
+    const QByteArray authorities = caFile.toUtf8();
+    curl_easy_setopt(e, CURLOPT_URL, target.constData());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
+    secure(e, authorities, connectTimeout, totalTimeout);
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, form.constData());
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(form.size()));
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &collect);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &reply.body);
+    reply.code = curl_easy_perform(e);
+    long status = 0;
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    reply.status = status;
+    curl_easy_cleanup(e);
+    return reply;
+}
+
+QByteArray UploadCURL::Event_Read(qint64 count)
+{
+    if (!stream || count <= 0)
+        return {};
+    return stream->read(count);
+}
+
+bool UploadCURL::Event_RestartRead()
+{
+    // True: the data cannot be sent again.
+    return !stream || !stream->seek(0);
+}
+
+bool UploadCURL::Event_Progress(qint64, qint64, qint64 uploadTotal, qint64 uploaded, double)
+{
+    // Widgets belong to the interface thread.
+    if (onInterfaceThread())
+        showProgress(uploadTotal > 0 ? uploaded : 0, uploadTotal);
+    return false;
+}
+
+void UploadCURL::Event_DebugMessage(qint64 infoType, const QByteArray& data)
+{
+    if (!m_log) {
+        m_logFailed = true;
+        return;
+    }
+    const QString lines = QString::fromUtf8(data);
+    for (QString line : lines.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        line.remove(QLatin1Char('\r'));
+        if (infoType == CURLINFO_HEADER_OUT)
+            line = QStringLiteral("> ") + maskedCommand(line, m_authenticating);
+        else if (infoType == CURLINFO_HEADER_IN) {
+            // A reply other than a challenge ends the login exchange.
+            if (!line.startsWith(QLatin1String("334")))
+                m_authenticating = false;
+            line = QStringLiteral("< ") + line;
+        } else {
+            line = QStringLiteral("* ") + line;
+        }
+        if (m_log->write((line + QLatin1Char('\n')).toUtf8()) < 0 || !m_log->flush())
+            m_logFailed = true;
+    }
 }

@@ -17,6 +17,9 @@
 #include <QString>
 #include <memory>
 
+class QFile;
+class QIODevice;
+
 struct SmtpAccount {
     enum class Security {
         ImplicitTls,      // TLS from the first byte ("smtps://")
@@ -49,11 +52,60 @@ struct SmtpAccount {
     QString url() const;
 };
 
+// The program's transfers: mail (send), and one transfer run to its end on the calling
+// thread (Perform: an upload of a stream, or a form POST). Certificates and host names are
+// always checked, with time-outs for connecting and for the whole transfer.
 class UploadCURL : public QObject {
     Q_OBJECT
 public:
     explicit UploadCURL(QObject* parent = nullptr);
     ~UploadCURL() override;
+
+    // ---- One transfer on the calling thread --------------------------------------------------
+    // What the transfer sends when OptionUpload is on; read from where it stands, rewound when
+    // the transfer must start again. Owned by the caller.
+    QIODevice* stream = nullptr;
+    QString OptionURL;
+    bool OptionUpload = false;
+    qint64 OptionInFileSize = -1;
+    bool OptionFTPUseEPSV = true;
+    qint64 OptionPort = 0;
+    // Not empty: a form POST of these fields (application/x-www-form-urlencoded).
+    QByteArray OptionPostFields;
+    bool OptionVerbose = false;
+    QString OptionUsername;
+    QString OptionPassword;
+    // Seconds; 0 leaves libcurl's default (connect) or no limit (whole transfer).
+    qint64 OptionConnectionTimeout = 10;
+    qint64 OptionTimeout = 0;
+    // A PEM file of the authorities the server's certificate is checked against; empty: the
+    // system's.
+    QString CAFile;
+    // What the server sent back, and its reply code (HTTP status, FTP or SMTP reply).
+    QByteArray OutputData;
+    qint64 ResponseCode = 0;
+
+    // Runs the transfer to its end and answers libcurl's code (0: done). The trace goes to a
+    // new "email.log" (kept empty unless OptionVerbose); on the interface thread the
+    // launcher's upload bar follows. Protocols other than TLS-secured ones are refused.
+    qint64 Perform();
+
+    // A form POST on any thread: no log, no progress. The reply, or the failure's code.
+    struct Reply {
+        qint64 code = 0;
+        qint64 status = 0;
+        QByteArray body;
+        bool ok() const { return code == 0 && status >= 200 && status < 300; }
+    };
+    static Reply post(const QString& url, const QByteArray& form, const QString& caFile,
+                      qint64 connectTimeout, qint64 totalTimeout);
+
+    // libcurl's wishes during Perform.
+    QByteArray Event_Read(qint64 count);
+    bool Event_RestartRead();
+    bool Event_Progress(qint64 downloadTotal, qint64 downloaded, qint64 uploadTotal,
+                        qint64 uploaded, double percent);
+    void Event_DebugMessage(qint64 infoType, const QByteArray& data);
 
     // Starts the send and returns at once; one of the three outcome signals follows, then
     // finished(). False, with nothing started, while an earlier send is still running or
@@ -96,4 +148,8 @@ private:
 
     std::unique_ptr<Transfer> m_transfer;
     qint64 m_result = 0;
+    // The log of Perform and whether a login exchange is running in it.
+    std::unique_ptr<class QFile> m_log;
+    bool m_authenticating = false;
+    bool m_logFailed = false;
 };

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <limits>
+
 QString DbConnection::quotedName(const QString& identifier)
 {
     QString inner = identifier;
@@ -124,4 +126,32 @@ void DbConnection::clearError()
     m_error = false;
     m_errorCode = 0;
     m_errorMessage.clear();
+}
+
+bool DbConnection::selectPaged(const QString& columns, const QString& table,
+                               const QString& condition, const QVariantList& params,
+                               const std::function<void(const Row&)>& each, qint64 pageRows)
+{
+    const QString read =
+        QStringLiteral("SELECT rowid, ") + columns + QStringLiteral(" FROM ") + quotedName(table) +
+        QStringLiteral(" WHERE ") +
+        (condition.isEmpty() ? QString()
+                             : QLatin1Char('(') + condition + QStringLiteral(") AND ")) +
+        QStringLiteral("rowid > ? ORDER BY rowid LIMIT ?");
+    QVariant after = std::numeric_limits<qint64>::min();
+    for (;;) {
+        qint64 rows = 0;
+        qint64 last = 0;
+        const bool read_ok =
+            selectEach(read, QVariantList(params) << after << pageRows, [&](const Row& row) {
+                ++rows;
+                last = row.text(0).toLongLong();
+                each(row);
+            });
+        if (!read_ok)
+            return false;
+        if (rows < pageRows)
+            return true;
+        after = last;
+    }
 }

@@ -42,6 +42,12 @@ public:
     // before the failure have been handed on.
     virtual bool selectEach(const QString& sql, const QVariantList& params,
                             const std::function<void(const Row&)>& each);
+    // Reads "SELECT rowid, <columns> FROM <table> WHERE <condition>" in record order, a page
+    // of rows at a time (a server's answer holds its whole result), handing each row on with
+    // its rowid at column 0. The condition may be empty; `params` are its values.
+    bool selectPaged(const QString& columns, const QString& table, const QString& condition,
+                     const QVariantList& params, const std::function<void(const Row&)>& each,
+                     qint64 pageRows = 5000);
 
     virtual qint64 lastInsertRowId() const = 0;
     virtual qint64 changes() const = 0;

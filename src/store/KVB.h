@@ -43,6 +43,7 @@ class QTreeWidget;
 class ListControl;
 class App;
 class SortableListbox;
+class TableBackupProgress;
 class TextGrid;
 
 class KVB {
@@ -200,6 +201,8 @@ public:
                             ListControl& list);
     void FixHistory();
     bool CheckdupHist(const QString& id);
+    // The same test on a connection of its own (the payment count's).
+    static bool PaymentTaken(DbConnection& db, const QString& id);
     std::unique_ptr<RecordSet> HistGetCounts(const QString& ID, const QString& prefix);
     void mealCompare(ListControl& list);
     std::unique_ptr<RecordSet> GetPOSHistory(const QString& ID, const QString& firstDay,
@@ -571,6 +574,10 @@ private:
     // that leaves them empty keeps them rather than wiping them.
     std::map<QString, QString> m_sealedElsewhere;
     QString loadCredential(const QString& key);
+    // The upload file's rows from the values read, in the order of the columns read.
+    bool AddUploadStudentRow(const QStringList& values);
+    bool AddUploadFamilyRow(const QStringList& values);
+    bool AddUploadPrefsRow(const QString& key, const QString& value);
     QString credentialToStore(const QString& key, const QString& typed);
 
 public:
@@ -584,9 +591,52 @@ public:
     // Opens the backup file as BD; false (and "Database not created" shown) when it cannot.
     bool OpenBackupData(const QString& file);
 
+    // ---- Table text backup and restore (kvb_tabletext.cpp) ----------------------------------
+    // Writes one table into "<table>_<M>-<D>-<YYYY>.txt" in the folder, replacing a file of
+    // that name only when the new one is whole. True when written, or when the table has no
+    // rows (the user is told; no file). False after a message.
+    bool BackupTablesToText(const QString& table, const QString& folder,
+                            TableBackupProgress* progress = nullptr);
+    // Adds the rows of a text backup to the table (emptying it first when `clear`), all in
+    // one transaction. The table's rows are first kept in a text backup of their own in the
+    // externals folder, named in `keptAs` (empty when the table had no rows). Refused while a
+    // report holds the posting lock. False after a message; the table is then as it was.
+    bool RestoreTablesFromText(const QString& table, const QString& file, bool clear,
+                               TableBackupProgress* progress = nullptr, QString* keptAs = nullptr);
+
+    // ---- Upload file for the web service (kvb_upload.cpp) -----------------------------------
+    // Fills the upload file made by CreateDataFile("UPLOAD") with the students (ID above 0),
+    // families, preferences (credentials left out) and the history since QZM::Range, in one
+    // transaction, showing Progress. False after a message, and then no file is left.
+    bool CreateUploadFile(const QString& file);
+    // Opens the upload file as UD; false after "Can't open Database. Error: ..." and a beep.
+    bool OpenUpLoadData(const QString& file);
+    // Rows from the current-record properties (students, families, preferences) or the
+    // values given, into UD.
+    void AddUploadRecord();
+    void AddUploadFamily();
+    void AddUploadPrefs();
+    void AddUploadHistory(const QString& historyID, const QString& transDate, const QString& trans,
+                          const QString& amount, const QString& balance, const QString& mealDate,
+                          const QString& alaCarte, qint64 transNumber);
+
+    // ---- Payment-service student export (kvb_payschools.cpp) --------------------------------
+    // Writes "send.txt" into App.PSExportLocation: one quoted, comma-separated line per
+    // student with the balances. The outcome is shown; on a failure no file is left.
+    void ExportPaySchools();
+
     // ---- Menu commands ----------------------------------------------------------------------
     // Whether the posting lock is taken now; nullopt when the lock row cannot be read.
     std::optional<bool> LockHeld();
+
+    // A second connection to the same data for a reader on another thread, which opens it
+    // there (nullptr when it cannot): the live connection's prepared statements are not
+    // shared between threads. Made on the interface thread.
+    using ConnectionOpener = std::function<std::unique_ptr<DbConnection>()>;
+    ConnectionOpener ReaderOpener() const;
+    // Whether the posting lock is held, read on any connection; nullopt when unreadable. A
+    // missing lock row is a free lock.
+    static std::optional<bool> LockHeldOn(DbConnection& db);
 
     // True when a connection is open; operations on a missing connection do nothing.
     bool isOpen() const { return RBData && RBData->isOpen(); }

@@ -7,9 +7,16 @@ std::optional<bool> KVB::LockHeld()
     ServerConnectCheck();
     if (!isOpen())
         return std::nullopt;
-    const auto rows =
-        RBData->select(QStringLiteral("Select rowid,Track from Students where ID = -1"));
-    if (CheckError1(QStringLiteral("LockHeld"), 1) || !rows)
+    const std::optional<bool> held = LockHeldOn(*RBData);
+    if (CheckError1(QStringLiteral("LockHeld"), 1))
+        return std::nullopt;
+    return held;
+}
+
+std::optional<bool> KVB::LockHeldOn(DbConnection& db)
+{
+    const auto rows = db.select(QStringLiteral("Select rowid,Track from Students where ID = -1"));
+    if (!rows)
         return std::nullopt;
     if (rows->rowCount() == 0)
         return false;

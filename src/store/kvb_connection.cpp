@@ -176,3 +176,31 @@ void KVB::WriteCode(const QString& code)
     CheckError(QStringLiteral("WriteCode"), 2);
     CheckError(QStringLiteral("WriteCode"), 3);
 }
+
+KVB::ConnectionOpener KVB::ReaderOpener() const
+{
+    if (!isOpen())
+        return [] { return std::unique_ptr<DbConnection>(); };
+    if (!App().postgres) {
+        const QString path = Paths::programFile(App().RdbDataFile);
+        return [path]() -> std::unique_ptr<DbConnection> {
+            auto connection = std::make_unique<SqliteConnection>();
+            if (!connection->open(path, SqliteConnection::Mode::OpenExisting))
+                return nullptr;
+            // The reader only reads.
+            connection->execute(QStringLiteral("PRAGMA query_only = 1"));
+            return connection;
+        };
+    }
+    // The connection is set up here, where the application's settings are read, and
+    // connected on the reader's thread.
+    const ConnectScript script = readConnectScript();
+    auto made = std::make_shared<std::unique_ptr<ServerConnection>>(
+        newServerConnection(script, script.port > 0));
+    return [made]() -> std::unique_ptr<DbConnection> {
+        std::unique_ptr<ServerConnection> connection = std::move(*made);
+        if (!connection || !connection->connect())
+            return nullptr;
+        return connection;
+    };
+}

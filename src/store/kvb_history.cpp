@@ -178,12 +178,17 @@ bool KVB::CheckdupHist(const QString& id)
     ServerConnectCheck();
     if (!isOpen())
         return true;
+    return PaymentTaken(*RBData, id);
+}
+
+bool KVB::PaymentTaken(DbConnection& db, const QString& id)
+{
     // A payment already imported but not yet posted waits in Meal; one that cannot be looked
     // up counts as taken, so a payment is never imported twice.
     const auto rows =
-        RBData->select(QStringLiteral("SELECT EXISTS (SELECT 1 FROM History WHERE AlaCarte = ?) OR "
-                                      "EXISTS (SELECT 1 FROM Meal WHERE AlaCarte = ?)"),
-                       {id, id});
+        db.select(QStringLiteral("SELECT EXISTS (SELECT 1 FROM History WHERE AlaCarte = ?) OR "
+                                 "EXISTS (SELECT 1 FROM Meal WHERE AlaCarte = ?)"),
+                  {id, id});
     if (!rows || rows->rowCount() == 0)
         return true;
     return rows->field(0).toLongLong() != 0;

@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 const QChar kCR(13);
@@ -53,6 +54,17 @@ QString KVB::CreateDataFile(const QString& mode)
             return {};
         }
     } else if (mode == QLatin1String("UPLOAD")) {
+        // The name makes a file that is deleted and made anew: a plain name only, so it
+        // cannot reach another folder or another file.
+        static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_-]+$"));
+        if (!plainName.match(App().KZPName).hasMatch()) {
+            Prompt::message(QStringLiteral("The school's web-service name is not set for this "
+                                           "installation, or holds characters other than "
+                                           "letters, digits, \"-\" and \"_\". No upload file "
+                                           "was made."),
+                            Prompt::Icon::Caution);
+            return {};
+        }
         target = Paths::programFile(App().KZPName + QStringLiteral(".kvb"));
         if (QFileInfo::exists(target)) {
             const QString temp = Paths::programFile(QStringLiteral("temp.kvb"));

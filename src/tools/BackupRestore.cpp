@@ -5,6 +5,7 @@
 #include "common/QZM.h"
 #include "store/KVB.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QtMath>
 
@@ -167,20 +168,37 @@ QString BackupRestore::TableName(qint64 index) const
     return BackupBtn(int(index))->text();
 }
 
-std::optional<bool> BackupRestore::backupTable(const QString& table, const QString& folder)
+void BackupRestore::showStatusLine()
 {
-    Q_UNUSED(table);
-    Q_UNUSED(folder);
-    return std::nullopt;
+    WorkingOn->show();
 }
 
-std::optional<bool> BackupRestore::restoreTable(const QString& table, const QString& file,
-                                                bool clearFirst)
+void BackupRestore::setStatus(const QString& text)
 {
-    Q_UNUSED(table);
-    Q_UNUSED(file);
-    Q_UNUSED(clearFirst);
-    return std::nullopt;
+    WorkingOn->setText(text);
+}
+
+void BackupRestore::redraw()
+{
+    repaint();
+}
+
+void BackupRestore::setBusy(bool busy)
+{
+    ProgressWheel1->setVisible(busy);
+}
+
+bool BackupRestore::backupTable(const QString& table, const QString& folder)
+{
+    KVB* store = App().RDB.get();
+    return store && store->BackupTablesToText(table, folder, this);
+}
+
+bool BackupRestore::restoreTable(const QString& table, const QString& file, bool clearFirst,
+                                 QString* keptAs)
+{
+    KVB* store = App().RDB.get();
+    return store && store->RestoreTablesFromText(table, file, clearFirst, this, keptAs);
 }
 
 void BackupRestore::BackupBtn_Action(int index)
@@ -192,12 +210,7 @@ void BackupRestore::BackupBtn_Action(int index)
     const int last = index == 0 ? 7 : index;
     for (int i = first; i <= last; ++i) {
         const QString table = TableName(i);
-        const std::optional<bool> written = backupTable(table, folder);
-        if (!written) {
-            App().FeatureNotAvailable();
-            return;
-        }
-        if (!*written)
+        if (!backupTable(table, folder))
             Prompt::message(QStringLiteral("There was a problem backing up ") + table);
     }
 }
@@ -225,14 +238,18 @@ void BackupRestore::RestoreButton(const QString& table, bool clearFirst)
         Prompt::message(QStringLiteral("Process Canceled..."));
         return;
     }
-    const std::optional<bool> restored = restoreTable(table, file, clearFirst);
-    if (!restored) {
-        App().FeatureNotAvailable();
+    QString keptAs;
+    if (!restoreTable(table, file, clearFirst, &keptAs)) {
+        Prompt::message(QStringLiteral("A Fatal error occurred. Please check your connection "
+                                       "information."));
         return;
     }
-    Prompt::message(*restored ? QStringLiteral("Your Tables have been restored")
-                              : QStringLiteral("A Fatal error occurred. Please check your "
-                                               "connection information."));
+    // The restore kept the table's earlier rows aside; the user is told where.
+    Prompt::message(QStringLiteral("Your Tables have been restored") +
+                    (keptAs.isEmpty()
+                         ? QString()
+                         : QString(2, kCR) + QStringLiteral("The table as it was is kept in ") +
+                               QDir::toNativeSeparators(keptAs)));
 }
 
 void BackupRestore::BevelButton1_Action()

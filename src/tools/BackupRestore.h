@@ -6,6 +6,7 @@
 
 #include "common/PlatformControls.h"
 #include "common/WorkDialog.h"
+#include "store/TableBackupProgress.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -13,7 +14,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <array>
-#include <optional>
 
 // A turning activity indicator, shown while a long store operation works.
 class ProgressWheel : public QWidget {
@@ -31,7 +31,7 @@ private:
     int m_step = 0;
 };
 
-class BackupRestore : public WorkDialog {
+class BackupRestore : public WorkDialog, public TableBackupProgress {
     Q_OBJECT
 public:
     BackupRestore();
@@ -61,6 +61,12 @@ public:
     QString TableName(qint64 index) const;
     void RestoreButton(const QString& table, bool clearFirst);
 
+    // What the store's table runs show here.
+    void showStatusLine() override;
+    void setStatus(const QString& text) override;
+    void redraw() override;
+    void setBusy(bool busy) override;
+
 protected:
     void Event_Open();
     void Event_Close() override;
@@ -68,7 +74,7 @@ protected:
 private:
     std::array<BevelButton*, 8> m_backupBtn{};
     // The store's writing of one table into the folder, and its restore of one table from a
-    // file: true when done, false when it failed (said); nullopt while the store cannot yet.
-    std::optional<bool> backupTable(const QString& table, const QString& folder);
-    std::optional<bool> restoreTable(const QString& table, const QString& file, bool clearFirst);
+    // file (the table's earlier rows kept in `keptAs`): false when it failed (said).
+    bool backupTable(const QString& table, const QString& folder);
+    bool restoreTable(const QString& table, const QString& file, bool clearFirst, QString* keptAs);
 };

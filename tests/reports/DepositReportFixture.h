@@ -12,7 +12,6 @@
 #include "launcher/About.h"
 #include "reports/DepositReport.h"
 #include "reports/ReportWindows.h"
-#include "tools/SIPPayments.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,7 +48,6 @@ protected:
     void TearDown() override
     {
         Printing::setPageSink(nullptr);
-        SIPPayments::setSource({});
         AccountWindowTest::TearDown();
     }
 

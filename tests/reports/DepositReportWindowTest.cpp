@@ -5,6 +5,7 @@
 #include "DepositReportFixture.h"
 
 #include "common/Keyboard.h"
+#include "support/HttpsTestServer.h"
 
 #include <QHeaderView>
 #include <QImage>
@@ -283,20 +284,22 @@ TEST_F(DepositReportWindowTest, AnOnlinePaymentRunPostsKeepsItsSkippedRowsAndRec
 {
     addAccount(101, QStringLiteral("Lee"), QStringLiteral("P2"));
     addPending(QStringLiteral("102"), QStringLiteral("Queue"), QStringLiteral("3.00"));
-    QString asked;
-    SIPPayments::setSource([&asked](const QString& since) {
-        asked = since;
-        return SIPPayments::Answer{
-            {{"101", "Lee, Ann", "20.00", "2026-12-17 13:00:00", "0", "1", "SIP-777"},
-             {"999", "Gone, Kid", "5.00", "2026-12-17 13:05:00", "0", "2", "SIP-778"}},
-            QStringLiteral("2026-12-17 14:00:00")};
-    });
+    // The payment service, answering the payment query with two payments.
+    HttpsTestServer service;
+    service.answer(200,
+                   "12345\t101\tx\tSIP-777\tx\tLee, Ann\tx\t20.00\tx\tx\t2026-12-17 13:00:00\r\n"
+                   "12346\t999\tx\tSIP-778\tx\tGone, Kid\tx\t5.00\tx\tx\t2026-12-17 13:05:00\r\n");
+    ASSERT_TRUE(service.start());
+    app().Installation.sipHost = QStringLiteral("localhost:") + QString::number(service.port());
+    app().Installation.sipCertificateAuthorities = service.caFile();
+    app().MerchantID = QStringLiteral("4411");
     app().SIPLast = QStringLiteral("2026-12-10 10:00:00");
     About::instance()->SIPBtn_Action();
     QPointer<DepositReport> w =
         shown<DepositReport>(WorkWindows::existing(QStringLiteral("DepositReport")));
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(asked, QStringLiteral("2026-12-10 10:00:00"));
+    ASSERT_EQ(service.requests().size(), 1);
+    EXPECT_TRUE(service.requests()[0].body.contains("StartDate=2026-12-10&EndDate=2026-12-17"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("SIP DEPOSIT REPORT"));
     EXPECT_EQ(column(w->Dtable, 6), QStringList({"SIP-777", "SIP-778"}));
     EXPECT_TRUE(app().SIPdeposit);
@@ -314,18 +317,17 @@ TEST_F(DepositReportWindowTest, AnOnlinePaymentRunPostsKeepsItsSkippedRowsAndRec
     EXPECT_EQ(column(QStringLiteral("Select MealType || ' ' || MealID || ' ' || MealAmt || ' ' "
                                     "|| coalesce(AlaCarte, '') from Meal order by rowid")),
               QStringList({"D 102 3.00 ", "D 999 5.00 SIP-778"}));
-    EXPECT_EQ(value(QStringLiteral("Select PValue from Prefs where PNumber = '412'")),
-              QStringLiteral("2026-12-17 14:00:00"));
-    EXPECT_EQ(app().SIPLast, QStringLiteral("2026-12-17 14:00:00"));
+    EXPECT_EQ(value(QStringLiteral("Select PValue from Prefs where PNumber = '412'")), stamp());
+    EXPECT_EQ(app().SIPLast, stamp());
     EXPECT_EQ(About::instance()->SIPBtn->text(), QStringLiteral("SIP"));
-    EXPECT_EQ(About::instance()->SIPLast->text(), QStringLiteral("2026-12-17 14:00:00"));
+    EXPECT_EQ(About::instance()->SIPLast->text(), stamp());
     EXPECT_FALSE(app().SIPdeposit);
     EXPECT_EQ(row(QStringLiteral("Select Pay2, Total from Summaries")), QStringList({"20", "20"}));
     const QString printed = pdfText(pdf);
     EXPECT_TRUE(printed.contains(QStringLiteral("SIP-DEPOSIT REPORT"))) << printed.toStdString();
 
-    // Nothing new: the report says so and its list stays empty.
-    SIPPayments::setSource({});
+    // Nothing new (the first is posted, the second waits in the queue): the report says so
+    // and its list stays empty.
     prompts->onMessage(QStringLiteral("There are no new SIP deposits to process at this time."));
     About::instance()->SIPBtn_Action();
     w = qobject_cast<DepositReport*>(WorkWindows::existing(QStringLiteral("DepositReport")));

@@ -1,5 +1,7 @@
 #include "support/SmtpTestServer.h"
 
+#include "support/TlsTestListener.h"
+
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -256,23 +258,18 @@ private:
 };
 
 // Accepts connections on the server's thread.
-class SmtpTestServer::Listener : public QTcpServer {
+class SmtpTestServer::Listener : public TlsTestListener {
 public:
-    explicit Listener(std::shared_ptr<Shared> shared) : m_shared(std::move(shared)) {}
+    explicit Listener(std::shared_ptr<Shared> shared)
+        : TlsTestListener(shared->certificate, shared->key), m_shared(std::move(shared))
+    {}
 
 protected:
     void incomingConnection(qintptr descriptor) override
     {
-        auto* socket = new QSslSocket;
-        if (!socket->setSocketDescriptor(descriptor)) {
-            delete socket;
+        QSslSocket* socket = accept(descriptor);
+        if (!socket)
             return;
-        }
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setLocalCertificate(QSslCertificate(m_shared->certificate));
-        tls.setPrivateKey(QSslKey(m_shared->key, QSsl::Ec));
-        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-        socket->setSslConfiguration(tls);
         {
             QMutexLocker lock(&m_shared->mutex);
             ++m_shared->connections;
@@ -294,13 +291,8 @@ SmtpTestServer::SmtpTestServer(Security security)
 
 SmtpTestServer::~SmtpTestServer()
 {
-    if (m_listener) {
-        // The listener and its sessions end on their own thread.
-        QMetaObject::invokeMethod(
-            m_listener, [listener = m_listener] { delete listener; }, Qt::BlockingQueuedConnection);
-    }
-    m_thread.quit();
-    m_thread.wait();
+    // The listener and its sessions end on their own thread.
+    TlsTestListener::stop(m_listener, m_thread);
 }
 
 void SmtpTestServer::requireLogin(const QString& user, const QString& password)
@@ -324,19 +316,9 @@ bool SmtpTestServer::start()
     m_shared->holdReplyTo = holdReplyTo;
     m_shared->certificate = m_certificate.serverCertificatePem;
     m_shared->key = m_certificate.serverKeyPem;
-    m_thread.start();
-    bool listening = false;
     // Made here and handed to the server's thread before it listens.
     m_listener = new Listener(m_shared);
-    m_listener->moveToThread(&m_thread);
-    QMetaObject::invokeMethod(
-        m_listener,
-        [&] {
-            listening = m_listener->listen(QHostAddress::LocalHost, 0);
-            m_port = m_listener->serverPort();
-        },
-        Qt::BlockingQueuedConnection);
-    return listening;
+    return TlsTestListener::listenOn(m_listener, m_thread, m_port);
 }
 
 void SmtpTestServer::release()

@@ -8,6 +8,8 @@
 #include "tools/BackupRestore.h"
 #include "tools/ToolWindows.h"
 
+#include <QDir>
+
 namespace {
 
 class BackupRestoreTest : public StoreFixture {
@@ -68,11 +70,44 @@ TEST_F(BackupRestoreTest, RestoreAsksThenChoosesTheFile)
             .onMessage(QStringLiteral("Process Canceled..."));
         c.button->click();
 
+        // A file that is not there: the store says so, then the window.
         prompts->onQuestion(Prompt::Choice::Default)
             .onOpenFile(programFile(QStringLiteral("Meal_1-2-2024.txt")))
-            .onMessage(QStringLiteral("This feature is not available yet."));
+            .onMessage()
+            .onMessage(QStringLiteral("A Fatal error occurred. Please check your connection "
+                                      "information."));
         c.button->click();
+        EXPECT_EQ(prompts->pending(), 0);
     }
+}
+
+// A table written by its backup button comes back through its restore button, the rows it
+// held before kept aside and named.
+TEST_F(BackupRestoreTest, ABackedUpTableRestoresThroughTheWindow)
+{
+    exec(QStringLiteral("Insert into Meal (MealType, MealID, MealName) values ('L', '5', 'Ann')"));
+    prompts->onFolder(programDir.path());
+    window->BackupBtn(2)->click();
+    EXPECT_TRUE(prompts->messages.isEmpty());
+    const QStringList written =
+        QDir(programDir.path()).entryList({QStringLiteral("Meal_*.txt")}, QDir::Files);
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_TRUE(
+        window->WorkingOn->text().startsWith(QStringLiteral("Total Records Backed up = 1")));
+
+    exec(QStringLiteral("Update Meal set MealName = 'Changed'"));
+    window->ClearFirst->setChecked(true);
+    prompts->onQuestion(Prompt::Choice::Default)
+        .onOpenFile(programDir.filePath(written.first()))
+        .onMessage();
+    window->MealRestore->click();
+    ASSERT_FALSE(prompts->messages.isEmpty());
+    EXPECT_TRUE(prompts->messages.back().startsWith(QStringLiteral("Your Tables have been "
+                                                                   "restored")));
+    EXPECT_TRUE(
+        prompts->messages.back().contains(QStringLiteral("The table as it was is kept in")));
+    EXPECT_EQ(value(QStringLiteral("Select group_concat(MealName) from Meal")),
+              QStringLiteral("Ann"));
 }
 
 TEST_F(BackupRestoreTest, BackupAsksForAFolderFirstAndClosingRecountsThePending)
@@ -80,9 +115,8 @@ TEST_F(BackupRestoreTest, BackupAsksForAFolderFirstAndClosingRecountsThePending)
     prompts->onFolder(QString());
     window->BackupBtn(0)->click();
     EXPECT_TRUE(prompts->messages.isEmpty());
-    prompts->onFolder(programDir.path())
-        .onMessage(QStringLiteral("This feature is not available yet."));
-    window->BackupBtn(3)->click();
+    prompts->onFolder(programDir.path()).onMessage(QStringLiteral("Nothing to Backup in History."));
+    window->BackupBtn(3)->click(); // History holds no rows
 
     exec(QStringLiteral("Insert into Meal (MealType, MealID) values ('L', '5')"));
     app().L = 0;

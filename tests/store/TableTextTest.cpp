@@ -1,0 +1,223 @@
+// A table to a text file and back: what the file holds, round trips of awkward values, older
+// unescaped files, and restores that fail leaving the table as it was.
+
+#include "store/StoreFixture.h"
+
+#include "common/Dates.h"
+#include "store/TableBackupProgress.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+class RecordedProgress : public TableBackupProgress {
+public:
+    void showStatusLine() override { statusShown = true; }
+    void setStatus(const QString& text) override { statuses << text; }
+    void redraw() override { ++redraws; }
+    void setBusy(bool on) override { busy = on; }
+
+    bool statusShown = false;
+    QStringList statuses;
+    int redraws = 0;
+    bool busy = false;
+};
+
+class TableTextTest : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        Dates::setClock([] { return QDateTime(QDate(2022, 7, 4), QTime(9, 30, 5)); });
+        folder = documentsDir.filePath(QStringLiteral("out"));
+        QDir().mkpath(folder);
+    }
+    void TearDown() override
+    {
+        Dates::setClock({});
+        StoreFixture::TearDown();
+    }
+
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = QDir(folder).filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    static QByteArray read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Every row of a table with typed values, in record order.
+    QString dump(const QString& table)
+    {
+        return column(QStringLiteral("SELECT quote(Notes) FROM ") + table).join('|');
+    }
+
+    QString folder;
+    RecordedProgress progress;
+};
+
+TEST_F(TableTextTest, TheBackupFileIsNamedByTheUnpaddedDateAndHoldsEveryColumn)
+{
+    exec(
+        QStringLiteral("Insert into Prefs (PNumber, PValue) values ('1', 'Lincoln'), ('2', NULL)"));
+    ASSERT_TRUE(store().BackupTablesToText(QStringLiteral("Prefs"), folder, &progress));
+    const QString path = QDir(folder).filePath(QStringLiteral("Prefs_7-4-2022.txt"));
+    EXPECT_EQ(read(path), QByteArray("PNumber\tPValue\t\\escaped\r\n1\tLincoln\r\n2\t\\N\r\n"));
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    EXPECT_TRUE(progress.statusShown);
+    EXPECT_EQ(progress.statuses,
+              QStringList({"Backing Up...Prefs Table", "Total Records Backed up = 2"}));
+    EXPECT_FALSE(progress.busy);
+    EXPECT_TRUE(prompts->messages.isEmpty());
+}
+
+TEST_F(TableTextTest, AnEmptyTableLeavesNoFileAndAnUnwritableFolderNoPartialFile)
+{
+    prompts->onMessage(QStringLiteral("Nothing to Backup in Meal."));
+    EXPECT_TRUE(store().BackupTablesToText(QStringLiteral("Meal"), folder, &progress));
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+
+    addStudent(5, QStringLiteral("Ann"), QStringLiteral("Lee"));
+    const QString missing = QDir(folder).filePath(QStringLiteral("no/such/folder"));
+    prompts->onMessage();
+    EXPECT_FALSE(store().BackupTablesToText(QStringLiteral("Students"), missing, &progress));
+    EXPECT_FALSE(progress.busy);
+    EXPECT_FALSE(db().inTransaction());
+}
+
+TEST_F(TableTextTest, AwkwardValuesComeBackExactly)
+{
+    // TAB, CR, LF and a backslash in a note, NULLs, a REAL whose usual text is not exact.
+    addStudent(7, QStringLiteral("Ann\tMarie"), QStringLiteral("O'Lee\\"));
+    exec(QStringLiteral("Update Students set Note = ?, Balance = ?, Email = NULL where ID = 7"),
+         {QStringLiteral("line one\r\nline two\rthree\n\\N"), 0.1 + 0.2});
+    addStudent(8, QStringLiteral("Bo"), QString(), {}, QStringLiteral("12.5"));
+    const QString typed = QStringLiteral(
+        "SELECT quote(ID) || quote(First) || quote(Last) || quote(Note) || quote(Balance) || "
+        "quote(Email) || quote(Track) FROM Students ORDER BY ID");
+    const QStringList before = column(typed);
+    ASSERT_TRUE(store().BackupTablesToText(QStringLiteral("Students"), folder));
+
+    const QString file = QDir(folder).filePath(QStringLiteral("Students_7-4-2022.txt"));
+    QString kept;
+    ASSERT_TRUE(
+        store().RestoreTablesFromText(QStringLiteral("Students"), file, true, &progress, &kept));
+    EXPECT_EQ(column(typed), before);
+    EXPECT_EQ(
+        db().select(QStringLiteral("SELECT 1 FROM Students WHERE Balance = 0.1 + 0.2"))->rowCount(),
+        1);
+    // The rows as they stood were kept first, in a file of their own.
+    EXPECT_TRUE(kept.contains(QStringLiteral("StuffBackup/Students_before-restore_2022-07-04_"
+                                             "09-30-05")))
+        << kept.toStdString();
+    EXPECT_EQ(read(kept), read(file));
+    EXPECT_TRUE(progress.statuses.last().contains(QDir::toNativeSeparators(kept)));
+    EXPECT_FALSE(progress.busy);
+
+    // A second restore on the same second keeps another copy, never overwriting the first.
+    QString second;
+    ASSERT_TRUE(
+        store().RestoreTablesFromText(QStringLiteral("Students"), file, true, nullptr, &second));
+    EXPECT_NE(second, kept);
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    EXPECT_EQ(column(typed), before);
+}
+
+TEST_F(TableTextTest, AnOlderFileReadsByHeaderNamesWithEveryLineEnd)
+{
+    // No mark: values as written, columns by name in any order, missing ones default; a
+    // lone CR ends a line as CR LF and LF do.
+    const QString file = writeFile(
+        QStringLiteral("old.txt"),
+        QByteArray("Amount\tHistoryID\tTrans\r\n5.00\t12\tD\r\n-2.50\t13\rL\n\t14\t\tignored\n"));
+    ASSERT_TRUE(store().RestoreTablesFromText(QStringLiteral("History"), file, true));
+    EXPECT_EQ(column(QStringLiteral("SELECT quote(HistoryID) || ' ' || quote(Amount) || ' ' || "
+                                    "quote(Trans) || ' ' || quote(TransDate) FROM History")),
+              QStringList({"12 '5.00' 'D' NULL", "13 '-2.50' '' NULL", "'' 'L' '' NULL",
+                           "14 '' '' NULL"}));
+}
+
+TEST_F(TableTextTest, AnOlderMessageFileIsOneNote)
+{
+    exec(QStringLiteral("Insert into Message (Notes) values ('old')"));
+    const QString file = writeFile(QStringLiteral("Message.txt"),
+                                   "Notes\r\nDear family,\r\nplease pay.\r\n\r\nThanks\r\n");
+    ASSERT_TRUE(store().RestoreTablesFromText(QStringLiteral("Message"), file, true));
+    EXPECT_EQ(dump(QStringLiteral("Message")), QStringLiteral("'Dear family,please pay.") +
+                                                   QString(2, QChar(13)) +
+                                                   QStringLiteral("Thanks'"));
+
+    // Only the header: one empty note is added.
+    const QString header = writeFile(QStringLiteral("Header.txt"), "Notes\r\n");
+    ASSERT_TRUE(store().RestoreTablesFromText(QStringLiteral("Message"), header, false));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Message WHERE Notes = ''")), "1");
+
+    // A note backed up now keeps its line breaks.
+    exec(QStringLiteral("Delete from Message"));
+    exec(QStringLiteral("Insert into Message (Notes) values (?)"),
+         {QStringLiteral("Line\r\n\r\nNext\tcol")});
+    ASSERT_TRUE(store().BackupTablesToText(QStringLiteral("Message"), folder));
+    ASSERT_TRUE(store().RestoreTablesFromText(
+        QStringLiteral("Message"), QDir(folder).filePath(QStringLiteral("Message_7-4-2022.txt")),
+        true));
+    EXPECT_EQ(column(QStringLiteral("SELECT Notes FROM Message")),
+              QStringList({QStringLiteral("Line\r\n\r\nNext\tcol")}));
+}
+
+TEST_F(TableTextTest, AFailedRestoreLeavesTheTableAsItWas)
+{
+    addFamily(3, QStringLiteral("5"));
+    addFamily(4, QStringLiteral("6"));
+    const QString families = QStringLiteral("SELECT FamilyID || Last FROM Families ORDER BY 1");
+    const QStringList before = column(families);
+
+    struct Case {
+        const char* name;
+        QByteArray file; // empty: no such file
+        QString message;
+        bool lock = false;
+    };
+    exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Families WHEN NEW.Last = 'Bad' "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const Case cases[] = {
+        {"bad row", "FamilyID\tLast\r\n9\tKim\r\n10\tBad\r\n11\tPark\r\n",
+         QStringLiteral("This error happened after 1 good records. The bad record was:") +
+             QString(2, QChar(13)) + QStringLiteral("10\tBad")},
+        {"unknown column", "FamilyID\tLast; DROP TABLE Families\r\n9\tKim\r\n",
+         QStringLiteral("names columns that the table Families does not have")},
+        {"unreadable", QByteArray(), QStringLiteral("could not be read. Nothing was restored.")},
+        {"posting lock", "FamilyID\tLast\r\n9\tKim\r\n",
+         QStringLiteral("A meal or deposit report is being posted right now."), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = c.file.isEmpty() ? QDir(folder).filePath(QStringLiteral("none.txt"))
+                                              : writeFile(QStringLiteral("f.txt"), c.file);
+        if (c.lock)
+            holdPostingLock();
+        prompts->messages.clear();
+        // The bad row is reported by the store's checks first, then by the row message.
+        for (int i = 0; i < (QByteArray(c.name) == "bad row" ? 3 : 1); ++i)
+            prompts->onMessage();
+        EXPECT_FALSE(
+            store().RestoreTablesFromText(QStringLiteral("Families"), file, true, &progress));
+        EXPECT_TRUE(prompts->messages.join('\n').contains(c.message))
+            << prompts->messages.join('\n').toStdString();
+        EXPECT_EQ(column(families), before);
+        EXPECT_FALSE(db().inTransaction());
+        EXPECT_FALSE(progress.busy);
+        if (c.lock)
+            exec(QStringLiteral("Delete from Students where ID = -1"));
+    }
+}
+
+} // namespace
