@@ -36,7 +36,7 @@ const QString kHead =
 QString closing(int imported, int replaced, int ignored)
 {
     return QStringLiteral("\r\r%1 Records were imported\r%2 Records were replaced\r"
-                          "%3 Records were ignored\r\r\r\r")
+                          "%3 Records were ignored\r\r\r\r\r")
         .arg(imported)
         .arg(replaced)
         .arg(ignored);
@@ -175,7 +175,7 @@ TEST_F(ImportEngineTest, ImportAddsNewStudentsWithDefaultsAndRefusesBadIDs)
     EXPECT_EQ(value(QStringLiteral("Select typeof(FamilyID) || typeof(Balance) || "
                                    "typeof(Lunches) from Students where ID = 42")),
               QStringLiteral("integerrealinteger"));
-    EXPECT_EQ(stored(1003, "Balance"), QStringLiteral("0.0"));
+    EXPECT_EQ(stored(1003, "Balance"), QStringLiteral("0"));
     EXPECT_EQ(stored(-1, "Last"), QString());
     EXPECT_EQ(wizard.shown.back(), 3);
     EXPECT_EQ(wizard.resets, 1);

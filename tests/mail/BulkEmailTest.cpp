@@ -26,12 +26,25 @@ protected:
         list = std::make_unique<SortableListbox>();
         list->setColumnCount(17);
         CurrentList::setSource([this] { return list.get(); });
+        app().EmailMsg1 = QStringLiteral("Please pay.\rThank you");
+        app().EmailMsg2 = QStringLiteral("Menus are out.");
+        settings();
+    }
+    // The mail settings; the window reads the stored ones again when it opens.
+    void settings()
+    {
         class App& a = app();
         a.SchoolName = QStringLiteral("Hill School");
-        a.EmailMsg1 = QStringLiteral("Please pay.\rThank you");
-        a.EmailMsg2 = QStringLiteral("Menus are out.");
         a.TestEmail = kTest;
         a.ReturnAddress = QStringLiteral("office@school.example.org");
+    }
+    EmailWnd* open(const SmtpTestServer* server = nullptr)
+    {
+        EmailWnd* w = EmailWnd::instance();
+        settings();
+        if (server)
+            connectTo(*server);
+        return w;
     }
     void TearDown() override
     {
@@ -125,9 +138,8 @@ TEST_F(BulkEmailTest, SendTenOnFiftyMailsTheTestCopyAndTheTopTenRows)
     SmtpTestServer server;
     server.requireLogin(QStringLiteral("office"), kPassword);
     ASSERT_TRUE(server.start());
-    connectTo(server);
     accounts(50);
-    EmailWnd* w = EmailWnd::instance();
+    EmailWnd* w = open(&server);
     w->subject->setText(QStringLiteral("Lunch account"));
     w->RadioButton2->click();
     w->Send1->click();
@@ -143,7 +155,7 @@ TEST_F(BulkEmailTest, SendTenOnFiftyMailsTheTestCopyAndTheTopTenRows)
 
     ASSERT_TRUE(delivered(w));
     const QList<SmtpTestServer::Received> mail = server.messages();
-    ASSERT_EQ(mail.size(), 11);
+    ASSERT_EQ(mail.size(), 11) << w->logText().toStdString();
     EXPECT_EQ(mail[0].to, QStringList{kTest});
     EXPECT_EQ(mail[0].body(), QByteArray("The following message is being sent without balances "
                                          "to all accounts on list:\r\n\r\nMenus are out.\r\n"));
@@ -175,7 +187,6 @@ TEST_F(BulkEmailTest, DelinquentNoticesFillTestAndAddressesThatCannotBeMailed)
     SmtpTestServer server;
     server.requireLogin(QStringLiteral("office"), kPassword);
     ASSERT_TRUE(server.start());
-    connectTo(server);
     row(QStringLiteral("1234"), QStringLiteral("Smith"), QStringLiteral("Ann"),
         QStringLiteral("-12.50"), QStringLiteral("ann@example.org"), QStringLiteral("77"));
     row(QStringLiteral("2"), QStringLiteral("Short"), QStringLiteral("S"), QStringLiteral("1.00"),
@@ -184,7 +195,7 @@ TEST_F(BulkEmailTest, DelinquentNoticesFillTestAndAddressesThatCannotBeMailed)
         QStringLiteral("abc@defgh"));
     row(QStringLiteral("4"), QStringLiteral("Inject"), QStringLiteral("I"), QStringLiteral("1.00"),
         QStringLiteral("x@y.org\r\nRCPT TO:<z@z.org>"));
-    EmailWnd* w = EmailWnd::instance();
+    EmailWnd* w = open(&server);
     w->RadioButton1->click();
     w->IncludePIN->setChecked(true);
     w->Send->click();
@@ -222,9 +233,8 @@ TEST_F(BulkEmailTest, RefusedRecipientKeepsItsRowAndALostServerEndsTheRun)
     server->requireLogin(QStringLiteral("office"), kPassword);
     server->refuseRecipient(QStringLiteral("p2@example.org"), "550 5.1.1 No such user");
     ASSERT_TRUE(server->start());
-    connectTo(*server);
     accounts(3);
-    EmailWnd* w = EmailWnd::instance();
+    EmailWnd* w = open(server.get());
     w->RadioButton2->click();
     prompts->onMessage();
     w->Send->click();
@@ -235,10 +245,14 @@ TEST_F(BulkEmailTest, RefusedRecipientKeepsItsRowAndALostServerEndsTheRun)
     EXPECT_EQ(w->Sent->text(), QStringLiteral("3"));
 
     // The server goes away while the next run waits for its reply.
-    server->holdReplyTo = "MAIL";
+    auto dropping = std::make_unique<SmtpTestServer>();
+    dropping->requireLogin(QStringLiteral("office"), kPassword);
+    dropping->holdReplyTo = "MAIL";
+    ASSERT_TRUE(dropping->start());
+    connectTo(*dropping);
     w->Send->click();
-    ASSERT_TRUE(server->waitForHeld(1));
-    server.reset();
+    ASSERT_TRUE(dropping->waitForHeld(1));
+    dropping.reset();
     ASSERT_TRUE(delivered(w));
     EXPECT_TRUE(w->logText().startsWith(QStringLiteral("Error...")));
     EXPECT_TRUE(w->ProgressBar1->isHidden());
@@ -296,8 +310,8 @@ TEST_F(BulkEmailTest, SingleEmailBodiesAndSending)
     const SmtpTestServer::Received m = server.messages().at(0);
     EXPECT_TRUE(m.tls);
     EXPECT_EQ(m.to, QStringList{a.email});
-    EXPECT_TRUE(m.header("From").startsWith("Admin"));
-    EXPECT_TRUE(m.header("To").startsWith("Parent"));
+    EXPECT_EQ(m.header("From"), QByteArray("\"Admin\" <office@school.example.org>"));
+    EXPECT_EQ(m.header("To"), QByteArray("\"Parent\" <parent@example.org>"));
     EXPECT_EQ(m.header("Subject"), QByteArray("Balance"));
     EXPECT_EQ(m.body(), QByteArray("Account ID: 1042\r\nAccount Name: Ann Lee\r\nCurrent "
                                    "Balance: -12.50\r\n\r\n"));
