@@ -7,6 +7,7 @@
 #include "common/QZM.h"
 #include "common/Windows.h"
 #include "lists/CurrentList.h"
+#include "mail/OfficeAccount.h"
 #include "store/KVB.h"
 
 #include <QFile>
@@ -15,8 +16,6 @@
 
 namespace {
 const QString kNoAttachment = QStringLiteral("No Attachment");
-constexpr qint64 kConnectTimeout = 10;
-constexpr qint64 kResponseTimeout = 60;
 
 QPushButton* button(const QString& caption, const QRect& place, QWidget* parent)
 {
@@ -280,15 +279,7 @@ void EmailWnd::SendMail(const QVariant& batch)
         rows.push_back(cells);
     }
 
-    SmtpAccount account = SmtpAccount::fromSettings(app.smptServer, app.UseSSLsmtp, app.port,
-                                                    app.UserName, app.Password);
-    // Notices carry balances and PINs: they go encrypted or not at all.
-    if (account.security == SmtpAccount::Security::StartTlsIfOffered)
-        account.security = SmtpAccount::Security::StartTls;
-    account.caFile = app.Installation.mailCertificateAuthorities;
-    account.connectTimeout = kConnectTimeout;
-    account.responseTimeout = kResponseTimeout;
-    TCPSocket1->account = account;
+    TCPSocket1->account = OfficeAccount::make(app.UseSSLsmtp);
 
     const bool delinquent = RadioButton1->isChecked();
     const QString text = delinquent ? msg1->toPlainText() : msg2->toPlainText();

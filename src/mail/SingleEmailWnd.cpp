@@ -8,12 +8,8 @@
 #include "common/Prompt.h"
 #include "common/QZM.h"
 #include "mail/MailMessage.h"
+#include "mail/OfficeAccount.h"
 #include "mail/UploadCURL.h"
-
-namespace {
-constexpr qint64 kConnectTimeout = 10;
-constexpr qint64 kResponseTimeout = 60;
-} // namespace
 
 SingleEmailWnd* SingleEmailWnd::showForAccount()
 {
@@ -116,11 +112,7 @@ void SingleEmailWnd::DoUpload()
     email.subject = Subject->text();
     email.body = body();
     // Always encrypted, with the program's port rule for a secure connection.
-    SmtpAccount account =
-        SmtpAccount::fromSettings(app.smptServer, true, app.port, app.UserName, app.Password);
-    account.caFile = app.Installation.mailCertificateAuthorities;
-    account.connectTimeout = kConnectTimeout;
-    account.responseTimeout = kResponseTimeout;
+    const SmtpAccount account = OfficeAccount::make(true);
     if (d) {
         d->disconnect(this);
         d->deleteLater();
