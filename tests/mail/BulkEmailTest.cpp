@@ -6,6 +6,7 @@
 #include "support/PlatewellTest.h"
 
 #include "common/GeneralUtils.h"
+#include "common/Windows.h"
 #include "lists/CurrentList.h"
 #include "mail/EmailWnd.h"
 #include "mail/SingleEmailWnd.h"
@@ -180,6 +181,12 @@ TEST_F(BulkEmailTest, SendTenOnFiftyMailsTheTestCopyAndTheTopTenRows)
     EXPECT_EQ(server.messages().size(), 22);
     EXPECT_EQ(w->emailto->Cell(0, 0), QStringLiteral("Last21"));
     EXPECT_EQ(w->ProgressBar1->value(), 22);
+
+    // Closed while a run delivers: the transfer ends with the window, and nothing reaches it.
+    w->Send1->click();
+    w->close();
+    QTest::qWait(300);
+    EXPECT_EQ(Windows::find<EmailWnd>(), nullptr);
 }
 
 TEST_F(BulkEmailTest, DelinquentNoticesFillTestAndAddressesThatCannotBeMailed)
