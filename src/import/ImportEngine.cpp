@@ -136,12 +136,13 @@ std::optional<QString> figure(Kind kind, const QString& text)
 }
 
 // The writes of a run go in groups, each one transaction, so 50,000 lines are not 50,000
-// commits. A group ends after a number of lines, before any prompt waits for the user (no
-// station waits on a transaction held open behind a question) and at the end of the run.
-// A failure rolls back to the last commit; what is counted is only what stayed written.
+// commits. A group ends after a few seconds (a database server rolls back a transaction held
+// too long, and other stations wait for it), before any prompt waits for the user (no station
+// waits on a transaction held open behind a question) and at the end of the run. A failure
+// rolls back to the last commit; what is counted is only what stayed written.
 class WriteGroups {
 public:
-    static constexpr int kLines = 1000;
+    static constexpr qint64 kMilliseconds = 3000;
 
     explicit WriteGroups(DbConnection* db) : m_db(db) {}
     ~WriteGroups() { rollback(); }
@@ -153,11 +154,12 @@ public:
         m_open.emplace(m_db, QStringLiteral("ImportRecords"));
         if (!m_open->begun())
             m_open.reset();
+        m_age.start();
     }
     void lineDone(qint64 line)
     {
         m_line = line;
-        if (++m_lines >= kLines)
+        if (m_open && m_age.elapsed() >= kMilliseconds)
             commit();
     }
     // False when the group's writes were lost (the engine ended the transaction or the commit
@@ -176,7 +178,6 @@ public:
             m_savedLine = m_line;
         }
         m_pending = {};
-        m_lines = 0;
         return kept;
     }
     void rollback()
@@ -186,7 +187,6 @@ public:
             m_open.reset();
         }
         m_pending = {};
-        m_lines = 0;
     }
     Totals& pending() { return m_pending; }
     const Totals& saved() const { return m_saved; }
@@ -198,7 +198,7 @@ public:
 private:
     DbConnection* m_db;
     std::optional<StoreTransaction> m_open;
-    int m_lines = 0;
+    QElapsedTimer m_age;
     qint64 m_line = 0;
     qint64 m_savedLine = 0;
     Totals m_pending;

@@ -178,13 +178,21 @@ bool KVB::AddRecord()
     class App& app = App();
     const QString location = QStringLiteral("addRecordRdb");
     CheckError(location, 0);
-    DbConnection::Values values;
+    // The statement's text is made once: an import adds tens of thousands of students.
+    static const QString insert = [] {
+        QStringList names;
+        for (const StudentColumn& c : kStudentColumns)
+            names << column(c).toString();
+        return DbConnection::insertStatement(QStringLiteral("Students"), names);
+    }();
+    QVariantList values;
+    values.reserve(qsizetype(kStudentColumnCount));
     for (const StudentColumn& c : kStudentColumns) {
-        values.emplace_back(column(c).toString(), forAdd(c, app.*c.property));
+        values << forAdd(c, app.*c.property);
         if (const qint64 step = addCheckAfter(column(c)))
             CheckError(location, step);
     }
-    const bool stored = isOpen() && RBData->insertRecord(QStringLiteral("Students"), values);
+    const bool stored = isOpen() && RBData->execute(insert, values);
     CheckError(location, 98);
     app.pict = QImage();
     CheckError(location, 99);
