@@ -9,6 +9,7 @@
 #include "common/Prompt.h"
 #include "mail/LetterMerge.h"
 #include "mail/MailMessage.h"
+#include "mail/OfficeAccount.h"
 #include "mail/UploadCURL.h"
 #include "store/KVB.h"
 
@@ -21,10 +22,6 @@
 #include <QTreeWidget>
 
 qint64 EmailWizard::responseTimeout = 60;
-
-namespace {
-constexpr qint64 kConnectTimeout = 5;
-}
 
 void EmailWizard::SendEmail_Action()
 {
@@ -148,16 +145,8 @@ void EmailWizard::DoUpload(const MailMessage& message)
             [this](qint64 code, const QString&) { uploadDone(-1, code); });
     connect(d, &UploadCURL::failed, this, [this](qint64 code) { uploadDone(int(code), 0); });
 
-    const class App& app = App();
-    SmtpAccount account = SmtpAccount::fromSettings(app.smptServer, app.UseSSLsmtp, app.port,
-                                                    app.UserName, app.Password);
-    // Mail of the wizard always goes encrypted: STARTTLS is demanded where TLS is not
-    // spoken from the start.
-    if (account.security == SmtpAccount::Security::StartTlsIfOffered)
-        account.security = SmtpAccount::Security::StartTls;
-    account.caFile = app.Installation.mailCertificateAuthorities;
-    account.connectTimeout = kConnectTimeout;
-    account.responseTimeout = responseTimeout;
+    // Mail of the wizard always goes encrypted.
+    const SmtpAccount account = OfficeAccount::make(App().UseSSLsmtp, responseTimeout);
     d->send(account, message);
 }
 

@@ -305,7 +305,8 @@ public:
     bool emailtest(const QString& address);
 
     // Student record, look-ups, column changes, deletion.
-    void AddRecord();
+    // False when the row was not stored (the error has been shown).
+    bool AddRecord();
     // The posting run leaves the photo out: it reads thousands of accounts and shows none.
     void GetSingleRecord(const QString& id) { GetSingleRecord(id, true); }
     void GetSingleRecord(const QString& id, bool withPicture);

@@ -173,24 +173,32 @@ const QString kSelectStudent = QStringLiteral("Select rowid, * from Students whe
 
 // ---- Record exchange ----------------------------------------------------------------------
 
-void KVB::AddRecord()
+bool KVB::AddRecord()
 {
     ServerConnectCheck();
     class App& app = App();
     const QString location = QStringLiteral("addRecordRdb");
     CheckError(location, 0);
-    DbConnection::Values values;
+    // The statement's text is made once: an import adds tens of thousands of students.
+    static const QString insert = [] {
+        QStringList names;
+        for (const StudentColumn& c : kStudentColumns)
+            names << column(c).toString();
+        return DbConnection::insertStatement(QStringLiteral("Students"), names);
+    }();
+    QVariantList values;
+    values.reserve(qsizetype(kStudentColumnCount));
     for (const StudentColumn& c : kStudentColumns) {
-        values.emplace_back(column(c).toString(), forAdd(c, app.*c.property));
+        values << forAdd(c, app.*c.property);
         if (const qint64 step = addCheckAfter(column(c)))
             CheckError(location, step);
     }
-    if (isOpen())
-        RBData->insertRecord(QStringLiteral("Students"), values);
+    const bool stored = isOpen() && RBData->execute(insert, values);
     CheckError(location, 98);
     app.pict = QImage();
     CheckError(location, 99);
     CheckError(location, 100);
+    return stored;
 }
 
 void KVB::rememberPosting(const QString& id, const QStringList& values)

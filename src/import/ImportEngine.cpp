@@ -1,0 +1,692 @@
+#include "import/ImportEngine.h"
+
+#include "app/App.h"
+#include "common/GeneralUtils.h"
+#include "common/Money.h"
+#include "common/Progress.h"
+#include "common/Prompt.h"
+#include "common/QZM.h"
+#include "common/TextInputStream.h"
+#include "store/KVB.h"
+#include "store/Records.h"
+#include "store/StoreTransaction.h"
+#include "tools/PostingLock.h"
+
+#include <QElapsedTimer>
+#include <optional>
+
+namespace ImportEngine {
+
+namespace {
+
+// What a mapped value is and how it is read.
+enum class Kind { Id, Text, Status, Track, Money, Count };
+
+struct Field {
+    const char* name; // in the mapping list; also the Students column unless `column` is set
+    QString App::*property;
+    Kind kind;
+    const char* column = nullptr;
+};
+
+const Field kFields[] = {
+    {"ID", &App::ID, Kind::Id},
+    {"First", &App::First, Kind::Text},
+    {"Last", &App::Last, Kind::Text},
+    {"Status", &App::Status, Kind::Status},
+    {"Teacher", &App::Teacher, Kind::Text},
+    {"Track", &App::Track, Kind::Track},
+    {"Address", &App::Address, Kind::Text},
+    {"City", &App::City, Kind::Text},
+    {"State", &App::ST, Kind::Text},
+    {"Zip", &App::Zip, Kind::Text},
+    {"Phone", &App::Phone, Kind::Text},
+    {"Balance", &App::Balance, Kind::Money},
+    {"Last_Deposit", &App::Last_Deposit, Kind::Money},
+    {"Last_Deposit_Date", &App::Last_Deposit_Date, Kind::Text},
+    {"Last_Transaction_Date", &App::Last_Transaction_Date, Kind::Text},
+    {"Deposit_Total", &App::Deposit_Total, Kind::Money},
+    {"Lunches", &App::Lunches, Kind::Count},
+    {"Milks", &App::Milks, Kind::Count},
+    {"Breakfasts", &App::Breakfasts, Kind::Count},
+    {"Snacks", &App::Snacks, Kind::Count},
+    {"Ala_Carte", &App::Ala_Carte, Kind::Money},
+    {"Email", &App::email, Kind::Text},
+    {"PIN", &App::PIN, Kind::Text, "Pin"},
+    {"Grade", &App::Grade, Kind::Text},
+    {"EnrollmentDate", &App::EnrollmentDate, Kind::Text},
+};
+constexpr size_t kFieldCount = std::size(kFields);
+constexpr size_t kIdField = 0;
+
+QString columnOf(const Field& field)
+{
+    return QString::fromLatin1(field.column ? field.column : field.name);
+}
+
+const char* const kStatusCodes[] = {"F", "R", "R2", "P1", "P2", "P3", "A"};
+
+// The current-record properties a line starts from; the photo is left alone.
+void clearCurrentRecord(class App& app)
+{
+    for (QString App::*property : {&App::Ala_Carte,
+                                   &App::Snacks,
+                                   &App::Breakfasts,
+                                   &App::Lunches,
+                                   &App::Milks,
+                                   &App::Deposit_Total,
+                                   &App::Last_Deposit,
+                                   &App::Last_Deposit_Date,
+                                   &App::Last_Transaction_Date,
+                                   &App::Balance,
+                                   &App::Zip,
+                                   &App::ST,
+                                   &App::City,
+                                   &App::Address,
+                                   &App::Track,
+                                   &App::Teacher,
+                                   &App::Phone,
+                                   &App::Last,
+                                   &App::First,
+                                   &App::ID,
+                                   &App::Marked,
+                                   &App::Blocked,
+                                   &App::email,
+                                   &App::Notes,
+                                   &App::Extra,
+                                   &App::PIN,
+                                   &App::Grade,
+                                   &App::FamID,
+                                   &App::EnrollmentDate,
+                                   &App::Birthdate})
+        (app.*property).clear();
+    app.Status = QStringLiteral("P1");
+}
+
+// A line's ID names a student only as a whole number above 0 (so never the posting lock's
+// row, -1); its plain decimal form, so "0042" finds student 42.
+std::optional<QString> studentID(const QString& text)
+{
+    if (!Records::isWholeNumber(text))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 id = text.toLongLong(&ok);
+    if (!ok || id <= 0)
+        return std::nullopt;
+    return QString::number(id);
+}
+
+// A figure cell as it is written to the store, or nullopt when it is no figure.
+std::optional<QString> figure(Kind kind, const QString& text)
+{
+    if (kind == Kind::Money) {
+        if (const std::optional<Money::Cents> cents = Money::parse(text))
+            return Money::fixedText(*cents);
+        return std::nullopt;
+    }
+    const QString digits = text.trimmed();
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    if (!Records::isWholeNumber(negative ? digits.mid(1) : digits))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = digits.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return QString::number(value);
+}
+
+// The writes of a run go in groups, each one transaction, so 50,000 lines are not 50,000
+// commits. A group ends after a few seconds (a database server rolls back a transaction held
+// too long, and other stations wait for it), before any prompt waits for the user (no station
+// waits on a transaction held open behind a question) and at the end of the run. A failure
+// rolls back to the last commit; what is counted is only what stayed written.
+class WriteGroups {
+public:
+    static constexpr qint64 kMilliseconds = 3000;
+
+    explicit WriteGroups(DbConnection* db) : m_db(db) {}
+    ~WriteGroups() { rollback(); }
+
+    void begin()
+    {
+        if (m_open || !m_db)
+            return;
+        m_open.emplace(m_db, QStringLiteral("ImportRecords"));
+        if (!m_open->begun())
+            m_open.reset();
+        m_age.start();
+    }
+    void lineDone(qint64 line)
+    {
+        m_line = line;
+        if (m_open && m_age.elapsed() >= kMilliseconds)
+            commit();
+    }
+    // False when the group's writes were lost (the engine ended the transaction or the commit
+    // failed): they are not counted.
+    bool commit()
+    {
+        bool kept = true;
+        if (m_open) {
+            kept = m_db->inTransaction() && m_open->commit();
+            m_open.reset();
+        }
+        if (kept) {
+            m_saved.imported += m_pending.imported;
+            m_saved.replaced += m_pending.replaced;
+            m_saved.changed += m_pending.changed;
+            m_savedLine = m_line;
+        }
+        m_pending = {};
+        return kept;
+    }
+    void rollback()
+    {
+        if (m_open) {
+            m_open->rollback();
+            m_open.reset();
+        }
+        m_pending = {};
+    }
+    Totals& pending() { return m_pending; }
+    const Totals& saved() const { return m_saved; }
+    std::int64_t shownImported() const { return m_saved.imported + m_pending.imported; }
+    std::int64_t shownChanged() const { return m_saved.changed + m_pending.changed; }
+    // The last line whose writes are committed.
+    qint64 savedLine() const { return m_savedLine; }
+
+private:
+    DbConnection* m_db;
+    std::optional<StoreTransaction> m_open;
+    QElapsedTimer m_age;
+    qint64 m_line = 0;
+    qint64 m_savedLine = 0;
+    Totals m_pending;
+    Totals m_saved;
+};
+
+// Holds the posting lock for the run in multi-user mode, so no report posts into accounts
+// that the import is rewriting; freed on every way out.
+class RunLock {
+public:
+    RunLock()
+    {
+        class App& app = App();
+        if (!app.postgres || !app.RDB) {
+            m_granted = true;
+            return;
+        }
+        if (PostingLock::refuses())
+            return;
+        if (!app.RDB->LockSet()) {
+            Prompt::message(QStringLiteral("A meal or deposit report is being posted right now. "
+                                           "Nothing was changed. Try again when the report has "
+                                           "finished."),
+                            Prompt::Icon::Caution);
+            return;
+        }
+        m_granted = true;
+        m_held = true;
+    }
+    ~RunLock()
+    {
+        if (m_held && App().RDB)
+            App().RDB->LockReset();
+    }
+    RunLock(const RunLock&) = delete;
+    RunLock& operator=(const RunLock&) = delete;
+    bool granted() const { return m_granted; }
+
+private:
+    bool m_granted = false;
+    bool m_held = false;
+};
+
+class Run {
+public:
+    Run(ImportWizardView& wizard, const QString& mode)
+        : m_wizard(wizard), m_app(App()), m_store(*m_app.RDB),
+          m_mode(mode.compare(QLatin1String("IMPORT"), Qt::CaseInsensitive) == 0   ? Mode::Import
+                 : mode.compare(QLatin1String("CHANGE"), Qt::CaseInsensitive) == 0 ? Mode::Change
+                 : mode.compare(QLatin1String("MESH"), Qt::CaseInsensitive) == 0   ? Mode::Mesh
+                                                                                   : Mode::Other),
+          m_groups(m_store.RBData.get())
+    {}
+
+    Totals run();
+
+private:
+    enum class Mode { Import, Change, Mesh, Other };
+    enum class Outcome { Next, Stop, Failed };
+
+    void readLine(const QString& line);
+    Outcome handleLine(qint64 lineNumber);
+    Outcome importLine(const QString& id);
+    Outcome meshLine(const QString& id);
+    Outcome changeLine(const QString& id);
+    // Sets the current record to a new student from the line: every mapped value, and 0 for
+    // the figures, family and track that the line leaves blank.
+    void newStudent(const QString& id);
+    bool addStudent();
+    // Writes the line's values present in the line into the stored row; blank cells too
+    // unless `filled` (then only what the line fills).
+    bool updateStudent(const QString& id, bool filled);
+    void showCount(bool now);
+    void logFigure(const Field& field, const QString& id);
+    bool present(size_t field) const { return m_present[field]; }
+    const QString& value(size_t field) const { return m_values[field]; }
+
+    ImportWizardView& m_wizard;
+    class App& m_app;
+    KVB& m_store;
+    const Mode m_mode;
+    WriteGroups m_groups;
+    std::array<qint64, kFieldCount> m_column{};
+    std::array<QString, kFieldCount> m_values;
+    std::array<bool, kFieldCount> m_present{};
+    bool m_compare = false;
+    std::array<QString, 7> m_boxes;
+    std::int64_t m_ignored = 0;
+    QElapsedTimer m_shown;
+    std::int64_t m_shownCount = -1;
+};
+
+Totals Run::run()
+{
+    const QString cr = GeneralUtils::CR();
+    m_wizard.AddLogDate();
+    m_wizard.AddLog(QStringLiteral("Importing New Records"));
+    m_wizard.AddLog(QStringLiteral("-------------------------") + cr);
+    m_store.PerfsMassLoad();
+    m_store.PrefsRead();
+    m_compare = m_wizard.compareStatus();
+    m_boxes = m_wizard.statusCodeBoxes();
+
+    const QStringList mapped = m_wizard.mappedFields();
+    for (qsizetype row = 0; row < mapped.size(); ++row) {
+        for (size_t f = 0; f < kFieldCount; ++f) {
+            if (mapped[row].compare(QLatin1String(kFields[f].name), Qt::CaseInsensitive) == 0)
+                m_column[f] = row + 1;
+        }
+    }
+
+    bool complete = false;
+    TextInputStream file;
+    if (!file.open(m_wizard.importFile())) {
+        m_wizard.AddLog(QStringLiteral("The import file could not be opened: ") +
+                        m_wizard.importFile());
+    } else {
+        Progress* progress = Progress::instance();
+        progress->ProgressBar1->setRange(0, 0);
+        progress->ProgressBar1->repaint();
+        progress->setWindowTitle(QStringLiteral("Importing Records..."));
+        m_shown.start();
+        // The open group is committed before every prompt, the store's error messages included.
+        const Prompt::BeforeModal commitFirst([this] { m_groups.commit(); });
+        qint64 lineNumber = 0;
+        for (;;) {
+            const QString line = file.readLine();
+            if (file.failed()) {
+                m_groups.rollback();
+                m_wizard.AddLog(QStringLiteral("The import file could not be read after line ") +
+                                QString::number(m_groups.savedLine()) +
+                                QStringLiteral("; the import stopped."));
+                break;
+            }
+            ++lineNumber;
+            m_groups.begin();
+            readLine(line);
+            const Outcome outcome = handleLine(lineNumber);
+            if (m_app.quitRequested())
+                return m_groups.saved();
+            if (outcome == Outcome::Failed) {
+                m_groups.rollback();
+                const qint64 saved = m_groups.savedLine();
+                m_wizard.AddLog(
+                    QStringLiteral("Line ") + QString::number(lineNumber) +
+                    QStringLiteral(": the record could not be written; the import stopped. ") +
+                    (saved > 0 ? QStringLiteral("Lines 1 to ") + QString::number(saved) +
+                                     QStringLiteral(" were imported; no later line was.")
+                               : QStringLiteral("No line was imported.")));
+                break;
+            }
+            m_groups.lineDone(lineNumber);
+            showCount(false);
+            if (outcome == Outcome::Stop || file.atEnd()) {
+                complete = outcome == Outcome::Next;
+                break;
+            }
+        }
+        file.close();
+        if (!m_groups.commit()) {
+            complete = false;
+            m_wizard.AddLog(QStringLiteral("The last records could not be saved; the import "
+                                           "stopped after line ") +
+                            QString::number(m_groups.savedLine()) + QStringLiteral("."));
+        }
+        showCount(true);
+    }
+
+    Totals totals = m_groups.saved();
+    totals.ignored = m_ignored;
+    totals.complete = complete;
+    m_wizard.AddLog(cr);
+    m_wizard.AddLog(QString::number(totals.imported) + QStringLiteral(" Records were imported"));
+    m_wizard.AddLog(QString::number(totals.replaced) + QStringLiteral(" Records were replaced"));
+    m_wizard.AddLog(QString::number(totals.ignored) + QStringLiteral(" Records were ignored"));
+    m_wizard.AddLog(cr);
+    m_wizard.AddLog(cr);
+    Progress::closeIfOpen();
+    m_wizard.ResetFieldList();
+    return totals;
+}
+
+void Run::readLine(const QString& line)
+{
+    clearCurrentRecord(m_app);
+    m_values.fill(QString());
+    m_present.fill(false);
+    const QStringList fields = line.isEmpty() ? QStringList() : line.split(QLatin1Char('\t'));
+    for (size_t f = 0; f < kFieldCount; ++f) {
+        const qint64 at = m_column[f];
+        if (at < 1 || at > fields.size())
+            continue;
+        m_present[f] = true;
+        const QString& text = fields[at - 1];
+        switch (kFields[f].kind) {
+        case Kind::Status:
+            m_values[f] = statusCode(text, m_compare, m_boxes);
+            break;
+        case Kind::Track:
+            m_values[f] = trackNumber(text);
+            break;
+        default:
+            m_values[f] = text;
+            break;
+        }
+    }
+}
+
+Run::Outcome Run::handleLine(qint64 lineNumber)
+{
+    const QString& read = value(kIdField);
+    const std::optional<QString> id = studentID(read);
+    if (!id) {
+        // The first line is as a rule the column headings.
+        if (lineNumber > 1 && m_mode != Mode::Other)
+            m_wizard.AddLog(QStringLiteral("Line ") + QString::number(lineNumber) +
+                            QStringLiteral(": \"") + read +
+                            QStringLiteral("\" is not an account ID; the line was passed over."));
+        return Outcome::Next;
+    }
+    switch (m_mode) {
+    case Mode::Import:
+        return importLine(*id);
+    case Mode::Mesh:
+        return meshLine(*id);
+    case Mode::Change:
+        return changeLine(*id);
+    case Mode::Other:
+        break;
+    }
+    return Outcome::Next;
+}
+
+qint64 countStudents(KVB& store, const QString& id)
+{
+    return store.CountStudentCursor(
+        SqlQuery(QStringLiteral("Select rowid, ID from Students where ID = ?"), {id}));
+}
+
+Run::Outcome Run::importLine(const QString& id)
+{
+    const QString cr = GeneralUtils::CR();
+    if (countStudents(m_store, id) == 0) {
+        newStudent(id);
+        if (!addStudent())
+            return Outcome::Failed;
+        ++m_groups.pending().imported;
+        return Outcome::Next;
+    }
+    m_store.GetSingleRecord(id, false);
+    if (m_app.quitRequested())
+        return Outcome::Stop;
+    Prompt::Question q;
+    q.icon = Prompt::Icon::Caution;
+    q.message = QStringLiteral("A record with an ID you are trying to import already exists. "
+                               "What would you like to do?") +
+                cr + cr + QStringLiteral("Record ID: ") + value(kIdField);
+    q.explanation = QStringLiteral("EXISTING DATABASE RECORD: ") + cr + m_app.Last +
+                    QStringLiteral(", ") + m_app.First + cr + cr +
+                    QStringLiteral("RECORD YOU ARE IMPORTING: ") + cr + value(2) +
+                    QStringLiteral(", ") + value(1);
+    q.defaultCaption = QStringLiteral("Replace Original Record");
+    q.alternateCaption = QStringLiteral("Keep Original Record");
+    q.cancelCaption = QStringLiteral("Abort");
+    const QString storedID = m_app.ID;
+    const Prompt::Choice choice = Prompt::question(q);
+    // The group was committed before the question; the answer's writes start a new one.
+    m_groups.begin();
+    switch (choice) {
+    case Prompt::Choice::Default:
+        m_wizard.AddLog(QStringLiteral("Duplicate Record: ") + storedID +
+                        QStringLiteral("-----Replaced"));
+        // The stored account keeps its money, history, pending entries, family and photo:
+        // only the line's own values change.
+        if (!updateStudent(id, false))
+            return Outcome::Failed;
+        ++m_groups.pending().replaced;
+        showCount(true);
+        return Outcome::Next;
+    case Prompt::Choice::Alternate:
+        m_wizard.AddLog(QStringLiteral("Duplicate Record: ") + storedID +
+                        QStringLiteral("-----Kept Original"));
+        ++m_ignored;
+        return Outcome::Next;
+    case Prompt::Choice::Cancel:
+        break;
+    }
+    m_wizard.AddLog(QStringLiteral("Import aborted by user."));
+    return Outcome::Stop;
+}
+
+Run::Outcome Run::meshLine(const QString& id)
+{
+    if (countStudents(m_store, id) > 0) {
+        ++m_ignored;
+        return Outcome::Next;
+    }
+    newStudent(id);
+    if (!addStudent())
+        return Outcome::Failed;
+    ++m_groups.pending().imported;
+    return Outcome::Next;
+}
+
+Run::Outcome Run::changeLine(const QString& id)
+{
+    if (countStudents(m_store, id) > 0) {
+        if (!updateStudent(id, true))
+            return Outcome::Failed;
+        ++m_groups.pending().changed;
+        return Outcome::Next;
+    }
+    newStudent(id);
+    const QString cr = GeneralUtils::CR();
+    Prompt::Question q;
+    q.icon = Prompt::Icon::Caution;
+    q.message = QStringLiteral("There is no existing record for the one you are trying to "
+                               "change. What would you like to do?") +
+                cr + cr + QStringLiteral("Record ID: ") + value(kIdField);
+    q.explanation =
+        QStringLiteral("New Record: ") + cr + m_app.Last + QStringLiteral(", ") + m_app.First;
+    q.defaultCaption = QStringLiteral("Add New Record");
+    q.alternateCaption = QStringLiteral("Don't Add New");
+    q.cancelCaption = QStringLiteral("Abort");
+    const Prompt::Choice choice = Prompt::question(q);
+    m_groups.begin();
+    switch (choice) {
+    case Prompt::Choice::Default:
+        if (!addStudent())
+            return Outcome::Failed;
+        ++m_groups.pending().imported;
+        showCount(true);
+        return Outcome::Next;
+    case Prompt::Choice::Alternate:
+        m_wizard.AddLog(QStringLiteral("Record Ignored: ") + m_app.ID);
+        ++m_ignored;
+        return Outcome::Next;
+    case Prompt::Choice::Cancel:
+        break;
+    }
+    m_wizard.AddLog(QStringLiteral("Import aborted by user"));
+    return Outcome::Stop;
+}
+
+void Run::logFigure(const Field& field, const QString& id)
+{
+    const size_t f = size_t(&field - kFields);
+    m_wizard.AddLog(QStringLiteral("Record: ") + id + QLatin1Char(' ') +
+                    QString::fromLatin1(field.name) + QStringLiteral(" not written: \"") +
+                    value(f) + QStringLiteral("\" is not ") +
+                    (field.kind == Kind::Money ? QStringLiteral("an amount")
+                                               : QStringLiteral("a whole number")));
+}
+
+void Run::newStudent(const QString& id)
+{
+    for (size_t f = 0; f < kFieldCount; ++f) {
+        const Field& field = kFields[f];
+        QString& property = m_app.*field.property;
+        const QString& text = value(f);
+        switch (field.kind) {
+        case Kind::Id:
+            property = id;
+            break;
+        case Kind::Status:
+            property = text.isEmpty() ? QStringLiteral("P1") : text;
+            break;
+        case Kind::Track:
+            property = text.isEmpty() ? QStringLiteral("0") : text;
+            break;
+        case Kind::Money:
+        case Kind::Count:
+            property = QStringLiteral("0");
+            if (!text.isEmpty()) {
+                if (const std::optional<QString> written = figure(field.kind, text))
+                    property = *written;
+                else
+                    logFigure(field, id);
+            }
+            break;
+        case Kind::Text:
+            property = Code::CleanStr(text);
+            break;
+        }
+    }
+    m_app.Marked.clear();
+    m_app.Blocked.clear();
+    // A number, never empty text: SQLite ranks text above every number.
+    m_app.FamID = QStringLiteral("0");
+}
+
+bool Run::addStudent()
+{
+    return m_store.AddRecord();
+}
+
+bool Run::updateStudent(const QString& id, bool filled)
+{
+    QStringList sets;
+    QVariantList values;
+    for (size_t f = 1; f < kFieldCount; ++f) {
+        const Field& field = kFields[f];
+        const QString& text = value(f);
+        if (!present(f))
+            continue;
+        // A blank figure, status or track says nothing about the stored one.
+        const bool blankKeeps = field.kind != Kind::Text;
+        if (text.isEmpty() && (filled || blankKeeps))
+            continue;
+        QString written = text;
+        if (field.kind == Kind::Money || field.kind == Kind::Count) {
+            const std::optional<QString> number = figure(field.kind, text);
+            if (!number) {
+                logFigure(field, id);
+                continue;
+            }
+            written = *number;
+        } else if (field.kind == Kind::Text) {
+            written = Code::CleanStr(text);
+        }
+        sets << columnOf(field) + QStringLiteral(" = ?");
+        values << written;
+    }
+    if (sets.isEmpty())
+        return true;
+    values << id;
+    if (!m_store.RBData)
+        return false;
+    const bool ok = m_store.RBData->execute(QStringLiteral("Update Students set ") +
+                                                sets.join(QStringLiteral(", ")) +
+                                                QStringLiteral(" where ID = ?"),
+                                            values);
+    m_store.CheckError(QStringLiteral("SaveOpenRecord"), 4);
+    return ok;
+}
+
+void Run::showCount(bool now)
+{
+    if (!now && m_shown.isValid() && m_shown.elapsed() < 250)
+        return;
+    const std::int64_t count =
+        m_mode == Mode::Change ? m_groups.shownChanged() : m_groups.shownImported();
+    if (count != m_shownCount) {
+        m_wizard.showRecordNumber(count);
+        m_shownCount = count;
+    }
+    m_shown.restart();
+}
+
+} // namespace
+
+QString statusCode(const QString& text, bool compare, const std::array<QString, 7>& boxes)
+{
+    if (text.isEmpty())
+        return {};
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const QString& match = compare ? boxes[i] : QString::fromLatin1(kStatusCodes[i]);
+        if (!match.isEmpty() && text.compare(match, Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(kStatusCodes[i]);
+    }
+    return QStringLiteral("P1");
+}
+
+QString trackNumber(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    QString track = text;
+    const class App& app = App();
+    for (int n = 1; n <= 6; ++n) {
+        const QString& name = app.Tracks[size_t(n)];
+        if (!name.isEmpty() && track.compare(name, Qt::CaseInsensitive) == 0)
+            track = QString::number(n);
+    }
+    const double number = Money::readNumber(track);
+    if (number < 0.5 || number > 6.5)
+        return QStringLiteral("0");
+    return track;
+}
+
+Totals ImportRecords(ImportWizardView& wizard, const QString& mode)
+{
+    if (!App().RDB)
+        return {};
+    const RunLock lock;
+    if (!lock.granted())
+        return {};
+    return Run(wizard, mode).run();
+}
+
+} // namespace ImportEngine

@@ -1,0 +1,349 @@
+// The student import run, driven through a stand-in of the Import Wizard: a mapping, a file,
+// the status boxes, and a log and count label that record what the run writes.
+
+#include "store/StoreFixture.h"
+
+#include "common/Dates.h"
+#include "import/ImportEngine.h"
+
+#include <QFile>
+
+namespace {
+
+class TestWizard : public ImportWizardView {
+public:
+    QStringList mapping;
+    QString file;
+    bool compare = false;
+    std::array<QString, 7> boxes;
+    QString log;
+    std::vector<std::int64_t> shown;
+    int resets = 0;
+
+    QStringList mappedFields() const override { return mapping; }
+    QString importFile() const override { return file; }
+    bool compareStatus() const override { return compare; }
+    std::array<QString, 7> statusCodeBoxes() const override { return boxes; }
+    void AddLog(const QString& text) override { log += text + QChar(13); }
+    void AddLogDate() override { log += QStringLiteral("<date>") + QChar(13); }
+    void showRecordNumber(std::int64_t count) override { shown.push_back(count); }
+    void ResetFieldList() override { ++resets; }
+};
+
+const QString kHead =
+    QStringLiteral("<date>\rImporting New Records\r-------------------------\r\r");
+
+QString closing(int imported, int replaced, int ignored)
+{
+    return QStringLiteral("\r\r%1 Records were imported\r%2 Records were replaced\r"
+                          "%3 Records were ignored\r\r\r\r\r")
+        .arg(imported)
+        .arg(replaced)
+        .arg(ignored);
+}
+
+class ImportEngineTest : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        exec(QStringLiteral("Insert into Students (ID, Track, Balance) values (-1, 0, 0)"));
+        const char* tracks[] = {"Blue", "Green", "", "", "", ""};
+        for (int n = 0; n < 6; ++n)
+            exec(QStringLiteral("Insert into Prefs (PNumber, PValue) values (?, ?)"),
+                 {QString::number(311 + n), QString::fromLatin1(tracks[n])});
+        wizard.mapping = {QStringLiteral("ID"),     QStringLiteral("Last"),
+                          QStringLiteral("First"),  QStringLiteral("Balance"),
+                          QStringLiteral("Status"), QStringLiteral("Track"),
+                          QStringLiteral("Teacher")};
+    }
+
+    void write(const QByteArray& bytes)
+    {
+        wizard.file = programFile(QStringLiteral("students.txt"));
+        QFile out(wizard.file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+    }
+
+    ImportEngine::Totals run(const char* mode)
+    {
+        return ImportEngine::ImportRecords(wizard, QString::fromLatin1(mode));
+    }
+
+    QString stored(qint64 id, const char* column)
+    {
+        return value(
+            QStringLiteral("Select %1 from Students where ID = ?").arg(QString::fromLatin1(column)),
+            {id});
+    }
+    int students()
+    {
+        return value(QStringLiteral("Select count(*) from Students where ID > 0")).toInt();
+    }
+
+    // A stored account with money, history, a pending deposit, a photo and a family.
+    void storedAccount(qint64 id)
+    {
+        exec(QStringLiteral("Insert into Students (ID, First, Last, Balance, Lunches, Status, "
+                            "Track, Teacher, FamilyID, Note, Grade) values (?, 'Ann', 'Lee', "
+                            "12.5, 7, 'F', 2, 'Adams', 40, 'allergy', '3')"),
+             {id});
+        addFamily(40, QStringLiteral("1:") + QString::number(id) + QStringLiteral(":"));
+        addHistory(id, QStringLiteral("Deposit"), QStringLiteral("20"),
+                   QStringLiteral("2026-01-05"));
+        exec(QStringLiteral("Insert into Meal (MealID, MealType, MealAmt) values (?, 'D', '5')"),
+             {id});
+        exec(QStringLiteral("Insert into Pictures (PictureID, Image) values (?, x'0102')"), {id});
+    }
+    void expectAccountKept(qint64 id)
+    {
+        EXPECT_EQ(stored(id, "Balance"), QStringLiteral("12.5"));
+        EXPECT_EQ(stored(id, "Lunches"), QStringLiteral("7"));
+        EXPECT_EQ(stored(id, "FamilyID"), QStringLiteral("40"));
+        EXPECT_EQ(stored(id, "Note"), QStringLiteral("allergy"));
+        EXPECT_EQ(value(QStringLiteral("Select count(*) from History where HistoryID = ?"), {id}),
+                  QStringLiteral("1"));
+        EXPECT_EQ(value(QStringLiteral("Select count(*) from Meal where MealID = ?"), {id}),
+                  QStringLiteral("1"));
+        EXPECT_EQ(value(QStringLiteral("Select count(*) from Pictures where PictureID = ?"), {id}),
+                  QStringLiteral("1"));
+        EXPECT_EQ(value(QStringLiteral("Select Students from Families where FamilyID = 40")),
+                  QStringLiteral("1:") + QString::number(id) + QStringLiteral(":"));
+    }
+
+    TestWizard wizard;
+};
+
+TEST_F(ImportEngineTest, StatusAndTrackRules)
+{
+    App().Tracks[1] = QStringLiteral("Blue");
+    App().Tracks[2] = QStringLiteral("Green");
+    const std::array<QString, 7> none;
+    const std::array<QString, 7> boxes = {QStringLiteral("1"), QStringLiteral("2")};
+    struct Case {
+        const char* text;
+        bool compare;
+        const char* code;
+    } statuses[] = {{"f", false, "F"}, {"r2", false, "R2"}, {"x", false, "P1"},
+                    {"", false, ""},   {"1", true, "F"},    {"2", true, "R"},
+                    {"3", true, "P1"}, {"", true, ""},      {"F", true, "P1"}};
+    for (const Case& c : statuses)
+        EXPECT_EQ(ImportEngine::statusCode(QString::fromLatin1(c.text), c.compare,
+                                           c.compare ? boxes : none),
+                  QString::fromLatin1(c.code))
+            << c.text << " " << c.compare;
+    const std::pair<const char*, const char*> tracks[] = {
+        {"green", "2"}, {"BLUE", "1"},  {"4", "4"}, {"7", "0"},   {"0.4", "0"},
+        {"6.5", "6.5"}, {"2.5", "2.5"}, {"", ""},   {"Red", "0"}, {"-2", "0"}};
+    for (const auto& [text, number] : tracks)
+        EXPECT_EQ(ImportEngine::trackNumber(QString::fromLatin1(text)), QString::fromLatin1(number))
+            << text;
+}
+
+TEST_F(ImportEngineTest, ImportAddsNewStudentsWithDefaultsAndRefusesBadIDs)
+{
+    write("ID\tLast\tFirst\tBalance\tStatus\tTrack\tTeacher\r\n"
+          "1001\tO'Neil\tAnn\t$1,250.5\tf\tgreen\tAmes\n"
+          "\tNo\tID\n"
+          "0\tZero\n"
+          "-1\tLock\n"
+          "12A\tMixed\n"
+          "0042\tShort\r"
+          "1003\tBad\tMoney\tlots\n");
+    const ImportEngine::Totals totals = run("IMPORT");
+    EXPECT_TRUE(totals.complete);
+    EXPECT_EQ(wizard.log,
+              kHead +
+                  QStringLiteral("Line 3: \"\" is not an account ID; the line was passed "
+                                 "over.\rLine 4: \"0\" is not an account ID; the line was "
+                                 "passed over.\rLine 5: \"-1\" is not an account ID; the "
+                                 "line was passed over.\rLine 6: \"12A\" is not an account "
+                                 "ID; the line was passed over.\rRecord: 1003 Balance not "
+                                 "written: \"lots\" is not an amount\r") +
+                  closing(3, 0, 0));
+    EXPECT_EQ(students(), 3);
+    // Quotes leave the names; a money cell is read to the cent.
+    EXPECT_EQ(stored(1001, "Last"), QStringLiteral("ONeil"));
+    EXPECT_EQ(stored(1001, "Balance"), QStringLiteral("1250.5"));
+    EXPECT_EQ(stored(1001, "Status"), QStringLiteral("F"));
+    EXPECT_EQ(stored(1001, "Track"), QStringLiteral("2"));
+    // A short line: status "P1", track 0, figures and family 0 (numbers, not empty text).
+    EXPECT_EQ(stored(42, "Last"), QStringLiteral("Short"));
+    EXPECT_EQ(stored(42, "Status"), QStringLiteral("P1"));
+    EXPECT_EQ(stored(42, "Track"), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("Select typeof(FamilyID) || typeof(Balance) || "
+                                   "typeof(Lunches) from Students where ID = 42")),
+              QStringLiteral("integerrealinteger"));
+    EXPECT_EQ(stored(1003, "Balance"), QStringLiteral("0"));
+    EXPECT_EQ(stored(-1, "Last"), QString());
+    EXPECT_EQ(wizard.shown.back(), 3);
+    EXPECT_EQ(wizard.resets, 1);
+    EXPECT_TRUE(prompts->questions.empty());
+}
+
+TEST_F(ImportEngineTest, ImportAsksAboutStoredIDsAndEachAnswerDoesItsPart)
+{
+    storedAccount(1001);
+    storedAccount(1002);
+    storedAccount(1003);
+    write("1001\tNew\tName\t\t\t\t\n"
+          "1002\tKept\tOne\n"
+          "1004\tAdded\tToo\n"
+          "1003\tAbort\tHere\n"
+          "1005\tNever\tRead\n");
+    prompts->onQuestion(Prompt::Choice::Default)
+        .onQuestion(Prompt::Choice::Alternate)
+        .onQuestion(Prompt::Choice::Cancel);
+    const ImportEngine::Totals totals = run("IMPORT");
+    EXPECT_FALSE(totals.complete);
+    ASSERT_EQ(prompts->questions.size(), 3u);
+    const Prompt::Question& q = prompts->questions[0];
+    EXPECT_EQ(q.message, QStringLiteral("A record with an ID you are trying to import already "
+                                        "exists. What would you like to do?\r\rRecord ID: 1001"));
+    EXPECT_EQ(q.explanation, QStringLiteral("EXISTING DATABASE RECORD: \rLee, Ann\r\rRECORD YOU "
+                                            "ARE IMPORTING: \rNew, Name"));
+    EXPECT_EQ(q.defaultCaption, QStringLiteral("Replace Original Record"));
+    EXPECT_EQ(q.alternateCaption, QStringLiteral("Keep Original Record"));
+    EXPECT_EQ(q.cancelCaption, QStringLiteral("Abort"));
+    EXPECT_EQ(wizard.log, kHead +
+                              QStringLiteral("Duplicate Record: 1001-----Replaced\r"
+                                             "Duplicate Record: 1002-----Kept Original\r"
+                                             "Import aborted by user.\r") +
+                              closing(1, 1, 1));
+    // Replaced in place: the line's names and teacher (blank cell: emptied); money, history,
+    // pending deposit, photo, family link, status and track stay.
+    EXPECT_EQ(stored(1001, "Last"), QStringLiteral("New"));
+    EXPECT_EQ(stored(1001, "Teacher"), QString());
+    EXPECT_EQ(stored(1001, "Status"), QStringLiteral("F"));
+    EXPECT_EQ(stored(1001, "Track"), QStringLiteral("2"));
+    expectAccountKept(1001);
+    EXPECT_EQ(stored(1002, "Last"), QStringLiteral("Lee"));
+    EXPECT_EQ(stored(1003, "Last"), QStringLiteral("Lee"));
+    EXPECT_EQ(stored(1004, "Last"), QStringLiteral("Added"));
+    EXPECT_EQ(students(), 4);
+}
+
+TEST_F(ImportEngineTest, MeshAddsOnlyNewStudentsAndAsksNothing)
+{
+    storedAccount(1001);
+    write("ID\tLast\n1001\tChanged\n1002\tNew\n1002\tAgain\n\"123\"\tQuoted\n");
+    wizard.mapping = {QStringLiteral("ID"), QStringLiteral("Last")};
+    const ImportEngine::Totals totals = run("MESH");
+    EXPECT_TRUE(totals.complete);
+    EXPECT_EQ(wizard.log, kHead +
+                              QStringLiteral("Line 5: \"\"123\"\" is not an account ID; the line "
+                                             "was passed over.\r") +
+                              closing(1, 0, 2));
+    EXPECT_EQ(stored(1001, "Last"), QStringLiteral("Lee"));
+    expectAccountKept(1001);
+    EXPECT_EQ(stored(1002, "Last"), QStringLiteral("New"));
+    EXPECT_EQ(students(), 2);
+}
+
+TEST_F(ImportEngineTest, ChangeWritesOnlyFilledCellsAndAsksAboutMissingOnes)
+{
+    storedAccount(1234);
+    exec(QStringLiteral("Insert into Students (ID, Last, Status, Track) values (2000, 'Old', "
+                        "'R', 1)"));
+    wizard.mapping = {QStringLiteral("ID"),      QStringLiteral("Last"),   QStringLiteral("Grade"),
+                      QStringLiteral("Teacher"), QStringLiteral("Status"), QStringLiteral("Track"),
+                      QStringLiteral("Lunches"), QStringLiteral("City")};
+    write("1234\t\t4\t\t\t\t9\t''\n"
+          "2000\tNew\t\t\tf\t9\tmany\n"
+          "3000\tSmith\tAnn\n"
+          "3001\tDeclined\n"
+          "3001\tDeclined\n"
+          "3000\tSmithers\n"
+          "4000\tAborted\n"
+          "1234\tUnread\n");
+    prompts->onQuestion(Prompt::Choice::Default)
+        .onQuestion(Prompt::Choice::Alternate)
+        .onQuestion(Prompt::Choice::Alternate)
+        .onQuestion(Prompt::Choice::Cancel);
+    const ImportEngine::Totals totals = run("CHANGE");
+    ASSERT_EQ(prompts->questions.size(), 4u);
+    EXPECT_EQ(prompts->questions[0].message,
+              QStringLiteral("There is no existing record for the one you are trying to change. "
+                             "What would you like to do?\r\rRecord ID: 3000"));
+    EXPECT_EQ(prompts->questions[0].explanation, QStringLiteral("New Record: \rSmith, "));
+    EXPECT_EQ(prompts->questions[0].defaultCaption, QStringLiteral("Add New Record"));
+    EXPECT_EQ(prompts->questions[0].alternateCaption, QStringLiteral("Don't Add New"));
+    EXPECT_EQ(wizard.log, kHead +
+                              QStringLiteral("Record: 2000 Lunches not written: \"many\" is not "
+                                             "a whole number\rRecord Ignored: 3001\rRecord "
+                                             "Ignored: 3001\rImport aborted by user\r") +
+                              closing(1, 0, 2));
+    EXPECT_EQ(totals.changed, 3);
+    // Grade and lunches written, blank teacher, status and track kept, a quotes-only cell
+    // empties its field.
+    EXPECT_EQ(stored(1234, "Grade"), QStringLiteral("4"));
+    EXPECT_EQ(stored(1234, "Teacher"), QStringLiteral("Adams"));
+    EXPECT_EQ(stored(1234, "Status"), QStringLiteral("F"));
+    EXPECT_EQ(stored(1234, "Track"), QStringLiteral("2"));
+    EXPECT_EQ(stored(1234, "Lunches"), QStringLiteral("9"));
+    EXPECT_EQ(stored(1234, "City"), QString());
+    EXPECT_EQ(stored(1234, "Last"), QStringLiteral("Lee"));
+    EXPECT_EQ(stored(2000, "Last"), QStringLiteral("New"));
+    EXPECT_EQ(stored(2000, "Status"), QStringLiteral("F"));
+    EXPECT_EQ(stored(2000, "Track"), QStringLiteral("0"));
+    // Added at its first line, updated by its second; the status of an added one is "P1".
+    EXPECT_EQ(stored(3000, "Last"), QStringLiteral("Smithers"));
+    EXPECT_EQ(stored(3000, "Status"), QStringLiteral("P1"));
+    EXPECT_EQ(value(QStringLiteral("Select count(*) from Students where ID in (3001, 4000)")),
+              QStringLiteral("0"));
+    EXPECT_EQ(wizard.shown.back(), 3);
+}
+
+TEST_F(ImportEngineTest, FailedWriteKeepsEarlierGroupsLogsTheLineAndFreesTheLock)
+{
+    App().postgres = true;
+    QByteArray lines;
+    for (int id = 1; id <= 2500; ++id)
+        lines += QByteArray::number(id) + "\tL" + QByteArray::number(id) + "\n";
+    write(lines);
+    failOn(QStringLiteral("full"), QStringLiteral("INSERT"), QStringLiteral("Students"),
+           QStringLiteral("NEW.ID = 2100"));
+    prompts->onMessage();
+    const ImportEngine::Totals totals = run("IMPORT");
+    EXPECT_FALSE(totals.complete);
+    EXPECT_EQ(wizard.log, kHead +
+                              QStringLiteral("Line 2100: the record could not be written; the "
+                                             "import stopped. Lines 1 to 2099 were imported; no "
+                                             "later line was.\r") +
+                              closing(2099, 0, 0));
+    EXPECT_EQ(students(), 2099);
+    EXPECT_EQ(stored(-1, "Track"), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+}
+
+TEST_F(ImportEngineTest, RefusedWhileAReportPostsAndUnreadableFileEndsAtOnce)
+{
+    App().postgres = true;
+    holdPostingLock();
+    write("1\tA\n");
+    prompts->onMessage();
+    EXPECT_FALSE(run("IMPORT").complete);
+    EXPECT_EQ(wizard.log, QString());
+    EXPECT_EQ(students(), 0);
+
+    exec(QStringLiteral("Update Students set Track = 0 where ID = -1"));
+    wizard.file = programFile(QStringLiteral("missing.txt"));
+    EXPECT_FALSE(run("MESH").complete);
+    EXPECT_EQ(wizard.log, kHead + QStringLiteral("The import file could not be opened: ") +
+                              wizard.file + QChar(13) + closing(0, 0, 0));
+    EXPECT_EQ(stored(-1, "Track"), QStringLiteral("0"));
+}
+
+TEST_F(ImportEngineTest, LineEndsAndAMappingNamedTwice)
+{
+    wizard.mapping = {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("last")};
+    write("\xEF\xBB\xBF"
+          "7\tA\tB\r\n8\tC\tD\r9\tE\n10\tG\tH\n");
+    EXPECT_TRUE(run("MESH").complete);
+    EXPECT_EQ(
+        column(QStringLiteral("Select Last from Students where ID > 0 order by ID")),
+        (QStringList{QStringLiteral("B"), QStringLiteral("D"), QString(), QStringLiteral("H")}));
+}
+
+} // namespace
