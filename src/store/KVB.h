@@ -252,7 +252,8 @@ public:
     bool emailtest(const QString& address);
 
     // Student record, look-ups, column changes, deletion.
-    void AddRecord();
+    // False when the row was not stored (the error has been shown).
+    bool AddRecord();
     // The posting run leaves the photo out: it reads thousands of accounts and shows none.
     void GetSingleRecord(const QString& id) { GetSingleRecord(id, true); }
     void GetSingleRecord(const QString& id, bool withPicture);
@@ -387,7 +388,8 @@ public:
     };
     std::optional<QHash<QString, PinHolder>> PINHolders(bool families, const QStringList& ids);
     // Stores the readable "<ID>.jpg" of every student from the folder; each student without
-    // one is put in front of the log that `log` gives, asked for at the first such student.
+    // one (a file over 8 MiB is none) is put in front of the log that `log` gives, asked for
+    // at the first such student.
     void ImportPictures(const QString& folder, const std::function<TextLog*()>& log);
     void ExportPhotos(const QString& folder);
     void TeacherGenerateSASLink(QMenu* menu);
