@@ -73,12 +73,8 @@ Import::Import()
         made->setFont(geneva);
         return made;
     };
-    const auto button = [&](const char* caption, const QRect& place, bool enabled) {
-        auto* made = new BevelButton(QString::fromLatin1(caption), this);
-        made->setGeometry(place);
-        made->setFocusPolicy(Qt::NoFocus);
-        made->setEnabled(enabled);
-        return made;
+    const auto button = [this](const char* caption, const QRect& place, bool enabled) {
+        return ImportMapping::button(this, caption, place, enabled);
     };
 
     DataList = list(this, {182, 50, 241, 331}, 2);
@@ -199,21 +195,12 @@ void Import::ResetFieldList()
 
 void Import::GetDataList()
 {
-    const QString path = ImportMapping::chooseFile();
+    const QString path =
+        ImportMapping::readImportFile(DataList, FieldsList, [this] { ResetFieldList(); });
     if (path.isEmpty())
         return;
-    const std::optional<QStringList> header = ImportMapping::headerFields(path);
-    if (!header) {
-        Prompt::beep();
-        return;
-    }
-    // A new file starts a new mapping: every row must stand for the same column of the file.
-    ResetFieldList();
-    ImportMapping::addHeaderRows(DataList, *header);
-    Reset->setEnabled(true);
-    DataList->setEnabled(true);
-    FieldsList->setEnabled(true);
     importFile = path;
+    Reset->setEnabled(true);
 }
 
 void Import::MoveImportField()
@@ -234,11 +221,10 @@ void Import::CheckImport()
 
 void Import::AddLog(const QString& text)
 {
-    ImportLog->append(text + QChar(13));
+    ImportMapping::addLog(ImportLog, text);
 }
 
 void Import::AddLogDate()
 {
-    for (const QString& line : ImportMapping::datedHeading())
-        AddLog(line);
+    ImportMapping::addLogDate(ImportLog);
 }

@@ -6,6 +6,7 @@
 #include "common/PlatformControls.h"
 #include "common/Prompt.h"
 #include "common/SortableListbox.h"
+#include "common/TextControls.h"
 #include "common/TextInputStream.h"
 #include "import/Import.h"
 #include "store/KVB.h"
@@ -40,11 +41,28 @@ void resetFields(SortableListbox* fields, SortableListbox* mapping, QStringList 
     mapping->DeleteAllRows();
 }
 
-QString chooseFile()
+QString readImportFile(SortableListbox* mapping, SortableListbox* fields,
+                       const std::function<void()>& reset)
 {
     Prompt::FileRequest request;
     request.filter = QStringLiteral("Text Files (*.txt *.rtf *.doc)");
-    return Prompt::openFile(request);
+    const QString path = Prompt::openFile(request);
+    if (path.isEmpty())
+        return path;
+    const std::optional<QStringList> header = headerFields(path);
+    if (!header) {
+        Prompt::beep();
+        return QString();
+    }
+    // A new file starts a new mapping: every row must stand for the same column of the file.
+    reset();
+    if (header->size() >= 2) {
+        for (const QString& field : *header)
+            mapping->AddRow({field, QString()});
+    }
+    mapping->setEnabled(true);
+    fields->setEnabled(true);
+    return path;
 }
 
 std::optional<QStringList> headerFields(const QString& path)
@@ -56,14 +74,6 @@ std::optional<QStringList> headerFields(const QString& path)
     if (file.failed())
         return std::nullopt;
     return header.split(QLatin1Char('\t'));
-}
-
-void addHeaderRows(SortableListbox* mapping, const QStringList& fields)
-{
-    if (fields.size() < 2)
-        return;
-    for (const QString& field : fields)
-        mapping->AddRow({field, QString()});
 }
 
 bool moveField(SortableListbox* mapping, SortableListbox* fields, bool advance)
@@ -98,12 +108,27 @@ QString rule()
     return QStringLiteral("-------------------------");
 }
 
-QStringList datedHeading()
+void addLog(TextLog* log, const QString& text)
+{
+    log->append(text + QChar(13));
+}
+
+void addLogDate(TextLog* log)
 {
     const QDateTime moment = Dates::now();
     const QLocale locale;
-    return {locale.toString(moment.date(), QLocale::LongFormat),
-            locale.toString(moment.time(), QLocale::LongFormat), rule()};
+    addLog(log, locale.toString(moment.date(), QLocale::LongFormat));
+    addLog(log, locale.toString(moment.time(), QLocale::LongFormat));
+    addLog(log, rule());
+}
+
+BevelButton* button(QWidget* parent, const char* caption, const QRect& place, bool enabled)
+{
+    auto* made = new BevelButton(QString::fromLatin1(caption), parent);
+    made->setGeometry(place);
+    made->setFocusPolicy(Qt::NoFocus);
+    made->setEnabled(enabled);
+    return made;
 }
 
 void addPictures()

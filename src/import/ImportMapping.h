@@ -6,9 +6,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
+class BevelButton;
 class QRect;
+class TextLog;
 class QWidget;
 class SortableListbox;
 
@@ -21,12 +24,14 @@ SortableListbox* makeList(QWidget* parent, const QRect& place, int columns);
 // without regard to case, and empties the mapping list.
 void resetFields(SortableListbox* fields, SortableListbox* mapping, QStringList names);
 
-// The import file chosen in the open dialog; empty when cancelled.
-QString chooseFile();
+// Find Import File: asks for a file and reads its header line into a new mapping, which
+// `reset` (the window's own reset) starts: one unmapped row per header field, none for a line
+// of fewer than two. Both lists are enabled. The file's path; empty when the choice was
+// cancelled or the file could not be read (with a beep).
+QString readImportFile(SortableListbox* mapping, SortableListbox* fields,
+                       const std::function<void()>& reset);
 // The fields of a file's header line; nullopt when the file cannot be read.
 std::optional<QStringList> headerFields(const QString& path);
-// One unmapped row per header field; a line of fewer than two fields gives none.
-void addHeaderRows(SortableListbox* mapping, const QStringList& fields);
 
 // Maps the chosen name of the field list onto the selected row of the mapping list; the name
 // that row held goes back to the top of the field list. False when no row is selected.
@@ -36,10 +41,15 @@ bool moveField(SortableListbox* mapping, SortableListbox* fields, bool advance);
 // True when the first row mapped to "ID" has a header text: a run can find every line's ID.
 bool idReady(const SortableListbox* mapping);
 
-// The log's dated heading: the long date, the long time, a rule of hyphens.
-QStringList datedHeading();
 // The rule of hyphens under a heading.
 QString rule();
+// Adds a text and one carriage return at the end of a log.
+void addLog(TextLog* log, const QString& text);
+// The log's dated heading: the long date, the long time, the rule.
+void addLogDate(TextLog* log);
+
+// A push button of the import windows, which takes no focus.
+BevelButton* button(QWidget* parent, const char* caption, const QRect& place, bool enabled);
 
 // Asks for a picture folder and stores the photos found there; the students without one are
 // listed in the older import window's log.

@@ -56,12 +56,8 @@ ImportWizardWnd::ImportWizardWnd()
         made->setGeometry(place);
         return made;
     };
-    const auto button = [&](const char* caption, const QRect& place, bool enabled) {
-        auto* made = new BevelButton(QString::fromLatin1(caption), this);
-        made->setGeometry(place);
-        made->setFocusPolicy(Qt::NoFocus);
-        made->setEnabled(enabled);
-        return made;
+    const auto button = [this](const char* caption, const QRect& place, bool enabled) {
+        return ImportMapping::button(this, caption, place, enabled);
     };
 
     DataList = ImportMapping::makeList(this, {164, 18, 259, 397}, 2);
@@ -243,21 +239,12 @@ void ImportWizardWnd::ResetFieldList()
 
 void ImportWizardWnd::GetDataList()
 {
-    const QString path = ImportMapping::chooseFile();
+    const QString path =
+        ImportMapping::readImportFile(DataList, FieldsList, [this] { ResetFieldList(); });
     if (path.isEmpty())
         return;
-    const std::optional<QStringList> header = ImportMapping::headerFields(path);
-    if (!header) {
-        Prompt::beep();
-        return;
-    }
-    // A new file starts a new mapping: every row must stand for the same column of the file.
-    ResetFieldList();
-    ImportMapping::addHeaderRows(DataList, *header);
-    BtnReset->setEnabled(true);
-    DataList->setEnabled(true);
-    FieldsList->setEnabled(true);
     importFile = path;
+    BtnReset->setEnabled(true);
     Maps->setEnabled(true);
     MapName->setEnabled(true);
     BtnRemoveMap->setEnabled(true);
@@ -487,13 +474,12 @@ void ImportWizardWnd::MAPLoad()
 
 void ImportWizardWnd::AddLog(const QString& text)
 {
-    ImportLog->append(text + QChar(13));
+    ImportMapping::addLog(ImportLog, text);
 }
 
 void ImportWizardWnd::AddLogDate()
 {
-    for (const QString& line : ImportMapping::datedHeading())
-        AddLog(line);
+    ImportMapping::addLogDate(ImportLog);
 }
 
 void ImportWizardWnd::BtnSaveLog_Action()
