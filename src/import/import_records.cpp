@@ -124,7 +124,7 @@ void Import::ImportRecords()
         }
     };
     TextInputStream file;
-    bool opened = file.open(importFile);
+    const bool opened = file.open(importFile);
     QString stoppedAt;
     if (opened) {
         Progress* progress = Progress::instance();
@@ -159,7 +159,7 @@ void Import::ImportRecords()
                 const qint64 existing = store.CountStudentCursor(
                     SqlQuery(QStringLiteral("Select rowid, ID from Students where ID = ?"), {*id}));
                 // The line's values into the current student; an amount or a count that is
-                // none is logged and keeps what the account holds (nothing, for a new one).
+                // none is logged and keeps what the account holds (0, for a new one).
                 const auto take = [&](bool cleaned) {
                     for (size_t f = 1; f < kCount; ++f) {
                         const std::optional<QString> text = cell(f);
@@ -193,7 +193,8 @@ void Import::ImportRecords()
                         return;
                     const QString storedLast = app.Last;
                     const QString storedFirst = app.First;
-                    switch (Prompt::question(duplicateQuestion(*id, storedLast, storedFirst,
+                    // The ID as the file writes it, so the office finds the line.
+                    switch (Prompt::question(duplicateQuestion(*cell(0), storedLast, storedFirst,
                                                                cell(2).value_or(QString()),
                                                                cell(1).value_or(QString())))) {
                     case Prompt::Choice::Default: {

@@ -75,7 +75,7 @@ TEST_F(ImportRecordsTest, NewDuplicateAndSkippedLines)
     const Prompt::Question& asked = prompts->questions[0];
     EXPECT_EQ(asked.message, QStringLiteral("A record with an ID you are trying to import already "
                                             "exists. What would you like to do?") +
-                                 kCR + kCR + QStringLiteral("Record ID: 1001"));
+                                 kCR + kCR + QStringLiteral("Record ID: 0001001"));
     EXPECT_EQ(asked.explanation, QStringLiteral("EXISTING DATABASE RECORD: ") + kCR +
                                      QStringLiteral("Adams, Ann") + kCR + kCR +
                                      QStringLiteral("RECORD YOU ARE IMPORTING: ") + kCR +
