@@ -1,26 +1,20 @@
 #include "import/Import.h"
 
 #include "app/App.h"
-#include "common/Dates.h"
 #include "common/FieldEvents.h"
-#include "common/Paths.h"
 #include "common/PlatformControls.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
 #include "common/SortableListbox.h"
 #include "common/TextControls.h"
-#include "common/TextInputStream.h"
 #include "common/Windows.h"
 #include "import/ImportMapping.h"
-#include "store/KVB.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 
 namespace {
 SortableListbox* list(QWidget* parent, const QRect& place, int columns)
