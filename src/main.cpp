@@ -6,6 +6,7 @@
 #include "applications/ApplicationWindows.h"
 #include "common/FileTypes.h"
 #include "common/Paths.h"
+#include "import/ImportWindows.h"
 #include "lists/ListWindows.h"
 #include "mail/MailWindows.h"
 #include "register/Lunch.h"
@@ -39,6 +40,7 @@ int main(int argc, char* argv[])
     ReportWindows::provide();
     SettingsWindows::provide();
     MailWindows::provide();
+    ImportWindows::provide();
     QObject::connect(&qt, &QCoreApplication::aboutToQuit, [] { App().Event_Close(); });
     // Start-up runs inside the event loop, so a quit anywhere in it ends the loop.
     QTimer::singleShot(0, [] { App().Event_Open(); });

@@ -25,13 +25,26 @@ void TextInputStream::close()
     m_at = 0;
     m_started = false;
     m_failed = false;
+    m_utf16.reset();
 }
 
 bool TextInputStream::fill()
 {
     if (m_failed || !m_file.isOpen())
         return false;
-    const QByteArray more = m_file.read(kChunk);
+    QByteArray more = m_file.read(kChunk);
+    if (!m_started && more.size() >= 2) {
+        // A UTF-16 mark tells the byte order of the whole file.
+        const bool little = more.startsWith("\xFF\xFE");
+        if (little || more.startsWith("\xFE\xFF")) {
+            m_utf16.emplace(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+            more.remove(0, 2);
+        }
+    }
+    if (m_utf16)
+        more = QString(m_utf16->decode(more)).toUtf8();
+    if (more.isEmpty() && m_utf16 && !m_file.atEnd())
+        return fill();
     if (more.isEmpty()) {
         // An empty read at the end is no failure; anything else is.
         if (!m_file.atEnd() || m_file.error() != QFileDevice::NoError)
@@ -43,7 +56,6 @@ bool TextInputStream::fill()
     m_buffer.append(more);
     if (!m_started) {
         m_started = true;
-        // A byte-order mark is no part of the first line.
         if (m_buffer.startsWith("\xEF\xBB\xBF"))
             m_at = 3;
     }

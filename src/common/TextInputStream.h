@@ -3,11 +3,15 @@
 // Reads a text file line by line as the imports need it: a line ends at CR, LF or CR LF, a
 // line end after the last line starts no further line, and a read at the end of the file
 // gives an empty line. Each line is UTF-8 when it is valid UTF-8, else Latin-1 (the exports
-// of older office programs), so no byte is ever lost or replaced.
+// of older office programs), so no byte is ever lost or replaced. A file that begins with a
+// UTF-16 byte-order mark (as spreadsheets save "Unicode text") is read as UTF-16. A
+// byte-order mark is never part of the first line.
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringDecoder>
+#include <optional>
 
 class TextInputStream {
 public:
@@ -27,6 +31,8 @@ private:
     bool fill();
 
     QFile m_file;
+    // Set for a UTF-16 file: its text is turned into UTF-8 as it is read.
+    std::optional<QStringDecoder> m_utf16;
     QByteArray m_buffer;
     qsizetype m_at = 0;
     bool m_started = false;

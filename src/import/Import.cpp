@@ -1,40 +1,26 @@
 #include "import/Import.h"
 
 #include "app/App.h"
-#include "common/Dates.h"
 #include "common/FieldEvents.h"
-#include "common/Paths.h"
 #include "common/PlatformControls.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
 #include "common/SortableListbox.h"
 #include "common/TextControls.h"
-#include "common/TextInputStream.h"
 #include "common/Windows.h"
-#include "store/KVB.h"
+#include "import/ImportMapping.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 
 namespace {
-const QString kHyphens = QStringLiteral("-------------------------");
-
 SortableListbox* list(QWidget* parent, const QRect& place, int columns)
 {
-    auto* made = new SortableListbox(parent);
-    made->setGeometry(place);
-    made->setColumnCount(columns);
+    SortableListbox* made = ImportMapping::makeList(parent, place, columns);
     made->setHeaderHidden(true);
-    made->setRootIsDecorated(false);
-    made->setSelectionMode(QAbstractItemView::SingleSelection);
-    made->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    made->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    made->header()->setSectionResizeMode(QHeaderView::Fixed);
     made->setFont(designFont(QStringLiteral("Geneva"), 10));
     made->setEnabled(false);
     return made;
@@ -81,12 +67,8 @@ Import::Import()
         made->setFont(geneva);
         return made;
     };
-    const auto button = [&](const char* caption, const QRect& place, bool enabled) {
-        auto* made = new BevelButton(QString::fromLatin1(caption), this);
-        made->setGeometry(place);
-        made->setFocusPolicy(Qt::NoFocus);
-        made->setEnabled(enabled);
-        return made;
+    const auto button = [this](const char* caption, const QRect& place, bool enabled) {
+        return ImportMapping::button(this, caption, place, enabled);
     };
 
     DataList = list(this, {182, 50, 241, 331}, 2);
@@ -194,114 +176,49 @@ void Import::GetFile_Action()
 
 void Import::BevelButton1_Action()
 {
-    Prompt::FileRequest request;
-    request.caption = QStringLiteral("Select Picture Folder");
-    request.folder = Paths::documentsFolder();
-    const QString folder = Prompt::chooseFolder(request);
-    if (folder.isEmpty())
-        return;
-    App().RDB->ImportPictures(QDir(folder).absolutePath(), &Import::Log);
+    ImportMapping::addPictures();
 }
 
 // ---- Field list and mapping ---------------------------------------------------------------------
 
 void Import::ResetFieldList()
 {
-    FieldsList->DeleteAllRows();
-    QStringList names = FieldNames();
-    // The empty row unmaps a file field.
-    names << QString();
-    names.sort(Qt::CaseInsensitive);
-    for (const QString& name : names)
-        FieldsList->AddRow({name});
-    DataList->DeleteAllRows();
+    ImportMapping::resetFields(FieldsList, DataList, FieldNames());
     CheckImport();
 }
 
 void Import::GetDataList()
 {
-    Prompt::FileRequest request;
-    request.filter = QStringLiteral("Text Files (*.txt *.rtf *.doc)");
-    const QString path = Prompt::openFile(request);
+    const QString path =
+        ImportMapping::readImportFile(DataList, FieldsList, [this] { ResetFieldList(); });
     if (path.isEmpty())
         return;
-    if (!readHeader(path)) {
-        Prompt::beep();
-        return;
-    }
-    Reset->setEnabled(true);
-    DataList->setEnabled(true);
-    FieldsList->setEnabled(true);
     importFile = path;
-}
-
-bool Import::readHeader(const QString& path)
-{
-    TextInputStream file;
-    if (!file.open(path))
-        return false;
-    const QString header = file.readLine();
-    if (file.failed())
-        return false;
-    // A new file starts a new mapping: every row must stand for the same column of the file.
-    ResetFieldList();
-    const QStringList fields = header.split(QLatin1Char('\t'));
-    if (fields.size() > 1) {
-        for (const QString& field : fields)
-            DataList->AddRow({field, QString()});
-    }
-    return true;
+    Reset->setEnabled(true);
 }
 
 void Import::MoveImportField()
 {
-    const qint64 target = DataList->ListIndex();
-    if (target < 0) {
+    if (!ImportMapping::moveField(DataList, FieldsList, false))
         Prompt::beep();
-        CheckImport();
-        return;
-    }
-    const qint64 chosen = FieldsList->ListIndex();
-    const QString name = chosen >= 0 ? FieldsList->Cell(chosen, 0) : QString();
-    const QString before = DataList->Cell(target, 1);
-    DataList->setCell(target, 1, name);
-    if (name.size() > 1)
-        delete FieldsList->takeTopLevelItem(int(chosen));
-    if (before.size() > 1)
-        FieldsList->insertTopLevelItem(0, new QTreeWidgetItem(QStringList{before}));
     CheckImport();
 }
 
 void Import::CheckImport()
 {
-    bool ready = false;
-    for (qint64 row = 0; row < DataList->ListCount(); ++row) {
-        if (DataList->Cell(row, 1) == QLatin1String("ID")) {
-            ready = !DataList->Cell(row, 0).isEmpty();
-            break;
-        }
-    }
+    const bool ready = ImportMapping::idReady(DataList);
     Import1->setEnabled(ready);
     ChangeDataBtn->setEnabled(ready);
-}
-
-void Import::ImportRecords()
-{
-    App().FeatureNotAvailable();
 }
 
 // ---- Log ----------------------------------------------------------------------------------------
 
 void Import::AddLog(const QString& text)
 {
-    ImportLog->append(text + QChar(13));
+    ImportMapping::addLog(ImportLog, text);
 }
 
 void Import::AddLogDate()
 {
-    const QDateTime moment = Dates::now();
-    const QLocale locale;
-    AddLog(locale.toString(moment.date(), QLocale::LongFormat));
-    AddLog(locale.toString(moment.time(), QLocale::LongFormat));
-    AddLog(kHyphens);
+    ImportMapping::addLogDate(ImportLog);
 }

@@ -97,6 +97,4 @@ private:
     Import();
     void Event_Open();
     void Event_Close();
-    // Reads the file's header line into the mapping list; false when it cannot be read.
-    bool readHeader(const QString& path);
 };

@@ -459,7 +459,8 @@ public:
     };
     std::optional<QHash<QString, PinHolder>> PINHolders(bool families, const QStringList& ids);
     // Stores the readable "<ID>.jpg" of every student from the folder; each student without
-    // one is put in front of the log that `log` gives, asked for at the first such student.
+    // one (a file over 8 MiB is none) is put in front of the log that `log` gives, asked for
+    // at the first such student.
     void ImportPictures(const QString& folder, const std::function<TextLog*()>& log);
     void ExportPhotos(const QString& folder);
     void TeacherGenerateSASLink(QMenu* menu);

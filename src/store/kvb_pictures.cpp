@@ -18,6 +18,10 @@
 #include <QTreeWidget>
 
 namespace {
+// A student photo is far smaller; a larger file in the folder is no photo, and reading it
+// would only fill memory and the data file.
+constexpr qint64 kMaxPhotoBytes = 8 * 1024 * 1024;
+
 // Pictures are decoded from memory: no scratch file that another user could read or swap.
 QImage decode(const QByteArray& bytes)
 {
@@ -220,12 +224,14 @@ void KVB::ImportPictures(const QString& folder, const std::function<TextLog*()>&
         const QString id = rows->text(QStringLiteral("ID"));
         QFile file(dir.filePath(id + QStringLiteral(".jpg")));
         QByteArray bytes;
-        if (file.exists()) {
+        if (file.exists() && file.size() <= kMaxPhotoBytes) {
             if (!file.open(QIODevice::ReadOnly)) {
                 Prompt::message(QStringLiteral("there are no matches"));
                 return;
             }
-            bytes = file.readAll();
+            bytes = file.read(kMaxPhotoBytes + 1);
+            if (bytes.size() > kMaxPhotoBytes)
+                bytes.clear();
         }
         if (!bytes.isEmpty() && !decode(bytes).isNull()) {
             if (!AddImage(id, bytes)) {

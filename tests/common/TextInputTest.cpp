@@ -49,6 +49,29 @@ TEST_F(TextInputTest, LineEndsAndEncodings)
     for (const auto& [bytes, expected] : cases)
         EXPECT_EQ(lines(bytes), expected) << bytes.toStdString();
 
+    // "Unicode text" from a spreadsheet: UTF-16 in either byte order, told by its mark, which
+    // is no part of the first line; line ends as in any file. A long file is read in pieces.
+    const QString text = QStringLiteral("ID\tName\r\n7\tZo\u00eb \U0001F600\r8\n");
+    const QStringList expected{"ID\tName", "7\tZo\u00eb \U0001F600", "8"};
+    QByteArray utf16le("\xFF\xFE");
+    QByteArray utf16be("\xFE\xFF");
+    for (QChar c : text) {
+        utf16le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        utf16be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    }
+    EXPECT_EQ(lines(utf16le), expected);
+    EXPECT_EQ(lines(utf16be), expected);
+    EXPECT_EQ(lines("\xFF\xFE"), QStringList{""});
+    QString many;
+    for (int n = 0; n < 20000; ++n)
+        many += QString::number(n) + QStringLiteral("\t\u00e9\r\n");
+    QByteArray wide("\xFF\xFE");
+    for (QChar c : many)
+        wide.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    const QStringList longRead = lines(wide);
+    ASSERT_EQ(longRead.size(), 20000);
+    EXPECT_EQ(longRead[19999], QStringLiteral("19999\t\u00e9"));
+
     // CR LF split across two reads is still one line end.
     QByteArray big(64 * 1024 - 1, 'x');
     big += "\r\nlast";

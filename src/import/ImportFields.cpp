@@ -1,0 +1,167 @@
+#include "import/ImportFields.h"
+
+#include "common/Money.h"
+#include "common/SortableListbox.h"
+#include "import/Import.h"
+#include "store/DbConnection.h"
+#include "store/Records.h"
+
+namespace ImportFields {
+
+const std::array<Field, kCount> kFields = {{
+    {"ID", nullptr, nullptr, Rule::Key, false},
+    {"First", "Importing First Name", &App::First, Rule::Text, false},
+    {"Last", "Importing Last Name", &App::Last, Rule::Text, false},
+    {"Status", "Importing Status Information", &App::Status, Rule::Status, false},
+    {"Teacher", "Importing Teachers", &App::Teacher, Rule::Text, false},
+    {"Track", "Importing Tracks", &App::Track, Rule::Track, false},
+    {"Address", "Importing Addresses", &App::Address, Rule::Text, false},
+    {"City", "Importing City Fields", &App::City, Rule::Text, false},
+    {"St", "Importing State fields", &App::ST, Rule::Text, false},
+    {"Zip", "Importing Zip Codes", &App::Zip, Rule::Text, false},
+    {"Phone", "Importing Phone Numbers", &App::Phone, Rule::Text, false},
+    {"Balance", "balance", &App::Balance, Rule::Money, true},
+    {"Last_Deposit", "last deposit", &App::Last_Deposit, Rule::Money, true},
+    {"Last_Deposit_Date", "Last Deposit Date", &App::Last_Deposit_Date, Rule::Text, true},
+    {"Last_Transaction_Date", "Last Transaction Date", &App::Last_Transaction_Date, Rule::Text,
+     true},
+    {"Deposit_Total", "Deposit Total", &App::Deposit_Total, Rule::Money, true},
+    {"Lunches", "Lunches", &App::Lunches, Rule::Count, true},
+    {"Milks", "Milk", &App::Milks, Rule::Count, true},
+    {"Breakfasts", "Breakfast", &App::Breakfasts, Rule::Count, true},
+    {"Snacks", "Snack", &App::Snacks, Rule::Count, true},
+    {"Ala_Carte", "Ala Carte", &App::Ala_Carte, Rule::Money, true},
+    {"Email", "Importing Emails", &App::email, Rule::Text, false},
+    {"PIN", "Importing PIN", &App::PIN, Rule::Text, false},
+}};
+
+QString nameOf(const Field& field)
+{
+    return QString::fromLatin1(field.name);
+}
+
+const Field* named(const QString& name)
+{
+    for (const Field& field : kFields) {
+        if (name.compare(QLatin1String(field.name), Qt::CaseInsensitive) == 0)
+            return &field;
+    }
+    return nullptr;
+}
+
+std::array<qint64, kCount> columns(const SortableListbox& mapping)
+{
+    std::array<qint64, kCount> column{};
+    for (qint64 row = 0; row < mapping.ListCount(); ++row) {
+        if (const Field* field = named(mapping.Cell(row, 1)))
+            column[indexOf(field)] = row + 1;
+    }
+    return column;
+}
+
+std::optional<QString> accountID(const QString& text)
+{
+    if (!Records::isWholeNumber(text))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 id = text.toLongLong(&ok);
+    if (!ok || id <= 0)
+        return std::nullopt;
+    return QString::number(id);
+}
+
+namespace {
+// A count as a file writes it: digits, blanks around them allowed.
+std::optional<QString> count(const QString& text)
+{
+    const QString digits = text.trimmed();
+    if (!Records::isWholeNumber(digits))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = digits.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return QString::number(value);
+}
+} // namespace
+
+std::optional<QString> valueOf(const Field& field, const QString& cell, const Import& window,
+                               QString* why)
+{
+    switch (field.rule) {
+    case Rule::Key:
+    case Rule::Text:
+        return cell;
+    case Rule::Status:
+        return window.statusCode(cell);
+    case Rule::Track:
+        return Import::trackNumber(cell);
+    case Rule::Money:
+        if (const std::optional<Money::Cents> cents = Money::parse(cell))
+            return Money::fixedText(*cents);
+        if (why)
+            *why = QStringLiteral("an amount");
+        return std::nullopt;
+    case Rule::Count:
+        if (std::optional<QString> whole = count(cell))
+            return whole;
+        if (why)
+            *why = QStringLiteral("a count");
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// ---- Grouped writes -----------------------------------------------------------------------------
+
+void LineGroups::begin()
+{
+    if (m_open || m_lost || !m_db)
+        return;
+    m_open.emplace(m_db, m_name);
+    // Without a transaction each line is written on its own.
+    if (!m_open->begun())
+        m_open.reset();
+}
+
+void LineGroups::lineDone(const Counts& line)
+{
+    m_pending.written += line.written;
+    m_pending.replaced += line.replaced;
+    ++m_allLines;
+    if (++m_lines >= kLines)
+        end();
+}
+
+bool LineGroups::end()
+{
+    if (m_open) {
+        if (!m_db->inTransaction() || !m_open->commit())
+            m_lost = true;
+        m_open.reset();
+    }
+    if (!m_lost) {
+        m_saved.written += m_pending.written;
+        m_saved.replaced += m_pending.replaced;
+        m_savedLines = m_allLines;
+    }
+    m_pending = {};
+    m_lines = 0;
+    return !m_lost;
+}
+
+void LineGroups::rollback()
+{
+    // Lines written without a transaction stand.
+    if (!m_open) {
+        end();
+        return;
+    }
+    m_open->rollback();
+    m_open.reset();
+    m_pending = {};
+    m_lines = 0;
+    m_allLines = m_savedLines;
+}
+
+} // namespace ImportFields

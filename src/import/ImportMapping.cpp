@@ -1,0 +1,145 @@
+#include "import/ImportMapping.h"
+
+#include "app/App.h"
+#include "common/Dates.h"
+#include "common/Paths.h"
+#include "common/PlatformControls.h"
+#include "common/Prompt.h"
+#include "common/SortableListbox.h"
+#include "common/TextControls.h"
+#include "common/TextInputStream.h"
+#include "import/Import.h"
+#include "store/KVB.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QLocale>
+
+namespace ImportMapping {
+
+SortableListbox* makeList(QWidget* parent, const QRect& place, int columns)
+{
+    auto* made = new SortableListbox(parent);
+    made->setGeometry(place);
+    made->setColumnCount(columns);
+    made->setRootIsDecorated(false);
+    made->setSelectionMode(QAbstractItemView::SingleSelection);
+    made->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    made->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    made->header()->setSectionResizeMode(QHeaderView::Fixed);
+    made->header()->setSectionsClickable(false);
+    return made;
+}
+
+void resetFields(SortableListbox* fields, SortableListbox* mapping, QStringList names)
+{
+    fields->DeleteAllRows();
+    names << QString();
+    names.sort(Qt::CaseInsensitive);
+    for (const QString& name : names)
+        fields->AddRow({name});
+    mapping->DeleteAllRows();
+}
+
+QString readImportFile(SortableListbox* mapping, SortableListbox* fields,
+                       const std::function<void()>& reset)
+{
+    Prompt::FileRequest request;
+    request.filter = QStringLiteral("Text Files (*.txt *.rtf *.doc)");
+    const QString path = Prompt::openFile(request);
+    if (path.isEmpty())
+        return path;
+    const std::optional<QStringList> header = headerFields(path);
+    if (!header) {
+        Prompt::beep();
+        return QString();
+    }
+    // A new file starts a new mapping: every row must stand for the same column of the file.
+    reset();
+    if (header->size() >= 2) {
+        for (const QString& field : *header)
+            mapping->AddRow({field, QString()});
+    }
+    mapping->setEnabled(true);
+    fields->setEnabled(true);
+    return path;
+}
+
+std::optional<QStringList> headerFields(const QString& path)
+{
+    TextInputStream file;
+    if (!file.open(path))
+        return std::nullopt;
+    const QString header = file.readLine();
+    if (file.failed())
+        return std::nullopt;
+    return header.split(QLatin1Char('\t'));
+}
+
+bool moveField(SortableListbox* mapping, SortableListbox* fields, bool advance)
+{
+    const qint64 target = mapping->ListIndex();
+    if (target < 0)
+        return false;
+    const qint64 chosen = fields->ListIndex();
+    const QString name = chosen >= 0 ? fields->Cell(chosen, 0) : QString();
+    const QString before = mapping->Cell(target, 1);
+    mapping->setCell(target, 1, name);
+    if (name.size() > 1)
+        delete fields->takeTopLevelItem(int(chosen));
+    if (before.size() > 1)
+        fields->insertTopLevelItem(0, new QTreeWidgetItem(QStringList{before}));
+    if (advance && target + 1 < mapping->ListCount())
+        mapping->setListIndex(target + 1);
+    return true;
+}
+
+bool idReady(const SortableListbox* mapping)
+{
+    for (qint64 row = 0; row < mapping->ListCount(); ++row) {
+        if (mapping->Cell(row, 1).compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+            return !mapping->Cell(row, 0).isEmpty();
+    }
+    return false;
+}
+
+QString rule()
+{
+    return QStringLiteral("-------------------------");
+}
+
+void addLog(TextLog* log, const QString& text)
+{
+    log->append(text + QChar(13));
+}
+
+void addLogDate(TextLog* log)
+{
+    const QDateTime moment = Dates::now();
+    const QLocale locale;
+    addLog(log, locale.toString(moment.date(), QLocale::LongFormat));
+    addLog(log, locale.toString(moment.time(), QLocale::LongFormat));
+    addLog(log, rule());
+}
+
+BevelButton* button(QWidget* parent, const char* caption, const QRect& place, bool enabled)
+{
+    auto* made = new BevelButton(QString::fromLatin1(caption), parent);
+    made->setGeometry(place);
+    made->setFocusPolicy(Qt::NoFocus);
+    made->setEnabled(enabled);
+    return made;
+}
+
+void addPictures()
+{
+    Prompt::FileRequest request;
+    request.caption = QStringLiteral("Select Picture Folder");
+    request.folder = Paths::documentsFolder();
+    const QString folder = Prompt::chooseFolder(request);
+    if (folder.isEmpty())
+        return;
+    App().RDB->ImportPictures(QDir(folder).absolutePath() + QLatin1Char('/'), &Import::Log);
+}
+
+} // namespace ImportMapping

@@ -1,0 +1,276 @@
+// The older import window's "Import Records" run: every line of the chosen file with a new ID
+// becomes a new account; for an ID that exists the office chooses, account by account, to
+// replace it, to keep it, or to stop.
+
+#include "import/Import.h"
+
+#include "app/App.h"
+#include "common/Progress.h"
+#include "common/Prompt.h"
+#include "common/QZM.h"
+#include "common/SortableListbox.h"
+#include "common/TextInputStream.h"
+#include "import/ImportFields.h"
+#include "import/ImportMapping.h"
+#include "store/KVB.h"
+#include "store/SqlQuery.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+
+using namespace ImportFields;
+
+namespace {
+
+// The current-student properties a line starts from.
+void clearStudent(class App& app)
+{
+    for (QString* cleared : {&app.Ala_Carte,
+                             &app.Snacks,
+                             &app.Breakfasts,
+                             &app.Lunches,
+                             &app.Milks,
+                             &app.Deposit_Total,
+                             &app.Last_Deposit,
+                             &app.Last_Deposit_Date,
+                             &app.Last_Transaction_Date,
+                             &app.Balance,
+                             &app.Zip,
+                             &app.ST,
+                             &app.City,
+                             &app.Address,
+                             &app.Track,
+                             &app.Teacher,
+                             &app.Phone,
+                             &app.Last,
+                             &app.First,
+                             &app.ID,
+                             &app.Marked,
+                             &app.Blocked,
+                             &app.email,
+                             &app.Notes,
+                             &app.Extra,
+                             &app.PIN,
+                             &app.Grade,
+                             &app.EnrollmentDate,
+                             &app.Birthdate})
+        cleared->clear();
+    app.Status = QStringLiteral("P1");
+    app.FamID = QStringLiteral("0");
+}
+
+Prompt::Question duplicateQuestion(const QString& id, const QString& storedLast,
+                                   const QString& storedFirst, const QString& last,
+                                   const QString& first)
+{
+    const QString cr(QChar(13));
+    Prompt::Question q;
+    q.icon = Prompt::Icon::Caution;
+    q.message = QStringLiteral("A record with an ID you are trying to import already exists. "
+                               "What would you like to do?") +
+                cr + cr + QStringLiteral("Record ID: ") + id;
+    q.explanation = QStringLiteral("EXISTING DATABASE RECORD: ") + cr + storedLast +
+                    QStringLiteral(", ") + storedFirst + cr + cr +
+                    QStringLiteral("RECORD YOU ARE IMPORTING: ") + cr + last +
+                    QStringLiteral(", ") + first;
+    q.defaultCaption = QStringLiteral("Replace Original Record");
+    q.alternateCaption = QStringLiteral("Keep Original Record");
+    q.cancelCaption = QStringLiteral("Abort");
+    return q;
+}
+
+} // namespace
+
+void Import::ImportRecords()
+{
+    class App& app = App();
+    KVB& store = *app.RDB;
+
+    // In multi-user mode no report posts to the accounts while they are written here.
+    if (app.postgres && !store.LockSet()) {
+        if (!store.RBData || !store.RBData->error())
+            Prompt::message(QStringLiteral("A meal or deposit report is being posted right now. "
+                                           "Nothing was imported. Try again when the report "
+                                           "has finished."),
+                            Prompt::Icon::Caution);
+        return;
+    }
+    struct LockRelease {
+        KVB* held;
+        ~LockRelease()
+        {
+            if (held)
+                held->LockReset();
+        }
+    } release{app.postgres ? &store : nullptr};
+
+    AddLogDate();
+    AddLog(QStringLiteral("Importing New Records"));
+    AddLog(ImportMapping::rule() + QChar(13));
+    store.PerfsMassLoad();
+    store.PrefsRead();
+    const std::array<qint64, kCount> column = columns(*DataList);
+
+    LineGroups groups(store.RBData.get(), QStringLiteral("ImportRecords"));
+    qint64 ignored = 0;
+    QElapsedTimer shown;
+    // The count is seen moving while the run holds the interface; it is written when it can be
+    // seen, a few times a second, and at the end.
+    const auto showCount = [&](bool now) {
+        if (now || !shown.isValid() || shown.elapsed() >= 200) {
+            RecordNumber->setText(QString::number(groups.counts().written));
+            RecordNumber->repaint();
+            shown.start();
+        }
+    };
+    TextInputStream file;
+    const bool opened = file.open(importFile);
+    QString stoppedAt;
+    if (opened) {
+        Progress* progress = Progress::instance();
+        progress->ProgressBar1->setRange(0, 0);
+        progress->ProgressBar1->repaint();
+        progress->setWindowTitle(QStringLiteral("Importing Records..."));
+
+        // No transaction stays open while a question waits for the user.
+        const Prompt::BeforeModal commitFirst([&groups] { groups.end(); });
+        qint64 lineNumber = 0;
+        bool stop = false;
+        while (!stop) {
+            const QString line = file.readLine();
+            if (file.failed())
+                break;
+            ++lineNumber;
+            clearStudent(app);
+            const QStringList cells = line.split(QLatin1Char('\t'));
+            const auto cell = [&](size_t field) -> std::optional<QString> {
+                const qint64 at = column[field];
+                if (at < 1 || at > cells.size())
+                    return std::nullopt;
+                return cells[at - 1];
+            };
+            // A line names an account only by a whole number above 0: the header line, an
+            // empty line and the posting lock's row are passed over.
+            const std::optional<QString> id = accountID(cell(0).value_or(QString()));
+            LineGroups::Counts wrote;
+            bool failed = false;
+            groups.begin();
+            if (id) {
+                const qint64 existing = store.CountStudentCursor(
+                    SqlQuery(QStringLiteral("Select rowid, ID from Students where ID = ?"), {*id}));
+                // The line's values into the current student; an amount or a count that is
+                // none is logged and keeps what the account holds (0, for a new one).
+                const auto take = [&](bool cleaned) {
+                    for (size_t f = 1; f < kCount; ++f) {
+                        const std::optional<QString> text = cell(f);
+                        if (!text)
+                            continue;
+                        const Field& field = kFields[f];
+                        QString why;
+                        if (const std::optional<QString> value = valueOf(
+                                field, cleaned ? Code::CleanStr(*text) : *text, *this, &why))
+                            app.*field.property = *value;
+                        else
+                            AddLog(QStringLiteral("Record: ") + *id + QLatin1Char(' ') +
+                                   nameOf(field) + QStringLiteral(" not imported: \"") + *text +
+                                   QStringLiteral("\" is not ") + why);
+                    }
+                };
+                if (existing <= 0) {
+                    app.ID = *id;
+                    // A new account's figures are numbers from the start, also when the file
+                    // gives none.
+                    for (const Field& field : kFields) {
+                        if (field.rule == Rule::Money || field.rule == Rule::Count)
+                            app.*field.property = QStringLiteral("0");
+                    }
+                    take(false);
+                    failed = !store.AddRecord();
+                    wrote.written = failed ? 0 : 1;
+                } else {
+                    store.GetSingleRecord(*id);
+                    if (app.quitRequested())
+                        return;
+                    const QString storedLast = app.Last;
+                    const QString storedFirst = app.First;
+                    // The ID as the file writes it, so the office finds the line.
+                    switch (Prompt::question(duplicateQuestion(*cell(0), storedLast, storedFirst,
+                                                               cell(2).value_or(QString()),
+                                                               cell(1).value_or(QString())))) {
+                    case Prompt::Choice::Default: {
+                        AddLog(QStringLiteral("Duplicate Record: ") + app.ID +
+                               QStringLiteral("-----Replaced"));
+                        // In place: the account keeps its history, pending entries, photo and
+                        // family; what the line holds replaces what it held.
+                        take(true);
+                        app.Marked.clear();
+                        app.Blocked.clear();
+                        failed = !store.SaveOpenRecord(*id, KVB::LoadedBy::LatestLoad);
+                        if (!failed)
+                            wrote = {1, 1};
+                        break;
+                    }
+                    case Prompt::Choice::Alternate:
+                        AddLog(QStringLiteral("Duplicate Record: ") + app.ID +
+                               QStringLiteral("-----Kept Original"));
+                        ++ignored;
+                        break;
+                    case Prompt::Choice::Cancel:
+                        AddLog(QStringLiteral("Import aborted by user."));
+                        stop = true;
+                        break;
+                    }
+                }
+                if (app.quitRequested())
+                    return;
+            }
+            if (failed) {
+                // Nothing of the group after its last commit stays: whole lines only.
+                groups.rollback();
+                stoppedAt = QStringLiteral("Import stopped at line ") +
+                            QString::number(lineNumber) + QStringLiteral(": record ") + *id +
+                            QStringLiteral(" could not be stored. The lines from line ") +
+                            QString::number(groups.savedLines() + 1) +
+                            QStringLiteral(" on were not imported.");
+                break;
+            }
+            groups.lineDone(wrote);
+            if (groups.lost()) {
+                stoppedAt = QStringLiteral("Import stopped: the data file did not keep the "
+                                           "records read before line ") +
+                            QString::number(lineNumber + 1) +
+                            QStringLiteral(". The lines from line ") +
+                            QString::number(groups.savedLines() + 1) +
+                            QStringLiteral(" on were not imported.");
+                break;
+            }
+            showCount(false);
+            if (file.atEnd())
+                break;
+        }
+        if (stoppedAt.isEmpty() && file.failed())
+            stoppedAt = QStringLiteral("Import stopped: the file could not be read after line ") +
+                        QString::number(lineNumber) + QLatin1Char('.');
+        file.close();
+    }
+    if (!groups.end() && stoppedAt.isEmpty())
+        stoppedAt = QStringLiteral("Import stopped: the data file did not keep the last "
+                                   "records read. The lines from line ") +
+                    QString::number(groups.savedLines() + 1) +
+                    QStringLiteral(" on were not imported.");
+    if (opened)
+        showCount(true);
+    if (!stoppedAt.isEmpty())
+        AddLog(stoppedAt);
+
+    const QString cr(QChar(13));
+    const LineGroups::Counts counts = groups.counts();
+    AddLog(cr);
+    AddLog(QString::number(counts.written) + QStringLiteral(" Records were imported"));
+    AddLog(QString::number(counts.replaced) + QStringLiteral(" Records were replaced"));
+    AddLog(QString::number(ignored) + QStringLiteral(" Records were ignored"));
+    AddLog(cr);
+    AddLog(cr);
+    Progress::closeIfOpen();
+    ResetFieldList();
+}
