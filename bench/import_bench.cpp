@@ -1,11 +1,16 @@
 // The student import over a 50,000-line file of new students (IMPORT), then a CHANGE of the
-// same lines, beside raw SQLite inserting the same rows with one prepared statement in one
-// transaction, in the same run. The new students take IDs above the generated ones and are
-// deleted again between iterations, outside the timing.
+// same lines, and the older import window's Import Records over the same file, beside raw SQLite
+// inserting the same rows with one prepared statement in one transaction, in the same run. The new
+// students take IDs above the generated ones and are deleted again between iterations, outside the
+// timing.
 
 #include "BenchData.h"
 
+#include "common/SortableListbox.h"
+#include "common/Windows.h"
+#include "import/Import.h"
 #include "import/ImportEngine.h"
+#include "store/SqlQuery.h"
 
 #include <benchmark/benchmark.h>
 
@@ -100,6 +105,31 @@ void BM_ImportChangeStudents(benchmark::State& state)
     dropNewStudents();
 }
 BENCHMARK(BM_ImportChangeStudents)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The older import window's run over the same file of new students, mapped the same way.
+void BM_ImportWindowNewStudents(benchmark::State& state)
+{
+    DataFile& file = data();
+    Import& window = *Import::shared();
+    for (auto _ : state) {
+        state.PauseTiming();
+        dropNewStudents();
+        window.importFile = writeStudents(file, 1);
+        window.DataList->DeleteAllRows();
+        for (const char* field : kMapping)
+            window.DataList->AddRow({QString::fromLatin1(field), QString::fromLatin1(field)});
+        state.ResumeTiming();
+        window.ImportRecords();
+    }
+    state.counters["imported"] =
+        App().RDB->CountStudentCursor(SqlQuery(QStringLiteral("Select rowid from Students where "
+                                                              "ID >= ?"),
+                                               {kFirstNew}));
+    state.counters["messages"] = file.responder.messages;
+    Windows::close(&window);
+    dropNewStudents();
+}
+BENCHMARK(BM_ImportWindowNewStudents)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_RawSqliteInsertStudents(benchmark::State& state)
 {
