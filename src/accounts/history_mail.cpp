@@ -7,17 +7,14 @@
 #include "app/App.h"
 #include "common/GeneralUtils.h"
 #include "common/Prompt.h"
+#include "mail/OfficeAccount.h"
 #include "mail/UploadCURL.h"
 
 void History::EmailHistory_Action()
 {
     class App& app = App();
-    const SmtpAccount account = [&app] {
-        SmtpAccount settings = SmtpAccount::fromSettings(app.smptServer, app.UseSSLsmtp, app.port,
-                                                         app.UserName, app.Password);
-        settings.caFile = app.Installation.mailCertificateAuthorities;
-        return settings;
-    }();
+    // A history holds balances: it goes as the office's other mail does, encrypted or not at all.
+    const SmtpAccount account = OfficeAccount::make(app.UseSSLsmtp);
 
     MailMessage mail;
     // Up to two recipients, the second address first; only plain addresses are taken, so

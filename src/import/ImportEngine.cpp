@@ -7,9 +7,10 @@
 #include "common/Prompt.h"
 #include "common/QZM.h"
 #include "common/TextInputStream.h"
+#include "import/ImportFields.h"
+#include "import/LineGroups.h"
 #include "store/KVB.h"
 #include "store/Records.h"
-#include "store/StoreTransaction.h"
 #include "tools/PostingLock.h"
 
 #include <QElapsedTimer>
@@ -64,6 +65,15 @@ QString columnOf(const Field& field)
     return QString::fromLatin1(field.column ? field.column : field.name);
 }
 
+Totals totalsOf(const LineGroups::Counts& saved)
+{
+    Totals totals;
+    totals.imported = saved.written;
+    totals.replaced = saved.replaced;
+    totals.changed = saved.changed;
+    return totals;
+}
+
 const char* const kStatusCodes[] = {"F", "R", "R2", "P1", "P2", "P3", "A"};
 
 // The current-record properties a line starts from; the photo is left alone.
@@ -103,19 +113,6 @@ void clearCurrentRecord(class App& app)
     app.Status = QStringLiteral("P1");
 }
 
-// A line's ID names a student only as a whole number above 0 (so never the posting lock's
-// row, -1); its plain decimal form, so "0042" finds student 42.
-std::optional<QString> studentID(const QString& text)
-{
-    if (!Records::isWholeNumber(text))
-        return std::nullopt;
-    bool ok = false;
-    const qint64 id = text.toLongLong(&ok);
-    if (!ok || id <= 0)
-        return std::nullopt;
-    return QString::number(id);
-}
-
 // A figure cell as it is written to the store, or nullopt when it is no figure.
 std::optional<QString> figure(Kind kind, const QString& text)
 {
@@ -134,76 +131,6 @@ std::optional<QString> figure(Kind kind, const QString& text)
         return std::nullopt;
     return QString::number(value);
 }
-
-// The writes of a run go in groups, each one transaction, so 50,000 lines are not 50,000
-// commits. A group ends after a few seconds (a database server rolls back a transaction held
-// too long, and other stations wait for it), before any prompt waits for the user (no station
-// waits on a transaction held open behind a question) and at the end of the run. A failure
-// rolls back to the last commit; what is counted is only what stayed written.
-class WriteGroups {
-public:
-    static constexpr qint64 kMilliseconds = 3000;
-
-    explicit WriteGroups(DbConnection* db) : m_db(db) {}
-    ~WriteGroups() { rollback(); }
-
-    void begin()
-    {
-        if (m_open || !m_db)
-            return;
-        m_open.emplace(m_db, QStringLiteral("ImportRecords"));
-        if (!m_open->begun())
-            m_open.reset();
-        m_age.start();
-    }
-    void lineDone(qint64 line)
-    {
-        m_line = line;
-        if (m_open && m_age.elapsed() >= kMilliseconds)
-            commit();
-    }
-    // False when the group's writes were lost (the engine ended the transaction or the commit
-    // failed): they are not counted.
-    bool commit()
-    {
-        bool kept = true;
-        if (m_open) {
-            kept = m_db->inTransaction() && m_open->commit();
-            m_open.reset();
-        }
-        if (kept) {
-            m_saved.imported += m_pending.imported;
-            m_saved.replaced += m_pending.replaced;
-            m_saved.changed += m_pending.changed;
-            m_savedLine = m_line;
-        }
-        m_pending = {};
-        return kept;
-    }
-    void rollback()
-    {
-        if (m_open) {
-            m_open->rollback();
-            m_open.reset();
-        }
-        m_pending = {};
-    }
-    Totals& pending() { return m_pending; }
-    const Totals& saved() const { return m_saved; }
-    std::int64_t shownImported() const { return m_saved.imported + m_pending.imported; }
-    std::int64_t shownChanged() const { return m_saved.changed + m_pending.changed; }
-    // The last line whose writes are committed.
-    qint64 savedLine() const { return m_savedLine; }
-
-private:
-    DbConnection* m_db;
-    std::optional<StoreTransaction> m_open;
-    QElapsedTimer m_age;
-    qint64 m_line = 0;
-    qint64 m_savedLine = 0;
-    Totals m_pending;
-    Totals m_saved;
-};
 
 // Holds the posting lock for the run in multi-user mode, so no report posts into accounts
 // that the import is rewriting; freed on every way out.
@@ -250,7 +177,7 @@ public:
                  : mode.compare(QLatin1String("CHANGE"), Qt::CaseInsensitive) == 0 ? Mode::Change
                  : mode.compare(QLatin1String("MESH"), Qt::CaseInsensitive) == 0   ? Mode::Mesh
                                                                                    : Mode::Other),
-          m_groups(m_store.RBData.get())
+          m_groups(m_store.RBData.get(), QStringLiteral("ImportRecords"))
     {}
 
     Totals run();
@@ -280,7 +207,9 @@ private:
     class App& m_app;
     KVB& m_store;
     const Mode m_mode;
-    WriteGroups m_groups;
+    LineGroups m_groups;
+    // What the line being handled wrote; it joins the group when the line is whole.
+    LineGroups::Counts m_line;
     std::array<qint64, kFieldCount> m_column{};
     std::array<QString, kFieldCount> m_values;
     std::array<bool, kFieldCount> m_present{};
@@ -322,26 +251,27 @@ Totals Run::run()
         progress->setWindowTitle(QStringLiteral("Importing Records..."));
         m_shown.start();
         // The open group is committed before every prompt, the store's error messages included.
-        const Prompt::BeforeModal commitFirst([this] { m_groups.commit(); });
+        const Prompt::BeforeModal commitFirst([this] { m_groups.end(); });
         qint64 lineNumber = 0;
         for (;;) {
             const QString line = file.readLine();
             if (file.failed()) {
                 m_groups.rollback();
                 m_wizard.AddLog(QStringLiteral("The import file could not be read after line ") +
-                                QString::number(m_groups.savedLine()) +
+                                QString::number(m_groups.savedLines()) +
                                 QStringLiteral("; the import stopped."));
                 break;
             }
             ++lineNumber;
+            m_line = {};
             m_groups.begin();
             readLine(line);
             const Outcome outcome = handleLine(lineNumber);
             if (m_app.quitRequested())
-                return m_groups.saved();
+                return totalsOf(m_groups.saved());
             if (outcome == Outcome::Failed) {
                 m_groups.rollback();
-                const qint64 saved = m_groups.savedLine();
+                const qint64 saved = m_groups.savedLines();
                 m_wizard.AddLog(
                     QStringLiteral("Line ") + QString::number(lineNumber) +
                     QStringLiteral(": the record could not be written; the import stopped. ") +
@@ -350,7 +280,11 @@ Totals Run::run()
                                : QStringLiteral("No line was imported.")));
                 break;
             }
-            m_groups.lineDone(lineNumber);
+            m_groups.lineDone(m_line);
+            m_line = {};
+            // A group that could not be committed ends the run; the lines it held are told below.
+            if (m_groups.lost())
+                break;
             showCount(false);
             if (outcome == Outcome::Stop || file.atEnd()) {
                 complete = outcome == Outcome::Next;
@@ -358,16 +292,16 @@ Totals Run::run()
             }
         }
         file.close();
-        if (!m_groups.commit()) {
+        if (!m_groups.end()) {
             complete = false;
             m_wizard.AddLog(QStringLiteral("The last records could not be saved; the import "
                                            "stopped after line ") +
-                            QString::number(m_groups.savedLine()) + QStringLiteral("."));
+                            QString::number(m_groups.savedLines()) + QStringLiteral("."));
         }
         showCount(true);
     }
 
-    Totals totals = m_groups.saved();
+    Totals totals = totalsOf(m_groups.saved());
     totals.ignored = m_ignored;
     totals.complete = complete;
     m_wizard.AddLog(cr);
@@ -410,7 +344,7 @@ void Run::readLine(const QString& line)
 Run::Outcome Run::handleLine(qint64 lineNumber)
 {
     const QString& read = value(kIdField);
-    const std::optional<QString> id = studentID(read);
+    const std::optional<QString> id = ImportFields::accountID(read);
     if (!id) {
         // The first line is as a rule the column headings.
         if (lineNumber > 1 && m_mode != Mode::Other)
@@ -445,7 +379,7 @@ Run::Outcome Run::importLine(const QString& id)
         newStudent(id);
         if (!addStudent())
             return Outcome::Failed;
-        ++m_groups.pending().imported;
+        ++m_line.written;
         return Outcome::Next;
     }
     m_store.GetSingleRecord(id, false);
@@ -465,8 +399,11 @@ Run::Outcome Run::importLine(const QString& id)
     q.cancelCaption = QStringLiteral("Abort");
     const QString storedID = m_app.ID;
     const Prompt::Choice choice = Prompt::question(q);
-    // The group was committed before the question; the answer's writes start a new one.
+    // The group was committed before the question; the answer's writes start a new one. When
+    // that commit failed the run ends here, so nothing is written outside a group.
     m_groups.begin();
+    if (m_groups.lost())
+        return Outcome::Stop;
     switch (choice) {
     case Prompt::Choice::Default:
         m_wizard.AddLog(QStringLiteral("Duplicate Record: ") + storedID +
@@ -475,7 +412,7 @@ Run::Outcome Run::importLine(const QString& id)
         // only the line's own values change.
         if (!updateStudent(id, false))
             return Outcome::Failed;
-        ++m_groups.pending().replaced;
+        ++m_line.replaced;
         showCount(true);
         return Outcome::Next;
     case Prompt::Choice::Alternate:
@@ -499,7 +436,7 @@ Run::Outcome Run::meshLine(const QString& id)
     newStudent(id);
     if (!addStudent())
         return Outcome::Failed;
-    ++m_groups.pending().imported;
+    ++m_line.written;
     return Outcome::Next;
 }
 
@@ -508,7 +445,7 @@ Run::Outcome Run::changeLine(const QString& id)
     if (countStudents(m_store, id) > 0) {
         if (!updateStudent(id, true))
             return Outcome::Failed;
-        ++m_groups.pending().changed;
+        ++m_line.changed;
         return Outcome::Next;
     }
     newStudent(id);
@@ -525,11 +462,13 @@ Run::Outcome Run::changeLine(const QString& id)
     q.cancelCaption = QStringLiteral("Abort");
     const Prompt::Choice choice = Prompt::question(q);
     m_groups.begin();
+    if (m_groups.lost())
+        return Outcome::Stop;
     switch (choice) {
     case Prompt::Choice::Default:
         if (!addStudent())
             return Outcome::Failed;
-        ++m_groups.pending().imported;
+        ++m_line.written;
         showCount(true);
         return Outcome::Next;
     case Prompt::Choice::Alternate:
@@ -639,8 +578,10 @@ void Run::showCount(bool now)
 {
     if (!now && m_shown.isValid() && m_shown.elapsed() < 250)
         return;
+    // The line being handled counts as soon as it is written.
+    const LineGroups::Counts done = m_groups.counts();
     const std::int64_t count =
-        m_mode == Mode::Change ? m_groups.shownChanged() : m_groups.shownImported();
+        m_mode == Mode::Change ? done.changed + m_line.changed : done.written + m_line.written;
     if (count != m_shownCount) {
         m_wizard.showRecordNumber(count);
         m_shownCount = count;

@@ -3,7 +3,6 @@
 #include "common/Money.h"
 #include "common/SortableListbox.h"
 #include "import/Import.h"
-#include "store/DbConnection.h"
 #include "store/Records.h"
 
 namespace ImportFields {
@@ -110,58 +109,6 @@ std::optional<QString> valueOf(const Field& field, const QString& cell, const Im
         return std::nullopt;
     }
     return std::nullopt;
-}
-
-// ---- Grouped writes -----------------------------------------------------------------------------
-
-void LineGroups::begin()
-{
-    if (m_open || m_lost || !m_db)
-        return;
-    m_open.emplace(m_db, m_name);
-    // Without a transaction each line is written on its own.
-    if (!m_open->begun())
-        m_open.reset();
-}
-
-void LineGroups::lineDone(const Counts& line)
-{
-    m_pending.written += line.written;
-    m_pending.replaced += line.replaced;
-    ++m_allLines;
-    if (++m_lines >= kLines)
-        end();
-}
-
-bool LineGroups::end()
-{
-    if (m_open) {
-        if (!m_db->inTransaction() || !m_open->commit())
-            m_lost = true;
-        m_open.reset();
-    }
-    if (!m_lost) {
-        m_saved.written += m_pending.written;
-        m_saved.replaced += m_pending.replaced;
-        m_savedLines = m_allLines;
-    }
-    m_pending = {};
-    m_lines = 0;
-    return !m_lost;
-}
-
-void LineGroups::rollback()
-{
-    // Lines written without a transaction stand.
-    if (!m_open) {
-        end();
-        return;
-    }
-    m_open->rollback();
-    m_open.reset();
-    m_pending = {};
-    m_lines = 0;
-    m_allLines = m_savedLines;
 }
 
 } // namespace ImportFields

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the older import window's two runs share: the student fields a file column can be
-// mapped to and what a cell becomes in each, the account ID a line names, and the grouping of
-// the run's writes into transactions.
+// mapped to and what a cell becomes in each, and the account ID a line names (which the Import
+// Wizard's run reads the same way).
 
 #include <QString>
 #include <QStringList>
@@ -10,9 +10,7 @@
 #include <optional>
 
 #include "app/App.h"
-#include "store/StoreTransaction.h"
 
-class DbConnection;
 class Import;
 class SortableListbox;
 
@@ -62,49 +60,5 @@ std::optional<QString> accountID(const QString& text);
 // word that says so ("an amount", "a count").
 std::optional<QString> valueOf(const Field& field, const QString& cell, const Import& window,
                                QString* why);
-
-// The lines of a run are written in groups, each one transaction: a group ends after a number
-// of lines, before any prompt waits for the user and on every way out of the run. Each line is
-// whole in its group, so whatever is committed is whole lines.
-class LineGroups {
-public:
-    static constexpr int kLines = 500;
-    // What the lines of a run wrote, counted as they are committed.
-    struct Counts {
-        qint64 written = 0;
-        qint64 replaced = 0;
-    };
-
-    LineGroups(DbConnection* db, const QString& name) : m_db(db), m_name(name) {}
-    ~LineGroups() { end(); }
-
-    void begin();
-    // A line was handled; the group ends when it is full.
-    void lineDone(const Counts& line);
-    // Ends the group: false when its lines were lost (the engine ended the transaction or the
-    // commit failed); the run cannot go on then.
-    bool end();
-    // Undoes the open group's lines: the run stops at a failure.
-    void rollback();
-    bool lost() const { return m_lost; }
-    // What was written so far, the open group's lines included; after a loss, what was saved.
-    Counts counts() const
-    {
-        return {m_saved.written + m_pending.written, m_saved.replaced + m_pending.replaced};
-    }
-    // The lines whose writes are committed, from the first line of the file.
-    qint64 savedLines() const { return m_savedLines; }
-
-private:
-    DbConnection* m_db;
-    QString m_name;
-    std::optional<StoreTransaction> m_open;
-    int m_lines = 0;
-    qint64 m_allLines = 0;
-    qint64 m_savedLines = 0;
-    Counts m_pending;
-    Counts m_saved;
-    bool m_lost = false;
-};
 
 } // namespace ImportFields

@@ -4,6 +4,7 @@
 #include "import/Import.h"
 
 #include "import/ImportFields.h"
+#include "import/LineGroups.h"
 
 #include "app/App.h"
 #include "common/Money.h"
@@ -14,7 +15,6 @@
 #include "common/TextInputStream.h"
 #include "store/KVB.h"
 #include "store/Records.h"
-#include "store/StoreTransaction.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -174,7 +174,7 @@ void Import::ChangeData()
     // seen, a few times a second, and at the end.
     const auto showCount = [&](bool now) {
         if (now || shown.elapsed() >= 200) {
-            RecordNumber->setText(QString::number(groups.counts().written));
+            RecordNumber->setText(QString::number(groups.counts().changed));
             RecordNumber->repaint();
             shown.restart();
         }
@@ -235,7 +235,7 @@ void Import::ChangeData()
             if (app.quitRequested())
                 return;
         }
-        groups.lineDone({changed, 0});
+        groups.lineDone({0, 0, changed});
         if (groups.lost())
             break;
         showCount(false);
@@ -252,7 +252,7 @@ void Import::ChangeData()
 
     const QString cr(QChar(13));
     AddLog(cr);
-    AddLog(QString::number(groups.counts().written) + QStringLiteral(" Records were changed"));
+    AddLog(QString::number(groups.counts().changed) + QStringLiteral(" Records were changed"));
     AddLog(QString::number(rejected) + QStringLiteral(" Records were rejected"));
     AddLog(cr);
     AddLog(cr);

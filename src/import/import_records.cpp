@@ -12,6 +12,7 @@
 #include "common/TextInputStream.h"
 #include "import/ImportFields.h"
 #include "import/ImportMapping.h"
+#include "import/LineGroups.h"
 #include "store/KVB.h"
 #include "store/SqlQuery.h"
 
@@ -207,7 +208,7 @@ void Import::ImportRecords()
                         app.Blocked.clear();
                         failed = !store.SaveOpenRecord(*id, KVB::LoadedBy::LatestLoad);
                         if (!failed)
-                            wrote = {1, 1};
+                            wrote = {1, 1, 0};
                         break;
                     }
                     case Prompt::Choice::Alternate:

@@ -56,16 +56,7 @@ protected:
         list.reset();
         PlatewellTest::TearDown();
     }
-    void connectTo(const SmtpTestServer& server)
-    {
-        class App& a = app();
-        a.smptServer = QStringLiteral("127.0.0.1");
-        a.port = QString::number(server.port());
-        a.UseSSLsmtp = true;
-        a.UserName = QStringLiteral("office");
-        a.Password = kPassword;
-        a.Installation.mailCertificateAuthorities = server.caFile();
-    }
+    void connectTo(const SmtpTestServer& server) { useAsMailServer(server, kPassword); }
     // A List Wizard row: ID, last, first, balance, e-mail text, PIN.
     void row(const QString& id, const QString& last, const QString& first, const QString& balance,
              const QString& email, const QString& pin = QStringLiteral("4321"))

@@ -26,14 +26,8 @@ protected:
     }
     void connectTo(const SmtpTestServer& server)
     {
-        class App& a = app();
-        a.smptServer = QStringLiteral("127.0.0.1");
-        a.port = QString::number(server.port());
-        a.UseSSLsmtp = true;
-        a.UserName = QStringLiteral("office");
-        a.Password = kPassword;
-        a.ReturnAddress = QStringLiteral("office@school.example.org");
-        a.Installation.mailCertificateAuthorities = server.caFile();
+        useAsMailServer(server, kPassword);
+        app().ReturnAddress = QStringLiteral("office@school.example.org");
     }
     // Accounts 101 … with addresses s1@example.org …, handed over for e-mail.
     EmailWizard* recipients(int count, const QStringList& addresses = {})

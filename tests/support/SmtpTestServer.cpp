@@ -1,5 +1,6 @@
 #include "support/SmtpTestServer.h"
 
+#include "app/App.h"
 #include "support/TlsTestListener.h"
 
 #include <QPointer>
@@ -391,4 +392,15 @@ QByteArray SmtpTestServer::Received::header(const QByteArray& name) const
             return trimmed.mid(name.size() + 1).trimmed();
     }
     return {};
+}
+
+void useAsMailServer(const SmtpTestServer& server, const QString& password)
+{
+    class App& app = App();
+    app.smptServer = QStringLiteral("127.0.0.1");
+    app.port = QString::number(server.port());
+    app.UseSSLsmtp = true;
+    app.UserName = QStringLiteral("office");
+    app.Password = password;
+    app.Installation.mailCertificateAuthorities = server.caFile();
 }

@@ -89,3 +89,7 @@ private:
     QThread m_thread;
     Listener* m_listener = nullptr;
 };
+
+// Makes the server the program's mail server: 127.0.0.1 at its port, the secure switch on,
+// the login "office" with the password, and the test authority trusted.
+void useAsMailServer(const SmtpTestServer& server, const QString& password);

@@ -1,0 +1,68 @@
+#include "import/LineGroups.h"
+
+#include "store/DbConnection.h"
+
+namespace {
+void add(LineGroups::Counts& to, const LineGroups::Counts& more)
+{
+    to.written += more.written;
+    to.replaced += more.replaced;
+    to.changed += more.changed;
+}
+} // namespace
+
+void LineGroups::begin()
+{
+    if (m_open || m_lost || !m_db)
+        return;
+    m_open.emplace(m_db, m_name);
+    // Without a transaction each line is written on its own.
+    if (!m_open->begun())
+        m_open.reset();
+    m_age.start();
+}
+
+void LineGroups::lineDone(const Counts& line)
+{
+    add(m_pending, line);
+    ++m_allLines;
+    if (++m_lines >= kLines || (m_open && m_age.elapsed() >= kMilliseconds))
+        end();
+}
+
+bool LineGroups::end()
+{
+    if (m_open) {
+        if (!m_db->inTransaction() || !m_open->commit())
+            m_lost = true;
+        m_open.reset();
+    }
+    if (!m_lost) {
+        add(m_saved, m_pending);
+        m_savedLines = m_allLines;
+    }
+    m_pending = {};
+    m_lines = 0;
+    return !m_lost;
+}
+
+void LineGroups::rollback()
+{
+    // Lines written without a transaction stand.
+    if (!m_open) {
+        end();
+        return;
+    }
+    m_open->rollback();
+    m_open.reset();
+    m_pending = {};
+    m_lines = 0;
+    m_allLines = m_savedLines;
+}
+
+LineGroups::Counts LineGroups::counts() const
+{
+    Counts all = m_saved;
+    add(all, m_pending);
+    return all;
+}

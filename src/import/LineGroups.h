@@ -1,0 +1,63 @@
+#pragma once
+
+// The grouping of an import run's writes into transactions, so 50,000 lines are not 50,000
+// commits, and a failure loses no more than the open group.
+
+#include <QElapsedTimer>
+#include <QString>
+#include <optional>
+
+#include "store/StoreTransaction.h"
+
+class DbConnection;
+
+// The lines of a run are written in groups, each one transaction. A group ends after a number
+// of lines or a few seconds (a database server rolls back a transaction held too long, and
+// other stations wait for it), before any prompt waits for the user and at the end of the run.
+// Each line is whole in its group, so whatever is committed is whole lines; a failure rolls
+// back to the last commit, and only what stayed written is counted.
+class LineGroups {
+public:
+    static constexpr int kLines = 500;
+    static constexpr qint64 kMilliseconds = 3000;
+    // What the lines of a run wrote, counted as they are committed.
+    struct Counts {
+        qint64 written = 0;
+        qint64 replaced = 0;
+        qint64 changed = 0;
+    };
+
+    LineGroups(DbConnection* db, const QString& name) : m_db(db), m_name(name) {}
+    // A group not ended on purpose is undone: nothing half-done is committed on the way out.
+    ~LineGroups() { rollback(); }
+    LineGroups(const LineGroups&) = delete;
+    LineGroups& operator=(const LineGroups&) = delete;
+
+    void begin();
+    // A line was handled whole; the group ends when it is full or old.
+    void lineDone(const Counts& line);
+    // Ends the group: false when its lines were lost (the engine ended the transaction or the
+    // commit failed); the run cannot go on then, and every later end() says so too.
+    bool end();
+    // Undoes the open group's lines: the run stops at a failure.
+    void rollback();
+    bool lost() const { return m_lost; }
+    // What was written so far, the open group's lines included; after a loss, what was saved.
+    Counts counts() const;
+    // What is committed.
+    const Counts& saved() const { return m_saved; }
+    // The lines whose writes are committed, from the first line of the file.
+    qint64 savedLines() const { return m_savedLines; }
+
+private:
+    DbConnection* m_db;
+    QString m_name;
+    std::optional<StoreTransaction> m_open;
+    QElapsedTimer m_age;
+    int m_lines = 0;
+    qint64 m_allLines = 0;
+    qint64 m_savedLines = 0;
+    Counts m_pending;
+    Counts m_saved;
+    bool m_lost = false;
+};
