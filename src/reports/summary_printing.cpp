@@ -10,8 +10,6 @@
 #include "common/Printing.h"
 #include "common/Prompt.h"
 #include "reports/SummaryFigures.h"
-#include "store/KVB.h"
-#include "store/SqlQuery.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -25,11 +23,6 @@ namespace {
 
 using Printing::PrintLft;
 using Printing::PRNT;
-
-KVB& store()
-{
-    return *App().RDB;
-}
 
 const QString kFont = QStringLiteral("Helvetica");
 const QString kPeriod = QString(50, QLatin1Char(' ')) + QStringLiteral("FOR PERIOD: ");

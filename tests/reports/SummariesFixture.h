@@ -24,9 +24,13 @@ protected:
         PlatewellTest::SetUp();
         createDataFile();
         openStore();
+        // A data file brought up to date carries the adjustment note.
+        exec(QStringLiteral("ALTER TABLE Summaries ADD Adjust TEXT"));
         ReportWindows::provide();
         Dates::setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 30)); });
         app().SchoolName = QStringLiteral("Lincoln");
+        app().Horizontal = 20;
+        app().Verticle = 20;
     }
     void TearDown() override
     {

@@ -96,7 +96,8 @@ TEST_F(SummaryPrintTest, MealSummaryHeadingLinesAndTrackPage)
 
     // The track page: seven lines for tracks 0 to 6, track 2's figures under its name.
     EXPECT_EQ(line(page, 2, 81), QStringList{"Page 2"});
-    EXPECT_EQ(line(page, 2, 113), QStringList{}) << "track 0 has no name";
+    EXPECT_EQ(line(page, 2, 113), QStringList({"12", "3", "4", "1", "2"}))
+        << "track 0, the whole reports, has no name";
     EXPECT_EQ(line(page, 2, 143), QStringList({"Blue", "12", "3", "4", "1", "2"}));
     const Drawn* blue = page.find(QStringLiteral("Blue"));
     EXPECT_EQ(blue->y - 20, 123);
