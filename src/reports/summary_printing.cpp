@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 
 #include <array>
+#include <functional>
 
 namespace {
 
@@ -79,6 +80,31 @@ QString count(const QString& text)
     return SummaryFigures::wholeText(Money::readNumber(text));
 }
 
+// The list's rows, 41 on the first page and 42 on each further one under its heading; then
+// the place of the closing lines, on a page of their own when they would fall off the paper.
+int pageRows(PageGraphics& g, int& page, int rows, double bottom, int closing,
+             const std::function<void(bool first)>& heading,
+             const std::function<void(int row, int y)>& drawRow)
+{
+    int y = 93;
+    const auto newPage = [&] {
+        g.nextPage();
+        ++page;
+        heading(false);
+        y = 93;
+    };
+    heading(true);
+    for (int n = 1; n <= rows; ++n) {
+        if (n % 42 == 0)
+            newPage();
+        drawRow(n - 1, y);
+        y += 11;
+    }
+    if (double(y + closing + App().Verticle) > bottom)
+        newPage();
+    return y;
+}
+
 } // namespace
 
 // ---- Print Report ---------------------------------------------------------------------------
@@ -125,33 +151,16 @@ void SummariesWnd::printMealSummary()
             for (int column = 2; column <= 18; ++column)
                 PRNT(&g, QLatin1String(kMealColumns[column].head), kMealColumns[column].headX, 79);
         };
-        const auto newPage = [&] {
-            g.nextPage();
-            ++page;
-            heading(false);
-        };
-        heading(true);
-        int y = 93;
-        for (int n = 1; n <= SumList->topLevelItemCount(); ++n) {
-            if (n % 42 == 0) {
-                newPage();
-                y = 93;
-            }
-            const int row = n - 1;
-            PRNT(&g, cell(SumList, row, 1), 25, y);
-            for (int column = 2; column <= 17; ++column) {
-                const QString value = cell(SumList, row, column);
-                if (value != QLatin1String("0"))
-                    PRNT(&g, count(value), kMealColumns[column].valueX, y);
-            }
-            PRNT(&g, dollars(cell(SumList, row, 18)), kMealColumns[18].valueX, y);
-            y += 11;
-        }
-        // The closing lines move to a page of their own rather than off the paper.
-        if (double(y + 30 + app.Verticle) > bottom) {
-            newPage();
-            y = 93;
-        }
+        const int y = pageRows(
+            g, page, SumList->topLevelItemCount(), bottom, 30, heading, [&](int row, int y) {
+                PRNT(&g, cell(SumList, row, 1), 25, y);
+                for (int column = 2; column <= 17; ++column) {
+                    const QString value = cell(SumList, row, column);
+                    if (value != QLatin1String("0"))
+                        PRNT(&g, count(value), kMealColumns[column].valueX, y);
+                }
+                PRNT(&g, dollars(cell(SumList, row, 18)), kMealColumns[18].valueX, y);
+            });
         PRNT(&g, QStringLiteral("TOTALS"), 25, y + 15);
         for (int column = 2; column <= 17; ++column)
             PRNT(&g, count(Result[size_t(column)]->text()), kMealColumns[column].valueX, y + 15);
@@ -247,28 +256,12 @@ void SummariesWnd::printDepositSummary()
                 for (const Amount& amount : amounts)
                     PRNT(&g, QLatin1String(amount.head), amount.headX, 79);
             };
-            const auto newPage = [&] {
-                g.nextPage();
-                ++page;
-                heading(false);
-            };
-            heading(true);
-            int y = 93;
-            for (int i = 1; i <= SumList->topLevelItemCount(); ++i) {
-                if (i % 42 == 0) {
-                    newPage();
-                    y = 93;
-                }
-                PRNT(&g, cell(SumList, i - 1, 1), 25, y);
-                for (const Amount& amount : amounts)
-                    PrintLft(&g, dollars(cell(SumList, i - 1, amount.column)), amount.x, y);
-                y += 11;
-            }
-            // The totals move to a page of their own rather than off the paper.
-            if (double(y + 15 + app.Verticle) > bottom) {
-                newPage();
-                y = 93;
-            }
+            const int y = pageRows(
+                g, page, SumList->topLevelItemCount(), bottom, 15, heading, [&](int row, int y) {
+                    PRNT(&g, cell(SumList, row, 1), 25, y);
+                    for (const Amount& amount : amounts)
+                        PrintLft(&g, dollars(cell(SumList, row, amount.column)), amount.x, y);
+                });
             PRNT(&g, QStringLiteral("TOTALS"), 25, y + 15);
             for (const Amount& amount : amounts)
                 PrintLft(&g, dollars(Result[size_t(amount.column)]->text()), amount.x, y + 15);

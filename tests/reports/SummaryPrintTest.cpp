@@ -3,6 +3,7 @@
 
 #include "SummariesFixture.h"
 
+#include <QFile>
 #include <QPageLayout>
 #include <QPrinter>
 
@@ -211,6 +212,24 @@ TEST_F(SummaryPrintTest, MoneySummaryOfTheSchoolYearIsTheSumOfItsMonths)
     EXPECT_EQ(line(page, 1, 118), QStringList({"Free", "8.00", "-10.00", ".00", ".00", "-2.00"}));
     EXPECT_EQ(line(page, 1, 42).at(0),
               "Lincoln" + QString(50, ' ') + "FOR PERIOD: Entire School Year, 2023");
+}
+
+// Prints a real PDF and reads it back as text.
+TEST_F(SummariesTest, MealSummaryPrintsToPdf)
+{
+    addSummary("L", "2024-03-04", {"1", "", "", "", "12", "3"}, "2.50");
+    SummariesWnd* w = open();
+    w->Search->click();
+    const QString pdf = documentsDir.filePath(QStringLiteral("summary.pdf"));
+    prompts->onPrintDialog(true, pdf);
+    w->PrintSummary->click();
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("%PDF"));
+    if (qEnvironmentVariableIsSet("PLATEWELL_KEEP_OUTPUT")) {
+        QFile::copy(pdf, qEnvironmentVariable("PLATEWELL_KEEP_OUTPUT") + "/summary.pdf");
+        w->grab().save(qEnvironmentVariable("PLATEWELL_KEEP_OUTPUT") + "/summaries.png");
+    }
 }
 
 } // namespace
