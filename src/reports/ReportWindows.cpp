@@ -6,6 +6,8 @@
 #include "reports/DepositReport.h"
 #include "reports/LastReport.h"
 #include "reports/MealReport.h"
+#include "reports/SummariesWnd.h"
+#include "reports/SummaryAdjustWnd.h"
 #include "reports/YearEndClearWnd.h"
 
 namespace ReportWindows {
@@ -16,6 +18,8 @@ void provide()
     WorkWindows::provide(QStringLiteral("MealReport"), []() -> QWidget* { return new MealReport; });
     WorkWindows::provide(QStringLiteral("LastReport"), [] { return new LastReport; });
     WorkWindows::provide(QStringLiteral("YearEndClearWnd"), [] { return new YearEndClearWnd; });
+    WorkWindows::provide(QStringLiteral("SummariesWnd"), [] { return new SummariesWnd; });
+    WorkWindows::provide(QStringLiteral("SummaryAdjustWnd"), [] { return new SummaryAdjustWnd; });
     // The printed listing reads the open report's school-by-school choice.
     PagePrinter::setPrintSpecialReader([] {
         const MealReport* report = Windows::find<MealReport>();

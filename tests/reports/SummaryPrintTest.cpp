@@ -1,0 +1,235 @@
+// The summary printouts through a recording painter: the meal summary's paging, totals and
+// track page, the deposit layout, and the Money Summary's figures and balances.
+
+#include "SummariesFixture.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPrinter>
+
+namespace {
+
+class SummaryPrintTest : public SummariesTest {
+protected:
+    void SetUp() override
+    {
+        SummariesTest::SetUp();
+        Printing::setPageSink(&page);
+    }
+    void addDays(const QString& type, int count)
+    {
+        for (int day = 0; day < count; ++day)
+            addSummary(type, QStringLiteral("2024-03-%1").arg(day % 28 + 1, 2, 10, QChar('0')),
+                       {"", "", "", "", "1"}, "0.50");
+    }
+    // The printable height of a landscape page of the default paper.
+    static double printableHeight()
+    {
+        QPrinter printer;
+        printer.setPageOrientation(QPageLayout::Landscape);
+        return printer.pageLayout().paintRect(QPageLayout::Point).height();
+    }
+    RecordingGraphics page;
+};
+
+TEST_F(SummaryPrintTest, MealSummaryPagesAtFortyOneThenFortyTwoRows)
+{
+    // Rows, pages of day rows, and where the last row stands.
+    const std::tuple<int, int, qint64> cases[] = {
+        {41, 1, 533}, {42, 2, 93}, {83, 2, 544}, {84, 3, 93}};
+    for (const auto& [rows, pages, lastY] : cases) {
+        exec(QStringLiteral("DELETE FROM Summaries"));
+        addDays(QStringLiteral("L"), rows);
+        page = RecordingGraphics();
+        SummariesWnd* w = open();
+        prompts->onPrintDialog(true);
+        w->Search->click();
+        w->PrintSummary->click();
+        int lastRowPage = 0;
+        qint64 y = 0;
+        for (const Drawn& d : page.drawn) {
+            if (d.text.startsWith(QStringLiteral("2024-03-"))) {
+                lastRowPage = d.page;
+                y = d.y - 20;
+            }
+        }
+        EXPECT_EQ(lastRowPage, pages) << rows;
+        EXPECT_EQ(y, lastY) << rows;
+        const Drawn* totals = page.find(QStringLiteral("TOTALS"));
+        ASSERT_NE(totals, nullptr);
+        // The closing lines stay on the paper: on the last row's page when they fit there.
+        const bool fits = double(lastY + 11 + 30 + 20) <= printableHeight();
+        EXPECT_EQ(totals->page, fits ? pages : pages + 1) << rows;
+        EXPECT_EQ(totals->y - 20, fits ? lastY + 26 : 108) << rows;
+        if (!fits) {
+            EXPECT_EQ(line(page, totals->page, 45), QStringList{"Lunch Summary Report"});
+        }
+        w->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(SummaryPrintTest, MealSummaryHeadingLinesAndTrackPage)
+{
+    app().trackYesNo = true;
+    app().Tracks[2] = QStringLiteral("Blue");
+    addSummary("L", "2024-03-04", {"", "", "", "", "12", "3", "0", "4", "", "", "1", "", "2"}, "0",
+               2);
+    addSummary("L", "2024-03-04", {"2", "0", "", "", "12", "3", "0", "4", "", "", "1", "", "2"},
+               "0");
+    addStudent(1, QStringLiteral("F"), 0);
+    SummariesWnd* w = open();
+    w->Search->click();
+    prompts->onPrintDialog(true);
+    w->PrintSummary->click();
+
+    EXPECT_EQ(line(page, 1, 45), QStringList{"Lunch Summary Report -- All Entries"});
+    EXPECT_EQ(line(page, 1, 57),
+              QStringList{"Lincoln" + QString(50, ' ') + "FOR PERIOD: March, 2024"});
+    EXPECT_TRUE(line(page, 1, 69).at(0).startsWith("Printed on: "));
+    EXPECT_EQ(line(page, 1, 113), QStringList({"2024-03-04", "2", "12", "3", "4", "1", "2", ".00"}))
+        << "zero cells are left blank, the money column never";
+    EXPECT_EQ(line(page, 1, 139), QStringList({"TOTALS", "2", "12", "3", "4", "1", "2", ".00"}));
+    EXPECT_EQ(line(page, 1, 154).at(0),
+              "Enrollment Figures" + QString(16, ' ') +
+                  QStringList({"F-1", "R-0", "R2-0", "P1-0", "P2-0", "P3-0", "A-0"})
+                      .join(QString(5, ' ')));
+
+    // The track page: seven lines for tracks 0 to 6, track 2's figures under its name.
+    EXPECT_EQ(line(page, 2, 81), QStringList{"Page 2"});
+    EXPECT_EQ(line(page, 2, 113), QStringList({"12", "3", "4", "1", "2"}))
+        << "track 0, the whole reports, has no name";
+    EXPECT_EQ(line(page, 2, 143), QStringList({"Blue", "12", "3", "4", "1", "2"}));
+    const Drawn* blue = page.find(QStringLiteral("Blue"));
+    EXPECT_EQ(blue->y - 20, 123);
+}
+
+TEST_F(SummaryPrintTest, EmptyListBeepsAndACancelledDialogPrintsNothing)
+{
+    SummariesWnd* w = open();
+    w->PrintSummary->click();
+    EXPECT_EQ(prompts->beeps, 2);
+    addSummary("L", "2024-03-04", {"1"});
+    w->Search->click();
+    prompts->onPrintDialog(false);
+    w->PrintSummary->click();
+    EXPECT_TRUE(page.drawn.empty());
+    EXPECT_EQ(prompts->beeps, 2);
+}
+
+TEST_F(SummaryPrintTest, PrintingLoadsTheChosenPeriodFirst)
+{
+    addSummary("L", "2024-03-04", {"", "", "", "", "1"});
+    addSummary("D", "2024-02-04", {"", "", "", "", "5"}, "0", 0);
+    SummariesWnd* w = open();
+    w->Search->click();
+    choose(w, "Deposit", "February");
+    prompts->onPrintDialog(true);
+    w->PrintSummary->click();
+    EXPECT_EQ(line(page, 1, 45), QStringList{"DEPOSIT SUMMARY REPORT"});
+    EXPECT_EQ(line(page, 1, 113).at(0), QStringLiteral("2024-02-04"));
+    EXPECT_EQ(w->Result[6]->text(), QStringLiteral("5.00"));
+}
+
+TEST_F(SummaryPrintTest, DepositSummaryLayout)
+{
+    addSummary("D", "2024-03-04",
+               {"", "", "", "", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "", "55"}, "11");
+    addSummary("D", "2024-03-05", {}, "");
+    SummariesWnd* w = open();
+    choose(w, "Deposit", "March");
+    w->Search->click();
+    prompts->onPrintDialog(true);
+    w->PrintSummary->click();
+    EXPECT_TRUE(line(page, 1, 69).at(0).contains("  ")) << "date and time";
+    // Each amount ends at its column's x + 100; "AC" before "Total".
+    const std::pair<const char*, qint64> ends[] = {
+        {"1.00", 20}, {"10.00", 515}, {"11.00", 570}, {"55.00", 633}};
+    for (const auto& [text, x] : ends) {
+        const Drawn* d = page.find(QLatin1String(text));
+        ASSERT_NE(d, nullptr) << text;
+        EXPECT_EQ(d->x - 20 + qint64(page.textWidth(QLatin1String(text))), x + 100) << text;
+        EXPECT_EQ(d->y - 20, 93);
+    }
+    EXPECT_EQ(line(page, 1, 124).size(), 13) << "an empty row prints its zeros";
+    EXPECT_EQ(line(page, 1, 124).at(1), QStringLiteral(".00"));
+    EXPECT_EQ(line(page, 1, 150).at(0), QStringLiteral("TOTALS"));
+}
+
+TEST_F(SummaryPrintTest, MoneySummarySetsDepositsAgainstPricedMeals)
+{
+    setPref(101, "2.50"); // lunch, free
+    setPref(104, "3.00"); // lunch, pay 1
+    setPref(124, "0.40"); // milk, pay 1
+    setPref(121, "9.99"); // milk, free: never used
+    addSummary("L", "2024-03-04", {"", "", "", "", "2", "", "", "1", "", "", "", "", "", "5"},
+               "1.25");
+    addSummary("D", "2024-03-04", {"", "", "", "", "10", "", "", "4"}, "0");
+    addStudent(1, QStringLiteral("F"), 10);
+    addStudent(2, QStringLiteral("F"), -2.5);
+    addStudent(3, QStringLiteral("F"), 0);
+    addStudent(4, QStringLiteral("X"), 50);
+    SummariesWnd* w = open();
+    choose(w, "All", "March");
+    prompts->onPrintDialog(true);
+    w->MoneySummary->click();
+
+    EXPECT_EQ(line(page, 1, 30), QStringList{"Money Summary"});
+    // Free: 10.00 deposited, 2 lunches at 2.50; milk: 5 at the pay-1 price.
+    EXPECT_EQ(line(page, 1, 118), QStringList({"Free", "10.00", "-5.00", ".00", ".00", "5.00"}));
+    EXPECT_EQ(line(page, 1, 154), QStringList({"Pay 1", "4.00", "-3.00", ".00", ".00", "1.00"}));
+    EXPECT_EQ(line(page, 1, 226), QStringList({"Milk", ".00", "-2.00", ".00", ".00", "-2.00"}));
+    EXPECT_EQ(line(page, 1, 238),
+              QStringList({"Ala Carte", ".00", "-1.25", ".00", ".00", "-1.25"}));
+    EXPECT_EQ(line(page, 1, 272), QStringList({"TOTALS", "14.00", "-11.25", ".00", ".00", "2.75"}));
+    // Balances: the worked example.
+    EXPECT_EQ(line(page, 1, 372), QStringList({"Free", "3", "1", "-2.50", "1", "10.00"}));
+    EXPECT_EQ(line(page, 1, 384), QStringList({"Reduced", "0", "0", ".00", "0", ".00"}));
+    EXPECT_EQ(line(page, 1, 492), QStringList({"TOTALS", "3", "1", "-2.50", "1", "10.00"}));
+    EXPECT_EQ(line(page, 1, 516), QStringList({"NET TOTAL STUDENT MONEY", "7.50"}));
+    EXPECT_EQ(page.find(QStringLiteral("FAMILY ACCOUNTS")), nullptr);
+
+    page = RecordingGraphics();
+    app().FamilyBalance = true;
+    exec("INSERT INTO Families (First, Last, Status, Family_Amt) VALUES ('A','B','R',-4)");
+    prompts->onPrintDialog(true);
+    w->MoneySummary->click();
+    EXPECT_EQ(line(page, 1, 608), QStringList({"Reduced", "1", "1", "-4.00", "0", ".00"}));
+    EXPECT_EQ(line(page, 1, 738), QStringList({"NET TOTAL FAMILY MONEY", "-4.00"}));
+}
+
+TEST_F(SummaryPrintTest, MoneySummaryOfTheSchoolYearIsTheSumOfItsMonths)
+{
+    setPref(101, "2.00");
+    addSummary("L", "2023-09-04", {"", "", "", "", "2"});
+    addSummary("L", "2024-03-04", {"", "", "", "", "3"});
+    addSummary("D", "2023-10-04", {"", "", "", "", "7"});
+    addSummary("D", "2024-05-04", {"", "", "", "", "1"});
+    SummariesWnd* w = open();
+    choose(w, "All", "Entire School Year", "2023");
+    prompts->onPrintDialog(true);
+    w->MoneySummary->click();
+    EXPECT_EQ(line(page, 1, 118), QStringList({"Free", "8.00", "-10.00", ".00", ".00", "-2.00"}));
+    EXPECT_EQ(line(page, 1, 42).at(0),
+              "Lincoln" + QString(50, ' ') + "FOR PERIOD: Entire School Year, 2023");
+}
+
+// Prints a real PDF and reads it back as text.
+TEST_F(SummariesTest, MealSummaryPrintsToPdf)
+{
+    addSummary("L", "2024-03-04", {"1", "", "", "", "12", "3"}, "2.50");
+    SummariesWnd* w = open();
+    w->Search->click();
+    const QString pdf = documentsDir.filePath(QStringLiteral("summary.pdf"));
+    prompts->onPrintDialog(true, pdf);
+    w->PrintSummary->click();
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("%PDF"));
+    if (qEnvironmentVariableIsSet("PLATEWELL_KEEP_OUTPUT")) {
+        QFile::copy(pdf, qEnvironmentVariable("PLATEWELL_KEEP_OUTPUT") + "/summary.pdf");
+        w->grab().save(qEnvironmentVariable("PLATEWELL_KEEP_OUTPUT") + "/summaries.png");
+    }
+}
+
+} // namespace
