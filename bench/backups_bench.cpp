@@ -151,12 +151,24 @@ void BM_RawBackupCopy(benchmark::State& state)
              {"Families", "Application", "History", "Letters", "Meal", "Message", "ParentCheck",
               "Pictures", "Prefs", "Students", "Summaries"}) {
             const std::string name(table);
-            Statement read(db, ("SELECT * FROM live." + name).c_str());
+            // The columns the copy's table has (the live file may have gained more).
+            std::string names;
+            std::string marks;
+            {
+                Statement info(db, ("PRAGMA main.table_info(" + name + ")").c_str());
+                while (info.step() == SQLITE_ROW) {
+                    names += (names.empty() ? "\"" : ",\"") +
+                             std::string(reinterpret_cast<const char*>(
+                                 sqlite3_column_text(info.get(), 1))) +
+                             "\"";
+                    marks += marks.empty() ? "?" : ",?";
+                }
+            }
+            Statement read(db, ("SELECT " + names + " FROM live." + name).c_str());
             const int columns = sqlite3_column_count(read.get());
-            std::string marks = "?";
-            for (int c = 1; c < columns; ++c)
-                marks += ",?";
-            Statement insert(db, ("INSERT INTO main." + name + " VALUES (" + marks + ")").c_str());
+            Statement insert(
+                db,
+                ("INSERT INTO main." + name + " (" + names + ") VALUES (" + marks + ")").c_str());
             while (sqlite3_step(read.get()) == SQLITE_ROW) {
                 for (int c = 0; c < columns; ++c)
                     sqlite3_bind_value(insert.get(), c + 1, sqlite3_column_value(read.get(), c));
