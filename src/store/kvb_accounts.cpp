@@ -172,7 +172,7 @@ const QString kSelectStudent = QStringLiteral("Select rowid, * from Students whe
 
 // ---- Record exchange ----------------------------------------------------------------------
 
-void KVB::AddRecord()
+bool KVB::AddRecord()
 {
     ServerConnectCheck();
     class App& app = App();
@@ -184,12 +184,12 @@ void KVB::AddRecord()
         if (const qint64 step = addCheckAfter(column(c)))
             CheckError(location, step);
     }
-    if (isOpen())
-        RBData->insertRecord(QStringLiteral("Students"), values);
+    const bool stored = isOpen() && RBData->insertRecord(QStringLiteral("Students"), values);
     CheckError(location, 98);
     app.pict = QImage();
     CheckError(location, 99);
     CheckError(location, 100);
+    return stored;
 }
 
 void KVB::rememberPosting(const QString& id, const QStringList& values)
@@ -644,7 +644,7 @@ KVB::RowChange KVB::ChangeTrack(const QString& id, const QString& track)
 
 // ---- Deletion -----------------------------------------------------------------------------
 
-bool KVB::DeleteRecord(const QString& id)
+bool KVB::DeleteRecord(const QString& id, WithHistory history)
 {
     ServerConnectCheck();
     class App& app = App();
@@ -682,6 +682,8 @@ bool KVB::DeleteRecord(const QString& id)
         QStringLiteral("Delete from Meal where MealID = ?"),
     };
     for (int step = 1; step <= 4; ++step) {
+        if (step == 2 && history == WithHistory::Keep)
+            continue;
         if (!RBData->execute(statements[step - 1], {id})) {
             CheckError(location, step);
             if (step == 4)
