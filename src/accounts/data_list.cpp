@@ -69,8 +69,12 @@ public:
         }
         // The row's ground and selection first; the text is the handler's, or the list's.
         style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+        // Inset as the style insets its own item text, so marked rows line up with the rest.
+        const int margin =
+            style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
         const QRect textArea =
-            style->subElementRect(QStyle::SE_ItemViewItemText, &cell, cell.widget);
+            style->subElementRect(QStyle::SE_ItemViewItemText, &cell, cell.widget)
+                .adjusted(margin, 0, -margin, 0);
         if (!m_window->ListAccounts_CellTextPaint(painter, index.row(), index.column(), textArea,
                                                   text))
             QStyledItemDelegate::paint(painter, option, index);
@@ -114,6 +118,8 @@ void Data::listStudents(const QString& condition, const QVariantList& values)
     QString sql = QStringLiteral("SELECT ID, Last, First FROM Students");
     if (!condition.isEmpty())
         sql += QStringLiteral(" WHERE ") + condition;
+    // In the list's order already, as a rule, so the list need not sort them again.
+    sql += QStringLiteral(" ORDER BY Last COLLATE NOCASE");
     store().DisplayData(SqlQuery(sql, values), ListAccounts, View);
 }
 

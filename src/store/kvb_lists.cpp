@@ -144,12 +144,13 @@ void KVB::DisplayData(const SqlQuery& query, QTreeWidget* list, QLabel* countLab
     QHeaderView* header = list->header();
     const Qt::SortOrder order =
         header->sortIndicatorSection() == 1 ? header->sortIndicatorOrder() : Qt::AscendingOrder;
-    std::stable_sort(students.begin(), students.end(),
-                     [order](const ListControl::NewRow& a, const ListControl::NewRow& b) {
-                         const int sign =
-                             QString::compare(a.cells.at(1), b.cells.at(1), Qt::CaseInsensitive);
-                         return order == Qt::AscendingOrder ? sign < 0 : sign > 0;
-                     });
+    const auto before = [order](const ListControl::NewRow& a, const ListControl::NewRow& b) {
+        const int sign = QString::compare(a.cells.at(1), b.cells.at(1), Qt::CaseInsensitive);
+        return order == Qt::AscendingOrder ? sign < 0 : sign > 0;
+    };
+    // A select ordered by the name already is left as it came.
+    if (!std::is_sorted(students.begin(), students.end(), before))
+        std::stable_sort(students.begin(), students.end(), before);
     TreeWidgetList(*list).addRows(students);
     list->show();
     CheckError(QStringLiteral("DisplayData"), 1);

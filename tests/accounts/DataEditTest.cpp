@@ -301,6 +301,7 @@ TEST_F(DataEditTest, DeleteKeepsHistoryAndRefusesWhilePostingsWait)
     w->Delete->click();
     EXPECT_EQ(listed(w), QStringList({"22"}));
     EXPECT_EQ(w->View->text(), QStringLiteral("1 Records Showing"));
+    EXPECT_EQ(value(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 }
 
 TEST_F(DataEditTest, ThePostingLockRowIsNeverDeletedOrStripped)
