@@ -14,7 +14,6 @@
 #include "store/KVB.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -311,7 +310,6 @@ bool Data::hasUnsendableAddress() const
 void Data::PrintAccountInfo()
 {
     const QDateTime now = Dates::now();
-    class App& app = App();
     // What the form shows now, edits included; names in place of the status and track codes.
     const std::pair<const char*, QString> lines[] = {
         {"Account ID", ID->text()},
@@ -336,25 +334,15 @@ void Data::PrintAccountInfo()
     };
     const QString title = QStringLiteral("Account Information for ") + First->text() +
                           QLatin1Char(' ') + Last->text();
-    const QLocale locale;
-    const QString date =
-        QStringLiteral("Date: ") + locale.toString(now.date(), QLocale::LongFormat);
-    const QString time =
-        QStringLiteral("Time: ") + locale.toString(now.time(), QLocale::LongFormat);
+    const QString date = Dates::longDate(now.date());
+    const QString time = Dates::longTime(now.time());
     Printing::Print(Printing::Start::AppPageSetup, QStringLiteral("account sheet"),
                     [&](PageGraphics& g) {
                         g.setTextFont(QStringLiteral("Helvetica"));
                         g.setBold(true);
                         g.setTextSize(14);
                         Printing::PRNT(&g, title, 10, 25);
-                        g.setTextSize(10);
-                        Printing::PRNT(&g, app.SchoolName, 10, 42);
-                        g.setBold(false);
-                        Printing::PRNT(&g, app.SchoolAddrs, 10, 54);
-                        Printing::PRNT(&g, app.CSZ, 10, 66);
-                        Printing::PRNT(&g, app.PhNumber, 10, 78);
-                        Printing::PRNT(&g, date, 300, 42);
-                        Printing::PRNT(&g, time, 300, 54);
+                        Printing::SchoolHeading(&g, 10, date, time);
                         qint64 y = 112;
                         for (const auto& [label, value] : lines) {
                             Printing::PRNT(&g, QLatin1String(label), 10, y);
