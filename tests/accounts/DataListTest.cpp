@@ -313,9 +313,12 @@ TEST_F(DataListTest, TemplatesHandTheShownStudentToTheWizard)
     w->EmailBtn->click();
 }
 
-TEST_F(DataListTest, ThePINIsHiddenUntilRevealed)
+TEST_F(DataListTest, ThePINIsHiddenAndNoTemplateLeavesTheGuardDown)
 {
     Data* w = open();
+    // No template to list: the pop-ups' guard is down all the same.
+    EXPECT_EQ(w->LetterPop->count(), 0);
+    EXPECT_FALSE(app().WindowOpening);
     EXPECT_EQ(w->PIN->echoMode(), QLineEdit::Password);
     auto* reveal = w->PIN->findChild<QAction*>(QStringLiteral("RevealPIN"));
     ASSERT_NE(reveal, nullptr);
