@@ -16,7 +16,9 @@
 #include "store/KVB.h"
 
 #include <QCloseEvent>
+#include <QAction>
 #include <QHeaderView>
+#include <QPainter>
 #include <QMenuBar>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -26,8 +28,8 @@ namespace {
 
 const QString kTitle = QStringLiteral("Account Manager");
 // Every student of the school, in last-name order.
-const QString kAllStudents =
-    QStringLiteral("SELECT ID, Last, First FROM Students WHERE ID > 0 ORDER BY Last");
+const QString kAllStudents = QStringLiteral(
+    "SELECT ID, Last, First FROM Students WHERE ID > 0 ORDER BY Last COLLATE NOCASE");
 
 std::function<void(const QString&)>& buildCheck()
 {
@@ -279,15 +281,31 @@ void Data::bindEvents()
         connect(popup, &QComboBox::currentIndexChanged, this,
                 [this, popup] { LetterPop_Change(popup); });
 
-    // The commands that come with the editing of accounts; until then they say so.
-    const auto later = [] { App().FeatureNotAvailable(); };
-    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
-             SaveNew, PrintWindow, Delete, ShowAll, ClearNew, ClearPic, EmailBtn, Srch, GetPicture})
-        connect(button, &QAbstractButton::clicked, this, later);
-    for (MenuButton* menu : {ShowClass, ShowStatus, BevelButton5, ShowGrade})
-        connect(menu, &MenuButton::Action, this, later);
-    connect(Siblings, &QComboBox::activated, this, later);
-    FieldEvents::onDoubleClick(ListAccounts, [later](int) { later(); });
+    connect(SaveNew, &QPushButton::clicked, this, &Data::SaveNew_Action);
+    connect(PrintWindow, &QPushButton::clicked, this, &Data::PrintWindow_Action);
+    connect(Delete, &QPushButton::clicked, this, &Data::Delete_Action);
+    connect(ShowAll, &QPushButton::clicked, this, &Data::ShowAll_Action);
+    connect(ClearNew, &QPushButton::clicked, this, &Data::ClearNew_Action);
+    connect(ClearPic, &QPushButton::clicked, this, &Data::ClearPic_Action);
+    connect(EmailBtn, &QPushButton::clicked, this, &Data::EmailBtn_Action);
+    connect(Srch, &QPushButton::clicked, this, &Data::Srch_Action);
+    connect(GetPicture, &QPushButton::clicked, this, &Data::GetPicture_Action);
+    connect(ShowClass, &MenuButton::Action, this,
+            [this](qint64, const QString& item) { ShowClass_Action(item); });
+    connect(ShowGrade, &MenuButton::Action, this,
+            [this](qint64, const QString& item) { ShowGrade_Action(item); });
+    connect(ShowStatus, &MenuButton::Action, this,
+            [this](qint64 item, const QString&) { ShowStatus_Action(item); });
+    connect(BevelButton5, &MenuButton::Action, this,
+            [this](qint64, const QString& item) { BevelButton5_Action(item); });
+    connect(Siblings, &QComboBox::currentIndexChanged, this, &Data::Siblings_Change);
+    FieldEvents::onDoubleClick(ListAccounts, [this](int) { ListAccounts_DoubleClick(); });
+    FieldEvents::onKeyDown(FindName, [this](const QString& key) { return FindName_KeyDown(key); });
+    FieldEvents::onLostFocus(Status, [this] { Status_LostFocus(); });
+    FieldEvents::onLostFocus(Track, [this] { Track_LostFocus(); });
+    APicture->installEventFilter(this);
+    installListPainter();
+    revealablePin();
 
     // The opening handlers run as the controls are made.
     Teacher_Open();
@@ -426,6 +444,31 @@ void Data::ClearData()
     CurrentImage.clear();
 }
 
+void Data::revealablePin()
+{
+    PIN->setEchoMode(QLineEdit::Password);
+    // An eye drawn here: no icon theme is installed on every machine.
+    QPixmap eye(16, 16);
+    eye.fill(Qt::transparent);
+    {
+        QPainter painter(&eye);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(palette().color(QPalette::WindowText), 1.2));
+        painter.drawEllipse(QRectF(1.5, 4.5, 13, 7));
+        painter.setBrush(palette().color(QPalette::WindowText));
+        painter.drawEllipse(QRectF(6, 6, 4, 4));
+    }
+    QAction* reveal = PIN->addAction(QIcon(eye), QLineEdit::TrailingPosition);
+    reveal->setObjectName(QStringLiteral("RevealPIN"));
+    reveal->setCheckable(true);
+    reveal->setToolTip(QStringLiteral("Show the PIN"));
+    connect(reveal, &QAction::toggled, this, [this, reveal](bool showing) {
+        PIN->setEchoMode(showing ? QLineEdit::Normal : QLineEdit::Password);
+        reveal->setToolTip(showing ? QStringLiteral("Hide the PIN")
+                                   : QStringLiteral("Show the PIN"));
+    });
+}
+
 // ---- Opening handlers ---------------------------------------------------------------------------
 
 void Data::Teacher_Open()
@@ -440,15 +483,14 @@ void Data::PopulateTeacher()
     for (QComboBox* box : {Teacher, Grade}) {
         const QString typed = box->currentText();
         box->clear();
-        box->addItems(box == Teacher ? app.Teachers : app.Grades);
+        // Element 0 stands for no name and is not offered.
+        box->addItems((box == Teacher ? app.Teachers : app.Grades).mid(1));
         box->setCurrentText(typed);
     }
     for (MenuButton* menu : {ShowClass, ShowGrade}) {
         menu->DeleteAllRows();
-        for (const QString& name : menu == ShowClass ? app.Teachers : app.Grades) {
-            if (!name.isEmpty())
-                menu->AddRow(name);
-        }
+        for (const QString& name : (menu == ShowClass ? app.Teachers : app.Grades).mid(1))
+            menu->AddRow(name);
     }
 }
 
@@ -486,8 +528,10 @@ void Data::LetterPop_Open(QComboBox* popup)
 {
     class App& app = App();
     app.WindowOpening = true;
-    if (store().DBLoadLetterPop(popup))
-        app.WindowOpening = false;
+    store().DBLoadLetterPop(popup);
+    // Cleared even when no template could be listed: left set, it would silence the template
+    // pop-ups of this window and the family manager until a later fill.
+    app.WindowOpening = false;
 }
 
 void Data::EnrollmentDate_Open()
@@ -520,13 +564,19 @@ void Data::LetterPop_Change(QComboBox* popup)
     const QString name = First->text() + QLatin1Char(' ') + Last->text();
     const bool mail = popup == LetterPop;
     const QString subject = popup->currentText();
+    const bool unsendable = mail && hasUnsendableAddress();
+    if (unsendable)
+        Prompt::message(QStringLiteral("The e-mail address of this account holds a character "
+                                       "that cannot be sent: no recipient was added."),
+                        Prompt::Icon::Caution);
     // Back to "Choose a letter" first, so the same template can be chosen again.
     {
         const QSignalBlocker quiet(popup);
         popup->setCurrentIndex(0);
     }
     EmailWizard::AccountHandOff(QStringLiteral("Students"), mail,
-                                mail ? EmailWizard::studentEmailRows(id, name, email->text())
-                                     : QList<EmailWizard::Recipient>{{id, name, QString()}},
+                                unsendable ? QList<EmailWizard::Recipient>{}
+                                : mail     ? EmailWizard::studentEmailRows(id, name, email->text())
+                                           : QList<EmailWizard::Recipient>{{id, name, QString()}},
                                 subject);
 }

@@ -18,8 +18,10 @@
 #include <QPlainTextEdit>
 #include <array>
 #include <functional>
+#include <optional>
 
 class QMenuBar;
+class QPainter;
 
 class Data : public ElasticWindow {
     Q_OBJECT
@@ -118,6 +120,29 @@ public:
     bool ListAccounts_SortColumn(int column);
     void BtnApplicaiton_Action();
     void LetterPop_Change(QComboBox* popup);
+    void EmailBtn_Action();
+    void ClearNew_Action();
+    void SaveNew_Action();
+    void Delete_Action();
+    void GetPicture_Action();
+    void ClearPic_Action();
+    void PrintWindow_Action() { PrintAccountInfo(); }
+    // A dropped picture file is shown, not stored: only Get Picture's file is saved.
+    bool APicture_DropObject(const QString& file);
+    void ListAccounts_DoubleClick();
+    // Draws a marked row's cell in dark red; false leaves the cell to the list.
+    bool ListAccounts_CellTextPaint(QPainter* g, int row, int column, const QRect& text,
+                                    const QString& cell);
+    void ShowAll_Action();
+    bool FindName_KeyDown(const QString& key);
+    void Srch_Action();
+    void ShowClass_Action(const QString& item);
+    void ShowGrade_Action(const QString& item);
+    void ShowStatus_Action(qint64 item);
+    void BevelButton5_Action(const QString& item);
+    void Status_LostFocus() { ShowRate(); }
+    void Track_LostFocus() { ShowTrack(); }
+    void Siblings_Change();
 
     // ---- Modes and the form -------------------------------------------------------------------
     void TurnOffBrowse();
@@ -126,13 +151,57 @@ public:
     void TurnOnEntry();
     void ClearData();
     void PopulateTeacher();
+    void FillFields();
+    void UnloadFields();
+    bool CheckSave();
+    bool checkDupID();
+    void AddNew();
+    void InsertNewItem();
+    void UpdateListAccounts();
+    bool GetClickedSelection(qint64 row);
+    void ShowSingleRecord();
+    void PopulateSiblings();
+    void ShowRate();
+    void ShowTrack();
+    void ShowStatus1() {}
+    // The chosen file's picture, its bytes pending in CurrentImage; null when none was taken.
+    QImage LoadImage();
+    void PrintAccountInfo();
+
+    // The largest photo file Get Picture takes.
+    static constexpr qint64 kMaxPhotoBytes = 8 * 1024 * 1024;
+    // Whether the bytes begin as a picture type Get Picture offers (JPEG, BMP, PICT,
+    // JPEG 2000, TIFF).
+    static bool isOfferedPicture(const QByteArray& bytes);
 
 protected:
+    // Picture files dragged onto the photo well.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The window's opening, once the resizing base has recorded every control.
     void Open() override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The account as this window loaded it. Other windows load students into App too, so the
+    // save compares with this copy, writes its own account and hands back untouched figures
+    // exactly as they were read, which lets the store keep what was posted since.
+    struct Loaded {
+        QString id, status, teacher, extra, marked, depositTotal, famID, balance;
+        // Each read-only figure label: the text shown and the value it was shown from.
+        QList<std::pair<QLabel*, std::pair<QString, QString>>> figures;
+    };
+    std::optional<Loaded> m_loaded;
+
+    // The save of the loaded account; false (told) when nothing was written.
+    void saveOpenAccount();
+    // PIN is typed hidden, with a toggle that shows it.
+    void revealablePin();
+    // The list's cells are painted through ListAccounts_CellTextPaint.
+    void installListPainter();
+    // An e-mail text with a control character could add a recipient or a mail command.
+    bool hasUnsendableAddress() const;
+    void listStudents(const QString& condition, const QVariantList& values = {});
+
     void CreateControls();
     void _CreateControls0();
     void _CreateControls1();

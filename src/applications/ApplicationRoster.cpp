@@ -163,21 +163,13 @@ QString ApplicationRoster::printGroup() const
 
 void ApplicationRoster::drawGeneralInformation(PageGraphics& g, const QDateTime& when)
 {
-    const class App& app = App();
     const QString month = m_build.month;
     const QString group = printGroup();
     g.setTextFont(kFont);
     g.setTextSize(12);
     g.setBold(true);
     Printing::PRNT(&g, ReportName->text().toUpper(), 20, 25);
-    g.setTextSize(10);
-    Printing::PRNT(&g, app.SchoolName, 20, 42);
-    g.setBold(false);
-    Printing::PRNT(&g, app.SchoolAddrs, 20, 54);
-    Printing::PRNT(&g, app.CSZ, 20, 66);
-    Printing::PRNT(&g, app.PhNumber, 20, 78);
-    Printing::PRNT(&g, QStringLiteral("Date: ") + Dates::shortDate(when.date()), 300, 42);
-    Printing::PRNT(&g, QStringLiteral("Time: ") + Dates::shortTime(when.time()), 300, 54);
+    Printing::SchoolHeading(&g, 20, Dates::shortDate(when.date()), Dates::shortTime(when.time()));
 
     drawHeading(g, QStringLiteral("School Nutrition Program General Information"), 115);
     Printing::PRNT(&g, QStringLiteral("Number of Children Approved to Receive Free Meals:"), 20,

@@ -218,6 +218,23 @@ void PRNT(PageGraphics* g, const QString& s, qint64 x, qint64 y)
     g->drawText(s, x + App().Horizontal, y + App().Verticle);
 }
 
+void SchoolHeading(PageGraphics* g, qint64 x, const QString& date, const QString& time)
+{
+    class App& app = App();
+    if (g) {
+        g->setTextSize(10);
+        g->setBold(true);
+    }
+    PRNT(g, app.SchoolName, x, 42);
+    if (g)
+        g->setBold(false);
+    PRNT(g, app.SchoolAddrs, x, 54);
+    PRNT(g, app.CSZ, x, 66);
+    PRNT(g, app.PhNumber, x, 78);
+    PRNT(g, QStringLiteral("Date: ") + date, 300, 42);
+    PRNT(g, QStringLiteral("Time: ") + time, 300, 54);
+}
+
 void PrintLft(PageGraphics* g, const QString& s, qint64 x, qint64 y)
 {
     if (!g) {

@@ -97,6 +97,10 @@ void PrintLeft(PageGraphics* g, const QString& s, qint64 x, qint64 y);
 void PRNT(PageGraphics* g, const QString& s, qint64 x, qint64 y);
 // Right-aligned like PrintLeft, plus the print offsets.
 void PrintLft(PageGraphics* g, const QString& s, qint64 x, qint64 y);
+// The school's block under a report's title, through PRNT: its name in bold at x, 42, then
+// (plain, size 10) its street, city line and telephone at 54, 66 and 78, and "Date: " and
+// "Time: " with the texts given at 300, 42 and 54. The font is left plain at size 10.
+void SchoolHeading(PageGraphics* g, qint64 x, const QString& date, const QString& time);
 
 // How a report's print run begins.
 enum class Start {

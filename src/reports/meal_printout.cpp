@@ -155,14 +155,7 @@ void drawRunOrder(PageGraphics& g, const MasterPage& page)
     left(page.reportName.toUpper() +
              (trial ? QStringLiteral(". . . . not to be used as an official report") : QString()),
          10, 25);
-    g.setTextSize(10);
-    left(app.SchoolName, 10, 42);
-    g.setBold(false);
-    left(app.SchoolAddrs, 10, 54);
-    left(app.CSZ, 10, 66);
-    left(app.PhNumber, 10, 78);
-    left(QStringLiteral("Date: ") + page.dateLong, 300, 42);
-    left(QStringLiteral("Time: ") + page.timeLong, 300, 54);
+    Printing::SchoolHeading(pg, 10, page.dateLong, page.timeLong);
     left(page.entries + QStringLiteral(" Entries"), 300, 66);
 
     // The category table.

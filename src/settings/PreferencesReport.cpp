@@ -33,14 +33,7 @@ void draw(PageGraphics& g, const QDateTime& when)
     g.setTextSize(18);
     g.setBold(true);
     text(app.ReportName.toUpper(), 10, 25);
-    g.setTextSize(10);
-    text(app.SchoolName, 10, 42);
-    g.setBold(false);
-    text(app.SchoolAddrs, 10, 54);
-    text(app.CSZ, 10, 66);
-    text(app.PhNumber, 10, 78);
-    text(QStringLiteral("Date: ") + Dates::longDate(when.date()), 300, 42);
-    text(QStringLiteral("Time: ") + Dates::longTime(when.time()), 300, 54);
+    Printing::SchoolHeading(&g, 10, Dates::longDate(when.date()), Dates::longTime(when.time()));
 
     g.setBold(true);
     text(QStringLiteral("GENERAL PREFERENCES"), 10, 100);

@@ -305,7 +305,7 @@ public:
     bool emailtest(const QString& address);
 
     // Student record, look-ups, column changes, deletion.
-    // False when the row was not stored (the error has been shown).
+    // False when the row was not stored (the ID taken meanwhile, a failed write; reported).
     bool AddRecord();
     // The posting run leaves the photo out: it reads thousands of accounts and shows none.
     void GetSingleRecord(const QString& id) { GetSingleRecord(id, true); }
@@ -345,8 +345,10 @@ public:
     RowChange ChangeTeacher(const QString& id, const QString& teacher);
     RowChange ChangeStatus(const QString& id, const QString& status);
     RowChange ChangeTrack(const QString& id, const QString& track);
-    // False when the account was left as it was.
-    bool DeleteRecord(const QString& id);
+    // False when the account was left as it was. The account editor keeps the history, so
+    // what was posted to the account can still be read after it is gone.
+    enum class WithHistory { Delete, Keep };
+    bool DeleteRecord(const QString& id, WithHistory history = WithHistory::Delete);
 
     // Account lists and searches. A condition is the text after WHERE (with an optional
     // ORDER BY); a query is a whole SELECT. Both carry their bound values.

@@ -717,7 +717,7 @@ KVB::RowChange KVB::ChangeTrack(const QString& id, const QString& track)
 
 // ---- Deletion -----------------------------------------------------------------------------
 
-bool KVB::DeleteRecord(const QString& id)
+bool KVB::DeleteRecord(const QString& id, WithHistory history)
 {
     ServerConnectCheck();
     class App& app = App();
@@ -755,6 +755,8 @@ bool KVB::DeleteRecord(const QString& id)
         QStringLiteral("Delete from Meal where MealID = ?"),
     };
     for (int step = 1; step <= 4; ++step) {
+        if (step == 2 && history == WithHistory::Keep)
+            continue;
         if (!RBData->execute(statements[step - 1], {id})) {
             CheckError(location, step);
             if (step == 4)

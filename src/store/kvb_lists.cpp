@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -138,15 +139,22 @@ void KVB::DisplayData(const SqlQuery& query, QTreeWidget* list, QLabel* countLab
         students.push_back({{rows->text(QStringLiteral("ID")), rows->text(QStringLiteral("Last")),
                              rows->text(QStringLiteral("First"))},
                             {}});
-    TreeWidgetList(*list).addRows(students);
-    list->show();
-    CheckError(QStringLiteral("DisplayData"), 1);
-    // Sorted on the last name, in the direction that column already shows.
+    // Sorted on the last name without regard to case, in the direction that column already
+    // shows; sorted before the rows are added, so a whole school is placed in one step.
     QHeaderView* header = list->header();
     const Qt::SortOrder order =
         header->sortIndicatorSection() == 1 ? header->sortIndicatorOrder() : Qt::AscendingOrder;
+    const auto before = [order](const ListControl::NewRow& a, const ListControl::NewRow& b) {
+        const int sign = QString::compare(a.cells.at(1), b.cells.at(1), Qt::CaseInsensitive);
+        return order == Qt::AscendingOrder ? sign < 0 : sign > 0;
+    };
+    // A select ordered by the name already is left as it came.
+    if (!std::is_sorted(students.begin(), students.end(), before))
+        std::stable_sort(students.begin(), students.end(), before);
+    TreeWidgetList(*list).addRows(students);
+    list->show();
+    CheckError(QStringLiteral("DisplayData"), 1);
     header->setSortIndicator(1, order);
-    list->sortItems(1, order);
 }
 
 void KVB::DisplayClassList(const SqlQuery& condition, bool balances, QTreeWidget* list)

@@ -15,8 +15,6 @@
 
 namespace {
 
-const QString kNotYet = QStringLiteral("This feature is not available yet.");
-
 // The controls as the layout gives them: name, Qt class, left, top, width, height, text,
 // typing limit (0 none), shown at creation.
 struct Expected {
@@ -279,8 +277,9 @@ TEST_F(DataWindowTest, TheLauncherAndTheMenuOpenTheOneWindowWithItsList)
     EXPECT_EQ(window(), w);
     EXPECT_EQ(Data::shared(), w);
 
-    // Return presses "Add New Record", whose saving comes with the editing of accounts.
-    prompts->onMessage(kNotYet);
+    // Return presses "Add New Record", which checks the empty form.
+    prompts->onMessage(QStringLiteral("There is an error in our data entry. All fields labeled "
+                                      "in BLUE must be entered correctly.\rPLEASE TRY AGAIN!!!"));
     shown<Data>(w);
     press(w->Last, Qt::Key_Return);
 
