@@ -18,7 +18,9 @@ class DbConnection;
 // back to the last commit, and only what stayed written is counted.
 class LineGroups {
 public:
-    static constexpr int kLines = 500;
+    // Each commit waits for the disk: a group of a few thousand lines keeps a 50,000-line run
+    // to a handful of them.
+    static constexpr int kLines = 5000;
     static constexpr qint64 kMilliseconds = 3000;
     // What the lines of a run wrote, counted as they are committed.
     struct Counts {
