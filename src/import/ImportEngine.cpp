@@ -385,18 +385,8 @@ Run::Outcome Run::importLine(const QString& id)
     m_store.GetSingleRecord(id, false);
     if (m_app.quitRequested())
         return Outcome::Stop;
-    Prompt::Question q;
-    q.icon = Prompt::Icon::Caution;
-    q.message = QStringLiteral("A record with an ID you are trying to import already exists. "
-                               "What would you like to do?") +
-                cr + cr + QStringLiteral("Record ID: ") + value(kIdField);
-    q.explanation = QStringLiteral("EXISTING DATABASE RECORD: ") + cr + m_app.Last +
-                    QStringLiteral(", ") + m_app.First + cr + cr +
-                    QStringLiteral("RECORD YOU ARE IMPORTING: ") + cr + value(2) +
-                    QStringLiteral(", ") + value(1);
-    q.defaultCaption = QStringLiteral("Replace Original Record");
-    q.alternateCaption = QStringLiteral("Keep Original Record");
-    q.cancelCaption = QStringLiteral("Abort");
+    const Prompt::Question q = ImportFields::duplicateQuestion(value(kIdField), m_app.Last,
+                                                               m_app.First, value(2), value(1));
     const QString storedID = m_app.ID;
     const Prompt::Choice choice = Prompt::question(q);
     // The group was committed before the question; the answer's writes start a new one. When

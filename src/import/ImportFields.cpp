@@ -111,4 +111,24 @@ std::optional<QString> valueOf(const Field& field, const QString& cell, const Im
     return std::nullopt;
 }
 
+Prompt::Question duplicateQuestion(const QString& id, const QString& storedLast,
+                                   const QString& storedFirst, const QString& last,
+                                   const QString& first)
+{
+    const QString cr(QChar(13));
+    Prompt::Question q;
+    q.icon = Prompt::Icon::Caution;
+    q.message = QStringLiteral("A record with an ID you are trying to import already exists. "
+                               "What would you like to do?") +
+                cr + cr + QStringLiteral("Record ID: ") + id;
+    q.explanation = QStringLiteral("EXISTING DATABASE RECORD: ") + cr + storedLast +
+                    QStringLiteral(", ") + storedFirst + cr + cr +
+                    QStringLiteral("RECORD YOU ARE IMPORTING: ") + cr + last +
+                    QStringLiteral(", ") + first;
+    q.defaultCaption = QStringLiteral("Replace Original Record");
+    q.alternateCaption = QStringLiteral("Keep Original Record");
+    q.cancelCaption = QStringLiteral("Abort");
+    return q;
+}
+
 } // namespace ImportFields

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/App.h"
+#include "common/Prompt.h"
 
 class Import;
 class SortableListbox;
@@ -60,5 +61,10 @@ std::optional<QString> accountID(const QString& text);
 // word that says so ("an amount", "a count").
 std::optional<QString> valueOf(const Field& field, const QString& cell, const Import& window,
                                QString* why);
+
+// The question asked when a line's ID is a stored account's: replace it, keep it, or stop.
+Prompt::Question duplicateQuestion(const QString& id, const QString& storedLast,
+                                   const QString& storedFirst, const QString& last,
+                                   const QString& first);
 
 } // namespace ImportFields

@@ -60,26 +60,6 @@ void clearStudent(class App& app)
     app.FamID = QStringLiteral("0");
 }
 
-Prompt::Question duplicateQuestion(const QString& id, const QString& storedLast,
-                                   const QString& storedFirst, const QString& last,
-                                   const QString& first)
-{
-    const QString cr(QChar(13));
-    Prompt::Question q;
-    q.icon = Prompt::Icon::Caution;
-    q.message = QStringLiteral("A record with an ID you are trying to import already exists. "
-                               "What would you like to do?") +
-                cr + cr + QStringLiteral("Record ID: ") + id;
-    q.explanation = QStringLiteral("EXISTING DATABASE RECORD: ") + cr + storedLast +
-                    QStringLiteral(", ") + storedFirst + cr + cr +
-                    QStringLiteral("RECORD YOU ARE IMPORTING: ") + cr + last +
-                    QStringLiteral(", ") + first;
-    q.defaultCaption = QStringLiteral("Replace Original Record");
-    q.alternateCaption = QStringLiteral("Keep Original Record");
-    q.cancelCaption = QStringLiteral("Abort");
-    return q;
-}
-
 } // namespace
 
 void Import::ImportRecords()
