@@ -11,10 +11,13 @@
 #include <dlfcn.h>
 #endif
 
-// Read by the leak checker of a sanitizer build before the environment's options.
+// Read by the leak checker of a sanitizer build before the environment's options. Its walk
+// of the threads' dynamic thread-local blocks crashes the checker itself on some runs (it reads
+// blocks the loader has let go), so thread-local storage is left out of the roots; what the
+// loader and the platform libraries keep there is in the suppressions.
 extern "C" const char* __lsan_default_options()
 {
-    return "suppressions=" PLATEWELL_LSAN_SUPPRESSIONS;
+    return "use_tls=0:suppressions=" PLATEWELL_LSAN_SUPPRESSIONS;
 }
 
 int main(int argc, char** argv)
