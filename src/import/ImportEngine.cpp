@@ -10,7 +10,6 @@
 #include "import/ImportFields.h"
 #include "import/LineGroups.h"
 #include "store/KVB.h"
-#include "store/Records.h"
 #include "tools/PostingLock.h"
 
 #include <QElapsedTimer>
@@ -116,20 +115,7 @@ void clearCurrentRecord(class App& app)
 // A figure cell as it is written to the store, or nullopt when it is no figure.
 std::optional<QString> figure(Kind kind, const QString& text)
 {
-    if (kind == Kind::Money) {
-        if (const std::optional<Money::Cents> cents = Money::parse(text))
-            return Money::fixedText(*cents);
-        return std::nullopt;
-    }
-    const QString digits = text.trimmed();
-    const bool negative = digits.startsWith(QLatin1Char('-'));
-    if (!Records::isWholeNumber(negative ? digits.mid(1) : digits))
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = digits.toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return QString::number(value);
+    return kind == Kind::Money ? ImportFields::amount(text) : ImportFields::wholeNumber(text, true);
 }
 
 // Holds the posting lock for the run in multi-user mode, so no report posts into accounts

@@ -69,12 +69,18 @@ std::optional<QString> accountID(const QString& text)
     return QString::number(id);
 }
 
-namespace {
-// A count as a file writes it: digits, blanks around them allowed.
-std::optional<QString> count(const QString& text)
+std::optional<QString> amount(const QString& text)
+{
+    if (const std::optional<Money::Cents> cents = Money::parse(text))
+        return Money::fixedText(*cents);
+    return std::nullopt;
+}
+
+std::optional<QString> wholeNumber(const QString& text, bool negativeAllowed)
 {
     const QString digits = text.trimmed();
-    if (!Records::isWholeNumber(digits))
+    const bool negative = negativeAllowed && digits.startsWith(QLatin1Char('-'));
+    if (!Records::isWholeNumber(negative ? digits.mid(1) : digits))
         return std::nullopt;
     bool ok = false;
     const qint64 value = digits.toLongLong(&ok);
@@ -82,7 +88,6 @@ std::optional<QString> count(const QString& text)
         return std::nullopt;
     return QString::number(value);
 }
-} // namespace
 
 std::optional<QString> valueOf(const Field& field, const QString& cell, const Import& window,
                                QString* why)
@@ -96,13 +101,13 @@ std::optional<QString> valueOf(const Field& field, const QString& cell, const Im
     case Rule::Track:
         return Import::trackNumber(cell);
     case Rule::Money:
-        if (const std::optional<Money::Cents> cents = Money::parse(cell))
-            return Money::fixedText(*cents);
+        if (std::optional<QString> money = amount(cell))
+            return money;
         if (why)
             *why = QStringLiteral("an amount");
         return std::nullopt;
     case Rule::Count:
-        if (std::optional<QString> whole = count(cell))
+        if (std::optional<QString> whole = wholeNumber(cell, false))
             return whole;
         if (why)
             *why = QStringLiteral("a count");

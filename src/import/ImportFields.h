@@ -56,6 +56,12 @@ std::array<qint64, kCount> columns(const SortableListbox& mapping);
 // -1 among them) names none. Its plain decimal form, or nothing.
 std::optional<QString> accountID(const QString& text);
 
+// A money cell to the cent in its stored form, or nothing.
+std::optional<QString> amount(const QString& text);
+// A whole number as a file writes it (blanks around it allowed, a minus only when
+// `negativeAllowed`), in plain decimal form, or nothing.
+std::optional<QString> wholeNumber(const QString& text, bool negativeAllowed);
+
 // What a cell becomes in its field: the status code, the track number, an amount to the cent,
 // a whole count, or the text; nullopt for an amount or a count that is none, with `why` the
 // word that says so ("an amount", "a count").
