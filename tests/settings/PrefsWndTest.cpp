@@ -151,7 +151,11 @@ TEST_F(PrefsWndTest, OpensFromTheLauncherAndTheMenuAndEveryCloseSavesEveryTab)
     typeInto(w->smtpserver, QStringLiteral("smtp.school.example.org"));
     typeInto(w->Password, QStringLiteral("pw'1"));
 
+    const QPoint at = w->pos();
     ASSERT_TRUE(closeWindow(w));
+    // The place is kept for the next opening in this run.
+    EXPECT_EQ(app().WndPrefsWndT, QString::number(at.y()));
+    EXPECT_EQ(app().WndPrefsWndL, QString::number(at.x()));
     EXPECT_EQ(pausedTicks, 60);
     EXPECT_EQ(app().WhichWindow, 0);
     EXPECT_TRUE(DataEntryPreferences()->isEnabled());
@@ -342,6 +346,8 @@ TEST_F(PrefsWndTest, OpeningAndClosingWithoutAnEditRewritesEveryKeyUnchanged)
 
 TEST_F(PrefsWndTest, FieldsAndSwitchesThatActAtOnceReachAppAndTheLauncher)
 {
+    put(350, QStringLiteral("smtp.old.example.org"));
+    put(412, QStringLiteral("2026-11-01"));
     app().ProgramType = QStringLiteral("District");
     PrefsWnd* w = openFromLauncher();
     ASSERT_NE(w, nullptr);
@@ -355,6 +361,7 @@ TEST_F(PrefsWndTest, FieldsAndSwitchesThatActAtOnceReachAppAndTheLauncher)
                   {w->TestAddrs, &app().TestEmail},   {w->Port, &app().port}};
     page(w, "Email Info");
     for (const auto& c : copied) {
+        c.field->clear();
         c.field->setFocus();
         QTest::keyClicks(c.field, QStringLiteral("ab"));
         EXPECT_EQ(*c.property, QStringLiteral("ab")) << c.field->objectName().toStdString();
@@ -368,9 +375,13 @@ TEST_F(PrefsWndTest, FieldsAndSwitchesThatActAtOnceReachAppAndTheLauncher)
     EXPECT_EQ(w->UseSSLSMTP->focusPolicy(), Qt::NoFocus);
 
     page(w, "Special");
+    w->SIPLastDeposit->clear();
     typeInto(w->SIPLastDeposit, QStringLiteral("not a date"));
     EXPECT_EQ(app().SIPLast, QStringLiteral("not a date"));
     EXPECT_EQ(About::instance()->SIPLast->text(), QStringLiteral("not a date"));
+    // The stored settings wait for the close.
+    EXPECT_EQ(pref(350), QStringLiteral("smtp.old.example.org"));
+    EXPECT_EQ(pref(412), QStringLiteral("2026-11-01"));
 
     page(w, "General");
     // Every switch with a handler copies into App at once; the save stores the same.
