@@ -333,7 +333,7 @@ bool UploadCURL::send(const SmtpAccount& account, const MailMessage& message)
     initCurlOnce();
     m_transfer = std::make_unique<Transfer>(this);
     Transfer& t = *m_transfer;
-    if (!makeLog(t.log))
+    if (TraceSend && !makeLog(t.log))
         Prompt::message(QStringLiteral("Unable to write log"), Prompt::Icon::Caution);
 
     // What the program would put on the command lines is checked first: only plain
@@ -395,9 +395,11 @@ bool UploadCURL::send(const SmtpAccount& account, const MailMessage& message)
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
     // The debug hook replaces libcurl's own output: only the masked trace is written.
-    curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Transfer::onDebug);
-    curl_easy_setopt(e, CURLOPT_DEBUGDATA, &t);
+    if (TraceSend) {
+        curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
+        curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Transfer::onDebug);
+        curl_easy_setopt(e, CURLOPT_DEBUGDATA, &t);
+    }
 
     curl_multi_setopt(t.multi, CURLMOPT_SOCKETFUNCTION, &Transfer::onSocket);
     curl_multi_setopt(t.multi, CURLMOPT_SOCKETDATA, &t);

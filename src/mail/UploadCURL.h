@@ -111,6 +111,10 @@ public:
     // finished(). False, with nothing started, while an earlier send is still running or
     // when the mail log cannot be made (the user has been told).
     bool send(const SmtpAccount& account, const MailMessage& message);
+    // Whether send() traces the conversation into "email.log". Off, nothing of the exchange
+    // is captured at all (only libcurl's code is known): for a send whose login must not
+    // reach a file.
+    bool TraceSend = true;
     bool busy() const;
     // libcurl's code of the last send that ended: 0 when the server took the message.
     qint64 result() const { return m_result; }

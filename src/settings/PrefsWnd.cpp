@@ -8,6 +8,7 @@
 #include "common/Prompt.h"
 #include "common/QZM.h"
 #include "common/Windows.h"
+#include "common/WorkDialog.h"
 #include "launcher/About.h"
 #include "store/KVB.h"
 
@@ -170,13 +171,19 @@ bool moveOn(const QString& key, QLineEdit* next)
 }
 
 // What the fields of a test mail may not hold: what would end a command line to the server
-// or close an address.
+// or close an address (line breaks and every other control character, angle brackets).
 bool holdsCommandBreak(const QString& text)
 {
     for (const QChar c : text) {
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0) ||
-            c == QLatin1Char('<') || c == QLatin1Char('>'))
+        switch (c.category()) {
+        case QChar::Other_Control:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
             return true;
+        default:
+            if (c == QLatin1Char('<') || c == QLatin1Char('>'))
+                return true;
+        }
     }
     return false;
 }
@@ -225,6 +232,7 @@ PrefsWnd::PrefsWnd(QWidget* parent)
     EFKZPHist->setValidator(new TypedLength(EFKZPHist, 2));
     TeacherList_Open();
     GradeList_Open();
+    setTabOrders();
 
     connect(smtpserver, &QLineEdit::textChanged, this, &PrefsWnd::smtpserver_TextChange);
     connect(UserName, &QLineEdit::textChanged, this, &PrefsWnd::UserName_TextChange);
@@ -280,6 +288,24 @@ PrefsWnd::PrefsWnd(QWidget* parent)
 }
 
 PrefsWnd::~PrefsWnd() = default;
+
+void PrefsWnd::setTabOrders()
+{
+    // The order the office is used to on each page; the hidden port and SSL box take no focus.
+    WorkDialog::tabOrder(
+        {DepositInFamily, Track1Btn,          Track2Btn,     Track3Btn,     Track4Btn,
+         Track5Btn,       Track6Btn,          EFTrack1,      EFTrack2,      EFTrack3,
+         EFTrack4,        EFTrack5,           ShowStatusBtn, EFTrack6,      EFFreeCode,
+         EFReducedCode,   EFR2Code,           EFPay1Code,    EFPay2Code,    EFPay3Code,
+         EFAdultCode,     EFGuestCCode,       EFGuestACode,  SecondMealBtn, GiveChangeBtn,
+         ShowNotesBtn,    ShowPicBtn,         EFMealFlag,    EFKZPHist,     SecondMilkBtn,
+         ShowAllBal,      ShowNegBal,         ShowNoneBal,   FamBalBtn,     HistoryQTY,
+         DistDepositBtn,  DistMealReptBtn,    Master2page,   UseTracksBtn,  smallWindow,
+         NoLunchDefault,  PrintStatusOnReport});
+    WorkDialog::tabOrder({EFTeacher, TeacherList, GradeList, EFGrade});
+    WorkDialog::tabOrder(
+        {smtpserver, UserName, Password, ReturnAddress, TestAddrs, Send, BevelButton7});
+}
 
 // ---- Opening and closing ----------------------------------------------------------------------
 
@@ -716,8 +742,9 @@ bool PrefsWnd::testMailFieldsUsable() const
     } addresses[] = {{ReturnAddress, "Reply Address"}, {TestAddrs, "Test Address"}};
     for (const auto& a : addresses) {
         if (holdsCommandBreak(a.field->text())) {
-            Prompt::message(QStringLiteral("The %1 holds a line break or an angle bracket, which "
-                                           "no e-mail address has. Correct it and send again.")
+            Prompt::message(QStringLiteral("The %1 holds a line break, a control character or "
+                                           "an angle bracket, which no e-mail address has. "
+                                           "Correct it and send again.")
                                 .arg(QLatin1String(a.name)),
                             Prompt::Icon::Caution);
             return false;
@@ -748,6 +775,8 @@ void PrefsWnd::DoUpload()
 {
     delete d.data();
     auto* transfer = new UploadCURL(this);
+    // The exchange carries the login the office just typed: nothing of it is kept.
+    transfer->TraceSend = false;
     connect(transfer, &UploadCURL::finished, this,
             [this, transfer] { testMailEnded(transfer->result()); });
     if (!transfer->send(Email.account, Email.message)) {

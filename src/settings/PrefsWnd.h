@@ -100,6 +100,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void setTabOrders();
     void DoUpload();
     void testMailEnded(qint64 result);
     // The fields of the test mail that would reach the server's command lines; false (and

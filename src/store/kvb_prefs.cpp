@@ -158,7 +158,8 @@ void KVB::PrefsRead(QLabel* lastPaymentLabel)
     for (int i = 0; i < 6; ++i)
         *flags[i] = flag(GetPerf(key(332 + i)));
     app.ShowBalanceDefault = GetPerf(key(338));
-    app.FamilyBalance = flag(GetPerf(key(339)));
+    // An installation without family accounts never turns their balance on.
+    app.FamilyBalance = app.CodeFamily && flag(GetPerf(key(339)));
 
     app.Master2Pages = flag(GetPerf(key(340)));
     app.PrintHistoryQty = count(GetPerf(key(341)));
@@ -407,7 +408,8 @@ KVB::PrefsSaved KVB::PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel)
     add(361, form.EmailMsg2EF);
     add(362, flagText(form.UseSSLSMTP));
     add(363, form.Port);
-    add(370, flagText(app.PTLog));
+    // The log switch follows the secure-connection box: one choice, two keys.
+    add(370, flagText(form.UseSSLSMTP));
     add(400, app.PSExportLocation);
     add(401, app.PSImportLocation);
     add(410, form.MerchantID);

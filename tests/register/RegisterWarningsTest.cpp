@@ -143,6 +143,7 @@ TEST_F(RegisterTest, RepeatUseAndLowBalanceShareTheWarningLine)
 TEST_F(RegisterTest, FamiliesProjectTheFamilyAndAMissingFamilyTheStudent)
 {
     store().RBData->execute(QStringLiteral("UPDATE Prefs SET PValue = '1' WHERE PNumber = '338'"));
+    app().CodeFamily = true;        // as every start of the program sets it
     pref(339, QStringLiteral("1")); // family accounts in use
     store().RBData->execute(
         QStringLiteral("INSERT INTO Families (FamilyID, Family_Amt, Students) VALUES (12, 30, ?)"),

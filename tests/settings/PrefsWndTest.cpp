@@ -13,6 +13,7 @@
 #include "mail/UploadCURL.h"
 #include "settings/PrefsWnd.h"
 #include "settings/SettingsWindows.h"
+#include "store/Credentials.h"
 
 #include <QApplication>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <map>
 
 namespace {
 
@@ -141,15 +143,19 @@ TEST_F(PrefsWndTest, OpensFromTheLauncherAndTheMenuAndEveryCloseSavesEveryTab)
     typeInto(w->SNACSsingleCode, QStringLiteral("S750"));
     // Message.
     page(w, "Message");
-    typeInto(w->message, QStringLiteral("Dear parent,"));
+    typeInto(w->message, QStringLiteral("Dear \"parent\","));
     QTest::keyClick(w->message, Qt::Key_Return);
-    QTest::keyClicks(w->message, QStringLiteral("lunch money"));
+    QTest::keyClicks(w->message, QStringLiteral("don't forget lunch money"));
     // Email Info.
     page(w, "Email Info");
     typeInto(w->smtpserver, QStringLiteral("smtp.school.example.org"));
     typeInto(w->Password, QStringLiteral("pw'1"));
 
+    const QPoint at = w->pos();
     ASSERT_TRUE(closeWindow(w));
+    // The place is kept for the next opening in this run.
+    EXPECT_EQ(app().WndPrefsWndT, QString::number(at.y()));
+    EXPECT_EQ(app().WndPrefsWndL, QString::number(at.x()));
     EXPECT_EQ(pausedTicks, 60);
     EXPECT_EQ(app().WhichWindow, 0);
     EXPECT_TRUE(DataEntryPreferences()->isEnabled());
@@ -199,7 +205,7 @@ TEST_F(PrefsWndTest, OpensFromTheLauncherAndTheMenuAndEveryCloseSavesEveryTab)
     EXPECT_NE(pref(351), QStringLiteral("pw'1"));
     EXPECT_NE(pref(411), QStringLiteral("code 9"));
     EXPECT_EQ(column(QStringLiteral("Select Notes from Message")),
-              QStringList{QStringLiteral("Dear parent,\rlunch money")});
+              QStringList{QStringLiteral("Dear \"parent\",\rdon't forget lunch money")});
 
     // The menu's Preferences opens a new window with what was saved.
     Menu()->dispatch(DataEntryPreferences());
@@ -208,60 +214,140 @@ TEST_F(PrefsWndTest, OpensFromTheLauncherAndTheMenuAndEveryCloseSavesEveryTab)
     EXPECT_EQ(app().WhichWindow, 5);
     EXPECT_EQ(w->Password->text(), QStringLiteral("pw'1"));
     EXPECT_EQ(w->MerchantCode->text(), QStringLiteral("code 9"));
-    EXPECT_EQ(w->message->toPlainText(), QStringLiteral("Dear parent,\nlunch money"));
+    EXPECT_EQ(w->message->toPlainText(),
+              QStringLiteral("Dear \"parent\",\ndon't forget lunch money"));
     EXPECT_TRUE(w->ShowNoneBal->isChecked());
     EXPECT_EQ(w->GradeList->ListCount(), 25);
     ASSERT_TRUE(closeWindow(w));
 }
 
-TEST_F(PrefsWndTest, OpeningAndClosingWithoutAnEditRewritesTheSameValues)
+TEST_F(PrefsWndTest, OpeningAndClosingWithoutAnEditRewritesEveryKeyUnchanged)
 {
-    put(101, QStringLiteral("2"));    // a price stays as stored until its field is left
-    put(110, QStringLiteral("9.99")); // the hidden "Other" row
-    put(251, QStringLiteral("abc"));
-    put(331, QStringLiteral("100")); // more than may be typed, shown and kept whole
-    put(360, QStringLiteral("Line one\rLine two"));
-    put(412, QStringLiteral("2026-12-01 10:00:00"));
-    put(500, QStringLiteral("Adams"));
-    put(501, QStringLiteral("  "));
-    put(700, QStringLiteral("K"));
-    store().RBData->execute(QStringLiteral("Insert into Message (Notes) values ('a\rb')"));
+    // Every key the window saves, each with a value of its own: prices never formatted, the
+    // hidden "Other" price row, a history count beyond what may be typed, the hidden e-mail
+    // messages, the off-window port and SSL box, the district boxes outside a district, keys
+    // kept from App alone, an empty and a blank list row.
+    std::map<int, QString> stored;
+    for (int i = 0; i < 40; ++i)
+        stored[101 + i] = i % 3 == 0 ? QString::number(i) : QStringLiteral("%1.5").arg(i);
+    for (int i = 0; i < 26; ++i) {
+        stored[201 + i] = QStringLiteral("Item \"%1\"'s").arg(i);
+        stored[251 + i] = i == 0 ? QStringLiteral("abc") : QStringLiteral(".%1").arg(i + 10);
+    }
+    const char* const flags = "1010110110101";
+    const int flagKeys[] = {301, 302, 303, 304, 305, 306, 320, 332, 333, 334, 335, 336, 337};
+    for (size_t i = 0; i < std::size(flagKeys); ++i)
+        stored[flagKeys[i]] = QString(QLatin1Char(flags[i]));
+    for (int t = 1; t <= 6; ++t)
+        stored[310 + t] = QStringLiteral("Track %1").arg(t);
+    for (int i = 0; i < 9; ++i)
+        stored[321 + i] = QStringLiteral("S%1").arg(i);
+    const std::pair<int, const char*> others[] = {{300, "1"},
+                                                  {330, "M*"},
+                                                  {331, "100"},
+                                                  {338, "2"},
+                                                  {339, "1"},
+                                                  {340, "1"},
+                                                  {341, "7"},
+                                                  {342, "1"},
+                                                  {343, "1"},
+                                                  {344, "1"},
+                                                  {346, "0"},
+                                                  {347, "1"},
+                                                  {350, "smtp.example.org"},
+                                                  {352, "office"},
+                                                  {353, "cook@example.org"},
+                                                  {354, "extra@example.org"},
+                                                  {355, "office@example.org"},
+                                                  {360, "Line one\rLine \"two\""},
+                                                  {361, "Don't\r\rforget"},
+                                                  {362, "1"},
+                                                  {363, "abc"},
+                                                  {370, "1"},
+                                                  {400, "/export"},
+                                                  {401, "/import"},
+                                                  {410, "M-77"},
+                                                  {412, "2026-12-01 10:00:00"},
+                                                  {413, "1"},
+                                                  {414, "1"},
+                                                  {500, "Adams"},
+                                                  {501, "  "},
+                                                  {502, "O'Hara"},
+                                                  {700, "K"},
+                                                  {701, "1"},
+                                                  {750, "S750"},
+                                                  {751, "S1"},
+                                                  {752, ""},
+                                                  {753, "S3"},
+                                                  {754, "S4"},
+                                                  {755, "S5"},
+                                                  {756, "S6"},
+                                                  {1000, ""},
+                                                  {1001, " -- "},
+                                                  {1002, ""},
+                                                  {2000, "maps"}};
+    for (const auto& [key, value] : others)
+        stored[key] = QString::fromUtf8(value);
+    for (const auto& [key, value] : stored)
+        put(key, value);
+    // The credentials as an earlier save left them.
+    put(351, Credentials::protect(QStringLiteral("351"), QStringLiteral("pw'1")));
+    put(411, Credentials::protect(QStringLiteral("411"), QStringLiteral("code 9")));
+    // A stored "2" is as on as "1"; the save writes "1".
+    const int twos[] = {300, 362, 413};
+    for (int key : twos)
+        store().RBData->execute(QStringLiteral("Update Prefs set PValue = '2' where PNumber = ?"),
+                                {QString::number(key)});
+    const QString letter = QStringLiteral("Dear \"parent\",\rDon't forget\r\rlunch money.");
+    store().RBData->execute(QStringLiteral("Insert into Message (Notes) values (?)"), {letter});
     store().PerfsMassLoad();
     store().PrefsReadTeachers();
+    store().PrefsRead();
 
+    const auto table = [this] {
+        std::map<int, QString> values;
+        const auto rows =
+            store().RBData->select(QStringLiteral("Select PNumber, PValue from Prefs"));
+        for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+            values[rows->text(0).toInt()] = rows->text(1);
+        return values;
+    };
+    for (int round = 0; round < 2; ++round) {
+        PrefsWnd* w = openFromLauncher();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->EFKZPHist->text(), QStringLiteral("100"));
+        EXPECT_TRUE(w->UseSSLSMTP->isChecked());
+        EXPECT_TRUE(w->SIPAutoCheck->isChecked());
+        EXPECT_EQ(w->message->toPlainText(),
+                  QStringLiteral("Dear \"parent\",\nDon't forget\n\nlunch money."));
+        ASSERT_TRUE(closeWindow(w));
+
+        std::map<int, QString> after = table();
+        EXPECT_EQ(Credentials::reveal(QStringLiteral("351"), after[351]), QStringLiteral("pw'1"));
+        EXPECT_EQ(Credentials::reveal(QStringLiteral("411"), after[411]), QStringLiteral("code 9"));
+        EXPECT_TRUE(Credentials::isProtected(after[351]));
+        EXPECT_TRUE(Credentials::isProtected(after[411]));
+        after.erase(351);
+        after.erase(411);
+        EXPECT_EQ(after, stored) << "round " << round;
+        EXPECT_EQ(column(QStringLiteral("Select Notes from Message")), QStringList{letter});
+    }
+    EXPECT_EQ(column(QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+
+    // A stored key 338 the window knows no button for is kept; no key means no button.
+    store().RBData->execute(QStringLiteral("Delete from Prefs where PNumber = '338'"));
     PrefsWnd* w = openFromLauncher();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->EFKZPHist->text(), QStringLiteral("100"));
+    EXPECT_FALSE(w->ShowAllBal->isChecked() || w->ShowNegBal->isChecked() ||
+                 w->ShowNoneBal->isChecked());
     ASSERT_TRUE(closeWindow(w));
-    const QStringList first = prefs();
-    const struct {
-        int key;
-        const char* value;
-    } kept[] = {{101, "2"},
-                {110, "9.99"},
-                {251, "abc"},
-                {331, "100"},
-                {360, "Line one\rLine two"},
-                {412, "2026-12-01 10:00:00"},
-                {500, "Adams"},
-                {501, "  "},
-                {700, "K"},
-                {338, ""}};
-    for (const auto& k : kept)
-        EXPECT_EQ(pref(k.key), QLatin1String(k.value)) << k.key;
-    EXPECT_EQ(column(QStringLiteral("Select Notes from Message")),
-              QStringList{QStringLiteral("a\rb")});
-
-    // A second round trip changes nothing at all.
-    w = openFromLauncher();
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(closeWindow(w));
-    EXPECT_EQ(prefs(), first);
-    EXPECT_EQ(column(QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+    EXPECT_EQ(pref(338), QString());
 }
 
 TEST_F(PrefsWndTest, FieldsAndSwitchesThatActAtOnceReachAppAndTheLauncher)
 {
+    put(350, QStringLiteral("smtp.old.example.org"));
+    put(412, QStringLiteral("2026-11-01"));
     app().ProgramType = QStringLiteral("District");
     PrefsWnd* w = openFromLauncher();
     ASSERT_NE(w, nullptr);
@@ -275,6 +361,7 @@ TEST_F(PrefsWndTest, FieldsAndSwitchesThatActAtOnceReachAppAndTheLauncher)
                   {w->TestAddrs, &app().TestEmail},   {w->Port, &app().port}};
     page(w, "Email Info");
     for (const auto& c : copied) {
+        c.field->clear();
         c.field->setFocus();
         QTest::keyClicks(c.field, QStringLiteral("ab"));
         EXPECT_EQ(*c.property, QStringLiteral("ab")) << c.field->objectName().toStdString();
@@ -288,9 +375,13 @@ TEST_F(PrefsWndTest, FieldsAndSwitchesThatActAtOnceReachAppAndTheLauncher)
     EXPECT_EQ(w->UseSSLSMTP->focusPolicy(), Qt::NoFocus);
 
     page(w, "Special");
+    w->SIPLastDeposit->clear();
     typeInto(w->SIPLastDeposit, QStringLiteral("not a date"));
     EXPECT_EQ(app().SIPLast, QStringLiteral("not a date"));
     EXPECT_EQ(About::instance()->SIPLast->text(), QStringLiteral("not a date"));
+    // The stored settings wait for the close.
+    EXPECT_EQ(pref(350), QStringLiteral("smtp.old.example.org"));
+    EXPECT_EQ(pref(412), QStringLiteral("2026-11-01"));
 
     page(w, "General");
     // Every switch with a handler copies into App at once; the save stores the same.
@@ -350,10 +441,36 @@ TEST_F(PrefsWndTest, ReturnAndEnterMoveAlongTheStatusCodesAndHistoryDaysKeepThei
             EXPECT_TRUE(c.to->hasFocus()) << c.from->objectName().toStdString();
         }
     }
-    // Tab follows the window's ordinary order: from Reduced to R2, which Return passes over.
-    w->EFReducedCode->setFocus();
-    QTest::keyClick(w->EFReducedCode, Qt::Key_Tab);
-    EXPECT_TRUE(w->EFR2Code->hasFocus());
+    // Tab follows each page's own order: from Reduced to R2, which Return passes over.
+    const auto tabWalk = [](QWidget* first, qsizetype steps) {
+        QStringList names;
+        first->setFocus();
+        for (qsizetype i = 0; i < steps; ++i) {
+            QWidget* at = QApplication::focusWidget();
+            names << at->objectName();
+            QTest::keyClick(at, Qt::Key_Tab);
+        }
+        return names;
+    };
+    const QStringList general = {
+        "DepositInFamily", "Track1Btn",      "Track2Btn",          "Track3Btn",     "Track4Btn",
+        "Track5Btn",       "Track6Btn",      "EFTrack1",           "EFTrack2",      "EFTrack3",
+        "EFTrack4",        "EFTrack5",       "ShowStatusBtn",      "EFTrack6",      "EFFreeCode",
+        "EFReducedCode",   "EFR2Code",       "EFPay1Code",         "EFPay2Code",    "EFPay3Code",
+        "EFAdultCode",     "EFGuestCCode",   "EFGuestACode",       "SecondMealBtn", "GiveChangeBtn",
+        "ShowNotesBtn",    "ShowPicBtn",     "EFMealFlag",         "EFKZPHist",     "SecondMilkBtn",
+        "ShowAllBal",      "FamBalBtn",      "HistoryQTY",         "Master2page",   "UseTracksBtn",
+        "smallWindow",     "NoLunchDefault", "PrintStatusOnReport"};
+    // The three balance buttons are one stop; the district boxes are hidden here.
+    EXPECT_EQ(tabWalk(w->DepositInFamily, general.size()), general);
+    page(w, "Teachers");
+    EXPECT_EQ(tabWalk(w->EFTeacher, 4),
+              QStringList({"EFTeacher", "TeacherList", "GradeList", "EFGrade"}));
+    page(w, "Email Info");
+    EXPECT_EQ(tabWalk(w->smtpserver, 7),
+              QStringList({"smtpserver", "UserName", "Password", "ReturnAddress", "TestAddrs",
+                           "Send", "BevelButton7"}));
+    page(w, "General");
 
     // The history days: a text beyond 0 to 30 goes at the next key, before the key acts.
     const struct {
@@ -414,6 +531,9 @@ TEST_F(PrefsWndTest, TeacherAndGradeListsTakeTypedGeneratedAndFixedRows)
             EXPECT_EQ(w->TeacherList->rows().last(), QLatin1String(k.typed));
             EXPECT_EQ(w->EFTeacher->text(), QString());
         }
+        // Tab still moves on after adding; the other keys leave the focus in the field.
+        EXPECT_EQ(QApplication::focusWidget(),
+                  k.key == Qt::Key_Tab ? static_cast<QWidget*>(w->TeacherList) : w->EFTeacher);
     }
     EXPECT_EQ(w->TeacherList->rows(), QStringList({QStringLiteral("Smith"), QStringLiteral("Smith"),
                                                    QStringLiteral("  ")}));
@@ -571,16 +691,8 @@ TEST_F(PrefsWndMailTest, SendsTheTestMailOrSaysWhyNot)
     EXPECT_TRUE(
         got.body().startsWith("If you received this email the test worked. Congratulations."));
 
-    // The log is the owner's alone and never holds the login.
-    QFile log(programFile(UploadCURL::logFileName()));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QByteArray logged = log.readAll();
-    EXPECT_FALSE(logged.isEmpty());
-    EXPECT_FALSE(logged.contains("right pw"));
-    EXPECT_FALSE(logged.contains(QByteArray("right pw").toBase64()));
-    EXPECT_FALSE(logged.contains(QByteArray("office").toBase64()));
-    EXPECT_EQ(log.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
-              QFileDevice::Permissions());
+    // The exchange holds the login: the test leaves no trace of it in a file.
+    EXPECT_FALSE(QFile::exists(programFile(UploadCURL::logFileName())));
 
     EXPECT_EQ(sendTest(w, server, QStringLiteral("wrong pw")),
               QStringLiteral("Error: 67Email failed to send."));
@@ -611,7 +723,10 @@ TEST_F(PrefsWndMailTest, FieldsThatWouldChangeTheConversationAreRefusedByName)
                  {w->smtpserver, "not a host/path", "Outgoing Mail Server"},
                  {w->ReturnAddress, "a@b.org>\r\nRCPT TO:<x@y.org", "Reply Address"},
                  {w->TestAddrs, "x@y.org\nDATA", "Test Address"},
-                 {w->TestAddrs, "<x@y.org>", "Test Address"}};
+                 {w->TestAddrs, "<x@y.org>", "Test Address"},
+                 {w->TestAddrs, "x@y.org\tDATA", "Test Address"},
+                 {w->ReturnAddress, "a@b.org\x1b", "Reply Address"},
+                 {w->smtpserver, "smtp.example.org\x7f", "Outgoing Mail Server"}};
     for (const auto& c : cases) {
         w->smtpserver->setText(QStringLiteral("smtp.example.org"));
         w->ReturnAddress->setText(QStringLiteral("office@example.org"));

@@ -122,13 +122,17 @@ TEST_F(PrefsTest, LoadRulesTurnTextIntoFlagsCountsAndTexts)
     const std::pair<const char*, bool> flags[] = {
         {"1", true}, {"0", false}, {"", false}, {"yes", false}, {"2", true}, {"0.5", true},
     };
-    for (const auto& [text, expected] : flags) {
-        exec(QStringLiteral("Delete from Prefs"));
-        put(QStringLiteral("339"), QString::fromUtf8(text));
-        put(QStringLiteral("301"), QString::fromUtf8(text));
-        load();
-        EXPECT_EQ(app().FamilyBalance, expected) << text;
-        EXPECT_EQ(app().TrackNo[1], expected ? 1 : 0) << text;
+    for (const bool families : {true, false}) {
+        app().CodeFamily = families;
+        for (const auto& [text, expected] : flags) {
+            exec(QStringLiteral("Delete from Prefs"));
+            put(QStringLiteral("339"), QString::fromUtf8(text));
+            put(QStringLiteral("301"), QString::fromUtf8(text));
+            load();
+            // Without family accounts their balance stays off, whatever is stored.
+            EXPECT_EQ(app().FamilyBalance, families && expected) << text;
+            EXPECT_EQ(app().TrackNo[1], expected ? 1 : 0) << text;
+        }
     }
     const std::pair<const char*, qint64> counts[] = {{"12.9", 12}, {"", 0}, {"7 rows", 7}};
     for (const auto& [text, expected] : counts) {
@@ -193,7 +197,7 @@ TEST_F(PrefsTest, SaveWritesEveryKeyInOrderAndLoadsBack)
     app().SchoolAddrs = QString();
     app().CSZ = QStringLiteral("Springfield, IL");
     app().FlagMonthEnd = true;
-    app().PTLog = true;
+    app().PTLog = false;
     app().PSExportLocation = QStringLiteral("/exp");
     app().ImportMaps = QStringLiteral("maps");
     app().ShowBalanceDefault = QStringLiteral("1");
@@ -202,7 +206,9 @@ TEST_F(PrefsTest, SaveWritesEveryKeyInOrderAndLoadsBack)
     exec(QStringLiteral("Insert into Message (Notes) values ('old')"));
     app().SIPLast = QStringLiteral("2026-12-01 10:00:00");
 
-    ASSERT_EQ(store().PrefsWrite(form(), &label), KVB::PrefsSaved::Saved);
+    PrefsForm secure = form();
+    secure.UseSSLSMTP = true;
+    ASSERT_EQ(store().PrefsWrite(secure, &label), KVB::PrefsSaved::Saved);
     EXPECT_EQ(label.text(), QStringLiteral("2026-12-01 10:00:00"));
 
     QStringList expected;
@@ -228,6 +234,9 @@ TEST_F(PrefsTest, SaveWritesEveryKeyInOrderAndLoadsBack)
     EXPECT_EQ(stored("302"), QStringLiteral("0"));
     EXPECT_EQ(stored("338"), QStringLiteral("2"));
     EXPECT_EQ(stored("336"), QStringLiteral("1"));
+    // The log switch is stored from the secure-connection box, not from App.
+    EXPECT_EQ(stored("362"), QStringLiteral("1"));
+    EXPECT_EQ(stored("370"), QStringLiteral("1"));
     EXPECT_EQ(stored("1001"), QStringLiteral(" -- Springfield, IL"));
     EXPECT_EQ(stored("502"), QStringLiteral("O'Hara"));
     EXPECT_EQ(stored("501"), QStringLiteral("B"));
