@@ -7,6 +7,7 @@
 #include "common/Keyboard.h"
 #include "reports/SummaryAdjustWnd.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 
@@ -212,6 +213,9 @@ TEST_F(SummaryAdjustTest, TypedAdjustmentIsStoredAsItsRowAndListed)
             {"L", "2024-03-05", "1", "",  "",          "",     "4",
              "2", "",           "",  "",  "",          "",     "-1",
              "",  "3",          "6", "9", "integer:0", "1.25", "Late count from the kitchen"})});
+    if (qEnvironmentVariableIsSet("PLATEWELL_KEEP_OUTPUT"))
+        QFile::copy(programFile(QStringLiteral("QZD2011.kvb")),
+                    qEnvironmentVariable("PLATEWELL_KEEP_OUTPUT") + "/adjusted.kvb");
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(openAdjust(), nullptr) << "a stored row closes the window";
     w = qobject_cast<SummariesWnd*>(WorkWindows::existing(QStringLiteral("SummariesWnd")));
