@@ -3,10 +3,6 @@
 
 #include "SummariesFixture.h"
 
-#include "app/WorkWindows.h"
-#include "common/Keyboard.h"
-#include "reports/SummaryAdjustWnd.h"
-
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -15,11 +11,6 @@ namespace {
 
 class SummaryAdjustTest : public SummariesTest {
 protected:
-    void TearDown() override
-    {
-        Keyboard::setShiftSource({});
-        SummariesTest::TearDown();
-    }
     // "Add Adjustment" on a summaries window searched for its popups' choice.
     SummaryAdjustWnd* addAdjustment(SummariesWnd* w)
     {
@@ -317,11 +308,7 @@ TEST_F(SummaryAdjustTest, ReplacementKeepsTheHandedOverTotalsAndTheOldRowWhenThe
     const qint64 old = lastRowid();
     SummariesWnd* w = open();
     w->Search->click();
-    Keyboard::setShiftSource([] { return true; });
-    prompts->onMessage();
-    w->SumList->setCurrentItem(w->SumList->topLevelItem(0));
-    w->SumList_DoubleClick();
-    SummaryAdjustWnd* a = openAdjust();
+    SummaryAdjustWnd* a = handOver(w, 0);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->rowID->text(), QString::number(old));
     // The handed-over Meals and Total stand until the user edits a field.
