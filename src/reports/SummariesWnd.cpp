@@ -353,7 +353,7 @@ QString SummariesWnd::SummarizeTrack(const QString& track)
                                        number);
     if (month == 13)
         return SummaryFigures::yearTrackSummary(store(), type.letter, Year->currentText(), number);
-    return QString();
+    return QStringLiteral("0");
 }
 
 // ---- The list's handlers ------------------------------------------------------------------------
@@ -377,9 +377,10 @@ void SummariesWnd::SumList_DoubleClick()
     SummaryAdjustWnd* adjust = SummaryAdjustWnd::instance();
     if (!adjust)
         return;
-    for (int column = 2; column <= kNote; ++column)
-        adjust->field(column <= 17 ? column + 1 : column + 2)->setText(item->text(column));
-    adjust->rowID->setText(item->data(0, Qt::UserRole).toString());
+    QStringList cells;
+    for (int column = 0; column <= kNote; ++column)
+        cells << item->text(column);
+    adjust->takeRow(cells, item->data(0, Qt::UserRole).toString());
 }
 
 void SummariesWnd::BevelButton1_Action()

@@ -73,7 +73,8 @@ public:
     // The sums of columns 6 to 15, 18 and 17 of the listed deposit rows, as money joined by ":".
     QString ReadMoneyDeposit() const;
     // The category totals of one track ("0" to "6") for the chosen type and period, as the
-    // store writes them ("*:*" before each of the nine); "0" when none, empty for no track.
+    // store writes them ("*:*" before each of the nine); "0" when none match. A whole
+    // school year gives the sums of its months.
     QString SummarizeTrack(const QString& track);
 
     // The popup texts the list was last loaded for.

@@ -1,9 +1,11 @@
 #include "reports/SummaryAdjustWnd.h"
 
 #include "app/App.h"
+#include "app/Menu.h"
 #include "app/WorkWindows.h"
 #include "common/Dates.h"
 #include "common/Money.h"
+#include "common/PlatformControls.h"
 #include "common/Prompt.h"
 #include "reports/SummariesWnd.h"
 #include "reports/SummaryFigures.h"
@@ -11,23 +13,84 @@
 #include "store/StoreTransaction.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
-const char* const kCaptions[22] = {"",      "Type",  "Date",      "FW",         "RW",   "PW",
-                                   "AW",    "Free",  "Reduced",   "R2",         "Pay1", "Pay2",
-                                   "Pay3",  "Adult", "CG",        "AG",         "Milk", "Meals",
-                                   "Total", "Track", "Ala Carte", "Explanation"};
+constexpr int kFields = 21;
+constexpr int kType = 1;
+constexpr int kDate = 2;
+constexpr int kMilk = 16;
+constexpr int kMeals = 17;
+constexpr int kTotal = 18;
+constexpr int kTrack = 19;
+constexpr int kAlaCarte = 20;
+constexpr int kReason = 21;
 
-// The day of a summary row's date, 0 when it has none.
-int dayOf(const QString& date)
+// A summary field and its label; a field is 80 x 22 and a label 100 x 20, right-aligned,
+// unless given otherwise.
+struct Place {
+    const char* caption;
+    QRect field;
+    QRect label;
+    bool leftLabel = false;
+};
+const Place kPlaces[kFields + 1] = {
+    {"", {}, {}},
+    {"Type", {67, 74, 80, 22}, {-5, 75, 61, 20}},
+    {"Date", {208, 75, 124, 22}, {147, 76, 49, 20}},
+    {"Free Workers", {145, 120, 80, 22}, {30, 121, 100, 20}},
+    {"Reduced Workers", {145, 140, 80, 22}, {-3, 141, 133, 20}},
+    {"Paid Workers", {145, 160, 80, 22}, {30, 161, 100, 20}},
+    {"Adult Workers", {145, 180, 80, 22}, {30, 181, 100, 20}},
+    {"Free", {145, 200, 80, 22}, {30, 201, 100, 20}},
+    {"Reduced", {145, 220, 80, 22}, {30, 221, 100, 20}},
+    {"Reduced 2", {145, 240, 80, 22}, {30, 241, 100, 20}},
+    {"Pay 1", {145, 260, 80, 22}, {30, 261, 100, 20}},
+    {"Pay 2", {145, 281, 80, 22}, {30, 282, 100, 20}},
+    {"Pay 3", {361, 119, 80, 22}, {248, 120, 100, 20}},
+    {"Adult", {361, 139, 80, 22}, {248, 140, 100, 20}},
+    {"Child Guest", {361, 159, 80, 22}, {248, 160, 100, 20}},
+    {"Adult Guest", {361, 179, 80, 22}, {248, 180, 100, 20}},
+    {"Milks", {361, 199, 80, 22}, {248, 200, 100, 20}},
+    {"Meals", {361, 219, 80, 22}, {248, 220, 100, 20}},
+    {"Total", {361, 239, 80, 22}, {248, 240, 100, 20}},
+    {"Track", {388, 75, 80, 22}, {324, 76, 57, 20}},
+    {"Ala Carte", {361, 260, 80, 22}, {248, 261, 100, 20}},
+    {"Adjustment Reason", {20, 347, 445, 87}, {22, 323, 147, 20}, true},
+};
+
+QComboBox* popup(QWidget* parent, const char* name, const QRect& place)
 {
-    const QStringList parts = date.split(QLatin1Char('-'));
-    return parts.size() < 3 ? 0 : int(Money::readNumber(parts.at(2)));
+    auto* made = new QComboBox(parent);
+    made->setObjectName(QLatin1String(name));
+    made->setGeometry(place);
+    QFont font = made->font();
+    font.setPointSize(12);
+    made->setFont(font);
+    return made;
+}
+
+BevelButton* button(QWidget* parent, const char* name, const char* caption, const QRect& place)
+{
+    auto* made = new BevelButton(QLatin1String(caption), parent);
+    made->setObjectName(QLatin1String(name));
+    made->setGeometry(place);
+    return made;
+}
+
+// A typed count as the whole-number running sum keeps it: absurd sizes are held within
+// what the sum can carry.
+double countOf(const QLineEdit* field)
+{
+    constexpr double kLimit = 1e15;
+    return std::clamp(Money::readNumber(field->text()), -kLimit, kLimit);
 }
 
 } // namespace
@@ -37,71 +100,111 @@ SummaryAdjustWnd::SummaryAdjustWnd()
     setObjectName(QStringLiteral("SummaryAdjustWnd"));
     setWindowTitle(QStringLiteral("Summary Adjustment"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(488, 480);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    buildControls();
+    // The program's menubar stays above the window's own controls.
+    m_menuBar = Menu::createAbove(this, QSize(488, 480));
+    presetPopups();
 
-    const auto makePopup = [this](int x, int width) {
-        auto* popup = new QComboBox(this);
-        popup->setGeometry(x, 14, width, 22);
-        return popup;
-    };
-    Type = makePopup(14, 100);
-    Month = makePopup(120, 110);
-    Day = makePopup(236, 60);
-    Year = makePopup(302, 70);
-    Track = makePopup(14, 200);
-    Track->move(14, 44);
-    for (int index = 1; index <= 21; ++index) {
-        const int column = (index - 1) / 11;
-        const int line = (index - 1) % 11;
-        auto* caption = new QLabel(QLatin1String(kCaptions[index]), this);
-        caption->setGeometry(14 + column * 236, 80 + line * 32, 80, 22);
-        AdjField[size_t(index)] = new QLineEdit(this);
-        AdjField[size_t(index)]->setObjectName(QStringLiteral("AdjField%1").arg(index));
-        AdjField[size_t(index)]->setGeometry(96 + column * 236, 80 + line * 32, 140, 22);
+    connect(BtnSave, &QPushButton::clicked, this, &SummaryAdjustWnd::BtnSave_Action);
+    connect(BtnClear, &QPushButton::clicked, this, &SummaryAdjustWnd::BtnClear_Action);
+    for (int index = 1; index <= kFields; ++index) {
+        QLineEdit* edited = field(index);
+        // Only what the user types or pastes runs the totals, never a text the program sets.
+        connect(edited, &QLineEdit::textEdited, this,
+                [this, edited] { AdjField_KeyUp(edited, QString()); });
     }
+    // A choice runs its popup's change, also when the user picks the row already shown
+    // (after Clear that is the way to get type, date or track back).
+    const auto onChange = [this](QComboBox* popup, void (SummaryAdjustWnd::*change)()) {
+        connect(popup, &QComboBox::currentIndexChanged, this, change);
+        connect(popup, &QComboBox::activated, this, change);
+    };
+    onChange(Month, &SummaryAdjustWnd::Month_Change);
+    onChange(Track, &SummaryAdjustWnd::Track_Change);
+    onChange(Type, &SummaryAdjustWnd::Type_Change);
+    onChange(Year, &SummaryAdjustWnd::Year_Change);
+    onChange(Day, &SummaryAdjustWnd::Day_Change);
+    Event_Open();
+}
+
+void SummaryAdjustWnd::buildControls()
+{
+    // Made in the order the keyboard focus moves through them.
+    BtnSave = button(this, "BtnSave", "Save", {390, 446, 71, 22});
+    BtnClear = button(this, "BtnClear", "Clear", {294, 446, 84, 22});
     rowID = new QLineEdit(this);
     rowID->setObjectName(QStringLiteral("rowID"));
+    rowID->setGeometry(453, 120, 24, 22);
+    rowID->setReadOnly(true);
+    rowID->setEnabled(false);
     rowID->hide();
-    BtnSave = new QPushButton(QStringLiteral("Save"), this);
-    BtnSave->setGeometry(390, 446, 71, 22);
+    const auto makeField = [this](int index) {
+        auto* made = new QLineEdit(this);
+        made->setObjectName(QStringLiteral("AdjField%1").arg(index));
+        made->setGeometry(kPlaces[index].field);
+        // Type, date and track come from their popups only.
+        made->setReadOnly(index == kType || index == kDate || index == kTrack);
+        AdjField[size_t(index)] = made;
+    };
+    makeField(1);
+    Month = popup(this, "Month", {175, 8, 121, 20});
+    Track = popup(this, "Track", {313, 46, 153, 20});
+    Type = popup(this, "Type", {20, 40, 130, 19});
+    Year = popup(this, "Year", {308, 8, 80, 20});
+    for (int index = 2; index <= kFields; ++index)
+        makeField(index);
+    for (int index = 1; index <= kFields; ++index) {
+        const Place& place = kPlaces[index];
+        auto* made = new QLabel(QLatin1String(place.caption), this);
+        made->setObjectName(QStringLiteral("Label%1").arg(index));
+        made->setGeometry(place.label);
+        made->setAlignment((place.leftLabel ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+        Label[size_t(index)] = made;
+    }
+    Day = popup(this, "Day", {87, 8, 80, 20});
+    Day->addItem(QStringLiteral("Day"));
+    for (int day = 1; day <= 31; ++day)
+        Day->addItem(SummaryFigures::twoDigits(day));
+    PictureButton1 = new EHPictureButton(this);
+    PictureButton1->setObjectName(QStringLiteral("PictureButton1"));
+    PictureButton1->setGeometry(12, 446, 19, 19);
+}
 
-    // The popups start where the summaries window's stand.
-    const SummariesWnd* summaries =
-        qobject_cast<SummariesWnd*>(WorkWindows::existing(QStringLiteral("SummariesWnd")));
+void SummaryAdjustWnd::presetPopups()
+{
+    const SummariesWnd* summaries = SummariesWnd::instance();
+    const auto positionOf = [summaries](QComboBox* SummariesWnd::*popup, int fallback) {
+        return summaries ? (summaries->*popup)->currentIndex() : fallback;
+    };
+    Month->addItems(SummaryFigures::schoolMonths());
+    // The whole school year has no month here: the date then needs one chosen.
+    const int month = positionOf(&SummariesWnd::Month, -1);
+    Month->setCurrentIndex(month < 12 ? month : -1);
+    Track->addItems(SummaryFigures::trackRows());
+    Track->setCurrentIndex(positionOf(&SummariesWnd::Track, 0));
+    // Its fifth row stands for the summaries window's "All": no type of its own.
     Type->addItems({QStringLiteral("Lunch"), QStringLiteral("Breakfast"), QStringLiteral("Snack"),
                     QStringLiteral("Deposit"), QString()});
-    Month->addItems(SummaryFigures::schoolMonths());
+    Type->setCurrentIndex(positionOf(&SummariesWnd::Type, 0));
     Year->addItems(SummaryFigures::yearRows(Dates::today().year()));
-    Track->addItems(SummaryFigures::trackRows());
-    for (int day = 1; day <= 31; ++day)
-        Day->addItem(QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0')));
-    int day = Dates::today().day();
-    if (summaries) {
-        Type->setCurrentIndex(summaries->Type->currentIndex());
-        Month->setCurrentIndex(
-            summaries->Month->currentIndex() < 12 ? summaries->Month->currentIndex() : -1);
-        Year->setCurrentIndex(summaries->Year->currentIndex());
-        Track->setCurrentIndex(summaries->Track->currentIndex());
-        const QTreeWidget* list = summaries->SumList;
-        const QTreeWidgetItem* row = list->currentItem();
-        if (!row && list->topLevelItemCount() > 0)
-            row = list->topLevelItem(list->topLevelItemCount() - 1);
-        const int listed = row ? dayOf(row->text(1)) : 0;
-        if (listed >= 1 && listed <= 31)
-            day = listed;
-    } else {
-        Year->setCurrentIndex(3);
-    }
-    Day->setCurrentIndex(day - 1);
-    startNewRow();
+    Year->setCurrentIndex(positionOf(&SummariesWnd::Year, 3));
 
-    connect(Type, &QComboBox::currentIndexChanged, this,
-            [this] { field(1)->setText(Type->currentText().left(1)); });
-    connect(Track, &QComboBox::currentIndexChanged, this,
-            [this] { field(19)->setText(SummaryFigures::trackNumber(Track->currentText())); });
-    for (QComboBox* date : {Month, Year, Day})
-        connect(date, &QComboBox::currentIndexChanged, this, &SummaryAdjustWnd::CalcDate);
-    connect(BtnSave, &QPushButton::clicked, this, &SummaryAdjustWnd::BtnSave_Action);
+    qint64 day = 0;
+    const QTreeWidget* list = summaries ? summaries->SumList : nullptr;
+    if (list && list->topLevelItemCount() > 0) {
+        QTreeWidgetItem* row = list->currentItem();
+        day = ExtractDay(row ? list->indexOfTopLevelItem(row) : list->topLevelItemCount() - 1);
+    }
+    if (day < 1 || day > 31)
+        day = Dates::today().day();
+    Day->setCurrentIndex(int(day));
+
+    // A preset that leaves a popup where it stood signals nothing: run the change logic.
+    Type_Change();
+    Track_Change();
+    CalcDate();
 }
 
 SummaryAdjustWnd* SummaryAdjustWnd::instance()
@@ -113,44 +216,117 @@ SummaryAdjustWnd* SummaryAdjustWnd::instance()
     return qobject_cast<SummaryAdjustWnd*>(window);
 }
 
-void SummaryAdjustWnd::startNewRow()
+// ---- Fields and popups ------------------------------------------------------------------------
+
+void SummaryAdjustWnd::AdjField_KeyUp(QLineEdit* /*field*/, const QString& /*key*/)
 {
-    for (int index = 1; index <= 21; ++index)
-        field(index)->clear();
-    rowID->clear();
-    field(1)->setText(Type->currentText().left(1));
-    field(19)->setText(SummaryFigures::trackNumber(Track->currentText()));
-    CalcDate();
+    m_typed = true;
+    Calculate();
+}
+
+void SummaryAdjustWnd::Type_Change()
+{
+    field(kType)->setText(Type->currentText().left(1));
+    if (m_typed)
+        Calculate();
+}
+
+void SummaryAdjustWnd::Track_Change()
+{
+    // The track's own number, which the summaries are filtered by, not the row's position.
+    field(kTrack)->setText(SummaryFigures::trackNumber(Track->currentText()));
 }
 
 void SummaryAdjustWnd::CalcDate()
 {
-    const int row = Month->currentIndex();
     const QString month =
-        row < 0 ? QString()
-                : SummaryFigures::twoDigits(SummaryFigures::monthNumber(Month->currentText()));
-    field(2)->setText(Year->currentText() + QLatin1Char('-') + month + QLatin1Char('-') +
-                      Day->currentText());
+        Month->currentIndex() < 0
+            ? QString()
+            : SummaryFigures::twoDigits(SummaryFigures::monthNumber(Month->currentText()));
+    field(kDate)->setText(Year->currentText() + QLatin1Char('-') + month + QLatin1Char('-') +
+                          Day->currentText());
+}
+
+void SummaryAdjustWnd::Calculate()
+{
+    if (field(kType)->text() == QLatin1String("D")) {
+        // A deposit row holds money: its total is the sum of its amounts to the cent, as a
+        // deposit run totals them, and it serves no meals.
+        Money::Cents total = 0;
+        for (int index = 7; index <= kMilk; ++index)
+            total += Money::toCents(field(index)->text());
+        total += Money::toCents(field(kAlaCarte)->text());
+        field(kMeals)->setText(QStringLiteral("0"));
+        field(kTotal)->setText(Money::plainText(total));
+        return;
+    }
+    double meals = 0;
+    for (int index = 3; index <= 15; ++index)
+        meals = std::trunc(meals + countOf(field(index)));
+    field(kMeals)->setText(QString::number(qint64(meals)));
+    field(kTotal)->setText(
+        Money::plainText(Money::toCents(field(kMilk)->text()) + qint64(meals) * 100));
+}
+
+qint64 SummaryAdjustWnd::ExtractDay(qint64 row) const
+{
+    const SummariesWnd* summaries = SummariesWnd::instance();
+    const QTreeWidgetItem* item = summaries ? summaries->SumList->topLevelItem(int(row)) : nullptr;
+    if (!item)
+        return 0;
+    const QStringList parts = item->text(1).split(QLatin1Char('-'));
+    return parts.size() < 3 ? 0 : qint64(Money::readNumber(parts.at(2)));
+}
+
+void SummaryAdjustWnd::takeRow(const QStringList& cells, const QString& rowid)
+{
+    for (int column = 2; column <= 17; ++column)
+        field(column + 1)->setText(cells.value(column));
+    field(kAlaCarte)->setText(cells.value(18));
+    field(kReason)->setText(cells.value(19));
+    rowID->setText(rowid);
+    m_typed = false;
+}
+
+void SummaryAdjustWnd::startNewRow()
+{
+    BtnClear_Action();
+    rowID->clear();
+    Type_Change();
+    Track_Change();
+    CalcDate();
+}
+
+// ---- Buttons ----------------------------------------------------------------------------------
+
+void SummaryAdjustWnd::BtnClear_Action()
+{
+    for (int index = 1; index <= kFields; ++index)
+        field(index)->clear();
+    m_typed = false;
 }
 
 void SummaryAdjustWnd::BtnSave_Action()
 {
-    const char* missing = nullptr;
-    if (field(21)->text().size() < 6)
-        missing = "You must enter an explaination for this adjustment.";
-    else if (field(1)->text().isEmpty())
-        missing = "You must enter a type for this adjustment. Choose an option from the type "
+    // The date must be one the calendar has: a month chosen and a day that exists in it.
+    const bool dated =
+        QDate::fromString(field(kDate)->text(), QStringLiteral("yyyy-MM-dd")).isValid();
+    const char* refused = nullptr;
+    if (field(kReason)->text().size() < 6)
+        refused = "You must enter an explaination for this adjustment.";
+    else if (field(kType)->text().isEmpty())
+        refused = "You must enter a type for this adjustment. Choose an option from the type "
                   "selector provided.";
-    else if (field(2)->text().split(QLatin1Char('-')).size() != 3)
-        missing = "You must enter a proper date using the selectors provided.";
-    else if (field(19)->text().isEmpty())
-        missing = "You must enter a Track option from the selector provided.";
-    if (missing) {
-        Prompt::message(QLatin1String(missing));
+    else if (!dated)
+        refused = "You must enter a proper date using the selectors provided.";
+    else if (field(kTrack)->text().isEmpty())
+        refused = "You must enter a Track option from the selector provided.";
+    if (refused) {
+        Prompt::message(QLatin1String(refused));
         return;
     }
     QStringList values;
-    for (int index = 1; index <= 21; ++index)
+    for (int index = 1; index <= kFields; ++index)
         values << field(index)->text();
     // "*" separates the stored fields: inside one it would shift every field behind it.
     const std::optional<QString> record = KVB::SummaryText(values);
@@ -158,19 +334,21 @@ void SummaryAdjustWnd::BtnSave_Action()
         Prompt::message(QStringLiteral("An adjustment cannot contain the character *."));
         return;
     }
+
     KVB& store = *App().RDB;
     bool stored = false;
     {
         // The replaced row goes only when its replacement is stored.
         StoreTransaction replace(store.RBData.get(), QStringLiteral("SummaryAdjust"));
-        if (Money::readNumber(rowID->text()) != 0)
-            store.SummaryDelete(rowID->text());
-        stored = store.AddSummaryRecord(*record) != 0 && replace.commit();
+        if (replace.begun()) {
+            if (Money::readNumber(rowID->text()) != 0)
+                store.SummaryDelete(rowID->text());
+            stored = store.AddSummaryRecord(*record) != 0 && replace.commit();
+        }
     }
     if (!stored)
         Prompt::message(QStringLiteral("Summary was not added"));
-    if (auto* summaries =
-            qobject_cast<SummariesWnd*>(WorkWindows::existing(QStringLiteral("SummariesWnd"))))
+    if (SummariesWnd* summaries = SummariesWnd::instance())
         summaries->DisplaySummary();
     if (stored)
         close();

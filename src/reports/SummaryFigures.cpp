@@ -29,6 +29,8 @@ std::array<Money::Cents, N> columnSums(const ListControl& list, const QString& l
                                        const std::array<int, N>& columns)
 {
     std::array<Money::Cents, N> sums{};
+    if (letter.isEmpty())
+        return sums;
     for (int row = 0; row < list.rowCount(); ++row) {
         if (list.cell(row, 0).compare(letter, Qt::CaseInsensitive) != 0)
             continue;

@@ -232,10 +232,15 @@ QString KVB::GetTrackSummary(const QString& type, const QString& month, const QS
     ServerConnectCheck();
     if (!isOpen())
         return QStringLiteral("0");
+    // Only a track number names a track: an empty or other text matches no row, rather
+    // than reading as track 0.
+    bool numbered = false;
+    const qint64 trackNumber = track.toLongLong(&numbered);
+    if (!numbered)
+        return QStringLiteral("0");
     const QString mm =
         QStringLiteral("%1").arg(qint64(Money::readNumber(month)), 2, 10, QLatin1Char('0'));
-    QVariantList params{LikePrefix(year + QLatin1Char('-') + mm + QLatin1Char('-')),
-                        qint64(Money::readNumber(track))};
+    QVariantList params{LikePrefix(year + QLatin1Char('-') + mm + QLatin1Char('-')), trackNumber};
     QString sql = QStringLiteral("SELECT Free, Reduced, R2, Pay1, Pay2, Pay3, Adult, CG, AG FROM "
                                  "Summaries WHERE Date LIKE ? ESCAPE '\\' AND Track = ?");
     // A track's totals are of one type: meals and deposit dollars never add up together.

@@ -124,14 +124,6 @@ protected:
         sqlite.waitForFinished();
         return QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed();
     }
-    static QString pdfText(const QString& path)
-    {
-        QProcess pdf;
-        pdf.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-layout"), path, QStringLiteral("-")});
-        pdf.waitForFinished();
-        return QString::fromUtf8(pdf.readAllStandardOutput());
-    }
     // A file of the externals folder as text, so a difference shows as text.
     QString file(const QString& relative)
     {

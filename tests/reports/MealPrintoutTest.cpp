@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 
 namespace {
 
@@ -122,14 +121,6 @@ protected:
         const bool printed = QZM::PrintLastMeal(path);
         Printing::setPageSink(nullptr);
         return printed;
-    }
-
-    QString pdfText(const QString& pdf)
-    {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        p.waitForFinished();
-        return QString::fromUtf8(p.readAllStandardOutput());
     }
 
 private:

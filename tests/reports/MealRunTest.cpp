@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 namespace {
 
@@ -98,13 +97,6 @@ protected:
         QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
         lines.removeLast();
         return lines;
-    }
-    QString pdfText(const QString& pdf)
-    {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        p.waitForFinished();
-        return QString::fromUtf8(p.readAllStandardOutput());
     }
     QString day;
 };

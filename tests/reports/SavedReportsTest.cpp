@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTextEdit>
 
 namespace {
@@ -46,12 +45,9 @@ protected:
         file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
         return path;
     }
-    QStringList pdfPages(const QString& pdf)
+    static QStringList pdfPages(const QString& pdf)
     {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        p.waitForFinished();
-        return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+        return pdfText(pdf).split(QLatin1Char('\f'));
     }
     LastReport* manager()
     {

@@ -3,10 +3,13 @@
 // The summaries window on a fresh data file: summary, student, family and price rows seeded
 // in SQL, a fixed "today", and helpers that read the window as a user sees it.
 
+#include "app/WorkWindows.h"
 #include "common/Dates.h"
+#include "common/Keyboard.h"
 #include "common/RecordingGraphics.h"
 #include "reports/ReportWindows.h"
 #include "reports/SummariesWnd.h"
+#include "reports/SummaryAdjustWnd.h"
 #include "support/PlatewellTest.h"
 
 #include "common/PlatformControls.h"
@@ -69,6 +72,17 @@ protected:
     }
 
     SummariesWnd* open() { return SummariesWnd::instance(); }
+    // A Shift double-click on a listed row (after its hand-over message): the adjustment
+    // window it filled.
+    SummaryAdjustWnd* handOver(SummariesWnd* w, int row)
+    {
+        Keyboard::setShiftSource([] { return true; });
+        prompts->onMessage();
+        w->SumList->setCurrentItem(w->SumList->topLevelItem(row));
+        w->SumList_DoubleClick();
+        return qobject_cast<SummaryAdjustWnd*>(
+            WorkWindows::existing(QStringLiteral("SummaryAdjustWnd")));
+    }
     void choose(SummariesWnd* w, const QString& type, const QString& month,
                 const QString& year = QStringLiteral("2024"))
     {

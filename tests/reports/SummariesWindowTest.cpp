@@ -220,10 +220,7 @@ TEST_F(SummariesTest, AddAdjustmentStartsANewRowEvenAfterAHandOff)
     addSummary("L", "2024-03-05", {"4"}, "0", 0, "Late count");
     SummariesWnd* w = open();
     w->Search->click();
-    Keyboard::setShiftSource([] { return true; });
-    prompts->onMessage();
-    w->SumList->setCurrentItem(w->SumList->topLevelItem(0));
-    w->SumList_DoubleClick();
+    handOver(w, 0);
     w->BevelButton2->click();
     auto* adjust =
         qobject_cast<SummaryAdjustWnd*>(WorkWindows::existing(QStringLiteral("SummaryAdjustWnd")));

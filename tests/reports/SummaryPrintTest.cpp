@@ -232,4 +232,52 @@ TEST_F(SummariesTest, MealSummaryPrintsToPdf)
     }
 }
 
+// The Money Summary and the track page as printed: the PDFs read back as text.
+TEST_F(SummariesTest, MoneySummaryAndTrackPageReadBackFromPdf)
+{
+    setPref(101, "2.50"); // lunch, free
+    setPref(124, "0.40"); // milk, pay 1
+    app().trackYesNo = true;
+    app().Tracks[2] = QStringLiteral("Blue");
+    addSummary("L", "2024-03-04", {"", "", "", "", "2", "", "", "", "", "", "", "", "", "5"},
+               "1.25");
+    addSummary("L", "2024-03-05", {"", "", "", "", "-1"}, "0", 0, "Counted twice");
+    addSummary("L", "2024-03-06", {"", "", "", "", "4", "3"}, "0", 2);
+    addSummary("D", "2024-03-04",
+               {" ", " ", " ", " ", ".10", "", "", "", "", "", "", "", "", "", "0", ".10"});
+    addSummary("D", "2024-03-05",
+               {" ", " ", " ", " ", ".10", "", "", "", "", "", "", "", "", "", "0", ".10"});
+    addSummary("D", "2024-03-06",
+               {" ", " ", " ", " ", ".10", "", "", "", "", "", "", "", "", "", "0", ".10"});
+    SummariesWnd* w = open();
+    const auto printed = [&](QPushButton* button, const QString& name) {
+        const QString pdf = documentsDir.filePath(name);
+        prompts->onPrintDialog(true, pdf);
+        button->click();
+        QStringList lines;
+        for (const QString& line : pdfText(pdf).split(QLatin1Char('\n')))
+            lines << line.simplified();
+        if (qEnvironmentVariableIsSet("PLATEWELL_KEEP_OUTPUT"))
+            QFile::copy(pdf, qEnvironmentVariable("PLATEWELL_KEEP_OUTPUT") + "/" + name);
+        return lines;
+    };
+
+    choose(w, "All", "March");
+    w->Search->click();
+    const QStringList money = printed(w->MoneySummary, QStringLiteral("money.pdf"));
+    // Free: .30 deposited against one lunch (2 - 1) at 2.50; milk 5 at .40.
+    EXPECT_TRUE(money.contains("Free .30 -2.50 .00 .00 -2.20")) << money.join('\n').toStdString();
+    EXPECT_TRUE(money.contains("Milk .00 -2.00 .00 .00 -2.00"));
+    EXPECT_TRUE(money.contains("Ala Carte .00 -1.25 .00 .00 -1.25"));
+    EXPECT_TRUE(money.contains("TOTALS .30 -5.75 .00 .00 -5.45"));
+
+    choose(w, "Lunch", "March");
+    w->Search->click();
+    const QStringList track = printed(w->PrintSummary, QStringLiteral("track.pdf"));
+    EXPECT_TRUE(track.contains("TRACK FREE RED R-2 P1 P2 P3 AD GC GA"))
+        << track.join('\n').toStdString();
+    EXPECT_TRUE(track.contains("1")) << "track 0, which has no name";
+    EXPECT_TRUE(track.contains("Blue 4 3"));
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPointer>
+#include <QProcess>
 #include <QWidget>
 
 void PlatewellTest::SetUp()
@@ -86,4 +87,13 @@ std::unique_ptr<SqliteConnection> PlatewellTest::connectTo(const QString& name) 
     auto connection = std::make_unique<SqliteConnection>();
     EXPECT_TRUE(connection->open(programFile(name))) << name.toStdString();
     return connection;
+}
+
+QString PlatewellTest::pdfText(const QString& path)
+{
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"),
+                 {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    reader.waitForFinished();
+    return QString::fromUtf8(reader.readAllStandardOutput());
 }

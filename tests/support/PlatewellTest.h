@@ -29,6 +29,9 @@ protected:
     // A direct connection of its own on a file of the program folder.
     std::unique_ptr<SqliteConnection> connectTo(const QString& name) const;
 
+    // A printed PDF as text, laid out as on the paper (pdftotext -layout); pages end in "\f".
+    static QString pdfText(const QString& path);
+
     class App& app() { return App(); }
     KVB& store() { return *App().RDB; }
 
