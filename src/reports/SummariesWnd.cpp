@@ -394,7 +394,6 @@ void SummariesWnd::BevelButton2_Action()
     SummaryAdjustWnd* adjust = SummaryAdjustWnd::instance();
     if (!adjust)
         return;
-    // A new row is asked for: a row handed over earlier is not replaced by this one.
-    adjust->startNewRow();
+    // An open window only comes forward: what it holds, a handed-over row too, stays.
     WorkWindows::show(adjust);
 }

@@ -288,15 +288,6 @@ void SummaryAdjustWnd::takeRow(const QStringList& cells, const QString& rowid)
     m_typed = false;
 }
 
-void SummaryAdjustWnd::startNewRow()
-{
-    BtnClear_Action();
-    rowID->clear();
-    Type_Change();
-    Track_Change();
-    CalcDate();
-}
-
 // ---- Buttons ----------------------------------------------------------------------------------
 
 void SummaryAdjustWnd::BtnClear_Action()

@@ -66,7 +66,6 @@ public:
     void takeRow(const QStringList& cells, const QString& rowid);
     // Empties the fields and the row to replace, then takes type, date and track from the
     // popups again.
-    void startNewRow();
 
 private:
     void buildControls();

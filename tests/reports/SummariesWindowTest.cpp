@@ -215,24 +215,28 @@ TEST_F(SummariesTest, ShiftDoubleClickHandsTheRowOverAndSaveReplacesIt)
     EXPECT_EQ(totals(w).at(13), QStringLiteral("20"));
 }
 
-TEST_F(SummariesTest, AddAdjustmentStartsANewRowEvenAfterAHandOff)
+TEST_F(SummariesTest, AddAdjustmentOnlyBringsAnOpenWindowForward)
 {
     addSummary("L", "2024-03-05", {"4"}, "0", 0, "Late count");
     SummariesWnd* w = open();
     w->Search->click();
     handOver(w, 0);
-    w->BevelButton2->click();
     auto* adjust =
         qobject_cast<SummaryAdjustWnd*>(WorkWindows::existing(QStringLiteral("SummaryAdjustWnd")));
     ASSERT_NE(adjust, nullptr);
-    EXPECT_TRUE(adjust->rowID->text().isEmpty());
-    EXPECT_TRUE(adjust->field(3)->text().isEmpty());
-    EXPECT_EQ(adjust->field(2)->text(), QStringLiteral("2024-03-05"));
+    const QString rowid = adjust->rowID->text();
+    ASSERT_FALSE(rowid.isEmpty());
+    adjust->field(21)->setText(QStringLiteral("Late count, corrected"));
 
-    adjust->field(3)->setText(QStringLiteral("1"));
-    adjust->field(21)->setText(QStringLiteral("Extra worker"));
+    w->BevelButton2->click();
+    EXPECT_EQ(WorkWindows::existing(QStringLiteral("SummaryAdjustWnd")), adjust);
+    EXPECT_EQ(adjust->rowID->text(), rowid) << "the handed-over row is still the one replaced";
+    EXPECT_EQ(adjust->field(3)->text(), QStringLiteral("4"));
+    EXPECT_EQ(adjust->field(21)->text(), QStringLiteral("Late count, corrected"));
+
     adjust->BtnSave->click();
-    EXPECT_EQ(w->SumList->topLevelItemCount(), 2) << "added beside the row, not in its place";
+    ASSERT_EQ(w->SumList->topLevelItemCount(), 1) << "replaced in its place";
+    EXPECT_EQ(w->SumList->topLevelItem(0)->text(19), QStringLiteral("Late count, corrected"));
 }
 
 TEST_F(SummariesTest, ExportsTheListAsTabSeparatedLines)
