@@ -26,16 +26,25 @@ QString lineEnd()
     return QStringLiteral("\n");
 }
 
+namespace {
+// Adds one line to `text`: the fields joined by TAB, each TAB, CR or LF inside a field made a
+// blank, then the line end. A whole file is built in one text and made UTF-8 once.
+void appendLine(QString& text, const QStringList& fields)
+{
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            text += QLatin1Char('\t');
+        SavedText::appendBlanking(text, fields.at(i), u"\t\r\n");
+    }
+    text += lineEnd();
+}
+} // namespace
+
 QByteArray line(const QStringList& fields)
 {
-    QStringList clean = fields;
-    for (QString& field : clean) {
-        for (QChar& c : field) {
-            if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-                c = QLatin1Char(' ');
-        }
-    }
-    return (clean.join(QLatin1Char('\t')) + lineEnd()).toUtf8();
+    QString text;
+    appendLine(text, fields);
+    return text.toUtf8();
 }
 
 namespace {
@@ -90,9 +99,11 @@ Result write(const QString& folder, const QString& name, const QList<QStringList
         result.errorCode = errno;
         return result;
     }
-    QByteArray bytes = line(header());
+    QString text;
+    appendLine(text, header());
     for (const QStringList& row : rows)
-        bytes += line(row);
+        appendLine(text, row);
+    const QByteArray bytes = text.toUtf8();
     result.ok = writeAll(fd, bytes);
     result.errorCode = result.ok ? 0 : errno;
     if (::close(fd) != 0 && result.ok) {

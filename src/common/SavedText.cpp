@@ -46,6 +46,17 @@ QStringList readLines(const QString& path, bool* ok)
     return read ? splitLines(decode(bytes)) : QStringList();
 }
 
+void appendBlanking(QString& text, const QString& value, QStringView blanked)
+{
+    const qsizetype start = text.size();
+    text += value;
+    QChar* const end = text.data() + text.size();
+    for (QChar* c = text.data() + start; c != end; ++c) {
+        if (c->unicode() < u' ' && blanked.contains(*c))
+            *c = QLatin1Char(' ');
+    }
+}
+
 int writeLines(const QString& path, const QStringList& lines)
 {
     QSaveFile file(path);
@@ -54,11 +65,13 @@ int writeLines(const QString& path, const QStringList& lines)
     };
     if (!file.open(QIODevice::WriteOnly))
         return failure();
-    QByteArray bytes;
-    for (QString line : lines) {
-        line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), u' ');
-        bytes += line.toUtf8() + "\r\n";
+    // One text for the whole file, made UTF-8 once.
+    QString text;
+    for (const QString& line : lines) {
+        appendBlanking(text, line, u"\r\n");
+        text += QLatin1String("\r\n");
     }
+    const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.commit())
         return failure();
     return 0;

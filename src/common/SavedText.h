@@ -22,4 +22,9 @@ QStringList readLines(const QString& path, bool* ok = nullptr);
 // written, else the file error's number.
 int writeLines(const QString& path, const QStringList& lines);
 
+// Adds `value` to the end of `text` with each of the control characters `blanked` (TAB, CR,
+// LF) written as a blank: a value that must stay on its line, or in its column, of a file
+// built as one text.
+void appendBlanking(QString& text, const QString& value, QStringView blanked);
+
 } // namespace SavedText

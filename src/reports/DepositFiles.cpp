@@ -18,15 +18,29 @@ namespace DepositFiles {
 std::optional<BackupFile::Result> writeList(const QString& subfolder, const QString& prefix,
                                             const QString& kind, const SortableListbox& list)
 {
+    std::vector<QStringList> rows;
+    rows.reserve(size_t(list.ListCount()));
+    for (qint64 row = 0; row < list.ListCount(); ++row) {
+        QStringList& cells = rows.emplace_back();
+        for (int column = 0; column <= 6; ++column)
+            cells << list.Cell(row, column);
+    }
+    return writeList(subfolder, prefix, kind, rows);
+}
+
+std::optional<BackupFile::Result> writeList(const QString& subfolder, const QString& prefix,
+                                            const QString& kind,
+                                            const std::vector<QStringList>& rows)
+{
     const class App& app = App();
     const QString name = prefix +
                          Dates::sqlDateTime(app.TodaysDate).replace(QLatin1Char(':'), u'_') +
                          QStringLiteral(".txt");
     const QString folder = app.ExternalsLocation + subfolder;
     QList<QStringList> lines;
-    lines.reserve(list.ListCount());
-    for (qint64 row = 0; row < list.ListCount(); ++row) {
-        const auto cell = [&](int column) { return list.Cell(row, column); };
+    lines.reserve(qsizetype(rows.size()));
+    for (const QStringList& row : rows) {
+        const auto cell = [&row](int column) { return row.value(column); };
         lines.append({cell(2), cell(0), cell(1), cell(4), kind, cell(3), cell(5), cell(6)});
     }
     // A folder that is not there gives no file to make; any other failure has its code.

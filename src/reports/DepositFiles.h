@@ -26,6 +26,10 @@ bool backUp(const QString& subfolder, const QString& kind, const SortableListbox
 // when the subfolder is not there; otherwise the file's result.
 std::optional<BackupFile::Result> writeList(const QString& subfolder, const QString& prefix,
                                             const QString& kind, const SortableListbox& list);
+// The same from the list's rows read already, each row's cells in the list's column order.
+std::optional<BackupFile::Result> writeList(const QString& subfolder, const QString& prefix,
+                                            const QString& kind,
+                                            const std::vector<QStringList>& rows);
 
 // Whether a list's backup file was written; for a file made but not written the user is
 // told its error code ("There was an error: ").

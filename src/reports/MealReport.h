@@ -178,6 +178,9 @@ private:
                   const QString& id, const QString& code);
 
     // Run state that lives only while CONTINUE runs.
+    // The listed entries' cells, read from the list once when the run starts.
+    std::vector<QStringList> m_entries;
+    const QString& entry(qint64 row, int column) const;
     QString m_charge, m_kind;
     QHash<QString, qint64> m_mealIndex, m_milkIndex;
     bool m_left = false;    // the pass was given up (rolled back already)

@@ -33,7 +33,7 @@ bool MealReport::BackupMeal()
         m_which.left(1) + (app.ActLike > 0 ? QString::number(app.ActLike) : QString());
     if (DepositFiles::written(DepositFiles::writeList(
             QStringLiteral("RptBackup"), m_which.section(QLatin1Char(' '), 0, 0) + QLatin1Char('-'),
-            kind, *cTable)))
+            kind, m_entries)))
         return true;
     Prompt::message(QStringLiteral("We were unable to create the meal backup file. The program "
                                    "will now quit. Try restarting the program and doing the meal "

@@ -118,6 +118,14 @@ void MealReport::ContinueMealReport_Action()
     }
     m_left = m_aborted = false;
     m_printEntries = -1;
+    // Every cell is read once: the backup, the queue's deletion and the pass all use them.
+    m_entries.clear();
+    m_entries.reserve(size_t(cTable->ListCount()));
+    for (qint64 row = 0; row < cTable->ListCount(); ++row) {
+        QStringList& cells = m_entries.emplace_back();
+        for (int column = 0; column < cTable->columnCount(); ++column)
+            cells << cTable->Cell(row, column);
+    }
     m_unknownCodes.clear();
     if (!isTrial() && !m_loadingBackup) {
         if (!BackupMeal()) {
@@ -134,7 +142,7 @@ void MealReport::ContinueMealReport_Action()
         for (int row = 0; row < rows.rowCount(); ++row) {
             bool tagged = false;
             const qint64 rowid = rows.rowTag(row).toLongLong(&tagged);
-            const QString code = cTable->Cell(row, 4);
+            const QString code = entry(row, 4);
             if (tagged && (code == QLatin1String("1") || code == QLatin1String("2") ||
                            code == QLatin1String("3")))
                 listed.push_back(rowid);
@@ -193,6 +201,13 @@ void MealReport::endRun()
     Windows::close(this);
 }
 
+const QString& MealReport::entry(qint64 row, int column) const
+{
+    static const QString none;
+    const QStringList& cells = m_entries[size_t(row)];
+    return column < cells.size() ? cells.at(column) : none;
+}
+
 // ---- The posting pass ---------------------------------------------------------------------------
 
 // The accounts of the listed entries, read a batch of IDs at a time and only the columns a
@@ -249,7 +264,7 @@ void MealReport::PostMeal()
                                   "again."));
             return;
         }
-        const qint64 n = cTable->ListCount();
+        const qint64 n = qint64(m_entries.size());
         rdb.CheckError(where, 1);
         GetEnrolled();
         rdb.CheckError(where, 2);
@@ -291,9 +306,9 @@ void MealReport::loadAccount(qint64 row, const QString& id, Accounts& accounts)
     const qint64 first = row - row % KVB::kBatchIDs;
     if (accounts.first != first) {
         QStringList ids;
-        const qint64 end = std::min(first + KVB::kBatchIDs, cTable->ListCount());
+        const qint64 end = std::min(first + KVB::kBatchIDs, qint64(m_entries.size()));
         for (qint64 r = first; r < end; ++r)
-            ids << cTable->Cell(r, 0);
+            ids << entry(r, 0);
         accounts.batch = rdb.StudentBatch(ids, kPostingReads);
         accounts.first = first;
         accounts.charged.clear();
@@ -320,8 +335,8 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
     class App& app = App();
     KVB& rdb = store();
     const QString where = QStringLiteral("postMeal");
-    const bool posted = same(cTable->Cell(row, 8), "X");
-    const QString id = cTable->Cell(row, 0);
+    const bool posted = same(entry(row, 8), "X");
+    const QString id = entry(row, 0);
     loadAccount(row, id, accounts);
     rdb.CheckError(where, 4);
     const bool found = !app.ID.isEmpty();
@@ -335,14 +350,14 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
     // The line shows the list's entry even when its account is gone.
     auto& line = app.Work[size_t(row + 1)];
     line = {};
-    line[0] = cTable->Cell(row, 7);
+    line[0] = entry(row, 7);
     line[1] = id;
-    line[2] = cTable->Cell(row, 1);
-    line[3] = cTable->Cell(row, 2);
+    line[2] = entry(row, 1);
+    line[3] = entry(row, 2);
     // Each entry is priced afresh: nothing of the previous entry's charge carries over.
     m_charge.clear();
     m_kind.clear();
-    const QString code = cTable->Cell(row, 4);
+    const QString code = entry(row, 4);
     const bool known =
         code == QLatin1String("1") || code == QLatin1String("2") || code == QLatin1String("3");
     if (!known) {
@@ -388,8 +403,8 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
             if (charged)
                 accounts.charged.insert(app.ID);
             const QString eligibility = own.left(1).toUpper();
-            const QString mealDate = cTable->Cell(row, 3);
-            const QString items = cTable->Cell(row, 6);
+            const QString mealDate = entry(row, 3);
+            const QString items = entry(row, 6);
             if (charged &&
                 PostHistory(id, line[2], m_kind, m_charge, family ? QString() : app.Balance,
                             DateShort, mealDate, items, history, eligibility) == 0)
@@ -439,9 +454,9 @@ template <typename Totals> QString* byStatus(const QString& status, const Totals
 void MealReport::mealEntry(qint64 row, const QString& own)
 {
     class App& app = App();
-    const QString id = cTable->Cell(row, 0);
+    const QString id = entry(row, 0);
     if (app.Flag2Meal)
-        app.Status = CheckMealDup(id, cTable->Cell(row, 4)) ? QStringLiteral("A") : own;
+        app.Status = CheckMealDup(id, entry(row, 4)) ? QStringLiteral("A") : own;
     if (app.trackYesNo)
         IncEaten(app.Status, app.Track);
     m_charge = app.FigureMealPrice(mealName());
@@ -476,8 +491,7 @@ void MealReport::milkEntry(qint64 row, const QString& own)
 {
     class App& app = App();
     if (app.Flag2Milk)
-        app.Status =
-            CheckMilkDup(cTable->Cell(row, 0), cTable->Cell(row, 4)) ? QStringLiteral("A") : own;
+        app.Status = CheckMilkDup(entry(row, 0), entry(row, 4)) ? QStringLiteral("A") : own;
     m_kind = QStringLiteral("M");
     m_charge = app.FigureMilkPrice();
     const QString one = QStringLiteral("1");
@@ -493,8 +507,8 @@ void MealReport::alaEntry(qint64 row, const QString& own)
 {
     class App& app = App();
     m_kind = QStringLiteral("A");
-    m_charge = cTable->Cell(row, 2);
-    AlaAdd(cTable->Cell(row, 6));
+    m_charge = entry(row, 2);
+    AlaAdd(entry(row, 6));
     app.Ala_Carte = app.SDollars(Money::plainSum(app.Ala_Carte, m_charge));
     AlaAmt = Money::plainSum(AlaAmt, m_charge);
     AlaQty = app.AddStrs(AlaQty, QStringLiteral("1"));

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 namespace {
 constexpr int kCacheLimit = 64;
 constexpr int kBusyTimeoutMs = 5000;
@@ -48,10 +50,11 @@ bool SqliteConnection::open(const QString& path, Mode mode)
 
 void SqliteConnection::finalizeCache()
 {
-    for (sqlite3_stmt* stmt : std::as_const(m_cache))
-        sqlite3_finalize(stmt);
+    // A statement lent out now belongs to its call, which finalizes it when done.
+    for (const auto& [sql, slot] : m_cache)
+        sqlite3_finalize(slot.idle);
     m_cache.clear();
-    m_headings.clear();
+    ++m_generation;
 }
 
 void SqliteConnection::close()
@@ -68,52 +71,84 @@ void SqliteConnection::takeEngineError()
     setError(sqlite3_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
-sqlite3_stmt* SqliteConnection::prepare(const QString& sql, const QVariantList& params)
+sqlite3_stmt* SqliteConnection::compile(const QString& sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, &tail) != SQLITE_OK) {
+        takeEngineError();
+        return nullptr;
+    }
+    if (!stmt) { // only blanks or comments
+        setError(SQLITE_MISUSE, QStringLiteral("not an SQL statement"));
+        return nullptr;
+    }
+    // Refuse anything behind the first statement but blanks and comments, as SQLite reads
+    // the rest: one call runs exactly one statement, and never the first of a text whose
+    // tail is not even SQL.
+    sqlite3_stmt* extra = nullptr;
+    const char* end = text.constData() + text.size();
+    const bool onlyOne =
+        !tail || tail >= end ||
+        (sqlite3_prepare_v2(m_db, tail, int(end - tail), &extra, nullptr) == SQLITE_OK && !extra);
+    if (!onlyOne) {
+        sqlite3_finalize(extra);
+        sqlite3_finalize(stmt);
+        setError(kMultipleStatements,
+                 QStringLiteral("more than one statement in one call is refused"));
+        return nullptr;
+    }
+    return stmt;
+}
+
+bool SqliteConnection::prepare(const QString& sql, const QVariantList& params, Lease& lease)
 {
     if (!m_db) {
         setError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
-        return nullptr;
+        return false;
     }
-    sqlite3_stmt* stmt = m_cache.take(sql);
-    if (!stmt) {
-        const QByteArray text = sql.toUtf8();
-        const char* tail = nullptr;
-        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, &tail) !=
-            SQLITE_OK) {
-            takeEngineError();
-            return nullptr;
-        }
-        if (!stmt) { // only blanks or comments
-            setError(SQLITE_MISUSE, QStringLiteral("not an SQL statement"));
-            return nullptr;
-        }
-        // A new statement may sit where a finalized one of the same text was.
-        m_headings.remove(sql);
-        // Refuse anything behind the first statement but blanks and comments, as SQLite reads
-        // the rest: one call runs exactly one statement, and never the first of a text whose
-        // tail is not even SQL.
-        sqlite3_stmt* extra = nullptr;
-        const char* end = text.constData() + text.size();
-        const bool onlyOne =
-            !tail || tail >= end ||
-            (sqlite3_prepare_v2(m_db, tail, int(end - tail), &extra, nullptr) == SQLITE_OK &&
-             !extra);
-        if (!onlyOne) {
-            sqlite3_finalize(extra);
-            sqlite3_finalize(stmt);
-            setError(kMultipleStatements,
-                     QStringLiteral("more than one statement in one call is refused"));
-            return nullptr;
+    lease.generation = m_generation;
+    auto found = m_cache.find(sql);
+    if (found != m_cache.end() && found->second.idle) {
+        // Taken out of its slot: a call nested in this one (a row handler running the same
+        // query) gets a statement of its own, never this one in the middle of its rows.
+        lease.slot = &found->second;
+        lease.stmt = std::exchange(lease.slot->idle, nullptr);
+    } else {
+        lease.stmt = compile(sql);
+        if (!lease.stmt)
+            return false;
+        if (found == m_cache.end()) {
+            if (m_cache.size() >= size_t(kCacheLimit)) {
+                // Full: the statements not in use make room; those lent out stay in place.
+                for (auto it = m_cache.begin(); it != m_cache.end();) {
+                    if (it->second.idle) {
+                        sqlite3_finalize(it->second.idle);
+                        it = m_cache.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
+            }
+            if (m_cache.size() < size_t(kCacheLimit))
+                lease.slot = &m_cache[sql];
         }
     }
+    return bind(params, lease) || (discard(lease, sql), false);
+}
+
+bool SqliteConnection::bind(const QVariantList& params, Lease& lease)
+{
+    sqlite3_stmt* stmt = lease.stmt;
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (expected != params.size()) {
-        sqlite3_finalize(stmt);
         setError(
             SQLITE_RANGE,
             QStringLiteral("%1 values given for %2 parameters").arg(params.size()).arg(expected));
-        return nullptr;
+        return false;
     }
+    // Every parameter is bound on every use, so no value of an earlier call can remain.
     for (int i = 0; i < params.size(); ++i) {
         const QVariant& v = params.at(i);
         const int at = i + 1;
@@ -129,70 +164,87 @@ sqlite3_stmt* SqliteConnection::prepare(const QString& sql, const QVariantList& 
             rc = sqlite3_bind_double(stmt, at, v.toDouble());
             break;
         case Storage::Blob: {
-            const QByteArray bytes = v.toByteArray();
+            const QByteArray& bytes = lease.bound.emplace_back(v.toByteArray());
             rc = sqlite3_bind_blob64(stmt, at, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                     SQLITE_TRANSIENT);
+                                     SQLITE_STATIC);
             break;
         }
         case Storage::Text: {
-            const QByteArray utf8 = v.toString().toUtf8();
+            const QByteArray& utf8 =
+                lease.bound.emplace_back(v.typeId() == QMetaType::QString
+                                             ? static_cast<const QString*>(v.constData())->toUtf8()
+                                             : v.toString().toUtf8());
             rc = sqlite3_bind_text64(stmt, at, utf8.constData(), sqlite3_uint64(utf8.size()),
-                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+                                     SQLITE_STATIC, SQLITE_UTF8);
             break;
         }
         }
         if (rc != SQLITE_OK) {
             takeEngineError();
-            sqlite3_finalize(stmt);
-            return nullptr;
+            return false;
         }
     }
-    return stmt;
+    return true;
 }
 
-void SqliteConnection::release(sqlite3_stmt* stmt, const QString& sql)
+void SqliteConnection::release(Lease& lease)
 {
+    sqlite3_stmt* stmt = std::exchange(lease.stmt, nullptr);
     sqlite3_reset(stmt);
+    // The bound texts die with the lease: the statement must not point at them after it.
     sqlite3_clear_bindings(stmt);
-    // Kept under the text it was prepared from, so the next call with it finds it.
-    if (m_cache.size() >= kCacheLimit || m_cache.contains(sql)) {
+    // Back in its slot, unless the cache was cleared while it was out.
+    if (lease.slot && lease.generation == m_generation && !lease.slot->idle)
+        lease.slot->idle = stmt;
+    else
         sqlite3_finalize(stmt);
-        return;
+}
+
+void SqliteConnection::discard(Lease& lease, const QString& sql)
+{
+    sqlite3_finalize(std::exchange(lease.stmt, nullptr));
+    // Its slot goes too: statements that changed the schema (VACUUM, ALTER) must not linger.
+    if (lease.slot && lease.generation == m_generation) {
+        const auto found = m_cache.find(sql);
+        if (found != m_cache.end() && &found->second == lease.slot) {
+            sqlite3_finalize(found->second.idle);
+            m_cache.erase(found);
+        }
     }
-    m_cache.insert(sql, stmt);
 }
 
 bool SqliteConnection::execute(const QString& sql, const QVariantList& params)
 {
-    sqlite3_stmt* stmt = prepare(sql, params);
-    if (!stmt)
+    Lease lease;
+    if (!prepare(sql, params, lease))
         return false;
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(lease.stmt)) == SQLITE_ROW) {
     }
-    return finish(stmt, rc, sql);
+    return finish(lease, rc, sql);
 }
 
-bool SqliteConnection::finish(sqlite3_stmt* stmt, int rc, const QString& sql)
+bool SqliteConnection::finish(Lease& lease, int rc, const QString& sql)
 {
     if (rc != SQLITE_DONE) {
         takeEngineError();
-        // Statements that changed the schema (VACUUM, ALTER) must not linger in the cache.
-        sqlite3_finalize(stmt);
+        discard(lease, sql);
         return false;
     }
-    release(stmt, sql);
+    release(lease);
     clearError();
     return true;
 }
 
 std::unique_ptr<RecordSet> SqliteConnection::select(const QString& sql, const QVariantList& params)
 {
-    sqlite3_stmt* stmt = prepare(sql, params);
-    if (!stmt)
+    Lease lease;
+    if (!prepare(sql, params, lease))
         return nullptr;
+    sqlite3_stmt* stmt = lease.stmt;
     const int count = sqlite3_column_count(stmt);
-    const Heading& heading = headingOf(sql, stmt);
+    Heading scratch;
+    const Heading& heading = headingOf(lease, scratch);
     std::vector<std::vector<QVariant>> rows;
     qint64 size = 0;
     int rc;
@@ -218,7 +270,7 @@ std::unique_ptr<RecordSet> SqliteConnection::select(const QString& sql, const QV
                                           : 8);
             }
             if (size > m_resultLimit) {
-                release(stmt, sql);
+                release(lease);
                 setError(SQLITE_TOOBIG,
                          QStringLiteral("the result is larger than the %1 MB that can be sent")
                              .arg(m_resultLimit / (1024 * 1024)));
@@ -252,16 +304,15 @@ std::unique_ptr<RecordSet> SqliteConnection::select(const QString& sql, const QV
         }
         rows.push_back(std::move(row));
     }
-    if (!finish(stmt, rc, sql))
+    if (!finish(lease, rc, sql))
         return nullptr;
     return std::make_unique<RecordSet>(heading.names, heading.types, std::move(rows));
 }
 
-const SqliteConnection::Heading& SqliteConnection::headingOf(const QString& sql, sqlite3_stmt* stmt)
+const SqliteConnection::Heading& SqliteConnection::headingOf(Lease& lease, Heading& scratch)
 {
-    if (m_headings.size() >= kCacheLimit && !m_headings.contains(sql))
-        m_headings.clear();
-    Heading& heading = m_headings[sql];
+    sqlite3_stmt* stmt = lease.stmt;
+    Heading& heading = lease.slot ? lease.slot->heading : scratch;
     // The engine prepares a statement again after a schema change (a column added to a
     // table read with "*"): its heading is made again then too.
     const int reprepared = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
@@ -298,14 +349,14 @@ bool SqliteConnection::selectEach(const QString& sql, const QVariantList& params
     private:
         sqlite3_stmt* m_stmt;
     };
-    sqlite3_stmt* stmt = prepare(sql, params);
-    if (!stmt)
+    Lease lease;
+    if (!prepare(sql, params, lease))
         return false;
-    const Current row(stmt);
+    const Current row(lease.stmt);
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+    while ((rc = sqlite3_step(lease.stmt)) == SQLITE_ROW)
         each(row);
-    return finish(stmt, rc, sql);
+    return finish(lease, rc, sql);
 }
 
 qint64 SqliteConnection::lastInsertRowId() const

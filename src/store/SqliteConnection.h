@@ -4,8 +4,11 @@
 
 #include "store/DbConnection.h"
 
-#include <QHash>
+#include <QByteArray>
 #include <QStringList>
+#include <QVarLengthArray>
+
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -41,14 +44,6 @@ public:
     sqlite3* handle() const { return m_db; }
 
 private:
-    sqlite3_stmt* prepare(const QString& sql, const QVariantList& params);
-    void release(sqlite3_stmt* stmt, const QString& sql);
-    // Ends a statement of `sql` that stepped to rc: kept for reuse when it ran to its end,
-    // else finalized with its error taken.
-    bool finish(sqlite3_stmt* stmt, int rc, const QString& sql);
-    void takeEngineError();
-    void finalizeCache();
-
     // The column names and declared types of a statement's rows.
     struct Heading {
         sqlite3_stmt* stmt = nullptr;
@@ -56,14 +51,40 @@ private:
         QStringList names;
         QStringList types;
     };
-    const Heading& headingOf(const QString& sql, sqlite3_stmt* stmt);
+    // A prepared statement kept for its SQL text, with its heading made once.
+    struct Slot {
+        sqlite3_stmt* idle = nullptr; // nullptr while a call is using it
+        Heading heading;
+    };
+    // One call's use of a statement: the statement is the call's alone until it is handed
+    // back, and the texts bound to it live here until then, so they are bound without a copy.
+    struct Lease {
+        sqlite3_stmt* stmt = nullptr;
+        Slot* slot = nullptr; // where it goes back; nullptr: finalized after the call
+        quint64 generation = 0;
+        QVarLengthArray<QByteArray, 12> bound;
+    };
+
+    bool prepare(const QString& sql, const QVariantList& params, Lease& lease);
+    sqlite3_stmt* compile(const QString& sql);
+    bool bind(const QVariantList& params, Lease& lease);
+    void release(Lease& lease);
+    // Drops a statement that failed: it is finalized and its text forgotten.
+    void discard(Lease& lease, const QString& sql);
+    // Ends a statement that stepped to rc: kept for reuse when it ran to its end, else
+    // finalized with its error taken.
+    bool finish(Lease& lease, int rc, const QString& sql);
+    void takeEngineError();
+    void finalizeCache();
+    const Heading& headingOf(Lease& lease, Heading& scratch);
 
     sqlite3* m_db = nullptr;
     QString m_path;
-    // Prepared statements by SQL text: the register runs the same few look-ups on every scan.
-    QHash<QString, sqlite3_stmt*> m_cache;
-    // Headings by SQL text, made into strings once per prepared statement: a posting run
-    // reads thousands of accounts with the same query, one at a time.
-    QHash<QString, Heading> m_headings;
+    // Prepared statements by SQL text: the register runs the same few look-ups on every scan,
+    // and a posting run the same few writes thousands of times. The map's nodes stay where
+    // they are, so a call hands its statement back without a second look-up.
+    std::unordered_map<QString, Slot> m_cache;
+    // Counts clearings of the cache: a statement lent out before one is not handed back.
+    quint64 m_generation = 0;
     qint64 m_resultLimit = 0;
 };

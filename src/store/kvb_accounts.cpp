@@ -376,6 +376,7 @@ void KVB::AccountBatch::loadRead(qsizetype i) const
     const std::vector<QVariant>& cells = m_rows->rows()[size_t(m_rowOf[size_t(i)])];
     // Each cell is made text once (figures are the slow ones); the posting state shares it.
     QStringList posting;
+    posting.reserve(qsizetype(m_posting.size()));
     for (const auto& [index, property] : m_columns) {
         app.*property = cells[size_t(index)].toString();
         if (m_students && m_allPosting &&

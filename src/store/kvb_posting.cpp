@@ -215,10 +215,9 @@ bool deleteListed(DbConnection& db, const QString& kind, const std::vector<qint6
         if (!deletion->begun())
             return false;
     }
+    const QString remove = QStringLiteral("DELETE FROM Meal WHERE rowid = ? AND ") + kStationPrefix;
     for (const qint64 rowid : rowids) {
-        const bool ok =
-            db.execute(QStringLiteral("DELETE FROM Meal WHERE rowid = ? AND ") + kStationPrefix,
-                       withStationPrefix(rowid, kind));
+        const bool ok = db.execute(remove, withStationPrefix(rowid, kind));
         if (!ok || db.changes() != 1) {
             if (failure)
                 *failure =

@@ -1,5 +1,6 @@
 // The error report, named posting transactions, the posting lock and the write test.
 
+#include "store/SqliteConnection.h"
 #include "support/PlatewellTest.h"
 
 #include <QRegularExpression>
@@ -188,6 +189,48 @@ TEST_F(StoreTest, OneCallRunsOneStatement)
     // A trailing semicolon or comment is still one statement.
     EXPECT_TRUE(store().RBData->execute(QStringLiteral("DELETE FROM Meal; -- all")));
     EXPECT_TRUE(store().RBData->execute(QStringLiteral("DELETE FROM Meal; /* all */ ;")));
+}
+
+// Prepared statements are kept for reuse: a query run again from inside its own row handler,
+// a cache filled up while a statement is out, or a statement that failed must never give a
+// call a statement another call is still stepping, nor a value bound for another call.
+TEST_F(StoreTest, KeptStatementsServeOneCallAtATime)
+{
+    SqliteConnection db;
+    ASSERT_TRUE(db.open(programDir.filePath(QStringLiteral("cache.db")),
+                        SqliteConnection::Mode::CreateIfMissing));
+    ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE T (n INTEGER, label TEXT UNIQUE)")));
+    const QString insert = QStringLiteral("INSERT INTO T (n, label) VALUES (?, ?)");
+    for (int n = 1; n <= 3; ++n)
+        ASSERT_TRUE(db.execute(insert, {n, QStringLiteral("row ") + QString::number(n)}));
+    // A failed run of a kept text leaves that text usable.
+    EXPECT_FALSE(db.execute(insert, {9, QStringLiteral("row 1")}));
+    EXPECT_TRUE(db.execute(insert, {4, QStringLiteral("row 4")}));
+
+    const QString byOrder = QStringLiteral("SELECT n, label FROM T ORDER BY n");
+    QStringList outer, inner;
+    ASSERT_TRUE(db.selectEach(byOrder, {}, [&](const DbConnection::Row& row) {
+        outer << row.text(1);
+        const auto again = db.select(byOrder);
+        ASSERT_TRUE(again);
+        inner << QString::number(again->rowCount());
+        // More texts than are kept: the statement stepping here must stay as it is.
+        for (int k = 0; k < 80; ++k) {
+            const auto one =
+                db.select(QStringLiteral("SELECT label || ? FROM T WHERE n = %1 + 0 * %2")
+                              .arg(row.text(0))
+                              .arg(k),
+                          {QString::number(k)});
+            ASSERT_TRUE(one);
+            ASSERT_EQ(one->text(0), row.text(1) + QString::number(k));
+        }
+    }));
+    EXPECT_EQ(outer, QStringList({QStringLiteral("row 1"), QStringLiteral("row 2"),
+                                  QStringLiteral("row 3"), QStringLiteral("row 4")}));
+    EXPECT_EQ(inner, QStringList(4, QStringLiteral("4")));
+    const auto last = db.select(byOrder);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->rowCount(), 4);
 }
 
 TEST_F(StoreTest, VacuumReportsItsFailure)
