@@ -81,6 +81,18 @@ struct Utf8Row {
     std::vector<QByteArrayView> views;
 };
 
+// How the web service wants a column: as read, quotes doubled, quotes doubled and cut to 19
+// or 34 characters (names, addresses), cut to 34 characters, without blanks (PINs), or the
+// whole number written at its start.
+enum class Rule { AsRead, Quotes, Quotes19, Quotes34, Cut34, NoBlanks, Whole };
+using enum Rule;
+constexpr Rule kStudentRules[] = {AsRead, Quotes19, Quotes19, Quotes34, Quotes, AsRead, AsRead,
+                                  AsRead, AsRead,   Quotes,   AsRead,   AsRead, AsRead, AsRead,
+                                  Quotes, AsRead,   AsRead,   AsRead,   AsRead, AsRead, NoBlanks};
+constexpr Rule kFamilyRules[] = {Whole,  Quotes19, Quotes19, Cut34,    Quotes, AsRead, AsRead,
+                                 AsRead, Quotes,   Quotes,   NoBlanks, AsRead, AsRead};
+static_assert(std::size(kStudentRules) == 21 && std::size(kFamilyRules) == 13);
+
 // The upload file's inserts, each prepared once for a whole run, with the rules by which the
 // web service reads the columns. Values are bound as the text read (a NULL as empty text), so
 // the cells are taken as UTF-8 and only those a rule changes are made anew.
@@ -96,45 +108,13 @@ public:
 
     bool ready() const { return m_students && m_families && m_prefs && m_history; }
 
-    bool student(Cells v)
-    {
-        SqliteConnection::Repeated& row = *m_students;
-        // First and last names, address: quotes doubled, then cut.
-        row.text(1, v[0]);
-        row.text(2, doubled(v, 1, 19));
-        row.text(3, doubled(v, 2, 19));
-        row.text(4, doubled(v, 3, 34));
-        row.text(5, doubled(v, 4));
-        for (int c = 5; c <= 8; ++c)
-            row.text(c + 1, v[c]);
-        row.text(10, doubled(v, 9));
-        for (int c = 10; c <= 13; ++c)
-            row.text(c + 1, v[c]);
-        row.text(15, doubled(v, 14));
-        for (int c = 15; c <= 19; ++c)
-            row.text(c + 1, v[c]);
-        row.text(21, withoutBlanks(v, 20));
-        return row.run();
-    }
+    bool student(Cells v) { return write(*m_students, kStudentRules, v); }
 
     bool family(Cells v)
     {
-        SqliteConnection::Repeated& row = *m_families;
-        row.integer(1, leadingWhole(v[0]));
-        row.text(2, doubled(v, 1, 19));
-        row.text(3, doubled(v, 2, 19));
-        row.text(4, cut(v, 3, 34));
-        row.text(5, doubled(v, 4));
-        for (int c = 5; c <= 7; ++c)
-            row.text(c + 1, v[c]);
-        row.text(9, doubled(v, 8));
-        row.text(10, doubled(v, 9));
-        row.text(11, withoutBlanks(v, 10));
-        row.text(12, v[11]);
-        row.text(13, v[12]);
         // The family's deposit total is not sent.
-        row.text(14, QByteArrayView(""));
-        return row.run();
+        m_families->text(int(std::size(kFamilyRules)) + 1, QByteArrayView(""));
+        return write(*m_families, kFamilyRules, v);
     }
 
     // Credentials are left out; true then, as nothing failed.
@@ -160,6 +140,38 @@ private:
     insert(SqliteConnection& file, const QString& table, const QStringList& columns)
     {
         return file.prepareRepeated(DbConnection::insertStatement(table, columns));
+    }
+
+    // Binds each cell by its column's rule and runs the insert.
+    template <size_t N> bool write(SqliteConnection::Repeated& row, const Rule (&rules)[N], Cells v)
+    {
+        for (size_t c = 0; c < N; ++c) {
+            const int at = int(c) + 1;
+            switch (rules[c]) {
+            case AsRead:
+                row.text(at, v[c]);
+                break;
+            case Quotes:
+                row.text(at, doubled(v, c));
+                break;
+            case Quotes19:
+                row.text(at, doubled(v, c, 19));
+                break;
+            case Quotes34:
+                row.text(at, doubled(v, c, 34));
+                break;
+            case Cut34:
+                row.text(at, cut(v, c, 34));
+                break;
+            case NoBlanks:
+                row.text(at, withoutBlanks(v, c));
+                break;
+            case Whole:
+                row.integer(at, leadingWhole(v[c]));
+                break;
+            }
+        }
+        return row.run();
     }
 
     // Each rule takes cell `c` of the row and gives it as written; a value it makes anew is
@@ -198,7 +210,7 @@ private:
     std::unique_ptr<SqliteConnection::Repeated> m_prefs;
     std::unique_ptr<SqliteConnection::Repeated> m_history;
     // The values the rules made, by cell.
-    std::array<QByteArray, 21> m_made;
+    std::array<QByteArray, std::size(kStudentRules)> m_made;
 };
 
 // Writes one row into the open upload file with inserts prepared for it alone.
