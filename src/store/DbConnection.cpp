@@ -145,7 +145,7 @@ bool DbConnection::selectPaged(const QString& columns, const QString& table,
         const bool read_ok =
             selectEach(read, QVariantList(params) << after << pageRows, [&](const Row& row) {
                 ++rows;
-                last = row.text(0).toLongLong();
+                last = row.utf8(0).toLongLong();
                 each(row);
             });
         if (!read_ok)

@@ -578,10 +578,6 @@ private:
     // that leaves them empty keeps them rather than wiping them.
     std::map<QString, QString> m_sealedElsewhere;
     QString loadCredential(const QString& key);
-    // The upload file's rows from the values read, in the order of the columns read.
-    bool AddUploadStudentRow(const QStringList& values);
-    bool AddUploadFamilyRow(const QStringList& values);
-    bool AddUploadPrefsRow(const QString& key, const QString& value);
     QString credentialToStore(const QString& key, const QString& typed);
 
 public:

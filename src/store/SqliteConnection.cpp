@@ -187,6 +187,63 @@ bool SqliteConnection::bind(const QVariantList& params, Lease& lease)
     return true;
 }
 
+std::unique_ptr<SqliteConnection::Repeated> SqliteConnection::prepareRepeated(const QString& sql)
+{
+    if (!m_db) {
+        setError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
+        return nullptr;
+    }
+    // Kept outside the cache: it lives as long as its caller runs rows.
+    sqlite3_stmt* stmt = compile(sql);
+    if (!stmt)
+        return nullptr;
+    return std::unique_ptr<Repeated>(new Repeated(*this, stmt));
+}
+
+SqliteConnection::Repeated::~Repeated()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+void SqliteConnection::Repeated::bound(int rc)
+{
+    if (rc != SQLITE_OK && !m_failed) {
+        m_failed = true;
+        m_owner.takeEngineError();
+    }
+}
+
+void SqliteConnection::Repeated::text(int at, QByteArrayView utf8)
+{
+    // A null pointer would bind NULL; the text read was there, only empty. Not copied: a
+    // copy of every cell of every row costs as much as the insert.
+    bound(sqlite3_bind_text64(m_stmt, at, utf8.isNull() ? "" : utf8.data(),
+                              sqlite3_uint64(utf8.size()), SQLITE_STATIC, SQLITE_UTF8));
+}
+
+void SqliteConnection::Repeated::integer(int at, qint64 value)
+{
+    bound(sqlite3_bind_int64(m_stmt, at, value));
+}
+
+bool SqliteConnection::Repeated::run()
+{
+    bool done = !m_failed;
+    if (done) {
+        const int rc = sqlite3_step(m_stmt);
+        done = rc == SQLITE_DONE;
+        if (!done)
+            m_owner.takeEngineError();
+    }
+    sqlite3_reset(m_stmt);
+    // No binding outlives the bytes it points at.
+    sqlite3_clear_bindings(m_stmt);
+    m_failed = false;
+    if (done)
+        m_owner.clearError();
+    return done;
+}
+
 void SqliteConnection::release(Lease& lease)
 {
     sqlite3_stmt* stmt = std::exchange(lease.stmt, nullptr);

@@ -15,28 +15,19 @@
 #include "store/SqliteConnection.h"
 
 #include <QFile>
+#include <array>
 #include <cmath>
+#include <optional>
+#include <span>
+#include <vector>
 
 namespace {
 
 const QChar kCR(13);
 
-// The web service reads names with every single quote doubled.
-QString doubled(const QString& text)
+qint64 leadingWhole(QByteArrayView text)
 {
-    QString out = text;
-    return out.replace(QLatin1Char('\''), QStringLiteral("''"));
-}
-
-QString withoutBlanks(const QString& text)
-{
-    QString out = text;
-    return out.remove(QLatin1Char(' '));
-}
-
-qint64 leadingWhole(const QString& text)
-{
-    const double number = Money::readNumber(text);
+    const double number = Money::readNumber(QString::fromUtf8(text));
     return std::isfinite(number) ? qint64(std::trunc(number)) : 0;
 }
 
@@ -62,6 +53,7 @@ const QStringList kFamilyColumns = {
     QStringLiteral("Zip"),       QStringLiteral("Phone"),     QStringLiteral("Email"),
     QStringLiteral("Students"),  QStringLiteral("FamilyPIN"), QStringLiteral("Status"),
     QStringLiteral("Family_Amt")};
+const QStringList kPrefsColumns = {QStringLiteral("PNumber"), QStringLiteral("PValue")};
 const QStringList kHistoryColumns = {QStringLiteral("HistoryID"), QStringLiteral("TransDate"),
                                      QStringLiteral("Trans"),     QStringLiteral("Amount"),
                                      QStringLiteral("Balance"),   QStringLiteral("MealDate"),
@@ -73,6 +65,162 @@ QString quotedList(const QStringList& names)
     for (const QString& name : names)
         quoted << DbConnection::quotedName(name);
     return quoted.join(QStringLiteral(", "));
+}
+
+using Cells = std::span<const QByteArrayView>;
+
+// A row's values as UTF-8, for rows that come as text rather than as read.
+struct Utf8Row {
+    explicit Utf8Row(const QStringList& values)
+    {
+        bytes.reserve(size_t(values.size()));
+        for (const QString& value : values)
+            views.push_back(bytes.emplace_back(value.toUtf8()));
+    }
+    std::vector<QByteArray> bytes;
+    std::vector<QByteArrayView> views;
+};
+
+// How the web service wants a column: as read, quotes doubled, quotes doubled and cut to 19
+// or 34 characters (names, addresses), cut to 34 characters, without blanks (PINs), or the
+// whole number written at its start.
+enum class Rule { AsRead, Quotes, Quotes19, Quotes34, Cut34, NoBlanks, Whole };
+using enum Rule;
+constexpr Rule kStudentRules[] = {AsRead, Quotes19, Quotes19, Quotes34, Quotes, AsRead, AsRead,
+                                  AsRead, AsRead,   Quotes,   AsRead,   AsRead, AsRead, AsRead,
+                                  Quotes, AsRead,   AsRead,   AsRead,   AsRead, AsRead, NoBlanks};
+constexpr Rule kFamilyRules[] = {Whole,  Quotes19, Quotes19, Cut34,    Quotes, AsRead, AsRead,
+                                 AsRead, Quotes,   Quotes,   NoBlanks, AsRead, AsRead};
+static_assert(std::size(kStudentRules) == 21 && std::size(kFamilyRules) == 13);
+
+// The upload file's inserts, each prepared once for a whole run, with the rules by which the
+// web service reads the columns. Values are bound as the text read (a NULL as empty text), so
+// the cells are taken as UTF-8 and only those a rule changes are made anew.
+class UploadRows {
+public:
+    explicit UploadRows(SqliteConnection& file)
+        : m_students(insert(file, QStringLiteral("Students"), kStudentColumns)),
+          m_families(insert(file, QStringLiteral("Families"),
+                            QStringList(kFamilyColumns) << QStringLiteral("Dep_Total"))),
+          m_prefs(insert(file, QStringLiteral("Prefs"), kPrefsColumns)),
+          m_history(insert(file, QStringLiteral("History"), kHistoryColumns))
+    {}
+
+    bool ready() const { return m_students && m_families && m_prefs && m_history; }
+
+    bool student(Cells v) { return write(*m_students, kStudentRules, v); }
+
+    bool family(Cells v)
+    {
+        // The family's deposit total is not sent.
+        m_families->text(int(std::size(kFamilyRules)) + 1, QByteArrayView(""));
+        return write(*m_families, kFamilyRules, v);
+    }
+
+    // Credentials are left out; true then, as nothing failed.
+    bool pref(QByteArrayView key, QByteArrayView value)
+    {
+        if (isCredential(QString::fromUtf8(key), QString::fromUtf8(value)))
+            return true;
+        m_prefs->text(1, key);
+        m_prefs->text(2, value);
+        return m_prefs->run();
+    }
+
+    bool history(Cells v, qint64 transNumber)
+    {
+        for (int c = 0; c < 7; ++c)
+            m_history->text(c + 1, v[c]);
+        m_history->integer(8, transNumber);
+        return m_history->run();
+    }
+
+private:
+    static std::unique_ptr<SqliteConnection::Repeated>
+    insert(SqliteConnection& file, const QString& table, const QStringList& columns)
+    {
+        return file.prepareRepeated(DbConnection::insertStatement(table, columns));
+    }
+
+    // Binds each cell by its column's rule and runs the insert.
+    template <size_t N> bool write(SqliteConnection::Repeated& row, const Rule (&rules)[N], Cells v)
+    {
+        for (size_t c = 0; c < N; ++c) {
+            const int at = int(c) + 1;
+            switch (rules[c]) {
+            case AsRead:
+                row.text(at, v[c]);
+                break;
+            case Quotes:
+                row.text(at, doubled(v, c));
+                break;
+            case Quotes19:
+                row.text(at, doubled(v, c, 19));
+                break;
+            case Quotes34:
+                row.text(at, doubled(v, c, 34));
+                break;
+            case Cut34:
+                row.text(at, cut(v, c, 34));
+                break;
+            case NoBlanks:
+                row.text(at, withoutBlanks(v, c));
+                break;
+            case Whole:
+                row.integer(at, leadingWhole(v[c]));
+                break;
+            }
+        }
+        return row.run();
+    }
+
+    // Each rule takes cell `c` of the row and gives it as written; a value it makes anew is
+    // kept in that cell's own buffer until the row has run.
+
+    // The text with every single quote doubled (the web service reads names so), then cut
+    // to `limit` characters when there is one. UTF-8 never takes fewer bytes than the text
+    // has characters, so a short text without quotes is the text itself.
+    QByteArrayView doubled(Cells v, size_t c, qsizetype limit = -1)
+    {
+        if (!v[c].contains('\'')) {
+            if (limit < 0 || v[c].size() <= limit)
+                return v[c];
+            return cut(v, c, limit);
+        }
+        QString out = QString::fromUtf8(v[c]).replace(QLatin1Char('\''), QStringLiteral("''"));
+        return m_made[c] = (limit < 0 ? out : out.left(limit)).toUtf8();
+    }
+
+    QByteArrayView cut(Cells v, size_t c, qsizetype limit)
+    {
+        if (v[c].size() <= limit)
+            return v[c];
+        return m_made[c] = QString::fromUtf8(v[c]).left(limit).toUtf8();
+    }
+
+    QByteArrayView withoutBlanks(Cells v, size_t c)
+    {
+        if (!v[c].contains(' '))
+            return v[c];
+        return m_made[c] = v[c].toByteArray().replace(" ", "");
+    }
+
+    std::unique_ptr<SqliteConnection::Repeated> m_students;
+    std::unique_ptr<SqliteConnection::Repeated> m_families;
+    std::unique_ptr<SqliteConnection::Repeated> m_prefs;
+    std::unique_ptr<SqliteConnection::Repeated> m_history;
+    // The values the rules made, by cell.
+    std::array<QByteArray, std::size(kStudentRules)> m_made;
+};
+
+// Writes one row into the open upload file with inserts prepared for it alone.
+bool writeOne(DbConnection* upload, const std::function<bool(UploadRows&)>& write)
+{
+    auto* file = dynamic_cast<SqliteConnection*>(upload);
+    if (!file)
+        return false;
+    UploadRows rows(*file);
+    return rows.ready() && write(rows);
 }
 
 } // namespace
@@ -94,24 +242,31 @@ bool KVB::OpenUpLoadData(const QString& file)
 
 void KVB::AddUploadRecord()
 {
+    ServerConnectCheck();
     const class App& a = App();
-    AddUploadStudentRow({a.ID,      a.First,         a.Last,      a.Address,    a.City,    a.ST,
-                         a.Zip,     a.Phone,         a.email,     a.Teacher,    a.Grade,   a.Status,
-                         a.Balance, a.Deposit_Total, a.Ala_Carte, a.Breakfasts, a.Lunches, a.Snacks,
-                         a.Milks,   a.FamID,         a.PIN});
+    const Utf8Row row({a.ID,      a.First,         a.Last,      a.Address,    a.City,    a.ST,
+                       a.Zip,     a.Phone,         a.email,     a.Teacher,    a.Grade,   a.Status,
+                       a.Balance, a.Deposit_Total, a.Ala_Carte, a.Breakfasts, a.Lunches, a.Snacks,
+                       a.Milks,   a.FamID,         a.PIN});
+    writeOne(UD.get(), [&](UploadRows& rows) { return rows.student(row.views); });
 }
 
 void KVB::AddUploadFamily()
 {
+    ServerConnectCheck();
     const class App& a = App();
-    AddUploadFamilyRow({a.FamID, a.FamFirst, a.FamLast, a.FamAddress, a.FamCity, a.FamState,
-                        a.FamZip, a.FamPhone, a.FamEmail, a.FamStudents, a.FamPIN, a.FamStatus,
-                        a.FamBalance});
+    const Utf8Row row({a.FamID, a.FamFirst, a.FamLast, a.FamAddress, a.FamCity, a.FamState,
+                       a.FamZip, a.FamPhone, a.FamEmail, a.FamStudents, a.FamPIN, a.FamStatus,
+                       a.FamBalance});
+    writeOne(UD.get(), [&](UploadRows& rows) { return rows.family(row.views); });
 }
 
 void KVB::AddUploadPrefs()
 {
-    AddUploadPrefsRow(App().PNumber, App().PValue);
+    ServerConnectCheck();
+    const QByteArray key = App().PNumber.toUtf8();
+    const QByteArray value = App().PValue.toUtf8();
+    writeOne(UD.get(), [&](UploadRows& rows) { return rows.pref(key, value); });
 }
 
 void KVB::AddUploadHistory(const QString& historyID, const QString& transDate, const QString& trans,
@@ -119,78 +274,8 @@ void KVB::AddUploadHistory(const QString& historyID, const QString& transDate, c
                            const QString& alaCarte, qint64 transNumber)
 {
     ServerConnectCheck();
-    if (!UD)
-        return;
-    UD->execute(DbConnection::insertStatement(QStringLiteral("History"), kHistoryColumns),
-                {historyID, transDate, trans, amount, balance, mealDate, alaCarte, transNumber});
-}
-
-bool KVB::AddUploadStudentRow(const QStringList& v)
-{
-    ServerConnectCheck();
-    if (!UD)
-        return false;
-    // First and last names, address: quotes doubled, then cut.
-    const QVariantList values = {v[0],
-                                 doubled(v[1]).left(19),
-                                 doubled(v[2]).left(19),
-                                 doubled(v[3]).left(34),
-                                 doubled(v[4]),
-                                 v[5],
-                                 v[6],
-                                 v[7],
-                                 v[8],
-                                 doubled(v[9]),
-                                 v[10],
-                                 v[11],
-                                 v[12],
-                                 v[13],
-                                 doubled(v[14]),
-                                 v[15],
-                                 v[16],
-                                 v[17],
-                                 v[18],
-                                 v[19],
-                                 withoutBlanks(v[20])};
-    return UD->execute(DbConnection::insertStatement(QStringLiteral("Students"), kStudentColumns),
-                       values);
-}
-
-bool KVB::AddUploadFamilyRow(const QStringList& v)
-{
-    ServerConnectCheck();
-    if (!UD)
-        return false;
-    // The family's deposit total is not sent.
-    const QVariantList values = {leadingWhole(v[0]),
-                                 doubled(v[1]).left(19),
-                                 doubled(v[2]).left(19),
-                                 v[3].left(34),
-                                 doubled(v[4]),
-                                 v[5],
-                                 v[6],
-                                 v[7],
-                                 doubled(v[8]),
-                                 doubled(v[9]),
-                                 withoutBlanks(v[10]),
-                                 v[11],
-                                 v[12],
-                                 QString(QLatin1String(""))};
-    return UD->execute(
-        DbConnection::insertStatement(QStringLiteral("Families"),
-                                      QStringList(kFamilyColumns) << QStringLiteral("Dep_Total")),
-        values);
-}
-
-bool KVB::AddUploadPrefsRow(const QString& key, const QString& value)
-{
-    ServerConnectCheck();
-    if (!UD)
-        return false;
-    return UD->execute(
-        DbConnection::insertStatement(QStringLiteral("Prefs"),
-                                      {QStringLiteral("PNumber"), QStringLiteral("PValue")}),
-        {key, value});
+    const Utf8Row row({historyID, transDate, trans, amount, balance, mealDate, alaCarte});
+    writeOne(UD.get(), [&](UploadRows& rows) { return rows.history(row.views, transNumber); });
 }
 
 bool KVB::CreateUploadFile(const QString& file)
@@ -203,9 +288,12 @@ bool KVB::CreateUploadFile(const QString& file)
         return false;
     }
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    auto& upload = static_cast<SqliteConnection&>(*UD);
+    std::optional<UploadRows> rows;
     // Anything that goes wrong ends the run: no half-made file is left to be uploaded.
     const auto fail = [&](const DbConnection& at, const QString& phase) {
         const QString report = errorReport(at, QStringLiteral("Creating Upload"), 0);
+        rows.reset();
         UD->execute(QStringLiteral("ROLLBACK"));
         UD->close();
         UD.reset();
@@ -220,6 +308,9 @@ bool KVB::CreateUploadFile(const QString& file)
     };
     if (!UD->execute(QStringLiteral("Begin Transaction")))
         return fail(*UD, QStringLiteral("starting"));
+    rows.emplace(upload);
+    if (!rows->ready())
+        return fail(*UD, QStringLiteral("starting"));
 
     struct Phase {
         QString caption;
@@ -227,54 +318,36 @@ bool KVB::CreateUploadFile(const QString& file)
         QStringList columns;
         QString condition;
         QVariantList params;
-        std::function<bool(const DbConnection::Row&)> write;
+        std::function<bool(Cells)> write;
     };
     const QString start = QZM::Range().remove(QLatin1Char('\''));
-    const auto texts = [](const DbConnection::Row& row, qsizetype n) {
-        QStringList values;
-        values.reserve(n);
-        for (int column = 1; column <= n; ++column)
-            values << row.text(column);
-        return values;
-    };
     const Phase phases[] = {
         {QStringLiteral("Backing up students..."),
          QStringLiteral("Students"),
          kStudentColumns,
          QStringLiteral("ID > 0"),
          {},
-         [&](const DbConnection::Row& row) {
-             return AddUploadStudentRow(texts(row, kStudentColumns.size()));
-         }},
+         [&](Cells v) { return rows->student(v); }},
         {QStringLiteral("Backing up Families..."),
          QStringLiteral("Families"),
          kFamilyColumns,
          QString(),
          {},
-         [&](const DbConnection::Row& row) {
-             return AddUploadFamilyRow(texts(row, kFamilyColumns.size()));
-         }},
+         [&](Cells v) { return rows->family(v); }},
         {QStringLiteral("Backing up Preferences..."),
          QStringLiteral("Prefs"),
-         {QStringLiteral("PNumber"), QStringLiteral("PValue")},
+         kPrefsColumns,
          QString(),
          {},
-         [&](const DbConnection::Row& row) {
-             const QString key = row.text(1);
-             const QString value = row.text(2);
-             return isCredential(key, value) || AddUploadPrefsRow(key, value);
-         }},
+         [&](Cells v) { return rows->pref(v[0], v[1]); }},
         {QStringLiteral("Backing up Histories..."),
          QStringLiteral("History"),
          kHistoryColumns,
          QStringLiteral("TransDate > ?"),
          {start},
-         [&](const DbConnection::Row& row) {
-             QStringList v = texts(row, 7);
-             AddUploadHistory(v[0], v[1], v[2], v[3], v[4], v[5], v[6], leadingWhole(row.text(8)));
-             return !UD->error();
-         }},
+         [&](Cells v) { return rows->history(v.first(7), leadingWhole(v[7])); }},
     };
+    std::vector<QByteArrayView> cells;
     for (const Phase& phase : phases) {
         progress->NameT->setText(phase.caption);
         const auto count = RBData->select(
@@ -289,12 +362,16 @@ bool KVB::CreateUploadFile(const QString& file)
         progress->refreshNow();
         qint64 done = 0;
         bool written = true;
+        cells.resize(size_t(phase.columns.size()));
         const bool read =
             RBData->selectPaged(quotedList(phase.columns), phase.table, phase.condition,
                                 phase.params, [&](const DbConnection::Row& row) {
                                     if (!written)
                                         return;
-                                    written = phase.write(row);
+                                    // Column 0 is the record number the pages go by.
+                                    for (size_t c = 0; c < cells.size(); ++c)
+                                        cells[c] = row.utf8(int(c) + 1);
+                                    written = phase.write(cells);
                                     progress->advance(++done, total);
                                 });
         if (!read)
@@ -302,6 +379,7 @@ bool KVB::CreateUploadFile(const QString& file)
         if (!written)
             return fail(*UD, phase.caption);
     }
+    rows.reset();
     if (!UD->execute(QStringLiteral("COMMIT")))
         return fail(*UD, QStringLiteral("finishing"));
     UD->close();

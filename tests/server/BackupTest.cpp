@@ -1,5 +1,6 @@
 // In multi-user mode the launcher's backup copies the server's tables as they stand into a
-// local file, and the station's connection goes on as before.
+// local file, and the station's connection goes on as before; the upload file is made from
+// the server's rows too.
 
 #include "TestServer.h"
 
@@ -11,21 +12,28 @@
 
 namespace {
 
-class ServerBackupTest : public PlatewellTest {};
+class ServerBackupTest : public PlatewellTest {
+protected:
+    // Starts the program in multi-user mode against the server.
+    void openOn(const TestServer& server)
+    {
+        writeSettings({QStringLiteral("RunMode/MultiUser=true"),
+                       QStringLiteral("Server/Password=") + server.password,
+                       QStringLiteral("Server/CertificateFingerprint=") + server.fingerprint});
+        QFile script(programFile(QStringLiteral("ConnectScript.txt")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("127.0.0.1\r\n%1\r\n").arg(server.port).toUtf8());
+        script.close();
+        app().Event_Open();
+        ASSERT_TRUE(store().isOpen());
+    }
+};
 
 TEST_F(ServerBackupTest, TheLaunchersBackupHoldsEveryTableOfTheServer)
 {
     TestServer server;
     ASSERT_TRUE(server.start());
-    writeSettings({QStringLiteral("RunMode/MultiUser=true"),
-                   QStringLiteral("Server/Password=") + server.password,
-                   QStringLiteral("Server/CertificateFingerprint=") + server.fingerprint});
-    QFile script(programFile(QStringLiteral("ConnectScript.txt")));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("127.0.0.1\r\n%1\r\n").arg(server.port).toUtf8());
-    script.close();
-    app().Event_Open();
-    ASSERT_TRUE(store().isOpen());
+    ASSERT_NO_FATAL_FAILURE(openOn(server));
     BackupTables::fillEveryTable(*store().RBData);
 
     const QString target = programFile(QStringLiteral("Backup-2023-09-05.sqlite"));
@@ -39,6 +47,32 @@ TEST_F(ServerBackupTest, TheLaunchersBackupHoldsEveryTableOfTheServer)
     EXPECT_TRUE(store().AddMealRecord(QStringLiteral("L"), QStringLiteral("Meal"),
                                       QStringLiteral("1002"), QStringLiteral("Lee, Bo"), 1,
                                       QStringLiteral("2023-09-05 11:30:00"), 9, QString()));
+    app().Event_Close();
+}
+
+// More students than one page of the server's answers: every page is read, none twice.
+TEST_F(ServerBackupTest, TheUploadFileIsMadeFromTheServersRows)
+{
+    TestServer server;
+    ASSERT_TRUE(server.start());
+    ASSERT_NO_FATAL_FAILURE(openOn(server));
+    ASSERT_TRUE(server.client()->execute(
+        QStringLiteral("INSERT INTO Students (ID, First, Last, Balance) WITH RECURSIVE n(i) AS "
+                       "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5003) SELECT i, "
+                       "'O''Brien', 'Lee', 1.5 FROM n")));
+    app().KZPName = QStringLiteral("oakhill");
+    const QString file = store().CreateDataFile(QStringLiteral("UPLOAD"));
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(store().CreateUploadFile(file));
+
+    const auto rows = connectTo(QStringLiteral("oakhill.kvb"))
+                          ->select(QStringLiteral("SELECT count(*), count(DISTINCT ID), "
+                                                  "min(First), max(Balance) FROM Students"));
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->text(0), QStringLiteral("5003"));
+    EXPECT_EQ(rows->text(1), QStringLiteral("5003"));
+    EXPECT_EQ(rows->text(2), QStringLiteral("O''Brien"));
+    EXPECT_EQ(rows->text(3), QStringLiteral("1.5"));
     app().Event_Close();
 }
 
