@@ -72,6 +72,27 @@ bool DbConnection::selectEach(const QString& sql, const QVariantList& params,
     return true;
 }
 
+std::unique_ptr<DbConnection::Repeated> DbConnection::repeated(const QString& sql)
+{
+    class Executed : public Repeated {
+    public:
+        Executed(DbConnection& db, const QString& sql) : m_db(db), m_sql(sql) {}
+        bool run(const std::vector<Value>& values) override
+        {
+            m_params.clear();
+            for (const Value& value : values)
+                m_params << (value ? QVariant(QString::fromUtf8(*value)) : QVariant());
+            return m_db.execute(m_sql, m_params);
+        }
+
+    private:
+        DbConnection& m_db;
+        const QString m_sql;
+        QVariantList m_params;
+    };
+    return std::make_unique<Executed>(*this, sql);
+}
+
 bool DbConnection::commit()
 {
     if (!inTransaction()) {
@@ -145,7 +166,7 @@ bool DbConnection::selectPaged(const QString& columns, const QString& table,
         const bool read_ok =
             selectEach(read, QVariantList(params) << after << pageRows, [&](const Row& row) {
                 ++rows;
-                last = row.text(0).toLongLong();
+                last = row.utf8(0).toLongLong();
                 each(row);
             });
         if (!read_ok)

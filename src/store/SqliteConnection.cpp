@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+
 namespace {
 constexpr int kCacheLimit = 64;
 constexpr int kBusyTimeoutMs = 5000;
@@ -68,7 +70,7 @@ void SqliteConnection::takeEngineError()
     setError(sqlite3_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
-sqlite3_stmt* SqliteConnection::prepare(const QString& sql, const QVariantList& params)
+sqlite3_stmt* SqliteConnection::compiled(const QString& sql)
 {
     if (!m_db) {
         setError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
@@ -106,6 +108,14 @@ sqlite3_stmt* SqliteConnection::prepare(const QString& sql, const QVariantList& 
             return nullptr;
         }
     }
+    return stmt;
+}
+
+sqlite3_stmt* SqliteConnection::prepare(const QString& sql, const QVariantList& params)
+{
+    sqlite3_stmt* stmt = compiled(sql);
+    if (!stmt)
+        return nullptr;
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (expected != params.size()) {
         sqlite3_finalize(stmt);
@@ -306,6 +316,118 @@ bool SqliteConnection::selectEach(const QString& sql, const QVariantList& params
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
         each(row);
     return finish(stmt, rc, sql);
+}
+
+// Holds its statement outside the cache while it lives, and hands it back at the end.
+//
+// Rows put in one after another are a bulk load, most often in one transaction: the page
+// cache is made large while the statement lives, so that the pages of the table's indexes
+// it adds to stay in memory until the commit, instead of being written out to the file and
+// read back again every few rows.
+class SqliteConnection::Prepared : public Repeated {
+public:
+    Prepared(SqliteConnection& db, const QString& sql, sqlite3_stmt* stmt)
+        : m_db(db), m_handle(db.m_db), m_sql(sql), m_stmt(stmt),
+          m_count(size_t(sqlite3_bind_parameter_count(stmt))), m_cacheSize(cacheSize())
+    {
+        if (enlarged())
+            setCacheSize(-kBulkCacheKiB);
+    }
+    ~Prepared() override
+    {
+        if (m_db.m_db != m_handle) {
+            sqlite3_finalize(m_stmt);
+            return;
+        }
+        if (enlarged())
+            setCacheSize(*m_cacheSize);
+        m_db.release(m_stmt, m_sql);
+    }
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+
+    bool run(const std::vector<Value>& values) override
+    {
+        if (m_db.m_db != m_handle) {
+            m_db.setError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
+            return false;
+        }
+        if (values.size() != m_count) {
+            m_db.setError(SQLITE_RANGE, QStringLiteral("%1 values given for %2 parameters")
+                                            .arg(values.size())
+                                            .arg(m_count));
+            return false;
+        }
+        // Held for the whole row, so that no other thread's statement comes between the
+        // row and its error message.
+        sqlite3_mutex* lock = sqlite3_db_mutex(m_handle);
+        sqlite3_mutex_enter(lock);
+        int rc = SQLITE_OK;
+        for (size_t i = 0; i < m_count && rc == SQLITE_OK; ++i) {
+            const Value& value = values[i];
+            // Empty text has no bytes to point to; a null pointer would bind NULL.
+            rc = value ? sqlite3_bind_text64(m_stmt, int(i + 1), value->data() ? value->data() : "",
+                                             sqlite3_uint64(value->size()), SQLITE_STATIC,
+                                             SQLITE_UTF8)
+                       : sqlite3_bind_null(m_stmt, int(i + 1));
+        }
+        if (rc == SQLITE_OK) {
+            while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+            }
+        }
+        const bool done = rc == SQLITE_DONE;
+        if (done)
+            m_db.clearError();
+        else
+            m_db.takeEngineError();
+        // The values are the caller's: none may stay bound past the call.
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        sqlite3_mutex_leave(lock);
+        return done;
+    }
+
+private:
+    // At most this much memory (in KiB) for the cache, taken only as pages are read.
+    static constexpr int kBulkCacheKiB = 256 * 1024;
+
+    // The cache's size as the engine states it: pages, or KiB when negative.
+    std::optional<int> cacheSize() const
+    {
+        sqlite3_stmt* read = nullptr;
+        std::optional<int> size;
+        if (sqlite3_prepare_v2(m_handle, "PRAGMA cache_size", -1, &read, nullptr) == SQLITE_OK &&
+            sqlite3_step(read) == SQLITE_ROW)
+            size = sqlite3_column_int(read, 0);
+        sqlite3_finalize(read);
+        return size;
+    }
+    void setCacheSize(int size) const
+    {
+        const QByteArray sql = "PRAGMA cache_size = " + QByteArray::number(size);
+        sqlite3_exec(m_handle, sql.constData(), nullptr, nullptr, nullptr);
+    }
+    // Whether the cache was made larger than it was (a size in pages counted as 1 KiB each,
+    // so a cache set that large already is left alone).
+    bool enlarged() const
+    {
+        return m_cacheSize && *m_cacheSize > -kBulkCacheKiB && *m_cacheSize < kBulkCacheKiB;
+    }
+
+    SqliteConnection& m_db;
+    sqlite3* const m_handle;
+    const QString m_sql;
+    sqlite3_stmt* const m_stmt;
+    const size_t m_count;
+    const std::optional<int> m_cacheSize;
+};
+
+std::unique_ptr<DbConnection::Repeated> SqliteConnection::repeated(const QString& sql)
+{
+    sqlite3_stmt* stmt = compiled(sql);
+    if (!stmt)
+        return nullptr;
+    return std::make_unique<Prepared>(*this, sql, stmt);
 }
 
 qint64 SqliteConnection::lastInsertRowId() const

@@ -27,6 +27,7 @@ public:
     std::unique_ptr<RecordSet> select(const QString& sql, const QVariantList& params = {}) override;
     bool selectEach(const QString& sql, const QVariantList& params,
                     const std::function<void(const Row&)>& each) override;
+    std::unique_ptr<Repeated> repeated(const QString& sql) override;
     qint64 lastInsertRowId() const override;
     qint64 changes() const override;
     bool inTransaction() const override;
@@ -41,6 +42,9 @@ public:
     sqlite3* handle() const { return m_db; }
 
 private:
+    class Prepared;
+    // The statement of `sql`, from the cache or newly prepared; one statement only.
+    sqlite3_stmt* compiled(const QString& sql);
     sqlite3_stmt* prepare(const QString& sql, const QVariantList& params);
     void release(sqlite3_stmt* stmt, const QString& sql);
     // Ends a statement of `sql` that stepped to rc: kept for reuse when it ran to its end,
