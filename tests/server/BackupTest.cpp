@@ -1,31 +1,19 @@
 // In multi-user mode the launcher's backup copies the server's tables as they stand into a
 // local file, and the station's connection goes on as before.
 
-#include "TestServer.h"
+#include "StationFixture.h"
 
 #include "launcher/About.h"
 #include "store/BackupTables.h"
-#include "support/PlatewellTest.h"
-
-#include <QFile>
 
 namespace {
 
-class ServerBackupTest : public PlatewellTest {};
+class ServerBackupTest : public StationFixture {};
 
 TEST_F(ServerBackupTest, TheLaunchersBackupHoldsEveryTableOfTheServer)
 {
     TestServer server;
-    ASSERT_TRUE(server.start());
-    writeSettings({QStringLiteral("RunMode/MultiUser=true"),
-                   QStringLiteral("Server/Password=") + server.password,
-                   QStringLiteral("Server/CertificateFingerprint=") + server.fingerprint});
-    QFile script(programFile(QStringLiteral("ConnectScript.txt")));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("127.0.0.1\r\n%1\r\n").arg(server.port).toUtf8());
-    script.close();
-    app().Event_Open();
-    ASSERT_TRUE(store().isOpen());
+    ASSERT_NO_FATAL_FAILURE(openOn(server));
     BackupTables::fillEveryTable(*store().RBData);
 
     const QString target = programFile(QStringLiteral("Backup-2023-09-05.sqlite"));

@@ -1,30 +1,19 @@
 // In multi-user mode a table goes to a text file and back through the server's connection:
 // every value comes back as it was, and the rows as they stood are kept first.
 
-#include "TestServer.h"
-
-#include "support/PlatewellTest.h"
+#include "StationFixture.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace {
 
-class ServerTableTextTest : public PlatewellTest {};
+class ServerTableTextTest : public StationFixture {};
 
 TEST_F(ServerTableTextTest, ATableComesBackExactlyThroughTheServer)
 {
     TestServer server;
-    ASSERT_TRUE(server.start());
-    writeSettings({QStringLiteral("RunMode/MultiUser=true"),
-                   QStringLiteral("Server/Password=") + server.password,
-                   QStringLiteral("Server/CertificateFingerprint=") + server.fingerprint});
-    QFile script(programFile(QStringLiteral("ConnectScript.txt")));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("127.0.0.1\r\n%1\r\n").arg(server.port).toUtf8());
-    script.close();
-    app().Event_Open();
-    ASSERT_TRUE(store().isOpen());
+    ASSERT_NO_FATAL_FAILURE(openOn(server));
 
     // Escapes, NULL, empty text, a REAL whose usual text is not exact, and more rows than
     // one page of the paged read.
