@@ -72,6 +72,33 @@ bool DbConnection::selectEach(const QString& sql, const QVariantList& params,
     return true;
 }
 
+std::unique_ptr<DbConnection::Repeated> DbConnection::repeated(const QString& sql)
+{
+    class Executed : public Repeated {
+    public:
+        Executed(DbConnection& db, const QString& sql) : m_db(db), m_sql(sql) {}
+        bool run(const std::vector<Value>& values) override
+        {
+            m_params.clear();
+            for (const Value& value : values) {
+                if (const auto* text = std::get_if<QByteArrayView>(&value))
+                    m_params << QString::fromUtf8(*text);
+                else if (const auto* number = std::get_if<qint64>(&value))
+                    m_params << *number;
+                else
+                    m_params << QVariant();
+            }
+            return m_db.execute(m_sql, m_params);
+        }
+
+    private:
+        DbConnection& m_db;
+        const QString m_sql;
+        QVariantList m_params;
+    };
+    return std::make_unique<Executed>(*this, sql);
+}
+
 bool DbConnection::commit()
 {
     if (!inTransaction()) {

@@ -13,6 +13,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <variant>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,21 @@ public:
     bool selectPaged(const QString& columns, const QString& table, const QString& condition,
                      const QVariantList& params, const std::function<void(const Row&)>& each,
                      qint64 pageRows = 5000);
+
+    // One statement run again and again with new values, each bound as NULL (no value),
+    // UTF-8 text or a whole number: the many rows of a restore or of the upload file. It must
+    // not outlive its connection.
+    class Repeated {
+    public:
+        using Value = std::variant<std::monostate, QByteArrayView, qint64>;
+        virtual ~Repeated() = default;
+        // Runs the statement once with these values; false (and the connection's error
+        // state) when it failed. The values need to last only for the call.
+        virtual bool run(const std::vector<Value>& values) = 0;
+    };
+    // The statement ready to be run many times. Engines that keep no prepared statement of
+    // their own run it through execute() each time.
+    virtual std::unique_ptr<Repeated> repeated(const QString& sql);
 
     virtual qint64 lastInsertRowId() const = 0;
     virtual qint64 changes() const = 0;

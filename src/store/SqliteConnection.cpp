@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <utility>
+#include <variant>
 
 namespace {
 constexpr int kCacheLimit = 64;
@@ -187,63 +189,6 @@ bool SqliteConnection::bind(const QVariantList& params, Lease& lease)
     return true;
 }
 
-std::unique_ptr<SqliteConnection::Repeated> SqliteConnection::prepareRepeated(const QString& sql)
-{
-    if (!m_db) {
-        setError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
-        return nullptr;
-    }
-    // Kept outside the cache: it lives as long as its caller runs rows.
-    sqlite3_stmt* stmt = compile(sql);
-    if (!stmt)
-        return nullptr;
-    return std::unique_ptr<Repeated>(new Repeated(*this, stmt));
-}
-
-SqliteConnection::Repeated::~Repeated()
-{
-    sqlite3_finalize(m_stmt);
-}
-
-void SqliteConnection::Repeated::bound(int rc)
-{
-    if (rc != SQLITE_OK && !m_failed) {
-        m_failed = true;
-        m_owner.takeEngineError();
-    }
-}
-
-void SqliteConnection::Repeated::text(int at, QByteArrayView utf8)
-{
-    // A null pointer would bind NULL; the text read was there, only empty. Not copied: a
-    // copy of every cell of every row costs as much as the insert.
-    bound(sqlite3_bind_text64(m_stmt, at, utf8.isNull() ? "" : utf8.data(),
-                              sqlite3_uint64(utf8.size()), SQLITE_STATIC, SQLITE_UTF8));
-}
-
-void SqliteConnection::Repeated::integer(int at, qint64 value)
-{
-    bound(sqlite3_bind_int64(m_stmt, at, value));
-}
-
-bool SqliteConnection::Repeated::run()
-{
-    bool done = !m_failed;
-    if (done) {
-        const int rc = sqlite3_step(m_stmt);
-        done = rc == SQLITE_DONE;
-        if (!done)
-            m_owner.takeEngineError();
-    }
-    sqlite3_reset(m_stmt);
-    // No binding outlives the bytes it points at.
-    sqlite3_clear_bindings(m_stmt);
-    m_failed = false;
-    if (done)
-        m_owner.clearError();
-    return done;
-}
-
 void SqliteConnection::release(Lease& lease)
 {
     sqlite3_stmt* stmt = std::exchange(lease.stmt, nullptr);
@@ -414,6 +359,121 @@ bool SqliteConnection::selectEach(const QString& sql, const QVariantList& params
     while ((rc = sqlite3_step(lease.stmt)) == SQLITE_ROW)
         each(row);
     return finish(lease, rc, sql);
+}
+
+// Holds a statement of its own, outside the cache, for as long as it lives.
+//
+// Rows put in one after another are a bulk load, most often in one transaction: the page
+// cache is made large while the statement lives, so that the pages of the table's indexes
+// it adds to stay in memory until the commit, instead of being written out to the file and
+// read back again every few rows.
+class SqliteConnection::Prepared : public Repeated {
+public:
+    Prepared(SqliteConnection& db, sqlite3_stmt* stmt)
+        : m_db(db), m_handle(db.m_db), m_stmt(stmt),
+          m_count(size_t(sqlite3_bind_parameter_count(stmt))), m_cacheSize(cacheSize())
+    {
+        if (enlarged())
+            setCacheSize(-kBulkCacheKiB);
+    }
+    ~Prepared() override
+    {
+        if (m_db.m_db == m_handle && enlarged())
+            setCacheSize(*m_cacheSize);
+        sqlite3_finalize(m_stmt);
+    }
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+
+    bool run(const std::vector<Value>& values) override
+    {
+        if (m_db.m_db != m_handle) {
+            m_db.setError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
+            return false;
+        }
+        if (values.size() != m_count) {
+            m_db.setError(SQLITE_RANGE, QStringLiteral("%1 values given for %2 parameters")
+                                            .arg(values.size())
+                                            .arg(m_count));
+            return false;
+        }
+        // Held for the whole row, so that no other thread's statement comes between the
+        // row and its error message.
+        sqlite3_mutex* lock = sqlite3_db_mutex(m_handle);
+        sqlite3_mutex_enter(lock);
+        int rc = SQLITE_OK;
+        for (size_t i = 0; i < m_count && rc == SQLITE_OK; ++i) {
+            const Value& value = values[i];
+            const int at = int(i + 1);
+            if (const auto* text = std::get_if<QByteArrayView>(&value))
+                // Empty text has no bytes to point to; a null pointer would bind NULL.
+                rc = sqlite3_bind_text64(m_stmt, at, text->data() ? text->data() : "",
+                                         sqlite3_uint64(text->size()), SQLITE_STATIC, SQLITE_UTF8);
+            else if (const auto* number = std::get_if<qint64>(&value))
+                rc = sqlite3_bind_int64(m_stmt, at, *number);
+            else
+                rc = sqlite3_bind_null(m_stmt, at);
+        }
+        if (rc == SQLITE_OK) {
+            while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+            }
+        }
+        const bool done = rc == SQLITE_DONE;
+        if (done)
+            m_db.clearError();
+        else
+            m_db.takeEngineError();
+        // The values are the caller's: none may stay bound past the call.
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        sqlite3_mutex_leave(lock);
+        return done;
+    }
+
+private:
+    // At most this much memory (in KiB) for the cache, taken only as pages are read.
+    static constexpr int kBulkCacheKiB = 256 * 1024;
+
+    // The cache's size as the engine states it: pages, or KiB when negative.
+    std::optional<int> cacheSize() const
+    {
+        sqlite3_stmt* read = nullptr;
+        std::optional<int> size;
+        if (sqlite3_prepare_v2(m_handle, "PRAGMA cache_size", -1, &read, nullptr) == SQLITE_OK &&
+            sqlite3_step(read) == SQLITE_ROW)
+            size = sqlite3_column_int(read, 0);
+        sqlite3_finalize(read);
+        return size;
+    }
+    void setCacheSize(int size) const
+    {
+        const QByteArray sql = "PRAGMA cache_size = " + QByteArray::number(size);
+        sqlite3_exec(m_handle, sql.constData(), nullptr, nullptr, nullptr);
+    }
+    // Whether the cache was made larger than it was (a size in pages counted as 1 KiB each,
+    // so a cache set that large already is left alone).
+    bool enlarged() const
+    {
+        return m_cacheSize && *m_cacheSize > -kBulkCacheKiB && *m_cacheSize < kBulkCacheKiB;
+    }
+
+    SqliteConnection& m_db;
+    sqlite3* const m_handle;
+    sqlite3_stmt* const m_stmt;
+    const size_t m_count;
+    const std::optional<int> m_cacheSize;
+};
+
+std::unique_ptr<DbConnection::Repeated> SqliteConnection::repeated(const QString& sql)
+{
+    if (!m_db) {
+        setError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
+        return nullptr;
+    }
+    sqlite3_stmt* stmt = compile(sql);
+    if (!stmt)
+        return nullptr;
+    return std::make_unique<Prepared>(*this, stmt);
 }
 
 qint64 SqliteConnection::lastInsertRowId() const

@@ -30,6 +30,7 @@ public:
     std::unique_ptr<RecordSet> select(const QString& sql, const QVariantList& params = {}) override;
     bool selectEach(const QString& sql, const QVariantList& params,
                     const std::function<void(const Row&)>& each) override;
+    std::unique_ptr<Repeated> repeated(const QString& sql) override;
     qint64 lastInsertRowId() const override;
     qint64 changes() const override;
     bool inTransaction() const override;
@@ -40,39 +41,11 @@ public:
     // SQLITE_TOOBIG instead of being read whole; 0: no limit.
     void setResultLimit(qint64 bytes) { m_resultLimit = bytes; }
 
-    // A statement prepared once and run for many rows, its values bound straight from the
-    // bytes read: for writes of many thousand rows, where making every value a QVariant and
-    // finding the statement again costs more than the write. A failed bind or run leaves its
-    // error in the connection's error state. Destroy it before closing the connection.
-    class Repeated {
-    public:
-        ~Repeated();
-        Repeated(const Repeated&) = delete;
-        Repeated& operator=(const Repeated&) = delete;
-
-        // UTF-8 text, read where it stands when the statement runs (not copied): the bytes
-        // must stay as they are until run(). A null view binds the empty text, never NULL.
-        void text(int at, QByteArrayView utf8);
-        void integer(int at, qint64 value);
-        // Runs the statement with the values bound since the last run, then clears them.
-        bool run();
-
-    private:
-        friend class SqliteConnection;
-        Repeated(SqliteConnection& owner, sqlite3_stmt* stmt) : m_owner(owner), m_stmt(stmt) {}
-        void bound(int rc);
-
-        SqliteConnection& m_owner;
-        sqlite3_stmt* m_stmt;
-        bool m_failed = false;
-    };
-    // nullptr (and the error state) when the statement does not prepare.
-    std::unique_ptr<Repeated> prepareRepeated(const QString& sql);
-
     QString path() const { return m_path; }
     sqlite3* handle() const { return m_db; }
 
 private:
+    class Prepared;
     // The column names and declared types of a statement's rows.
     struct Heading {
         sqlite3_stmt* stmt = nullptr;

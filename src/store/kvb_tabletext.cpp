@@ -42,70 +42,97 @@ QString supportPhone()
 
 void appendEscaped(QByteArray& line, QByteArrayView value)
 {
-    for (const char c : value) {
-        switch (c) {
+    // Most values hold nothing to escape: runs between escapes are appended whole.
+    const char* run = value.data();
+    const char* const end = run + value.size();
+    for (const char* c = run; c != end; ++c) {
+        const char* escape = nullptr;
+        switch (*c) {
         case '\\':
-            line += "\\\\";
+            escape = "\\\\";
             break;
         case '\t':
-            line += "\\t";
+            escape = "\\t";
             break;
         case '\r':
-            line += "\\r";
+            escape = "\\r";
             break;
         case '\n':
-            line += "\\n";
+            escape = "\\n";
             break;
         default:
-            line += c;
-        }
-    }
-}
-
-// A field of a marked file as the value to bind: "\N" is NULL.
-QVariant unescaped(const QString& field)
-{
-    if (field == QLatin1String("\\N"))
-        return QVariant();
-    if (!field.contains(QLatin1Char('\\')))
-        return field;
-    QString value;
-    value.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        const QChar c = field.at(i);
-        if (c != QLatin1Char('\\') || i + 1 == field.size()) {
-            value += c;
             continue;
         }
-        const QChar next = field.at(++i);
-        if (next == QLatin1Char('t'))
-            value += QLatin1Char('\t');
-        else if (next == QLatin1Char('r'))
-            value += kCR;
-        else if (next == QLatin1Char('n'))
-            value += QLatin1Char('\n');
-        else
-            value += next;
+        line.append(run, c - run).append(escape, 2);
+        run = c + 1;
     }
-    return value;
+    line.append(run, end - run);
 }
 
-QStringList columnNames(DbConnection& db, const QString& table)
+// A field of a marked file as the value to bind: "\N" is NULL. A field holding escapes is
+// unescaped into `room`, which must have space for it and keep its bytes for the row.
+DbConnection::Repeated::Value unescaped(QByteArrayView field, char*& room)
 {
-    QStringList names;
-    if (const auto columns = db.columnList(table)) {
-        for (const auto& column : columns->rows())
-            names << column[0].toString();
+    if (field == "\\N")
+        return {};
+    if (!field.contains('\\'))
+        return field;
+    char* const start = room;
+    const qsizetype n = field.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = field[i];
+        if (c != '\\' || i + 1 == n) {
+            *room++ = c;
+            continue;
+        }
+        switch (const char next = field[++i]) {
+        case 't':
+            *room++ = '\t';
+            break;
+        case 'r':
+            *room++ = '\r';
+            break;
+        case 'n':
+            *room++ = '\n';
+            break;
+        default:
+            *room++ = next;
+        }
     }
-    return names;
+    return QByteArrayView(start, room - start);
+}
+
+// A table's column names, and beside each whether it can hold a floating-point value: a
+// column of text affinity stores every number given to it as text.
+struct Columns {
+    QStringList names;
+    std::vector<bool> mayHoldReal;
+};
+
+Columns columnsOf(DbConnection& db, const QString& table)
+{
+    Columns columns;
+    if (const auto list = db.columnList(table)) {
+        for (const auto& column : list->rows()) {
+            columns.names << column[0].toString();
+            // The engine's rule: a declared type naming INT is integer, else one naming
+            // CHAR, CLOB or TEXT is text.
+            const QString type = column[1].toString().toUpper();
+            columns.mayHoldReal.push_back(type.contains(QLatin1String("INT")) ||
+                                          !(type.contains(QLatin1String("CHAR")) ||
+                                            type.contains(QLatin1String("CLOB")) ||
+                                            type.contains(QLatin1String("TEXT"))));
+        }
+    }
+    return columns;
 }
 
 enum class Dump { Written, ReadFailed, WriteFailed };
 
 // Writes every row of the table, in record order, read a page at a time (a server's answer
 // holds its whole result). The file takes its name only when whole, readable by its owner.
-Dump dumpTable(DbConnection& db, const QString& table, const QStringList& columns,
-               const QString& path, qint64& written)
+Dump dumpTable(DbConnection& db, const QString& table, const Columns& columns, const QString& path,
+               qint64& written)
 {
     written = 0;
     QSaveFile out(path);
@@ -113,24 +140,35 @@ Dump dumpTable(DbConnection& db, const QString& table, const QStringList& column
         return Dump::WriteFailed;
     out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QByteArray line =
-        columns.join(QLatin1Char('\t')).toUtf8() + '\t' + kEscapedMark.toUtf8() + "\r\n";
+        columns.names.join(QLatin1Char('\t')).toUtf8() + '\t' + kEscapedMark.toUtf8() + "\r\n";
     if (out.write(line) != line.size())
         return Dump::WriteFailed;
 
     // A floating-point value whose usual text would not read back the same is written
-    // with 17 digits.
+    // with 17 digits. The test is asked only of columns that may hold such values: it costs
+    // more than reading the value.
     QStringList cells;
-    for (const QString& column : columns) {
-        const QString c = DbConnection::quotedName(column);
-        cells << QStringLiteral("CASE WHEN typeof(%1) = 'real' AND CAST(CAST(%1 AS TEXT) AS REAL) "
-                                "<> %1 THEN printf('%!.17g', %1) ELSE %1 END")
-                     .arg(c);
+    for (qsizetype i = 0; i < columns.names.size(); ++i) {
+        const QString c = DbConnection::quotedName(columns.names[i]);
+        cells << (columns.mayHoldReal[size_t(i)]
+                      ? QStringLiteral("CASE WHEN typeof(%1) = 'real' AND CAST(CAST(%1 AS TEXT) "
+                                       "AS REAL) <> %1 THEN printf('%!.17g', %1) ELSE %1 END")
+                            .arg(c)
+                      : c);
     }
-    const int width = int(columns.size());
+    // Lines are gathered into large writes.
+    constexpr qsizetype kChunk = 1 << 18;
+    line.resize(0); // keeps the capacity, where clear() would free it
+    line.reserve(kChunk + 4096);
+    const int width = int(columns.names.size());
     bool writeFailed = false;
+    const auto flush = [&] {
+        if (!writeFailed && out.write(line) != line.size())
+            writeFailed = true;
+        line.resize(0);
+    };
     const bool read = db.selectPaged(cells.join(QStringLiteral(", ")), table, QString(), {},
                                      [&](const DbConnection::Row& row) {
-                                         line.clear();
                                          for (int column = 1; column <= width; ++column) {
                                              if (column > 1)
                                                  line += '\t';
@@ -140,10 +178,11 @@ Dump dumpTable(DbConnection& db, const QString& table, const QStringList& column
                                                  appendEscaped(line, row.utf8(column));
                                          }
                                          line += "\r\n";
-                                         if (!writeFailed && out.write(line) != line.size())
-                                             writeFailed = true;
+                                         if (line.size() >= kChunk)
+                                             flush();
                                          ++written;
                                      });
+    flush();
     if (!read)
         return Dump::ReadFailed;
     if (writeFailed)
@@ -155,22 +194,21 @@ Dump dumpTable(DbConnection& db, const QString& table, const QStringList& column
 }
 
 // The lines of a text backup: a line ends at CR LF, a lone CR or a lone LF.
-QStringList textLines(const QString& text)
+std::vector<QByteArrayView> textLines(QByteArrayView text)
 {
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c != kCR && c != QLatin1Char('\n'))
+    std::vector<QByteArrayView> lines;
+    const char* start = text.data();
+    const char* const end = start + text.size();
+    for (const char* c = start; c != end; ++c) {
+        if (*c != '\r' && *c != '\n')
             continue;
-        lines << text.mid(start, i - start);
-        if (c == kCR && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
+        lines.emplace_back(start, c - start);
+        if (*c == '\r' && c + 1 != end && c[1] == '\n')
+            ++c;
+        start = c + 1;
     }
-    if (start < n)
-        lines << text.mid(start);
+    if (start != end)
+        lines.emplace_back(start, end - start);
     return lines;
 }
 
@@ -216,8 +254,8 @@ bool KVB::BackupTablesToText(const QString& table, const QString& folder,
     if (!isOpen())
         return stopWith(progress, QStringLiteral("The data is not open. Nothing was backed up."));
 
-    const QStringList columns = columnNames(*RBData, table);
-    if (columns.isEmpty())
+    const Columns columns = columnsOf(*RBData, table);
+    if (columns.names.isEmpty())
         return stopWith(
             progress,
             QStringLiteral("There was an error getting TABLE name. Nothing was backed up. "
@@ -279,21 +317,32 @@ bool KVB::RestoreTablesFromText(const QString& table, const QString& file, bool 
     if (!in.open(QIODevice::ReadOnly))
         return stopWith(progress, QStringLiteral("The file ") + QDir::toNativeSeparators(file) +
                                       QStringLiteral(" could not be read. Nothing was restored."));
-    const QByteArray bytes = in.readAll();
+    QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError)
         return stopWith(progress, QStringLiteral("The file ") + QDir::toNativeSeparators(file) +
                                       QStringLiteral(" could not be read. Nothing was restored."));
     in.close();
-    const QStringList lines = textLines(QString::fromUtf8(bytes));
-    QStringList header = lines.value(0).split(QLatin1Char('\t'));
+    // Bytes that are not UTF-8 are read as they always were: each bad sequence becomes a
+    // replacement character. The lines are then read as the bytes they are.
+    if (!bytes.isValidUtf8())
+        bytes = QString::fromUtf8(bytes).toUtf8();
+    // A byte-order mark (a file saved by a text editor) is no part of the first name.
+    QByteArrayView text(bytes);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3);
+    const std::vector<QByteArrayView> lines = textLines(text);
+    const auto lineText = [&lines](size_t i) {
+        return i < lines.size() ? QString::fromUtf8(lines[i]) : QString();
+    };
+    QStringList header = lineText(0).split(QLatin1Char('\t'));
     const bool marked = header.size() > 1 && header.back() == kEscapedMark;
     if (marked)
         header.removeLast();
     const bool oneNote =
         !marked && table.compare(QLatin1String("Message"), Qt::CaseInsensitive) == 0;
 
-    const QStringList columns = columnNames(*RBData, table);
-    if (columns.isEmpty())
+    const Columns columns = columnsOf(*RBData, table);
+    if (columns.names.isEmpty())
         return stopWith(progress,
                         QStringLiteral("There was an error getting TABLE name. Nothing was "
                                        "restored. Contact ostrel for help.") +
@@ -301,7 +350,7 @@ bool KVB::RestoreTablesFromText(const QString& table, const QString& file, bool 
     if (!oneNote) {
         QStringList unknown;
         for (const QString& name : header) {
-            if (!columns.contains(name, Qt::CaseInsensitive))
+            if (!columns.names.contains(name, Qt::CaseInsensitive))
                 unknown << (name.isEmpty() ? QStringLiteral("(empty)") : name);
         }
         if (!unknown.isEmpty())
@@ -349,8 +398,8 @@ bool KVB::RestoreTablesFromText(const QString& table, const QString& file, bool 
     qint64 inserted = 0;
     if (oneNote) {
         QString note;
-        for (qsizetype i = 1; i < lines.size(); ++i)
-            note += lines[i].isEmpty() ? QString(2, kCR) : lines[i];
+        for (size_t i = 1; i < lines.size(); ++i)
+            note += lines[i].isEmpty() ? QString(2, kCR) : lineText(i);
         RBData->execute(DbConnection::insertStatement(table, {QStringLiteral("Notes")}), {note});
         CheckError(QStringLiteral("RestoreTablesFromText"), 3);
         if (CheckDatabaseError(QStringLiteral("Restoring records."))) {
@@ -360,18 +409,34 @@ bool KVB::RestoreTablesFromText(const QString& table, const QString& file, bool 
         }
         inserted = 1;
     } else {
-        const QString insert = DbConnection::insertStatement(table, header);
-        const qsizetype width = header.size();
-        QVariantList values;
-        values.reserve(width);
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QStringList fields = lines[i].split(QLatin1Char('\t'));
-            values.clear();
-            for (qsizetype column = 0; column < width; ++column) {
-                const QString field = fields.value(column);
-                values << (marked ? unescaped(field) : QVariant(field));
+        // A statement that cannot be made fails at the first row, as a row would.
+        std::unique_ptr<DbConnection::Repeated> insert;
+        if (lines.size() > 1)
+            insert = RBData->repeated(DbConnection::insertStatement(table, header));
+        const size_t width = size_t(header.size());
+        std::vector<DbConnection::Repeated::Value> values(width);
+        // Room for a row's unescaped values, which are never longer than its line.
+        std::vector<char> room;
+        for (size_t i = 1; i < lines.size(); ++i) {
+            const QByteArrayView line = lines[i];
+            if (marked && room.size() < size_t(line.size()))
+                room.resize(size_t(line.size()));
+            char* spare = room.data();
+            // Fields past the header's are ignored; missing ones are empty.
+            qsizetype from = 0;
+            for (size_t column = 0; column < width; ++column) {
+                if (from > line.size()) {
+                    values[column] = QByteArrayView("");
+                    continue;
+                }
+                qsizetype to = line.indexOf('\t', from);
+                if (to < 0)
+                    to = line.size();
+                const QByteArrayView field = line.sliced(from, to - from);
+                values[column] = marked ? unescaped(field, spare) : field;
+                from = to + 1;
             }
-            if (RBData->execute(insert, values)) {
+            if (insert && insert->run(values)) {
                 ++inserted;
                 continue;
             }
@@ -381,7 +446,7 @@ bool KVB::RestoreTablesFromText(const QString& table, const QString& file, bool 
             return stopWith(progress, QStringLiteral("This error happened after ") +
                                           QString::number(inserted) +
                                           QStringLiteral(" good records. The bad record was:") +
-                                          kCR + kCR + lines[i]);
+                                          kCR + kCR + lineText(i));
         }
     }
     if (!transaction.commit()) {

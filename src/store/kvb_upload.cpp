@@ -93,6 +93,16 @@ constexpr Rule kFamilyRules[] = {Whole,  Quotes19, Quotes19, Cut34,    Quotes, A
                                  AsRead, Quotes,   Quotes,   NoBlanks, AsRead, AsRead};
 static_assert(std::size(kStudentRules) == 21 && std::size(kFamilyRules) == 13);
 
+// One of the upload file's inserts and the values of the row it writes next.
+struct Insert {
+    std::unique_ptr<DbConnection::Repeated> statement;
+    std::vector<DbConnection::Repeated::Value> values;
+
+    void text(int at, QByteArrayView utf8) { values[size_t(at - 1)] = utf8; }
+    void integer(int at, qint64 number) { values[size_t(at - 1)] = number; }
+    bool run() { return statement->run(values); }
+};
+
 // The upload file's inserts, each prepared once for a whole run, with the rules by which the
 // web service reads the columns. Values are bound as the text read (a NULL as empty text), so
 // the cells are taken as UTF-8 and only those a rule changes are made anew.
@@ -106,15 +116,19 @@ public:
           m_history(insert(file, QStringLiteral("History"), kHistoryColumns))
     {}
 
-    bool ready() const { return m_students && m_families && m_prefs && m_history; }
+    bool ready() const
+    {
+        return m_students.statement && m_families.statement && m_prefs.statement &&
+               m_history.statement;
+    }
 
-    bool student(Cells v) { return write(*m_students, kStudentRules, v); }
+    bool student(Cells v) { return write(m_students, kStudentRules, v); }
 
     bool family(Cells v)
     {
         // The family's deposit total is not sent.
-        m_families->text(int(std::size(kFamilyRules)) + 1, QByteArrayView(""));
-        return write(*m_families, kFamilyRules, v);
+        m_families.text(int(std::size(kFamilyRules)) + 1, QByteArrayView(""));
+        return write(m_families, kFamilyRules, v);
     }
 
     // Credentials are left out; true then, as nothing failed.
@@ -122,28 +136,28 @@ public:
     {
         if (isCredential(QString::fromUtf8(key), QString::fromUtf8(value)))
             return true;
-        m_prefs->text(1, key);
-        m_prefs->text(2, value);
-        return m_prefs->run();
+        m_prefs.text(1, key);
+        m_prefs.text(2, value);
+        return m_prefs.run();
     }
 
     bool history(Cells v, qint64 transNumber)
     {
         for (int c = 0; c < 7; ++c)
-            m_history->text(c + 1, v[c]);
-        m_history->integer(8, transNumber);
-        return m_history->run();
+            m_history.text(c + 1, v[c]);
+        m_history.integer(8, transNumber);
+        return m_history.run();
     }
 
 private:
-    static std::unique_ptr<SqliteConnection::Repeated>
-    insert(SqliteConnection& file, const QString& table, const QStringList& columns)
+    static Insert insert(SqliteConnection& file, const QString& table, const QStringList& columns)
     {
-        return file.prepareRepeated(DbConnection::insertStatement(table, columns));
+        return {file.repeated(DbConnection::insertStatement(table, columns)),
+                std::vector<DbConnection::Repeated::Value>(size_t(columns.size()))};
     }
 
     // Binds each cell by its column's rule and runs the insert.
-    template <size_t N> bool write(SqliteConnection::Repeated& row, const Rule (&rules)[N], Cells v)
+    template <size_t N> bool write(Insert& row, const Rule (&rules)[N], Cells v)
     {
         for (size_t c = 0; c < N; ++c) {
             const int at = int(c) + 1;
@@ -205,10 +219,10 @@ private:
         return m_made[c] = v[c].toByteArray().replace(" ", "");
     }
 
-    std::unique_ptr<SqliteConnection::Repeated> m_students;
-    std::unique_ptr<SqliteConnection::Repeated> m_families;
-    std::unique_ptr<SqliteConnection::Repeated> m_prefs;
-    std::unique_ptr<SqliteConnection::Repeated> m_history;
+    Insert m_students;
+    Insert m_families;
+    Insert m_prefs;
+    Insert m_history;
     // The values the rules made, by cell.
     std::array<QByteArray, std::size(kStudentRules)> m_made;
 };

@@ -2,7 +2,7 @@
 // local file, and the station's connection goes on as before; the upload file is made from
 // the server's rows too.
 
-#include "TestServer.h"
+#include "StationFixture.h"
 
 #include "launcher/About.h"
 #include "store/BackupTables.h"
@@ -12,27 +12,11 @@
 
 namespace {
 
-class ServerBackupTest : public PlatewellTest {
-protected:
-    // Starts the program in multi-user mode against the server.
-    void openOn(const TestServer& server)
-    {
-        writeSettings({QStringLiteral("RunMode/MultiUser=true"),
-                       QStringLiteral("Server/Password=") + server.password,
-                       QStringLiteral("Server/CertificateFingerprint=") + server.fingerprint});
-        QFile script(programFile(QStringLiteral("ConnectScript.txt")));
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("127.0.0.1\r\n%1\r\n").arg(server.port).toUtf8());
-        script.close();
-        app().Event_Open();
-        ASSERT_TRUE(store().isOpen());
-    }
-};
+class ServerBackupTest : public StationFixture {};
 
 TEST_F(ServerBackupTest, TheLaunchersBackupHoldsEveryTableOfTheServer)
 {
     TestServer server;
-    ASSERT_TRUE(server.start());
     ASSERT_NO_FATAL_FAILURE(openOn(server));
     BackupTables::fillEveryTable(*store().RBData);
 
@@ -54,7 +38,6 @@ TEST_F(ServerBackupTest, TheLaunchersBackupHoldsEveryTableOfTheServer)
 TEST_F(ServerBackupTest, TheUploadFileIsMadeFromTheServersRows)
 {
     TestServer server;
-    ASSERT_TRUE(server.start());
     ASSERT_NO_FATAL_FAILURE(openOn(server));
     ASSERT_TRUE(server.client()->execute(
         QStringLiteral("INSERT INTO Students (ID, First, Last, Balance) WITH RECURSIVE n(i) AS "

@@ -142,8 +142,18 @@ TEST_F(TableTextTest, AnOlderFileReadsByHeaderNamesWithEveryLineEnd)
     ASSERT_TRUE(store().RestoreTablesFromText(QStringLiteral("History"), file, true));
     EXPECT_EQ(column(QStringLiteral("SELECT quote(HistoryID) || ' ' || quote(Amount) || ' ' || "
                                     "quote(Trans) || ' ' || quote(TransDate) FROM History")),
-              QStringList({"12 '5.00' 'D' NULL", "13 '-2.50' '' NULL", "'' 'L' '' NULL",
-                           "14 '' '' NULL"}));
+              QStringList(
+                  {"12 '5.00' 'D' NULL", "13 '-2.50' '' NULL", "'' 'L' '' NULL", "14 '' '' NULL"}));
+
+    // A text editor's byte-order mark is no part of the first name, and bytes that are not
+    // UTF-8 (an older file in another code page) become replacement characters.
+    const QString edited =
+        writeFile(QStringLiteral("edited.txt"), QByteArray("\xEF\xBB\xBF"
+                                                           "Amount\tTrans\r\n1.00\tCaf\xE9"
+                                                           "\r\n"));
+    ASSERT_TRUE(store().RestoreTablesFromText(QStringLiteral("History"), edited, true));
+    EXPECT_EQ(column(QStringLiteral("SELECT Amount || ' ' || Trans FROM History")),
+              QStringList({QStringLiteral("1.00 Caf\uFFFD")}));
 }
 
 TEST_F(TableTextTest, AnOlderMessageFileIsOneNote)
