@@ -181,6 +181,8 @@ private:
     // the figures, family and track that the line leaves blank.
     void newStudent(const QString& id);
     bool addStudent();
+    // Adds the current record as a new student and counts the line written.
+    Outcome writeNew();
     // Writes the line's values present in the line into the stored row; blank cells too
     // unless `filled` (then only what the line fills).
     bool updateStudent(const QString& id, bool filled);
@@ -358,15 +360,20 @@ qint64 countStudents(KVB& store, const QString& id)
         SqlQuery(QStringLiteral("Select rowid, ID from Students where ID = ?"), {id}));
 }
 
+Run::Outcome Run::writeNew()
+{
+    if (!addStudent())
+        return Outcome::Failed;
+    ++m_line.written;
+    return Outcome::Next;
+}
+
 Run::Outcome Run::importLine(const QString& id)
 {
     const QString cr = GeneralUtils::CR();
     if (countStudents(m_store, id) == 0) {
         newStudent(id);
-        if (!addStudent())
-            return Outcome::Failed;
-        ++m_line.written;
-        return Outcome::Next;
+        return writeNew();
     }
     m_store.GetSingleRecord(id, false);
     if (m_app.quitRequested())
@@ -410,10 +417,7 @@ Run::Outcome Run::meshLine(const QString& id)
         return Outcome::Next;
     }
     newStudent(id);
-    if (!addStudent())
-        return Outcome::Failed;
-    ++m_line.written;
-    return Outcome::Next;
+    return writeNew();
 }
 
 Run::Outcome Run::changeLine(const QString& id)
@@ -442,9 +446,8 @@ Run::Outcome Run::changeLine(const QString& id)
         return Outcome::Stop;
     switch (choice) {
     case Prompt::Choice::Default:
-        if (!addStudent())
+        if (writeNew() == Outcome::Failed)
             return Outcome::Failed;
-        ++m_line.written;
         showCount(true);
         return Outcome::Next;
     case Prompt::Choice::Alternate:
