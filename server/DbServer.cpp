@@ -6,12 +6,16 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <deque>
 #include <openssl/ssl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 // Descriptors the process keeps for itself (log, listener, certificate, event loops), and
@@ -21,19 +25,111 @@ constexpr qint64 kReservedFiles = 32;
 constexpr qint64 kFilesPerConnection = 8;
 constexpr rlim_t kMostOpenFiles = 65536;
 constexpr int kAcceptRetryMs = 200;
-constexpr int kRefusalLogQuietMs = 10000;
+constexpr int kLeastBacklog = 1024;
+constexpr int kQuietLogWindowMs = 10000;
+constexpr int kQuietLogLines = 5;
+} // namespace
+
+namespace {
+// The log's lines are written by a thread of their own, so that no session and never the
+// listener waits for a log that is read slowly (a full pipe blocks its writer). Lines beyond
+// what may wait are counted and the count is written in their place.
+class LogWriter {
+public:
+    static LogWriter& instance()
+    {
+        // Never destroyed: sessions may still log while the process ends.
+        static LogWriter* const writer = [] {
+            auto* w = new LogWriter;
+            std::thread([w] { w->run(); }).detach();
+            std::atexit([] { instance().drain(); });
+            return w;
+        }();
+        return *writer;
+    }
+
+    void add(QByteArray line)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_lines.size() >= kMostWaiting) {
+                ++m_lost;
+                return;
+            }
+            m_lines.push_back(std::move(line));
+        }
+        m_added.notify_one();
+    }
+
+private:
+    static constexpr size_t kMostWaiting = 10000;
+    static constexpr int kDrainMs = 2000;
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_added.wait(lock, [this] { return !m_lines.empty(); });
+            std::deque<QByteArray> lines;
+            lines.swap(m_lines);
+            const qint64 lost = std::exchange(m_lost, 0);
+            m_writing = true;
+            lock.unlock();
+            for (const QByteArray& line : lines)
+                std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+            if (lost > 0)
+                std::fprintf(stderr, "(%lld log lines lost: the log was not read in time)\n",
+                             static_cast<long long>(lost));
+            std::fflush(stderr);
+            lock.lock();
+            m_writing = false;
+            m_written.notify_all();
+        }
+    }
+
+    // What is waiting is written before the process ends, within a bound.
+    void drain()
+    {
+        std::unique_lock lock(m_mutex);
+        m_written.wait_for(lock, std::chrono::milliseconds(kDrainMs),
+                           [this] { return m_lines.empty() && !m_writing; });
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_added;
+    std::condition_variable m_written;
+    std::deque<QByteArray> m_lines;
+    qint64 m_lost = 0;
+    bool m_writing = false;
+};
 } // namespace
 
 void serverLog(const QString& text)
 {
-    static std::mutex mutex;
-    const QByteArray line =
+    LogWriter::instance().add(
         (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + text +
          QLatin1Char('\n'))
-            .toUtf8();
-    std::lock_guard lock(mutex);
-    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
-    std::fflush(stderr);
+            .toUtf8());
+}
+
+void QuietLog::write(const QString& line)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_window.hasExpired()) {
+        m_window = QDeadlineTimer(kQuietLogWindowMs);
+        m_written = 0;
+    }
+    if (m_written >= kQuietLogLines) {
+        ++m_leftOut;
+        return;
+    }
+    ++m_written;
+    if (m_leftOut == 0) {
+        serverLog(line);
+        return;
+    }
+    serverLog(line + QStringLiteral(" (%1 more such lines left out before it)").arg(m_leftOut));
+    m_leftOut = 0;
 }
 
 quint64 WriteLock::count()
@@ -78,30 +174,63 @@ ServerState::~ServerState()
     SSL_CTX_free(tls);
 }
 
-bool ServerState::admit(const QString& address)
+quint64 ServerState::admit(const QString& address, int descriptor)
 {
-    std::lock_guard lock(m_mutex);
-    int& mine = m_pending[address];
-    if (m_pendingTotal >= settings.maxPending || mine >= settings.maxPendingPerAddress ||
-        m_pendingTotal + sessions.load() >= capacity) {
-        if (mine == 0)
-            m_pending.remove(address);
-        return false;
+    std::lock_guard lock(m_pendingMutex);
+    const int mine = m_pendingFrom.value(address);
+    const bool full = int(m_pending.size()) >= settings.maxPending ||
+                      int(m_pending.size()) + sessions.load() >= capacity;
+    if (mine >= settings.maxPendingPerAddress || full) {
+        // The place given up: at the per-address limit the address's own oldest; otherwise
+        // the oldest of the address holding the most, the newcomer's counting itself.
+        auto victim = m_pending.end();
+        int most = 0;
+        for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+            if (it->helloDone)
+                continue;
+            const bool own = it->address == address;
+            if (mine >= settings.maxPendingPerAddress && !own)
+                continue;
+            const int held = m_pendingFrom.value(it->address) + (own ? 1 : 0);
+            if (held > most) {
+                most = held;
+                victim = it;
+            }
+        }
+        if (victim == m_pending.end())
+            return 0;
+        // Its session sees the connection end and goes; the descriptor stays open until that
+        // session has given up its place, which it no longer holds.
+        ::shutdown(victim->descriptor, SHUT_RDWR);
+        if (--m_pendingFrom[victim->address] <= 0)
+            m_pendingFrom.remove(victim->address);
+        m_pending.erase(victim);
     }
-    ++mine;
-    ++m_pendingTotal;
-    return true;
+    ++m_pendingFrom[address];
+    m_pending.push_back({++m_lastPending, address, descriptor, false});
+    return m_lastPending;
 }
 
-void ServerState::admitted(const QString& address)
+void ServerState::helloReceived(quint64 pending)
 {
-    std::lock_guard lock(m_mutex);
-    const auto it = m_pending.find(address);
+    std::lock_guard lock(m_pendingMutex);
+    for (Pending& p : m_pending) {
+        if (p.number == pending)
+            p.helloDone = true;
+    }
+}
+
+bool ServerState::admitted(quint64 pending)
+{
+    std::lock_guard lock(m_pendingMutex);
+    const auto it = std::find_if(m_pending.begin(), m_pending.end(),
+                                 [pending](const Pending& p) { return p.number == pending; });
     if (it == m_pending.end())
-        return;
-    --m_pendingTotal;
-    if (--*it <= 0)
-        m_pending.erase(it);
+        return false;
+    if (--m_pendingFrom[it->address] <= 0)
+        m_pendingFrom.remove(it->address);
+    m_pending.erase(it);
+    return true;
 }
 
 bool ServerState::loginStarts(const QString& address)
@@ -222,6 +351,9 @@ QString DbServer::start()
     const QHostAddress address(s.listen);
     if (address.isNull())
         return QStringLiteral("Listen is not an address: ") + s.listen;
+    // Connections wait here only while the listener hands the ones before them over; a queue
+    // that fills makes a connect wait a second for the system to try again.
+    m_server.setListenBacklogSize(std::max(kLeastBacklog, 8 * (s.maxPending + s.maxSessions)));
     if (!m_server.listen(address, quint16(s.port)))
         return m_server.errorString();
     return {};
@@ -229,15 +361,7 @@ QString DbServer::start()
 
 void DbServer::noteRefused(const QString& address, const QString& why)
 {
-    ++m_refusedUnlogged;
-    if (!m_quietUntil.hasExpired())
-        return;
-    serverLog(QStringLiteral("%1: connection refused, %2 (%3 refused since the last "
-                             "such line)")
-                  .arg(address, why)
-                  .arg(m_refusedUnlogged));
-    m_refusedUnlogged = 0;
-    m_quietUntil = QDeadlineTimer(kRefusalLogQuietMs);
+    m_refusals.write(QStringLiteral("%1: connection refused, %2").arg(address, why));
 }
 
 void DbServer::startSession(qintptr descriptor)
@@ -249,7 +373,8 @@ void DbServer::startSession(qintptr descriptor)
             ? QHostAddress(reinterpret_cast<const sockaddr*>(&peer)).toString()
             : QString();
     // Over a limit the connection is closed at once, before it costs a thread.
-    if (address.isEmpty() || !m_state.admit(address)) {
+    const quint64 pending = address.isEmpty() ? 0 : m_state.admit(address, int(descriptor));
+    if (pending == 0) {
         ::close(int(descriptor));
         noteRefused(address, QStringLiteral("too many connections not logged in"));
         return;
@@ -257,14 +382,14 @@ void DbServer::startSession(qintptr descriptor)
     // Each session runs on a thread of its own, so one station waiting for a lock never holds
     // up the others.
     try {
-        std::thread([&state = m_state, address, descriptor] {
-            Session session(state, address, int(descriptor));
+        std::thread([&state = m_state, address, descriptor, pending] {
+            Session session(state, address, int(descriptor), pending);
             session.serve();
         }).detach();
     } catch (const std::system_error&) {
         // No thread could be made: refuse this connection, keep serving the others.
+        m_state.admitted(pending);
         ::close(int(descriptor));
-        m_state.admitted(address);
         noteRefused(address, QStringLiteral("no thread for it"));
     }
 }

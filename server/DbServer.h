@@ -19,9 +19,23 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 // One line on the server's log (standard error), with the time in front.
 void serverLog(const QString& text);
+
+// Log lines of one kind that a flood of connections could multiply: a few are written every
+// ten seconds, and the next one written says how many were left out since.
+class QuietLog {
+public:
+    void write(const QString& line);
+
+private:
+    std::mutex m_mutex;
+    QDeadlineTimer m_window{0};
+    int m_written = 0;
+    qint64 m_leftOut = 0;
+};
 
 // What the sessions of this server know of one database's write lock. Sessions waiting for it
 // sleep until a session of this server lets go of it, instead of napping for fixed times, so
@@ -66,12 +80,19 @@ public:
     // Connections the process's open files allow at once (each holds a few).
     int capacity = 1 << 20;
 
-    // Connections not yet logged in hold few resources, but each has a thread: a new one is
-    // let in only under the limits, in all and per address, and under what the process's
-    // open files allow.
-    bool admit(const QString& address);
-    // The connection logged in or ended.
-    void admitted(const QString& address);
+    // Connections not yet logged in hold few resources, but each has a thread: they are kept
+    // under the limits, in all and per address, and under what the process's open files
+    // allow. At a limit a new connection takes the place of the oldest one still short of its
+    // hello, from the address holding the most (its own, at the per-address limit), so that
+    // peers holding connections open cannot keep out one that logs in promptly. Answers the
+    // new connection's number, or 0 when it is refused.
+    quint64 admit(const QString& address, int descriptor);
+    // The connection's hello has come: from now on its place is not given to another.
+    void helloReceived(quint64 pending);
+    // The connection logged in or ended; false when its place had been given to another.
+    bool admitted(quint64 pending);
+    // Lines of sessions that end before their login.
+    QuietLog preLoginLog;
 
     // A login attempt starts: false when the address is locked out. The attempts still being
     // checked count, so simultaneous guesses cannot pass the limit; one over it waits (on
@@ -90,9 +111,18 @@ private:
     };
     std::mutex m_mutex;
     std::condition_variable m_loginChecked;
+    struct Pending {
+        quint64 number = 0;
+        QString address;
+        int descriptor = -1;
+        bool helloDone = false;
+    };
     QHash<QString, Failures> m_failures;
-    QHash<QString, int> m_pending;
-    int m_pendingTotal = 0;
+    // The listener takes this one alone, never one a session may hold while it logs.
+    std::mutex m_pendingMutex;
+    std::vector<Pending> m_pending; // oldest first
+    QHash<QString, int> m_pendingFrom;
+    quint64 m_lastPending = 0;
     QHash<QString, std::shared_ptr<WriteLock>> m_writeLocks;
 };
 
@@ -125,6 +155,5 @@ private:
 
     ServerState m_state;
     Listener m_server;
-    QDeadlineTimer m_quietUntil;
-    int m_refusedUnlogged = 0;
+    QuietLog m_refusals;
 };

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <chrono>
+#include <new>
 #include <sqlite3.h>
 #include <thread>
 
@@ -77,8 +78,9 @@ constexpr int kClosingMs = 500;
 
 } // namespace
 
-Session::Session(ServerState& state, QString address, int descriptor)
-    : m_state(state), m_peer(std::move(address)), m_who(m_peer), m_descriptor(descriptor)
+Session::Session(ServerState& state, QString address, int descriptor, quint64 pending)
+    : m_state(state), m_peer(std::move(address)), m_who(m_peer), m_descriptor(descriptor),
+      m_pending(pending)
 {
     m_lastHeard.start();
 }
@@ -97,11 +99,18 @@ void Session::serve()
                 : QStringLiteral("no TLS: ") + problem);
     } else if (const auto body = receive(kMaxHelloFrame, login)) {
         // Before the login nothing larger than a hello is taken in.
+        m_state.helloReceived(m_pending);
         hello(*body);
     }
     while (!m_ending) {
-        if (const auto body = receive(quint32(s.maxFrameBytes), deadline()))
-            handle(*body);
+        try {
+            if (const auto body = receive(quint32(s.maxFrameBytes), deadline()))
+                handle(*body);
+        } catch (const std::bad_alloc&) {
+            // What one request needs is bounded, but many at once can still exhaust memory:
+            // that request's session ends, the others go on.
+            end(QStringLiteral("out of memory for its request"));
+        }
     }
     finish();
 }
@@ -222,8 +231,8 @@ void Session::hello(const QByteArray& body)
                                          m_db->errorMessage());
         return;
     }
-    m_state.admitted(m_peer);
-    m_counted = false;
+    m_state.admitted(m_pending);
+    m_pending = 0;
     // The silence allowed starts now: the password check may have taken a while.
     m_lastHeard.start();
     serverLog(m_who + QStringLiteral(": connected to ") + h->database);
@@ -381,7 +390,21 @@ Reply Session::run(const Request& request, bool& stopped)
 
 void Session::execute(const QByteArray& body)
 {
-    const auto request = readRequest(body);
+    // More values than one statement can take are refused before any is decoded: millions
+    // of them fit in a frame, and each would cost far more memory than its byte on the wire.
+    const int mostValues = sqlite3_limit(m_db->handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+    bool tooMany = false;
+    const auto request = readRequest(body, quint32(std::max(0, mostValues)), tooMany);
+    if (tooMany) {
+        Reply refused;
+        refused.ok = false;
+        refused.code = refused.extendedCode = SQLITE_AUTH;
+        refused.message =
+            QStringLiteral("a statement takes at most %1 values on the server").arg(mostValues);
+        refused.inTransaction = m_db->inTransaction();
+        send(frame(refused));
+        return;
+    }
     if (!request) {
         end(QStringLiteral("malformed request"));
         return;
@@ -453,10 +476,16 @@ void Session::finish()
     if (m_loggedIn)
         m_state.sessions.fetch_sub(1);
     m_loggedIn = false;
-    if (m_counted)
-        m_state.admitted(m_peer);
-    m_counted = false;
-    serverLog(m_who + QStringLiteral(": session ended, ") + m_why);
+    const QString line = m_who + QStringLiteral(": session ended, ");
+    if (m_pending != 0) {
+        // Connections that never log in can come by the thousand: their lines are thinned.
+        if (!m_state.admitted(m_pending))
+            m_why = QStringLiteral("closed to make room for a newer connection");
+        m_pending = 0;
+        m_state.preLoginLog.write(line + m_why);
+    } else {
+        serverLog(line + m_why);
+    }
     // Closing politely lets what was written last (a refusal) reach the station first.
     m_link.close(QDeadlineTimer(kClosingMs));
 }

@@ -21,8 +21,8 @@ class WriteLock;
 class Session {
 public:
     // descriptor: an accepted connection, which the session takes over; address: the peer's,
-    // as the server counts its connections.
-    Session(ServerState& state, QString address, int descriptor);
+    // as the server counts its connections; pending: its number among those not logged in.
+    Session(ServerState& state, QString address, int descriptor, quint64 pending);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -73,7 +73,7 @@ private:
     quint64 m_releasesSeen = 0;
     bool m_holdsWriteLock = false; // inside a write transaction between statements
     bool m_statementInTransaction = false;
-    bool m_counted = true; // among the connections not yet logged in
+    quint64 m_pending = 0; // among the connections not yet logged in, while it is
     bool m_loggedIn = false;
     bool m_ending = false;
 };

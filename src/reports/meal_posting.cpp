@@ -86,7 +86,11 @@ void MealReport::ContinueMealReport_Action()
                     : QStringLiteral("The data file is locked at this time.")) +
             QStringLiteral(" Please try again in a few moments. If this problem persists, "
                            "contact your Platewell administrator to see if the data file is in "
-                           "use or needs to be reset."));
+                           "use or needs to be reset.") +
+            // A station that stops in the middle of a report leaves the lock set for good.
+            (failed ? QString()
+                    : QStringLiteral(" An administrator can clear a lock left by a station "
+                                     "that stopped, through Utilities > Reset Lock.")));
     };
     if (rdb.LockCheck()) {
         refused(false);

@@ -44,7 +44,7 @@ private:
 // A body being read, past its type byte.
 class Reader {
 public:
-    Reader(const QByteArray& body, Type expected) : m_in(body)
+    Reader(const QByteArray& body, Type expected) : m_body(body), m_in(body)
     {
         prepare(m_in);
         quint8 type = 0;
@@ -59,8 +59,25 @@ public:
     {
         return m_in.device() && count <= quint64(m_in.device()->bytesAvailable());
     }
+    // Text in QByteArray form, decoded where it lies in the body rather than copied out first.
+    bool readText(QString& text)
+    {
+        quint32 length = 0;
+        m_in >> length;
+        if (m_in.status() != QDataStream::Ok)
+            return false;
+        if (length == 0xFFFFFFFFu) { // a null array
+            text = QString();
+            return true;
+        }
+        if (!plausible(length))
+            return false;
+        text = QString::fromUtf8(m_body.constData() + m_in.device()->pos(), qsizetype(length));
+        return m_in.skipRawData(int(length)) == int(length);
+    }
 
 private:
+    const QByteArray& m_body;
     QDataStream m_in;
     bool m_typeMatches = false;
 };
@@ -87,8 +104,9 @@ void writeValue(QDataStream& out, const QVariant& v)
     }
 }
 
-bool readValue(QDataStream& in, QVariant& v)
+bool readValue(Reader& r, QVariant& v)
 {
+    QDataStream& in = r.in();
     quint8 tag = 0;
     in >> tag;
     switch (Tag(tag)) {
@@ -108,9 +126,10 @@ bool readValue(QDataStream& in, QVariant& v)
         return true;
     }
     case Tag::Text: {
-        QByteArray utf8;
-        in >> utf8;
-        v = QString::fromUtf8(utf8);
+        QString text;
+        if (!r.readText(text))
+            return false;
+        v = std::move(text);
         return true;
     }
     case Tag::Blob: {
@@ -149,16 +168,16 @@ bool readTexts(Reader& r, QStringList& texts)
     return true;
 }
 
-bool readValues(Reader& r, quint32 count, std::vector<QVariant>& values)
+// Values are read straight into the list that is used, never into one that is copied after.
+template <typename List> bool readValues(Reader& r, quint32 count, List& values)
 {
     if (!r.plausible(count))
         return false;
     values.reserve(count);
     for (quint32 i = 0; i < count; ++i) {
-        QVariant v;
-        if (!readValue(r.in(), v) || r.in().status() != QDataStream::Ok)
+        QVariant& v = values.emplace_back();
+        if (!readValue(r, v) || r.in().status() != QDataStream::Ok)
             return false;
-        values.push_back(std::move(v));
     }
     return true;
 }
@@ -182,6 +201,35 @@ qint64 refusalCode(Refusal reason)
         return Code::Unavailable;
     }
     return Code::Login;
+}
+
+QString codeMeaning(qint64 code)
+{
+    switch (code) {
+    case Code::HostOrPort:
+        return QStringLiteral("no Platewell server answers at that host and port");
+    case Code::Certificate:
+        return QStringLiteral("the server's certificate does not match the fingerprint set for "
+                              "this station");
+    case Code::Login:
+        return QStringLiteral("the server refused the user name or the password");
+    case Code::UnknownDatabase:
+        return QStringLiteral("the server has no database of that name");
+    case Code::Version:
+        return QStringLiteral("this program and the server speak different protocol versions");
+    case Code::ServerFull:
+        return QStringLiteral("the server has as many stations connected as it allows");
+    case Code::LockedOut:
+        return QStringLiteral("too many failed logins from this computer; try again later");
+    case Code::Unavailable:
+        return QStringLiteral("the server could not open the database file");
+    case Code::ConnectionLost:
+        return QStringLiteral("the connection to the server was lost");
+    case Code::NotConnected:
+        return QStringLiteral("not connected to the server");
+    default:
+        return {};
+    }
 }
 
 QByteArray frame(Type type)
@@ -288,16 +336,15 @@ std::optional<Greeting> readGreeting(const QByteArray& body)
     return g;
 }
 
-std::optional<Request> readRequest(const QByteArray& body)
+std::optional<Request> readRequest(const QByteArray& body, quint32 mostValues, bool& tooMany)
 {
     Reader r(body, Type::Execute);
     Request q;
     quint32 count = 0;
     r.in() >> q.sql >> q.wantRows >> count;
-    std::vector<QVariant> values;
-    if (r.in().status() != QDataStream::Ok || !readValues(r, count, values) || !r.ok())
+    tooMany = r.in().status() == QDataStream::Ok && count > mostValues;
+    if (r.in().status() != QDataStream::Ok || tooMany || !readValues(r, count, q.params) || !r.ok())
         return std::nullopt;
-    q.params = QVariantList(values.begin(), values.end());
     return q;
 }
 

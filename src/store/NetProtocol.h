@@ -73,6 +73,8 @@ constexpr qint64 NotConnected = 1009;
 
 // The client's error code for a refusal.
 qint64 refusalCode(Refusal reason);
+// What one of the client's error codes means, in a few words; empty for any other code.
+QString codeMeaning(qint64 code);
 
 struct Hello {
     quint32 magic = kMagic;
@@ -127,7 +129,8 @@ std::optional<Type> typeOf(const QByteArray& body);
 // Decoders of frame bodies: nullopt when the body is malformed or of another type.
 std::optional<Hello> readHello(const QByteArray& body);
 std::optional<Greeting> readGreeting(const QByteArray& body);
-std::optional<Request> readRequest(const QByteArray& body);
+// A request with more values than mostValues is not decoded: tooMany is set.
+std::optional<Request> readRequest(const QByteArray& body, quint32 mostValues, bool& tooMany);
 std::optional<Reply> readReply(const QByteArray& body);
 
 } // namespace NetProtocol

@@ -7,6 +7,7 @@
 #include "common/Money.h"
 #include "common/Paths.h"
 #include "common/Prompt.h"
+#include "store/NetProtocol.h"
 #include "store/SqliteConnection.h"
 
 #include <QFile>
@@ -84,11 +85,15 @@ bool KVB::ServerStartup()
         Connect::instance()->Host->setText(server->host);
         return false;
     }
+    // The code and what it means tell the administrator which cause to look for.
+    const QString meaning = NetProtocol::codeMeaning(server->errorCode());
     Prompt::message(
         QStringLiteral("The database couldn't be opened. Check to see if the SQL server is "
                        "running and try running the Platewell program again. A new database "
                        "can be created with the Utilities program. Ask your system "
-                       "administrator for help or call Ostrel if you need help."),
+                       "administrator for help or call Ostrel if you need help.") +
+            kCR + kCR + QString::number(server->errorCode()) +
+            (meaning.isEmpty() ? QString() : QStringLiteral(": ") + meaning),
         Prompt::Icon::Stop);
     App().quit(1);
     return false;

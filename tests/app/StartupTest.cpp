@@ -319,14 +319,24 @@ TEST_F(StartupTest, WrongHostOrPortBringsTheConnectWindowBack)
 
 TEST_F(StartupTest, OtherServerFailuresEndTheRun)
 {
-    writeScript("host\r\n4430\r\n");
-    FakeServer::failures = {7, 7};
-    app().postgres = true;
-    prompts->onMessage();
-    EXPECT_FALSE(store().ServerStartup());
-    EXPECT_TRUE(
-        prompts->messages.at(0).startsWith(QStringLiteral("The database couldn't be opened.")));
-    EXPECT_EQ(prompts->quitCode, 1);
+    // The generic message, then the code and, for the client's own codes, what it means.
+    const std::pair<int, QString> cases[] = {
+        {7, QStringLiteral("\r\r7")},
+        {1002, QStringLiteral("\r\r1002: the server refused the user name or the password")},
+    };
+    for (const auto& [code, tail] : cases) {
+        writeScript("host\r\n4430\r\n");
+        FakeServer::failures = {code, code};
+        app().postgres = true;
+        prompts->messages.clear();
+        prompts->onMessage();
+        EXPECT_FALSE(store().ServerStartup());
+        ASSERT_EQ(prompts->messages.size(), 1) << code;
+        const QString& shown = prompts->messages.at(0);
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("The database couldn't be opened.")));
+        EXPECT_TRUE(shown.endsWith(tail)) << shown.toStdString();
+        EXPECT_EQ(prompts->quitCode, 1);
+    }
 }
 
 TEST_F(StartupTest, MissingScriptAsksForTheServerFirst)

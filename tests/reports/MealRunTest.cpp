@@ -414,7 +414,8 @@ TEST_F(MealRunTest, EveryFailureLeavesTheTablesAsTheyWere)
     const QString locked_ = QStringLiteral(
         "The data file is locked at this time. Please try again in a few moments. If this "
         "problem persists, contact your Platewell administrator to see if the data file is in "
-        "use or needs to be reset.");
+        "use or needs to be reset. An administrator can clear a lock left by a station that "
+        "stopped, through Utilities > Reset Lock.");
     struct Case {
         const char* name;
         std::function<void(MealReport*)> arrange;

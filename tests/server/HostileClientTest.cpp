@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <atomic>
 #include <arpa/inet.h>
 #include <csignal>
 #include <functional>
@@ -27,6 +28,10 @@ namespace {
 int connectFrom(const char* source, quint16 port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    // The port is chosen at connect, so thousands of connections from one address do not
+    // run out of ports to bind.
+    const int late = 1;
+    ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &late, sizeof late);
     sockaddr_in from{};
     from.sin_family = AF_INET;
     ::inet_pton(AF_INET, source, &from.sin_addr);
@@ -165,6 +170,138 @@ TEST(HostileClientTest, SilentConnectionsCannotExhaustTheServer)
     for (const int fd : silent)
         ::close(fd);
     EXPECT_FALSE(server.log().contains(QStringLiteral("GLib"))) << server.log().toStdString();
+    scene.expectUnharmed();
+}
+
+// Connections from many addresses that send part of a TLS hello and wait: each one the
+// server closes is opened again at once, as long as the holder runs.
+class Holder {
+public:
+    Holder(quint16 port, int addresses, int perAddress) : m_port(port)
+    {
+        for (int a = 0; a < addresses; ++a) {
+            for (int i = 0; i < perAddress; ++i)
+                m_slots.push_back({QStringLiteral("127.0.0.%1").arg(2 + a).toStdString(), -1});
+        }
+        m_thread = std::thread([this] { run(); });
+    }
+    ~Holder()
+    {
+        m_stop = true;
+        m_thread.join();
+        for (const Slot& s : m_slots) {
+            if (s.fd >= 0)
+                ::close(s.fd);
+        }
+    }
+    // Connections opened so far.
+    int opened() const { return m_opened; }
+
+private:
+    struct Slot {
+        std::string address;
+        int fd;
+    };
+    void run()
+    {
+        constexpr int kMostOpened = 500000;
+        constexpr qint64 kMostMs = 120000;
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<pollfd> watched;
+        while (!m_stop && m_opened < kMostOpened && clock.elapsed() < kMostMs) {
+            watched.clear();
+            for (Slot& s : m_slots) {
+                if (s.fd < 0) {
+                    s.fd = connectFrom(s.address.c_str(), m_port);
+                    if (s.fd >= 0) {
+                        ++m_opened;
+                        ::send(s.fd, "\x16\x03\x01\x02\x00\x01", 6, MSG_NOSIGNAL);
+                    }
+                }
+                if (s.fd >= 0)
+                    watched.push_back({s.fd, POLLIN, 0});
+            }
+            ::poll(watched.data(), watched.size(), 5);
+            for (Slot& s : m_slots) {
+                if (s.fd >= 0 && closed(s.fd)) {
+                    ::close(s.fd);
+                    s.fd = -1;
+                }
+            }
+        }
+    }
+
+    quint16 m_port;
+    std::vector<Slot> m_slots;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_opened{0};
+    std::thread m_thread;
+};
+
+TEST(HostileClientTest, HeldConnectionsCannotKeepAStationOut)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    AttackScene scene;
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
+
+    // Sixteen addresses hold more connections than the server keeps before a login.
+    Holder holder(server.port, 16, 4);
+    QElapsedTimer clock;
+    clock.start();
+    while (holder.opened() < 64 && clock.elapsed() < 5000)
+        QThread::msleep(10);
+    ASSERT_GE(holder.opened(), 64);
+
+    constexpr int kTries = 30;
+    int loggedIn = 0;
+    QStringList failures;
+    for (int i = 0; i < kTries; ++i) {
+        auto station = server.client(QStringLiteral("QZD2011.kvb"), false);
+        if (station->connect() && station->execute(QStringLiteral("SELECT 1")))
+            ++loggedIn;
+        else
+            failures << station->errorMessage();
+        station->close();
+    }
+    EXPECT_GE(loggedIn, kTries - 1) << failures.join(QLatin1Char('\n')).toStdString()
+                                    << "\nconnections held: " << holder.opened();
+    scene.expectUnharmed();
+}
+
+TEST(HostileClientTest, ConnectionChurnKeepsTheListenerAndTheLogQuiet)
+{
+    AttackScene scene;
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
+    const qsizetype logBefore = server.log().size();
+
+    // Each connect is answered by the system as long as the listener keeps its queue short;
+    // one that finds the queue full waits a second for a retry.
+    constexpr int kConnections = 1000;
+    qint64 slowest = 0;
+    int slow = 0;
+    QElapsedTimer clock;
+    for (int i = 0; i < kConnections; ++i) {
+        clock.start();
+        const int fd = connectFrom("127.0.0.1", server.port);
+        const qint64 took = clock.elapsed();
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        slowest = std::max(slowest, took);
+        slow += took > 200 ? 1 : 0;
+    }
+    EXPECT_EQ(slow, 0) << "slowest connect: " << slowest << " ms";
+
+    // The connections' lines are thinned, not one for each.
+    QThread::msleep(500);
+    const QString churnLog = server.log().mid(logBefore);
+    EXPECT_LT(churnLog.count(QLatin1Char('\n')), 100) << churnLog.toStdString();
     scene.expectUnharmed();
 }
 

@@ -7,9 +7,11 @@
 #include "Posting.h"
 #include "TestServer.h"
 
+#include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -22,6 +24,7 @@ const QString kRunaway = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION 
                                         "FROM c) SELECT count(*) FROM c");
 constexpr qint64 kInterrupted = 9; // SQLITE_INTERRUPT
 constexpr qint64 kTooBig = 18;     // SQLITE_TOOBIG
+constexpr qint64 kRefused = 23;    // SQLITE_AUTH
 
 TEST(HostileStationTest, CompanionFilesAreNoDatabases)
 {
@@ -186,6 +189,54 @@ TEST(HostileStationTest, OverLargeResultIsRefusedAndTheSessionKept)
                              QStringLiteral("Select count(*) from History where Trans = ?"),
                              {QStringLiteral("kept")}),
               1);
+    scene.expectUnharmed();
+}
+
+TEST(HostileStationTest, MillionsOfValuesInOneFrameAreRefusedUndecoded)
+{
+    // Within the frame limit, but decoded as values it would take far more memory than the
+    // server has: under this limit it must not be decoded at all.
+    TestServer::Options options;
+    options.addressSpace = qint64(2) << 30;
+    AttackScene scene(options);
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
+    auto attacker = rawLink(server.port);
+    ASSERT_TRUE(rawLogin(*attacker, server));
+
+    // An Execute frame of 33,000,000 NULL values (one tag byte each), written by hand: as
+    // values it would not fit in the test either.
+    constexpr quint32 kValues = 33000000;
+    QByteArray body;
+    QDataStream out(&body, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out.setByteOrder(QDataStream::BigEndian);
+    out << quint8(Type::Execute) << QStringLiteral("SELECT 1") << true << kValues;
+    body.append(QByteArray(qsizetype(kValues), '\0'));
+    ASSERT_LE(quint32(body.size()), kDefaultMaxFrame);
+    QByteArray whole(4, Qt::Uninitialized);
+    qToBigEndian(quint32(body.size()), whole.data());
+    attacker->write(whole + body);
+
+    const auto answer = readBody(*attacker, 60000);
+    ASSERT_TRUE(answer) << server.log().toStdString();
+    const auto refused = readReply(*answer);
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->ok);
+    EXPECT_EQ(refused->code, kRefused) << refused->message.toStdString();
+    // The session goes on, and so does everyone else's.
+    Request one;
+    one.sql = QStringLiteral("SELECT ?");
+    one.wantRows = true;
+    one.params = {42};
+    attacker->write(frame(one));
+    const auto reply = readBody(*attacker);
+    ASSERT_TRUE(reply);
+    const auto result = readReply(*reply);
+    ASSERT_TRUE(result && result->ok);
+    EXPECT_EQ(result->rows.at(0).at(0).toInt(), 42);
+    auto newcomer = server.client();
+    EXPECT_TRUE(newcomer->isOpen());
     scene.expectUnharmed();
 }
 

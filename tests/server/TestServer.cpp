@@ -30,7 +30,7 @@ QString runServerCommand(const QStringList& arguments, const QByteArray& input)
     return QString::fromUtf8(step.readAllStandardOutput());
 }
 
-TestServer::TestServer(Options o) : m_openFiles(o.openFiles)
+TestServer::TestServer(Options o) : m_openFiles(o.openFiles), m_addressSpace(o.addressSpace)
 {
     m_ini = m_dir.filePath(QStringLiteral("server.ini"));
     QFile ini(m_ini);
@@ -75,13 +75,18 @@ bool TestServer::start()
     // One channel: the port line and the log, in the order written.
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     const rlim_t most = rlim_t(m_openFiles);
-    m_process.setChildProcessModifier([most] {
+    const rlim_t memory = rlim_t(m_addressSpace);
+    m_process.setChildProcessModifier([most, memory] {
         // Ends with the test program, however that ends.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (most > 0) {
             // As a service without a raised limit would run: the server cannot go past it.
             const rlimit limit{most, most};
             ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
+        if (memory > 0) {
+            const rlimit limit{memory, memory};
+            ::setrlimit(RLIMIT_AS, &limit);
         }
     });
     m_process.start(QStringLiteral(PLATEWELL_SERVER_BIN), {QStringLiteral("--config"), m_ini});
@@ -169,10 +174,10 @@ bool rawLogin(QSslSocket& socket, const TestServer& server)
     return greeting && greeting->welcome;
 }
 
-std::optional<QByteArray> readBody(QSslSocket& socket)
+std::optional<QByteArray> readBody(QSslSocket& socket, int withinMs)
 {
     QByteArray buffer;
-    for (int i = 0; i < 50; ++i) {
+    for (const QDeadlineTimer deadline(withinMs); !deadline.hasExpired();) {
         buffer += socket.readAll();
         bool tooLarge = false;
         if (auto body = NetProtocol::takeFrame(buffer, NetProtocol::kDefaultMaxFrame, tooLarge))

@@ -30,6 +30,8 @@ public:
         int maxPendingPerAddress = 8;
         // The server process's open-file limit (soft and hard); 0 leaves it as it is.
         int openFiles = 0;
+        // The server process's address-space limit in bytes; 0 leaves it as it is.
+        qint64 addressSpace = 0;
     };
 
     explicit TestServer(Options options);
@@ -59,6 +61,7 @@ public:
 
 private:
     int m_openFiles = 0;
+    qint64 m_addressSpace = 0;
     QTemporaryDir m_dir;
     QProcess m_process;
     QString m_log;
@@ -72,8 +75,8 @@ QString runServerCommand(const QStringList& arguments, const QByteArray& input =
 std::unique_ptr<QSslSocket> rawLink(quint16 port);
 // Logs a raw link in; true when the server welcomed it.
 bool rawLogin(QSslSocket& socket, const TestServer& server);
-// The next frame's body from a raw link, within five seconds.
-std::optional<QByteArray> readBody(QSslSocket& socket);
+// The next frame's body from a raw link, within the time given.
+std::optional<QByteArray> readBody(QSslSocket& socket, int withinMs = 5000);
 // Whether the server closed a raw link within the time given.
 bool closedByServer(QSslSocket& socket, int withinMs = 5000);
 
