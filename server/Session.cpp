@@ -403,6 +403,8 @@ void Session::execute(const QByteArray& body)
             QStringLiteral("a statement takes at most %1 values on the server").arg(mostValues);
         refused.inTransaction = m_db->inTransaction();
         send(frame(refused));
+        // A station never sends that many; whoever does is not one, so its session ends.
+        end(QStringLiteral("too many values in one statement"));
         return;
     }
     if (!request) {

@@ -224,17 +224,8 @@ TEST(HostileStationTest, MillionsOfValuesInOneFrameAreRefusedUndecoded)
     ASSERT_TRUE(refused);
     EXPECT_FALSE(refused->ok);
     EXPECT_EQ(refused->code, kRefused) << refused->message.toStdString();
-    // The session goes on, and so does everyone else's.
-    Request one;
-    one.sql = QStringLiteral("SELECT ?");
-    one.wantRows = true;
-    one.params = {42};
-    attacker->write(frame(one));
-    const auto reply = readBody(*attacker);
-    ASSERT_TRUE(reply);
-    const auto result = readReply(*reply);
-    ASSERT_TRUE(result && result->ok);
-    EXPECT_EQ(result->rows.at(0).at(0).toInt(), 42);
+    // That session ends; everyone else's goes on.
+    EXPECT_TRUE(closedByServer(*attacker));
     auto newcomer = server.client();
     EXPECT_TRUE(newcomer->isOpen());
     scene.expectUnharmed();
