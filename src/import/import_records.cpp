@@ -56,7 +56,10 @@ void clearStudent(class App& app)
                              &app.EnrollmentDate,
                              &app.Birthdate})
         cleared->clear();
+    // Numbers, as the Import Wizard's run stores a new student: never empty text in the
+    // integer columns.
     app.Status = QStringLiteral("P1");
+    app.Track = QStringLiteral("0");
     app.FamID = QStringLiteral("0");
 }
 
@@ -139,14 +142,18 @@ void Import::ImportRecords()
             if (id) {
                 const qint64 existing = store.CountStudentCursor(
                     SqlQuery(QStringLiteral("Select rowid, ID from Students where ID = ?"), {*id}));
-                // The line's values into the current student; an amount or a count that is
-                // none is logged and keeps what the account holds (0, for a new one).
+                // The line's values into the current student; a blank amount or count keeps
+                // what the account holds (0, for a new one), and one that is none is logged
+                // too.
                 const auto take = [&](bool cleaned) {
                     for (size_t f = 1; f < kCount; ++f) {
                         const std::optional<QString> text = cell(f);
                         if (!text)
                             continue;
                         const Field& field = kFields[f];
+                        if (text->isEmpty() &&
+                            (field.rule == Rule::Money || field.rule == Rule::Count))
+                            continue;
                         QString why;
                         if (const std::optional<QString> value = valueOf(
                                 field, cleaned ? Code::CleanStr(*text) : *text, *this, &why))

@@ -136,6 +136,20 @@ TEST_F(ImportRecordsTest, NewDuplicateAndSkippedLines)
     expectIntact();
 }
 
+TEST_F(ImportRecordsTest, ANewAccountIsStoredAsTheWizardStoresItAndABlankFigureIsNoError)
+{
+    Import& window = mapped(importFile("ID\tFirst\tBalance\tLunches\n5001\tNew\t\t\n"),
+                            {"ID", "First", "Balance", "Lunches"});
+    window.Import1->click();
+    EXPECT_EQ(window.ImportLog->text(), opening() + closing(1, 0, 0));
+    // Track, Grade and the figures as the Import Wizard's run stores a line that leaves them
+    // out or blank.
+    EXPECT_EQ(value(QStringLiteral("Select quote(Track) || ' ' || quote(Grade) || ' ' || "
+                                   "quote(Balance) || ' ' || quote(Lunches) from Students "
+                                   "where ID = 5001")),
+              QStringLiteral("0 '' 0.0 0"));
+}
+
 TEST_F(ImportRecordsTest, AFailedWriteStopsTheRunWhereItHappened)
 {
     exec(QStringLiteral("Create trigger refuse before insert on Students when NEW.ID = 3003 "
