@@ -1,5 +1,6 @@
 #include "import/ImportEngine.h"
 
+#include "accounts/ChangeAccount.h"
 #include "app/App.h"
 #include "common/GeneralUtils.h"
 #include "common/Money.h"
@@ -14,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <optional>
+#include <vector>
 
 namespace ImportEngine {
 
@@ -113,7 +115,7 @@ void clearCurrentRecord(class App& app)
 }
 
 // A figure cell as it is written to the store, or nullopt when it is no figure.
-std::optional<QString> figure(Kind kind, const QString& text)
+std::optional<QString> figureOf(Kind kind, const QString& text)
 {
     return kind == Kind::Money ? ImportFields::amount(text) : ImportFields::wholeNumber(text, true);
 }
@@ -186,6 +188,10 @@ private:
     // Writes the line's values present in the line into the stored row; blank cells too
     // unless `filled` (then only what the line fills).
     bool updateStudent(const QString& id, bool filled);
+    // Writes the balance, counters and dates a CHANGE line alters as Edit Account writes a
+    // changed figure: each with its history row.
+    bool changeFigures(const QString& id, const std::vector<const Field*>& figures,
+                       const QStringList& written);
     void showCount(bool now);
     void logFigure(const Field& field, const QString& id);
     bool present(size_t field) const { return m_present[field]; }
@@ -491,7 +497,7 @@ void Run::newStudent(const QString& id)
         case Kind::Count:
             property = QStringLiteral("0");
             if (!text.isEmpty()) {
-                if (const std::optional<QString> written = figure(field.kind, text))
+                if (const std::optional<QString> written = figureOf(field.kind, text))
                     property = *written;
                 else
                     logFigure(field, id);
@@ -517,18 +523,29 @@ bool Run::updateStudent(const QString& id, bool filled)
 {
     QStringList sets;
     QVariantList values;
+    std::vector<const Field*> figures;
+    QStringList figureValues;
+    QStringList kept;
     for (size_t f = 1; f < kFieldCount; ++f) {
         const Field& field = kFields[f];
         const QString& text = value(f);
         if (!present(f))
             continue;
+        // The balance, counters and dates are the account's own: a replaced record keeps
+        // them whatever the file maps.
+        const bool figure = !ChangeAccount::historyCode(field.property).isEmpty();
+        if (figure && !filled) {
+            if (!text.isEmpty())
+                kept << QString::fromLatin1(field.name);
+            continue;
+        }
         // A blank figure, status or track says nothing about the stored one.
         const bool blankKeeps = field.kind != Kind::Text;
         if (text.isEmpty() && (filled || blankKeeps))
             continue;
         QString written = text;
         if (field.kind == Kind::Money || field.kind == Kind::Count) {
-            const std::optional<QString> number = figure(field.kind, text);
+            const std::optional<QString> number = figureOf(field.kind, text);
             if (!number) {
                 logFigure(field, id);
                 continue;
@@ -537,20 +554,62 @@ bool Run::updateStudent(const QString& id, bool filled)
         } else if (field.kind == Kind::Text) {
             written = Code::CleanStr(text);
         }
+        if (figure) {
+            figures.push_back(&field);
+            figureValues << written;
+            continue;
+        }
         sets << columnOf(field) + QStringLiteral(" = ?");
         values << written;
     }
-    if (sets.isEmpty())
-        return true;
-    values << id;
+    if (!kept.isEmpty())
+        m_wizard.AddLog(ImportFields::keptFigures(id, kept));
     if (!m_store.RBData)
         return false;
-    const bool ok = m_store.RBData->execute(QStringLiteral("Update Students set ") +
-                                                sets.join(QStringLiteral(", ")) +
-                                                QStringLiteral(" where ID = ?"),
-                                            values);
-    m_store.CheckError(QStringLiteral("SaveOpenRecord"), 4);
-    return ok;
+    if (!sets.isEmpty()) {
+        values << id;
+        const bool ok = m_store.RBData->execute(QStringLiteral("Update Students set ") +
+                                                    sets.join(QStringLiteral(", ")) +
+                                                    QStringLiteral(" where ID = ?"),
+                                                values);
+        m_store.CheckError(QStringLiteral("SaveOpenRecord"), 4);
+        if (!ok)
+            return false;
+    }
+    return figures.empty() || changeFigures(id, figures, figureValues);
+}
+
+bool Run::changeFigures(const QString& id, const std::vector<const Field*>& figures,
+                        const QStringList& written)
+{
+    const auto row =
+        m_store.RBData->select(QStringLiteral("Select * from Students where ID = ?"), {id});
+    if (!row || row->rowCount() == 0) {
+        m_store.CheckError(QStringLiteral("SaveOpenRecord"), 1);
+        return false;
+    }
+    std::vector<KVB::FigureChange> changes;
+    for (size_t i = 0; i < figures.size(); ++i) {
+        const Field& field = *figures[i];
+        const QString stored = row->text(columnOf(field));
+        const QString& now = written[qsizetype(i)];
+        // Like an untouched field of Edit Account, the figure the account holds is no change.
+        const bool same = field.kind == Kind::Money ? Money::toCents(stored) == Money::toCents(now)
+                          : field.kind == Kind::Count ? stored.toLongLong() == now.toLongLong()
+                                                      : stored == now;
+        if (!same)
+            changes.push_back(
+                {field.property, stored, now, ChangeAccount::historyCode(field.property)});
+    }
+    if (changes.empty())
+        return true;
+    // The figures and their history rows are one: the group is not committed between them,
+    // not even before the store's error message; a failure undoes the line.
+    const Prompt::BeforeModal wholeLine([] {});
+    return m_store.SaveOpenRecord(id,
+                                  row->text(QStringLiteral("Last")) + QStringLiteral(", ") +
+                                      row->text(QStringLiteral("First")),
+                                  changes, nullptr) == KVB::FiguresSaved::Saved;
 }
 
 void Run::showCount(bool now)

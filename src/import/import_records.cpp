@@ -144,25 +144,33 @@ void Import::ImportRecords()
                     SqlQuery(QStringLiteral("Select rowid, ID from Students where ID = ?"), {*id}));
                 // The line's values into the current student; a blank amount or count keeps
                 // what the account holds (0, for a new one), and one that is none is logged
-                // too.
-                const auto take = [&](bool cleaned) {
+                // too. A replaced account keeps its balance, counters and dates: their mapped
+                // names are returned.
+                const auto take = [&](bool replacing) {
+                    QStringList kept;
                     for (size_t f = 1; f < kCount; ++f) {
                         const std::optional<QString> text = cell(f);
                         if (!text)
                             continue;
                         const Field& field = kFields[f];
+                        if (replacing && field.figure) {
+                            if (!text->isEmpty())
+                                kept << nameOf(field);
+                            continue;
+                        }
                         if (text->isEmpty() &&
                             (field.rule == Rule::Money || field.rule == Rule::Count))
                             continue;
                         QString why;
                         if (const std::optional<QString> value = valueOf(
-                                field, cleaned ? Code::CleanStr(*text) : *text, *this, &why))
+                                field, replacing ? Code::CleanStr(*text) : *text, *this, &why))
                             app.*field.property = *value;
                         else
                             AddLog(QStringLiteral("Record: ") + *id + QLatin1Char(' ') +
                                    nameOf(field) + QStringLiteral(" not imported: \"") + *text +
                                    QStringLiteral("\" is not ") + why);
                     }
+                    return kept;
                 };
                 if (existing <= 0) {
                     app.ID = *id;
@@ -188,9 +196,10 @@ void Import::ImportRecords()
                     case Prompt::Choice::Default: {
                         AddLog(QStringLiteral("Duplicate Record: ") + app.ID +
                                QStringLiteral("-----Replaced"));
-                        // In place: the account keeps its history, pending entries, photo and
-                        // family; what the line holds replaces what it held.
-                        take(true);
+                        // In place: the account keeps its history, pending entries, photo,
+                        // family and figures; what the line holds replaces what it held.
+                        if (const QStringList kept = take(true); !kept.isEmpty())
+                            AddLog(keptFigures(*id, kept));
                         app.Marked.clear();
                         app.Blocked.clear();
                         failed = !store.SaveOpenRecord(*id, KVB::LoadedBy::LatestLoad);

@@ -295,6 +295,72 @@ TEST_F(ImportEngineTest, ChangeWritesOnlyFilledCellsAndAsksAboutMissingOnes)
     EXPECT_EQ(wizard.shown.back(), 3);
 }
 
+TEST_F(ImportEngineTest, ReplaceKeepsTheMoneyAndChangeWritesEachFigureWithItsHistoryRow)
+{
+    exec(QStringLiteral("Insert into Students (ID, First, Last, Balance, Lunches, "
+                        "Last_Deposit_Date, Status, Track) values (100005, 'Sean', 'Browne', "
+                        "23.45, 6, '2026-02-01', 'P1', 1)"));
+    addHistory(100005, QStringLiteral("Deposit"), QStringLiteral("23.45"),
+               QStringLiteral("2026-02-01"));
+    const auto history = [this] {
+        return column(QStringLiteral("Select Trans || ' ' || Amount from History where "
+                                     "HistoryID = 100005 order by rowid"));
+    };
+    wizard.mapping = {QStringLiteral("ID"),      QStringLiteral("Last"),
+                      QStringLiteral("First"),   QStringLiteral("Balance"),
+                      QStringLiteral("Lunches"), QStringLiteral("Last_Deposit_Date")};
+    write("100005\tBrown\tSean\t0.00\t0\t\n");
+    prompts->onQuestion(Prompt::Choice::Default);
+    EXPECT_TRUE(run("IMPORT").complete);
+    // The roster's names are taken; the balance, counter and date are not, and the log says
+    // where they are written instead.
+    EXPECT_EQ(stored(100005, "Last"), QStringLiteral("Brown"));
+    EXPECT_EQ(stored(100005, "Balance"), QStringLiteral("23.45"));
+    EXPECT_EQ(stored(100005, "Lunches"), QStringLiteral("6"));
+    EXPECT_EQ(stored(100005, "Last_Deposit_Date"), QStringLiteral("2026-02-01"));
+    EXPECT_EQ(history(), QStringList{QStringLiteral("Deposit 23.45")});
+    EXPECT_EQ(wizard.log, kHead +
+                              QStringLiteral("Duplicate Record: 100005-----Replaced\r"
+                                             "Record: 100005 Balance, Lunches not replaced: a "
+                                             "replaced record keeps its balance, counters and "
+                                             "dates; the Import Wizard's CHANGE writes them, "
+                                             "each with a history row.\r") +
+                              closing(0, 1, 0));
+
+    // CHANGE writes a changed figure with its history row, as Edit Account does; a figure the
+    // line repeats, or leaves blank, is no change.
+    write("100005\tBrown\tSean\t30\t\t2026-03-02\n"
+          "100005\tBrown\tSean\t30.00\t6\t\n");
+    EXPECT_TRUE(run("CHANGE").complete);
+    EXPECT_EQ(stored(100005, "Balance"), QStringLiteral("30"));
+    EXPECT_EQ(stored(100005, "Lunches"), QStringLiteral("6"));
+    EXPECT_EQ(stored(100005, "Last_Deposit_Date"), QStringLiteral("2026-03-02"));
+    EXPECT_EQ(history(), (QStringList{QStringLiteral("Deposit 23.45"), QStringLiteral("CBA 30.00"),
+                                      QStringLiteral("CLD 2026-03-02")}));
+}
+
+TEST_F(ImportEngineTest, ChangeWritesNoFigureWithoutItsHistoryRow)
+{
+    addStudent(2001, QStringLiteral("A"), QStringLiteral("Old"), {}, QStringLiteral("1"));
+    addStudent(2002, QStringLiteral("B"), QStringLiteral("Old"), {}, QStringLiteral("2"));
+    failOn(QStringLiteral("full"), QStringLiteral("INSERT"), QStringLiteral("History"),
+           QStringLiteral("NEW.HistoryID = 2002"));
+    wizard.mapping = {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("Balance")};
+    write("2001\tNew\t5\n2002\tNew\t6\n");
+    prompts->onMessage();
+    EXPECT_FALSE(run("CHANGE").complete);
+    // The store's error message commits nothing: the line's name stays unwritten with its
+    // figure, and the group it was in is undone whole.
+    for (const qint64 id : {2001, 2002}) {
+        EXPECT_EQ(stored(id, "Last"), QStringLiteral("Old"));
+        EXPECT_EQ(stored(id, "Balance"), QString::number(id - 2000));
+    }
+    EXPECT_EQ(value(QStringLiteral("Select count(*) from History")), QStringLiteral("0"));
+    EXPECT_TRUE(wizard.log.contains(
+        QLatin1String("Line 2: the record could not be written; the import stopped. No line "
+                      "was imported.")));
+}
+
 TEST_F(ImportEngineTest, FailedWriteKeepsEarlierGroupsLogsTheLineAndFreesTheLock)
 {
     App().postgres = true;
