@@ -6,7 +6,11 @@
 #include "common/Dates.h"
 #include "import/ImportEngine.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <functional>
 
 namespace {
 
@@ -24,7 +28,15 @@ public:
     QString importFile() const override { return file; }
     bool compareStatus() const override { return compare; }
     std::array<QString, 7> statusCodeBoxes() const override { return boxes; }
-    void AddLog(const QString& text) override { log += text + QChar(13); }
+    // Called with each text the run logs, while the run goes on.
+    std::function<void(const QString&)> logged;
+
+    void AddLog(const QString& text) override
+    {
+        log += text + QChar(13);
+        if (logged)
+            logged(text);
+    }
     void AddLogDate() override { log += QStringLiteral("<date>") + QChar(13); }
     void showRecordNumber(std::int64_t count) override { shown.push_back(count); }
     void ResetFieldList() override { ++resets; }
@@ -359,6 +371,53 @@ TEST_F(ImportEngineTest, ChangeWritesNoFigureWithoutItsHistoryRow)
     EXPECT_TRUE(wizard.log.contains(
         QLatin1String("Line 2: the record could not be written; the import stopped. No line "
                       "was imported.")));
+}
+
+TEST_F(ImportEngineTest, TheRunsLogGoesOwnerOnlyToTheProgramFolderWithEachSavedGroup)
+{
+    Dates::setClock([] { return QDateTime(QDate(2026, 3, 16), QTime(10, 5, 7)); });
+    const QString path = programFile(QStringLiteral("Last Import Log.txt"));
+    const auto onDisk = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    {
+        QFile earlier(path);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier run\r\n");
+        earlier.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                               QFileDevice::ReadOther);
+    }
+    storedAccount(100005);
+    wizard.mapping = {QStringLiteral("ID"), QStringLiteral("Last")};
+    write("ID\tLast\n1\tA\n2\tB\n3\tC\n100005\tLee\n5001\tD\n");
+    // What a crash at the duplicate question would leave: the lines saved before it.
+    QString atQuestion;
+    wizard.logged = [&](const QString& text) {
+        if (text.startsWith(QLatin1String("Duplicate Record")))
+            atQuestion = onDisk();
+    };
+    prompts->onQuestion(Prompt::Choice::Default);
+    EXPECT_TRUE(run("IMPORT").complete);
+
+    const QString heading = QLocale().toString(QDate(2026, 3, 16), QLocale::LongFormat) +
+                            QStringLiteral("\r\n") +
+                            QLocale().toString(QTime(10, 5, 7), QLocale::LongFormat) +
+                            QStringLiteral("\r\n-------------------------\r\nImporting New "
+                                           "Records\r\n-------------------------\r\n\r\n");
+    EXPECT_EQ(atQuestion, heading + QStringLiteral("File: ") +
+                              QDir::toNativeSeparators(wizard.file) +
+                              QStringLiteral(" (IMPORT)\r\nSaved through line 4 (ID 3).\r\n"));
+    EXPECT_EQ(onDisk(), atQuestion + QStringLiteral("Duplicate Record: 100005-----Replaced\r\n"
+                                                    "Saved through line 6 (ID 5001).\r\n"
+                                                    "\r\n\r\n4 Records were imported\r\n"
+                                                    "1 Records were replaced\r\n"
+                                                    "0 Records were ignored\r\n"
+                                                    "\r\n\r\n\r\n\r\n"));
+    // The window's log holds no saved-line notes.
+    EXPECT_FALSE(wizard.log.contains(QLatin1String("Saved through")));
+    EXPECT_EQ(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 TEST_F(ImportEngineTest, FailedWriteKeepsEarlierGroupsLogsTheLineAndFreesTheLock)
