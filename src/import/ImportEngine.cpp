@@ -650,8 +650,15 @@ bool Run::updateStudent(const QString& id, bool filled)
 bool Run::changeFigures(const QString& id, const std::vector<const Field*>& figures,
                         const QStringList& written)
 {
+    // Only the columns compared, and the name: a CHANGE of a whole district reads this for
+    // every line that maps a figure.
+    QStringList columns{QStringLiteral("Last"), QStringLiteral("First")};
+    for (const Field* field : figures)
+        columns << columnOf(*field);
     const auto row =
-        m_store.RBData->select(QStringLiteral("Select * from Students where ID = ?"), {id});
+        m_store.RBData->select(QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) +
+                                   QStringLiteral(" from Students where ID = ?"),
+                               {id});
     if (!row || row->rowCount() == 0) {
         m_store.CheckError(QStringLiteral("SaveOpenRecord"), 1);
         return false;
