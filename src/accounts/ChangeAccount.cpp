@@ -57,6 +57,15 @@ std::array<QLineEdit*, 10> ChangeAccount::figureFields() const
             EditDeposit, EditLastDeposit, EditLastTransDate, EditBalance, EditDepositTotal};
 }
 
+QString ChangeAccount::historyCode(QString App::*property)
+{
+    for (const Figure& f : kFigures) {
+        if (f.property == property)
+            return QString::fromLatin1(f.code);
+    }
+    return QString();
+}
+
 void ChangeAccount::Event_Open()
 {
     Code::CenterStage(this);

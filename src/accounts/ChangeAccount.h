@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <array>
 
+class App;
+
 class ChangeAccount : public WorkDialog, public Ui::ChangeAccount {
     Q_OBJECT
 public:
@@ -18,6 +20,9 @@ public:
 
     // The figure fields in the order a save goes through them.
     std::array<QLineEdit*, 10> figureFields() const;
+    // The change code of the history row written with a figure (App property) changed here;
+    // empty for a property that is none of the ten figures.
+    static QString historyCode(QString App::*property);
 
     void SearchEdit_Action();
     void SaveEdit_Action();

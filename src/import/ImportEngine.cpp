@@ -1,19 +1,25 @@
 #include "import/ImportEngine.h"
 
+#include "accounts/ChangeAccount.h"
 #include "app/App.h"
 #include "common/GeneralUtils.h"
 #include "common/Money.h"
+#include "common/Paths.h"
 #include "common/Progress.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
 #include "common/TextInputStream.h"
 #include "import/ImportFields.h"
+#include "import/ImportMapping.h"
 #include "import/LineGroups.h"
 #include "store/KVB.h"
 #include "tools/PostingLock.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <optional>
+#include <vector>
 
 namespace ImportEngine {
 
@@ -113,7 +119,7 @@ void clearCurrentRecord(class App& app)
 }
 
 // A figure cell as it is written to the store, or nullopt when it is no figure.
-std::optional<QString> figure(Kind kind, const QString& text)
+std::optional<QString> figureOf(Kind kind, const QString& text)
 {
     return kind == Kind::Money ? ImportFields::amount(text) : ImportFields::wholeNumber(text, true);
 }
@@ -163,6 +169,7 @@ public:
                  : mode.compare(QLatin1String("CHANGE"), Qt::CaseInsensitive) == 0 ? Mode::Change
                  : mode.compare(QLatin1String("MESH"), Qt::CaseInsensitive) == 0   ? Mode::Mesh
                                                                                    : Mode::Other),
+          m_modeName(mode.toUpper()),
           m_groups(m_store.RBData.get(), QStringLiteral("ImportRecords"))
     {}
 
@@ -186,7 +193,20 @@ private:
     // Writes the line's values present in the line into the stored row; blank cells too
     // unless `filled` (then only what the line fills).
     bool updateStudent(const QString& id, bool filled);
+    // Writes the balance, counters and dates a CHANGE line alters as Edit Account writes a
+    // changed figure: each with its history row.
+    bool changeFigures(const QString& id, const std::vector<const Field*>& figures,
+                       const QStringList& written);
     void showCount(bool now);
+    // A line of the run's story: in the wizard's log and in the log file.
+    void log(const QString& text);
+    void logDate();
+    // The log file of the run in the program folder, replaced by each run and made owner-only
+    // (it names students): it holds the window's log and a note whenever a group of lines is
+    // saved, so after a crash the office can see how far the run went.
+    void openLogFile();
+    void writeLogFile(const QString& text);
+    void logSaved(qint64 lines);
     void logFigure(const Field& field, const QString& id);
     bool present(size_t field) const { return m_present[field]; }
     const QString& value(size_t field) const { return m_values[field]; }
@@ -195,6 +215,7 @@ private:
     class App& m_app;
     KVB& m_store;
     const Mode m_mode;
+    const QString m_modeName;
     LineGroups m_groups;
     // What the line being handled wrote; it joins the group when the line is whole.
     LineGroups::Counts m_line;
@@ -206,14 +227,27 @@ private:
     std::int64_t m_ignored = 0;
     QElapsedTimer m_shown;
     std::int64_t m_shownCount = -1;
+    QFile m_logFile;
+    // The last line handled whole, and its ID (empty when it named none).
+    qint64 m_doneLine = 0;
+    QString m_doneID;
 };
 
 Totals Run::run()
 {
     const QString cr = GeneralUtils::CR();
-    m_wizard.AddLogDate();
-    m_wizard.AddLog(QStringLiteral("Importing New Records"));
-    m_wizard.AddLog(QStringLiteral("-------------------------") + cr);
+    openLogFile();
+    logDate();
+    log(QStringLiteral("Importing New Records"));
+    log(QStringLiteral("-------------------------") + cr);
+    if (!m_logFile.isOpen())
+        log(QStringLiteral("The log of this run could not be written to ") +
+            QDir::toNativeSeparators(m_logFile.fileName()) + QStringLiteral(": ") +
+            m_logFile.errorString());
+    // The file also names what was run, for the office that reads it after a crash.
+    writeLogFile(QStringLiteral("File: ") + QDir::toNativeSeparators(m_wizard.importFile()) +
+                 QStringLiteral(" (") + m_modeName + QStringLiteral(")"));
+    m_groups.onSaved([this](qint64 lines) { logSaved(lines); });
     m_store.PerfsMassLoad();
     m_store.PrefsRead();
     m_compare = m_wizard.compareStatus();
@@ -230,8 +264,7 @@ Totals Run::run()
     bool complete = false;
     TextInputStream file;
     if (!file.open(m_wizard.importFile())) {
-        m_wizard.AddLog(QStringLiteral("The import file could not be opened: ") +
-                        m_wizard.importFile());
+        log(QStringLiteral("The import file could not be opened: ") + m_wizard.importFile());
     } else {
         Progress* progress = Progress::instance();
         progress->ProgressBar1->setRange(0, 0);
@@ -245,9 +278,9 @@ Totals Run::run()
             const QString line = file.readLine();
             if (file.failed()) {
                 m_groups.rollback();
-                m_wizard.AddLog(QStringLiteral("The import file could not be read after line ") +
-                                QString::number(m_groups.savedLines()) +
-                                QStringLiteral("; the import stopped."));
+                log(QStringLiteral("The import file could not be read after line ") +
+                    QString::number(m_groups.savedLines()) +
+                    QStringLiteral("; the import stopped."));
                 break;
             }
             ++lineNumber;
@@ -255,13 +288,14 @@ Totals Run::run()
             m_groups.begin();
             readLine(line);
             const Outcome outcome = handleLine(lineNumber);
+            m_doneLine = lineNumber;
+            m_doneID = ImportFields::accountID(value(kIdField)).value_or(QString());
             if (m_app.quitRequested())
                 return totalsOf(m_groups.saved());
             if (outcome == Outcome::Failed) {
                 m_groups.rollback();
                 const qint64 saved = m_groups.savedLines();
-                m_wizard.AddLog(
-                    QStringLiteral("Line ") + QString::number(lineNumber) +
+                log(QStringLiteral("Line ") + QString::number(lineNumber) +
                     QStringLiteral(": the record could not be written; the import stopped. ") +
                     (saved > 0 ? QStringLiteral("Lines 1 to ") + QString::number(saved) +
                                      QStringLiteral(" were imported; no later line was.")
@@ -282,9 +316,9 @@ Totals Run::run()
         file.close();
         if (!m_groups.end()) {
             complete = false;
-            m_wizard.AddLog(QStringLiteral("The last records could not be saved; the import "
-                                           "stopped after line ") +
-                            QString::number(m_groups.savedLines()) + QStringLiteral("."));
+            log(QStringLiteral("The last records could not be saved; the import "
+                               "stopped after line ") +
+                QString::number(m_groups.savedLines()) + QStringLiteral("."));
         }
         showCount(true);
     }
@@ -292,15 +326,59 @@ Totals Run::run()
     Totals totals = totalsOf(m_groups.saved());
     totals.ignored = m_ignored;
     totals.complete = complete;
-    m_wizard.AddLog(cr);
-    m_wizard.AddLog(QString::number(totals.imported) + QStringLiteral(" Records were imported"));
-    m_wizard.AddLog(QString::number(totals.replaced) + QStringLiteral(" Records were replaced"));
-    m_wizard.AddLog(QString::number(totals.ignored) + QStringLiteral(" Records were ignored"));
-    m_wizard.AddLog(cr);
-    m_wizard.AddLog(cr);
+    log(cr);
+    log(QString::number(totals.imported) + QStringLiteral(" Records were imported"));
+    log(QString::number(totals.replaced) + QStringLiteral(" Records were replaced"));
+    log(QString::number(totals.ignored) + QStringLiteral(" Records were ignored"));
+    log(cr);
+    log(cr);
     Progress::closeIfOpen();
     m_wizard.ResetFieldList();
+    m_logFile.close();
     return totals;
+}
+
+void Run::log(const QString& text)
+{
+    m_wizard.AddLog(text);
+    writeLogFile(text);
+}
+
+void Run::logDate()
+{
+    m_wizard.AddLogDate();
+    for (const QString& line : ImportMapping::datedHeading())
+        writeLogFile(line);
+}
+
+void Run::openLogFile()
+{
+    // Made new rather than emptied: an older file's wider permissions, or a link put in its
+    // place, go with it.
+    m_logFile.setFileName(Paths::programFile(QStringLiteral("Last Import Log.txt")));
+    if (m_logFile.exists() && !m_logFile.remove())
+        return;
+    m_logFile.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void Run::writeLogFile(const QString& text)
+{
+    // The window's lines end in a carriage return; the file's in CR LF, for any editor.
+    if (!m_logFile.isOpen())
+        return;
+    QString lines = text + GeneralUtils::CR();
+    m_logFile.write(lines.replace(GeneralUtils::CR(), QStringLiteral("\r\n")).toUtf8());
+}
+
+void Run::logSaved(qint64 lines)
+{
+    writeLogFile(QStringLiteral("Saved through line ") + QString::number(lines) +
+                 (lines == m_doneLine && !m_doneID.isEmpty()
+                      ? QStringLiteral(" (ID ") + m_doneID + QStringLiteral(").")
+                      : QStringLiteral(".")));
+    // Out of the program's hands at once: a run killed later still leaves this line.
+    m_logFile.flush();
 }
 
 void Run::readLine(const QString& line)
@@ -336,9 +414,8 @@ Run::Outcome Run::handleLine(qint64 lineNumber)
     if (!id) {
         // The first line is as a rule the column headings.
         if (lineNumber > 1 && m_mode != Mode::Other)
-            m_wizard.AddLog(QStringLiteral("Line ") + QString::number(lineNumber) +
-                            QStringLiteral(": \"") + read +
-                            QStringLiteral("\" is not an account ID; the line was passed over."));
+            log(QStringLiteral("Line ") + QString::number(lineNumber) + QStringLiteral(": \"") +
+                read + QStringLiteral("\" is not an account ID; the line was passed over."));
         return Outcome::Next;
     }
     switch (m_mode) {
@@ -389,8 +466,7 @@ Run::Outcome Run::importLine(const QString& id)
         return Outcome::Stop;
     switch (choice) {
     case Prompt::Choice::Default:
-        m_wizard.AddLog(QStringLiteral("Duplicate Record: ") + storedID +
-                        QStringLiteral("-----Replaced"));
+        log(QStringLiteral("Duplicate Record: ") + storedID + QStringLiteral("-----Replaced"));
         // The stored account keeps its money, history, pending entries, family and photo:
         // only the line's own values change.
         if (!updateStudent(id, false))
@@ -399,14 +475,13 @@ Run::Outcome Run::importLine(const QString& id)
         showCount(true);
         return Outcome::Next;
     case Prompt::Choice::Alternate:
-        m_wizard.AddLog(QStringLiteral("Duplicate Record: ") + storedID +
-                        QStringLiteral("-----Kept Original"));
+        log(QStringLiteral("Duplicate Record: ") + storedID + QStringLiteral("-----Kept Original"));
         ++m_ignored;
         return Outcome::Next;
     case Prompt::Choice::Cancel:
         break;
     }
-    m_wizard.AddLog(QStringLiteral("Import aborted by user."));
+    log(QStringLiteral("Import aborted by user."));
     return Outcome::Stop;
 }
 
@@ -451,24 +526,23 @@ Run::Outcome Run::changeLine(const QString& id)
         showCount(true);
         return Outcome::Next;
     case Prompt::Choice::Alternate:
-        m_wizard.AddLog(QStringLiteral("Record Ignored: ") + m_app.ID);
+        log(QStringLiteral("Record Ignored: ") + m_app.ID);
         ++m_ignored;
         return Outcome::Next;
     case Prompt::Choice::Cancel:
         break;
     }
-    m_wizard.AddLog(QStringLiteral("Import aborted by user"));
+    log(QStringLiteral("Import aborted by user"));
     return Outcome::Stop;
 }
 
 void Run::logFigure(const Field& field, const QString& id)
 {
     const size_t f = size_t(&field - kFields);
-    m_wizard.AddLog(QStringLiteral("Record: ") + id + QLatin1Char(' ') +
-                    QString::fromLatin1(field.name) + QStringLiteral(" not written: \"") +
-                    value(f) + QStringLiteral("\" is not ") +
-                    (field.kind == Kind::Money ? QStringLiteral("an amount")
-                                               : QStringLiteral("a whole number")));
+    log(QStringLiteral("Record: ") + id + QLatin1Char(' ') + QString::fromLatin1(field.name) +
+        QStringLiteral(" not written: \"") + value(f) + QStringLiteral("\" is not ") +
+        (field.kind == Kind::Money ? QStringLiteral("an amount")
+                                   : QStringLiteral("a whole number")));
 }
 
 void Run::newStudent(const QString& id)
@@ -491,7 +565,7 @@ void Run::newStudent(const QString& id)
         case Kind::Count:
             property = QStringLiteral("0");
             if (!text.isEmpty()) {
-                if (const std::optional<QString> written = figure(field.kind, text))
+                if (const std::optional<QString> written = figureOf(field.kind, text))
                     property = *written;
                 else
                     logFigure(field, id);
@@ -517,18 +591,29 @@ bool Run::updateStudent(const QString& id, bool filled)
 {
     QStringList sets;
     QVariantList values;
+    std::vector<const Field*> figures;
+    QStringList figureValues;
+    QStringList kept;
     for (size_t f = 1; f < kFieldCount; ++f) {
         const Field& field = kFields[f];
         const QString& text = value(f);
         if (!present(f))
             continue;
+        // The balance, counters and dates are the account's own: a replaced record keeps
+        // them whatever the file maps.
+        const bool figure = !ChangeAccount::historyCode(field.property).isEmpty();
+        if (figure && !filled) {
+            if (!text.isEmpty())
+                kept << QString::fromLatin1(field.name);
+            continue;
+        }
         // A blank figure, status or track says nothing about the stored one.
         const bool blankKeeps = field.kind != Kind::Text;
         if (text.isEmpty() && (filled || blankKeeps))
             continue;
         QString written = text;
         if (field.kind == Kind::Money || field.kind == Kind::Count) {
-            const std::optional<QString> number = figure(field.kind, text);
+            const std::optional<QString> number = figureOf(field.kind, text);
             if (!number) {
                 logFigure(field, id);
                 continue;
@@ -537,20 +622,69 @@ bool Run::updateStudent(const QString& id, bool filled)
         } else if (field.kind == Kind::Text) {
             written = Code::CleanStr(text);
         }
+        if (figure) {
+            figures.push_back(&field);
+            figureValues << written;
+            continue;
+        }
         sets << columnOf(field) + QStringLiteral(" = ?");
         values << written;
     }
-    if (sets.isEmpty())
-        return true;
-    values << id;
+    if (!kept.isEmpty())
+        log(ImportFields::keptFigures(id, kept));
     if (!m_store.RBData)
         return false;
-    const bool ok = m_store.RBData->execute(QStringLiteral("Update Students set ") +
-                                                sets.join(QStringLiteral(", ")) +
-                                                QStringLiteral(" where ID = ?"),
-                                            values);
-    m_store.CheckError(QStringLiteral("SaveOpenRecord"), 4);
-    return ok;
+    if (!sets.isEmpty()) {
+        values << id;
+        const bool ok = m_store.RBData->execute(QStringLiteral("Update Students set ") +
+                                                    sets.join(QStringLiteral(", ")) +
+                                                    QStringLiteral(" where ID = ?"),
+                                                values);
+        m_store.CheckError(QStringLiteral("SaveOpenRecord"), 4);
+        if (!ok)
+            return false;
+    }
+    return figures.empty() || changeFigures(id, figures, figureValues);
+}
+
+bool Run::changeFigures(const QString& id, const std::vector<const Field*>& figures,
+                        const QStringList& written)
+{
+    // Only the columns compared, and the name: a CHANGE of a whole district reads this for
+    // every line that maps a figure.
+    QStringList columns{QStringLiteral("Last"), QStringLiteral("First")};
+    for (const Field* field : figures)
+        columns << columnOf(*field);
+    const auto row =
+        m_store.RBData->select(QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) +
+                                   QStringLiteral(" from Students where ID = ?"),
+                               {id});
+    if (!row || row->rowCount() == 0) {
+        m_store.CheckError(QStringLiteral("SaveOpenRecord"), 1);
+        return false;
+    }
+    std::vector<KVB::FigureChange> changes;
+    for (size_t i = 0; i < figures.size(); ++i) {
+        const Field& field = *figures[i];
+        const QString stored = row->text(columnOf(field));
+        const QString& now = written[qsizetype(i)];
+        // Like an untouched field of Edit Account, the figure the account holds is no change.
+        const bool same = field.kind == Kind::Money ? Money::toCents(stored) == Money::toCents(now)
+                          : field.kind == Kind::Count ? stored.toLongLong() == now.toLongLong()
+                                                      : stored == now;
+        if (!same)
+            changes.push_back(
+                {field.property, stored, now, ChangeAccount::historyCode(field.property)});
+    }
+    if (changes.empty())
+        return true;
+    // The figures and their history rows are one: the group is not committed between them,
+    // not even before the store's error message; a failure undoes the line.
+    const Prompt::BeforeModal wholeLine([] {});
+    return m_store.SaveOpenRecord(id,
+                                  row->text(QStringLiteral("Last")) + QStringLiteral(", ") +
+                                      row->text(QStringLiteral("First")),
+                                  changes, nullptr) == KVB::FiguresSaved::Saved;
 }
 
 void Run::showCount(bool now)

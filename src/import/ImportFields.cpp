@@ -116,6 +116,14 @@ std::optional<QString> valueOf(const Field& field, const QString& cell, const Im
     return std::nullopt;
 }
 
+QString keptFigures(const QString& id, const QStringList& fields)
+{
+    return QStringLiteral("Record: ") + id + QLatin1Char(' ') + fields.join(QStringLiteral(", ")) +
+           QStringLiteral(" not replaced: a replaced record keeps its balance, counters and "
+                          "dates; the Import Wizard's CHANGE writes them, each with a history "
+                          "row.");
+}
+
 Prompt::Question duplicateQuestion(const QString& id, const QString& storedLast,
                                    const QString& storedFirst, const QString& last,
                                    const QString& first)

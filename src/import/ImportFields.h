@@ -68,6 +68,10 @@ std::optional<QString> wholeNumber(const QString& text, bool negativeAllowed);
 std::optional<QString> valueOf(const Field& field, const QString& cell, const Import& window,
                                QString* why);
 
+// The log line of a replaced account whose balance, counters or dates (these mapped fields)
+// the line held: they are kept, and where they are written instead.
+QString keptFigures(const QString& id, const QStringList& fields);
+
 // The question asked when a line's ID is a stored account's: replace it, keep it, or stop.
 Prompt::Question duplicateQuestion(const QString& id, const QString& storedLast,
                                    const QString& storedFirst, const QString& last,

@@ -113,13 +113,18 @@ void addLog(TextLog* log, const QString& text)
     log->append(text + QChar(13));
 }
 
-void addLogDate(TextLog* log)
+QStringList datedHeading()
 {
     const QDateTime moment = Dates::now();
     const QLocale locale;
-    addLog(log, locale.toString(moment.date(), QLocale::LongFormat));
-    addLog(log, locale.toString(moment.time(), QLocale::LongFormat));
-    addLog(log, rule());
+    return {locale.toString(moment.date(), QLocale::LongFormat),
+            locale.toString(moment.time(), QLocale::LongFormat), rule()};
+}
+
+void addLogDate(TextLog* log)
+{
+    for (const QString& line : datedHeading())
+        addLog(log, line);
 }
 
 BevelButton* button(QWidget* parent, const char* caption, const QRect& place, bool enabled)

@@ -45,7 +45,9 @@ bool idReady(const SortableListbox* mapping);
 QString rule();
 // Adds a text and one carriage return at the end of a log.
 void addLog(TextLog* log, const QString& text);
-// The log's dated heading: the long date, the long time, the rule.
+// The lines of the log's dated heading: the long date, the long time, the rule.
+QStringList datedHeading();
+// Adds the dated heading to a log.
 void addLogDate(TextLog* log);
 
 // A push button of the import windows, which takes no focus.

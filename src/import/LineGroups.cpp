@@ -39,7 +39,10 @@ bool LineGroups::end()
     }
     if (!m_lost) {
         add(m_saved, m_pending);
+        const bool more = m_allLines > m_savedLines;
         m_savedLines = m_allLines;
+        if (more && m_onSaved)
+            m_onSaved(m_savedLines);
     }
     m_pending = {};
     m_lines = 0;

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "store/StoreTransaction.h"
@@ -43,6 +44,8 @@ public:
     bool end();
     // Undoes the open group's lines: the run stops at a failure.
     void rollback();
+    // Called whenever more lines are saved, with the lines saved from the first on.
+    void onSaved(std::function<void(qint64 lines)> saved) { m_onSaved = std::move(saved); }
     bool lost() const { return m_lost; }
     // What was written so far, the open group's lines included; after a loss, what was saved.
     Counts counts() const;
@@ -62,4 +65,5 @@ private:
     Counts m_pending;
     Counts m_saved;
     bool m_lost = false;
+    std::function<void(qint64)> m_onSaved;
 };

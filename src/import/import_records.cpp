@@ -56,7 +56,10 @@ void clearStudent(class App& app)
                              &app.EnrollmentDate,
                              &app.Birthdate})
         cleared->clear();
+    // Numbers, as the Import Wizard's run stores a new student: never empty text in the
+    // integer columns.
     app.Status = QStringLiteral("P1");
+    app.Track = QStringLiteral("0");
     app.FamID = QStringLiteral("0");
 }
 
@@ -139,23 +142,35 @@ void Import::ImportRecords()
             if (id) {
                 const qint64 existing = store.CountStudentCursor(
                     SqlQuery(QStringLiteral("Select rowid, ID from Students where ID = ?"), {*id}));
-                // The line's values into the current student; an amount or a count that is
-                // none is logged and keeps what the account holds (0, for a new one).
-                const auto take = [&](bool cleaned) {
+                // The line's values into the current student; a blank amount or count keeps
+                // what the account holds (0, for a new one), and one that is none is logged
+                // too. A replaced account keeps its balance, counters and dates: their mapped
+                // names are returned.
+                const auto take = [&](bool replacing) {
+                    QStringList kept;
                     for (size_t f = 1; f < kCount; ++f) {
                         const std::optional<QString> text = cell(f);
                         if (!text)
                             continue;
                         const Field& field = kFields[f];
+                        if (replacing && field.figure) {
+                            if (!text->isEmpty())
+                                kept << nameOf(field);
+                            continue;
+                        }
+                        if (text->isEmpty() &&
+                            (field.rule == Rule::Money || field.rule == Rule::Count))
+                            continue;
                         QString why;
                         if (const std::optional<QString> value = valueOf(
-                                field, cleaned ? Code::CleanStr(*text) : *text, *this, &why))
+                                field, replacing ? Code::CleanStr(*text) : *text, *this, &why))
                             app.*field.property = *value;
                         else
                             AddLog(QStringLiteral("Record: ") + *id + QLatin1Char(' ') +
                                    nameOf(field) + QStringLiteral(" not imported: \"") + *text +
                                    QStringLiteral("\" is not ") + why);
                     }
+                    return kept;
                 };
                 if (existing <= 0) {
                     app.ID = *id;
@@ -181,9 +196,10 @@ void Import::ImportRecords()
                     case Prompt::Choice::Default: {
                         AddLog(QStringLiteral("Duplicate Record: ") + app.ID +
                                QStringLiteral("-----Replaced"));
-                        // In place: the account keeps its history, pending entries, photo and
-                        // family; what the line holds replaces what it held.
-                        take(true);
+                        // In place: the account keeps its history, pending entries, photo,
+                        // family and figures; what the line holds replaces what it held.
+                        if (const QStringList kept = take(true); !kept.isEmpty())
+                            AddLog(keptFigures(*id, kept));
                         app.Marked.clear();
                         app.Blocked.clear();
                         failed = !store.SaveOpenRecord(*id, KVB::LoadedBy::LatestLoad);

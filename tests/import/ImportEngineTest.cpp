@@ -6,7 +6,11 @@
 #include "common/Dates.h"
 #include "import/ImportEngine.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <functional>
 
 namespace {
 
@@ -24,7 +28,15 @@ public:
     QString importFile() const override { return file; }
     bool compareStatus() const override { return compare; }
     std::array<QString, 7> statusCodeBoxes() const override { return boxes; }
-    void AddLog(const QString& text) override { log += text + QChar(13); }
+    // Called with each text the run logs, while the run goes on.
+    std::function<void(const QString&)> logged;
+
+    void AddLog(const QString& text) override
+    {
+        log += text + QChar(13);
+        if (logged)
+            logged(text);
+    }
     void AddLogDate() override { log += QStringLiteral("<date>") + QChar(13); }
     void showRecordNumber(std::int64_t count) override { shown.push_back(count); }
     void ResetFieldList() override { ++resets; }
@@ -293,6 +305,119 @@ TEST_F(ImportEngineTest, ChangeWritesOnlyFilledCellsAndAsksAboutMissingOnes)
     EXPECT_EQ(value(QStringLiteral("Select count(*) from Students where ID in (3001, 4000)")),
               QStringLiteral("0"));
     EXPECT_EQ(wizard.shown.back(), 3);
+}
+
+TEST_F(ImportEngineTest, ReplaceKeepsTheMoneyAndChangeWritesEachFigureWithItsHistoryRow)
+{
+    exec(QStringLiteral("Insert into Students (ID, First, Last, Balance, Lunches, "
+                        "Last_Deposit_Date, Status, Track) values (100005, 'Sean', 'Browne', "
+                        "23.45, 6, '2026-02-01', 'P1', 1)"));
+    addHistory(100005, QStringLiteral("Deposit"), QStringLiteral("23.45"),
+               QStringLiteral("2026-02-01"));
+    const auto history = [this] {
+        return column(QStringLiteral("Select Trans || ' ' || Amount from History where "
+                                     "HistoryID = 100005 order by rowid"));
+    };
+    wizard.mapping = {QStringLiteral("ID"),      QStringLiteral("Last"),
+                      QStringLiteral("First"),   QStringLiteral("Balance"),
+                      QStringLiteral("Lunches"), QStringLiteral("Last_Deposit_Date")};
+    write("100005\tBrown\tSean\t0.00\t0\t\n");
+    prompts->onQuestion(Prompt::Choice::Default);
+    EXPECT_TRUE(run("IMPORT").complete);
+    // The roster's names are taken; the balance, counter and date are not, and the log says
+    // where they are written instead.
+    EXPECT_EQ(stored(100005, "Last"), QStringLiteral("Brown"));
+    EXPECT_EQ(stored(100005, "Balance"), QStringLiteral("23.45"));
+    EXPECT_EQ(stored(100005, "Lunches"), QStringLiteral("6"));
+    EXPECT_EQ(stored(100005, "Last_Deposit_Date"), QStringLiteral("2026-02-01"));
+    EXPECT_EQ(history(), QStringList{QStringLiteral("Deposit 23.45")});
+    EXPECT_EQ(wizard.log, kHead +
+                              QStringLiteral("Duplicate Record: 100005-----Replaced\r"
+                                             "Record: 100005 Balance, Lunches not replaced: a "
+                                             "replaced record keeps its balance, counters and "
+                                             "dates; the Import Wizard's CHANGE writes them, "
+                                             "each with a history row.\r") +
+                              closing(0, 1, 0));
+
+    // CHANGE writes a changed figure with its history row, as Edit Account does; a figure the
+    // line repeats, or leaves blank, is no change.
+    write("100005\tBrown\tSean\t30\t\t2026-03-02\n"
+          "100005\tBrown\tSean\t30.00\t6\t\n");
+    EXPECT_TRUE(run("CHANGE").complete);
+    EXPECT_EQ(stored(100005, "Balance"), QStringLiteral("30"));
+    EXPECT_EQ(stored(100005, "Lunches"), QStringLiteral("6"));
+    EXPECT_EQ(stored(100005, "Last_Deposit_Date"), QStringLiteral("2026-03-02"));
+    EXPECT_EQ(history(), (QStringList{QStringLiteral("Deposit 23.45"), QStringLiteral("CBA 30.00"),
+                                      QStringLiteral("CLD 2026-03-02")}));
+}
+
+TEST_F(ImportEngineTest, ChangeWritesNoFigureWithoutItsHistoryRow)
+{
+    addStudent(2001, QStringLiteral("A"), QStringLiteral("Old"), {}, QStringLiteral("1"));
+    addStudent(2002, QStringLiteral("B"), QStringLiteral("Old"), {}, QStringLiteral("2"));
+    failOn(QStringLiteral("full"), QStringLiteral("INSERT"), QStringLiteral("History"),
+           QStringLiteral("NEW.HistoryID = 2002"));
+    wizard.mapping = {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("Balance")};
+    write("2001\tNew\t5\n2002\tNew\t6\n");
+    prompts->onMessage();
+    EXPECT_FALSE(run("CHANGE").complete);
+    // The store's error message commits nothing: the line's name stays unwritten with its
+    // figure, and the group it was in is undone whole.
+    for (const qint64 id : {2001, 2002}) {
+        EXPECT_EQ(stored(id, "Last"), QStringLiteral("Old"));
+        EXPECT_EQ(stored(id, "Balance"), QString::number(id - 2000));
+    }
+    EXPECT_EQ(value(QStringLiteral("Select count(*) from History")), QStringLiteral("0"));
+    EXPECT_TRUE(wizard.log.contains(
+        QLatin1String("Line 2: the record could not be written; the import stopped. No line "
+                      "was imported.")));
+}
+
+TEST_F(ImportEngineTest, TheRunsLogGoesOwnerOnlyToTheProgramFolderWithEachSavedGroup)
+{
+    Dates::setClock([] { return QDateTime(QDate(2026, 3, 16), QTime(10, 5, 7)); });
+    const QString path = programFile(QStringLiteral("Last Import Log.txt"));
+    const auto onDisk = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    {
+        QFile earlier(path);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier run\r\n");
+        earlier.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                               QFileDevice::ReadOther);
+    }
+    storedAccount(100005);
+    wizard.mapping = {QStringLiteral("ID"), QStringLiteral("Last")};
+    write("ID\tLast\n1\tA\n2\tB\n3\tC\n100005\tLee\n5001\tD\n");
+    // What a crash at the duplicate question would leave: the lines saved before it.
+    QString atQuestion;
+    wizard.logged = [&](const QString& text) {
+        if (text.startsWith(QLatin1String("Duplicate Record")))
+            atQuestion = onDisk();
+    };
+    prompts->onQuestion(Prompt::Choice::Default);
+    EXPECT_TRUE(run("IMPORT").complete);
+
+    const QString heading = QLocale().toString(QDate(2026, 3, 16), QLocale::LongFormat) +
+                            QStringLiteral("\r\n") +
+                            QLocale().toString(QTime(10, 5, 7), QLocale::LongFormat) +
+                            QStringLiteral("\r\n-------------------------\r\nImporting New "
+                                           "Records\r\n-------------------------\r\n\r\n");
+    EXPECT_EQ(atQuestion, heading + QStringLiteral("File: ") +
+                              QDir::toNativeSeparators(wizard.file) +
+                              QStringLiteral(" (IMPORT)\r\nSaved through line 4 (ID 3).\r\n"));
+    EXPECT_EQ(onDisk(), atQuestion + QStringLiteral("Duplicate Record: 100005-----Replaced\r\n"
+                                                    "Saved through line 6 (ID 5001).\r\n"
+                                                    "\r\n\r\n4 Records were imported\r\n"
+                                                    "1 Records were replaced\r\n"
+                                                    "0 Records were ignored\r\n"
+                                                    "\r\n\r\n\r\n\r\n"));
+    // The window's log holds no saved-line notes.
+    EXPECT_FALSE(wizard.log.contains(QLatin1String("Saved through")));
+    EXPECT_EQ(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 TEST_F(ImportEngineTest, FailedWriteKeepsEarlierGroupsLogsTheLineAndFreesTheLock)

@@ -100,12 +100,13 @@ TEST_F(ImportRecordsTest, NewDuplicateAndSkippedLines)
     EXPECT_EQ(stored(2003, "Lunches"), QStringLiteral("0"));
 
     // Replaced in place: the line's values without quotes, no mark; the account keeps its
-    // history, pending entry, photo, family, notes and grade.
+    // history, pending entry, photo, family, notes and grade, and its money and counters
+    // whatever the file maps.
     EXPECT_EQ(stored(1001, "First"), QStringLiteral("Al"));
     EXPECT_EQ(stored(1001, "Last"), QStringLiteral("Adams"));
     EXPECT_EQ(stored(1001, "Status"), QStringLiteral("R2"));
-    EXPECT_EQ(stored(1001, "Balance"), QStringLiteral("1250"));
-    EXPECT_EQ(stored(1001, "Lunches"), QStringLiteral("4"));
+    EXPECT_EQ(stored(1001, "Balance"), QStringLiteral("20.5"));
+    EXPECT_EQ(stored(1001, "Lunches"), QStringLiteral("12"));
     EXPECT_EQ(stored(1001, "Marked"), QString());
     EXPECT_EQ(stored(1001, "FamilyID"), QStringLiteral("9"));
     EXPECT_EQ(stored(1001, "Note"), QStringLiteral("nuts"));
@@ -127,13 +128,30 @@ TEST_F(ImportRecordsTest, NewDuplicateAndSkippedLines)
                                  "amount") +
                   kCR + QStringLiteral("Record: 2003 Lunches not imported: \"7x\" is not a count") +
                   kCR + QStringLiteral("Duplicate Record: 1001-----Replaced") + kCR +
-                  QStringLiteral("Duplicate Record: 1002-----Kept Original") + kCR +
+                  QStringLiteral("Record: 1001 Balance, Lunches not replaced: a replaced record "
+                                 "keeps its balance, counters and dates; the Import Wizard's "
+                                 "CHANGE writes them, each with a history row.") +
+                  kCR + QStringLiteral("Duplicate Record: 1002-----Kept Original") + kCR +
                   QStringLiteral("Import aborted by user.") + kCR + closing(3, 1, 1));
     EXPECT_EQ(window.RecordNumber->text(), QStringLiteral("3"));
     EXPECT_EQ(window.DataList->ListCount(), 0);
     EXPECT_FALSE(window.Import1->isEnabled());
     EXPECT_EQ(Windows::find<Progress>(), nullptr);
     expectIntact();
+}
+
+TEST_F(ImportRecordsTest, ANewAccountIsStoredAsTheWizardStoresItAndABlankFigureIsNoError)
+{
+    Import& window = mapped(importFile("ID\tFirst\tBalance\tLunches\n5001\tNew\t\t\n"),
+                            {"ID", "First", "Balance", "Lunches"});
+    window.Import1->click();
+    EXPECT_EQ(window.ImportLog->text(), opening() + closing(1, 0, 0));
+    // Track, Grade and the figures as the Import Wizard's run stores a line that leaves them
+    // out or blank.
+    EXPECT_EQ(value(QStringLiteral("Select quote(Track) || ' ' || quote(Grade) || ' ' || "
+                                   "quote(Balance) || ' ' || quote(Lunches) from Students "
+                                   "where ID = 5001")),
+              QStringLiteral("0 '' 0.0 0"));
 }
 
 TEST_F(ImportRecordsTest, AFailedWriteStopsTheRunWhereItHappened)
