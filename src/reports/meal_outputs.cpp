@@ -12,7 +12,7 @@
 #include "reports/DepositFiles.h"
 
 #include <cmath>
-#include <stdexcept>
+#include <utility>
 
 QString MealReport::mealName() const
 {
@@ -107,12 +107,22 @@ void MealReport::SaveMeal(qint64 n)
             lines << QString::number(accuCount[status][track]);
     }
 
+    m_savedReport = {app.ExternalsLocation + folder + QLatin1Char('/') + name, lines};
+}
+
+void MealReport::writeSavedReport()
+{
+    if (m_savedReport.path.isEmpty())
+        return;
+    const SavedReport report = std::exchange(m_savedReport, {});
     // Written whole or not at all; a file of the same name is replaced.
-    const int error =
-        SavedText::writeLines(app.ExternalsLocation + folder + QLatin1Char('/') + name, lines);
-    if (error != 0) {
-        Prompt::message(QStringLiteral("There was an error: ") + QString::number(error),
-                        Prompt::Icon::Stop);
-        throw std::runtime_error("the last meal report file was not written");
-    }
+    const int error = SavedText::writeLines(report.path, report.lines);
+    if (error == 0)
+        return;
+    // The run stands: only its file is missing.
+    Prompt::message(QStringLiteral("There was an error: ") + QString::number(error),
+                    Prompt::Icon::Stop);
+    Prompt::message(QStringLiteral("We were unable to create the Last Meal Report. Please report "
+                                   "the error to Ostrel."),
+                    Prompt::Icon::Stop);
 }
