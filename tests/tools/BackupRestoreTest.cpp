@@ -132,21 +132,21 @@ TEST_F(BackupRestoreTest, ACutBackupRestoresNothing)
     exec(QStringLiteral("Update Students set Email = 'changed'"));
     const QString emails = QStringLiteral("Select group_concat(Email) from Students");
 
-    const qsizetype closing = whole.size() - whole.lastIndexOf("\\end\t");
+    // The last row starts after the line end before its e-mail.
+    const qsizetype lastRow = whole.lastIndexOf("\r\n", whole.indexOf("p3@example.org")) + 2;
     struct Cut {
-        qsizetype bytes;
+        qsizetype kept;
         const char* outcome;
     };
-    // Inside the last row, at the line end before the closing line, and nothing cut.
-    const Cut cuts[] = {{closing + 5, "A Fatal error occurred. Please check your connection "
-                                      "information."},
-                        {closing, "A Fatal error occurred. Please check your connection "
-                                  "information."},
-                        {0, nullptr}};
+    // Inside the last row, at the line end before it, and nothing cut.
+    const Cut cuts[] = {
+        {lastRow + 12, "A Fatal error occurred. Please check your connection information."},
+        {lastRow, "A Fatal error occurred. Please check your connection information."},
+        {whole.size(), nullptr}};
     for (const Cut& cut : cuts) {
-        SCOPED_TRACE(cut.bytes);
+        SCOPED_TRACE(cut.kept);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(whole.first(whole.size() - cut.bytes));
+        file.write(whole.first(cut.kept));
         file.close();
         prompts->messages.clear();
         prompts->onQuestion(Prompt::Choice::Default).onOpenFile(file.fileName()).onMessage();
