@@ -8,8 +8,8 @@
 #include "common/Money.h"
 #include "common/Printing.h"
 #include "common/Prompt.h"
-#include "common/SavedText.h"
 #include "reports/DepositFiles.h"
+#include "reports/ReportRuns.h"
 
 #include <cmath>
 #include <utility>
@@ -115,14 +115,5 @@ void MealReport::writeSavedReport()
     if (m_savedReport.path.isEmpty())
         return;
     const SavedReport report = std::exchange(m_savedReport, {});
-    // Written whole or not at all; a file of the same name is replaced.
-    const int error = SavedText::writeLines(report.path, report.lines);
-    if (error == 0)
-        return;
-    // The run stands: only its file is missing.
-    Prompt::message(QStringLiteral("There was an error: ") + QString::number(error),
-                    Prompt::Icon::Stop);
-    Prompt::message(QStringLiteral("We were unable to create the Last Meal Report. Please report "
-                                   "the error to Ostrel."),
-                    Prompt::Icon::Stop);
+    ReportRuns::saveLastReport(report.path, report.lines, QStringLiteral("Meal"));
 }

@@ -481,9 +481,7 @@ TEST_F(DepositRunTest, TheReportIsPrintedSavedAndConfirmedAfterTheCommit)
                     value(QStringLiteral("Select Balance from Students")) == QLatin1String("4");
         savedEarly = exists(QStringLiteral("Deposit/2026-12-17 14_30_12"));
     };
-    prompts->onMessage(QStringLiteral("The deposit report was posted successfully."))
-        .onPrintDialog(false)
-        .onMessage(QStringLiteral("Deposit report completed successfully. Press OK to Continue!"));
+    expectCompletedRun(true);
     w->Continue1->click();
     hooked().whilePrinting = {};
     EXPECT_EQ(prompts->pending(), 0);
