@@ -57,13 +57,28 @@ void appendBlanking(QString& text, const QString& value, QStringView blanked)
     }
 }
 
+bool openOwnerOnly(QFileDevice& file, QIODevice::OpenMode mode)
+{
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    // A plain file is created with the owner's permissions; a QSaveFile's working copy takes
+    // the umask's (or the replaced file's) and is narrowed while still empty.
+    auto* plain = qobject_cast<QFile*>(&file);
+    const bool opened = plain ? plain->open(mode, owner) : file.open(mode);
+    if (opened && file.setPermissions(owner))
+        return true;
+    // An unfinished QSaveFile discards its working copy when it goes.
+    if (opened && plain)
+        plain->close();
+    return false;
+}
+
 int writeLines(const QString& path, const QStringList& lines)
 {
     QSaveFile file(path);
     const auto failure = [&file] {
         return file.error() != QFileDevice::NoError ? int(file.error()) : 1;
     };
-    if (!file.open(QIODevice::WriteOnly))
+    if (!openOwnerOnly(file))
         return failure();
     // One text for the whole file, made UTF-8 once.
     QString text;

@@ -5,6 +5,7 @@
 // not UTF-8 (older office machines wrote Mac OS Roman) is read as Mac OS Roman.
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 
@@ -17,9 +18,14 @@ QStringList splitLines(const QString& text);
 // The lines of a file; ok false (and no lines) when it cannot be read.
 QStringList readLines(const QString& path, bool* ok = nullptr);
 
-// Writes the lines to a new file at `path` (replacing one of that name), whole or not at all.
-// A line break inside a value is written as a blank, so one value stays one line. 0 when
-// written, else the file error's number.
+// Opens `file` (a QFile or a QSaveFile) to write, readable by its owner alone before a byte
+// goes in, whatever the umask: a new file is made so and one already there is narrowed.
+// Saved reports, backups and copies of the data list students' IDs, names and balances.
+bool openOwnerOnly(QFileDevice& file, QIODevice::OpenMode mode = QIODevice::WriteOnly);
+
+// Writes the lines to a new file at `path` (replacing one of that name), whole or not at all,
+// owner-only. A line break inside a value is written as a blank, so one value stays one line.
+// 0 when written, else the file error's number.
 int writeLines(const QString& path, const QStringList& lines);
 
 // Adds `value` to the end of `text` with each of the control characters `blanked` (TAB, CR,

@@ -75,8 +75,15 @@ private:
     // Undoes the whole run now (the user left it at a history or summary row).
     void rollBackRun();
     void closeRun();
+    // The end of a run that was posted, or a trial: the refused deposits, the printout, the
+    // last deposit report file and the confirmation.
+    void reportRun();
 
     QMenuBar* m_menuBar = nullptr;
     QStringList m_refused;
     bool m_closed = false;
+    // The entries of a run's report, waiting for the commit; -1 when none waits.
+    qint64 m_reportEntries = -1;
+    // DoDeposit went through to its end (the window is closed by the caller then).
+    bool m_ranThrough = false;
 };

@@ -131,8 +131,11 @@ public:
     // The report-run backup of the list; false when it could not be written (the user has
     // been told; the run must end and the program quits).
     bool BackupMeal();
-    // The last meal report file; throws when it cannot be written.
+    // Takes the last meal report file of a run of n entries, as the run's values stand; it is
+    // written by writeSavedReport once the run is posted (or, a trial, over), so no file
+    // stands for a run that was undone.
     void SaveMeal(qint64 n);
+    void writeSavedReport();
     // Takes the master page of a run of n entries (its tray and total counts are the page's
     // own sums); the page and the entry listing are printed once the run has let the posting
     // lock go.
@@ -187,6 +190,12 @@ private:
     bool m_aborted = false; // Abort Report: the store rolled back and freed the lock
     qint64 m_printEntries = -1;
     std::shared_ptr<const MealPrintout::MasterPage> m_page;
+    // The last meal report file taken by SaveMeal, until it is written; no path when none.
+    struct SavedReport {
+        QString path;
+        QStringList lines;
+    };
+    SavedReport m_savedReport;
     QStringList m_unknownCodes;
 
     const QString m_which;

@@ -1,6 +1,7 @@
 #include "reports/ReportRuns.h"
 
 #include "common/GeneralUtils.h"
+#include "common/SavedText.h"
 
 namespace ReportRuns {
 
@@ -29,6 +30,19 @@ Prompt::Question retryDialog(const QString& message, bool skip)
                                    QStringLiteral("2) Exit Post Process with out saving chages")});
     }
     return ask;
+}
+
+void saveLastReport(const QString& path, const QStringList& lines, const QString& kind)
+{
+    // An earlier file of the same name is replaced.
+    const int error = SavedText::writeLines(path, lines);
+    if (error == 0)
+        return;
+    Prompt::message(QStringLiteral("There was an error: ") + QString::number(error),
+                    Prompt::Icon::Stop);
+    Prompt::message(QStringLiteral("We were unable to create the Last ") + kind +
+                        QStringLiteral(" Report. Please report the error to Ostrel."),
+                    Prompt::Icon::Stop);
 }
 
 } // namespace ReportRuns

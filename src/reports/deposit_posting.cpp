@@ -97,15 +97,20 @@ void DepositReport::Continue1_Action()
         Continue1->show();
         return;
     }
+    m_reportEntries = -1;
+    m_ranThrough = false;
     DoDeposit();
     // The history and summary steps and the loop's error handler may have rolled back
     // already; a second roll back would only report that nothing is open.
     const bool open = rdb.isOpen() && rdb.RBData->inTransaction();
+    bool posted = false;
     if (app.MealPostError != 0) {
         if (open)
             rdb.SectionRollBackPostDeposit();
     } else {
-        rdb.SectionEndPostDeposit();
+        posted = rdb.SectionEndPostDeposit();
+        if (!posted)
+            app.MealPostError = 1;
     }
     // The window counted the pending entries as it closed, inside the transaction; the
     // counts and menus follow what the commit or the roll back left.
@@ -113,6 +118,36 @@ void DepositReport::Continue1_Action()
         rdb.CountMealType();
         app.MenuOn();
     }
+    if (!m_ranThrough)
+        return;
+    // The report is printed, saved and confirmed only once the run is posted (or, a trial,
+    // over): no transaction waits on the print dialog, and a run that did not commit leaves
+    // no report that says it did.
+    if (posted || app.MealPostError == 3)
+        reportRun();
+    m_reportEntries = -1;
+    closeRun();
+}
+
+void DepositReport::reportRun()
+{
+    if (m_reportEntries < 0)
+        return;
+    const qint64 n = m_reportEntries;
+    if (!m_refused.isEmpty())
+        Prompt::message(QStringLiteral("These deposits were not posted:") + GeneralUtils::CR() +
+                            m_refused.join(GeneralUtils::CR()),
+                        Prompt::Icon::Caution);
+    try {
+        DoDepositReport(n);
+    } catch (const std::exception&) {
+        // The run is posted and its file is saved next; only the paper is missing.
+        Prompt::message(QStringLiteral("The deposit report could not be printed. It can be "
+                                       "printed again from the Last Report Manager."),
+                        Prompt::Icon::Stop);
+    }
+    SaveDepositReport(n);
+    Prompt::message(QStringLiteral("Deposit report completed successfully. Press OK to Continue!"));
 }
 
 void DepositReport::closeRun()
@@ -171,14 +206,8 @@ void DepositReport::DoDeposit()
             } else {
                 app.MealPostError = 3;
             }
-            if (!m_refused.isEmpty())
-                Prompt::message(QStringLiteral("These deposits were not posted:") +
-                                    GeneralUtils::CR() + m_refused.join(GeneralUtils::CR()),
-                                Prompt::Icon::Caution);
-            DoDepositReport(n);
-            SaveDepositReport(n);
-            Prompt::message(
-                QStringLiteral("Deposit report completed successfully. Press OK to Continue!"));
+            // Printed, saved and confirmed by the caller once the run is committed.
+            m_reportEntries = n;
         }
         if (app.SIPdeposit) {
             // The next query starts where this one's list ended.
@@ -189,7 +218,8 @@ void DepositReport::DoDeposit()
             launcher->SIPLast->setText(app.SIPLast);
             store().PerfAdd(QStringLiteral("412"), app.SIPLast);
         }
-        closeRun();
+        // The caller closes the window after the commit and the report.
+        m_ranThrough = true;
     } catch (const std::exception&) {
         Progress::closeIfOpen();
         rollBackRun();

@@ -8,8 +8,8 @@
 #include "common/Dates.h"
 #include "common/Printing.h"
 #include "common/Prompt.h"
-#include "common/SavedText.h"
 #include "reports/DepositFiles.h"
+#include "reports/ReportRuns.h"
 
 #include <QFileInfo>
 
@@ -103,17 +103,10 @@ void DepositReport::SaveDepositReport(qint64 n)
         const auto& line = app.Work[size_t(k)];
         lines << line[1] << line[2] << line[3] << line[4];
     }
-    // Written whole or not at all; an earlier file of the same name is replaced.
-    const int error = SavedText::writeLines(
-        folder + QLatin1Char('/') + QString(ReportDate).replace(QLatin1Char(':'), u'_'), lines);
-    if (error == 0)
-        return;
-    // The run goes on: quitting here would leave its transaction neither committed nor undone.
-    Prompt::message(QStringLiteral("There was an error: ") + QString::number(error),
-                    Prompt::Icon::Stop);
-    Prompt::message(QStringLiteral("We were unable to create the Last Deposit Report. Please "
-                                   "report the error to Ostrel."),
-                    Prompt::Icon::Stop);
+    // Written once the run is posted, so no file stands for a run that was undone.
+    ReportRuns::saveLastReport(folder + QLatin1Char('/') +
+                                   QString(ReportDate).replace(QLatin1Char(':'), u'_'),
+                               lines, QStringLiteral("Deposit"));
 }
 
 void DepositReport::BackupDeposit()

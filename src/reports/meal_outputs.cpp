@@ -8,11 +8,11 @@
 #include "common/Money.h"
 #include "common/Printing.h"
 #include "common/Prompt.h"
-#include "common/SavedText.h"
 #include "reports/DepositFiles.h"
+#include "reports/ReportRuns.h"
 
 #include <cmath>
-#include <stdexcept>
+#include <utility>
 
 QString MealReport::mealName() const
 {
@@ -107,12 +107,13 @@ void MealReport::SaveMeal(qint64 n)
             lines << QString::number(accuCount[status][track]);
     }
 
-    // Written whole or not at all; a file of the same name is replaced.
-    const int error =
-        SavedText::writeLines(app.ExternalsLocation + folder + QLatin1Char('/') + name, lines);
-    if (error != 0) {
-        Prompt::message(QStringLiteral("There was an error: ") + QString::number(error),
-                        Prompt::Icon::Stop);
-        throw std::runtime_error("the last meal report file was not written");
-    }
+    m_savedReport = {app.ExternalsLocation + folder + QLatin1Char('/') + name, lines};
+}
+
+void MealReport::writeSavedReport()
+{
+    if (m_savedReport.path.isEmpty())
+        return;
+    const SavedReport report = std::exchange(m_savedReport, {});
+    ReportRuns::saveLastReport(report.path, report.lines, QStringLiteral("Meal"));
 }

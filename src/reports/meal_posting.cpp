@@ -180,12 +180,18 @@ void MealReport::endRun()
 {
     class App& app = App();
     KVB& rdb = store();
+    // The run's report stands when the run was posted, or ran through as a trial.
+    bool reported = false;
     // Abort Report has rolled back and freed the lock already.
     if (!m_aborted) {
         if (app.MealPostError == 0 && !m_left) {
-            rdb.SectionEndPostMeal();
-        } else if (transactionOpen()) {
-            rdb.SectionRollBackPostMeal();
+            reported = rdb.SectionEndPostMeal();
+            if (!reported)
+                app.MealPostError = 1;
+        } else {
+            reported = app.MealPostError == 3 && !m_left;
+            if (transactionOpen())
+                rdb.SectionRollBackPostMeal();
         }
         app.RestoreDate();
         if (!rdb.LockReset())
@@ -195,8 +201,14 @@ void MealReport::endRun()
                             Prompt::Icon::Caution);
     }
     Progress::closeIfOpen();
-    // Printed once no other station waits for the lock.
-    printPending();
+    // Saved and printed once no other station waits for the lock.
+    if (reported) {
+        writeSavedReport();
+        printPending();
+    }
+    m_savedReport = {};
+    m_printEntries = -1;
+    m_page.reset();
     app.LastReportFlag = false;
     app.datechange = false;
     app.Which.clear();

@@ -102,11 +102,13 @@ public:
     bool CheckTables(const QString& name, RecordSet* list) { return CheckFields(name, list); }
 
     // ---- Named transactions, posting lock, write test ---------------------------------------
+    // The End calls commit the run and say so; false when it was not committed (said, and
+    // rolled back).
     void SectionBeginPostMeal();
-    void SectionEndPostMeal();
+    bool SectionEndPostMeal();
     void SectionRollBackPostMeal();
     void SectionBeginPostDeposit();
-    void SectionEndPostDeposit();
+    bool SectionEndPostDeposit();
     void SectionRollBackPostDeposit();
     void SectionEnd();
     bool LockCheck();
@@ -645,7 +647,7 @@ private:
     // Shows the engine's own message alone, as the upgrade and the lock report failures.
     void showEngineMessage();
     // Shows the end-of-posting message and rolls back on failure.
-    void endSection(const QString& statement, const QString& success, const QString& failure,
+    bool endSection(const QString& statement, const QString& success, const QString& failure,
                     void (KVB::*rollback)());
     void runChecked(const QString& statement, const QString& location, qint64 step);
 };

@@ -6,6 +6,7 @@
 #include "common/ListControl.h"
 #include "common/Paths.h"
 #include "common/Prompt.h"
+#include "common/SavedText.h"
 #include "store/Records.h"
 
 #include <QFile>
@@ -180,8 +181,9 @@ void KVB::DisplayClassList(const SqlQuery& condition, bool balances, QTreeWidget
 void KVB::ExportSearchCriteria(const SqlQuery& query)
 {
     ServerConnectCheck();
+    // The rows of students, in the program folder: its owner's alone.
     QFile file(Paths::programFile(QStringLiteral("ExportData.txt")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!SavedText::openOwnerOnly(file, QIODevice::WriteOnly | QIODevice::Append)) {
         Prompt::message(QStringLiteral("there are no matches"));
         return;
     }

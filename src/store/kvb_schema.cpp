@@ -6,6 +6,7 @@
 #include "common/Dates.h"
 #include "common/Paths.h"
 #include "common/Prompt.h"
+#include "common/SavedText.h"
 #include "store/Schema.h"
 #include "store/SqliteConnection.h"
 
@@ -84,8 +85,17 @@ QString KVB::CreateDataFile(const QString& mode)
     const bool existed = QFileInfo::exists(target);
     bool created = false;
     if (!existed) {
+        // A backup or upload copy holds every student (a backup the credentials too): it is
+        // its owner's alone from its first byte, whatever the umask. The engine's journal
+        // takes the file's permissions.
+        bool made = true;
+        if (mode != QLatin1String("CREATE")) {
+            QFile empty(target);
+            made = SavedText::openOwnerOnly(empty, QIODevice::WriteOnly | QIODevice::NewOnly);
+            empty.close();
+        }
         SqliteConnection file;
-        if (file.open(target, SqliteConnection::Mode::CreateIfMissing)) {
+        if (made && file.open(target, SqliteConnection::Mode::CreateIfMissing)) {
             created = true;
             for (const QString& statement : Schema::createScript()) {
                 if (!file.execute(statement)) {
@@ -95,7 +105,7 @@ QString KVB::CreateDataFile(const QString& mode)
             }
         }
         file.close();
-        if (!created)
+        if (!created && made)
             QFile::remove(target); // a half-made file must not pass for a data file later
     }
     if (!created)

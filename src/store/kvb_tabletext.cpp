@@ -2,9 +2,12 @@
 //
 // Files written here mark their header with a last field "\escaped": their values escape
 // backslash, TAB, CR and LF ("\\", "\t", "\r", "\n"), an SQL NULL is written "\N", and a
-// floating-point value is written with as many digits as it takes to read back the same.
+// floating-point value is written with as many digits as it takes to read back the same. Their
+// last line is "\end", TAB and the number of rows: no escaped value can read "\end", so a file
+// cut short, even at a line end, is told from a whole one and restores nothing.
 // Files without the mark (older backups, files made by hand) are read as they always were:
-// no escapes, NULL as empty text, and the table Message as one note.
+// no escapes, no closing line, NULL as empty text, and the table Message as one note.
+// In every file each row has exactly as many fields as the header names.
 
 #include "store/KVB.h"
 
@@ -12,6 +15,7 @@
 #include "common/Dates.h"
 #include "common/Paths.h"
 #include "common/Prompt.h"
+#include "common/SavedText.h"
 #include "store/StoreTransaction.h"
 #include "store/TableBackupProgress.h"
 #include "tools/PostingLock.h"
@@ -21,10 +25,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 
 const QChar kCR(13);
 const QString kEscapedMark = QStringLiteral("\\escaped");
+// The first field of a marked file's closing line; its second is the number of rows.
+constexpr QByteArrayView kEndMark("\\end");
 
 // Stands in when the caller shows no progress.
 class NoProgress : public TableBackupProgress {
@@ -136,9 +144,8 @@ Dump dumpTable(DbConnection& db, const QString& table, const Columns& columns, c
 {
     written = 0;
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!SavedText::openOwnerOnly(out))
         return Dump::WriteFailed;
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QByteArray line =
         columns.names.join(QLatin1Char('\t')).toUtf8() + '\t' + kEscapedMark.toUtf8() + "\r\n";
     if (out.write(line) != line.size())
@@ -182,14 +189,12 @@ Dump dumpTable(DbConnection& db, const QString& table, const Columns& columns, c
                                              flush();
                                          ++written;
                                      });
-    flush();
     if (!read)
         return Dump::ReadFailed;
-    if (writeFailed)
+    line += kEndMark.toByteArray() + '\t' + QByteArray::number(written) + "\r\n";
+    flush();
+    if (writeFailed || !out.commit())
         return Dump::WriteFailed;
-    if (!out.commit())
-        return Dump::WriteFailed;
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return Dump::Written;
 }
 
@@ -210,6 +215,52 @@ std::vector<QByteArrayView> textLines(QByteArrayView text)
     if (start != end)
         lines.emplace_back(start, end - start);
     return lines;
+}
+
+// Why the rows of a file may not be restored, or empty when they may: a row whose fields
+// are not the header's columns one for one (a value cut or run into the next), and in a marked
+// file a closing line that is missing, misplaced or counts other rows. On success `rows` is
+// the number of rows, the lines 1 to `rows`.
+QString damage(const std::vector<QByteArrayView>& lines, bool marked, qsizetype width,
+               const QString& file, size_t& rows)
+{
+    const QString name = QDir::toNativeSeparators(file);
+    rows = lines.empty() ? 0 : lines.size() - 1;
+    if (marked) {
+        const QByteArrayView last = rows > 0 ? lines.back() : QByteArrayView();
+        const qsizetype tab = last.indexOf('\t');
+        bool counted = false;
+        const qint64 count =
+            tab < 0 || last.first(tab) != kEndMark ? -1 : last.sliced(tab + 1).toLongLong(&counted);
+        if (!counted)
+            return QStringLiteral("The file ") + name +
+                   QStringLiteral(" is incomplete: it does not end with its closing line, which "
+                                  "counts its rows. Nothing was restored.");
+        --rows;
+        if (count != qint64(rows))
+            return QStringLiteral("The file ") + name +
+                   QStringLiteral(" is incomplete: it holds ") + QString::number(rows) +
+                   QStringLiteral(" rows where its closing line counts ") + QString::number(count) +
+                   QStringLiteral(". Nothing was restored.");
+    }
+    for (size_t i = 1; i <= rows; ++i) {
+        const QByteArrayView line = lines[i];
+        const qsizetype fields = std::count(line.begin(), line.end(), '\t') + 1;
+        if (marked && line.startsWith(kEndMark) &&
+            (line.size() == kEndMark.size() || line[kEndMark.size()] == '\t'))
+            return QStringLiteral("Line ") + QString::number(i + 1) + QStringLiteral(" of ") +
+                   name +
+                   QStringLiteral(" closes a file before its end: it was put together from "
+                                  "more than one. Nothing was restored.");
+        if (fields != width)
+            return QStringLiteral("Line ") + QString::number(i + 1) + QStringLiteral(" of ") +
+                   name + QStringLiteral(" has ") + QString::number(fields) +
+                   QLatin1String(fields == 1 ? " field" : " fields") +
+                   QStringLiteral(" where the first line names ") + QString::number(width) +
+                   QStringLiteral(" columns: the file is damaged or was cut short. Nothing was "
+                                  "restored.");
+    }
+    return {};
 }
 
 // Where the table's rows are kept before a restore replaces or adds to them: a name that
@@ -362,6 +413,14 @@ bool KVB::RestoreTablesFromText(const QString& table, const QString& file, bool 
                                           QStringLiteral(". Nothing was restored."));
     }
 
+    // Every row is checked before anything changes.
+    size_t rowCount = 0;
+    if (!oneNote) {
+        const QString why = damage(lines, marked, header.size(), file, rowCount);
+        if (!why.isEmpty())
+            return stopWith(progress, why);
+    }
+
     // The table as it stands is kept first; without that copy nothing changes.
     const auto rows =
         RBData->select(QStringLiteral("SELECT count(*) FROM ") + DbConnection::quotedName(table));
@@ -411,24 +470,20 @@ bool KVB::RestoreTablesFromText(const QString& table, const QString& file, bool 
     } else {
         // A statement that cannot be made fails at the first row, as a row would.
         std::unique_ptr<DbConnection::Repeated> insert;
-        if (lines.size() > 1)
+        if (rowCount > 0)
             insert = RBData->repeated(DbConnection::insertStatement(table, header));
         const size_t width = size_t(header.size());
         std::vector<DbConnection::Repeated::Value> values(width);
         // Room for a row's unescaped values, which are never longer than its line.
         std::vector<char> room;
-        for (size_t i = 1; i < lines.size(); ++i) {
+        for (size_t i = 1; i <= rowCount; ++i) {
             const QByteArrayView line = lines[i];
             if (marked && room.size() < size_t(line.size()))
                 room.resize(size_t(line.size()));
             char* spare = room.data();
-            // Fields past the header's are ignored; missing ones are empty.
+            // Each line holds exactly one field a column (checked above).
             qsizetype from = 0;
             for (size_t column = 0; column < width; ++column) {
-                if (from > line.size()) {
-                    values[column] = QByteArrayView("");
-                    continue;
-                }
                 qsizetype to = line.indexOf('\t', from);
                 if (to < 0)
                     to = line.size();

@@ -33,40 +33,43 @@ void KVB::SectionRollBackPostDeposit()
                QStringLiteral("Error on Rollback"), 3);
 }
 
-void KVB::endSection(const QString& statement, const QString& success, const QString& failure,
+bool KVB::endSection(const QString& statement, const QString& success, const QString& failure,
                      void (KVB::*rollback)())
 {
     ServerConnectCheck();
     if (!RBData)
-        return;
+        return false;
     if (RBData->execute(statement)) {
         Prompt::message(success);
-        return;
+        return true;
     }
     Prompt::message(failure, Prompt::Icon::Caution);
     (this->*rollback)();
+    return false;
 }
 
-void KVB::SectionEndPostMeal()
+bool KVB::SectionEndPostMeal()
 {
-    endSection(QStringLiteral("End Transaction PostMeal"),
-               QStringLiteral("The Meal Report was posted successfully."),
-               QStringLiteral("The Meal Report may not have been posted corectly. Please check "
-                              "histories and the summary report. If the report did not post "
-                              "properly you may be able to try again. Call Ostrel with "
-                              "questions."),
-               &KVB::SectionRollBackPostMeal);
+    return endSection(
+        QStringLiteral("End Transaction PostMeal"),
+        QStringLiteral("The Meal Report was posted successfully."),
+        QStringLiteral("The Meal Report may not have been posted corectly. Please check "
+                       "histories and the summary report. If the report did not post "
+                       "properly you may be able to try again. Call Ostrel with "
+                       "questions."),
+        &KVB::SectionRollBackPostMeal);
 }
 
-void KVB::SectionEndPostDeposit()
+bool KVB::SectionEndPostDeposit()
 {
-    endSection(QStringLiteral("End Transaction PostDeposit"),
-               QStringLiteral("The deposit report was posted successfully."),
-               QStringLiteral("The deposit report may not have been posted correctly. Please "
-                              "check histories and the summary report. If the report did not "
-                              "post properly you may be able to try again. Call Ostrel with "
-                              "questions."),
-               &KVB::SectionRollBackPostDeposit);
+    return endSection(
+        QStringLiteral("End Transaction PostDeposit"),
+        QStringLiteral("The deposit report was posted successfully."),
+        QStringLiteral("The deposit report may not have been posted correctly. Please "
+                       "check histories and the summary report. If the report did not "
+                       "post properly you may be able to try again. Call Ostrel with "
+                       "questions."),
+        &KVB::SectionRollBackPostDeposit);
 }
 
 void KVB::SectionEnd()

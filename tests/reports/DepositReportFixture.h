@@ -23,6 +23,8 @@
 class HookedResponder : public ScriptedResponder {
 public:
     std::function<void(int asked)> whileAsked;
+    // Runs while the print dialog is up.
+    std::function<void()> whilePrinting;
     int asked = 0;
     Prompt::Choice question(const Prompt::Question& q) override
     {
@@ -30,6 +32,12 @@ public:
         if (whileAsked)
             whileAsked(asked);
         return ScriptedResponder::question(q);
+    }
+    bool printDialog(QPrinter* printer) override
+    {
+        if (whilePrinting)
+            whilePrinting();
+        return ScriptedResponder::printDialog(printer);
     }
 };
 
@@ -137,13 +145,13 @@ protected:
     }
     QString documentsFile(const QString& name) const { return documentsDir.filePath(name); }
 
-    // The scripted end of a run that prints nothing: the print dialog cancelled, then the
-    // completion and, for a run that posts, the store's confirmation.
+    // The scripted end of a run that prints nothing: for a run that posts the store's
+    // confirmation, then the print dialog cancelled and the completion.
     void expectCompletedRun(bool posts)
     {
-        prompts->onPrintDialog(false).onMessage(
-            QStringLiteral("Deposit report completed successfully. Press OK to Continue!"));
         if (posts)
             prompts->onMessage(QStringLiteral("The deposit report was posted successfully."));
+        prompts->onPrintDialog(false).onMessage(
+            QStringLiteral("Deposit report completed successfully. Press OK to Continue!"));
     }
 };

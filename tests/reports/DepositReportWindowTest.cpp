@@ -258,14 +258,17 @@ TEST_F(DepositReportWindowTest, AnImportRunPostsEachNewDepositOnceAndLeavesTheQu
     w->BtnImportDeposit->click();
     ASSERT_EQ(w->Dtable->topLevelItemCount(), 4);
 
-    prompts->onMessage();
-    expectCompletedRun(true);
+    // The refused rows are told after the commit, with the report.
+    prompts->onMessage(QStringLiteral("The deposit report was posted successfully."))
+        .onMessage()
+        .onPrintDialog(false)
+        .onMessage(QStringLiteral("Deposit report completed successfully. Press OK to Continue!"));
     w->Continue1->click();
     EXPECT_EQ(app().MealPostError, 0);
-    EXPECT_TRUE(prompts->messages.first().startsWith(QStringLiteral("These deposits were not "
-                                                                    "posted:")));
-    EXPECT_TRUE(prompts->messages.first().contains(QStringLiteral("999  Nobody  5.00")));
-    EXPECT_TRUE(prompts->messages.first().contains(QStringLiteral("posted before")));
+    const QString refused = prompts->messages.value(1);
+    EXPECT_TRUE(refused.startsWith(QStringLiteral("These deposits were not posted:")));
+    EXPECT_TRUE(refused.contains(QStringLiteral("999  Nobody  5.00")));
+    EXPECT_TRUE(refused.contains(QStringLiteral("posted before")));
     EXPECT_EQ(value(QStringLiteral("Select Balance from Students")), QStringLiteral("21"));
     EXPECT_EQ(value(QStringLiteral("Select Family_Amt from Families")), QStringLiteral("5"));
     EXPECT_EQ(column(QStringLiteral("Select HistoryID || ' ' || Amount || ' ' || AlaCarte from "
@@ -307,9 +310,9 @@ TEST_F(DepositReportWindowTest, AnOnlinePaymentRunPostsKeepsItsSkippedRowsAndRec
 
     const QString pdf = documentsFile(QStringLiteral("sip.pdf"));
     prompts->onQuestion(Prompt::Choice::Alternate)
+        .onMessage(QStringLiteral("The deposit report was posted successfully."))
         .onPrintDialog(true, pdf)
-        .onMessage(QStringLiteral("Deposit report completed successfully. Press OK to Continue!"))
-        .onMessage(QStringLiteral("The deposit report was posted successfully."));
+        .onMessage(QStringLiteral("Deposit report completed successfully. Press OK to Continue!"));
     w->Continue1->click();
     EXPECT_EQ(app().MealPostError, 0);
     EXPECT_EQ(value(QStringLiteral("Select AlaCarte from History")), QStringLiteral("SIP-777"));

@@ -4,7 +4,11 @@
 
 #include "DepositReportFixture.h"
 
+#include "support/RefusedCommit.h"
+#include "support/UsualUmask.h"
+
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -77,9 +81,9 @@ TEST_F(DepositRunTest, FromTheDepositWindowToACommittedRun)
     EXPECT_EQ(column(w->Dtable, 0), QStringList({"101", "F12", "-5"}));
 
     const QString pdf = documentsFile(QStringLiteral("deposit.pdf"));
-    prompts->onPrintDialog(true, pdf)
-        .onMessage(QStringLiteral("Deposit report completed successfully. Press OK to Continue!"))
-        .onMessage(QStringLiteral("The deposit report was posted successfully."));
+    prompts->onMessage(QStringLiteral("The deposit report was posted successfully."))
+        .onPrintDialog(true, pdf)
+        .onMessage(QStringLiteral("Deposit report completed successfully. Press OK to Continue!"));
     run(w);
     EXPECT_EQ(app().MealPostError, 0);
     EXPECT_TRUE(w.isNull() || !w->isVisible());
@@ -166,7 +170,6 @@ TEST_F(DepositRunTest, EveryWayOutOfARunLeavesTheDataAsItWas)
     addAccount(102, QStringLiteral("Ng"), QStringLiteral("P1"));
     addPending(QStringLiteral("101"), QStringLiteral("Lee, Ann"), QStringLiteral("20.00"));
     addPending(QStringLiteral("102"), QStringLiteral("Ng, Ann"), QStringLiteral("5.00"));
-    FailingGraphics failing;
     const auto refuse = [this](const char* event, const char* table) {
         failOn(QStringLiteral("refuse"), QLatin1String(event), QLatin1String(table));
     };
@@ -212,12 +215,14 @@ TEST_F(DepositRunTest, EveryWayOutOfARunLeavesTheDataAsItWas)
              tenTimes();
          },
          1, 10},
-        {"an error the run did not expect", "ReportsDepositReport",
+        // A commit the engine refuses: nothing printed, saved or confirmed.
+        {"a commit refused", "ReportsDepositReport",
          [&] {
-             Printing::setPageSink(&failing);
-             prompts->onPrintDialog(true).onMessage(
-                 QStringLiteral("An error happened while posting the deposit. Please report "
-                                "exactly what happened to Ostrel."));
+             RefusedCommit::arrange(db(), QStringLiteral("Summaries"));
+             prompts->onMessage(QStringLiteral(
+                 "The deposit report may not have been posted correctly. Please check histories "
+                 "and the summary report. If the report did not post properly you may be able to "
+                 "try again. Call Ostrel with questions."));
          },
          1, 0},
     };
@@ -233,15 +238,15 @@ TEST_F(DepositRunTest, EveryWayOutOfARunLeavesTheDataAsItWas)
         EXPECT_EQ(hooked().asked, way.questions);
         EXPECT_EQ(prompts->pending(), 0);
         exec(QStringLiteral("Drop trigger if exists refuse"));
-        Printing::setPageSink(nullptr);
+        RefusedCommit::undo(db());
         EXPECT_EQ(tables(), before);
+        // No report file stands for a run that was not posted.
+        EXPECT_EQ(exists(QStringLiteral("Deposit/2026-12-17 14_30_12")),
+                  std::string_view(way.way) == "a trial");
+        QFile::remove(App().ExternalsLocation + QStringLiteral("Deposit/2026-12-17 14_30_12"));
         EXPECT_EQ(integrity(), QStringLiteral("ok"));
         EXPECT_FALSE(db().inTransaction());
-        if (w && w->isVisible()) {
-            // Only the unexpected error leaves the window open, its button hidden.
-            EXPECT_FALSE(w->Continue1->isVisible());
-            w->close();
-        }
+        EXPECT_TRUE(w.isNull() || !w->isVisible());
         // The counts follow the rows the roll back brought back.
         EXPECT_EQ(app().D, 2);
         EXPECT_TRUE(About::instance()->DepositRptBtn->isEnabled());
@@ -458,6 +463,53 @@ TEST_F(DepositRunTest, SumsGrowByStatusAndBulkRowsByTheirOwn)
               QStringList({"D", "2026-11-30", " ", " ", " ", " ", "12.5", "",  "", "", "",
                            "",  "",           "3", "",  "",  "0", "15.5", "0", "", ""}));
     w->close();
+}
+
+// The run is committed before the print dialog comes up: no transaction waits on the office
+// (a server rolls back one held past its limit), and the report on paper, its saved file and
+// the thanks all stand for a posted run. A printer that fails then leaves the run posted.
+TEST_F(DepositRunTest, TheReportIsPrintedSavedAndConfirmedAfterTheCommit)
+{
+    const UsualUmask umask;
+    addAccount(101, QStringLiteral("Lee"), QStringLiteral("F"));
+    addPending(QStringLiteral("101"), QStringLiteral("Lee, Ann"), QStringLiteral("4.00"));
+    QPointer<DepositReport> w = openReport();
+    bool committed = false;
+    bool savedEarly = true;
+    hooked().whilePrinting = [&] {
+        committed = !db().inTransaction() &&
+                    value(QStringLiteral("Select Balance from Students")) == QLatin1String("4");
+        savedEarly = exists(QStringLiteral("Deposit/2026-12-17 14_30_12"));
+    };
+    expectCompletedRun(true);
+    w->Continue1->click();
+    hooked().whilePrinting = {};
+    EXPECT_EQ(prompts->pending(), 0);
+    EXPECT_TRUE(committed);
+    EXPECT_FALSE(savedEarly);
+    // The saved report lists students' names and balances: its owner's alone.
+    const QFileInfo saved(app().ExternalsLocation + QStringLiteral("Deposit/2026-12-17 14_30_12"));
+    ASSERT_TRUE(saved.exists());
+    EXPECT_EQ(saved.permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+
+    FailingGraphics failing;
+    Printing::setPageSink(&failing);
+    addPending(QStringLiteral("101"), QStringLiteral("Lee, Ann"), QStringLiteral("1.00"));
+    w = openReport();
+    prompts->onMessage(QStringLiteral("The deposit report was posted successfully."))
+        .onPrintDialog(true)
+        .onMessage(QStringLiteral("The deposit report could not be printed. It can be printed "
+                                  "again from the Last Report Manager."))
+        .onMessage(QStringLiteral("Deposit report completed successfully. Press OK to Continue!"));
+    w->Continue1->click();
+    Printing::setPageSink(nullptr);
+    EXPECT_EQ(prompts->pending(), 0);
+    EXPECT_EQ(app().MealPostError, 0);
+    EXPECT_EQ(value(QStringLiteral("Select Balance from Students")), QStringLiteral("5"));
+    EXPECT_EQ(
+        file(QStringLiteral("Deposit/2026-12-17 14_30_12")).split(QStringLiteral("\r\n")).value(18),
+        QStringLiteral("Lee, Ann"));
+    EXPECT_TRUE(w.isNull() || !w->isVisible());
 }
 
 } // namespace

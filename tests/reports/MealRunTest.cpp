@@ -6,6 +6,8 @@
 
 #include "common/Printing.h"
 #include "common/Progress.h"
+#include "support/RefusedCommit.h"
+#include "support/UsualUmask.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,6 +110,7 @@ TEST_F(MealRunTest, AFinalRunChargesWritesHistorySummaryFilesAndPrints)
     student(7, QStringLiteral("P1"), QStringLiteral("4.00"));
     lunch(7, 1);
     lunch(7, 2);
+    const UsualUmask umask;
     MealReport* w = open();
     ASSERT_NE(w, nullptr);
     w->FW->setText(QStringLiteral("2"));
@@ -116,6 +119,13 @@ TEST_F(MealRunTest, AFinalRunChargesWritesHistorySummaryFilesAndPrints)
     const QString pdf = programFile(QStringLiteral("run.pdf"));
     prompts->onMessage(kPosted).onPrintDialog(true, pdf);
     run(w);
+    // The saved report lists students' names and balances: its owner's alone.
+    const QDir lunchFolder(app().ExternalsLocation + "Lunch");
+    ASSERT_EQ(lunchFolder.entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(
+        QFileInfo(lunchFolder.filePath(lunchFolder.entryList(QDir::Files).first())).permissions() &
+            (QFile::ReadGroup | QFile::ReadOther),
+        0);
     EXPECT_EQ(report(), nullptr);
     EXPECT_EQ(rows(QStringLiteral("SELECT Balance, Lunches, Last_Transaction_Date FROM Students "
                                   "WHERE ID = 7")),
@@ -457,10 +467,10 @@ TEST_F(MealRunTest, EveryFailureLeavesTheTablesAsTheyWere)
                  QStringLiteral("There was trouble saving the meal summary. Try posting again."));
          },
          false},
-        {"error mid-pass",
+        {"commit refused",
          [&](MealReport*) {
-             QDir(app().ExternalsLocation + "Lunch").removeRecursively();
-             prompts->onMessage().onMessage();
+             RefusedCommit::arrange(*store().RBData, QStringLiteral("Summaries"));
+             prompts->onMessage(); // the store's "may not have been posted" message
          },
          false},
         {"backup unwritable",
@@ -497,12 +507,37 @@ TEST_F(MealRunTest, EveryFailureLeavesTheTablesAsTheyWere)
             EXPECT_TRUE(alive->ContinueMealReport->isVisible());
         }
         closeReport();
+        // No saved report stands for a run that was not posted.
+        EXPECT_TRUE(QDir(app().ExternalsLocation + "Lunch").entryList(QDir::Files).isEmpty());
         exec(QStringLiteral("DROP TRIGGER IF EXISTS NoHistory"));
         exec(QStringLiteral("DROP TRIGGER IF EXISTS NoSummary"));
+        RefusedCommit::undo(*store().RBData);
         QDir().mkpath(app().ExternalsLocation + "RptBackup");
         QDir().mkpath(app().ExternalsLocation + "Lunch");
         Progress::closeIfOpen();
     }
+}
+
+// The saved report is written after the commit: one that cannot be written is said, and the
+// run stays posted and printed.
+TEST_F(MealRunTest, ASavedReportThatCannotBeWrittenLeavesTheRunPosted)
+{
+    student(7, QStringLiteral("P1"), QStringLiteral("4.00"));
+    lunch(7, 1);
+    MealReport* w = open();
+    QDir(app().ExternalsLocation + "Lunch").removeRecursively();
+    prompts->onMessage(kPosted)
+        .onMessage()
+        .onMessage(QStringLiteral("We were unable to create the Last Meal Report. Please report "
+                                  "the error to Ostrel."))
+        .onPrintDialog(false);
+    run(w);
+    EXPECT_EQ(prompts->pending(), 0);
+    EXPECT_TRUE(prompts->messages.value(1).startsWith(QStringLiteral("There was an error: ")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT Balance FROM Students WHERE ID = 7")),
+              QStringList({"1.25"}));
+    EXPECT_FALSE(locked());
+    QDir().mkpath(app().ExternalsLocation + "Lunch");
 }
 
 } // namespace

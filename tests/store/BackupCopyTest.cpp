@@ -3,6 +3,7 @@
 
 #include "store/BackupTables.h"
 #include "support/PlatewellTest.h"
+#include "support/UsualUmask.h"
 
 #include "common/Progress.h"
 #include "common/Windows.h"
@@ -30,6 +31,7 @@ protected:
 
 TEST_F(BackupCopyTest, TheLaunchersBackupHoldsEveryTableColumnAndRow)
 {
+    const UsualUmask umask;
     startWithAnUpgradedFile();
     const auto before = BackupTables::readTables(*store().RBData);
 
@@ -38,6 +40,10 @@ TEST_F(BackupCopyTest, TheLaunchersBackupHoldsEveryTableColumnAndRow)
     About::instance()->BackupBtn->click();
     EXPECT_EQ(Windows::find<Progress>(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".partial")));
+    // The copy holds every student and the credentials: its owner's alone.
+    EXPECT_EQ(QFileInfo(target).permissions() &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              0);
 
     BackupTables::expectSameTables(*store().RBData, *connectTo(QFileInfo(target).fileName()));
     EXPECT_EQ(BackupTables::readTables(*store().RBData), before);

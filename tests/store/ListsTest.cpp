@@ -4,8 +4,10 @@
 #include "StoreFixture.h"
 
 #include "common/Paths.h"
+#include "support/UsualUmask.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
@@ -148,9 +150,12 @@ TEST_F(ListsTest, ClassListWithAndWithoutBalances)
 
 TEST_F(ListsTest, ExportAppendsTabbedLinesOfTwentyNineColumns)
 {
+    const UsualUmask umask;
     const QString path = Paths::programFile(QStringLiteral("ExportData.txt"));
     store().ExportSearchCriteria(QStringLiteral("Select * from Students where ID = 0"));
     EXPECT_TRUE(QFile::exists(path));
+    // Rows of students in the program folder: the owner's alone.
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
     EXPECT_EQ(prompts->beeps, 2);
     store().ExportSearchCriteria(QStringLiteral("Select * from Students where ID > 101 order by "
                                                 "ID"));

@@ -71,7 +71,9 @@ TEST_F(TableTextTest, TheBackupFileIsNamedByTheUnpaddedDateAndHoldsEveryColumn)
         QStringLiteral("Insert into Prefs (PNumber, PValue) values ('1', 'Lincoln'), ('2', NULL)"));
     ASSERT_TRUE(store().BackupTablesToText(QStringLiteral("Prefs"), folder, &progress));
     const QString path = QDir(folder).filePath(QStringLiteral("Prefs_7-4-2022.txt"));
-    EXPECT_EQ(read(path), QByteArray("PNumber\tPValue\t\\escaped\r\n1\tLincoln\r\n2\t\\N\r\n"));
+    // The closing line counts the rows.
+    EXPECT_EQ(read(path), QByteArray("PNumber\tPValue\t\\escaped\r\n1\tLincoln\r\n2\t\\N\r\n"
+                                     "\\end\t2\r\n"));
     EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
     EXPECT_TRUE(progress.statusShown);
     EXPECT_EQ(progress.statuses,
@@ -134,11 +136,11 @@ TEST_F(TableTextTest, AwkwardValuesComeBackExactly)
 
 TEST_F(TableTextTest, AnOlderFileReadsByHeaderNamesWithEveryLineEnd)
 {
-    // No mark: values as written, columns by name in any order, missing ones default; a
-    // lone CR ends a line as CR LF and LF do.
+    // No mark and no closing line: values as written, columns by name in any order, missing
+    // ones default; a lone CR ends a line as CR LF and LF do.
     const QString file = writeFile(
         QStringLiteral("old.txt"),
-        QByteArray("Amount\tHistoryID\tTrans\r\n5.00\t12\tD\r\n-2.50\t13\rL\n\t14\t\tignored\n"));
+        QByteArray("Amount\tHistoryID\tTrans\r\n5.00\t12\tD\r\n-2.50\t13\t\rL\t\t\n\t14\t\n"));
     ASSERT_TRUE(store().RestoreTablesFromText(QStringLiteral("History"), file, true));
     EXPECT_EQ(column(QStringLiteral("SELECT quote(HistoryID) || ' ' || quote(Amount) || ' ' || "
                                     "quote(Trans) || ' ' || quote(TransDate) FROM History")),
@@ -196,6 +198,7 @@ TEST_F(TableTextTest, AFailedRestoreLeavesTheTableAsItWas)
         QString message;
         bool lock = false;
     };
+    const QString named = QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("f.txt")));
     exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Families WHEN NEW.Last = 'Bad' "
                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     const Case cases[] = {
@@ -205,6 +208,24 @@ TEST_F(TableTextTest, AFailedRestoreLeavesTheTableAsItWas)
         {"unknown column", "FamilyID\tLast; DROP TABLE Families\r\n9\tKim\r\n",
          QStringLiteral("names columns that the table Families does not have")},
         {"unreadable", QByteArray(), QStringLiteral("could not be read. Nothing was restored.")},
+        // A row must hold one field a column: a value cut short or run into the next row.
+        {"short row", "FamilyID\tLast\r\n9\tKim\r\n10\r\n",
+         QStringLiteral("Line 3 of ") + named +
+             QStringLiteral(" has 1 field where the first line names 2 columns")},
+        {"long row", "FamilyID\tLast\r\n9\tKim\tLee\r\n10\tPark\r\n",
+         QStringLiteral("Line 2 of ") + named + QStringLiteral(" has 3 fields")},
+        // A marked file must end with its closing line and count its rows there.
+        {"cut inside a row", "FamilyID\tLast\t\\escaped\r\n9\tKim\r\n10\tPa",
+         QStringLiteral("is incomplete: it does not end with its closing line")},
+        {"cut at a line end", "FamilyID\tLast\t\\escaped\r\n9\tKim\r\n10\tPark\r\n",
+         QStringLiteral("is incomplete: it does not end with its closing line")},
+        {"cut in the closing line", "FamilyID\tLast\t\\escaped\r\n9\tKim\r\n\\end\t",
+         QStringLiteral("is incomplete: it does not end with its closing line")},
+        {"rows miscounted", "FamilyID\tLast\t\\escaped\r\n9\tKim\r\n\\end\t2\r\n",
+         QStringLiteral("is incomplete: it holds 1 rows where its closing line counts 2")},
+        {"two files in one",
+         "FamilyID\tLast\t\\escaped\r\n9\tKim\r\n\\end\t1\r\n10\tPark\r\n\\end\t3\r\n",
+         QStringLiteral("closes a file before its end")},
         {"posting lock", "FamilyID\tLast\r\n9\tKim\r\n",
          QStringLiteral("A meal or deposit report is being posted right now."), true},
     };

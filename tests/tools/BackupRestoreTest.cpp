@@ -9,6 +9,7 @@
 #include "tools/ToolWindows.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -108,6 +109,62 @@ TEST_F(BackupRestoreTest, ABackedUpTableRestoresThroughTheWindow)
         prompts->messages.back().contains(QStringLiteral("The table as it was is kept in")));
     EXPECT_EQ(value(QStringLiteral("Select group_concat(MealName) from Meal")),
               QStringLiteral("Ann"));
+}
+
+// A backup cut short (a copy stopped half-way, a full disk) restores nothing: neither when the
+// cut falls inside a row nor when it falls at a line end, where only the closing line tells.
+TEST_F(BackupRestoreTest, ACutBackupRestoresNothing)
+{
+    for (int id = 1; id <= 3; ++id) {
+        addStudent(id, QStringLiteral("Pat"), QStringLiteral("Lee"));
+        exec(QStringLiteral("Update Students set Email = ? where ID = ?"),
+             {QStringLiteral("p%1@example.org").arg(id), id});
+    }
+    prompts->onFolder(programDir.path());
+    window->BackupBtn(7)->click();
+    const QStringList written =
+        QDir(programDir.path()).entryList({QStringLiteral("Students_*.txt")}, QDir::Files);
+    ASSERT_EQ(written.size(), 1);
+    QFile file(programDir.filePath(written.first()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+    exec(QStringLiteral("Update Students set Email = 'changed'"));
+    const QString emails = QStringLiteral("Select group_concat(Email) from Students");
+
+    // The last row starts after the line end before its e-mail.
+    const qsizetype lastRow = whole.lastIndexOf("\r\n", whole.indexOf("p3@example.org")) + 2;
+    struct Cut {
+        qsizetype kept;
+        const char* outcome;
+    };
+    // Inside the last row, at the line end before it, and nothing cut.
+    const Cut cuts[] = {
+        {lastRow + 12, "A Fatal error occurred. Please check your connection information."},
+        {lastRow, "A Fatal error occurred. Please check your connection information."},
+        {whole.size(), nullptr}};
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(whole.first(cut.kept));
+        file.close();
+        prompts->messages.clear();
+        prompts->onQuestion(Prompt::Choice::Default).onOpenFile(file.fileName()).onMessage();
+        if (cut.outcome)
+            prompts->onMessage(QString::fromLatin1(cut.outcome));
+        window->StudentsRestore->click();
+        EXPECT_EQ(prompts->pending(), 0);
+        if (cut.outcome) {
+            EXPECT_TRUE(prompts->messages.first().contains(QStringLiteral("is incomplete")))
+                << prompts->messages.first().toStdString();
+            EXPECT_EQ(value(emails), QStringLiteral("changed,changed,changed"));
+        } else {
+            EXPECT_TRUE(prompts->messages.first().startsWith(
+                QStringLiteral("Your Tables have been restored")));
+            EXPECT_EQ(value(emails),
+                      QStringLiteral("p1@example.org,p2@example.org,p3@example.org"));
+        }
+    }
 }
 
 TEST_F(BackupRestoreTest, BackupAsksForAFolderFirstAndClosingRecountsThePending)
