@@ -4,10 +4,9 @@
 #include "common/Money.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/TypedFigure.h"
 #include "store/KVB.h"
 #include "tools/PostingLock.h"
-
-#include <QRegularExpression>
 
 namespace {
 
@@ -129,19 +128,12 @@ void ChangeAccount::SearchEdit_Action()
 QString ChangeAccount::refusal(int figure, const QString& text)
 {
     const Figure& f = kFigures[figure];
-    static const QRegularExpression whole(QStringLiteral("^[0-9]+$"));
+    const QString caption = QLatin1String(f.caption);
     switch (f.kind) {
     case Kind::Count:
-        if (whole.match(text).hasMatch())
-            return QString();
-        return QStringLiteral("The ") + QLatin1String(f.caption) +
-               QStringLiteral(" must be a whole number of 0 or more. Nothing was saved.");
+        return TypedFigure::countRefusal(caption, text, TypedFigure::Sign::ZeroOrMore);
     case Kind::Money:
-        if (Money::parseAmount(text))
-            return QString();
-        return QStringLiteral("The ") + QLatin1String(f.caption) +
-               QStringLiteral(" must be an amount such as 12.50 or -3.25, with at most two "
-                              "decimals and no commas. Nothing was saved.");
+        return TypedFigure::amountRefusal(caption, text, TypedFigure::Sign::Any);
     case Kind::Text:
         break;
     }

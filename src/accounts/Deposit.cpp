@@ -12,6 +12,7 @@
 #include "common/QZM.h"
 #include "common/Windows.h"
 #include "reports/DepositFiles.h"
+#include "store/CaseFold.h"
 #include "store/KVB.h"
 
 #include <QCloseEvent>
@@ -477,7 +478,8 @@ bool Deposit::FindName_KeyDown(const QString& key)
                                    {}, students);
             else
                 store().DisplayLRM(QStringLiteral("Select rowid, First, Last, ID from Students "
-                                                  "where Last LIKE ? ESCAPE '\\' order by Last"),
+                                                  "where ") +
+                                       CaseFold::like(u"Last") + QStringLiteral(" order by Last"),
                                    {KVB::LikePrefix(text)}, students);
         },
         [this] { IDNumber->setFocus(); });

@@ -10,6 +10,7 @@
 #include "common/QZM.h"
 #include "common/Windows.h"
 #include "mail/EmailWizard.h"
+#include "store/CaseFold.h"
 #include "store/KVB.h"
 #include "store/Records.h"
 #include "store/StoreTransaction.h"
@@ -568,7 +569,9 @@ SqlQuery nameSearch(const QString& select, const QString& text)
 {
     if (text.isEmpty())
         return SqlQuery(select + QStringLiteral(" order by Last"));
-    return SqlQuery(select + QStringLiteral(" where Last LIKE ? order by Last"),
+    return SqlQuery(select + QStringLiteral(" where ") +
+                        CaseFold::like(u"Last", CaseFold::Pattern::AsTyped) +
+                        QStringLiteral(" order by Last"),
                     {text + QLatin1Char('%')});
 }
 } // namespace

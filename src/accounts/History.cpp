@@ -15,6 +15,7 @@
 #include "common/Prompt.h"
 #include "common/QZM.h"
 #include "common/Windows.h"
+#include "store/CaseFold.h"
 #include "store/KVB.h"
 
 #include <QApplication>
@@ -421,12 +422,12 @@ bool History::nameSearch(QLineEdit* field, SortableListbox* list, const QString&
         field->selectAll();
         const QVariantList pattern = {KVB::LikePrefix(field->text())};
         if (students)
-            fillStudents(QStringLiteral("Select rowid,ID, Last, First from Students WHERE Last "
-                                        "LIKE ? ESCAPE '\\' Order by Last"),
+            fillStudents(QStringLiteral("Select rowid,ID, Last, First from Students WHERE ") +
+                             CaseFold::like(u"Last") + QStringLiteral(" Order by Last"),
                          pattern);
         else
-            fillFamilies(QStringLiteral("Select rowid,FamilyID, Last, First from Families WHERE "
-                                        "Last LIKE ? ESCAPE '\\' Order by Last"),
+            fillFamilies(QStringLiteral("Select rowid,FamilyID, Last, First from Families WHERE ") +
+                             CaseFold::like(u"Last") + QStringLiteral(" Order by Last"),
                          pattern);
     }
     sortByLast(list);

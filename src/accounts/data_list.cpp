@@ -11,6 +11,7 @@
 #include "common/Money.h"
 #include "common/Printing.h"
 #include "common/Prompt.h"
+#include "store/CaseFold.h"
 #include "store/KVB.h"
 
 #include <QDateTime>
@@ -123,10 +124,11 @@ void Data::listStudents(const QString& condition, const QVariantList& values)
 }
 
 namespace {
-// A column's prefix test: what is typed or chosen matches only itself ("%" and "_" too).
+// A column's prefix test: what is typed or chosen matches only itself ("%" and "_" too), in
+// either case of every letter.
 QString prefixOf(const char* column)
 {
-    return QLatin1String(column) + QStringLiteral(" LIKE ? ESCAPE '\\'");
+    return CaseFold::like(QLatin1String(column));
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "common/QZM.h"
 #include "common/Windows.h"
 #include "lists/Lists.h"
+#include "store/CaseFold.h"
 #include "store/KVB.h"
 
 #include <QHeaderView>
@@ -450,8 +451,11 @@ void ListWizardSearch::StartSearch()
             Prompt::beep();
             return;
         }
-        parts << clause.column + QLatin1Char(' ') + QLatin1String(kOperators[clause.op].column) +
-                     QStringLiteral(" ?");
+        // "=" matches as LIKE does, ignoring the case of every letter.
+        const QLatin1String op(kOperators[clause.op].column);
+        parts << (op == QLatin1String("LIKE")
+                      ? CaseFold::like(clause.column, CaseFold::Pattern::AsTyped)
+                      : clause.column + QLatin1Char(' ') + op + QStringLiteral(" ?"));
         values << clause.value;
     }
     const SqlQuery condition(parts.join(QStringLiteral(" AND ")), values);

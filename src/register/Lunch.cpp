@@ -23,6 +23,7 @@
 #include "register/Design.h"
 #include "register/TrackData.h"
 #include "register/WndMakeChange.h"
+#include "store/CaseFold.h"
 #include "store/KVB.h"
 
 #include <QCheckBox>
@@ -48,11 +49,11 @@ const QColor kGreen(29, 141, 35);
 const QString kAllStudents =
     QStringLiteral("Select rowid, ID, Last, First from Students WHERE ID <> -1 ORDER BY Last");
 const QString kClassStudents =
-    QStringLiteral("Select rowid, ID, Last, First from Students WHERE Teacher LIKE ? ESCAPE '\\' "
-                   "AND ID <> -1 ORDER BY Last");
+    QStringLiteral("Select rowid, ID, Last, First from Students WHERE ") +
+    CaseFold::like(u"Teacher") + QStringLiteral(" AND ID <> -1 ORDER BY Last");
 const QString kNamedStudents =
-    QStringLiteral("Select rowid, ID, Last, First from Students WHERE Last LIKE ? ESCAPE '\\' "
-                   "AND ID <> -1 ORDER BY Last");
+    QStringLiteral("Select rowid, ID, Last, First from Students WHERE ") + CaseFold::like(u"Last") +
+    QStringLiteral(" AND ID <> -1 ORDER BY Last");
 
 void setTextColor(QWidget* control, const QColor& color)
 {

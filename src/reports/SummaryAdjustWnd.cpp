@@ -7,6 +7,7 @@
 #include "common/Money.h"
 #include "common/PlatformControls.h"
 #include "common/Prompt.h"
+#include "common/TypedFigure.h"
 #include "reports/SummariesWnd.h"
 #include "reports/SummaryFigures.h"
 #include "store/KVB.h"
@@ -26,6 +27,8 @@ namespace {
 constexpr int kFields = 21;
 constexpr int kType = 1;
 constexpr int kDate = 2;
+constexpr int kFirstFigure = 3;
+constexpr int kFree = 7;
 constexpr int kMilk = 16;
 constexpr int kMeals = 17;
 constexpr int kTotal = 18;
@@ -253,7 +256,7 @@ void SummaryAdjustWnd::Calculate()
         // A deposit row holds money: its total is the sum of its amounts to the cent, as a
         // deposit run totals them, and it serves no meals.
         Money::Cents total = 0;
-        for (int index = 7; index <= kMilk; ++index)
+        for (int index = kFree; index <= kMilk; ++index)
             total += Money::toCents(field(index)->text());
         total += Money::toCents(field(kAlaCarte)->text());
         field(kMeals)->setText(QStringLiteral("0"));
@@ -288,6 +291,22 @@ void SummaryAdjustWnd::takeRow(const QStringList& cells, const QString& rowid)
     m_typed = false;
 }
 
+QString SummaryAdjustWnd::figureRefusal(int index) const
+{
+    const QString text = field(index)->text();
+    // An empty figure stands for none, as the runs leave the columns they do not count.
+    if (index == kTrack || index == kReason || text.isEmpty())
+        return QString();
+    // A deposit row holds money in its category columns and its total; every row holds its
+    // à la carte as money. An adjustment may take meals or money away: either may be negative.
+    const bool deposit = field(kType)->text() == QLatin1String("D");
+    const bool amount =
+        index == kAlaCarte || (deposit && ((index >= kFree && index <= kMilk) || index == kTotal));
+    const QString caption = Label[size_t(index)]->text();
+    return amount ? TypedFigure::amountRefusal(caption, text, TypedFigure::Sign::Any)
+                  : TypedFigure::countRefusal(caption, text, TypedFigure::Sign::Any);
+}
+
 // ---- Buttons ----------------------------------------------------------------------------------
 
 void SummaryAdjustWnd::BtnClear_Action()
@@ -315,6 +334,14 @@ void SummaryAdjustWnd::BtnSave_Action()
     if (refused) {
         Prompt::message(QLatin1String(refused));
         return;
+    }
+    // The figures are summed for the state claim as they are stored: each must read wholly.
+    for (int index = kFirstFigure; index <= kAlaCarte; ++index) {
+        if (const QString why = figureRefusal(index); !why.isEmpty()) {
+            Prompt::message(why, Prompt::Icon::Caution);
+            field(index)->setFocus();
+            return;
+        }
     }
     QStringList values;
     for (int index = 1; index <= kFields; ++index)

@@ -69,6 +69,9 @@ public:
 
 private:
     void buildControls();
+    // Why the text of a figure field (3 to 20) cannot be stored, or empty when it can: a
+    // count must be a whole number, an amount plain money text.
+    QString figureRefusal(int index) const;
     // The popups' rows and choices, from the summaries window's when it is open.
     void presetPopups();
 

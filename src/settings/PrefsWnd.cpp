@@ -358,6 +358,13 @@ bool PrefsWnd::Event_Close()
     about->SIPLast->setText(SIPLastDeposit->text());
     app.WndPrefsWndT = QString::number(y());
     app.WndPrefsWndL = QString::number(x());
+    // A price that does not read keeps the window open on it: nothing is saved until all do.
+    if (const RatesPage::Refusal refused = Rates->refusal(); refused.field) {
+        Prompt::message(refused.message, Prompt::Icon::Caution);
+        PrefsPanel->setCurrentWidget(Rates);
+        refused.field->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
     switch (store().PrefsWrite(WriteForm(), about->SIPLast)) {
     case KVB::PrefsSaved::Saved:
         break;

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "common/Money.h"
+#include "common/TypedFigure.h"
 #include "store/KVB.h"
 #include "store/PrefsForm.h"
 
@@ -17,6 +18,24 @@ constexpr int kItems = 26;
 // The left edges of the lunch, breakfast, milk and snack columns.
 constexpr std::array<int, 4> kColumnLeft = {169, 253, 338, 423};
 const QString kZeroPrice = QStringLiteral("0.00");
+const char* const kColumnNames[4] = {"Lunch", "Breakfast", "Milk", "Snack"};
+const char* const kRowLabels[kRows] = {"Free", "R",     "R-2",         "Pay-1",       "Pay-2",
+                                       "Pay3", "Adult", "Guest Child", "Guest Adult", "Other"};
+
+// A price is stored only as plain money text of 0 or more, or empty (no price yet).
+QString priceRefusal(const QString& caption, const QString& text)
+{
+    return text.isEmpty()
+               ? QString()
+               : TypedFigure::amountRefusal(caption, text, TypedFigure::Sign::ZeroOrMore);
+}
+
+// A price in the given money form; a text that is no price stays as typed, for the save to
+// refuse by name.
+QString priceText(const QString& text, QString (*form)(Money::Cents))
+{
+    return priceRefusal(QString(), text).isEmpty() ? form(Money::toCents(text)) : text;
+}
 } // namespace
 
 ArrayField::ArrayField(const QString& arrayName, qint64 fieldIndex, QWidget* parent)
@@ -72,11 +91,10 @@ RatesPage::RatesPage(QWidget* parent) : QWidget(parent)
     BevelButton5 = resetButton("BevelButton5", QStringLiteral("Reset"), kColumnLeft[3], 37, 67);
     const std::array<BevelButton*, 4> columnResets = {BevelButton1, BevelButton3, BevelButton4,
                                                       BevelButton5};
-    const char* const headings[] = {"Lunch", "Breakfast", "Milk", "Snack"};
     const char* const headingNames[] = {"StaticText23", "StaticText24", "StaticText25",
                                         "StaticText26"};
     for (int c = 0; c < 4; ++c) {
-        auto* heading = new QLabel(QLatin1String(headings[c]), this);
+        auto* heading = new QLabel(QLatin1String(kColumnNames[c]), this);
         named(heading, headingNames[c]);
         heading->setFont(bold);
         heading->setAlignment(Qt::AlignCenter);
@@ -86,8 +104,6 @@ RatesPage::RatesPage(QWidget* parent) : QWidget(parent)
     }
     connect(BevelButton2, &QPushButton::clicked, this, [this] { ClearRates(0, 39); });
 
-    const char* const rowLabels[kRows] = {"Free", "R",     "R-2",         "Pay-1",       "Pay-2",
-                                          "Pay3", "Adult", "Guest Child", "Guest Adult", "Other"};
     const int labelTops[kRows] = {85, 110, 136, 162, 187, 213, 239, 264, 290, 316};
     // The fields' tops by row and column, as the grid was drawn.
     const int fieldTops[kRows][4] = {
@@ -95,7 +111,7 @@ RatesPage::RatesPage(QWidget* parent) : QWidget(parent)
         {186, 186, 187, 186}, {211, 211, 212, 211}, {236, 236, 238, 237}, {262, 262, 263, 262},
         {288, 288, 288, 288}, {314, 314, 314, 314}};
     for (int r = 0; r < kRows; ++r) {
-        auto* label = new QLabel(QLatin1String(rowLabels[r]), this);
+        auto* label = new QLabel(QLatin1String(kRowLabels[r]), this);
         label->setObjectName(QStringLiteral("StaticText%1").arg(27 + r));
         label->setFont(bold);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -221,6 +237,24 @@ void RatesPage::WriteForm(PrefsForm& form) const
     }
 }
 
+RatesPage::Refusal RatesPage::refusal() const
+{
+    for (size_t i = 0; i < MR.size(); ++i) {
+        const QString caption = QLatin1String(kColumnNames[i / kRows]) +
+                                QStringLiteral(" price for ") +
+                                QLatin1String(kRowLabels[i % kRows]);
+        if (QString why = priceRefusal(caption, MR[i]->text()); !why.isEmpty())
+            return {MR[i], why};
+    }
+    for (size_t j = 0; j < kItems; ++j) {
+        const QString caption =
+            QStringLiteral("A La Carte price of item ") + QChar(char16_t(u'A' + j));
+        if (QString why = priceRefusal(caption, AlaPrice[j]->text()); !why.isEmpty())
+            return {AlaPrice[j], why};
+    }
+    return {};
+}
+
 void RatesPage::MR_GotFocus(ArrayField* field)
 {
     field->selectAll();
@@ -250,15 +284,11 @@ void RatesPage::BevelButton6_Action()
 
 QString RatesPage::itemPrice(const QString& text)
 {
-    return Money::text(Money::toCents(text));
+    return priceText(text, Money::text);
 }
 
 QString RatesPage::mealPrice(const QString& text)
 {
-    // As the item price, with a digit before the point for amounts below one.
-    QString price = itemPrice(text);
-    const qsizetype point = price.indexOf(QLatin1Char('.'));
-    if (point == 0 || (point == 1 && price.startsWith(QLatin1Char('-'))))
-        price.insert(point, QLatin1Char('0'));
-    return price;
+    // A digit before the point for amounts below one.
+    return priceText(text, Money::fixedText);
 }

@@ -3,7 +3,7 @@
 // The "Rates" page of the preferences window: the price of a lunch, a breakfast, a milk and a
 // snack for every status row, and the names and prices of the à la carte items "A" to "Z".
 // It fills itself from the preferences when the window opens; the save takes its texts
-// exactly as they stand.
+// exactly as they stand, once every price reads.
 
 #include "common/PlatformControls.h"
 
@@ -59,14 +59,21 @@ public:
     void ClearRates(qint64 first, qint64 last);
     // The page's texts, as the fields hold them, for the preferences save.
     void WriteForm(PrefsForm& form) const;
+    // The first price field whose text is no price of 0 or more, with the message that
+    // names it; no field when every price reads.
+    struct Refusal {
+        ArrayField* field = nullptr;
+        QString message;
+    };
+    Refusal refusal() const;
 
     void MR_GotFocus(ArrayField* field);
     void MR_LostFocus(ArrayField* field);
     void AlaPrice_LostFocus(ArrayField* field);
     void BevelButton6_Action();
 
-    // The number at the start of a text as a meal price ("##0.00") and as an item price
-    // ("##.00").
+    // A price as a meal price ("##0.00") and as an item price ("##.00"); empty text is 0, and
+    // a text that is no price of 0 or more comes back unchanged.
     static QString mealPrice(const QString& text);
     static QString itemPrice(const QString& text);
 };

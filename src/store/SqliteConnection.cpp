@@ -1,5 +1,7 @@
 #include "store/SqliteConnection.h"
 
+#include "store/CaseFold.h"
+
 #include <sqlite3.h>
 
 #include <optional>
@@ -39,6 +41,14 @@ bool SqliteConnection::open(const QString& path, Mode mode)
         return false;
     }
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    // Name searches ignore case for every letter, here and on the server alike.
+    if (!CaseFold::registerFunction(m_db)) {
+        const int code = sqlite3_errcode(m_db);
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        close();
+        setError(code, message);
+        return false;
+    }
     if (!select(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
         const qint64 code = errorCode();
         const QString message = errorMessage();

@@ -93,6 +93,11 @@ TEST_F(DataListTest, TheNameSearchListsKeyByKey)
     EXPECT_EQ(listed(w), QStringList({"3"}));
     w->Srch->click();
     EXPECT_EQ(w->Srch->text(), QStringLiteral("Last"));
+
+    // Case is ignored for every letter, accented ones too.
+    student(6, QStringLiteral("Åberg"), QStringLiteral("Zoë"), QStringLiteral("F"));
+    QTest::keyClicks(w->FindName, QStringLiteral("åb"));
+    EXPECT_EQ(listed(w), QStringList({"6"}));
 }
 
 TEST_F(DataListTest, FiltersArePrefixTests)

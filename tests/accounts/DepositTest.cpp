@@ -386,6 +386,11 @@ TEST_F(DepositWindowTest, TheStudentFinderNarrowsByLastNameAndPicksForTheEntry)
     press(w->FindName, Qt::Key_Backspace);
     typeInto(w->FindName, QStringLiteral("%"));
     EXPECT_EQ(w->StudentList->topLevelItemCount(), 0);
+    press(w->FindName, Qt::Key_Backspace);
+    // Case is ignored for every letter, accented ones too.
+    addStudent(105, QStringLiteral("Ulf"), QStringLiteral("Åström"));
+    typeInto(w->FindName, QStringLiteral("ås"));
+    EXPECT_EQ(column(w->StudentList, 0), QStringList{"Åström, Ulf"});
     press(w->FindName, Qt::Key_Tab);
     EXPECT_EQ(w->FindName->text(), QString());
     EXPECT_TRUE(w->IDNumber->hasFocus());

@@ -445,6 +445,16 @@ TEST_F(FamiliesWindowTest, SearchesNarrowTheListsByTheBeginningOfTheLastName)
 
     typeInto(w->FindStudent, QStringLiteral("O'"));
     EXPECT_EQ(column(w->ListAccounts, 0), QStringList{"101"});
+
+    // Case is ignored for every letter, accented ones too.
+    exec(QStringLiteral("Insert into Families (FamilyID, Last) values (4, 'Åkesson')"));
+    addStudent(103, QStringLiteral("Ida"), QStringLiteral("Åkesson"));
+    press(w->FindName, Qt::Key_Backspace);
+    typeInto(w->FindName, QStringLiteral("åk"));
+    EXPECT_EQ(column(w->FamilyList, 1), QStringList{"Åkesson"});
+    press(w->FindStudent, Qt::Key_Backspace);
+    typeInto(w->FindStudent, QStringLiteral("åk"));
+    EXPECT_EQ(column(w->ListAccounts, 0), QStringList{"103"});
 }
 
 TEST_F(FamiliesWindowTest, LettersGoToTheWizardWithTheFamilysSafeAddressesOnly)

@@ -179,6 +179,12 @@ TEST_F(HistoryTest, NameSearchNarrowsByLastNameAsItIsTyped)
     QApplication::sendEvent(field, &drop);
     EXPECT_EQ(field->text(), QStringLiteral("Sma"));
     EXPECT_EQ(shown(window->StudentList, 2), QStringList{QStringLiteral("3|Small")});
+
+    // Case is ignored for every letter, accented ones too.
+    addAccount(6, QStringLiteral("Åke"), QStringLiteral("Åberg"));
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, QStringLiteral("åb"));
+    EXPECT_EQ(shown(window->StudentList, 2), QStringList{QStringLiteral("6|Åberg")});
 }
 
 TEST_F(HistoryTest, FamilySearchAndDoubleClickShowTheFamilysHistory)

@@ -162,6 +162,11 @@ TEST_F(ListWizardSearchTest, MatchesAsTheQueryRulesSay)
         EXPECT_EQ(found(w), expected);
         EXPECT_EQ(prompts->beeps - before, c.beeps);
     }
+    // "=" ignores the case of every letter, accented ones too.
+    exec(QStringLiteral("Insert into Students (ID, Last, First, Balance, Status, Track) values "
+                        "(204, 'Ærø', 'Åse', 0, 'A', 1)"));
+    run(w, 1, QStringLiteral("="), QStringLiteral("ærø"));
+    EXPECT_EQ(found(w), QStringList{QStringLiteral("204")});
     // A family search lists family rows.
     run(w, 12, QStringLiteral("="), QStringLiteral("Baker"));
     EXPECT_EQ(found(w), QStringList{QStringLiteral("7")});

@@ -90,6 +90,12 @@ TEST_F(RegisterListsTest, PickerFindsByNameAndClass)
     QTest::keyClick(lunch.FindName, Qt::Key_Backspace);
     EXPECT_TRUE(lunch.FindName->text().isEmpty());
     EXPECT_EQ(lunch.StudentList->topLevelItemCount(), 6);
+    // Case is ignored for every letter, accented ones too.
+    student(1007, QStringLiteral("Åsa"), QStringLiteral("Ångström"), QStringLiteral("5"),
+            QStringLiteral("P1"), {}, 0, QStringLiteral("Jones"));
+    QTest::keyClicks(lunch.FindName, QStringLiteral("ång"));
+    EXPECT_EQ(column(*lunch.StudentList, 0), QStringList{QStringLiteral("Ångström, Åsa")});
+    QTest::keyClick(lunch.FindName, Qt::Key_Backspace);
 
     // A teacher's name lists every class it begins.
     lunch.ShowClass->setCurrentText(QStringLiteral("Smith"));

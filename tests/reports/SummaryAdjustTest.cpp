@@ -263,6 +263,58 @@ TEST_F(SummaryAdjustTest, SaveChecksReasonTypeDateAndTrackInThatOrder)
               QStringList({"B|2024-02-29|" + QString(14, '|') + "0|0|integer:0||Counts twice"}));
 }
 
+TEST_F(SummaryAdjustTest, FiguresThatDoNotReadWhollyAreRefusedNamingTheField)
+{
+    SummariesWnd* w = open();
+    const QString count = " must be a whole number, such as 12 or -3. Nothing was saved.";
+    const QString amount = " must be an amount such as 12.50 or -3.25, with at most two "
+                           "decimals and no commas. Nothing was saved.";
+    struct Case {
+        int typeRow; // 0 lunch, 3 deposit
+        int index;
+        const char* text;
+        QString message; // empty: stored
+    };
+    const Case cases[] = {
+        {0, 3, "abc", "The Free Workers" + count},
+        {0, 7, "1e9", "The Free" + count},       // read as 1 on screen, a billion when summed
+        {0, 16, "1.23456", "The Milks" + count}, // a lunch row counts its milks
+        {0, 16, "1.5", "The Milks" + count},
+        {0, 14, "+2", "The Child Guest" + count},
+        {0, 20, "2,50", "The Ala Carte" + amount},
+        {3, 8, "1.234", "The Reduced" + amount}, // a deposit row holds money
+        {3, 16, "$5", "The Milks" + amount},
+        // Adjustments may take meals and money away.
+        {0, 7, "-2", QString()},
+        {3, 7, "-2.50", QString()},
+        {3, 20, ".75", QString()},
+    };
+    qsizetype stored = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SummaryAdjustWnd* a = openAdjust() ? openAdjust() : addAdjustment(w);
+        a->BtnClear->click();
+        a->Type->setCurrentIndex(c.typeRow);
+        emit a->Type->activated(c.typeRow);
+        emit a->Track->activated(0);
+        emit a->Day->activated(a->Day->currentIndex());
+        type(a, 21, "Recounted at the office");
+        type(a, c.index, QLatin1String(c.text));
+        if (!c.message.isEmpty())
+            prompts->onMessage(c.message);
+        a->BtnSave->click();
+        EXPECT_EQ(prompts->pending(), 0);
+        if (c.message.isEmpty()) {
+            ASSERT_EQ(storedRows().size(), ++stored);
+            EXPECT_EQ(storedRows().last().split('|').at(c.index - 1), QLatin1String(c.text));
+            continue;
+        }
+        EXPECT_EQ(storedRows().size(), stored);
+        EXPECT_EQ(a->focusWidget(), a->field(c.index));
+    }
+}
+
 TEST_F(SummaryAdjustTest, CalculateFollowsTheUsersEdits)
 {
     SummaryAdjustWnd* a = addAdjustment(open());

@@ -232,7 +232,7 @@ TEST_F(PrefsWndTest, OpeningAndClosingWithoutAnEditRewritesEveryKeyUnchanged)
         stored[101 + i] = i % 3 == 0 ? QString::number(i) : QStringLiteral("%1.5").arg(i);
     for (int i = 0; i < 26; ++i) {
         stored[201 + i] = QStringLiteral("Item \"%1\"'s").arg(i);
-        stored[251 + i] = i == 0 ? QStringLiteral("abc") : QStringLiteral(".%1").arg(i + 10);
+        stored[251 + i] = i == 0 ? QStringLiteral("007") : QStringLiteral(".%1").arg(i + 10);
     }
     const char* const flags = "1010110110101";
     const int flagKeys[] = {301, 302, 303, 304, 305, 306, 320, 332, 333, 334, 335, 336, 337};
@@ -765,6 +765,31 @@ TEST_F(PrefsWndMailTest, CloseWaitsForATestMailOnItsWay)
 }
 
 // ---- Saves that cannot run ----------------------------------------------------------------
+
+TEST_F(PrefsWndTest, APriceThatDoesNotReadKeepsTheWindowOpenOnItAndSavesNothing)
+{
+    put(104, QStringLiteral("1.00"));
+    const QStringList before = prefs();
+    PrefsWnd* w = openFromLauncher();
+    ASSERT_NE(w, nullptr);
+    for (const char* typed : {"-1", "1e9", "2,50"}) {
+        SCOPED_TRACE(typed);
+        page(w, "General");
+        w->MR(3)->setText(QLatin1String(typed));
+        prompts->onMessage(QStringLiteral("The Lunch price for Pay-1 must be an amount of 0 or "
+                                          "more, such as 12.50, with at most two decimals and "
+                                          "no commas. Nothing was saved."));
+        EXPECT_FALSE(closeWindow(w));
+        EXPECT_EQ(prompts->pending(), 0);
+        EXPECT_EQ(prefs(), before);
+        EXPECT_EQ(w->PrefsPanel->currentWidget(), w->Rates);
+        EXPECT_EQ(w->focusWidget(), w->MR(3));
+        EXPECT_EQ(w->MR(3)->text(), QLatin1String(typed));
+    }
+    w->MR(3)->setText(QStringLiteral("2.50"));
+    ASSERT_TRUE(closeWindow(w));
+    EXPECT_EQ(pref(104), QStringLiteral("2.50"));
+}
 
 TEST_F(PrefsWndTest, ASaveThatCannotRunKeepsTheWindowAndTheStoredPreferences)
 {

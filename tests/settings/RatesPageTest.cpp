@@ -1,5 +1,6 @@
 // The Rates page: filled from the preferences, prices formatted when a field is left, the
-// reset buttons, and the texts handed to the save exactly as they stand.
+// reset buttons, the texts handed to the save exactly as they stand, and the refusal of a
+// price that does not read.
 
 #include "support/PlatewellTest.h"
 
@@ -38,10 +39,21 @@ TEST_F(RatesPageTest, PricesAreFormattedWhenTheFieldIsLeft)
         const char* meal;
         const char* item;
     } cases[] = {
-        {"", "0.00", ".00"},      {"abc", "0.00", ".00"},   {"0.00", "0.00", ".00"},
-        {".75", "0.75", ".75"},   {"2.5", "2.50", "2.50"},  {"2.50 each", "2.50", "2.50"},
-        {"$2.50", "0.00", ".00"}, {"1,50", "1.00", "1.00"}, {"1234.5", "1234.50", "1234.50"},
-        {"-1", "-1.00", "-1.00"}, {"-.5", "-0.50", "-.50"}, {"0.125", "0.13", ".13"},
+        {"", "0.00", ".00"},
+        {"0.00", "0.00", ".00"},
+        {".75", "0.75", ".75"},
+        {"2.5", "2.50", "2.50"},
+        {"1234.5", "1234.50", "1234.50"},
+        {"007", "7.00", "7.00"},
+        // No price of 0 or more: kept as typed, for the save to refuse.
+        {"abc", "abc", "abc"},
+        {"2.50 each", "2.50 each", "2.50 each"},
+        {"$2.50", "$2.50", "$2.50"},
+        {"1,50", "1,50", "1,50"},
+        {"1e9", "1e9", "1e9"},
+        {"-1", "-1", "-1"},
+        {"-.5", "-.5", "-.5"},
+        {"0.125", "0.125", "0.125"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RatesPage::mealPrice(QLatin1String(c.typed)), QLatin1String(c.meal)) << c.typed;
@@ -92,6 +104,31 @@ TEST_F(RatesPageTest, FillsFromThePreferencesAndHandsBackWhatItHolds)
     EXPECT_EQ(form.MR[2], QString());
     EXPECT_EQ(form.AlaName[0], QStringLiteral("Apple"));
     EXPECT_EQ(form.AlaPrice[25], QStringLiteral("1"));
+}
+
+TEST_F(RatesPageTest, NamesTheFirstPriceThatIsNoPriceOfZeroOrMore)
+{
+    RatesPage p;
+    EXPECT_EQ(p.refusal().field, nullptr); // empty fields: no prices yet
+    const QString tail = " must be an amount of 0 or more, such as 12.50, with at most two "
+                         "decimals and no commas. Nothing was saved.";
+    const struct {
+        ArrayField* field;
+        const char* text;
+        QString message;
+    } cases[] = {
+        {p.MR[33], "-1", "The Snack price for Pay-1" + tail}, // a register would credit it
+        {p.MR[19], "2,50", "The Breakfast price for Other" + tail},
+        {p.AlaPrice[2], "1e9", "The A La Carte price of item C" + tail},
+        {p.AlaPrice[25], "$1", "The A La Carte price of item Z" + tail},
+    };
+    for (const auto& c : cases) {
+        c.field->setText(QLatin1String(c.text));
+        EXPECT_EQ(p.refusal().field, c.field) << c.text;
+        EXPECT_EQ(p.refusal().message, c.message) << c.text;
+        c.field->setText(QStringLiteral(".50"));
+    }
+    EXPECT_EQ(p.refusal().field, nullptr);
 }
 
 TEST_F(RatesPageTest, ResetButtonsClearTheirColumnsAndTakeTheFocus)

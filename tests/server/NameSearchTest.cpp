@@ -1,0 +1,30 @@
+// A station's name search through the server ignores the case of every letter, as on a data
+// file: the server's connections have the same folding function.
+
+#include "StationFixture.h"
+
+#include "store/CaseFold.h"
+#include "store/KVB.h"
+#include "store/RecordSet.h"
+
+namespace {
+
+class ServerNameSearchTest : public StationFixture {};
+
+TEST_F(ServerNameSearchTest, AccentedLettersMatchInEitherCase)
+{
+    TestServer server;
+    ASSERT_NO_FATAL_FAILURE(openOn(server));
+    DbConnection& db = *store().RBData;
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO Students (ID, Last, First) VALUES "
+                                          "(101, 'Ångström', 'Åsa'), (102, 'Angus', 'Al')")));
+    const auto rows =
+        db.select(QStringLiteral("SELECT ID FROM Students WHERE ") + CaseFold::like(u"Last"),
+                  {KVB::LikePrefix(QStringLiteral("ång"))});
+    ASSERT_TRUE(rows) << db.errorMessage().toStdString();
+    ASSERT_EQ(rows->rowCount(), 1);
+    EXPECT_EQ(rows->field(0).toLongLong(), 101);
+    app().Event_Close();
+}
+
+} // namespace

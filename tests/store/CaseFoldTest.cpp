@@ -1,0 +1,49 @@
+// Name searches that ignore the case of every letter, through the SQL function every
+// connection has.
+
+#include "store/CaseFold.h"
+#include "store/KVB.h"
+#include "store/RecordSet.h"
+#include "store/SqliteConnection.h"
+#include "support/PlatewellTest.h"
+
+namespace {
+
+class CaseFoldTest : public PlatewellTest {};
+
+TEST_F(CaseFoldTest, PrefixSearchesFoldEveryLetter)
+{
+    SqliteConnection db;
+    ASSERT_TRUE(
+        db.open(programFile(QStringLiteral("names.db")), SqliteConnection::Mode::CreateIfMissing));
+    ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE Names (Last TEXT)")));
+    const QVariantList names = {"Ångström", "angstrom", "ÅSA", "Éclair",
+                                "100%",     "1000",     42,    QVariant()};
+    for (const QVariant& last : names)
+        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO Names VALUES (?)"), {last}));
+    const struct {
+        const char* typed;
+        QStringList found;
+    } cases[] = {
+        {"ång", {"Ångström"}}, // "å" is no "a"
+        {"ÅNG", {"Ångström"}}, {"å", {"ÅSA", "Ångström"}}, {"éCL", {"Éclair"}},
+        {"ANG", {"angstrom"}}, {"100%", {"100%"}}, // a typed wildcard is only itself
+        {"4", {"42"}},                             // a number is searched as its text
+    };
+    const QString sql = QStringLiteral("SELECT Last FROM Names WHERE ") + CaseFold::like(u"Last") +
+                        QStringLiteral(" ORDER BY Last");
+    for (const auto& c : cases) {
+        const auto rows = db.select(sql, {KVB::LikePrefix(QString::fromUtf8(c.typed))});
+        ASSERT_TRUE(rows) << c.typed;
+        QStringList found;
+        for (const auto& row : rows->rows())
+            found << row.at(0).toString();
+        EXPECT_EQ(found, c.found) << c.typed;
+    }
+    EXPECT_EQ(CaseFold::fold(u"ÅngSTRÖM Σίσυφος"), QStringLiteral("ångström σίσυφοσ"));
+    const auto null = db.select(QStringLiteral("SELECT casefold(NULL) IS NULL"));
+    ASSERT_TRUE(null);
+    EXPECT_EQ(null->field(0).toLongLong(), 1);
+}
+
+} // namespace
