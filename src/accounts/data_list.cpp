@@ -294,10 +294,6 @@ void Data::EmailBtn_Action()
         return;
     }
     // The single e-mail window reads the address and the account from this form.
-    if (!WorkWindows::available(QStringLiteral("SingleEmailWnd"))) {
-        App().FeatureNotAvailable();
-        return;
-    }
     WorkWindows::show(WorkWindows::fetch(QStringLiteral("SingleEmailWnd")));
 }
 

@@ -278,8 +278,6 @@ public:
                                      const std::function<void()>& syncronizeFamilyID);
     void ExportPhotosCommand(const std::function<void(const QString&)>& exportPhotos);
 
-    // The one message for a command whose window or operation is not built yet.
-    void FeatureNotAvailable();
     // The address that Copy KZP URL puts on the clipboard: the web service's page of this school;
     // with a prefix ("UPL"), the page of that name.
     QString KZPLink(const QString& prefix = QString()) const;

@@ -305,7 +305,7 @@ int Menu::WindowCount()
             qobject_cast<QMenu*>(widget))
             continue;
         const Qt::WindowType type = widget->windowType();
-        if (type == Qt::Window || type == Qt::Dialog)
+        if ((type == Qt::Window || type == Qt::Dialog) && widget->isVisible())
             ++count;
     }
     return count;

@@ -83,7 +83,9 @@ public:
     // Runs the command of an item as if it had been chosen.
     void dispatch(MenuItem* item);
 
-    // The program's windows that exist, shown or hidden (menus and dialogs not counted).
+    // The program's windows that the user can see (menus not counted). A working window the
+    // launcher hid, or one closed and not yet gone, is not counted: the user cannot close it,
+    // so it must not keep the launcher's items off.
     static int WindowCount();
     // The window in front, or nullptr.
     static QWidget* FrontWindow();

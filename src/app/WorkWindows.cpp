@@ -1,12 +1,23 @@
 #include "app/WorkWindows.h"
 
+#include "accounts/AccountWindows.h"
 #include "app/App.h"
+#include "applications/ApplicationWindows.h"
 #include "common/Windows.h"
-#include "launcher/StandInWindow.h"
+#include "import/ImportWindows.h"
+#include "lists/ListWindows.h"
+#include "mail/MailWindows.h"
+#include "register/Lunch.h"
+#include "reports/ReportWindows.h"
+#include "settings/SettingsWindows.h"
+#include "tools/ToolWindows.h"
 
+#include <QLoggingCategory>
 #include <map>
 
 namespace {
+Q_LOGGING_CATEGORY(lcWorkWindows, "platewell.windows")
+
 const char* const kOpenedFor = "openedFor";
 
 std::map<QString, WorkWindows::Accessor>& accessors()
@@ -32,15 +43,22 @@ void provide(const QString& name, Accessor accessor)
     accessors()[name] = std::move(accessor);
 }
 
+void provideAll()
+{
+    ToolWindows::provide();
+    AccountWindows::provide();
+    ListWindows::provide();
+    Lunch::provide();
+    ApplicationWindows::provide();
+    ReportWindows::provide();
+    SettingsWindows::provide();
+    MailWindows::provide();
+    ImportWindows::provide();
+}
+
 void clear()
 {
     accessors().clear();
-}
-
-bool available(const QString& name)
-{
-    const auto found = accessors().find(name);
-    return (found != accessors().end() && found->second) || StandInWindow::knows(name);
 }
 
 QWidget* existing(const QString& name)
@@ -57,11 +75,12 @@ QWidget* fetch(const QString& name)
     if (QWidget* open = existing(name))
         return open;
     const auto found = accessors().find(name);
-    QWidget* made = nullptr;
-    if (found != accessors().end() && found->second)
-        made = found->second();
-    else if (StandInWindow::knows(name))
-        made = StandInWindow::shared(name);
+    if (found == accessors().end() || !found->second) {
+        // Every command's window is built and provided at start: reaching this is a fault.
+        qCCritical(lcWorkWindows).noquote() << "No window class is provided for" << name;
+        return nullptr;
+    }
+    QWidget* made = found->second();
     if (made) {
         made->setObjectName(name);
         Windows::add(made);

@@ -23,24 +23,14 @@
 
 namespace {
 
-// Whether a command can open window `name`; a window that is not built yet is reported.
-bool windowReady(const QString& name)
-{
-    if (WorkWindows::available(name))
-        return true;
-    App().FeatureNotAvailable();
-    return false;
-}
-
 // Opens a window that serves one purpose; `before` writes what its opening reads.
 bool openWindow(const QString& name, const std::function<void()>& before = {})
 {
-    if (!windowReady(name))
-        return false;
     if (before)
         before();
-    WorkWindows::show(WorkWindows::fetch(name));
-    return true;
+    QWidget* window = WorkWindows::fetch(name);
+    WorkWindows::show(window);
+    return window != nullptr;
 }
 
 void showButton(QWidget* window, const QString& name)
@@ -135,11 +125,6 @@ void App::_ApplicationAddMenuHandlers()
         ::App()._AddMenuHandler(QString::fromLatin1(name),
                                 [action] { return (::App().*action)(); });
     }
-}
-
-void App::FeatureNotAvailable()
-{
-    Prompt::message(QStringLiteral("This feature is not available yet."));
 }
 
 // ---- Enabling ------------------------------------------------------------------------------
@@ -330,8 +315,6 @@ namespace {
 // The register serves one meal per opening.
 void openRegister(const QString& kind, bool clearsRebuild)
 {
-    if (!windowReady(QStringLiteral("Lunch")))
-        return;
     bool& rebuild = App().RebuildMealFlag;
     const bool kept = rebuild;
     if (clearsRebuild)
@@ -394,8 +377,6 @@ namespace {
 // One meal report run: the run's text is App.Which and the window's title.
 void openMealReport(const QString& run)
 {
-    if (!windowReady(QStringLiteral("MealReport")))
-        return;
     // Read when the window is made: a report from a menu is not a rebuild.
     bool& rebuild = App().RebuildMealFlag;
     const bool kept = rebuild;
@@ -408,8 +389,7 @@ void openMealReport(const QString& run)
 // when it is made, so they are cleared first: a menu's report lists the pending deposits.
 void openDepositReport(const QString& run)
 {
-    if (windowReady(QStringLiteral("DepositReport")))
-        WorkWindows::openDepositReport(run);
+    WorkWindows::openDepositReport(run);
 }
 
 } // namespace
@@ -639,8 +619,6 @@ bool openReportSetUp(const QString& name, const QString& run, bool& flag, qint64
                      const QString& button)
 {
     class App& app = App();
-    if (!windowReady(name))
-        return false;
     // The window reads these when it is made; a set-up is never a reload from a backup.
     const bool kept = flag;
     flag = true;

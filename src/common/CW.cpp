@@ -2,6 +2,9 @@
 
 #include "common/Prompt.h"
 
+#include <QHeaderView>
+#include <QTableView>
+
 CW::CW(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::WindowMinimizeButtonHint)
@@ -17,6 +20,14 @@ CW::CW(QWidget* parent)
     CC->setFont(small);
     // Two pixels above the content and four past its right edge, as the calendar is drawn.
     CC->setGeometry(4, -2, 135, 143);
+    // The design's calendar leaves those four pixels blank; Qt's fills its whole width, so
+    // they are kept free here, and the day columns may be as narrow as the room asks: all
+    // seven weekdays stay in the window and take clicks.
+    CC->setContentsMargins(0, 0, 4, 0);
+    // Names that fit a column of the small popup rather than "...".
+    CC->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+    if (auto* days = CC->findChild<QTableView*>())
+        days->horizontalHeader()->setMinimumSectionSize(1);
     connect(CC, &CalendarControl::DayClicked, this, &CW::CC_DayClicked);
     connect(CC, &CalendarControl::DayDoubleClicked, this, &CW::CC_DayDoubleClicked);
 }

@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QTreeView>
 #include <QUrl>
 #include <algorithm>
@@ -166,6 +168,28 @@ void MenuButton::Choose(qint64 position)
     const QList<QAction*> rows = m_menu->actions();
     if (position >= 0 && position < rows.size() && !rows.at(position)->isSeparator())
         rows.at(position)->trigger();
+}
+
+QString MenuButton::shownText() const
+{
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    const QRect face =
+        style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButton, this);
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    const int room = std::max(face.width() - 2 * frame - 2, 0);
+    return option.fontMetrics.elidedText(option.text, Qt::ElideRight, room);
+}
+
+void MenuButton::paintEvent(QPaintEvent* /*event*/)
+{
+    // The style centres a caption and cuts both of its ends when it is too wide, which leaves
+    // its middle ("ange Status to"); the start says what the button is doing.
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    option.text = shownText();
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
 }
 
 UpDownArrows::UpDownArrows(QWidget* parent) : QWidget(parent)

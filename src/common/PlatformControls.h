@@ -66,9 +66,14 @@ public:
     // Chooses a row as a user does from the open menu; a separator or a position outside
     // the menu chooses nothing.
     void Choose(qint64 position);
+    // The caption as drawn: one wider than the button keeps its start and ends in "…".
+    QString shownText() const;
 
 signals:
     void Action(qint64 position, const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QMenu* m_menu = nullptr;

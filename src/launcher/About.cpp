@@ -291,6 +291,10 @@ void About::Event_Open()
     app.LastReportFlag = false;
     app.HelloOpen = true;
     Type->setText(app.postgres ? QStringLiteral("Multi-User") : QStringLiteral("Single-User"));
+    // The run-mode question writes this caption when it is asked; without it, the mode that
+    // start-up read from the settings shows instead of the design caption.
+    master->setText(app.postgres ? QStringLiteral("Master Multi User")
+                                 : QStringLiteral("Single User"));
 }
 
 bool About::closeWorkingWindows()

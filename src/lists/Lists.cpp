@@ -300,8 +300,5 @@ void Lists::PushButton1_Action()
 void Lists::BtnMealStats_Action()
 {
     // The statistics read this list each time they run; the window is not modal.
-    if (QWidget* stats = WorkWindows::fetch(QStringLiteral("MealStats")))
-        WorkWindows::show(stats);
-    else
-        App().FeatureNotAvailable();
+    WorkWindows::show(WorkWindows::fetch(QStringLiteral("MealStats")));
 }

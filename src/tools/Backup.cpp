@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
-#include <QLocale>
 #include <QSaveFile>
 #include <algorithm>
 
@@ -64,9 +63,9 @@ std::vector<fs::path> entriesOf(const fs::path& folder, bool& listed)
 
 QString entryText(const QDateTime& at, const QString& action)
 {
-    const QLocale locale = QLocale::system();
-    return locale.toString(at.date(), QLocale::ShortFormat) + QStringLiteral("--") +
-           locale.toString(at.time(), QLocale::LongFormat) + QStringLiteral(".....") + action;
+    // The long time is hours, minutes and seconds: the locale's own long form adds the zone.
+    return Dates::shortDate(at.date()) + QStringLiteral("--") + Dates::longTime(at.time()) +
+           QStringLiteral(".....") + action;
 }
 
 } // namespace

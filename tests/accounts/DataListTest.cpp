@@ -310,15 +310,12 @@ TEST_F(DataListTest, TemplatesHandTheShownStudentToTheWizard)
         EXPECT_EQ(addresses.mid(addresses.size() - c.addresses.size()), c.addresses);
     }
 
-    // The e-mail button beeps without an address and waits for the e-mail window otherwise.
+    // The e-mail button beeps without an address and opens the "Send Email" window otherwise.
     w->email->clear();
     const int beeps = prompts->beeps;
     w->EmailBtn->click();
     EXPECT_EQ(prompts->beeps, beeps + 1);
     w->email->setText(QStringLiteral("  "));
-    prompts->onMessage(QStringLiteral("This feature is not available yet."));
-    w->EmailBtn->click();
-    // With the mail windows provided, as the program does, it opens the "Send Email" window.
     MailWindows::provide();
     w->EmailBtn->click();
     auto* send = qobject_cast<QWidget*>(WorkWindows::fetch(QStringLiteral("SingleEmailWnd")));

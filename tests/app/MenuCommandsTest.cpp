@@ -4,18 +4,20 @@
 #include "MenuFixture.h"
 
 #include "app/App.h"
+#include "common/Dates.h"
+#include "common/Windows.h"
+#include "lists/Lists.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QPointer>
 #include <QFile>
 #include <QPrinter>
+#include <gtest/gtest-spi.h>
 
 namespace {
 
 using Action = bool (App::*)();
-
-const QString kNotAvailable = QStringLiteral("This feature is not available yet.");
 
 class MenuCommandsTest : public MenuTest {
 protected:
@@ -236,33 +238,128 @@ TEST_F(MenuCommandsTest, AWindowOpenForAnotherKindIsRemadeOrKeptAsItIs)
     }
 }
 
-TEST_F(MenuCommandsTest, CommandsWithoutTheirWindowSaySoAndChangeNothing)
+TEST_F(MenuCommandsTest, ACommandWhoseWindowNothingProvidesFailsLoudly)
 {
-    const Action actions[] = {
-        &App::_ReportsClassLists_Action,
-        &App::_ReportsSNACSExport_Action,
-        &App::_ReportsAlaCarteAnalysis_Action,
-        &App::_FileBackup_Action,
-        &App::_UtilitiesEditAccount_Action,
-        &App::_UtilitiesChangeAccountID_Action,
-        &App::_UtilitiesEidtFamilyBalance_Action,
-        &App::_UtilitiesClearMealTable_Action,
-        &App::_UtilitiesBackupReportManager_Action,
-        &App::_UtilitiesPhotoSizeSend_Action,
-        &App::_UtilitiesBackupRestoreTables_Action,
-        &App::_UtilitiesYearEnd_Action,
-        &App::_UtilitiesResetApplicationStatus_Action,
-    };
-    for (Action action : actions) {
-        prompts->onMessage(kNotAvailable);
-        run(action);
+    EXPECT_NONFATAL_FAILURE(App()._ReportsClassLists_Action(),
+                            "No window class is provided for ClassLists");
+    EXPECT_NONFATAL_FAILURE(App()._UtilitiesRebuildLunch_Action(),
+                            "No window class is provided for MealReport");
+}
+
+// Every launcher button and every menu command that opens a window, with the windows the
+// program provides: each opens the real window of its class.
+class RealWindowsTest : public MenuCommandsTest {
+protected:
+    void SetUp() override
+    {
+        MenuCommandsTest::SetUp();
+        createDataFile();
+        openStore();
+        app().SetExternals();
+        // Lunch time: the breakfast register warns, as it does then.
+        Dates::setClock([] { return QDateTime(QDate(2026, 3, 16), QTime(11, 30)); });
+        WorkWindows::provideAll();
     }
-    const class App& app = App();
-    EXPECT_EQ(prompts->messages.size(), qsizetype(std::size(actions)));
-    EXPECT_TRUE(app.trans.isEmpty());
-    EXPECT_TRUE(app.Which.isEmpty());
-    EXPECT_EQ(app.WhichWindow, 0);
-    EXPECT_FALSE(app.RebuildMealFlag || app.ImportDepositFlag || app.LastReportFlag);
+};
+
+TEST_F(RealWindowsTest, EveryButtonAndCommandOpensItsRealWindow)
+{
+    About* about = showLauncher();
+    const auto command = [this](Action action) { return [this, action] { run(action); }; };
+    const auto button = [](QPushButton* pressed) {
+        return [pressed] {
+            pressed->setEnabled(true);
+            pressed->click();
+        };
+    };
+    struct Case {
+        const char* window;
+        std::function<void()> open;
+        int messages = 0; // the warnings its opening shows
+    };
+    const Case cases[] = {
+        {"Lunch", button(about->LunchBtn)},
+        {"Lunch", button(about->BreakfastBtn), 1},
+        {"Lunch", button(about->SnackBtn)},
+        {"Deposit", button(about->DepositBtn)},
+        {"MealReport", button(about->LunchRptBtn)},
+        {"MealReport", button(about->BreakfastRptBtn)},
+        {"MealReport", button(about->SnackRptBtn)},
+        {"DepositReport", button(about->DepositRptBtn)},
+        {"Data", button(about->AccountManagerBtn)},
+        {"Families", button(about->FamilyManagerBtn)},
+        {"Lists", button(about->ListWizardBtn)},
+        {"ListWizardSearch",
+         [this, about] {
+             ctrl = true;
+             about->ListWizardBtn->click();
+             ctrl = false;
+         }},
+        {"History", button(about->HistoryBtn)},
+        {"SummariesWnd", button(about->SummariesBtn)},
+        {"LastReport", button(about->LastReportMgrBtn)},
+        {"PrefsWnd", button(about->PreferencesBtn)},
+        {"ApplicationAnalyze", button(about->BtnApplicationAlanyze)},
+        {"Lunch", command(&App::_DataEntryLunch_Action)},
+        {"Lunch", command(&App::_DataEntryBreakfast_Action), 1},
+        {"Lunch", command(&App::_DataEntrySnack_Action)},
+        {"Deposit", command(&App::_DataEntryDeposit_Action)},
+        {"Data", command(&App::_DataEntryAccountData_Action)},
+        {"Families", command(&App::_DataEntryFamilyManager_Action)},
+        {"PrefsWnd", command(&App::_DataEntryPreferences_Action)},
+        {"MealReport", command(&App::_ReportsLunchReport_Action)},
+        {"MealReport", command(&App::_ReportsBreakfastReport_Action)},
+        {"MealReport", command(&App::_ReportsSnackReport_Action)},
+        {"MealReport", command(&App::_ReportsTrialLunch_Action)},
+        {"MealReport", command(&App::_ReportsTrialBreakfast_Action)},
+        {"MealReport", command(&App::_ReportsTrialSnack_Action)},
+        {"DepositReport", command(&App::_ReportsDepositReport_Action)},
+        {"DepositReport", command(&App::_ReportsTrialDeposit_Action)},
+        {"Lists", command(&App::_ReportsLists_Action)},
+        {"History", command(&App::_ReportsHistory_Action)},
+        {"ClassLists", command(&App::_ReportsClassLists_Action)},
+        {"SNACS", command(&App::_ReportsSNACSExport_Action)},
+        {"AlaCarteAnalyzer", command(&App::_ReportsAlaCarteAnalysis_Action)},
+        {"LastReport", command(&App::_ReportsLastReportManager_Action)},
+        {"SummariesWnd", command(&App::_ReportsSummary_Action)},
+        {"Backup", command(&App::_FileBackup_Action)},
+        {"ChangeAccount", command(&App::_UtilitiesEditAccount_Action)},
+        {"ChangeIDWnd", command(&App::_UtilitiesChangeAccountID_Action)},
+        {"EditFamilyBal", command(&App::_UtilitiesEidtFamilyBalance_Action)},
+        {"ClearMeals", command(&App::_UtilitiesClearMealTable_Action)},
+        {"ReportBackupManager", command(&App::_UtilitiesBackupReportManager_Action)},
+        {"SizeAndSend", command(&App::_UtilitiesPhotoSizeSend_Action)},
+        {"BackupRestore", command(&App::_UtilitiesBackupRestoreTables_Action)},
+        {"YearEndClearWnd", command(&App::_UtilitiesYearEnd_Action)},
+        {"ResetApplicationStatus", command(&App::_UtilitiesResetApplicationStatus_Action), 1},
+        {"MealReport", command(&App::_UtilitiesRebuildLunch_Action)},
+        {"MealReport", command(&App::_UtilitiesRebuildBreakfast_Action)},
+        {"DepositReport", command(&App::_UtilitiesImportDeposit_Action)},
+        {"ImportWizardWnd",
+         [this] {
+             prompts->onQuestion(Prompt::Choice::Alternate);
+             run(&App::_FileImportRecords_Action);
+         }},
+        {"MealStats", [] { Lists::instance()->BtnMealStats->click(); }},
+    };
+    for (const Case& c : cases) {
+        const char* name = c.window;
+        for (int i = 0; i < c.messages; ++i)
+            prompts->onMessage();
+        c.open();
+        QWidget* window = this->window(QLatin1String(name));
+        ASSERT_NE(window, nullptr) << name;
+        EXPECT_STREQ(window->metaObject()->className(), name);
+        EXPECT_TRUE(window->isVisible()) << name;
+        std::vector<QPointer<QWidget>> shown;
+        for (QWidget* other : Windows::list()) {
+            if (other != about)
+                shown.emplace_back(other);
+        }
+        for (const QPointer<QWidget>& other : shown)
+            delete other.data();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(MenuCommandsTest, ReportSetUpsShowTheirHiddenButton)

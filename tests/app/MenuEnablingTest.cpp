@@ -4,6 +4,8 @@
 #include "MenuFixture.h"
 
 #include "app/App.h"
+#include "applications/ApplicationInfo.h"
+#include "applications/ApplicationRoster.h"
 
 #include <QMenu>
 #include <set>
@@ -289,9 +291,11 @@ TEST_F(MenuEnablingTest, TheWindowsOpenDecideWhichRulesRun)
     App().master = true;
     About* about = showLauncher();
 
-    // The launcher and one hidden working window: the launcher's rules run, and the
+    // The launcher and one working window behind it: the launcher's rules run, and the
     // application's three administration items stay off.
     QWidget working;
+    working.show();
+    QApplication::setActiveWindow(about);
     Menu()->update();
     EXPECT_TRUE(DataEntryLunch()->isEnabled());
     EXPECT_TRUE(UtilitiesYearEnd()->isEnabled());
@@ -299,7 +303,6 @@ TEST_F(MenuEnablingTest, TheWindowsOpenDecideWhichRulesRun)
     EXPECT_FALSE(UtilitiesPhotoSizeSend()->isEnabled());
 
     // A working window in front: only the defaults, less the application's three.
-    working.show();
     QApplication::setActiveWindow(&working);
     Menu()->update();
     EXPECT_EQ(enabled(),
@@ -314,10 +317,36 @@ TEST_F(MenuEnablingTest, TheWindowsOpenDecideWhichRulesRun)
 
     // Three windows with the launcher in front: no idle rules at all.
     QWidget third;
+    third.show();
     QApplication::setActiveWindow(about);
     Menu()->update();
     EXPECT_FALSE(DataEntryLunch()->isEnabled());
     EXPECT_TRUE(FileQuit()->isEnabled());
+}
+
+TEST_F(MenuEnablingTest, TheCtrlItemsComeBackOnceTheWindowsShownAreClosed)
+{
+    createDataFile();
+    openStore();
+    WorkWindows::provideAll();
+    ctrl = true;
+    App().master = true;
+    About* about = showLauncher();
+    // Each launcher button hides the window before; the user closes what is left in view.
+    about->AccountManagerBtn->click();
+    ApplicationInfo::instance();
+    about->PreferencesBtn->click();
+    about->BtnApplicationAlanyze->click();
+    ApplicationRoster::instance();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != about && window->isVisible())
+            window->close();
+    }
+    QApplication::setActiveWindow(about);
+    Menu()->update();
+    for (MenuItem* item : {UtilitiesResetApplicationStatus(), UtilitiesPhotoSizeSend(),
+                           UtilitiesBackupRestoreTables(), UtilitiesYearEnd()})
+        EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
 }
 
 TEST_F(MenuEnablingTest, WithNoWindowTheLauncherIsMadeForItsRules)

@@ -7,6 +7,10 @@
 #include "common/CalendarDate.h"
 #include "common/CalendarSelector.h"
 
+#include <QTableView>
+#include <QTest>
+#include <set>
+
 namespace {
 
 class DateEntryTest : public PlatewellTest {
@@ -43,6 +47,27 @@ TEST_F(DateEntryTest, PopupGivesTheClickedDayWithoutLeadingZeros)
     nextPopup(QDate());
     CW closed;
     EXPECT_EQ(closed.AssignDate(), QString());
+}
+
+TEST_F(DateEntryTest, EveryWeekdayOfThePopupIsShownAndTakesAClick)
+{
+    CW popup;
+    popup.show();
+    auto* days = popup.CC->findChild<QTableView*>();
+    ASSERT_NE(days, nullptr);
+    std::set<int> clicked;
+    QObject::connect(popup.CC, &CalendarControl::DayClicked, [&](qint64 d, qint64 m, qint64 y) {
+        clicked.insert(QDate(int(y), int(m), int(d)).dayOfWeek());
+    });
+    // Row 0 names the weekdays; row 3 is a week of the shown month.
+    for (int column = 0; column < 7; ++column) {
+        const QRect cell = days->visualRect(days->model()->index(3, column));
+        const QRect shown(days->viewport()->mapTo(&popup, cell.topLeft()), cell.size());
+        EXPECT_TRUE(popup.rect().contains(shown)) << column;
+        popup.show();
+        QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    EXPECT_EQ(clicked, std::set<int>({1, 2, 3, 4, 5, 6, 7}));
 }
 
 TEST_F(DateEntryTest, DateEntryTakesThePickAndPadsMonthAndDay)

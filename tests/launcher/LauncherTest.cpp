@@ -9,13 +9,43 @@
 #include "common/Progress.h"
 #include "common/Windows.h"
 #include "launcher/About.h"
-#include "launcher/StandInWindow.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLayout>
 #include <QTest>
 
 namespace {
+
+// A working window as the launcher sees it: its class name, title and current-window code, and
+// the closing bookkeeping every working window does. The launcher's own handling is under
+// test, not the windows.
+class TaskWindow : public QWidget {
+public:
+    TaskWindow(const QString& title, qint64 windowCode)
+        : QWidget(nullptr, Qt::Window), code(windowCode)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+        setWindowTitle(title);
+    }
+    const qint64 code;
+    // Refuses to close, as a window whose own save check was cancelled.
+    bool refuseClose = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (refuseClose) {
+            event->ignore();
+            return;
+        }
+        if (code != 0) {
+            App().WhichWindow = 0;
+            App().loadingBackup = false;
+        }
+        event->accept();
+    }
+};
 
 class LauncherTest : public PlatewellTest {
 protected:
@@ -23,9 +53,27 @@ protected:
     {
         PlatewellTest::SetUp();
         app().Version = QStringLiteral("Build: 2026-12-17");
-        // The launcher's own bookkeeping, with a stand-in where the register would open.
-        WorkWindows::provide(QStringLiteral("Lunch"),
-                             [] { return StandInWindow::create(QStringLiteral("Lunch"), {}, 1); });
+        const std::tuple<const char*, const char*, qint64> windows[] = {
+            {"Lunch", "", 1},
+            {"Data", "Account Manager", 2},
+            {"PrefsWnd", "Preferences", 5},
+            {"Deposit", "Deposit", 8},
+            {"DepositReport", "Deposit Report", 9},
+            {"MealReport", "", 10},
+            {"Lists", "List Wizard", 12},
+            {"History", "History", 13},
+            {"Families", "Family Manager", 0},
+            {"SummariesWnd", "Summaries", 0},
+            {"LastReport", "Last Report Manager", 0},
+            {"ListWizardSearch", "List Wizard Search", 0},
+        };
+        for (const auto& [name, title, code] : windows) {
+            const QString caption = QLatin1String(title);
+            const qint64 windowCode = code;
+            WorkWindows::provide(QLatin1String(name), [caption, windowCode] {
+                return new TaskWindow(caption, windowCode);
+            });
+        }
     }
     void TearDown() override
     {
@@ -35,9 +83,13 @@ protected:
     }
 
     About& launcher() { return *About::instance(); }
-    static StandInWindow* window(const char* className)
+    static TaskWindow* window(const char* className)
     {
-        return StandInWindow::find(QLatin1String(className));
+        return dynamic_cast<TaskWindow*>(WorkWindows::existing(QLatin1String(className)));
+    }
+    static TaskWindow* make(const char* className)
+    {
+        return dynamic_cast<TaskWindow*>(WorkWindows::fetch(QLatin1String(className)));
     }
     // Lets windows closed by the user finish going away.
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -46,7 +98,7 @@ protected:
     {
         int count = 0;
         for (QWidget* w : Windows::list())
-            count += qobject_cast<StandInWindow*>(w) ? 1 : 0;
+            count += dynamic_cast<TaskWindow*>(w) ? 1 : 0;
         return count;
     }
 };
@@ -99,7 +151,8 @@ TEST_F(LauncherTest, LaidOutAsTheDefaultWindow)
         EXPECT_EQ(label->text(), sentence);
     EXPECT_EQ(about.Version->text(), QStringLiteral("Build: 2026-12-17"));
     EXPECT_EQ(about.Type->text(), QStringLiteral("Single-User"));
-    EXPECT_EQ(about.master->text(), QStringLiteral("placeholder"));
+    // The run-mode caption that start-up knows, with or without the run-mode question.
+    EXPECT_EQ(about.master->text(), QStringLiteral("Single User"));
     EXPECT_FALSE(about.Canvas1->Backdrop().isNull());
     EXPECT_TRUE(app().HelloOpen);
     EXPECT_FALSE(app().LastReportFlag);
@@ -119,6 +172,7 @@ TEST_F(LauncherTest, ModeLabelFollowsTheRunMode)
 {
     app().postgres = true;
     EXPECT_EQ(launcher().Type->text(), QStringLiteral("Multi-User"));
+    EXPECT_EQ(launcher().master->text(), QStringLiteral("Master Multi User"));
 }
 
 TEST_F(LauncherTest, SchoolLabelsAreFilledAtTheEndOfStartUp)
@@ -169,7 +223,7 @@ TEST_F(LauncherTest, EachButtonOpensItsWindowWithItsState)
         app().SIPdeposit = true;
         (about.*c.button)->setEnabled(true);
         (about.*c.button)->click();
-        StandInWindow* opened = window(c.className);
+        TaskWindow* opened = window(c.className);
         ASSERT_NE(opened, nullptr) << c.className;
         EXPECT_TRUE(opened->isVisible()) << c.className;
         EXPECT_EQ(opened->windowTitle().toStdString(), c.title);
@@ -201,7 +255,7 @@ TEST_F(LauncherTest, RegisterKeepsItsKindOrIsMadeAnew)
 {
     About& about = launcher();
     about.LunchBtn->click();
-    StandInWindow* lunch = window("Lunch");
+    TaskWindow* lunch = window("Lunch");
     EXPECT_EQ(app().trans, QStringLiteral("L"));
     EXPECT_EQ(app().Transaction, QStringLiteral("Lunch"));
 
@@ -224,7 +278,7 @@ TEST_F(LauncherTest, RegisterKeepsItsKindOrIsMadeAnew)
     lunch->refuseClose = false;
     about.SnackBtn->click();
     settle();
-    StandInWindow* snack = window("Lunch");
+    TaskWindow* snack = window("Lunch");
     ASSERT_NE(snack, nullptr);
     EXPECT_EQ(snack->property("openedFor").toString(), QStringLiteral("S"));
     EXPECT_EQ(snack->windowTitle(), QStringLiteral("Snack Transactions"));
@@ -239,7 +293,7 @@ TEST_F(LauncherTest, MealReportKeepsItsKindOrIsMadeAnew)
     app().L = app().B = 1;
     app().MenuOn();
     about.LunchRptBtn->click();
-    StandInWindow* report = window("MealReport");
+    TaskWindow* report = window("MealReport");
     report->refuseClose = true;
     app().loadingBackup = true;
     about.BreakfastRptBtn->click();
@@ -260,7 +314,7 @@ TEST_F(LauncherTest, MenuAndButtonOpenTheSameWindow)
 {
     About& about = launcher();
     app()._DataEntryBreakfast_Action();
-    StandInWindow* breakfast = window("Lunch");
+    TaskWindow* breakfast = window("Lunch");
     ASSERT_NE(breakfast, nullptr);
     EXPECT_EQ(breakfast->windowTitle(), QStringLiteral("Breakfast Transactions"));
     about.BreakfastBtn->click();
@@ -273,7 +327,7 @@ TEST_F(LauncherTest, ClickingTheLauncherBringsBackTheCurrentWindow)
     About& about = launcher();
     about.show();
     about.HistoryBtn->click();
-    StandInWindow* history = window("History");
+    TaskWindow* history = window("History");
     // Windows without a code leave the current one as it was.
     about.SummariesBtn->click();
     EXPECT_TRUE(history->isHidden());
@@ -329,7 +383,7 @@ TEST_F(LauncherTest, HideAllHidesWithoutClosing)
     about.HideAll(); // alone: nothing to do
     EXPECT_TRUE(about.isVisible());
     for (const char* name : {"Data", "History", "Lists"})
-        StandInWindow::shared(QLatin1String(name))->show();
+        make(name)->show();
     about.HideAll();
     EXPECT_EQ(workingWindows(), 3);
     for (const char* name : {"Data", "History", "Lists"})
@@ -371,8 +425,8 @@ TEST_F(LauncherTest, MenusRefreshTheButtonsOnlyWithFewWindowsOpen)
     About& about = launcher();
     app().L = 0;
     app().MenuOn();
-    StandInWindow::shared(QStringLiteral("Data"));
-    StandInWindow::shared(QStringLiteral("History"));
+    make("Data");
+    make("History");
     app().L = 1;
     about.Event_EnableMenuItems(); // launcher and two others: no refresh
     EXPECT_FALSE(about.LunchRptBtn->isEnabled());
@@ -437,7 +491,7 @@ TEST_F(LauncherTest, ClosingTheLauncherClosesEveryWindowFirst)
     about.show();
     about.LunchBtn->click();
     about.HistoryBtn->click(); // the register is hidden now
-    StandInWindow* lunch = window("Lunch");
+    TaskWindow* lunch = window("Lunch");
     lunch->refuseClose = true;
     about.close();
     // The register's own close check was cancelled: nothing ends.

@@ -120,6 +120,20 @@ TEST_F(ListsChangesTest, StatusP1ChangesTheListedStudentsWithAHistoryRowEach)
     EXPECT_EQ(integrity(), QStringLiteral("ok"));
 }
 
+TEST_F(ListsChangesTest, TheSpecialButtonShowsTheStartOfTheChangeItRuns)
+{
+    Lists& w = open();
+    const QFontMetrics metrics(w.BtnSpecial->font());
+    // The caption while a status run works is wider than the button: its start shows.
+    w.BtnSpecial->setCaption(QStringLiteral("Change Status to P1"));
+    const QString shown = w.BtnSpecial->shownText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Chan"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LT(metrics.horizontalAdvance(shown), w.BtnSpecial->width());
+    w.BtnSpecial->setCaption(QStringLiteral("Special"));
+    EXPECT_EQ(w.BtnSpecial->shownText(), QStringLiteral("Special"));
+}
+
 TEST_F(ListsChangesTest, CancelOrABackupFirstChangesNothing)
 {
     Lists& w = openMixed();

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -19,6 +20,25 @@ extern "C" const char* __lsan_default_options()
 {
     return "use_tls=0:suppressions=" PLATEWELL_LSAN_SUPPRESSIONS;
 }
+
+namespace {
+
+QtMessageHandler g_qtHandler = nullptr;
+
+// A critical message of the program's own ("platewell." categories) marks a fault that no
+// dialog shows, such as a command whose window nothing provides: it fails the test.
+void failOnCritical(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if ((type == QtCriticalMsg || type == QtFatalMsg) && context.category &&
+        QByteArray(context.category).startsWith("platewell."))
+        ADD_FAILURE() << context.category << ": " << text.toStdString();
+    if (g_qtHandler)
+        g_qtHandler(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -41,6 +61,7 @@ int main(int argc, char** argv)
     QApplication qt(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     FileTypes::init();
+    g_qtHandler = qInstallMessageHandler(failOnCritical);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

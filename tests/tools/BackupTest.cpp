@@ -5,6 +5,7 @@
 #include "support/PlatewellTest.h"
 
 #include "app/WorkWindows.h"
+#include "common/Dates.h"
 #include "tools/Backup.h"
 #include "tools/ToolWindows.h"
 
@@ -148,6 +149,20 @@ TEST_F(BackupTest, CopiesAfreshAndLogsWhatItRemovedAndCopied)
     // No temporary copy is left behind.
     EXPECT_EQ(QDir(path("dest")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList({"a.txt", "tree"}));
+}
+
+TEST_F(BackupTest, ALogEntryIsTheShortDateTheTimeOfDayAndTheAction)
+{
+    const QDateTime noted(QDate(2026, 3, 5), QTime(14, 7, 9));
+    Dates::setClock([noted] { return noted; });
+    write("a.txt", "a");
+    QDir().mkpath(path("dest"));
+    listRows({{path("a.txt"), path("dest")}});
+    window->BackupBtn->click();
+    // Hours, minutes and seconds, and no time zone after them.
+    EXPECT_EQ(window->log().split(QChar(13)).first(),
+              Dates::shortDate(noted.date()) +
+                  QStringLiteral("--2:07:09 PM.....New File a.txt Copied"));
 }
 
 TEST_F(BackupTest, AMissingSourceStopsTheRunAtItsRow)
