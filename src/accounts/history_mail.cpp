@@ -95,10 +95,10 @@ void History::SMTPSocket1_MailSent()
 void History::SMTPSocket1_Error(qint64 code, const MailFailure& failure)
 {
     ProgressBar1->setVisible(false);
-    Prompt::message(MailFailure::after(QStringLiteral("Error: ") + QString::number(code) +
-                                           GeneralUtils::CR(),
-                                       failure.explanation()),
-                    Prompt::Icon::Caution);
+    Prompt::message(
+        MailFailure::after(QStringLiteral("Error: ") + QString::number(code) + GeneralUtils::CR(),
+                           failure.explanation()),
+        Prompt::Icon::Caution);
 }
 
 void History::SMTPSocket1_ServerError(qint64, const QString& reply, const MailFailure& failure)

@@ -384,8 +384,7 @@ void EmailWnd::TCPSocket1_Error(qint64 code, const MailFailure& failure)
     setSending(false);
 }
 
-void EmailWnd::TCPSocket1_ServerError(qint64 code, const QString& reply,
-                                      const MailFailure& failure)
+void EmailWnd::TCPSocket1_ServerError(qint64 code, const QString& reply, const MailFailure& failure)
 {
     // The reply's text without its code, which the box shows once before it.
     const QString text = failure.replyText.isEmpty() ? reply : failure.replyText;

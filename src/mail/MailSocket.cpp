@@ -14,14 +14,14 @@ MailSocket::MailSocket(QObject* parent) : QObject(parent), m_sender(new UploadCU
     });
     connect(m_sender, &UploadCURL::refused, this,
             [this](qint64 code, const QString& reply, const MailFailure& failure) {
-        m_lastError = 0;
-        // The server answered, so it was reached.
-        if (!m_connected) {
-            m_connected = true;
-            emit connectionEstablished();
-        }
-        emit serverError(code, reply, failure);
-    });
+                m_lastError = 0;
+                // The server answered, so it was reached.
+                if (!m_connected) {
+                    m_connected = true;
+                    emit connectionEstablished();
+                }
+                emit serverError(code, reply, failure);
+            });
     connect(m_sender, &UploadCURL::failed, this, [this](qint64 code, const MailFailure& failure) {
         m_lastError = code;
         m_queue.clear();

@@ -233,8 +233,8 @@ QString MailFailure::after(const QString& message, const QString& detail)
 {
     if (detail.isEmpty())
         return message;
-    return message + (message.endsWith(QLatin1Char('\r')) ? QStringLiteral("\r")
-                                                          : QStringLiteral("\r\r")) +
+    return message +
+           (message.endsWith(QLatin1Char('\r')) ? QStringLiteral("\r") : QStringLiteral("\r\r")) +
            detail;
 }
 

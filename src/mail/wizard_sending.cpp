@@ -155,12 +155,12 @@ void EmailWizard::uploadDone(const MailFailure& failure, bool refused)
 {
     if (failure.curlCode != 0) {
         // The server's reply code when it refused the message, else libcurl's.
-        Prompt::message(MailFailure::after(
-                            QStringLiteral("Error: ") +
-                                QString::number(refused ? failure.replyCode : failure.curlCode) +
-                                QStringLiteral("Email failed to send."),
-                            failure.explanation()),
-                        Prompt::Icon::Caution);
+        Prompt::message(
+            MailFailure::after(QStringLiteral("Error: ") +
+                                   QString::number(refused ? failure.replyCode : failure.curlCode) +
+                                   QStringLiteral("Email failed to send."),
+                               failure.explanation()),
+            Prompt::Icon::Caution);
         endChain();
         return;
     }

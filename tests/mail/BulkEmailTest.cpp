@@ -256,8 +256,9 @@ TEST_F(BulkEmailTest, RefusedRecipientKeepsItsRowAndALostServerEndsTheRun)
     dropping.reset();
     ASSERT_TRUE(delivered(w));
     EXPECT_TRUE(w->logText().startsWith(QStringLiteral("Error...")));
-    EXPECT_TRUE(w->logText().section(QLatin1Char('\r'), 1, 1).startsWith(
-        QStringLiteral("The connection to the mail server broke off")))
+    EXPECT_TRUE(w->logText()
+                    .section(QLatin1Char('\r'), 1, 1)
+                    .startsWith(QStringLiteral("The connection to the mail server broke off")))
         << w->logText().toStdString();
     EXPECT_TRUE(w->ProgressBar1->isHidden());
     EXPECT_EQ(column(w, 0), QStringList{QStringLiteral("Last2")});

@@ -255,9 +255,8 @@ TEST_F(UploadCURLTest, FailuresComeBackWithLibcurlsCodeAndWhatHappened)
     EXPECT_EQ(server.connections(), connections);
 
     // A server text whose port cannot be read never connects either, and says why.
-    EXPECT_EQ(sendAndWait(SmtpAccount::fromSettings(QStringLiteral("127.0.0.1:%1x")
-                                                        .arg(server.port()),
-                                                    {}, {}, {}),
+    EXPECT_EQ(sendAndWait(SmtpAccount::fromSettings(
+                              QStringLiteral("127.0.0.1:%1x").arg(server.port()), {}, {}, {}),
                           message()),
               QStringLiteral("failed 3"));
     EXPECT_TRUE(failure.explanation().startsWith(QStringLiteral(
@@ -271,9 +270,9 @@ TEST_F(UploadCURLTest, NoLoginGoesOverAPlainConnection)
     server.requireLogin(QStringLiteral("office"), QStringLiteral("secret"));
     server.offerAuthWithoutTls = true;
     ASSERT_TRUE(server.start());
-    SmtpAccount account = SmtpAccount::fromSettings(
-        QStringLiteral("127.0.0.1:%1").arg(server.port()), {}, QStringLiteral("office"),
-        QStringLiteral("secret"));
+    SmtpAccount account =
+        SmtpAccount::fromSettings(QStringLiteral("127.0.0.1:%1").arg(server.port()), {},
+                                  QStringLiteral("office"), QStringLiteral("secret"));
     account.caFile = server.caFile();
     EXPECT_EQ(sendAndWait(account, message()), QStringLiteral("failed 64"));
     EXPECT_EQ(failure.explanation(),
