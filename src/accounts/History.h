@@ -28,6 +28,7 @@ class KVB;
 class PageGraphics;
 class RecordSet;
 class UploadCURL;
+struct MailFailure;
 
 class History : public QWidget {
     Q_OBJECT
@@ -92,9 +93,9 @@ public:
     bool HistoryList_SortColumn(int column);
     void HistoryList_DoubleClick();
     void EmailHistory_Action();
-    void SMTPSocket1_ServerError(qint64 code, const QString& reply);
+    void SMTPSocket1_ServerError(qint64 code, const QString& reply, const MailFailure& failure);
     void SMTPSocket1_MailSent();
-    void SMTPSocket1_Error(qint64 code);
+    void SMTPSocket1_Error(qint64 code, const MailFailure& failure);
     void PrintAlaCarte_Open();
     void ShowAlaCarte_Action();
     void HideAlaCarte_Action();

@@ -14,7 +14,7 @@ void History::EmailHistory_Action()
 {
     class App& app = App();
     // A history holds balances: it goes as the office's other mail does, encrypted or not at all.
-    const SmtpAccount account = OfficeAccount::make(app.UseSSLsmtp);
+    const SmtpAccount account = OfficeAccount::make();
 
     MailMessage mail;
     // Up to two recipients, the second address first; only plain addresses are taken, so
@@ -92,14 +92,18 @@ void History::SMTPSocket1_MailSent()
     Prompt::message(QStringLiteral("Your emaill has been sent."));
 }
 
-void History::SMTPSocket1_Error(qint64 code)
+void History::SMTPSocket1_Error(qint64 code, const MailFailure& failure)
 {
     ProgressBar1->setVisible(false);
-    Prompt::message(QStringLiteral("Error: ") + QString::number(code) + GeneralUtils::CR(),
-                    Prompt::Icon::Caution);
+    Prompt::message(
+        MailFailure::after(QStringLiteral("Error: ") + QString::number(code) + GeneralUtils::CR(),
+                           failure.explanation()),
+        Prompt::Icon::Caution);
 }
 
-void History::SMTPSocket1_ServerError(qint64, const QString& reply)
+void History::SMTPSocket1_ServerError(qint64, const QString& reply, const MailFailure& failure)
 {
-    Prompt::message(QStringLiteral("Error: ") + reply, Prompt::Icon::Caution);
+    // The box shows the server's reply already: the words alone follow it.
+    Prompt::message(MailFailure::after(QStringLiteral("Error: ") + reply, failure.words()),
+                    Prompt::Icon::Caution);
 }

@@ -747,10 +747,7 @@ bool About::Email(const QString& file)
         account.password = install.dataMailPassword;
         account.security = SmtpAccount::Security::StartTls;
     } else {
-        account = SmtpAccount::fromSettings(app.smptServer, app.UseSSLsmtp, app.port, app.UserName,
-                                            app.Password);
-        if (account.security == SmtpAccount::Security::StartTlsIfOffered)
-            account.security = SmtpAccount::Security::StartTls;
+        account = SmtpAccount::fromSettings(app.smptServer, app.port, app.UserName, app.Password);
     }
     account.caFile = install.mailCertificateAuthorities;
     account.connectTimeout = 15;
@@ -774,7 +771,8 @@ bool About::Email(const QString& file)
     if (!sender)
         return false;
     connect(sender, &UploadCURL::sent, this, &About::SMTPSocket1_MessageSent);
-    connect(sender, &UploadCURL::refused, this, [this] { SMTPSocket1_ServerError(); });
+    connect(sender, &UploadCURL::refused, this,
+            [this](qint64, const QString&, const MailFailure& f) { SMTPSocket1_ServerError(f); });
     connect(sender, &UploadCURL::failed, this, &About::SMTPSocket1_Error);
     return true;
 }
@@ -784,16 +782,20 @@ void About::SMTPSocket1_MessageSent()
     Prompt::message(QStringLiteral("Datafile has been sent to Ostrel."));
 }
 
-void About::SMTPSocket1_Error(qint64 code)
+void About::SMTPSocket1_Error(qint64 code, const MailFailure& failure)
 {
-    Prompt::message(QStringLiteral("Error: ") + QString::number(code) + QChar(13) +
-                        QStringLiteral(" Datafile not sent to Ostrel."),
+    Prompt::message(MailFailure::after(QStringLiteral("Error: ") + QString::number(code) +
+                                           QChar(13) +
+                                           QStringLiteral(" Datafile not sent to Ostrel."),
+                                       failure.explanation()),
                     Prompt::Icon::Caution);
 }
 
-void About::SMTPSocket1_ServerError()
+void About::SMTPSocket1_ServerError(const MailFailure& failure)
 {
-    Prompt::message(QStringLiteral(" Server Error: Datafile not sent to Ostrel."),
+    Prompt::message(MailFailure::after(QStringLiteral(" Server Error: Datafile not sent to "
+                                                      "Ostrel."),
+                                       failure.explanation()),
                     Prompt::Icon::Caution);
 }
 

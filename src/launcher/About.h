@@ -24,6 +24,7 @@ class About;
 class DepositReport;
 class DbConnection;
 class UploadCURL;
+struct MailFailure;
 using KVBConnectionOpener = std::function<std::unique_ptr<DbConnection>()>;
 
 // The online-payment count's thread; it runs the launcher's SIPThread_Run.
@@ -151,8 +152,8 @@ public:
     // comes as a message box.
     bool Email(const QString& file);
     void SMTPSocket1_MessageSent();
-    void SMTPSocket1_Error(qint64 code);
-    void SMTPSocket1_ServerError();
+    void SMTPSocket1_Error(qint64 code, const MailFailure& failure);
+    void SMTPSocket1_ServerError(const MailFailure& failure);
 
     // Obtains and shows the working window of a current-window code; nothing for 0 or an
     // unknown code. Returns the window shown.

@@ -188,7 +188,8 @@ private:
     void startChain(qint64 quantity);
     void endChain();
     void DoUpload(const struct MailMessage& message);
-    void uploadDone(int result, qint64 code);
+    // `failure`: code 0 when the message went; `refused` when the server refused it.
+    void uploadDone(const struct MailFailure& failure, bool refused);
     int rowOfSerial(qint64 serial) const;
 
     Anchors* m_anchors = nullptr;

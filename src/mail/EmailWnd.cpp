@@ -279,7 +279,7 @@ void EmailWnd::SendMail(const QVariant& batch)
         rows.push_back(cells);
     }
 
-    TCPSocket1->account = OfficeAccount::make(app.UseSSLsmtp);
+    TCPSocket1->account = OfficeAccount::make();
 
     const bool delinquent = RadioButton1->isChecked();
     const QString text = delinquent ? msg1->toPlainText() : msg2->toPlainText();
@@ -376,17 +376,20 @@ void EmailWnd::TCPSocket1_MailSent()
     setSending(false);
 }
 
-void EmailWnd::TCPSocket1_Error(qint64 code)
+void EmailWnd::TCPSocket1_Error(qint64 code, const MailFailure& failure)
 {
     ProgressBar1->hide();
-    addLog(QStringLiteral("Error...") + QString::number(code));
+    addLog(QStringLiteral("Error...") + QString::number(code) + cr() + failure.explanation());
     TCPSocket1->flush();
     setSending(false);
 }
 
-void EmailWnd::TCPSocket1_ServerError(qint64 code, const QString& reply)
+void EmailWnd::TCPSocket1_ServerError(qint64 code, const QString& reply, const MailFailure& failure)
 {
-    Prompt::message(QStringLiteral("ServerError: ") + QString::number(code) +
-                        QStringLiteral(":  ") + reply,
+    // The reply's text without its code, which the box shows once before it.
+    const QString text = failure.replyText.isEmpty() ? reply : failure.replyText;
+    Prompt::message(MailFailure::after(QStringLiteral("ServerError: ") + QString::number(code) +
+                                           QStringLiteral(":  ") + text,
+                                       failure.words()),
                     Prompt::Icon::Caution);
 }

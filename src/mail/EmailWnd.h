@@ -69,8 +69,8 @@ public:
     void TCPSocket1_ConnectionEstablished();
     void TCPSocket1_MessageSent(const QString& recipient);
     void TCPSocket1_MailSent();
-    void TCPSocket1_Error(qint64 code);
-    void TCPSocket1_ServerError(qint64 code, const QString& reply);
+    void TCPSocket1_Error(qint64 code, const MailFailure& failure);
+    void TCPSocket1_ServerError(qint64 code, const QString& reply, const MailFailure& failure);
 
 private:
     void addLog(const QString& entry);

@@ -12,20 +12,21 @@ MailSocket::MailSocket(QObject* parent) : QObject(parent), m_sender(new UploadCU
         }
         emit messageSent(m_sending.to.value(0));
     });
-    connect(m_sender, &UploadCURL::refused, this, [this](qint64 code, const QString& reply) {
-        m_lastError = 0;
-        // The server answered, so it was reached.
-        if (!m_connected) {
-            m_connected = true;
-            emit connectionEstablished();
-        }
-        emit serverError(code, reply);
-    });
-    connect(m_sender, &UploadCURL::failed, this, [this](qint64 code) {
+    connect(m_sender, &UploadCURL::refused, this,
+            [this](qint64 code, const QString& reply, const MailFailure& failure) {
+                m_lastError = 0;
+                // The server answered, so it was reached.
+                if (!m_connected) {
+                    m_connected = true;
+                    emit connectionEstablished();
+                }
+                emit serverError(code, reply, failure);
+            });
+    connect(m_sender, &UploadCURL::failed, this, [this](qint64 code, const MailFailure& failure) {
         m_lastError = code;
         m_queue.clear();
         m_connected = false;
-        emit error(code);
+        emit error(code, failure);
     });
     // The next message starts from the event loop, so the depth of calls stays flat.
     connect(m_sender, &UploadCURL::finished, this,
@@ -69,7 +70,9 @@ void MailSocket::next()
         m_queue.clear();
         m_connected = false;
         m_running = false;
-        emit error(m_lastError);
+        MailFailure failure;
+        failure.curlCode = m_lastError;
+        emit error(m_lastError, failure);
         return;
     }
     const bool delivered = m_running && m_connected;

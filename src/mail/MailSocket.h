@@ -35,8 +35,8 @@ signals:
     // The server took the message sent to this recipient.
     void messageSent(const QString& recipient);
     void mailSent();
-    void error(qint64 code);
-    void serverError(qint64 code, const QString& reply);
+    void error(qint64 code, const MailFailure& failure);
+    void serverError(qint64 code, const QString& reply, const MailFailure& failure);
 
 private:
     void next();

@@ -4,14 +4,11 @@
 
 namespace OfficeAccount {
 
-SmtpAccount make(bool secure, qint64 responseTimeout)
+SmtpAccount make(qint64 responseTimeout)
 {
     const class App& app = App();
     SmtpAccount account =
-        SmtpAccount::fromSettings(app.smptServer, secure, app.port, app.UserName, app.Password);
-    // Balances and PINs go encrypted or not at all.
-    if (account.security == SmtpAccount::Security::StartTlsIfOffered)
-        account.security = SmtpAccount::Security::StartTls;
+        SmtpAccount::fromSettings(app.smptServer, app.port, app.UserName, app.Password);
     account.caFile = app.Installation.mailCertificateAuthorities;
     account.connectTimeout = kConnectTimeout;
     account.responseTimeout = responseTimeout;

@@ -1,8 +1,9 @@
 #pragma once
 
 // The school's SMTP account as the office's mail windows send through it: the mail settings
-// of App, always encrypted (TLS from the first byte on port 465, else STARTTLS required before
-// any login), checked against the installation's certificate authorities, with time-outs.
+// of App read as SmtpAccount::fromSettings reads them (host, optional ":port", always
+// encrypted: TLS from the first byte on port 465, else STARTTLS required before any login),
+// checked against the installation's certificate authorities, with time-outs.
 
 #include "mail/UploadCURL.h"
 
@@ -10,7 +11,6 @@ namespace OfficeAccount {
 
 inline constexpr qint64 kConnectTimeout = 5;
 
-// `secure`: the settings' secure switch as the window takes it (some windows always ask).
-SmtpAccount make(bool secure, qint64 responseTimeout = 60);
+SmtpAccount make(qint64 responseTimeout = 60);
 
 } // namespace OfficeAccount

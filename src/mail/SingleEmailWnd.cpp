@@ -111,8 +111,7 @@ void SingleEmailWnd::DoUpload()
     email.toNames = QStringList{QStringLiteral("Parent")};
     email.subject = Subject->text();
     email.body = body();
-    // Always encrypted, with the program's port rule for a secure connection.
-    const SmtpAccount account = OfficeAccount::make(true);
+    const SmtpAccount account = OfficeAccount::make();
     if (d) {
         d->disconnect(this);
         d->deleteLater();
@@ -129,8 +128,10 @@ void SingleEmailWnd::uploadDone()
 {
     Send->setEnabled(true);
     if (d->result() != 0) {
-        Prompt::message(QStringLiteral("Error: ") + QString::number(d->result()) +
-                            QStringLiteral("Email failed to send."),
+        Prompt::message(MailFailure::after(QStringLiteral("Error: ") +
+                                               QString::number(d->result()) +
+                                               QStringLiteral("Email failed to send."),
+                                           d->failure().explanation()),
                         Prompt::Icon::Caution);
         return;
     }

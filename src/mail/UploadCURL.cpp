@@ -72,6 +72,16 @@ void secure(CURL* e, const QByteArray& caFile, qint64 connectTimeout, qint64 tot
         curl_easy_setopt(e, CURLOPT_TIMEOUT, long(totalTimeout));
 }
 
+// Why send() will not connect to the account's server.
+QString unusableServer(const SmtpAccount& account)
+{
+    if (account.port < 1 || account.port > 65535)
+        return QStringLiteral("The mail server's port (after the colon in the Outgoing Mail "
+                              "Server) is not a number from 1 to 65535.");
+    return QStringLiteral("The Outgoing Mail Server is not a server name (a port may follow "
+                          "it after a colon, as in smtp.example.org:587).");
+}
+
 size_t collect(char* data, size_t size, size_t count, void* target)
 {
     static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
@@ -79,25 +89,62 @@ size_t collect(char* data, size_t size, size_t count, void* target)
 }
 } // namespace
 
-qint64 SmtpAccount::portFor(bool secure, const QString& portSetting)
+SmtpAccount::ServerText SmtpAccount::readServer(const QString& server)
 {
-    const double setting = Money::readNumber(portSetting);
-    if (setting > 25 && setting < 65536)
-        return qint64(setting);
-    return secure ? kImplicitTlsPort : 25;
+    ServerText read;
+    const QString text = server.trimmed();
+    QString portText;
+    bool portTyped = false;
+    if (text.startsWith(QLatin1Char('['))) {
+        // "[2001:db8::1]:587"
+        const qsizetype close = text.indexOf(QLatin1Char(']'));
+        read.host = close > 0 ? text.mid(1, close - 1) : text;
+        const QString rest = close > 0 ? text.mid(close + 1) : QString();
+        portTyped = rest.startsWith(QLatin1Char(':'));
+        portText = rest.mid(1);
+        if (!rest.isEmpty() && !portTyped)
+            read.host = text; // nothing may follow the brackets but a port
+    } else if (text.count(QLatin1Char(':')) == 1) {
+        const qsizetype colon = text.indexOf(QLatin1Char(':'));
+        read.host = text.left(colon);
+        portText = text.mid(colon + 1);
+        portTyped = true;
+    } else {
+        // No colon, or an IPv6 address without a port.
+        read.host = text;
+    }
+    if (!portTyped)
+        return read;
+    // Digits only: "587", never "5 87", "+587" or "587x".
+    bool digits = !portText.isEmpty() && portText.size() <= 5;
+    for (const QChar c : portText)
+        digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    const qint64 port = digits ? portText.toLongLong() : 0;
+    if (port >= 1 && port <= 65535)
+        read.port = port;
+    else
+        read.badPort = true;
+    return read;
 }
 
-SmtpAccount SmtpAccount::fromSettings(const QString& server, bool secure,
-                                      const QString& portSetting, const QString& userName,
-                                      const QString& password)
+SmtpAccount SmtpAccount::fromSettings(const QString& server, const QString& portSetting,
+                                      const QString& userName, const QString& password)
 {
     SmtpAccount account;
-    account.server = server;
-    account.port = portFor(secure, portSetting);
-    if (account.port == kImplicitTlsPort)
-        account.security = Security::ImplicitTls;
-    else if (secure || !userName.isEmpty())
-        account.security = Security::StartTls;
+    const ServerText typed = readServer(server);
+    account.server = typed.host;
+    // The stored port setting is read as before: its number cut to a whole one.
+    const double setting = Money::readNumber(portSetting);
+    if (typed.badPort)
+        account.port = 0;
+    else if (typed.port > 0)
+        account.port = typed.port;
+    else if (setting >= 1 && setting < 65536)
+        account.port = qint64(setting);
+    else
+        account.port = kImplicitTlsPort;
+    account.security =
+        account.port == kImplicitTlsPort ? Security::ImplicitTls : Security::StartTls;
     account.userName = userName;
     account.password = password;
     return account;
@@ -113,6 +160,82 @@ QString SmtpAccount::url() const
     if (!address.isValid() || address.host().isEmpty() || port <= 0 || port > 65535)
         return {};
     return address.toString(QUrl::FullyEncoded);
+}
+
+QString MailFailure::words() const
+{
+    if (!note.isEmpty())
+        return note;
+    // The command the server refused says most.
+    if (replyCode >= 400) {
+        if (command == QLatin1String("AUTH"))
+            return QStringLiteral("The mail server refused the login: check the User Name and "
+                                  "Password.");
+        if (command == QLatin1String("STARTTLS"))
+            return QStringLiteral("The mail server would not start TLS (STARTTLS), which every "
+                                  "port but 465 needs.");
+        if (command == QLatin1String("MAIL"))
+            return QStringLiteral("The mail server refused the sender's address (the Reply "
+                                  "Address).");
+        if (command == QLatin1String("RCPT"))
+            return QStringLiteral("The mail server refused the recipient's address.");
+        if (command == QLatin1String("DATA"))
+            return QStringLiteral("The mail server refused the message.");
+        if (command.isEmpty())
+            return QStringLiteral("The mail server refused the connection.");
+    }
+    switch (curlCode) {
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("The mail server refused the login: check the User Name and "
+                              "Password.");
+    case CURLE_USE_SSL_FAILED:
+        return QStringLiteral("The mail server does not offer TLS (STARTTLS), which every port "
+                              "but 465 needs: nothing was sent, the login included.");
+    case CURLE_SSL_CONNECT_ERROR:
+        return QStringLiteral("The secure (TLS) connection to the mail server failed: port 465 "
+                              "needs a server that speaks TLS from the first byte, any other "
+                              "port a server that offers STARTTLS.");
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+        return QStringLiteral("The mail server's certificate could not be verified.");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("The mail server's name could not be found: check the Outgoing "
+                              "Mail Server.");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("No mail server answered at that name and port: check the "
+                              "Outgoing Mail Server and its port.");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("The mail server did not answer in time.");
+    case CURLE_URL_MALFORMAT:
+        return QStringLiteral("The Outgoing Mail Server is not a server name.");
+    case CURLE_BAD_FUNCTION_ARGUMENT:
+        return QStringLiteral("An address of the message (sender or recipient) is not a plain "
+                              "e-mail address.");
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("The connection to the mail server broke off.");
+    default:
+        return QString::fromUtf8(curl_easy_strerror(CURLcode(curlCode))) + QLatin1Char('.');
+    }
+}
+
+QString MailFailure::explanation() const
+{
+    QString text = words();
+    if (replyCode > 0)
+        text += QStringLiteral("\rServer reply: ") + QString::number(replyCode) +
+                (replyText.isEmpty() ? QString() : QLatin1Char(' ') + replyText);
+    return text;
+}
+
+QString MailFailure::after(const QString& message, const QString& detail)
+{
+    if (detail.isEmpty())
+        return message;
+    return message +
+           (message.endsWith(QLatin1Char('\r')) ? QStringLiteral("\r") : QStringLiteral("\r\r")) +
+           detail;
 }
 
 // One running send: libcurl's handles, the message bytes and the socket watches.
@@ -224,7 +347,7 @@ struct UploadCURL::Transfer {
             if (type == CURLINFO_TEXT)
                 self->trace("* " + line);
             else if (type == CURLINFO_HEADER_OUT)
-                self->trace("> " + self->masked(line));
+                self->commandLine(line);
             else
                 self->replyLine(line);
         }
@@ -234,6 +357,15 @@ struct UploadCURL::Transfer {
     // A command as the log may show it: the login exchange (AUTH and every answer to the
     // server's challenges) without its credentials.
     QString masked(const QString& command) { return maskedCommand(command, authenticating); }
+
+    // Of a command only its verb is kept; the answers to the login's challenges stay "AUTH".
+    void commandLine(const QString& line)
+    {
+        const bool answering = authenticating;
+        trace("> " + masked(line));
+        if (!answering)
+            lastCommand = line.section(QLatin1Char(' '), 0, 0).toUpper();
+    }
 
     void replyLine(const QString& line)
     {
@@ -248,8 +380,15 @@ struct UploadCURL::Transfer {
         const int code = line.left(3).toInt();
         if (code != 334)
             authenticating = false;
-        if (code >= 400)
+        // A refusal is kept while it is the last word on the exchange: a later reply that
+        // lets it go on (HELO after a refused EHLO) drops it, the one to QUIT does not.
+        if (code >= 400) {
             refusal = reply;
+            refusedCommand = lastCommand;
+        } else if (lastCommand != QLatin1String("QUIT")) {
+            refusal.clear();
+            refusedCommand.clear();
+        }
     }
 
     void trace(const QString& line)
@@ -281,6 +420,8 @@ struct UploadCURL::Transfer {
     QStringList reply;
     bool replyComplete = true;
     QStringList refusal;
+    // The verb of the last command sent, and of the one the kept refusal answered.
+    QString lastCommand, refusedCommand;
     std::map<curl_socket_t, Watch> watches;
     QFile log;
     bool logFailed = false;
@@ -344,8 +485,9 @@ bool UploadCURL::send(const SmtpAccount& account, const MailMessage& message)
     t.url = account.url().toUtf8();
     if (!addressesValid || t.url.isEmpty()) {
         const int code = t.url.isEmpty() ? CURLE_URL_MALFORMAT : CURLE_BAD_FUNCTION_ARGUMENT;
+        const QString note = t.url.isEmpty() ? unusableServer(account) : QString();
         QMetaObject::invokeMethod(
-            this, [this, code] { finish(code); }, Qt::QueuedConnection);
+            this, [this, code, note] { finish(code, note); }, Qt::QueuedConnection);
         return true;
     }
     t.from = ('<' + message.from + '>').toUtf8();
@@ -394,12 +536,11 @@ bool UploadCURL::send(const SmtpAccount& account, const MailMessage& message)
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
-    // The debug hook replaces libcurl's own output: only the masked trace is written.
-    if (TraceSend) {
-        curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
-        curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Transfer::onDebug);
-        curl_easy_setopt(e, CURLOPT_DEBUGDATA, &t);
-    }
+    // The debug hook replaces libcurl's own output: only the masked trace is written, and
+    // only when traced; the server's replies are read for the failure's words either way.
+    curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Transfer::onDebug);
+    curl_easy_setopt(e, CURLOPT_DEBUGDATA, &t);
 
     curl_multi_setopt(t.multi, CURLMOPT_SOCKETFUNCTION, &Transfer::onSocket);
     curl_multi_setopt(t.multi, CURLMOPT_SOCKETDATA, &t);
@@ -446,7 +587,7 @@ void UploadCURL::checkDone()
     }
 }
 
-void UploadCURL::finish(int result)
+void UploadCURL::finish(int result, const QString& note)
 {
     if (!m_transfer)
         return;
@@ -455,6 +596,22 @@ void UploadCURL::finish(int result)
         curl_easy_getinfo(m_transfer->easy, CURLINFO_RESPONSE_CODE, &code);
     const QString reply = m_transfer->refusal.join(QLatin1Char('\r'));
     const bool logFailed = m_transfer->logFailed;
+    m_failure = MailFailure{};
+    if (result != CURLE_OK) {
+        m_failure.curlCode = result;
+        m_failure.note = note;
+        if (!m_transfer->refusal.isEmpty()) {
+            m_failure.replyCode = m_transfer->refusal.last().left(3).toInt();
+            m_failure.command = m_transfer->refusedCommand;
+            QStringList texts;
+            for (const QString& line : m_transfer->refusal)
+                texts << line.mid(4).trimmed();
+            texts.removeAll(QString());
+            m_failure.replyText = texts.join(QLatin1Char(' '));
+        } else if (code >= 400) {
+            m_failure.replyCode = code;
+        }
+    }
     m_transfer.reset();
     m_result = result;
     if (logFailed)
@@ -463,13 +620,15 @@ void UploadCURL::finish(int result)
     // A reply of 400 or more that ended the send is the server refusing the message; a
     // refused login or STARTTLS is a failure of the connection like any other.
     const QPointer<UploadCURL> self(this);
+    // A copy: a listener may start the next send on this sender.
+    const MailFailure failure = m_failure;
     if (result == CURLE_OK)
         emit sent();
     else if (code >= 400 && !reply.isEmpty() && result != CURLE_LOGIN_DENIED &&
              result != CURLE_USE_SSL_FAILED)
-        emit refused(code, reply);
+        emit refused(code, reply, failure);
     else
-        emit failed(result);
+        emit failed(result, failure);
     if (self)
         emit finished();
 }

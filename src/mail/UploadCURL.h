@@ -42,14 +42,46 @@ struct SmtpAccount {
     // fails; 0: libcurl's default.
     qint64 responseTimeout = 0;
 
-    // The account of the program's mail settings. Port: 465 for a secure connection, else
-    // 25; a port setting whose number is above 25 is taken instead. Port 465 speaks TLS from
-    // the start; any other port uses STARTTLS, required for a secure connection or a login.
-    static SmtpAccount fromSettings(const QString& server, bool secure, const QString& portSetting,
+    // The office's server text read once for every sender: a host name or address, then
+    // ":port" where the server takes mail on another port (an IPv6 address with a port goes
+    // in brackets). `port` is 0 when none was typed; `badPort` when a colon is followed by no
+    // port from 1 to 65535.
+    struct ServerText {
+        QString host;
+        qint64 port = 0;
+        bool badPort = false;
+    };
+    static ServerText readServer(const QString& server);
+
+    // The account of the program's mail settings. Port: the one typed in the server text,
+    // else the port setting when it holds one (1 to 65535), else 465. Port 465 speaks TLS
+    // from the first byte; any other port requires STARTTLS. A server text with a port that
+    // cannot be read gives an account without a port, which send() refuses.
+    static SmtpAccount fromSettings(const QString& server, const QString& portSetting,
                                     const QString& userName, const QString& password);
-    static qint64 portFor(bool secure, const QString& portSetting);
     // The address libcurl is given; empty when the server is no host name or address.
     QString url() const;
+};
+
+// Why a send did not go through, read once for every sender's message: libcurl's code and,
+// where the server's reply ended the send, that reply and the command it answered.
+struct MailFailure {
+    qint64 curlCode = 0;
+    // The refusing reply: its code (0: none), its text without the code, and the command it
+    // answered ("AUTH", "RCPT" ...; empty: the greeting or none known).
+    qint64 replyCode = 0;
+    QString replyText;
+    QString command;
+    // Set when the send was refused before any connection: what in the settings or the
+    // message could not be used.
+    QString note;
+
+    // What happened, in words the office can act on.
+    QString words() const;
+    // The words, then the server's reply code and text where there was one.
+    QString explanation() const;
+    // `message` (the sender's own text) followed, after an empty line, by `detail`.
+    static QString after(const QString& message, const QString& detail);
 };
 
 // The program's transfers: mail (send), and one transfer run to its end on the calling
@@ -112,12 +144,14 @@ public:
     // when the mail log cannot be made (the user has been told).
     bool send(const SmtpAccount& account, const MailMessage& message);
     // Whether send() traces the conversation into "email.log". Off, nothing of the exchange
-    // is captured at all (only libcurl's code is known): for a send whose login must not
-    // reach a file.
+    // reaches a file (only the server's replies are kept, in memory, for the failure's
+    // words): for a send whose login must not reach a file.
     bool TraceSend = true;
     bool busy() const;
     // libcurl's code of the last send that ended: 0 when the server took the message.
     qint64 result() const { return m_result; }
+    // Why the last send that ended failed; empty (code 0) when it went.
+    const MailFailure& failure() const { return m_failure; }
 
     static QString logFileName() { return QStringLiteral("email.log"); }
 
@@ -128,10 +162,12 @@ public:
 signals:
     // The server took the message.
     void sent();
-    // The server refused it: its reply code and text (lines joined by CR).
-    void refused(qint64 code, const QString& reply);
-    // It could not be sent (connection, certificate, login or transfer): libcurl's code.
-    void failed(qint64 curlCode);
+    // The server refused it: its reply code and text (lines joined by CR), and the failure
+    // read for the office.
+    void refused(qint64 code, const QString& reply, const MailFailure& failure);
+    // It could not be sent (connection, certificate, login or transfer): libcurl's code, and
+    // the failure read for the office.
+    void failed(qint64 curlCode, const MailFailure& failure);
     // After any of the three.
     void finished();
     // Bytes of the message handed to the server so far, of `total`.
@@ -147,11 +183,13 @@ private:
     void socketReady(qintptr socket, int direction);
     void timeout();
     void checkDone();
-    void finish(int result);
+    // `note`: why send() refused the account or the message before connecting.
+    void finish(int result, const QString& note = QString());
     void showProgress(qint64 sent, qint64 total);
 
     std::unique_ptr<Transfer> m_transfer;
     qint64 m_result = 0;
+    MailFailure m_failure;
     // The log of Perform and whether a login exchange is running in it.
     std::unique_ptr<class QFile> m_log;
     bool m_authenticating = false;

@@ -140,23 +140,27 @@ void EmailWizard::DoUpload(const MailMessage& message)
         d->deleteLater();
     }
     d = new UploadCURL(this);
-    connect(d, &UploadCURL::sent, this, [this] { uploadDone(0, 0); });
+    connect(d, &UploadCURL::sent, this, [this] { uploadDone(MailFailure{}, false); });
     connect(d, &UploadCURL::refused, this,
-            [this](qint64 code, const QString&) { uploadDone(-1, code); });
-    connect(d, &UploadCURL::failed, this, [this](qint64 code) { uploadDone(int(code), 0); });
+            [this](qint64, const QString&, const MailFailure& f) { uploadDone(f, true); });
+    connect(d, &UploadCURL::failed, this,
+            [this](qint64, const MailFailure& f) { uploadDone(f, false); });
 
     // Mail of the wizard always goes encrypted.
-    const SmtpAccount account = OfficeAccount::make(App().UseSSLsmtp, responseTimeout);
+    const SmtpAccount account = OfficeAccount::make(responseTimeout);
     d->send(account, message);
 }
 
-void EmailWizard::uploadDone(int result, qint64 code)
+void EmailWizard::uploadDone(const MailFailure& failure, bool refused)
 {
-    if (result != 0) {
+    if (failure.curlCode != 0) {
         // The server's reply code when it refused the message, else libcurl's.
-        Prompt::message(QStringLiteral("Error: ") + QString::number(result < 0 ? code : result) +
-                            QStringLiteral("Email failed to send."),
-                        Prompt::Icon::Caution);
+        Prompt::message(
+            MailFailure::after(QStringLiteral("Error: ") +
+                                   QString::number(refused ? failure.replyCode : failure.curlCode) +
+                                   QStringLiteral("Email failed to send."),
+                               failure.explanation()),
+            Prompt::Icon::Caution);
         endChain();
         return;
     }

@@ -32,8 +32,6 @@ const QString kEnter(QChar(3));
 const QString kTab(QChar(9));
 const QString kLineFeed(QChar(10));
 
-// A secure connection from the first byte unless the server text names another port.
-constexpr qint64 kTestMailPort = 465;
 constexpr qint64 kTestMailConnectSeconds = 30;
 
 const char* const kShortGrades[] = {"IU", "B2", "E3", "3E", "E4", "E5", "C1", "HD", "K3",
@@ -188,25 +186,12 @@ bool holdsCommandBreak(const QString& text)
     return false;
 }
 
-// The server as typed, a host name or address with ":port" when it is not the usual one: the
-// account of the test mail, secure from the first byte on that port and through STARTTLS on
-// any other.
-SmtpAccount testAccount(const QString& server, const QString& userName, const QString& password)
+// The account of the test mail: the fields as typed, read as every sender reads the mail
+// settings, so that a test that goes through tells that the office's mail will.
+SmtpAccount testAccount(const QString& server, const QString& port, const QString& userName,
+                        const QString& password)
 {
-    SmtpAccount account;
-    account.server = server;
-    account.port = kTestMailPort;
-    const qsizetype colon = server.lastIndexOf(QLatin1Char(':'));
-    if (colon > 0 && server.indexOf(QLatin1Char(':')) == colon) {
-        bool number = false;
-        const qint64 port = server.mid(colon + 1).toLongLong(&number);
-        account.server = server.left(colon);
-        account.port = number ? port : 0;
-    }
-    account.security = account.port == kTestMailPort ? SmtpAccount::Security::ImplicitTls
-                                                     : SmtpAccount::Security::StartTls;
-    account.userName = userName;
-    account.password = password;
+    SmtpAccount account = SmtpAccount::fromSettings(server, port, userName, password);
     account.caFile = App().Installation.mailCertificateAuthorities;
     account.connectTimeout = kTestMailConnectSeconds;
     return account;
@@ -735,8 +720,16 @@ void PrefsWnd::BtnLongGrades_Action()
 bool PrefsWnd::testMailFieldsUsable() const
 {
     const QString server = smtpserver->text();
+    if (!holdsCommandBreak(server) && SmtpAccount::readServer(server).badPort) {
+        Prompt::message(QStringLiteral("The port after the colon in the Outgoing Mail Server "
+                                       "(SMTP) is not a number from 1 to 65535. Type the "
+                                       "server's name alone or followed by a colon and its port "
+                                       "(as in smtp.example.org:587) and send again."),
+                        Prompt::Icon::Caution);
+        return false;
+    }
     if (holdsCommandBreak(server) ||
-        (!server.isEmpty() && testAccount(server, QString(), QString()).url().isEmpty())) {
+        (!server.isEmpty() && testAccount(server, {}, {}, {}).url().isEmpty())) {
         Prompt::message(QStringLiteral("The Outgoing Mail Server (SMTP) is not a server name. "
                                        "Type the server's name (a port may follow it after a "
                                        "colon) and send again."),
@@ -771,7 +764,8 @@ void PrefsWnd::Send_Action()
     Email.message.fromName = QStringLiteral("Admin");
     Email.message.to = {TestAddrs->text()};
     Email.message.toNames = {QStringLiteral("Test Email")};
-    Email.account = testAccount(smtpserver->text(), UserName->text(), Password->text());
+    Email.account =
+        testAccount(smtpserver->text(), Port->text(), UserName->text(), Password->text());
     Email.message.subject = QStringLiteral("Test Email");
     Email.message.body =
         QStringLiteral("If you received this email the test worked. Congratulations.");
@@ -785,7 +779,7 @@ void PrefsWnd::DoUpload()
     // The exchange carries the login the office just typed: nothing of it is kept.
     transfer->TraceSend = false;
     connect(transfer, &UploadCURL::finished, this,
-            [this, transfer] { testMailEnded(transfer->result()); });
+            [this, transfer] { testMailEnded(transfer->failure()); });
     if (!transfer->send(Email.account, Email.message)) {
         delete transfer;
         return;
@@ -795,15 +789,17 @@ void PrefsWnd::DoUpload()
     Send->setEnabled(false);
 }
 
-void PrefsWnd::testMailEnded(qint64 result)
+void PrefsWnd::testMailEnded(const MailFailure& failure)
 {
     Send->setEnabled(true);
-    if (result == 0)
+    if (failure.curlCode == 0)
         Prompt::message(
             QStringLiteral("Test emailwas sent. Please check your inbox in a few minutes."));
     else
-        Prompt::message(QStringLiteral("Error: ") + QString::number(result) +
-                            QStringLiteral("Email failed to send."),
+        Prompt::message(MailFailure::after(QStringLiteral("Error: ") +
+                                               QString::number(failure.curlCode) +
+                                               QStringLiteral("Email failed to send."),
+                                           failure.explanation()),
                         Prompt::Icon::Caution);
 }
 

@@ -102,7 +102,7 @@ protected:
 private:
     void setTabOrders();
     void DoUpload();
-    void testMailEnded(qint64 result);
+    void testMailEnded(const MailFailure& failure);
     // The fields of the test mail that would reach the server's command lines; false (and
     // the field named to the user) when one holds what none may.
     bool testMailFieldsUsable() const;

@@ -113,6 +113,19 @@ TEST_F(HistoryMailTest, MailsTheShownHistoryAsPlainText)
     EXPECT_EQ(window->HistoryList->Cell(1, 2), QStringLiteral("Milk         "));
 }
 
+TEST_F(HistoryMailTest, AServerTypedWithItsPortIsTheOneSentTo)
+{
+    startServer();
+    app().smptServer = QStringLiteral("localhost:%1").arg(server.port());
+    app().port = QStringLiteral("2");
+    History* window = showAccount();
+    prompts->onMessage(QStringLiteral("Your emaill has been sent."));
+    window->EmailHistory->click();
+    ASSERT_TRUE(told());
+    ASSERT_EQ(server.messages().size(), 1);
+    EXPECT_TRUE(server.messages().first().tls);
+}
+
 TEST_F(HistoryMailTest, RecipientsAreTheFirstTwoPlainAddresses)
 {
     startServer();
@@ -166,13 +179,17 @@ TEST_F(HistoryMailTest, RefusalsAndFailuresAreShown)
     startServer();
     History* window = showAccount();
     prompts->onMessage(
-        QStringLiteral("Error: 550 5.1.1 <family@home.example.org>: Recipient address rejected"));
+        QStringLiteral("Error: 550 5.1.1 <family@home.example.org>: Recipient address rejected"
+                       "\r\rThe mail server refused the recipient's address."));
     window->EmailHistory->click();
     ASSERT_TRUE(told(1));
 
-    // A wrong password and a server that is not there come back as libcurl's codes.
+    // A wrong password and a server that is not there come back as libcurl's codes, then
+    // what happened.
     app().Password = QStringLiteral("wrong");
-    prompts->onMessage(QStringLiteral("Error: 67\r"));
+    prompts->onMessage(QStringLiteral("Error: 67\r\rThe mail server refused the login: check "
+                                      "the User Name and Password.\rServer reply: 535 5.7.8 "
+                                      "Authentication credentials invalid"));
     window->EmailHistory->click();
     ASSERT_TRUE(told(2));
 
@@ -180,7 +197,8 @@ TEST_F(HistoryMailTest, RefusalsAndFailuresAreShown)
     ASSERT_TRUE(gone.listen(QHostAddress::LocalHost, 0));
     app().port = QString::number(gone.serverPort());
     gone.close();
-    prompts->onMessage(QStringLiteral("Error: 7\r"));
+    prompts->onMessage(QStringLiteral("Error: 7\r\rNo mail server answered at that name and "
+                                      "port: check the Outgoing Mail Server and its port."));
     window->EmailHistory->click();
     ASSERT_TRUE(told(3));
     EXPECT_FALSE(window->ProgressBar1->isVisible());

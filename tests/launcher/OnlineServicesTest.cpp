@@ -231,6 +231,18 @@ TEST_F(OnlineServicesTest, TheDataFileMailGoesOverTlsAndTheLogHoldsNoCredential)
     const QByteArray trace = log.readAll();
     EXPECT_FALSE(trace.contains("s3cret-pass"));
     EXPECT_FALSE(trace.contains(QByteArray("\0office\0s3cret-pass", 19).toBase64()));
+
+    // The server typed with its port is reached; a refused login is said in words.
+    app().smptServer = QStringLiteral("localhost:%1").arg(server.port());
+    app().port = QStringLiteral("2");
+    app().Password = QStringLiteral("wrong");
+    prompts->onMessage(QStringLiteral("Error: 67\r Datafile not sent to Ostrel.\r\rThe mail "
+                                      "server refused the login: check the User Name and "
+                                      "Password.\rServer reply: 535 5.7.8 Authentication "
+                                      "credentials invalid"));
+    ASSERT_TRUE(About::instance()->Email(programFile(QStringLiteral("QZD2011.kvb"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts->pending() == 0; }, 20000));
+    EXPECT_EQ(server.messages().size(), 1);
 }
 
 } // namespace

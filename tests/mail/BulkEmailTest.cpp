@@ -237,8 +237,11 @@ TEST_F(BulkEmailTest, RefusedRecipientKeepsItsRowAndALostServerEndsTheRun)
     prompts->onMessage();
     w->Send->click();
     ASSERT_TRUE(delivered(w));
+    // The reply's code once, then its text, then what happened.
     ASSERT_EQ(prompts->messages.size(), 1);
-    EXPECT_TRUE(prompts->messages[0].startsWith(QStringLiteral("ServerError: 550:  ")));
+    EXPECT_EQ(prompts->messages[0],
+              QStringLiteral("ServerError: 550:  5.1.1 No such user\r\rThe mail server refused "
+                             "the recipient's address."));
     EXPECT_EQ(column(w, 0), QStringList{QStringLiteral("Last2")});
     EXPECT_EQ(w->Sent->text(), QStringLiteral("3"));
 
@@ -253,8 +256,29 @@ TEST_F(BulkEmailTest, RefusedRecipientKeepsItsRowAndALostServerEndsTheRun)
     dropping.reset();
     ASSERT_TRUE(delivered(w));
     EXPECT_TRUE(w->logText().startsWith(QStringLiteral("Error...")));
+    EXPECT_TRUE(w->logText()
+                    .section(QLatin1Char('\r'), 1, 1)
+                    .startsWith(QStringLiteral("The connection to the mail server broke off")))
+        << w->logText().toStdString();
     EXPECT_TRUE(w->ProgressBar1->isHidden());
     EXPECT_EQ(column(w, 0), QStringList{QStringLiteral("Last2")});
+}
+
+TEST_F(BulkEmailTest, AServerTypedWithItsPortIsTheOneSentTo)
+{
+    SmtpTestServer server;
+    server.requireLogin(QStringLiteral("office"), kPassword);
+    ASSERT_TRUE(server.start());
+    accounts(1);
+    EmailWnd* w = open(&server);
+    app().smptServer = QStringLiteral("localhost:%1").arg(server.port());
+    app().port.clear();
+    w->RadioButton2->click();
+    w->Send->click();
+    ASSERT_TRUE(delivered(w));
+    ASSERT_EQ(server.messages().size(), 2) << w->logText().toStdString();
+    EXPECT_TRUE(server.messages().last().tls);
+    EXPECT_EQ(server.messages().last().to, QStringList{QStringLiteral("p1@example.org")});
 }
 
 TEST_F(BulkEmailTest, SingleEmailBodiesAndSending)
@@ -289,7 +313,9 @@ TEST_F(BulkEmailTest, SingleEmailBodiesAndSending)
     a.port = QString::number(closedPort);
     w->show();
     w->MessagePopup->setCurrentIndex(1);
-    prompts->onMessage(QStringLiteral("Error: 7Email failed to send."));
+    prompts->onMessage(QStringLiteral("Error: 7Email failed to send.\r\rNo mail server answered "
+                                      "at that name and port: check the Outgoing Mail Server and "
+                                      "its port."));
     w->Send->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return prompts->pending() == 0; }, 30000));
     EXPECT_TRUE(w->isVisible());
@@ -298,8 +324,11 @@ TEST_F(BulkEmailTest, SingleEmailBodiesAndSending)
     server.requireLogin(QStringLiteral("office"), kPassword);
     ASSERT_TRUE(server.start());
     connectTo(server);
-    // The secure switch is off, yet the message goes encrypted.
+    // The secure switch is off, yet the message goes encrypted; the port typed after the
+    // server is the one used.
     a.UseSSLsmtp = false;
+    a.smptServer = QStringLiteral("localhost:%1").arg(server.port());
+    a.port = QStringLiteral("2");
     w->Subject->setText(QStringLiteral("Balance"));
     QPointer<SingleEmailWnd> open(w);
     w->Send->click();

@@ -109,6 +109,22 @@ TEST_F(EmailSendTest, SendNextSendsItsBatchThenTheRest)
               QFileDevice::Permissions());
 }
 
+TEST_F(EmailSendTest, AServerTypedWithItsPortIsTheOneSentTo)
+{
+    SmtpTestServer server;
+    server.requireLogin(QStringLiteral("office"), kPassword);
+    ASSERT_TRUE(server.start());
+    connectTo(server);
+    app().smptServer = QStringLiteral("localhost:%1").arg(server.port());
+    app().port = QStringLiteral("2");
+    EmailWizard* w = recipients(1);
+    prompts->onMessage(QStringLiteral("All emails should have been sent!"));
+    w->SendEmail->click();
+    ASSERT_TRUE(finished(w));
+    ASSERT_EQ(server.messages().size(), 1);
+    EXPECT_TRUE(server.messages().first().tls);
+}
+
 TEST_F(EmailSendTest, TheQuantityIsTheLeadingWholeNumber)
 {
     SmtpTestServer server;
@@ -189,7 +205,10 @@ TEST_F(EmailSendTest, ARefusedLoginOrASilentServerKeepsTheRowAndNoPasswordIsLogg
     ASSERT_TRUE(server.start());
     connectTo(server);
     EmailWizard* w = recipients(2);
-    prompts->onMessage(QStringLiteral("Error: 67Email failed to send."));
+    prompts->onMessage(QStringLiteral("Error: 67Email failed to send.\r\rThe mail server "
+                                      "refused the login: check the User Name and Password.\r"
+                                      "Server reply: 535 5.7.8 Authentication credentials "
+                                      "invalid"));
     w->SendEmail->click();
     ASSERT_TRUE(finished(w));
     EXPECT_EQ(w->EmailTo->topLevelItemCount(), 2);
@@ -208,7 +227,8 @@ TEST_F(EmailSendTest, ARefusedLoginOrASilentServerKeepsTheRowAndNoPasswordIsLogg
     connectTo(silent);
     app().Password.clear();
     EmailWizard::responseTimeout = 1;
-    prompts->onMessage(QStringLiteral("Error: 28Email failed to send."));
+    prompts->onMessage(QStringLiteral("Error: 28Email failed to send.\r\rThe mail server did "
+                                      "not answer in time."));
     w->SendEmail->click();
     ASSERT_TRUE(finished(w));
     silent.release();
@@ -224,7 +244,9 @@ TEST_F(EmailSendTest, NoLoginGoesToAServerWithoutStartTls)
     ASSERT_TRUE(server.start());
     connectTo(server);
     EmailWizard* w = recipients(1);
-    prompts->onMessage(QStringLiteral("Error: 64Email failed to send."));
+    prompts->onMessage(QStringLiteral("Error: 64Email failed to send.\r\rThe mail server does "
+                                      "not offer TLS (STARTTLS), which every port but 465 needs: "
+                                      "nothing was sent, the login included."));
     w->SendEmail->click();
     ASSERT_TRUE(finished(w));
     EXPECT_EQ(server.plainLoginAttempts(), 0);

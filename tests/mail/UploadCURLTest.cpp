@@ -50,45 +50,60 @@ protected:
         EXPECT_TRUE(finished.wait(20000));
         EXPECT_FALSE(sender.busy());
         EXPECT_EQ(finished.size(), 1);
+        failure = sender.failure();
         return outcome;
     }
+
+    // The failure of the last send, as every sender's message explains it.
+    MailFailure failure;
 };
 
-TEST_F(UploadCURLTest, PortAndSecurityFollowTheMailSettings)
+TEST_F(UploadCURLTest, TheServerTextAndThePortSettingMakeOneAccount)
 {
+    // A port typed after the server wins over the stored port setting; without one the
+    // setting's port, else 465. 465 is TLS from the first byte, any other port STARTTLS.
     struct Case {
-        bool secure;
+        const char* server;
         const char* portSetting;
-        const char* user;
-        qint64 port;
-        Security security;
-        const char* url;
+        const char* url; // empty: no account to send through
     } cases[] = {
-        {true, "25", "", 465, Security::ImplicitTls, "smtps://mail.example.org:465"},
-        {false, "", "", 25, Security::StartTlsIfOffered, "smtp://mail.example.org:25"},
-        {false, "", "office", 25, Security::StartTls, "smtp://mail.example.org:25"},
-        {true, "587", "", 587, Security::StartTls, "smtp://mail.example.org:587"},
-        {false, "587", "", 587, Security::StartTlsIfOffered, "smtp://mail.example.org:587"},
-        {true, "24", "", 465, Security::ImplicitTls, "smtps://mail.example.org:465"},
-        {false, "24", "", 25, Security::StartTlsIfOffered, "smtp://mail.example.org:25"},
-        {false, "465", "", 465, Security::ImplicitTls, "smtps://mail.example.org:465"},
-        {false, "2525.9", "", 2525, Security::StartTlsIfOffered, "smtp://mail.example.org:2525"},
-        {true, "port", "", 465, Security::ImplicitTls, "smtps://mail.example.org:465"},
+        {"mail.example.org", "", "smtps://mail.example.org:465"},
+        {"mail.example.org", "587", "smtp://mail.example.org:587"},
+        {"mail.example.org", "25", "smtp://mail.example.org:25"},
+        {"mail.example.org", "2525.9", "smtp://mail.example.org:2525"},
+        {"mail.example.org", "port", "smtps://mail.example.org:465"},
+        {"mail.example.org", "0", "smtps://mail.example.org:465"},
+        {"localhost:2550", "", "smtp://localhost:2550"},
+        {" mail.example.org:587 ", "465", "smtp://mail.example.org:587"},
+        {"mail.example.org:465", "587", "smtps://mail.example.org:465"},
+        {"127.0.0.1:25", "", "smtp://127.0.0.1:25"},
+        {"[::1]:2525", "", "smtp://[::1]:2525"},
+        {"::1", "587", "smtp://[::1]:587"},
+        {"mail.example.org:", "587", ""},
+        {"mail.example.org:58x7", "", ""},
+        {"mail.example.org: 587", "", ""},
+        {"mail.example.org:+587", "", ""},
+        {"mail.example.org:0", "", ""},
+        {"mail.example.org:65536", "", ""},
+        {"[::1]x", "", ""},
+        {"", "", ""},
+        {"mail example.org:587", "", ""},
+        {"mail.example.org/x:587", "", ""},
+        {"a\r\nRCPT TO:<x>", "", ""},
     };
     for (const Case& c : cases) {
-        const SmtpAccount account =
-            SmtpAccount::fromSettings(QStringLiteral("mail.example.org"), c.secure,
-                                      QLatin1String(c.portSetting), QLatin1String(c.user), {});
-        SCOPED_TRACE(std::string(c.portSetting) + (c.secure ? " secure" : " plain") + c.user);
-        EXPECT_EQ(account.port, c.port);
-        EXPECT_EQ(account.security, c.security);
-        EXPECT_EQ(account.url(), QLatin1String(c.url));
+        const SmtpAccount account = SmtpAccount::fromSettings(
+            QLatin1String(c.server), QLatin1String(c.portSetting), QStringLiteral("office"), {});
+        EXPECT_EQ(account.url(), QLatin1String(c.url)) << c.server << " / " << c.portSetting;
+        if (*c.url) {
+            EXPECT_EQ(account.security, QLatin1String(c.url).startsWith(QLatin1String("smtps"))
+                                            ? Security::ImplicitTls
+                                            : Security::StartTls)
+                << c.server;
+        }
     }
-    SmtpAccount bad;
-    for (const char* server : {"", "mail example.org", "mail.example.org/x", "a\r\nRCPT TO:<x>"}) {
-        bad.server = QLatin1String(server);
-        EXPECT_TRUE(bad.url().isEmpty()) << server;
-    }
+    EXPECT_TRUE(SmtpAccount::readServer(QStringLiteral("mail.example.org:x")).badPort);
+    EXPECT_FALSE(SmtpAccount::readServer(QStringLiteral("mail.example.org")).badPort);
 }
 
 TEST_F(UploadCURLTest, MessageTextsNeverCarryLineBreaksIntoHeaders)
@@ -167,16 +182,21 @@ TEST_F(UploadCURLTest, RefusalsComeBackWithTheServersReply)
     EXPECT_EQ(sendAndWait(account, message()),
               QStringLiteral("refused 550 550 5.1.1 <family@home.example.org>: Recipient "
                              "address rejected"));
+    EXPECT_EQ(failure.explanation(),
+              QStringLiteral("The mail server refused the recipient's address.\rServer reply: "
+                             "550 5.1.1 <family@home.example.org>: Recipient address rejected"));
 
     SmtpTestServer strict;
     strict.refuseMessageReply = "554 5.7.1 Message rejected";
     ASSERT_TRUE(strict.start());
     EXPECT_EQ(sendAndWait(accountFor(strict, Security::StartTls), message()),
               QStringLiteral("refused 554 554 5.7.1 Message rejected"));
+    EXPECT_EQ(failure.explanation(), QStringLiteral("The mail server refused the message.\r"
+                                                    "Server reply: 554 5.7.1 Message rejected"));
     EXPECT_EQ(strict.messages().size(), 1);
 }
 
-TEST_F(UploadCURLTest, FailuresComeBackWithLibcurlsCode)
+TEST_F(UploadCURLTest, FailuresComeBackWithLibcurlsCodeAndWhatHappened)
 {
     // Nobody listens on a port that was just given up.
     QTcpServer closed;
@@ -186,6 +206,9 @@ TEST_F(UploadCURLTest, FailuresComeBackWithLibcurlsCode)
     nowhere.port = closed.serverPort();
     closed.close();
     EXPECT_EQ(sendAndWait(nowhere, message()), QStringLiteral("failed 7"));
+    EXPECT_EQ(failure.explanation(), QStringLiteral("No mail server answered at that name and "
+                                                    "port: check the Outgoing Mail Server and "
+                                                    "its port."));
 
     SmtpTestServer server;
     server.requireLogin(QStringLiteral("office"), QStringLiteral("right"));
@@ -194,12 +217,34 @@ TEST_F(UploadCURLTest, FailuresComeBackWithLibcurlsCode)
     wrong.userName = QStringLiteral("office");
     wrong.password = QStringLiteral("wrong");
     EXPECT_EQ(sendAndWait(wrong, message()), QStringLiteral("failed 67"));
+    EXPECT_EQ(failure.explanation(),
+              QStringLiteral("The mail server refused the login: check the User Name and "
+                             "Password.\rServer reply: 535 5.7.8 Authentication credentials "
+                             "invalid"));
+    // The same, without a trace file: the reply is read all the same.
+    {
+        UploadCURL untraced;
+        untraced.TraceSend = false;
+        QSignalSpy finished(&untraced, &UploadCURL::finished);
+        ASSERT_TRUE(untraced.send(wrong, message()));
+        ASSERT_TRUE(finished.wait(20000));
+        EXPECT_EQ(untraced.failure().replyCode, 535);
+        EXPECT_EQ(untraced.failure().command, QStringLiteral("AUTH"));
+    }
 
     // Certificate checks stay on: a server the client has no reason to trust is refused.
     SmtpAccount untrusted = accountFor(server, Security::StartTls);
     untrusted.caFile.clear();
     EXPECT_EQ(sendAndWait(untrusted, message()), QStringLiteral("failed 60"));
+    EXPECT_EQ(failure.explanation(),
+              QStringLiteral("The mail server's certificate could not be verified."));
     EXPECT_TRUE(server.messages().isEmpty());
+
+    // TLS from the first byte to a server that starts in plain text.
+    SmtpAccount implicit = accountFor(server, Security::ImplicitTls);
+    EXPECT_EQ(sendAndWait(implicit, message()), QStringLiteral("failed 35"));
+    EXPECT_TRUE(failure.explanation().startsWith(
+        QStringLiteral("The secure (TLS) connection to the mail server failed")));
 
     // Addresses that are no plain address never reach the server.
     MailMessage injected = message();
@@ -207,6 +252,15 @@ TEST_F(UploadCURLTest, FailuresComeBackWithLibcurlsCode)
     const int connections = server.connections();
     EXPECT_EQ(sendAndWait(accountFor(server, Security::StartTls), injected),
               QStringLiteral("failed 43"));
+    EXPECT_EQ(server.connections(), connections);
+
+    // A server text whose port cannot be read never connects either, and says why.
+    EXPECT_EQ(sendAndWait(SmtpAccount::fromSettings(
+                              QStringLiteral("127.0.0.1:%1x").arg(server.port()), {}, {}, {}),
+                          message()),
+              QStringLiteral("failed 3"));
+    EXPECT_TRUE(failure.explanation().startsWith(QStringLiteral(
+        "The mail server's port (after the colon in the Outgoing Mail Server) is not a number")));
     EXPECT_EQ(server.connections(), connections);
 }
 
@@ -216,19 +270,21 @@ TEST_F(UploadCURLTest, NoLoginGoesOverAPlainConnection)
     server.requireLogin(QStringLiteral("office"), QStringLiteral("secret"));
     server.offerAuthWithoutTls = true;
     ASSERT_TRUE(server.start());
-    SmtpAccount account = SmtpAccount::fromSettings(
-        QStringLiteral("127.0.0.1"), false, QString::number(server.port()),
-        QStringLiteral("office"), QStringLiteral("secret"));
+    SmtpAccount account =
+        SmtpAccount::fromSettings(QStringLiteral("127.0.0.1:%1").arg(server.port()), {},
+                                  QStringLiteral("office"), QStringLiteral("secret"));
+    account.caFile = server.caFile();
     EXPECT_EQ(sendAndWait(account, message()), QStringLiteral("failed 64"));
+    EXPECT_EQ(failure.explanation(),
+              QStringLiteral("The mail server does not offer TLS (STARTTLS), which every port "
+                             "but 465 needs: nothing was sent, the login included."));
     EXPECT_EQ(server.plainLoginAttempts(), 0);
     EXPECT_TRUE(server.messages().isEmpty());
 
     // Without a login, mail may go plain to a server that offers no TLS.
     SmtpTestServer open(SmtpTestServer::Security::Plain);
     ASSERT_TRUE(open.start());
-    EXPECT_EQ(sendAndWait(SmtpAccount::fromSettings(QStringLiteral("127.0.0.1"), false,
-                                                    QString::number(open.port()), {}, {}),
-                          message()),
+    EXPECT_EQ(sendAndWait(accountFor(open, Security::StartTlsIfOffered), message()),
               QStringLiteral("sent"));
     ASSERT_EQ(open.messages().size(), 1);
     EXPECT_FALSE(open.messages().first().tls);

@@ -648,11 +648,14 @@ TEST_F(PrefsWndTest, ResetALaCarteWithTheFocusInPriceA)
 class PrefsWndMailTest : public PrefsWndTest {
 protected:
     // The window's Email Info tab filled for the test server, and the send waited out.
-    QString sendTest(PrefsWnd* w, const SmtpTestServer& server, const QString& password)
+    // `typed`: the server text, "%1" standing for the port; the test server by its address.
+    QString sendTest(PrefsWnd* w, const SmtpTestServer& server, const QString& password,
+                     const QString& typed = QStringLiteral("127.0.0.1:%1"))
     {
         app().Installation.mailCertificateAuthorities = server.caFile();
         page(w, "Email Info");
-        w->smtpserver->setText(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        w->smtpserver->setText(typed.contains(QLatin1String("%1")) ? typed.arg(server.port())
+                                                                   : typed);
         w->UserName->setText(QStringLiteral("office"));
         w->Password->setText(password);
         w->ReturnAddress->setText(QStringLiteral("office@school.example.org"));
@@ -694,8 +697,11 @@ TEST_F(PrefsWndMailTest, SendsTheTestMailOrSaysWhyNot)
     // The exchange holds the login: the test leaves no trace of it in a file.
     EXPECT_FALSE(QFile::exists(programFile(UploadCURL::logFileName())));
 
+    // What happened follows the code in words, with the server's reply.
     EXPECT_EQ(sendTest(w, server, QStringLiteral("wrong pw")),
-              QStringLiteral("Error: 67Email failed to send."));
+              QStringLiteral("Error: 67Email failed to send.\r\rThe mail server refused the "
+                             "login: check the User Name and Password.\rServer reply: 535 5.7.8 "
+                             "Authentication credentials invalid"));
     EXPECT_EQ(server.messages().size(), 1);
 
     prompts->onMessage();
@@ -709,6 +715,26 @@ TEST_F(PrefsWndMailTest, SendsTheTestMailOrSaysWhyNot)
     ASSERT_TRUE(closeWindow(w));
     // The test saved nothing of its own; the close saved the fields.
     EXPECT_EQ(pref(350), QStringLiteral("127.0.0.1:%1").arg(server.port()));
+}
+
+TEST_F(PrefsWndMailTest, TheTestReadsTheServerAsTheOfficesMailDoes)
+{
+    SmtpTestServer server;
+    server.requireLogin(QStringLiteral("office"), QStringLiteral("right pw"));
+    ASSERT_TRUE(server.start());
+    PrefsWnd* w = openFromLauncher();
+    ASSERT_NE(w, nullptr);
+    const QString sent =
+        QStringLiteral("Test emailwas sent. Please check your inbox in a few minutes.");
+    // A port typed after the server wins over the stored one.
+    w->Port->setText(QStringLiteral("2"));
+    EXPECT_EQ(sendTest(w, server, QStringLiteral("right pw"), QStringLiteral("localhost:%1")),
+              sent);
+    // Without one the stored port is used, as every sender uses it.
+    w->Port->setText(QString::number(server.port()));
+    EXPECT_EQ(sendTest(w, server, QStringLiteral("right pw"), QStringLiteral("localhost")), sent);
+    EXPECT_EQ(server.messages().size(), 2);
+    ASSERT_TRUE(closeWindow(w));
 }
 
 TEST_F(PrefsWndMailTest, FieldsThatWouldChangeTheConversationAreRefusedByName)
@@ -726,7 +752,9 @@ TEST_F(PrefsWndMailTest, FieldsThatWouldChangeTheConversationAreRefusedByName)
                  {w->TestAddrs, "<x@y.org>", "Test Address"},
                  {w->TestAddrs, "x@y.org\tDATA", "Test Address"},
                  {w->ReturnAddress, "a@b.org\x1b", "Reply Address"},
-                 {w->smtpserver, "smtp.example.org\x7f", "Outgoing Mail Server"}};
+                 {w->smtpserver, "smtp.example.org\x7f", "Outgoing Mail Server"},
+                 {w->smtpserver, "smtp.example.org:58x7", "port after the colon"},
+                 {w->smtpserver, "smtp.example.org:", "port after the colon"}};
     for (const auto& c : cases) {
         w->smtpserver->setText(QStringLiteral("smtp.example.org"));
         w->ReturnAddress->setText(QStringLiteral("office@example.org"));
