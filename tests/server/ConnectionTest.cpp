@@ -14,6 +14,8 @@ using namespace NetProtocol;
 namespace {
 
 constexpr int kTimeoutMs = 8000; // roomy: the sanitizer build runs beside other tests
+// For a peer that never answers: the wait ends only at the timeout, whatever it is.
+constexpr int kSilentTimeoutMs = 1000;
 
 struct Attempt {
     qint64 code = 0;
@@ -21,9 +23,9 @@ struct Attempt {
     QString message;
 };
 
-Attempt tryConnect(ServerClient& client)
+Attempt tryConnect(ServerClient& client, int timeoutMs = kTimeoutMs)
 {
-    client.connectTimeoutMs = kTimeoutMs;
+    client.connectTimeoutMs = timeoutMs;
     QElapsedTimer clock;
     clock.start();
     const bool ok = client.connect();
@@ -46,12 +48,13 @@ TEST(ConnectionTest, EachFailureHasItsCode)
         const char* what;
         std::function<void(ServerClient&)> change;
         qint64 code;
+        int timeoutMs = kTimeoutMs;
     };
     const Case cases[] = {
         {"right settings", [](ServerClient&) {}, 0},
         {"closed port", [&](ServerClient& c) { c.port = closedPort; }, Code::HostOrPort},
         {"not our protocol", [&](ServerClient& c) { c.port = silent.serverPort(); },
-         Code::HostOrPort},
+         Code::HostOrPort, kSilentTimeoutMs},
         {"unknown host", [](ServerClient& c) { c.host = QStringLiteral("no-such-host.invalid"); },
          Code::HostOrPort},
         {"wrong password", [](ServerClient& c) { c.password = QStringLiteral("guess"); },
@@ -68,10 +71,10 @@ TEST(ConnectionTest, EachFailureHasItsCode)
     for (const Case& k : cases) {
         auto client = server.client(QStringLiteral("QZD2011.kvb"), false);
         k.change(*client);
-        const Attempt a = tryConnect(*client);
+        const Attempt a = tryConnect(*client, k.timeoutMs);
         EXPECT_EQ(a.code, k.code) << k.what << ": " << a.message.toStdString()
                                   << server.log().toStdString();
-        EXPECT_LT(a.elapsedMs, kTimeoutMs + 2000) << k.what;
+        EXPECT_LT(a.elapsedMs, k.timeoutMs + 2000) << k.what;
         EXPECT_EQ(client->isOpen(), k.code == 0) << k.what;
     }
 }

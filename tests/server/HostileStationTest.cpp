@@ -246,7 +246,8 @@ TEST(HostileStationTest, WaitingStationsOutlastAStuckOne)
     auto stuck = server.client(QStringLiteral("QZD2011.kvb"), true, 60000);
     ASSERT_TRUE(stuck->execute(QStringLiteral("BEGIN")));
     ASSERT_TRUE(stuck->execute(QStringLiteral("INSERT INTO History (Trans) VALUES ('stuck')")));
-    QThread::msleep(3500);
+    ASSERT_TRUE(server.logs(QStringLiteral("open transaction rolled back")))
+        << server.log().toStdString();
     EXPECT_FALSE(stuck->execute(QStringLiteral("COMMIT")));
     scene.expectUnharmed();
 }

@@ -17,6 +17,8 @@ using namespace NetProtocol;
 namespace {
 
 const char* const kStationVariable = "PLATEWELL_TEST_STATION";
+// What the server logs when it ends a session that left a transaction open.
+const QString kRolledBack = QStringLiteral("open transaction rolled back");
 
 // A station in a process of its own, stopped halfway through posting a kind; run by the
 // tests below through this test program itself.
@@ -159,7 +161,7 @@ TEST(RecoveryTest, IdleStationsPingAndReconnectOnlyOutsideATransaction)
         << pinging->errorMessage().toStdString();
 
     ASSERT_TRUE(silent->execute(QStringLiteral("Begin Transaction PostDeposit")));
-    QThread::msleep(3500);
+    ASSERT_TRUE(server.logs(kRolledBack)) << server.log().toStdString();
 
     // The silent station's session was closed; its transaction cannot go on.
     EXPECT_FALSE(Posting::appendPending(*silent, QStringLiteral("L2"), 0, 1));
@@ -185,7 +187,7 @@ TEST(RecoveryTest, TransactionOpenTooLongIsRolledBack)
 
     ASSERT_TRUE(frozen->execute(QStringLiteral("Begin Transaction PostMeal")));
     ASSERT_TRUE(Posting::appendPending(*frozen, QStringLiteral("L1"), 0, 2));
-    QThread::msleep(4000);
+    ASSERT_TRUE(server.logs(kRolledBack)) << server.log().toStdString();
     EXPECT_TRUE(Posting::appendPending(*other, QStringLiteral("L2"), 0, 1))
         << other->errorMessage().toStdString();
     EXPECT_FALSE(frozen->execute(QStringLiteral("End Transaction PostMeal")));

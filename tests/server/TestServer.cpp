@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <csignal>
 #include <sys/prctl.h>
@@ -151,6 +152,17 @@ QString TestServer::log()
     if (m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::CrashExit)
         return m_log + QStringLiteral("[the server crashed]\n");
     return m_log;
+}
+
+bool TestServer::logs(const QString& text, int withinMs)
+{
+    const QDeadlineTimer deadline(withinMs);
+    while (!log().contains(text)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
 }
 
 std::unique_ptr<QSslSocket> rawLink(quint16 port)

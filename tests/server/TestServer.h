@@ -50,6 +50,8 @@ public:
     QString databasePath(const QString& name = QStringLiteral("QZD2011.kvb")) const;
     // What the server has logged so far.
     QString log();
+    // Whether the server logs a line with this text within the time given (already counts).
+    bool logs(const QString& text, int withinMs = 15000);
 
     // Whether the server process is still running (it never ends by itself).
     bool running() const { return m_process.state() == QProcess::Running; }
