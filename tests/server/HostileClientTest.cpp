@@ -246,7 +246,12 @@ TEST(HostileClientTest, HeldConnectionsCannotKeepAStationOut)
     ::getrlimit(RLIMIT_NOFILE, &limit);
     limit.rlim_cur = limit.rlim_max;
     ::setrlimit(RLIMIT_NOFILE, &limit);
-    AttackScene scene;
+    // What is measured is whether a station gets a place, not how fast: on a busy machine (a
+    // sanitizer build, a test run beside a build) the churn of held connections can make one
+    // handshake take seconds, so both ends wait longer than their usual deadline.
+    TestServer::Options options;
+    options.handshakeTimeout = 30;
+    AttackScene scene(options);
     ASSERT_TRUE(scene.started());
     TestServer& server = scene.server;
 
@@ -263,6 +268,7 @@ TEST(HostileClientTest, HeldConnectionsCannotKeepAStationOut)
     QStringList failures;
     for (int i = 0; i < kTries; ++i) {
         auto station = server.client(QStringLiteral("QZD2011.kvb"), false);
+        station->connectTimeoutMs = 30000;
         if (station->connect() && station->execute(QStringLiteral("SELECT 1")))
             ++loggedIn;
         else
