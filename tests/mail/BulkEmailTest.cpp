@@ -226,6 +226,56 @@ TEST_F(BulkEmailTest, DelinquentNoticesFillTestAndAddressesThatCannotBeMailed)
         EXPECT_EQ(m.to.size(), 1);
 }
 
+// Each "Appending Attachment" box is read while the messages posted before it are delivered;
+// the run is still one connection and counts all of them.
+TEST_F(BulkEmailTest, TheCountRunsOnWhileAttachmentBoxesWait)
+{
+    struct ReadWhileSending : ScriptedResponder {
+        std::function<void()> whileShown;
+        void message(const QString& text, Prompt::Icon icon) override
+        {
+            if (whileShown)
+                whileShown();
+            ScriptedResponder::message(text, icon);
+        }
+    };
+    prompts.reset();
+    auto* responder = new ReadWhileSending;
+    prompts.reset(responder);
+
+    SmtpTestServer server;
+    server.requireLogin(QStringLiteral("office"), kPassword);
+    ASSERT_TRUE(server.start());
+    accounts(10);
+    EmailWnd* w = open(&server);
+    QFile menu(programFile(QStringLiteral("menu.txt")));
+    ASSERT_TRUE(menu.open(QIODevice::WriteOnly));
+    menu.write("Tacos on Friday\n");
+    menu.close();
+    prompts->onOpenFile(menu.fileName());
+    w->Attachment->click();
+    w->RadioButton2->click();
+    int boxes = 0;
+    responder->whileShown = [&] {
+        const int posted = boxes++;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return w->logText().count(QStringLiteral("Message was sent to: ")) == posted; },
+            30000));
+        QCoreApplication::processEvents();
+    };
+    for (int i = 0; i < 11; ++i)
+        prompts->onMessage(QStringLiteral("Appending Attachment"));
+    w->Send->click();
+    ASSERT_TRUE(delivered(w));
+    ASSERT_EQ(server.messages().size(), 11) << w->logText().toStdString();
+    EXPECT_TRUE(server.messages().last().data.contains("menu.txt"));
+    EXPECT_EQ(w->Sent->text(), QStringLiteral("11"));
+    EXPECT_EQ(w->logText().count(QStringLiteral("Connection was established...")), 1);
+    EXPECT_EQ(w->logText().count(QStringLiteral("Mail Sent.")), 1);
+    EXPECT_TRUE(w->logText().startsWith(QStringLiteral("Mail Sent.\r")));
+    responder->whileShown = {};
+}
+
 TEST_F(BulkEmailTest, RefusedRecipientKeepsItsRowAndALostServerEndsTheRun)
 {
     auto server = std::make_unique<SmtpTestServer>();
