@@ -57,12 +57,12 @@ protected:
         press(d->IDNumber, Qt::Key_Tab);
         ASSERT_EQ(app().ID, id);
     }
-    // The Account Manager on the account, and its "Email" button pressed.
-    SingleEmailWnd* openFor(Data* w, const QString& id)
+    // The Account Manager's "Email" button pressed.
+    static SingleEmailWnd* pressEmail(Data* w)
     {
-        EXPECT_TRUE(openAccount(w, id));
         w->EmailBtn->click();
-        return qobject_cast<SingleEmailWnd*>(WorkWindows::existing(QStringLiteral("SingleEmailWnd")));
+        return qobject_cast<SingleEmailWnd*>(
+            WorkWindows::existing(QStringLiteral("SingleEmailWnd")));
     }
     // Sends and waits for the window to close after the server took the message.
     static bool sent(SingleEmailWnd* w, const SmtpTestServer& server)
@@ -88,16 +88,14 @@ TEST_F(AccountEmailTest, TheMessageGoesToTheFormsStudentWithItsLines)
     ASSERT_TRUE(openAccount(manager, QStringLiteral("401")));
     // Another window loads other students after the form was filled.
     depositLookUp(QStringLiteral("302"));
-    SingleEmailWnd* w = openFor(manager, QStringLiteral("401"));
+    SingleEmailWnd* w = pressEmail(manager);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->EmailAddress->text(), QStringLiteral("p401@example.org"));
     EXPECT_TRUE(w->EmailAddress->isReadOnly());
 
     // Every choice replaces what was typed; the lines are the form's at the moment of choosing.
-    const std::pair<int, QString> choices[] = {{1, kAnnLines},
-                                               {2, kAnnLines + app().EmailMsg1},
-                                               {3, app().EmailMsg2},
-                                               {0, QString()}};
+    const std::pair<int, QString> choices[] = {
+        {1, kAnnLines}, {2, kAnnLines + app().EmailMsg1}, {3, app().EmailMsg2}, {0, QString()}};
     for (const auto& [index, body] : choices) {
         depositLookUp(QStringLiteral("303"));
         w->Message->setPlainText(QStringLiteral("typed"));
@@ -132,14 +130,16 @@ TEST_F(AccountEmailTest, EveryAddressOfTheAccountGetsTheMessage)
     exec(QStringLiteral("UPDATE Students SET Email = ? WHERE ID = 401"),
          {QStringLiteral("mom@example.org, dad@example.org")});
 
-    SingleEmailWnd* w = openFor(open(), QStringLiteral("401"));
+    Data* manager = open();
+    ASSERT_TRUE(openAccount(manager, QStringLiteral("401")));
+    SingleEmailWnd* w = pressEmail(manager);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->EmailAddress->text(), QStringLiteral("mom@example.org, dad@example.org"));
     w->MessagePopup->setCurrentIndex(1);
     ASSERT_TRUE(sent(w, server));
     const SmtpTestServer::Received m = server.messages().at(0);
-    EXPECT_EQ(m.to, (QStringList{QStringLiteral("mom@example.org"),
-                                 QStringLiteral("dad@example.org")}));
+    EXPECT_EQ(m.to,
+              (QStringList{QStringLiteral("mom@example.org"), QStringLiteral("dad@example.org")}));
     EXPECT_EQ(m.body(), QByteArray("Account ID: 401\r\nAccount Name: Ann Lee\r\nCurrent "
                                    "Balance: -12.50\r\n\r\n"));
 }
@@ -155,7 +155,9 @@ TEST_F(AccountEmailTest, AFailedSendSaysTheCodeAndKeepsTheWindow)
     }
     app().smptServer = QStringLiteral("127.0.0.1");
     app().port = QString::number(closedPort);
-    SingleEmailWnd* w = openFor(open(), QStringLiteral("401"));
+    Data* manager = open();
+    ASSERT_TRUE(openAccount(manager, QStringLiteral("401")));
+    SingleEmailWnd* w = pressEmail(manager);
     ASSERT_NE(w, nullptr);
     w->MessagePopup->setCurrentIndex(1);
     prompts->onMessage(QStringLiteral("Error: 7Email failed to send.\r\rNo mail server answered "

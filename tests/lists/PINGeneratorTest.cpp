@@ -174,12 +174,13 @@ TEST_F(PINGeneratorTest, AClickOnTheFiveDigitCircleChoosesIt)
     // A user's click lands on whatever is drawn on top at the circle.
     QStyleOptionButton option;
     option.initFrom(pins.PIN5);
-    const QPoint circle =
-        pins.PIN5->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, pins.PIN5)
-            .center();
+    const QPoint circle = pins.PIN5->style()
+                              ->subElementRect(QStyle::SE_RadioButtonIndicator, &option, pins.PIN5)
+                              .center();
     QWidget* hit = pins.childAt(pins.PIN5->mapTo(&pins, circle));
     ASSERT_NE(hit, nullptr);
-    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&pins, pins.PIN5->mapTo(&pins, circle)));
+    QTest::mouseClick(hit, Qt::LeftButton, {},
+                      hit->mapFrom(&pins, pins.PIN5->mapTo(&pins, circle)));
     EXPECT_TRUE(pins.PIN5->isChecked());
     EXPECT_FALSE(pins.PINCommon->isChecked());
 }
