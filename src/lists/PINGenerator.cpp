@@ -11,6 +11,7 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -86,8 +87,16 @@ PINGenerator::PINGenerator(QWidget* parent)
     PictureButton1->setGeometry(10, 206, 19, 19);
     for (QWidget* control : std::initializer_list<QWidget*>{PINReplace, PINCommon, Label1})
         control->adjustSize();
-    // The family box's caption runs on past the size box's edge: drawn over it, not under.
-    PINCommon->raise();
+    // The family box shares its line with "5-digit PIN": it ends before the size box, its
+    // caption set smaller where the font would run it on over the radio button.
+    const int room = GroupBox2->x() - PINCommon->x() - 4;
+    for (QFont small = PINCommon->font();
+         PINCommon->sizeHint().width() > room && small.pointSizeF() > 6;) {
+        small.setPointSizeF(small.pointSizeF() - 0.5);
+        PINCommon->setFont(small);
+    }
+    PINCommon->resize(std::min(PINCommon->sizeHint().width(), room),
+                      PINCommon->sizeHint().height());
 
     connect(Generate, &QPushButton::clicked, this, &PINGenerator::Generate_Action);
     connect(Cancel, &QPushButton::clicked, this, &PINGenerator::Cancel_Action);

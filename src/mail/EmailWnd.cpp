@@ -300,6 +300,9 @@ void EmailWnd::SendMail(const QVariant& batch)
         started = true;
     };
 
+    // The whole run is one connection, also while an "Appending Attachment" box waits and the
+    // messages posted so far are all delivered: its count of sent messages runs on.
+    TCPSocket1->hold();
     MailMessage test = compose(mailable(app.TestEmail) ? app.TestEmail : QString());
     attach(test);
     addLog(delinquent ? QStringLiteral("Adding Delinquent Accounts...")
@@ -338,6 +341,7 @@ void EmailWnd::SendMail(const QVariant& batch)
         if (TCPSocket1->lastErrorCode() > 0)
             addLog(QStringLiteral("Error...") + QString::number(TCPSocket1->lastErrorCode()));
     }
+    TCPSocket1->release();
     ProgressBar1->hide();
     if (started)
         setSending(true);

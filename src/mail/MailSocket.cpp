@@ -40,7 +40,8 @@ void MailSocket::queue(const MailMessage& message)
 
 void MailSocket::start()
 {
-    if (m_running)
+    // A held run waiting on an empty queue takes up the new message.
+    if (m_running && !m_held)
         return;
     m_running = true;
     QTimer::singleShot(0, this, &MailSocket::next);
@@ -49,6 +50,18 @@ void MailSocket::start()
 void MailSocket::flush()
 {
     m_queue.clear();
+}
+
+void MailSocket::hold()
+{
+    m_held = true;
+}
+
+void MailSocket::release()
+{
+    m_held = false;
+    if (m_running)
+        QTimer::singleShot(0, this, &MailSocket::next);
 }
 
 bool MailSocket::busy() const
@@ -75,6 +88,8 @@ void MailSocket::next()
         emit error(m_lastError, failure);
         return;
     }
+    if (m_held)
+        return;
     const bool delivered = m_running && m_connected;
     m_running = false;
     m_connected = false;

@@ -25,6 +25,11 @@ public:
     void start();
     // Drops the messages not yet handed to the server.
     void flush();
+    // A run that queues its messages one by one, with boxes shown in between, is one
+    // connection: while held, an emptied queue waits for the next message instead of ending
+    // the mail. Releasing ends the mail once the queue is delivered.
+    void hold();
+    void release();
     // True while messages are being delivered.
     bool busy() const;
     // libcurl's code of the last connection failure; 0 when the last send did not fail.
@@ -47,5 +52,6 @@ private:
     MailMessage m_sending;
     bool m_connected = false;
     bool m_running = false;
+    bool m_held = false;
     qint64 m_lastError = 0;
 };

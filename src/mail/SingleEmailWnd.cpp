@@ -1,19 +1,22 @@
 #include "mail/SingleEmailWnd.h"
 
+#include "accounts/Data.h"
 #include "app/App.h"
 #include "app/WorkWindows.h"
 #include "common/GeneralUtils.h"
-#include "common/Money.h"
 #include "common/PlatformControls.h"
+#include "common/Windows.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "mail/EmailWizard.h"
 #include "mail/MailMessage.h"
 #include "mail/OfficeAccount.h"
 #include "mail/UploadCURL.h"
 
 SingleEmailWnd* SingleEmailWnd::showForAccount()
 {
-    if (App().email.isEmpty()) {
+    const Data* form = Windows::find<Data>();
+    if (!form || form->email->text().isEmpty()) {
         Prompt::beep();
         return nullptr;
     }
@@ -55,7 +58,8 @@ SingleEmailWnd::SingleEmailWnd()
 void SingleEmailWnd::Event_Open()
 {
     Code::CenterStage(this);
-    EmailAddress->setText(App().email);
+    m_form = Windows::find<Data>();
+    EmailAddress->setText(m_form ? m_form->email->text() : QString());
     MessagePopup->addItems({QStringLiteral("Enter your own blank message"),
                             QStringLiteral("Blank message with name & balance"),
                             QStringLiteral("Use preference message #1 with account info"),
@@ -68,10 +72,17 @@ void SingleEmailWnd::MessagePopup_Change()
 {
     const class App& app = App();
     const QString cr = GeneralUtils::CR();
-    const QString account = QStringLiteral("Account ID: ") + app.ID + cr +
-                            QStringLiteral("Account Name: ") + app.First + QLatin1Char(' ') +
-                            app.Last + cr + QStringLiteral("Current Balance: ") +
-                            Money::text(Money::toCents(app.Balance)) + cr + cr;
+    QString id, first, last, balance;
+    if (m_form) {
+        id = m_form->ID->text();
+        first = m_form->First->text();
+        last = m_form->Last->text();
+        // The label shows the balance as money text already.
+        balance = m_form->Balance->text();
+    }
+    const QString account = QStringLiteral("Account ID: ") + id + cr +
+                            QStringLiteral("Account Name: ") + first + QLatin1Char(' ') + last +
+                            cr + QStringLiteral("Current Balance: ") + balance + cr + cr;
     QString text;
     switch (MessagePopup->currentIndex()) {
     case 0:
@@ -107,8 +118,12 @@ void SingleEmailWnd::DoUpload()
     MailMessage email;
     email.from = app.ReturnAddress;
     email.fromName = QStringLiteral("Admin");
-    email.to = QStringList{EmailAddress->text()};
-    email.toNames = QStringList{QStringLiteral("Parent")};
+    // The account's field may hold several addresses ("mom@x, dad@x"): each gets the message.
+    for (const EmailWizard::Recipient& r :
+         EmailWizard::listEmailRows(QString(), QString(), EmailAddress->text())) {
+        email.to << r.address;
+        email.toNames << QStringLiteral("Parent");
+    }
     email.subject = Subject->text();
     email.body = body();
     const SmtpAccount account = OfficeAccount::make();

@@ -3,6 +3,8 @@
 // Sends one plain-text e-mail to the account open in the Account Manager: a blank message,
 // the account's name and balance, or one of the two stored messages, which the office may
 // edit before "Send". A sent message closes the window; a failed one says libcurl's code.
+// The address and the account lines come from the Account Manager's form, never from App,
+// which the other windows load with whichever student they looked up last.
 
 #include "common/WorkDialog.h"
 
@@ -10,16 +12,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 
+class Data;
 class EHPictureButton;
 class UploadCURL;
 
 class SingleEmailWnd : public WorkDialog {
     Q_OBJECT
 public:
-    // The Account Manager's "Email" button: a beep when the open account has no address,
-    // else the one window, made for this account when none is open.
+    // The Account Manager's "Email" button: a beep when its account has no address, else the
+    // one window, made for this account when none is open.
     static SingleEmailWnd* showForAccount();
 
     SingleEmailWnd();
@@ -44,6 +48,9 @@ public:
     QString body() const;
 
 private:
+    // The Account Manager the window was opened from.
+    QPointer<Data> m_form;
+
     void DoUpload();
     void uploadDone();
 };

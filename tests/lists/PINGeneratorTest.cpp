@@ -6,6 +6,8 @@
 #include "lists/PINGenerator.h"
 
 #include <QRandomGenerator>
+#include <QStyleOptionButton>
+#include <QTest>
 #include <QRegularExpression>
 
 namespace {
@@ -158,6 +160,29 @@ TEST_F(PINGeneratorTest, AccountsGoneFromTheFileAreSkippedAndNamed)
     const QStringList before = dump();
     generate(w, {}, QStringLiteral("Families"));
     EXPECT_EQ(dump(), before);
+}
+
+TEST_F(PINGeneratorTest, AClickOnTheFiveDigitCircleChoosesIt)
+{
+    PINGenerator pins;
+    pins.PINCommon->show(); // as for a family list
+    pins.show();
+    QApplication::processEvents();
+    // The family box's whole caption shows, and ends before the size box.
+    EXPECT_GE(pins.PINCommon->width(), pins.PINCommon->sizeHint().width());
+    EXPECT_LT(pins.PINCommon->geometry().right(), pins.GroupBox2->x());
+    // A user's click lands on whatever is drawn on top at the circle.
+    QStyleOptionButton option;
+    option.initFrom(pins.PIN5);
+    const QPoint circle = pins.PIN5->style()
+                              ->subElementRect(QStyle::SE_RadioButtonIndicator, &option, pins.PIN5)
+                              .center();
+    QWidget* hit = pins.childAt(pins.PIN5->mapTo(&pins, circle));
+    ASSERT_NE(hit, nullptr);
+    QTest::mouseClick(hit, Qt::LeftButton, {},
+                      hit->mapFrom(&pins, pins.PIN5->mapTo(&pins, circle)));
+    EXPECT_TRUE(pins.PIN5->isChecked());
+    EXPECT_FALSE(pins.PINCommon->isChecked());
 }
 
 TEST(PINDraws, StayInRangeWithoutLeadingZeros)

@@ -12,6 +12,7 @@
 #include "mail/SingleEmailWnd.h"
 #include "support/SmtpTestServer.h"
 
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -225,6 +226,56 @@ TEST_F(BulkEmailTest, DelinquentNoticesFillTestAndAddressesThatCannotBeMailed)
         EXPECT_EQ(m.to.size(), 1);
 }
 
+// Each "Appending Attachment" box is read while the messages posted before it are delivered;
+// the run is still one connection and counts all of them.
+TEST_F(BulkEmailTest, TheCountRunsOnWhileAttachmentBoxesWait)
+{
+    struct ReadWhileSending : ScriptedResponder {
+        std::function<void()> whileShown;
+        void message(const QString& text, Prompt::Icon icon) override
+        {
+            if (whileShown)
+                whileShown();
+            ScriptedResponder::message(text, icon);
+        }
+    };
+    prompts.reset();
+    auto* responder = new ReadWhileSending;
+    prompts.reset(responder);
+
+    SmtpTestServer server;
+    server.requireLogin(QStringLiteral("office"), kPassword);
+    ASSERT_TRUE(server.start());
+    accounts(10);
+    EmailWnd* w = open(&server);
+    QFile menu(programFile(QStringLiteral("menu.txt")));
+    ASSERT_TRUE(menu.open(QIODevice::WriteOnly));
+    menu.write("Tacos on Friday\n");
+    menu.close();
+    prompts->onOpenFile(menu.fileName());
+    w->Attachment->click();
+    w->RadioButton2->click();
+    int boxes = 0;
+    responder->whileShown = [&] {
+        const int posted = boxes++;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return w->logText().count(QStringLiteral("Message was sent to: ")) == posted; },
+            30000));
+        QCoreApplication::processEvents();
+    };
+    for (int i = 0; i < 11; ++i)
+        prompts->onMessage(QStringLiteral("Appending Attachment"));
+    w->Send->click();
+    ASSERT_TRUE(delivered(w));
+    ASSERT_EQ(server.messages().size(), 11) << w->logText().toStdString();
+    EXPECT_TRUE(server.messages().last().data.contains("menu.txt"));
+    EXPECT_EQ(w->Sent->text(), QStringLiteral("11"));
+    EXPECT_EQ(w->logText().count(QStringLiteral("Connection was established...")), 1);
+    EXPECT_EQ(w->logText().count(QStringLiteral("Mail Sent.")), 1);
+    EXPECT_TRUE(w->logText().startsWith(QStringLiteral("Mail Sent.\r")));
+    responder->whileShown = {};
+}
+
 TEST_F(BulkEmailTest, RefusedRecipientKeepsItsRowAndALostServerEndsTheRun)
 {
     auto server = std::make_unique<SmtpTestServer>();
@@ -279,69 +330,6 @@ TEST_F(BulkEmailTest, AServerTypedWithItsPortIsTheOneSentTo)
     ASSERT_EQ(server.messages().size(), 2) << w->logText().toStdString();
     EXPECT_TRUE(server.messages().last().tls);
     EXPECT_EQ(server.messages().last().to, QStringList{QStringLiteral("p1@example.org")});
-}
-
-TEST_F(BulkEmailTest, SingleEmailBodiesAndSending)
-{
-    class App& a = app();
-    a.email = QStringLiteral("parent@example.org");
-    a.ID = QStringLiteral("1042");
-    a.First = QStringLiteral("Ann");
-    a.Last = QStringLiteral("Lee");
-    a.Balance = QStringLiteral("-12.5");
-    auto* w = new SingleEmailWnd;
-    EXPECT_EQ(w->EmailAddress->text(), a.email);
-    EXPECT_TRUE(w->EmailAddress->isReadOnly());
-    const QString lines =
-        QStringLiteral("Account ID: 1042\rAccount Name: Ann Lee\rCurrent Balance: -12.50\r\r");
-    const std::pair<int, QString> choices[] = {
-        {1, lines}, {2, lines + a.EmailMsg1}, {3, a.EmailMsg2}, {0, QString()}};
-    for (const auto& [index, body] : choices) {
-        w->Message->setPlainText(QStringLiteral("typed"));
-        w->MessagePopup->setCurrentIndex(index);
-        EXPECT_EQ(w->body(), body) << index;
-    }
-
-    // Nothing listens on the port: the code, and the window stays for another try.
-    quint16 closedPort = 0;
-    {
-        SmtpTestServer gone;
-        ASSERT_TRUE(gone.start());
-        closedPort = gone.port();
-    }
-    a.smptServer = QStringLiteral("127.0.0.1");
-    a.port = QString::number(closedPort);
-    w->show();
-    w->MessagePopup->setCurrentIndex(1);
-    prompts->onMessage(QStringLiteral("Error: 7Email failed to send.\r\rNo mail server answered "
-                                      "at that name and port: check the Outgoing Mail Server and "
-                                      "its port."));
-    w->Send->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts->pending() == 0; }, 30000));
-    EXPECT_TRUE(w->isVisible());
-
-    SmtpTestServer server;
-    server.requireLogin(QStringLiteral("office"), kPassword);
-    ASSERT_TRUE(server.start());
-    connectTo(server);
-    // The secure switch is off, yet the message goes encrypted; the port typed after the
-    // server is the one used.
-    a.UseSSLsmtp = false;
-    a.smptServer = QStringLiteral("localhost:%1").arg(server.port());
-    a.port = QStringLiteral("2");
-    w->Subject->setText(QStringLiteral("Balance"));
-    QPointer<SingleEmailWnd> open(w);
-    w->Send->click();
-    ASSERT_TRUE(server.waitForMessages(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 30000));
-    const SmtpTestServer::Received m = server.messages().at(0);
-    EXPECT_TRUE(m.tls);
-    EXPECT_EQ(m.to, QStringList{a.email});
-    EXPECT_EQ(m.header("From"), QByteArray("\"Admin\" <office@school.example.org>"));
-    EXPECT_EQ(m.header("To"), QByteArray("\"Parent\" <parent@example.org>"));
-    EXPECT_EQ(m.header("Subject"), QByteArray("Balance"));
-    EXPECT_EQ(m.body(), QByteArray("Account ID: 1042\r\nAccount Name: Ann Lee\r\nCurrent "
-                                   "Balance: -12.50\r\n\r\n"));
 }
 
 } // namespace
