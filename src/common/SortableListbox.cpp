@@ -6,7 +6,9 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QItemSelection>
+#include <QTimer>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -73,16 +75,27 @@ bool SortableListbox::edit(const QModelIndex& index, EditTrigger trigger, QEvent
     if (QTreeWidgetItem* item = itemFromIndex(index); item && !(item->flags() & Qt::ItemIsEditable))
         item->setFlags(item->flags() | Qt::ItemIsEditable);
     const bool editing = QTreeWidget::edit(index, trigger, event);
-    if (editing && state() == EditingState)
+    if (editing && state() == EditingState) {
         m_editing = index;
+        m_editingFrom = index.data().toString();
+    }
     return editing;
 }
 
 void SortableListbox::commitData(QWidget* editor)
 {
     QTreeWidget::commitData(editor);
-    if (m_editing.isValid())
-        emit CellAction(m_editing.row(), m_editing.column());
+    if (!m_editing.isValid())
+        return;
+    // The editor commits again when it loses the focus (to a message, say) and is closed
+    // right after this returns: the action runs once, from the event loop, with no editor.
+    const QPersistentModelIndex edited = std::exchange(m_editing, {});
+    QTimer::singleShot(0, this, [this, edited, before = m_editingFrom] {
+        if (!edited.isValid())
+            return;
+        m_before = before;
+        emit CellAction(edited.row(), edited.column());
+    });
 }
 
 QString SortableListbox::Cell(qint64 row, qint64 column) const

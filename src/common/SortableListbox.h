@@ -56,8 +56,12 @@ public:
     void setColumnType(qint64 column, ColumnType type);
     ColumnType columnType(qint64 column) const;
 
+    // The text the cell held before the edit that raised the running CellAction.
+    QString CellBeforeEdit() const { return m_before; }
+
 signals:
     // The user has finished editing a cell of an editable column (row and column from 0).
+    // Raised once per edit, after the editor has closed, so a handler may show a prompt.
     void CellAction(qint64 row, qint64 column);
 
 protected:
@@ -74,4 +78,6 @@ private:
     QDateTime m_now; // what a text that is no date counts as, read once per sort
     QSet<qint64> m_editable;
     QPersistentModelIndex m_editing;
+    QString m_editingFrom; // the cell's text when m_editing's edit began
+    QString m_before;      // the same, for the edit whose CellAction runs
 };

@@ -378,6 +378,8 @@ void Lists::STable_CellAction(qint64 row, qint64 column)
     const qint64 number = qint64(value);
     const qint64 last = qint64(app.Teachers.size()) - 1;
     if (number < 0 || number > last) {
+        // No class takes the number: the cell shows what it held again.
+        STable->setCell(row, column, STable->CellBeforeEdit());
         Prompt::message(last < 1 ? QStringLiteral("There are no classes to choose from: add them "
                                                   "in the preferences first.")
                                  : QStringLiteral("There is no class number ") +

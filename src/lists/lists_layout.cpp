@@ -235,7 +235,8 @@ void Lists::STable_Open()
 
 void Lists::OtherListName_Open(QWidget* control)
 {
-    if (App().smallWindow)
+    // A control inside a group box moves with its box, which the anchors lift already.
+    if (App().smallWindow && control->parentWidget() == this)
         control->move(control->x(), control->y() - kSmallScreenLift);
 }
 

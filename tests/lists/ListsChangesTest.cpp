@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 namespace {
@@ -272,7 +273,7 @@ TEST_F(ListsChangesTest, TheClassCellTakesAClassNumber)
         {0, "2", "Smith", "Smith", false},      {1, "2.9", "Smith", "Smith", false},
         {2, "0", "0", "Smith ", false},         {2, "0.5", "0.5", "Smith ", false},
         {2, "Jones", "Jones", "Smith ", false}, {3, "2", "2", "Smith", false},
-        {2, "4", "4", "Smith ", true},          {2, "-1", "-1", "Smith ", true},
+        {2, "4", "Jones", "Smith ", true},      {2, "-1", "Jones", "Smith ", true},
         {2, "3 rd", "Jones", "Jones", false},
     };
     qint64 written = 0;
@@ -286,19 +287,73 @@ TEST_F(ListsChangesTest, TheClassCellTakesAClassNumber)
         if (c.said)
             prompts->onMessage();
         QTest::keyClick(editor, Qt::Key_Return);
-        QApplication::processEvents(); // the editor commits
-        settle();                      // and goes
+        QApplication::processEvents(); // the editor commits and goes
+        QApplication::processEvents(); // the list acts on the edit
+        settle();
         EXPECT_EQ(w.STable->Cell(c.row, 4), QLatin1String(c.cell)) << c.typed;
         const QString id = c.row == 3 ? QStringLiteral("10") : w.STable->Cell(c.row, 0);
         EXPECT_EQ(rows(QStringLiteral("Select Teacher from Students where ID = ") + id),
                   QStringList{QLatin1String(c.stored)})
             << c.typed;
-        written += QLatin1String(c.cell) != QLatin1String(c.typed);
+        written += !c.said && QLatin1String(c.cell) != QLatin1String(c.typed);
     }
     EXPECT_EQ(history(),
               QStringList({"100|CT|Smith||||0||1", "9|CT|Smith||||0||1", "101|CT|Jones||||0||1"}));
     EXPECT_EQ(written, 3);
     EXPECT_EQ(prompts->pending(), 0);
+}
+
+// Shows each message as the program does, in a real modal box with its own event loop, and
+// answers it from there once the box has taken the focus from the window.
+class ModalMessages : public ScriptedResponder {
+public:
+    void message(const QString& text, Prompt::Icon icon) override
+    {
+        ScriptedResponder::message(text, icon);
+        QTimer answer;
+        int waited = 0;
+        QObject::connect(&answer, &QTimer::timeout, &answer, [&waited] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (box && (QApplication::activeWindow() == box || ++waited > 50))
+                box->close();
+        });
+        answer.start(0);
+        Prompt::DialogResponder().message(text, icon);
+    }
+};
+
+TEST_F(ListsChangesTest, AClassNumberWithNoClassSaysSoOnceAndTheListGoesOn)
+{
+    Lists& w = openMixed();
+    prompts->onQuestion(Choice::Default);
+    choose(w.BtnSpecial, QStringLiteral("Change Track"));
+    w.activateWindow();
+    ModalMessages modal;
+    const auto type = [&w](int row, const char* text) {
+        QTreeWidgetItem* item = w.STable->topLevelItem(row);
+        w.STable->setCurrentItem(item, 4);
+        w.STable->editItem(item, 4);
+        auto* editor = w.STable->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr) << text;
+        editor->setFocus();
+        editor->setText(QLatin1String(text));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents(); // the editor commits and goes
+        QApplication::processEvents(); // the list acts on the edit
+        settle();
+    };
+    modal.onMessage(QStringLiteral("There is no class number 9. Type the number of a class from "
+                                   "1 to 3."));
+    type(0, "9");
+    EXPECT_EQ(modal.messages.size(), 1);
+    EXPECT_EQ(w.STable->Cell(0, 4), QStringLiteral("O'Neil"));
+    EXPECT_EQ(w.STable->viewport()->findChild<QLineEdit*>(), nullptr);
+    // The next edit works as ever.
+    type(1, "3");
+    EXPECT_EQ(w.STable->Cell(1, 4), QStringLiteral("Jones"));
+    EXPECT_EQ(rows(QStringLiteral("Select Teacher from Students where ID = 9")),
+              QStringList{QStringLiteral("Jones")});
+    EXPECT_EQ(modal.pending(), 0);
 }
 
 TEST_F(ListsChangesTest, GradesMoveToTheNextGradeOfTheGradeList)

@@ -140,6 +140,9 @@ TEST_F(ListsWindowTest, SmallScreenAndASchoolOfADistrict)
     EXPECT_EQ(w.BtnStudentSearch->pos(), QPoint(12, 394));
     EXPECT_EQ(w.BtnSelectClass->pos(), QPoint(12, 464));
     EXPECT_EQ(w.GroupBox2->pos(), QPoint(686, 402));
+    // A button of a group box moves with the box alone: "Change All" beside the class picker.
+    EXPECT_EQ(w.BtnChangeClass->geometry(), QRect(122, 121, 68, 22));
+    EXPECT_EQ(w.BtnChangeClass->y(), w.BtnClassList->y());
     EXPECT_FALSE(w.BtnMySchool->isHidden());
 }
 
