@@ -295,6 +295,10 @@ void About::Event_Open()
     // start-up read from the settings shows instead of the design caption.
     master->setText(app.postgres ? QStringLiteral("Master Multi User")
                                  : QStringLiteral("Single User"));
+    // The web service's buttons serve only a school with an account there and its address.
+    const bool webService = !app.KZPName.isEmpty() && !app.KZPURL.isEmpty();
+    UploadBtn->setEnabled(webService);
+    LaunchKZP->setEnabled(webService);
 }
 
 bool About::closeWorkingWindows()

@@ -9,6 +9,7 @@
 // WorkWindows after setting App.Which and the opening flags; it reads them once, as it is
 // made, and keeps that report for its whole life.
 
+#include "common/Money.h"
 #include "ui_MealReport.h"
 
 #include <QHash>
@@ -197,6 +198,13 @@ private:
     };
     SavedReport m_savedReport;
     QStringList m_unknownCodes;
+    // The summary row's tallies, and what entries posted before this run added to them: a
+    // reload or rebuild writes a summary only of the entries it posts.
+    static constexpr size_t kSummaryTallies = 13;
+    std::array<QString*, kSummaryTallies> summaryTallies();
+    std::array<Money::Cents, kSummaryTallies> m_passed{};
+    std::array<std::array<qint64, 7>, 11> m_passedEaten{};
+    qint64 m_newlyPosted = 0;
 
     const QString m_which;
     const bool m_rebuild;

@@ -267,6 +267,9 @@ void MealReport::PostMeal()
     try {
         if (app.trackYesNo)
             accuCount = {};
+        m_passed = {};
+        m_passedEaten = {};
+        m_newlyPosted = 0;
         ReadAlaCarte();
         MilkQty = QStringLiteral("0");
         AlaQty = QStringLiteral("0");
@@ -391,12 +394,28 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
     if (found) {
         line[6] = StatusCode(own);
         rdb.CheckError(where, 5);
+        // An entry posted before shows on the report but adds nothing to the summary.
+        const bool passedBy = posted && !isTrial();
+        std::array<Money::Cents, kSummaryTallies> before{};
+        const auto eatenBefore = accuCount;
+        const auto tallies = summaryTallies();
+        if (passedBy)
+            for (size_t t = 0; t < kSummaryTallies; ++t)
+                before[t] = Money::toCents(*tallies[t]);
         if (code == QLatin1String("1"))
             mealEntry(row, own);
         else if (code == QLatin1String("2"))
             milkEntry(row, own);
         else
             alaEntry(row, own);
+        if (passedBy) {
+            for (size_t t = 0; t < kSummaryTallies; ++t)
+                m_passed[t] += Money::toCents(*tallies[t]) - before[t];
+            for (size_t status = 0; status < accuCount.size(); ++status)
+                for (size_t track = 0; track < accuCount[status].size(); ++track)
+                    m_passedEaten[status][track] +=
+                        accuCount[status][track] - eatenBefore[status][track];
+        }
         // The balance of the account that pays.
         rdb.CheckError(where, 6);
         if (m_charge.isEmpty())
@@ -416,8 +435,10 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
             if (student == KVB::PostResult::Aborted)
                 return EntryEnd::Aborted;
             charged = found && student == KVB::PostResult::Posted;
-            if (charged)
+            if (charged) {
                 accounts.charged.insert(app.ID);
+                ++m_newlyPosted;
+            }
             const QString eligibility = own.left(1).toUpper();
             const QString mealDate = entry(row, 3);
             const QString items = entry(row, 6);
@@ -658,9 +679,11 @@ void MealReport::completeRun(qint64 n)
     if (!isTrial()) {
         TrayQty = app.AddStrs(TrayQty, WorkersQty);
         TrayMilkQty = app.AddStrs(TrayMilkQty, WorkersQty);
-        if (!Rebuild) {
+        // A reload or rebuild may hold entries posted before: it writes a summary only when
+        // it posts something, and asks first.
+        if (!Rebuild && !m_loadingBackup) {
             SaveMealSummary();
-        } else {
+        } else if (m_newlyPosted > 0) {
             Prompt::Question ask;
             ask.icon = Prompt::Icon::Question;
             ask.message = QStringLiteral("You seem to be posting from a rebuilt meal. Do you want "
@@ -690,6 +713,12 @@ void MealReport::completeRun(qint64 n)
     rdb.CheckError(where, 99);
 }
 
+std::array<QString*, MealReport::kSummaryTallies> MealReport::summaryTallies()
+{
+    return {&FreeQty, &ReducedQty, &R2Qty, &Pay1Qty, &Pay2Qty,     &Pay3Qty, &AdultQty,
+            &GCQty,   &GAQty,      &MilkQty, &TrayQty, &TrayMilkQty, &AlaAmt};
+}
+
 void MealReport::SaveMealSummary()
 {
     class App& app = App();
@@ -704,11 +733,16 @@ void MealReport::SaveMealSummary()
         workers << (text.contains(QLatin1Char('*')) ? app.AddStrs(text, QString()) : text);
     }
     const QString blank = QStringLiteral(" ");
+    // The tallies less what entries posted before added to them.
+    QStringList posted;
+    const auto tallies = summaryTallies();
+    for (size_t t = 0; t < kSummaryTallies; ++t)
+        posted << (m_passed[t] == 0
+                       ? *tallies[t]
+                       : Money::plainText(Money::toCents(*tallies[t]) - m_passed[t]));
     std::vector<QStringList> rows;
-    rows.push_back(QStringList{type, DateShort} + workers +
-                   QStringList{FreeQty, ReducedQty, R2Qty, Pay1Qty, Pay2Qty, Pay3Qty, AdultQty,
-                               GCQty, GAQty, MilkQty, TrayQty, TrayMilkQty, QStringLiteral("0"),
-                               app.SDollars(AlaAmt), QString()});
+    rows.push_back(QStringList{type, DateShort} + workers + posted.mid(0, 12) +
+                   QStringList{QStringLiteral("0"), app.SDollars(posted.at(12)), QString()});
     if (app.trackYesNo) {
         for (int t = 1; t <= 6; ++t) {
             if (app.TrackNo[size_t(t)] != 1)
@@ -716,7 +750,8 @@ void MealReport::SaveMealSummary()
             QStringList fields{type, DateShort};
             fields += t == app.ActLike ? workers : QStringList{blank, blank, blank, blank};
             for (size_t status = 1; status <= 9; ++status)
-                fields << QString::number(accuCount[status][size_t(t)]);
+                fields << QString::number(accuCount[status][size_t(t)] -
+                                          m_passedEaten[status][size_t(t)]);
             fields << blank << blank << blank << QString::number(t) << blank << blank;
             rows.push_back(fields);
         }

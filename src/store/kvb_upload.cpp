@@ -81,16 +81,16 @@ struct Utf8Row {
     std::vector<QByteArrayView> views;
 };
 
-// How the web service wants a column: as read, quotes doubled, quotes doubled and cut to 19
-// or 34 characters (names, addresses), cut to 34 characters, without blanks (PINs), or the
-// whole number written at its start.
-enum class Rule { AsRead, Quotes, Quotes19, Quotes34, Cut34, NoBlanks, Whole };
+// How the web service wants a column: as read, cut to 19 or 34 characters (names, addresses),
+// without blanks (PINs), or the whole number written at its start. Values are bound, so each
+// is written as it is, apostrophes and all.
+enum class Rule { AsRead, Cut19, Cut34, NoBlanks, Whole };
 using enum Rule;
-constexpr Rule kStudentRules[] = {AsRead, Quotes19, Quotes19, Quotes34, Quotes, AsRead, AsRead,
-                                  AsRead, AsRead,   Quotes,   AsRead,   AsRead, AsRead, AsRead,
-                                  Quotes, AsRead,   AsRead,   AsRead,   AsRead, AsRead, NoBlanks};
-constexpr Rule kFamilyRules[] = {Whole,  Quotes19, Quotes19, Cut34,    Quotes, AsRead, AsRead,
-                                 AsRead, Quotes,   Quotes,   NoBlanks, AsRead, AsRead};
+constexpr Rule kStudentRules[] = {AsRead, Cut19,  Cut19,  Cut34,  AsRead, AsRead, AsRead,
+                                  AsRead, AsRead, AsRead, AsRead, AsRead, AsRead, AsRead,
+                                  AsRead, AsRead, AsRead, AsRead, AsRead, AsRead, NoBlanks};
+constexpr Rule kFamilyRules[] = {Whole,  Cut19,  Cut19,  Cut34,    AsRead, AsRead, AsRead,
+                                 AsRead, AsRead, AsRead, NoBlanks, AsRead, AsRead};
 static_assert(std::size(kStudentRules) == 21 && std::size(kFamilyRules) == 13);
 
 // One of the upload file's inserts and the values of the row it writes next.
@@ -165,14 +165,8 @@ private:
             case AsRead:
                 row.text(at, v[c]);
                 break;
-            case Quotes:
-                row.text(at, doubled(v, c));
-                break;
-            case Quotes19:
-                row.text(at, doubled(v, c, 19));
-                break;
-            case Quotes34:
-                row.text(at, doubled(v, c, 34));
+            case Cut19:
+                row.text(at, cut(v, c, 19));
                 break;
             case Cut34:
                 row.text(at, cut(v, c, 34));
@@ -191,20 +185,8 @@ private:
     // Each rule takes cell `c` of the row and gives it as written; a value it makes anew is
     // kept in that cell's own buffer until the row has run.
 
-    // The text with every single quote doubled (the web service reads names so), then cut
-    // to `limit` characters when there is one. UTF-8 never takes fewer bytes than the text
-    // has characters, so a short text without quotes is the text itself.
-    QByteArrayView doubled(Cells v, size_t c, qsizetype limit = -1)
-    {
-        if (!v[c].contains('\'')) {
-            if (limit < 0 || v[c].size() <= limit)
-                return v[c];
-            return cut(v, c, limit);
-        }
-        QString out = QString::fromUtf8(v[c]).replace(QLatin1Char('\''), QStringLiteral("''"));
-        return m_made[c] = (limit < 0 ? out : out.left(limit)).toUtf8();
-    }
-
+    // The text cut to `limit` characters. UTF-8 never takes fewer bytes than the text has
+    // characters, so a text of no more bytes than that is the text itself.
     QByteArrayView cut(Cells v, size_t c, qsizetype limit)
     {
         if (v[c].size() <= limit)

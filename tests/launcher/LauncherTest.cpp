@@ -140,6 +140,7 @@ TEST_F(LauncherTest, LaidOutAsTheDefaultWindow)
         EXPECT_EQ(button->text().toStdString(), caption);
         EXPECT_EQ(button->geometry(), QRect(11, top, 124, 22)) << caption;
         EXPECT_EQ(button->parentWidget(), about.Canvas1) << caption;
+        // Without a web-service account the two buttons for it stay disabled.
         EXPECT_EQ(button->isEnabled(), button != about.UploadBtn && button != about.LaunchKZP)
             << caption;
     }
@@ -173,6 +174,27 @@ TEST_F(LauncherTest, ModeLabelFollowsTheRunMode)
     app().postgres = true;
     EXPECT_EQ(launcher().Type->text(), QStringLiteral("Multi-User"));
     EXPECT_EQ(launcher().master->text(), QStringLiteral("Master Multi User"));
+}
+
+TEST_F(LauncherTest, WebServiceButtonsAreEnabledForASchoolWithAnAccountAndAnAddress)
+{
+    const struct {
+        const char* name;
+        const char* url;
+        bool enabled;
+    } cases[] = {
+        {"oakhill", "https://kzp.example.org", true},
+        {"oakhill", "", false},
+        {"", "https://kzp.example.org", false},
+        {"", "", false},
+    };
+    for (const auto& c : cases) {
+        app().KZPName = QLatin1String(c.name);
+        app().KZPURL = QLatin1String(c.url);
+        launcher().Event_Open();
+        EXPECT_EQ(launcher().UploadBtn->isEnabled(), c.enabled) << c.name << " " << c.url;
+        EXPECT_EQ(launcher().LaunchKZP->isEnabled(), c.enabled) << c.name << " " << c.url;
+    }
 }
 
 TEST_F(LauncherTest, SchoolLabelsAreFilledAtTheEndOfStartUp)

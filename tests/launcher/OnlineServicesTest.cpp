@@ -111,7 +111,7 @@ TEST_F(OnlineServicesTest, TheUploadFileHoldsTheAccountsAndOpensTheUploadPage)
     const QString after = QDate::currentDate().addDays(-29).toString(Qt::ISODate);
     addHistory(7, QStringLiteral("L"), QStringLiteral("2.50"), since);
     addHistory(7, QStringLiteral("D"), QStringLiteral("5.00"), after);
-    // The 19th character of the first name is a quote: doubled, then cut, one stays. A
+    // The 19th character of the first name is a quote: cut after it, it stays as it is. A
     // record a window has loaded stays as it was.
     app().ID = QStringLiteral("55");
     app().FamLast = QStringLiteral("Loaded");
@@ -135,7 +135,7 @@ TEST_F(OnlineServicesTest, TheUploadFileHoldsTheAccountsAndOpensTheUploadPage)
     EXPECT_EQ(rows(QStringLiteral("SELECT ID || '|' || First || '|' || Last || '|' || Address "
                                   "|| '|' || Teacher || '|' || Balance || '|' || Pin || '|' || "
                                   "typeof(Track) FROM Students")),
-              QStringList({"7|Maximiliana-Rosa O'|D''Arcy|1 Elm''s Road|O''Neil|12.5|1234|null"}));
+              QStringList({"7|Maximiliana-Rosa O'|D'Arcy|1 Elm's Road|O'Neil|12.5|1234|null"}));
     EXPECT_EQ(rows(QStringLiteral("SELECT FamilyID || '|' || Address || '|' || FamilyPIN || '|' "
                                   "|| Family_Amt || '|' || quote(Dep_Total) || '|' || "
                                   "quote(Note) FROM Families")),

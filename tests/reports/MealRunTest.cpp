@@ -260,6 +260,49 @@ TEST_F(MealRunTest, SavedFilesMatchTheirExpectedBytes)
               QStringList({"0|1|1|0", "1|0|1| ", "3|1|0| "}));
 }
 
+// A run reloaded from its backup after it was committed passes its entries by, and so adds
+// nothing to the summaries; an entry it does post is the only one its summary counts, and
+// that summary is asked for first.
+TEST_F(MealRunTest, AReloadedRunSummarisesOnlyWhatItPosts)
+{
+    student(7, QStringLiteral("P1"), QStringLiteral("10.00"));
+    lunch(7, 1);
+    lunch(7, 2);
+    MealReport* w = open();
+    ASSERT_NE(w, nullptr);
+    prompts->onMessage(kPosted).onPrintDialog(false);
+    run(w);
+    const QString summaries = QStringLiteral("SELECT Type, Pay1, Meals, Total FROM Summaries");
+    ASSERT_EQ(rows(summaries), QStringList({"L|2|2|2"}));
+    const QString backup =
+        app().ExternalsLocation + QStringLiteral("RptBackup/Lunch-2026-03-16 14_00_00.txt");
+    const auto reload = [&] {
+        app().Which = QStringLiteral("Lunch Report");
+        app().loadingBackup = true;
+        app().BackupPath = backup;
+        WorkWindows::fetch(QStringLiteral("MealReport"));
+        MealReport* reloaded = report();
+        ASSERT_NE(reloaded, nullptr);
+        ASSERT_EQ(reloaded->cTable->ListCount(), 2);
+        run(reloaded);
+    };
+
+    prompts->onMessage(kPosted).onPrintDialog(false);
+    reload();
+    EXPECT_TRUE(prompts->questions.empty());
+    EXPECT_EQ(rows(summaries), QStringList({"L|2|2|2"}));
+    EXPECT_EQ(value(QStringLiteral("SELECT Lunches FROM Students WHERE ID = 7")), "2");
+
+    // The second lunch's charge was lost: the reload posts it alone.
+    exec(QStringLiteral("DELETE FROM History WHERE MealDate = '2026-03-16 11:02:00'"));
+    prompts->onQuestion(Prompt::Choice::Default).onMessage(kPosted).onPrintDialog(false);
+    reload();
+    ASSERT_EQ(prompts->questions.size(), 1u);
+    EXPECT_TRUE(prompts->questions.front().message.contains(QStringLiteral("post a summary")));
+    EXPECT_EQ(rows(summaries), QStringList({"L|2|2|2", "L|1|1|1"}));
+    EXPECT_EQ(value(QStringLiteral("SELECT Lunches FROM Students WHERE ID = 7")), "3");
+}
+
 TEST_F(MealRunTest, AFamilyPaysForItsMembersMilk)
 {
     app().FamilyBalance = true;

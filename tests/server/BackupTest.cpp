@@ -54,7 +54,7 @@ TEST_F(ServerBackupTest, TheUploadFileIsMadeFromTheServersRows)
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->text(0), QStringLiteral("5003"));
     EXPECT_EQ(rows->text(1), QStringLiteral("5003"));
-    EXPECT_EQ(rows->text(2), QStringLiteral("O''Brien"));
+    EXPECT_EQ(rows->text(2), QStringLiteral("O'Brien"));
     EXPECT_EQ(rows->text(3), QStringLiteral("1.5"));
     app().Event_Close();
 }

@@ -1,5 +1,5 @@
 // The upload file's column rules as written from the rows read and from the current records:
-// names cut by characters (not bytes), quotes doubled before the cut, empty cells as empty text.
+// names cut by characters (not bytes), apostrophes written as they are, empty cells as empty text.
 
 #include "store/StoreFixture.h"
 
@@ -28,7 +28,7 @@ protected:
 
 const QString kNineteen = QString(19, QChar(0xE5)); // 19 characters, 38 bytes
 
-TEST_F(UploadFileTest, NamesAreCutByCharactersAfterTheirQuotesAreDoubled)
+TEST_F(UploadFileTest, NamesAreCutByCharactersAndApostrophesWrittenAsTheyAre)
 {
     const struct {
         QString first;
@@ -36,7 +36,7 @@ TEST_F(UploadFileTest, NamesAreCutByCharactersAfterTheirQuotesAreDoubled)
     } cases[] = {
         {kNineteen, kNineteen},
         {kNineteen + QStringLiteral("x"), kNineteen},
-        {QStringLiteral("O'") + kNineteen, QStringLiteral("O''") + kNineteen.left(16)},
+        {QStringLiteral("O'") + kNineteen, QStringLiteral("O'") + kNineteen.left(17)},
         {QStringLiteral("Ann"), QStringLiteral("Ann")},
     };
     qint64 id = 0;
@@ -48,7 +48,7 @@ TEST_F(UploadFileTest, NamesAreCutByCharactersAfterTheirQuotesAreDoubled)
 
     QStringList expected;
     for (const auto& c : cases)
-        expected << c.written + QStringLiteral("|D''Arcy|''");
+        expected << c.written + QStringLiteral("|D'Arcy|''");
     EXPECT_EQ(
         uploaded(QStringLiteral(
             "SELECT First || '|' || Teacher || '|' || quote(Email) FROM Students ORDER BY ID")),
@@ -81,7 +81,7 @@ TEST_F(UploadFileTest, CurrentRecordsAreWrittenByTheSameRulesAndCredentialsStayO
               QStringList({QStringLiteral("7|") + kNineteen + QStringLiteral("|1234")}));
     EXPECT_EQ(uploaded(QStringLiteral("SELECT FamilyID || '|' || Last || '|' || FamilyPIN || '|' "
                                       "|| quote(Dep_Total) FROM Families")),
-              QStringList({QStringLiteral("3|O''Neil|99|''")}));
+              QStringList({QStringLiteral("3|O'Neil|99|''")}));
     EXPECT_EQ(uploaded(QStringLiteral("SELECT PNumber FROM Prefs")), QStringList({"1"}));
     EXPECT_EQ(uploaded(QStringLiteral("SELECT HistoryID || '|' || quote(MealDate) || '|' || "
                                       "TransNumber FROM History")),
