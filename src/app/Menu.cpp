@@ -88,7 +88,6 @@ QMenuBar* Menu::create(QWidget* window)
     bar->setNativeMenuBar(false);
     for (QAction* top : shared->actions())
         bar->addAction(top);
-    shared->m_windowBars.emplace_back(bar);
     return bar;
 }
 
@@ -102,8 +101,6 @@ QMenuBar* Menu::createAbove(QWidget* window, QSize designSize)
     }
     window->setFixedSize(designSize.width(), designSize.height() + barHeight);
     bar->setGeometry(0, 0, window->width(), barHeight);
-    SetEnableMenuItems(window,
-                       [] { ::Menu()->item(QStringLiteral("FileClose"))->setEnabled(true); });
     return bar;
 }
 
@@ -133,6 +130,9 @@ MenuItem* Menu::add(const QString& menu, const QString& name, const QString& cap
         entry->setSeparator(true);
     } else {
         entry->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+        // The keys are the program's, not one window's: they reach the commands whichever
+        // window is in front (a modal dialog still keeps its own keys).
+        entry->setShortcutContext(Qt::ApplicationShortcut);
     }
     connect(entry, &QAction::triggered, this, [this, entry] { dispatch(entry); });
     m_entries.push_back(entry);
@@ -325,6 +325,11 @@ void Menu::update()
             entry->setEnabled(entry->AutoEnable);
     }
     enableEditItems();
+    // Close is on for any window in front but the launcher, whose closing ends the run; there
+    // Ctrl+W stays the List Wizard's.
+    QWidget* front = FrontWindow();
+    if (front && !qobject_cast<About*>(front))
+        item(QStringLiteral("FileClose"))->setEnabled(true);
     if (auto* table = WindowMenuHandlers::of(FrontWindow(), false)) {
         if (table->enableMenuItems)
             table->enableMenuItems();
@@ -415,14 +420,9 @@ bool Menu::eventFilter(QObject* watched, QEvent* event)
     }
     if (matching.empty())
         return false;
-    // Only a window that shows the menubar takes the program's shortcuts.
-    QWidget* front = FrontWindow();
-    bool carriesMenus = false;
-    for (const QPointer<QMenuBar>& bar : m_windowBars) {
-        if (bar && front && bar->window() == front)
-            carriesMenus = true;
-    }
-    if (!carriesMenus)
+    // Any of the program's windows in front takes the program's shortcuts; a modal dialog
+    // keeps its keys to itself.
+    if (!FrontWindow() || QApplication::activeModalWidget())
         return false;
     update();
     for (MenuItem* entry : matching) {

@@ -5,9 +5,11 @@
 // that shows these same items, so an item enabled or hidden once is so in every window.
 //
 // A chosen item (mouse or shortcut) goes to the handler that the window in front registered
-// under the item's name, and when that declines, to the application's handler. Before a menu
-// opens and before a shortcut is matched the items are brought up to date: each starts from
-// its AutoEnable default, then the front window's enabling rules run, then the application's.
+// under the item's name, and when that declines, to the application's handler. The shortcuts
+// reach the items from any of the program's windows, not only from one that shows the bar.
+// Before a menu opens and before a shortcut is matched the items are brought up to date: each
+// starts from its AutoEnable default (Close is on for any window in front but the launcher),
+// then the front window's enabling rules run, then the application's.
 
 #include <QAction>
 #include <QMenuBar>
@@ -54,7 +56,7 @@ public:
     // A bar for `window` showing the shared menus (the caller makes it the window's menubar).
     static QMenuBar* create(QWidget* window);
     // A bar above a window of fixed design size: the window's own controls move down by the
-    // bar's height, the window takes the design size plus the bar, and File > Close closes it.
+    // bar's height and the window takes the design size plus the bar.
     static QMenuBar* createAbove(QWidget* window, QSize designSize);
 
     // The builders, one per top-level entry, run in order by the constructor.
@@ -106,7 +108,6 @@ private:
     bool serveEditItem(const QString& name);
 
     std::vector<MenuItem*> m_entries;
-    std::vector<QPointer<QMenuBar>> m_windowBars;
 };
 
 // The one menubar, built on first use.

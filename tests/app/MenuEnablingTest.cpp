@@ -302,11 +302,12 @@ TEST_F(MenuEnablingTest, TheWindowsOpenDecideWhichRulesRun)
     EXPECT_FALSE(UtilitiesBackupRestoreTables()->isEnabled());
     EXPECT_FALSE(UtilitiesPhotoSizeSend()->isEnabled());
 
-    // A working window in front: only the defaults, less the application's three.
+    // A working window in front: only the defaults, less the application's three, and Close
+    // for the window.
     QApplication::setActiveWindow(&working);
     Menu()->update();
     EXPECT_EQ(enabled(),
-              names({"FileBackup", "FileQuit", "EditCut", "EditCopy", "EditPaste",
+              names({"FileBackup", "FileClose", "FileQuit", "EditCut", "EditCopy", "EditPaste",
                      "EditCopyKZPURLtoClipboard", "ReportsSNACSExport", "ReportsAlaCarteAnalysis",
                      "UtilitiesVacuum", "UtilitiesImportDeposit", "UtilitiesResetLock"}));
 

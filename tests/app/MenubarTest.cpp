@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTest>
 
 namespace {
@@ -337,6 +338,73 @@ TEST_F(MenuTest, EditItemsServeTheFocusedField)
     Menu()->update();
     Menu()->item(QStringLiteral("EditUndo"))->trigger();
     EXPECT_EQ(field->text(), QStringLiteral("abc"));
+}
+
+TEST_F(MenuTest, ShortcutsReachTheCommandsFromAWorkingWindow)
+{
+    provide(QStringLiteral("History"));
+    provide(QStringLiteral("Lists"));
+    provide(QStringLiteral("Lunch"));
+    About* about = showLauncher();
+    QTest::keyClick(about, Qt::Key_H, Qt::ControlModifier);
+    QWidget* history = window(QStringLiteral("History"));
+    ASSERT_NE(history, nullptr);
+    QApplication::setActiveWindow(history);
+    ASSERT_EQ(Menu::FrontWindow(), history);
+
+    // A working window in front greys the data entry items, so their keys open nothing.
+    QTest::keyClick(history, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(window(QStringLiteral("Lunch")), nullptr);
+    EXPECT_FALSE(DataEntryLunch()->isEnabled());
+    // Ctrl+W is Close for the window in front, not the List Wizard, and the launcher stays.
+    QTest::keyClick(history, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(history->isVisible());
+    EXPECT_EQ(window(QStringLiteral("Lists")), nullptr);
+    EXPECT_TRUE(about->isVisible());
+
+    QApplication::setActiveWindow(about);
+    QTest::keyClick(about, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_NE(window(QStringLiteral("Lunch")), nullptr);
+}
+
+TEST_F(MenuTest, AWorkingWindowsOwnHandlerTakesItsShortcutFirst)
+{
+    provide(QStringLiteral("Lunch"));
+    showLauncher();
+    for (const bool handles : {true, false}) {
+        SCOPED_TRACE(handles);
+        QWidget working;
+        working.show();
+        int asked = 0;
+        Menu::SetEnableMenuItems(&working, [] { DataEntryLunch()->setEnabled(true); });
+        Menu::AddMenuHandler(&working, QStringLiteral("DataEntryLunch"), [&] {
+            ++asked;
+            return handles;
+        });
+        QApplication::setActiveWindow(&working);
+        QTest::keyClick(&working, Qt::Key_L, Qt::ControlModifier);
+        EXPECT_EQ(asked, 1);
+        // Declined, the command goes on to the application, which opens the register.
+        EXPECT_EQ(window(QStringLiteral("Lunch")) != nullptr, !handles);
+    }
+}
+
+TEST_F(MenuTest, AModalDialogKeepsItsKeys)
+{
+    provide(QStringLiteral("Lunch"));
+    About* about = showLauncher();
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Platewell"), QStringLiteral("Wait"),
+                    QMessageBox::Ok, about);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    QApplication::setActiveWindow(&box);
+    ASSERT_EQ(QApplication::activeModalWidget(), &box);
+    QTest::keyClick(&box, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(window(QStringLiteral("Lunch")), nullptr);
+    box.close();
+    QApplication::setActiveWindow(about);
+    QTest::keyClick(about, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_NE(window(QStringLiteral("Lunch")), nullptr);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QPointer>
 
 namespace {
 
@@ -223,6 +224,32 @@ TEST_F(RegisterTest, ClosingCommitsBacksUpAndGivesBackTheLauncher)
     ASSERT_TRUE(again.close());
     EXPECT_EQ(app().WhichWindow, 0);
     EXPECT_TRUE(DataEntryLunch()->isEnabled());
+}
+
+TEST_F(RegisterTest, CtrlWClosesTheRegisterInFrontAndKeepsTheLastEntry)
+{
+    app().MenuBar = Menu();
+    App::_ApplicationAddMenuHandlers();
+    About* about = About::instance();
+    about->show();
+    Lunch& lunch = open();
+    const QPointer<Lunch> guard(&lunch);
+    enter(lunch, QStringLiteral("1001"));
+    enter(lunch, QStringLiteral("1002"));
+    QApplication::setActiveWindow(&lunch);
+    lunch.EnterID->setFocus();
+    // The key typed into the entry field, as a cashier would.
+    QTest::keyClick(lunch.EnterID, Qt::Key_W, Qt::ControlModifier);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+    EXPECT_EQ(Windows::find<Lunch>(), nullptr);
+    // The entry on screen was committed by the close: a pending row of its own.
+    const std::vector<MealRow> rows = mealRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows.back().id, QStringLiteral("1002"));
+    EXPECT_EQ(rows.back().type, QStringLiteral("L"));
+    // Close, not the List Wizard (nothing provides it here), and the launcher stays.
+    EXPECT_TRUE(about->isVisible());
 }
 
 TEST_F(RegisterTest, AnotherKindClosesTheRegisterThroughItsClose)
