@@ -131,8 +131,11 @@ MenuItem* Menu::add(const QString& menu, const QString& name, const QString& cap
     } else {
         entry->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
         // The keys are the program's, not one window's: they reach the commands whichever
-        // window is in front (a modal dialog still keeps its own keys).
-        entry->setShortcutContext(Qt::ApplicationShortcut);
+        // window is in front (a modal dialog still keeps its own keys). Undo, cut, copy and
+        // paste stay with the window that shows the menubar, so that in a working window the
+        // focused control keeps them (a list copies its row).
+        if (!isEditItem(name))
+            entry->setShortcutContext(Qt::ApplicationShortcut);
     }
     connect(entry, &QAction::triggered, this, [this, entry] { dispatch(entry); });
     m_entries.push_back(entry);
@@ -426,7 +429,7 @@ bool Menu::eventFilter(QObject* watched, QEvent* event)
         return false;
     update();
     for (MenuItem* entry : matching) {
-        // The text controls keep their own undo, cut, copy and paste keys.
+        // The focused controls keep their own undo, cut, copy and paste keys.
         if (isEditItem(entry->objectName()))
             return false;
     }

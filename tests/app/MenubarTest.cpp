@@ -6,7 +6,9 @@
 #include "app/App.h"
 #include "launcher/AboutMenus.h"
 
+#include <QClipboard>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
@@ -365,6 +367,23 @@ TEST_F(MenuTest, ShortcutsReachTheCommandsFromAWorkingWindow)
     QApplication::setActiveWindow(about);
     QTest::keyClick(about, Qt::Key_L, Qt::ControlModifier);
     EXPECT_NE(window(QStringLiteral("Lunch")), nullptr);
+}
+
+TEST_F(MenuTest, AWorkingWindowsFocusedListKeepsItsCopyKey)
+{
+    // The menubar's keys reach the commands from any window, but copy stays the focused
+    // control's: a list in a working window copies its row as before.
+    showLauncher();
+    QWidget working;
+    auto* list = new QListWidget(&working);
+    list->addItems({QStringLiteral("1001"), QStringLiteral("1002")});
+    working.show();
+    QApplication::setActiveWindow(&working);
+    list->setFocus();
+    list->setCurrentRow(1);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("1002"));
 }
 
 TEST_F(MenuTest, AWorkingWindowsOwnHandlerTakesItsShortcutFirst)
