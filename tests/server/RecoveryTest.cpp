@@ -53,6 +53,9 @@ public:
             QString::fromLatin1(kStationVariable),
             QStringList{QString::number(server.port), server.fingerprint, server.password, kind}
                 .join(QLatin1Char(';')));
+        // The station runs its one test whichever shard of this program started it.
+        env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+        env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
         m_process.setProcessEnvironment(env);
         m_process.start(QCoreApplication::applicationFilePath(),
                         {QStringLiteral("--gtest_filter=DISABLED_Station.*"),
