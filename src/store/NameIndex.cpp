@@ -40,9 +40,8 @@ int compareAsSqlite(QStringView a, QStringView b, bool noCase)
 // The units of the character that begins at `at`: LIKE's "_" takes a whole character.
 qsizetype characterUnits(QStringView text, qsizetype at)
 {
-    return text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate()
-               ? 2
-               : 1;
+    return text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate() ? 2
+                                                                                               : 1;
 }
 
 } // namespace
@@ -82,8 +81,8 @@ std::optional<NameIndex::Stamp> NameIndex::stamp(DbConnection& db)
 {
     // data_version moves when another connection (station, program) has written the file;
     // total_changes counts this connection's own writes.
-    const auto read = db.select(
-        QStringLiteral("SELECT data_version, total_changes() FROM pragma_data_version"));
+    const auto read =
+        db.select(QStringLiteral("SELECT data_version, total_changes() FROM pragma_data_version"));
     if (!read || read->rowCount() == 0)
         return std::nullopt;
     return Stamp{db.session(), read->field(0).toLongLong(), read->field(1).toLongLong()};
@@ -99,26 +98,25 @@ bool NameIndex::load(DbConnection& db)
         m_listed[field].clear();
         m_rank[field].clear();
     }
-    const bool read = db.selectPaged(
-        QStringLiteral("ID, Last, First"), QStringLiteral("Students"), QString(), {},
-        [&](const DbConnection::Row& row) {
-            Student student;
-            student.rowid = row.utf8(0).toLongLong();
-            if (!row.isNull(1)) {
-                const QString id = row.text(1);
-                bool whole = false;
-                const qint64 number = id.toLongLong(&whole);
-                student.id = whole && QString::number(number) == id ? QVariant(number)
-                                                                    : QVariant(id);
-            }
-            student.hasLast = !row.isNull(2);
-            student.hasFirst = !row.isNull(3);
-            if (student.hasLast)
-                student.last = row.text(2);
-            if (student.hasFirst)
-                student.first = row.text(3);
-            m_students.push_back(std::move(student));
-        });
+    const auto add = [this](const DbConnection::Row& row) {
+        Student student;
+        student.rowid = row.utf8(0).toLongLong();
+        if (!row.isNull(1)) {
+            const QString id = row.text(1);
+            bool whole = false;
+            const qint64 number = id.toLongLong(&whole);
+            student.id = whole && QString::number(number) == id ? QVariant(number) : QVariant(id);
+        }
+        student.hasLast = !row.isNull(2);
+        student.hasFirst = !row.isNull(3);
+        if (student.hasLast)
+            student.last = row.text(2);
+        if (student.hasFirst)
+            student.first = row.text(3);
+        m_students.push_back(std::move(student));
+    };
+    const bool read = db.selectPaged(QStringLiteral("ID, Last, First"), QStringLiteral("Students"),
+                                     QString(), {}, add);
     if (!read)
         m_students.clear();
     return read;
@@ -138,9 +136,8 @@ const std::vector<int>& NameIndex::foldedOrder(Field field)
         folded[i] = CaseFold::fold(field == Field::Last ? student.last : student.first);
         m_byFolded[f].push_back(int(i));
     }
-    std::sort(m_byFolded[f].begin(), m_byFolded[f].end(), [&folded](int a, int b) {
-        return folded[size_t(a)] < folded[size_t(b)];
-    });
+    std::sort(m_byFolded[f].begin(), m_byFolded[f].end(),
+              [&folded](int a, int b) { return folded[size_t(a)] < folded[size_t(b)]; });
     return m_byFolded[f];
 }
 
@@ -219,12 +216,11 @@ std::unique_ptr<RecordSet> NameIndex::rows(const std::vector<int>& found,
                          student.hasLast ? QVariant(student.last) : QVariant(),
                          student.hasFirst ? QVariant(student.first) : QVariant()});
     }
-    return std::make_unique<RecordSet>(
-        QStringList{QStringLiteral("rowid"), QStringLiteral("ID"), QStringLiteral("Last"),
-                    QStringLiteral("First")},
-        QStringList{QString(), QStringLiteral("integer"), QStringLiteral("Text"),
-                    QStringLiteral("Text")},
-        std::move(cells));
+    return std::make_unique<RecordSet>(QStringList{QStringLiteral("rowid"), QStringLiteral("ID"),
+                                                   QStringLiteral("Last"), QStringLiteral("First")},
+                                       QStringList{QString(), QStringLiteral("integer"),
+                                                   QStringLiteral("Text"), QStringLiteral("Text")},
+                                       std::move(cells));
 }
 
 std::unique_ptr<RecordSet> NameIndex::find(DbConnection& db, const Search& search)

@@ -38,8 +38,8 @@ protected:
     // The search as the windows ran it in SQL before.
     QStringList bySql(const NameIndex::Search& search)
     {
-        const QString column = search.field == Field::Last ? QStringLiteral("Last")
-                                                           : QStringLiteral("First");
+        const QString column =
+            search.field == Field::Last ? QStringLiteral("Last") : QStringLiteral("First");
         QString sql = QStringLiteral("SELECT rowid, ID, Last, First FROM Students");
         QVariantList params;
         QStringList conditions;
@@ -82,22 +82,26 @@ TEST_F(NameIndexTest, FindsWhatTheFoldedLikeFinds)
         QVariant last;
         QVariant first;
     } students[] = {
-        {40, "Lee", "Ann"},        {7, "lee", "bo"},           {12, "LEE", "Cy"},
-        {3, "Lee", "ann"},         {25, "O'Neil", "Ed"},       {9, "o'brien", "Flo"},
-        {31, "Ångström", "Åsa"},   {2, "angstrom", "Al"},      {18, "ÅSA", "Éva"},
-        {44, "100%", "x"},         {45, "1000", "_y"},         {46, "1_0", "%z"},
-        {47, "Back\\slash", "b"},  {50, "Σίσυφος", "Σ"},       {51, "σίσυφοσ", "s"},
-        {60, "𝐀lpha", "m"},        {61, "\uFF21lpha", "n"},    {62, "Zed", QVariant()},
-        {63, "", "Empty"},         {64, QVariant(), "Nobody"}, {-1, "Lock", QVariant()},
-        {5, "lo", "Lo"},           {6, "Lo", "lO"},            {8, "Lopez", "Luz"},
+        {40, "Lee", "Ann"},       {7, "lee", "bo"},
+        {12, "LEE", "Cy"},        {3, "Lee", "ann"},
+        {25, "O'Neil", "Ed"},     {9, "o'brien", "Flo"},
+        {31, "Ångström", "Åsa"},  {2, "angstrom", "Al"},
+        {18, "ÅSA", "Éva"},       {44, "100%", "x"},
+        {45, "1000", "_y"},       {46, "1_0", "%z"},
+        {47, "Back\\slash", "b"}, {50, "Σίσυφος", "Σ"},
+        {51, "σίσυφοσ", "s"},     {60, "𝐀lpha", "m"},
+        {61, "\uFF21lpha", "n"},  {62, "Zed", QVariant()},
+        {63, "", "Empty"},        {64, QVariant(), "Nobody"},
+        {-1, "Lock", QVariant()}, {5, "lo", "Lo"},
+        {6, "Lo", "lO"},          {8, "Lopez", "Luz"},
     };
     for (const auto& s : students)
         exec(QStringLiteral("INSERT INTO Students (ID, Last, First) VALUES (?, ?, ?)"),
              {s.id, s.last, s.first});
 
-    const char* const keys[] = {"",  "l",  "L",  "lo", "LEE", "lee ", "o'", "O'N", "å",
-                                "ÅNG", "ang", "100%", "1_", "%", "_",  "1%0", "_o", "\\",
-                                "σ",   "ΣΊΣ", "𝐀",   "\uFF41", "zz", "Lock"};
+    const char* const keys[] = {"",   "l",   "L",   "lo",   "LEE", "lee ",   "o'", "O'N",
+                                "å",  "ÅNG", "ang", "100%", "1_",  "%",      "_",  "1%0",
+                                "_o", "\\",  "σ",   "ΣΊΣ",  "𝐀",   "\uFF41", "zz", "Lock"};
     for (const char* key : keys) {
         for (const Pattern pattern : {Pattern::Escaped, Pattern::AsTyped}) {
             for (const Field field : {Field::Last, Field::First}) {
@@ -107,8 +111,7 @@ TEST_F(NameIndexTest, FindsWhatTheFoldedLikeFinds)
                                                        order, withoutLock};
                         EXPECT_EQ(byIndex(search), bySql(search))
                             << "key \"" << key << "\" field " << int(field) << " pattern "
-                            << int(pattern) << " order " << int(order) << " lock "
-                            << withoutLock;
+                            << int(pattern) << " order " << int(order) << " lock " << withoutLock;
                     }
                 }
             }
@@ -127,10 +130,10 @@ TEST_F(NameIndexTest, LikeWildcardsTakeWholeCharacters)
         const char* pattern;
         bool matches;
     } cases[] = {
-        {"lee", "l_e%", true},    {"lee", "l_e", true},   {"lee", "l__e", false},
-        {"𝐀b", "_b", true},       {"𝐀b", "__b", false},   {"a𝐀", "%_", true},
-        {"a𝐀", "a__", false},     {"lopez", "%p%", true}, {"lopez", "%q%", false},
-        {"", "%", true},          {"", "_", false},       {"a%b", "a%%b", true},
+        {"lee", "l_e%", true}, {"lee", "l_e", true},   {"lee", "l__e", false},
+        {"𝐀b", "_b", true},    {"𝐀b", "__b", false},   {"a𝐀", "%_", true},
+        {"a𝐀", "a__", false},  {"lopez", "%p%", true}, {"lopez", "%q%", false},
+        {"", "%", true},       {"", "_", false},       {"a%b", "a%%b", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NameIndex::likeMatches(QString::fromUtf8(c.name), QString::fromUtf8(c.pattern)),
