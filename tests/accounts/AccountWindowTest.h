@@ -47,18 +47,14 @@ protected:
         return w;
     }
 
-    // Typed as a user types: the event loop runs after the keys, so the searches they start
-    // have refilled their lists.
     static void typeInto(QWidget* field, const QString& text)
     {
         field->setFocus();
-        QTest::keyClicks(field, text);
-        QApplication::processEvents();
+        typeKeys(field, text);
     }
     static void press(QWidget* field, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
     {
-        QTest::keyClick(field, key, modifiers);
-        QApplication::processEvents();
+        pressKey(field, key, modifiers);
     }
     // A double-click on a row of the list, or below its rows with -1.
     static void doubleClick(QTreeWidget* list, int row)

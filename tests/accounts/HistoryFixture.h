@@ -11,7 +11,6 @@
 #include "common/Dates.h"
 #include "store/PostingFixture.h"
 
-#include <QApplication>
 #include <QTest>
 
 class HistoryFixture : public PostingFixture {
@@ -55,19 +54,6 @@ protected:
                             "?, ?, ?, ?, 'P')"),
              {amount, balance, id, trans, mealDate.isNull() ? transDate : mealDate, number,
               alaCarte.isNull() ? QStringLiteral("") : alaCarte, transDate});
-    }
-
-    // Typed as a user types: the event loop runs after the keys, so the search they start
-    // has refilled its list.
-    static void typeKeys(QWidget* field, const QString& text)
-    {
-        QTest::keyClicks(field, text);
-        QApplication::processEvents();
-    }
-    static void pressKey(QWidget* field, Qt::Key key)
-    {
-        QTest::keyClick(field, key);
-        QApplication::processEvents();
     }
 
     History* open()

@@ -16,7 +16,6 @@
 #include "common/Windows.h"
 #include "register/Lunch.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QTest>
@@ -140,18 +139,6 @@ protected:
         return rows;
     }
 
-    // Typed as a user types: the event loop runs after the keys, so the search they start
-    // has refilled its list.
-    static void typeKeys(QWidget* field, const QString& text)
-    {
-        QTest::keyClicks(field, text);
-        QApplication::processEvents();
-    }
-    static void pressKey(QWidget* field, Qt::Key key)
-    {
-        QTest::keyClick(field, key);
-        QApplication::processEvents();
-    }
     static QStringList column(const QTreeWidget& list, int column)
     {
         QStringList texts;
