@@ -436,11 +436,16 @@ inline bool untilPainted(QAbstractItemView* list, const std::function<void()>& a
 // already (set untimed), then `key` reaches its key handler. The keys of the benchmarks: "L",
 // which every last name begins with (the list holds all 50,000), and "6" after "Last99", which
 // narrows it to "Last996" (50 students, about a screenful).
+// `untimed` runs before each timed key.
 inline void typeAheadKey(benchmark::State& state, QLineEdit* field, QAbstractItemView* list,
                          const std::function<bool(const QString&)>& keyDown, const char* typed,
-                         const char* key, int rows)
+                         const char* key, int rows, const std::function<void()>& untimed = {})
 {
-    list->window()->show();
+    // The whole list on screen, where a window sized for a small screen would cut it off.
+    QWidget* window = list->window();
+    const QPoint corner = list->mapTo(window, QPoint(list->width(), list->height()));
+    window->resize(window->size().expandedTo(QSize(corner.x(), corner.y())));
+    window->show();
     QCoreApplication::processEvents();
     const QString before = QString::fromUtf8(typed);
     const QString pressed = QString::fromUtf8(key);
@@ -448,6 +453,11 @@ inline void typeAheadKey(benchmark::State& state, QLineEdit* field, QAbstractIte
     field->setText(before);
     untilPainted(list, [&] { keyDown(pressed); });
     for (auto _ : state) {
+        if (untimed) {
+            state.PauseTiming();
+            untimed();
+            state.ResumeTiming();
+        }
         field->setText(before);
         if (!untilPainted(list, [&] { keyDown(pressed); })) {
             state.SkipWithError("the list did not paint");

@@ -79,13 +79,8 @@ void BM_DepositFinderKeyAfterWrite(benchmark::State& state)
     };
     typeAheadKey(
         state, window.FindName, window.StudentList,
-        [&](const QString& k) {
-            state.PauseTiming();
-            write();
-            state.ResumeTiming();
-            return window.FindName_KeyDown(k);
-        },
-        "Last99", "6", 50);
+        [&window](const QString& k) { return window.FindName_KeyDown(k); }, "Last99", "6", 50,
+        write);
 }
 BENCHMARK(BM_DepositFinderKeyAfterWrite)->Unit(benchmark::kMillisecond);
 

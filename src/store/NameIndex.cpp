@@ -90,35 +90,56 @@ std::optional<NameIndex::Stamp> NameIndex::stamp(DbConnection& db)
 
 bool NameIndex::load(DbConnection& db)
 {
-    m_students.clear();
-    m_readAt.reset();
-    for (int field = 0; field < kNameFields; ++field) {
-        m_folded[field].clear();
-        m_byFolded[field].clear();
-        m_listed[field].clear();
-        m_rank[field].clear();
-    }
-    const auto add = [this](const DbConnection::Row& row) {
-        Student student;
-        student.rowid = row.utf8(0).toLongLong();
-        if (!row.isNull(1)) {
-            const QString id = row.text(1);
-            bool whole = false;
-            const qint64 number = id.toLongLong(&whole);
-            student.id = whole && QString::number(number) == id ? QVariant(number) : QVariant(id);
-        }
-        student.hasLast = !row.isNull(2);
-        student.hasFirst = !row.isNull(3);
-        if (student.hasLast)
-            student.last = row.text(2);
-        if (student.hasFirst)
-            student.first = row.text(3);
-        m_students.push_back(std::move(student));
+    // Read in record order beside the students read before: a write that changed no name (a
+    // balance, a counter) keeps the sorted names as they are.
+    std::vector<Student> fresh;
+    fresh.reserve(m_students.size());
+    size_t before = 0;
+    bool sameNames = true;
+    const auto text = [](const DbConnection::Row& row, int column, bool& has) {
+        has = !row.isNull(column);
+        return has ? row.text(column) : QString();
     };
+    const auto add = [&](const DbConnection::Row& row) {
+        const qint64 rowid = row.utf8(0).toLongLong();
+        while (before < m_students.size() && m_students[before].rowid < rowid) {
+            ++before;
+            sameNames = false; // deleted
+        }
+        if (before < m_students.size() && m_students[before].rowid == rowid) {
+            const Student& known = m_students[before++];
+            const auto same = [&row](int column, bool has, const QString& value) {
+                return has != row.isNull(column) &&
+                       (!has || QAnyStringView::equal(QUtf8StringView(row.utf8(column)), value));
+            };
+            if (same(1, known.hasId, known.id) && same(2, known.hasLast, known.last) &&
+                same(3, known.hasFirst, known.first)) {
+                fresh.push_back(known);
+                return;
+            }
+        }
+        sameNames = false;
+        Student student;
+        student.rowid = rowid;
+        student.id = text(row, 1, student.hasId);
+        student.last = text(row, 2, student.hasLast);
+        student.first = text(row, 3, student.hasFirst);
+        fresh.push_back(std::move(student));
+    };
+    m_readAt.reset();
     const bool read = db.selectPaged(QStringLiteral("ID, Last, First"), QStringLiteral("Students"),
                                      QString(), {}, add);
-    if (!read)
-        m_students.clear();
+    if (before < m_students.size())
+        sameNames = false;
+    m_students = read ? std::move(fresh) : std::vector<Student>();
+    if (!read || !sameNames) {
+        for (int field = 0; field < kNameFields; ++field) {
+            m_folded[field].clear();
+            m_byFolded[field].clear();
+            m_listed[field].clear();
+            m_rank[field].clear();
+        }
+    }
     return read;
 }
 
@@ -210,10 +231,15 @@ std::unique_ptr<RecordSet> NameIndex::rows(const std::vector<int>& found,
     for (const int i : found) {
         const Student& student = m_students[size_t(i)];
         // As "ID <> -1": a NULL ID is left out too.
-        if (search.withoutLockRow && (!student.id.isValid() || student.id.toDouble() == -1.0))
+        if (search.withoutLockRow && (!student.hasId || student.id.toDouble() == -1.0))
             continue;
-        cells.push_back({student.rowid, student.id,
-                         student.hasLast ? QVariant(student.last) : QVariant(),
+        // A whole number as the engine gives it; any other value as its text.
+        bool whole = false;
+        const qint64 number = student.id.toLongLong(&whole);
+        const QVariant id = !student.hasId                                   ? QVariant()
+                            : whole && QString::number(number) == student.id ? QVariant(number)
+                                                                             : QVariant(student.id);
+        cells.push_back({student.rowid, id, student.hasLast ? QVariant(student.last) : QVariant(),
                          student.hasFirst ? QVariant(student.first) : QVariant()});
     }
     return std::make_unique<RecordSet>(QStringList{QStringLiteral("rowid"), QStringLiteral("ID"),

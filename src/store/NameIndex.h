@@ -45,10 +45,11 @@ public:
 private:
     struct Student {
         qint64 rowid = 0;
-        QVariant id;
+        QString id;
         QString last;
         QString first;
-        bool hasLast = false; // false: NULL
+        bool hasId = false; // false: NULL
+        bool hasLast = false;
         bool hasFirst = false;
     };
     // What the names were read at: the file's changes as this connection counts them.

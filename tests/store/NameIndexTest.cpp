@@ -160,6 +160,9 @@ TEST_F(NameIndexTest, SeesEveryChangeAtTheNextKey)
         {"INSERT INTO Students (ID, Last) VALUES (4, 'Lamb')", true, {"4", "3"}},
         {"UPDATE Students SET Last = 'Long' WHERE ID = 1", true, {"4", "1", "3"}},
         {"DELETE FROM Students WHERE ID = 3", true, {"4", "1"}},
+        {"UPDATE Students SET Balance = 5 WHERE ID = 4", true, {"4", "1"}},
+        {"UPDATE Students SET ID = 9 WHERE ID = 4", true, {"9", "1"}},
+        {"UPDATE Students SET Last = 'Abel' WHERE ID = 9", false, {"1"}},
     };
     for (const auto& step : steps) {
         DbConnection& writer = step.byOther ? other : db();
