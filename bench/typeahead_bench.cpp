@@ -4,7 +4,7 @@
 // screenful (typeAheadKey); beside them their raw bound, the same rows found by one prepared
 // SQLite statement into plain vectors, measured in the same run. The register's picker and the
 // Account Manager's search are measured the same way beside their windows' other benchmarks
-// (posting_bench.cpp, accountmanager_bench.cpp).
+// (posting_bench.cpp, accountmanager_bench.cpp). BM_FindStudents times the store's part alone.
 
 #include "BenchData.h"
 
@@ -83,6 +83,25 @@ void BM_DepositFinderKeyAfterWrite(benchmark::State& state)
         write);
 }
 BENCHMARK(BM_DepositFinderKeyAfterWrite)->Unit(benchmark::kMillisecond);
+
+// The store's part of a key alone, without the list: the students found in the names kept in
+// memory, handed over as the rows the list is filled from.
+void BM_FindStudents(benchmark::State& state, const char* text, int rows)
+{
+    data();
+    KVB& store = *App().RDB;
+    const NameIndex::Search search{QString::fromUtf8(text)};
+    qsizetype found = 0;
+    for (auto _ : state) {
+        const auto read = store.FindStudents(search);
+        found = read ? read->rowCount() : -1;
+    }
+    if (found != rows)
+        state.SkipWithError("the search did not find the students expected");
+    state.counters["rows"] = double(found);
+}
+BENCHMARK_CAPTURE(BM_FindStudents, every_student, "L", kStudents)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindStudents, screenful, "Last996", 50)->Unit(benchmark::kMillisecond);
 
 void BM_RawTypeAheadKey(benchmark::State& state, const char* pattern)
 {

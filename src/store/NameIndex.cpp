@@ -122,6 +122,12 @@ bool NameIndex::load(DbConnection& db)
         Student student;
         student.rowid = rowid;
         student.id = text(row, 1, student.hasId);
+        // A whole number as the engine gives it; any other value as its text.
+        bool whole = false;
+        const qint64 number = student.id.toLongLong(&whole);
+        if (student.hasId)
+            student.idValue = whole && QString::number(number) == student.id ? QVariant(number)
+                                                                             : QVariant(student.id);
         student.last = text(row, 2, student.hasLast);
         student.first = text(row, 3, student.hasFirst);
         fresh.push_back(std::move(student));
@@ -231,15 +237,10 @@ std::unique_ptr<RecordSet> NameIndex::rows(const std::vector<int>& found,
     for (const int i : found) {
         const Student& student = m_students[size_t(i)];
         // As "ID <> -1": a NULL ID is left out too.
-        if (search.withoutLockRow && (!student.hasId || student.id.toDouble() == -1.0))
+        if (search.withoutLockRow && (!student.hasId || student.idValue.toDouble() == -1.0))
             continue;
-        // A whole number as the engine gives it; any other value as its text.
-        bool whole = false;
-        const qint64 number = student.id.toLongLong(&whole);
-        const QVariant id = !student.hasId                                   ? QVariant()
-                            : whole && QString::number(number) == student.id ? QVariant(number)
-                                                                             : QVariant(student.id);
-        cells.push_back({student.rowid, id, student.hasLast ? QVariant(student.last) : QVariant(),
+        cells.push_back({student.rowid, student.idValue,
+                         student.hasLast ? QVariant(student.last) : QVariant(),
                          student.hasFirst ? QVariant(student.first) : QVariant()});
     }
     return std::make_unique<RecordSet>(QStringList{QStringLiteral("rowid"), QStringLiteral("ID"),

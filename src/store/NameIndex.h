@@ -45,7 +45,8 @@ public:
 private:
     struct Student {
         qint64 rowid = 0;
-        QString id;
+        QString id;       // as read, to tell a changed row
+        QVariant idValue; // as listed
         QString last;
         QString first;
         bool hasId = false; // false: NULL
