@@ -11,7 +11,9 @@
 #include "store/Schema.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
@@ -389,6 +391,115 @@ template <class State> void rawStudentList(State& state)
     }
     state.counters["rows"] = double(list.topLevelItemCount());
     sqlite3_close(db);
+}
+
+// ---- Type-ahead keys, from the key to the list on screen ---------------------------------------
+
+// Counts the paints of a list's viewport.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QAbstractItemView* list) : m_viewport(list->viewport())
+    {
+        m_viewport->installEventFilter(this);
+    }
+    ~PaintCounter() override { m_viewport->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+
+private:
+    QWidget* m_viewport;
+};
+
+// Hands the action over and runs the event loop until the list has painted after it (the
+// search a key starts runs once the waiting keys are taken); false when it has not painted
+// within two seconds.
+inline bool untilPainted(QAbstractItemView* list, const std::function<void()>& action)
+{
+    PaintCounter counter(list);
+    action();
+    QElapsedTimer waited;
+    waited.start();
+    while (counter.paints == 0) {
+        if (waited.elapsed() > 2000)
+            return false;
+        QCoreApplication::processEvents();
+    }
+    return true;
+}
+
+// One key of a type-ahead, timed from the key to the list painted: the field holds `typed`
+// already (set untimed), then `key` reaches its key handler. The keys of the benchmarks: "L",
+// which every last name begins with (the list holds all 50,000), and "6" after "Last99", which
+// narrows it to "Last996" (50 students, about a screenful).
+// `untimed` runs before each timed key.
+inline void typeAheadKey(benchmark::State& state, QLineEdit* field, QAbstractItemView* list,
+                         const std::function<bool(const QString&)>& keyDown, const char* typed,
+                         const char* key, int rows, const std::function<void()>& untimed = {})
+{
+    // The whole list on screen, where a window sized for a small screen would cut it off.
+    QWidget* window = list->window();
+    const QPoint corner = list->mapTo(window, QPoint(list->width(), list->height()));
+    window->resize(window->size().expandedTo(QSize(corner.x(), corner.y())));
+    window->show();
+    QCoreApplication::processEvents();
+    const QString before = QString::fromUtf8(typed);
+    const QString pressed = QString::fromUtf8(key);
+    // The names are read once, at the first key; every key after answers from them.
+    field->setText(before);
+    untilPainted(list, [&] { keyDown(pressed); });
+    for (auto _ : state) {
+        if (untimed) {
+            state.PauseTiming();
+            untimed();
+            state.ResumeTiming();
+        }
+        field->setText(before);
+        if (!untilPainted(list, [&] { keyDown(pressed); })) {
+            state.SkipWithError("the list did not paint");
+            return;
+        }
+    }
+    const int listed = list->model()->rowCount();
+    if (listed != rows)
+        state.SkipWithError("the key did not list the students expected");
+    state.counters["rows"] = double(listed);
+}
+
+// The raw bound of such a key: the same rows found by one prepared SQLite statement and read
+// into plain vectors.
+inline void rawTypeAheadKey(benchmark::State& state, const char* pattern)
+{
+    sqlite3* db = nullptr;
+    check(sqlite3_open(data().path.toUtf8().constData(), &db), db, "open");
+    std::vector<sqlite3_int64> ids;
+    std::vector<std::string> lasts;
+    std::vector<std::string> firsts;
+    {
+        Statement search(db, "SELECT rowid, ID, Last, First FROM Students WHERE Last LIKE ? "
+                             "ESCAPE '\\' ORDER BY Last");
+        for (auto _ : state) {
+            ids.clear();
+            lasts.clear();
+            firsts.clear();
+            search.bind(1, std::string(pattern));
+            while (search.step() == SQLITE_ROW) {
+                const auto text = [&search](int column) {
+                    return reinterpret_cast<const char*>(sqlite3_column_text(search.get(), column));
+                };
+                ids.push_back(sqlite3_column_int64(search.get(), 1));
+                lasts.emplace_back(text(2));
+                firsts.emplace_back(text(3));
+            }
+            sqlite3_reset(search.get());
+        }
+    }
+    sqlite3_close(db);
+    state.counters["rows"] = double(ids.size());
 }
 
 } // namespace bench

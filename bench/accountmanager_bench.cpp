@@ -50,17 +50,19 @@ Data& openWindow()
     return *window;
 }
 
-// Every student's last name begins with "L": the key lists all 50,000.
-void BM_AccountManagerSearchKey(benchmark::State& state)
+// One key of the name search, from the key to the list painted (typeAheadKey).
+void BM_AccountManagerSearchKey(benchmark::State& state, const char* typed, const char* key,
+                                int rows)
 {
     Data& window = openWindow();
-    for (auto _ : state) {
-        window.FindName->clear();
-        window.FindName_KeyDown(QStringLiteral("L"));
-    }
-    state.counters["rows"] = double(window.ListAccounts->ListCount());
+    typeAheadKey(
+        state, window.FindName, window.ListAccounts,
+        [&window](const QString& k) { return window.FindName_KeyDown(k); }, typed, key, rows);
 }
-BENCHMARK(BM_AccountManagerSearchKey)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AccountManagerSearchKey, every_student, "", "L", kStudents)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AccountManagerSearchKey, screenful, "Last99", "6", 50)
+    ->Unit(benchmark::kMillisecond);
 
 // A listing's raw side: the SELECT bound with `pattern`, in last-name order, its rows added in
 // one batch; with `check`, the current-year application query run once per listed student and

@@ -195,19 +195,17 @@ void BM_RawSqliteScan(benchmark::State& state)
 }
 BENCHMARK(BM_RawSqliteScan)->Unit(benchmark::kMicrosecond);
 
-// One key typed into the student search: the students whose last name begins with the text,
-// read and listed in one pass.
-void BM_RegisterNameKey(benchmark::State& state)
+// One key typed into the student search, from the key to the list painted (typeAheadKey).
+void BM_RegisterNameKey(benchmark::State& state, const char* typed, const char* key, int rows)
 {
     Lunch& lunch = lunchRegister();
-    for (auto _ : state) {
-        lunch.FindName->clear();
-        lunch.FindName_KeyDown(QStringLiteral("L"));
-        lunch.FindName_KeyDown(QStringLiteral("ast99"));
-    }
-    state.counters["listed"] = double(lunch.StudentList->topLevelItemCount());
+    typeAheadKey(
+        state, lunch.FindName, lunch.StudentList,
+        [&lunch](const QString& k) { return lunch.FindName_KeyDown(k); }, typed, key, rows);
 }
-BENCHMARK(BM_RegisterNameKey)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RegisterNameKey, every_student, "", "L", kStudents)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RegisterNameKey, screenful, "Last99", "6", 50)->Unit(benchmark::kMillisecond);
 
 void BM_RawSqliteNameSearch(benchmark::State& state)
 {

@@ -1,7 +1,10 @@
-// The type-ahead searches under load: one key in the Family Manager's student search and in
-// the deposit window's finder refills its list with every student whose last name begins
-// with the text, on the generated data file of 50,000 students; beside them the same select
-// as raw SQLite with the rows added to a list in one batch, measured in the same run.
+// The type-ahead searches under load, on the generated data file of 50,000 students: one key
+// of the Family Manager's student search and of the deposit window's finder, from the key to
+// the list painted, for a key that lists every student and one that narrows the list to a
+// screenful (typeAheadKey); beside them their raw bound, the same rows found by one prepared
+// SQLite statement into plain vectors, measured in the same run. The register's picker and the
+// Account Manager's search are measured the same way beside their windows' other benchmarks
+// (posting_bench.cpp, accountmanager_bench.cpp). BM_FindStudents times the store's part alone.
 
 #include "BenchData.h"
 
@@ -39,61 +42,72 @@ Office& office()
     return one;
 }
 
-// Every student's last name begins with "L": the key refills the list with all 50,000.
-void BM_FamilyStudentSearchKey(benchmark::State& state)
+void BM_FamilyStudentSearchKey(benchmark::State& state, const char* typed, const char* key,
+                               int rows)
 {
     Families& window = *office().families;
-    for (auto _ : state) {
-        window.FindStudent->clear();
-        window.FindStudent_KeyDown(QStringLiteral("L"));
-    }
-    state.counters["rows"] = window.ListAccounts->topLevelItemCount();
+    typeAheadKey(
+        state, window.FindStudent, window.ListAccounts,
+        [&window](const QString& k) { return window.FindStudent_KeyDown(k); }, typed, key, rows);
 }
-BENCHMARK(BM_FamilyStudentSearchKey)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FamilyStudentSearchKey, every_student, "", "L", kStudents)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FamilyStudentSearchKey, screenful, "Last99", "6", 50)
+    ->Unit(benchmark::kMillisecond);
 
-void BM_DepositFinderKey(benchmark::State& state)
+void BM_DepositFinderKey(benchmark::State& state, const char* typed, const char* key, int rows)
 {
     Deposit& window = *office().deposit;
-    for (auto _ : state) {
-        window.FindName->clear();
-        window.FindName_KeyDown(QStringLiteral("L"));
-    }
-    state.counters["rows"] = window.StudentList->topLevelItemCount();
+    typeAheadKey(
+        state, window.FindName, window.StudentList,
+        [&window](const QString& k) { return window.FindName_KeyDown(k); }, typed, key, rows);
 }
-BENCHMARK(BM_DepositFinderKey)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DepositFinderKey, every_student, "", "L", kStudents)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DepositFinderKey, screenful, "Last99", "6", 50)->Unit(benchmark::kMillisecond);
 
-// The same select, its rows made into list rows and added to a shown list in one batch.
-void BM_RawSqliteSearchKey(benchmark::State& state)
+// The first key after a write to the data file (a deposit saved, another station's change):
+// the names are read again before the key is answered.
+void BM_DepositFinderKeyAfterWrite(benchmark::State& state)
 {
-    sqlite3* db = nullptr;
-    check(sqlite3_open(data().path.toUtf8().constData(), &db), db, "open");
-    sqlite3_stmt* select = nullptr;
-    check(sqlite3_prepare_v2(db,
-                             "Select rowid, ID, Last, First from Students where Last LIKE ? "
-                             "order by Last",
-                             -1, &select, nullptr),
-          db, "prepare");
-    QTreeWidget list;
-    list.setColumnCount(3);
-    list.show();
-    for (auto _ : state) {
-        list.clear();
-        sqlite3_bind_text(select, 1, "L%", -1, SQLITE_STATIC);
-        QList<QTreeWidgetItem*> rows;
-        while (sqlite3_step(select) == SQLITE_ROW) {
-            const auto text = [&](int column) {
-                return QString::fromUtf8(
-                    reinterpret_cast<const char*>(sqlite3_column_text(select, column)));
-            };
-            rows.append(new QTreeWidgetItem({text(1), text(2), text(3)}));
-        }
-        sqlite3_reset(select);
-        list.addTopLevelItems(rows);
-    }
-    state.counters["rows"] = list.topLevelItemCount();
-    sqlite3_finalize(select);
-    sqlite3_close(db);
+    Deposit& window = *office().deposit;
+    DbConnection& db = *App().RDB->RBData;
+    qint64 written = 0;
+    const auto write = [&] {
+        db.execute(QStringLiteral("UPDATE Students SET Extra = ? WHERE ID = 1"),
+                   {QString::number(++written)});
+    };
+    typeAheadKey(
+        state, window.FindName, window.StudentList,
+        [&window](const QString& k) { return window.FindName_KeyDown(k); }, "Last99", "6", 50,
+        write);
 }
-BENCHMARK(BM_RawSqliteSearchKey)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DepositFinderKeyAfterWrite)->Unit(benchmark::kMillisecond);
+
+// The store's part of a key alone, without the list: the students found in the names kept in
+// memory, handed over as the rows the list is filled from.
+void BM_FindStudents(benchmark::State& state, const char* text, int rows)
+{
+    data();
+    KVB& store = *App().RDB;
+    const NameIndex::Search search{QString::fromUtf8(text)};
+    qsizetype found = 0;
+    for (auto _ : state) {
+        const auto read = store.FindStudents(search);
+        found = read ? read->rowCount() : -1;
+    }
+    if (found != rows)
+        state.SkipWithError("the search did not find the students expected");
+    state.counters["rows"] = double(found);
+}
+BENCHMARK_CAPTURE(BM_FindStudents, every_student, "L", kStudents)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindStudents, screenful, "Last996", 50)->Unit(benchmark::kMillisecond);
+
+void BM_RawTypeAheadKey(benchmark::State& state, const char* pattern)
+{
+    rawTypeAheadKey(state, pattern);
+}
+BENCHMARK_CAPTURE(BM_RawTypeAheadKey, every_student, "L%")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RawTypeAheadKey, screenful, "Last996%")->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -12,7 +12,6 @@
 #include "common/QZM.h"
 #include "common/Windows.h"
 #include "reports/DepositFiles.h"
-#include "store/CaseFold.h"
 #include "store/KVB.h"
 
 #include <QCloseEvent>
@@ -472,15 +471,7 @@ bool Deposit::FindName_KeyDown(const QString& key)
         FindName, key,
         [this](const QString& text) {
             TreeWidgetList students(*StudentList);
-            if (text.isEmpty())
-                store().DisplayLRM(QStringLiteral("Select rowid, First, Last, ID from Students "
-                                                  "order by Last"),
-                                   {}, students);
-            else
-                store().DisplayLRM(QStringLiteral("Select rowid, First, Last, ID from Students "
-                                                  "where ") +
-                                       CaseFold::like(u"Last") + QStringLiteral(" order by Last"),
-                                   {KVB::LikePrefix(text)}, students);
+            store().DisplayLRM(store().FindStudents({text}).get(), students);
         },
         [this] { IDNumber->setFocus(); });
 }

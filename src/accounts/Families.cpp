@@ -589,8 +589,9 @@ bool Families::FindName_KeyDown(const QString& key)
 bool Families::FindStudent_KeyDown(const QString& key)
 {
     const auto fill = [this](const QString& text) {
+        // As the family search, the text keeps the wildcards of LIKE.
         store().FamDisplayData(
-            nameSearch(QStringLiteral("Select rowid, ID, Last, First from Students"), text),
+            store().FindStudents({text, NameIndex::Field::Last, CaseFold::Pattern::AsTyped}).get(),
             ListAccounts);
     };
     return TypeAhead::KeyDown(FindStudent, key, fill, [this] { FindStudent->setFocus(); });

@@ -12,6 +12,7 @@
 #include "common/KeyDownFilter.h"
 #include "common/ListControl.h"
 #include "common/Money.h"
+#include "common/PendingSearch.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
 #include "common/Windows.h"
@@ -412,25 +413,29 @@ bool History::nameSearch(QLineEdit* field, SortableListbox* list, const QString&
     }
     if (key == QStringLiteral("\b")) {
         field->clear();
+        PendingSearch::cancel(field);
         // Every account, as when the window opened: the posting-lock row is no account.
         if (students)
             fillStudents(kAllStudents);
         else
             fillFamilies(kAllFamilies);
-    } else {
-        field->setText(field->text() + key);
-        field->selectAll();
-        const QVariantList pattern = {KVB::LikePrefix(field->text())};
-        if (students)
-            fillStudents(QStringLiteral("Select rowid,ID, Last, First from Students WHERE ") +
-                             CaseFold::like(u"Last") + QStringLiteral(" Order by Last"),
-                         pattern);
-        else
+        sortByLast(list);
+        return true;
+    }
+    field->setText(field->text() + key);
+    field->selectAll();
+    const QString text = field->text();
+    PendingSearch::schedule(field, [this, students, list, text] {
+        if (students) {
+            TreeWidgetList shown(*StudentList);
+            App().RDB->DisplayHistoryList(App().RDB->FindStudents({text}).get(), shown);
+        } else {
             fillFamilies(QStringLiteral("Select rowid,FamilyID, Last, First from Families WHERE ") +
                              CaseFold::like(u"Last") + QStringLiteral(" Order by Last"),
-                         pattern);
-    }
-    sortByLast(list);
+                         {KVB::LikePrefix(text)});
+        }
+        sortByLast(list);
+    });
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "accounts/TypeAhead.h"
 
+#include "common/PendingSearch.h"
+
 #include <QLineEdit>
 
 namespace TypeAhead {
@@ -12,11 +14,11 @@ bool KeyDown(QLineEdit* field, const QString& key, const Fill& fill,
         afterTab();
     } else if (key == QStringLiteral("\b")) {
         field->clear();
-        fill(QString());
+        PendingSearch::schedule(field, [fill] { fill(QString()); });
     } else if (!key.isEmpty()) {
         field->setText(field->text() + key);
         field->selectAll();
-        fill(field->text());
+        PendingSearch::schedule(field, [fill, text = field->text()] { fill(text); });
     }
     return true;
 }

@@ -3,7 +3,7 @@
 // The type-ahead name searches over a list: the field's key handler takes every key. Tab
 // empties the field; Backspace empties it and lists every row; any other key is added to the
 // text, which is then selected, and the list is refilled with the rows whose last name
-// begins with it.
+// begins with it. The refill runs once the keys already waiting are taken (PendingSearch).
 
 #include <QString>
 #include <functional>

@@ -9,6 +9,7 @@
 #include "app/WorkWindows.h"
 #include "common/Dates.h"
 #include "common/Money.h"
+#include "common/PendingSearch.h"
 #include "common/Printing.h"
 #include "common/Prompt.h"
 #include "store/CaseFold.h"
@@ -115,6 +116,8 @@ bool Data::ListAccounts_CellTextPaint(QPainter* g, int row, int /*column*/, cons
 
 void Data::listStudents(const QString& condition, const QVariantList& values)
 {
+    // In place of a name search still waiting for the typed text.
+    PendingSearch::cancel(FindName);
     QString sql = QStringLiteral("SELECT ID, Last, First FROM Students");
     if (!condition.isEmpty())
         sql += QStringLiteral(" WHERE ") + condition;
@@ -153,8 +156,13 @@ bool Data::FindName_KeyDown(const QString& key)
         return true;
     FindName->setText(FindName->text() + key);
     FindName->selectAll();
-    listStudents(prefixOf(Srch->text() == QLatin1String("Last") ? "Last" : "First"),
-                 {KVB::LikePrefix(FindName->text())});
+    const NameIndex::Search search{FindName->text(),
+                                   Srch->text() == QLatin1String("Last") ? NameIndex::Field::Last
+                                                                         : NameIndex::Field::First,
+                                   CaseFold::Pattern::Escaped, NameIndex::Order::LastNoCase};
+    PendingSearch::schedule(FindName, [this, search] {
+        store().DisplayData(store().FindStudents(search).get(), ListAccounts, View);
+    });
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "common/GeneralUtils.h"
 #include "common/Keyboard.h"
 #include "common/ListControl.h"
+#include "common/PendingSearch.h"
 #include "common/Pictures.h"
 #include "common/PlatformControls.h"
 #include "common/Prompt.h"
@@ -51,9 +52,6 @@ const QString kAllStudents =
 const QString kClassStudents =
     QStringLiteral("Select rowid, ID, Last, First from Students WHERE ") +
     CaseFold::like(u"Teacher") + QStringLiteral(" AND ID <> -1 ORDER BY Last");
-const QString kNamedStudents =
-    QStringLiteral("Select rowid, ID, Last, First from Students WHERE ") + CaseFold::like(u"Last") +
-    QStringLiteral(" AND ID <> -1 ORDER BY Last");
 
 void setTextColor(QWidget* control, const QColor& color)
 {
@@ -836,6 +834,8 @@ void Lunch::BufferList_DoubleClick()
 
 void Lunch::fillStudents()
 {
+    // In place of a name search still waiting for the typed text.
+    PendingSearch::cancel(FindName);
     TreeWidgetList students(*StudentList);
     if (ShowClass->currentText() != QLatin1String("Show All"))
         App().RDB->DisplayLRM(kClassStudents, {KVB::LikePrefix(ShowClass->currentText())},
@@ -872,8 +872,13 @@ bool Lunch::FindName_KeyDown(const QString& key)
     }
     FindName->setText(FindName->text() + key);
     FindName->selectAll();
-    TreeWidgetList students(*StudentList);
-    App().RDB->DisplayLRM(kNamedStudents, {KVB::LikePrefix(FindName->text())}, students);
+    NameIndex::Search search{FindName->text()};
+    search.withoutLockRow = true;
+    PendingSearch::schedule(FindName, [this, search] {
+        TreeWidgetList students(*StudentList);
+        KVB& store = *App().RDB;
+        store.DisplayLRM(store.FindStudents(search).get(), students);
+    });
     return true;
 }
 

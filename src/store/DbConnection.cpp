@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <atomic>
 #include <limits>
 
 QString DbConnection::quotedName(const QString& identifier)
@@ -181,4 +182,10 @@ bool DbConnection::selectPaged(const QString& columns, const QString& table,
             return true;
         after = last;
     }
+}
+
+void DbConnection::startSession()
+{
+    static std::atomic<quint64> sessions{0};
+    m_session = ++sessions;
 }

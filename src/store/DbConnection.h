@@ -21,6 +21,7 @@ class DbConnection {
 public:
     using Values = std::vector<std::pair<QString, QVariant>>;
 
+    DbConnection() { startSession(); }
     virtual ~DbConnection() = default;
 
     // Runs one statement. Text holding more than one statement is refused.
@@ -71,6 +72,10 @@ public:
     virtual bool isOpen() const = 0;
     virtual void close() = 0;
 
+    // Differs between any two connections of the process, and changes when a connection
+    // starts over on a new session: what was read and kept from the old one may be stale.
+    quint64 session() const { return m_session; }
+
     // Inserts one row of named column values. Table and column names come from the program.
     bool insertRecord(const QString& table, const Values& values);
     // The text of an insert of one row into these columns, one parameter per column.
@@ -95,8 +100,11 @@ public:
 protected:
     void setError(qint64 code, const QString& message);
     void clearError();
+    // Takes a new session number (see session()).
+    void startSession();
 
 private:
+    quint64 m_session = 0;
     bool m_error = false;
     qint64 m_errorCode = 0;
     QString m_errorMessage;

@@ -15,6 +15,7 @@
 
 #include "common/Money.h"
 #include "store/DbConnection.h"
+#include "store/NameIndex.h"
 #include "store/PrefsForm.h"
 #include "store/SqlQuery.h"
 
@@ -159,6 +160,8 @@ public:
     Money::Cents MealsInWaitingFamily(const QString& list);
     bool GetLunchData(const QString& kind, ListControl& list);
     void DisplayLRM(const QString& query, const QVariantList& params, ListControl& list);
+    // The same with rows already read (a name search's); nullptr: the read failed.
+    void DisplayLRM(RecordSet* rows, ListControl& list);
 
     // Report list loaders: false when the pending rows could not be read.
     bool MealLoadReport(const QString& kind, qint64 order, ListControl& list);
@@ -201,6 +204,7 @@ public:
                                               const QVariantList& params = {});
     void DisplayHistoryList(const QString& selection, const QVariantList& params,
                             ListControl& list);
+    void DisplayHistoryList(RecordSet* rows, ListControl& list);
     void FixHistory();
     bool CheckdupHist(const QString& id);
     // The same test on a connection of its own (the payment count's).
@@ -355,6 +359,10 @@ public:
     // Account lists and searches. A condition is the text after WHERE (with an optional
     // ORDER BY); a query is a whole SELECT. Both carry their bound values.
     void DisplayData(const SqlQuery& query, QTreeWidget* list, QLabel* countLabel);
+    void DisplayData(RecordSet* rows, QTreeWidget* list, QLabel* countLabel);
+    // The students a type-ahead key finds (columns rowid, ID, Last, First), answered from the
+    // names kept in memory; nullptr when they could not be read (the connection's error).
+    std::unique_ptr<RecordSet> FindStudents(const NameIndex::Search& search);
     // Appends the accounts that meet the condition to the list, selects its first row and
     // answers true; false, with the list untouched, when none does or the search failed.
     bool DisplayList(const QString& table, QTreeWidget* list, const SqlQuery& condition,
@@ -388,6 +396,7 @@ public:
     qint64 FamilyCount(const SqlQuery& query);
     void FamilyDisplay(const SqlQuery& query, QTreeWidget* list);
     void FamDisplayData(const SqlQuery& query, QTreeWidget* list);
+    void FamDisplayData(RecordSet* rows, QTreeWidget* list);
     std::unique_ptr<RecordSet> FamilyRecordset(const SqlQuery& query);
     QString GetSibling(const QString& studentID);
 
@@ -644,6 +653,8 @@ public:
     bool isOpen() const { return RBData && RBData->isOpen(); }
 
 private:
+    // The students' names of the type-ahead searches.
+    NameIndex m_studentNames;
     // Shows the engine's own message alone, as the upgrade and the lock report failures.
     void showEngineMessage();
     // Shows the end-of-posting message and rolls back on failure.

@@ -293,6 +293,8 @@ bool ServerClient::open()
         return false;
     }
     startPinging();
+    // A new session on the server: another station may have written while there was none.
+    startSession();
     clearError();
     return true;
 }

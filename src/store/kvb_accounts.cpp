@@ -561,6 +561,14 @@ std::unique_ptr<RecordSet> KVB::selectReading(const SqlQuery& query)
     return RBData->select(query.sql, query.params);
 }
 
+std::unique_ptr<RecordSet> KVB::FindStudents(const NameIndex::Search& search)
+{
+    ServerConnectCheck();
+    if (!isOpen())
+        return nullptr;
+    return m_studentNames.find(*RBData, search);
+}
+
 qint64 KVB::CountStudentCursor(const SqlQuery& query)
 {
     ServerConnectCheck();

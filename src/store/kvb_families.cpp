@@ -295,7 +295,11 @@ void KVB::FamilyDisplay(const SqlQuery& query, QTreeWidget* list)
 void KVB::FamDisplayData(const SqlQuery& query, QTreeWidget* list)
 {
     ServerConnectCheck();
-    const auto rows = selectReading(query);
+    FamDisplayData(selectReading(query).get(), list);
+}
+
+void KVB::FamDisplayData(RecordSet* rows, QTreeWidget* list)
+{
     if (!rows || !list)
         return;
     fillThreeColumns(*rows, QStringLiteral("ID"), list, {});

@@ -99,7 +99,14 @@ void KVB::DisplayHistoryList(const QString& selection, const QVariantList& param
     ServerConnectCheck();
     if (!isOpen())
         return;
-    const auto rows = RBData->select(selection, params);
+    DisplayHistoryList(RBData->select(selection, params).get(), list);
+}
+
+void KVB::DisplayHistoryList(RecordSet* rows, ListControl& list)
+{
+    ServerConnectCheck();
+    if (!isOpen())
+        return;
     list.setVisible(false);
     list.removeAllRows();
     const int size = list.textSize();

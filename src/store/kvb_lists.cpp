@@ -122,7 +122,11 @@ bool KVB::DisplayList(const QString& table, QTreeWidget* list, const SqlQuery& c
 void KVB::DisplayData(const SqlQuery& query, QTreeWidget* list, QLabel* countLabel)
 {
     ServerConnectCheck();
-    const auto rows = selectReading(query);
+    DisplayData(selectReading(query).get(), list, countLabel);
+}
+
+void KVB::DisplayData(RecordSet* rows, QTreeWidget* list, QLabel* countLabel)
+{
     if (!rows) {
         CheckError(QStringLiteral("DisplayData"), 1);
         return;

@@ -429,7 +429,14 @@ void KVB::DisplayLRM(const QString& query, const QVariantList& params, ListContr
     ServerConnectCheck();
     if (!isOpen())
         return;
-    const auto rows = RBData->select(query, params);
+    DisplayLRM(RBData->select(query, params).get(), list);
+}
+
+void KVB::DisplayLRM(RecordSet* rows, ListControl& list)
+{
+    ServerConnectCheck();
+    if (!isOpen())
+        return;
     if (!rows) {
         CheckError(QStringLiteral("LunchDisplayStudents"), 1);
         return;

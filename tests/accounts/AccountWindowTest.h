@@ -50,11 +50,11 @@ protected:
     static void typeInto(QWidget* field, const QString& text)
     {
         field->setFocus();
-        QTest::keyClicks(field, text);
+        typeKeys(field, text);
     }
     static void press(QWidget* field, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
     {
-        QTest::keyClick(field, key, modifiers);
+        pressKey(field, key, modifiers);
     }
     // A double-click on a row of the list, or below its rows with -1.
     static void doubleClick(QTreeWidget* list, int row)

@@ -55,13 +55,13 @@ protected:
 TEST_F(DataListTest, TheNameSearchListsKeyByKey)
 {
     Data* w = open();
-    QTest::keyClick(w->FindName, Qt::Key_S);
+    press(w->FindName, Qt::Key_S);
     EXPECT_EQ(sorted(listed(w)), QStringList({"1", "2"}));
-    QTest::keyClick(w->FindName, Qt::Key_M);
+    press(w->FindName, Qt::Key_M);
     EXPECT_EQ(w->FindName->text(), QStringLiteral("sm"));
     EXPECT_EQ(w->FindName->selectedText(), QStringLiteral("sm"));
     EXPECT_EQ(w->View->text(), QStringLiteral("2 Records Showing"));
-    QTest::keyClicks(w->FindName, QStringLiteral("i"));
+    typeInto(w->FindName, QStringLiteral("i"));
     EXPECT_EQ(listed(w), QStringList({"1"}));
 
     // Backspace empties the search and lists every row, the posting lock's too.
@@ -70,10 +70,10 @@ TEST_F(DataListTest, TheNameSearchListsKeyByKey)
     EXPECT_EQ(listed(w).size(), 6);
 
     // An apostrophe, and a "%" that matches only itself.
-    QTest::keyClicks(w->FindName, QStringLiteral("o'"));
+    typeInto(w->FindName, QStringLiteral("o'"));
     EXPECT_EQ(listed(w), QStringList({"3"}));
     press(w->FindName, Qt::Key_Backspace);
-    QTest::keyClicks(w->FindName, QStringLiteral("100%"));
+    typeInto(w->FindName, QStringLiteral("100%"));
     EXPECT_EQ(listed(w), QStringList({"5"}));
 
     // Tab empties the field, keeps the focus and leaves the list; Return and arrows type nothing.
@@ -89,14 +89,14 @@ TEST_F(DataListTest, TheNameSearchListsKeyByKey)
     w->Srch->click();
     EXPECT_EQ(w->Srch->text(), QStringLiteral("First"));
     EXPECT_EQ(listed(w).size(), 5);
-    QTest::keyClicks(w->FindName, QStringLiteral("sm"));
+    typeInto(w->FindName, QStringLiteral("sm"));
     EXPECT_EQ(listed(w), QStringList({"3"}));
     w->Srch->click();
     EXPECT_EQ(w->Srch->text(), QStringLiteral("Last"));
 
     // Case is ignored for every letter, accented ones too.
     student(6, QStringLiteral("Åberg"), QStringLiteral("Zoë"), QStringLiteral("F"));
-    QTest::keyClicks(w->FindName, QStringLiteral("åb"));
+    typeInto(w->FindName, QStringLiteral("åb"));
     EXPECT_EQ(listed(w), QStringList({"6"}));
 }
 
@@ -195,7 +195,7 @@ TEST_F(DataListTest, ADoubleClickOpensTheAccountWithItsNames)
     app().Tracks[1] = QStringLiteral("North");
     exec(QStringLiteral("UPDATE Students SET FamilyID = 4 WHERE ID = 1"));
     Data* w = open();
-    QTest::keyClicks(w->FindName, QStringLiteral("smi"));
+    typeInto(w->FindName, QStringLiteral("smi"));
     ASSERT_TRUE(openAccount(w, QStringLiteral("1")));
     EXPECT_EQ(w->Mode->text(), QStringLiteral("Browse Mode"));
     EXPECT_EQ(w->StaticStatus->text(), QStringLiteral("Free"));

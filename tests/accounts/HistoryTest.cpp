@@ -137,10 +137,10 @@ TEST_F(HistoryTest, NameSearchNarrowsByLastNameAsItIsTyped)
     QLineEdit* field = window->FindStudent;
     field->setFocus();
 
-    QTest::keyClicks(field, QStringLiteral("S"));
+    typeKeys(field, QStringLiteral("S"));
     EXPECT_EQ(shown(window->StudentList, 2),
               QStringList({"5|S%mall", "-3|Sly", "3|Small", "2|Smith", "4|Stone"}));
-    QTest::keyClicks(field, QStringLiteral("m"));
+    typeKeys(field, QStringLiteral("m"));
     EXPECT_EQ(field->text(), QStringLiteral("Sm"));
     EXPECT_EQ(field->selectedText(), QStringLiteral("Sm"));
     EXPECT_EQ(shown(window->StudentList, 2), QStringList({"3|Small", "2|Smith"}));
@@ -148,19 +148,19 @@ TEST_F(HistoryTest, NameSearchNarrowsByLastNameAsItIsTyped)
     EXPECT_EQ(window->StudentList->header()->sortIndicatorSection(), 1);
 
     // Backspace empties the field and lists every account again; accounts are above 0.
-    QTest::keyClick(field, Qt::Key_Backspace);
+    pressKey(field, Qt::Key_Backspace);
     EXPECT_TRUE(field->text().isEmpty());
     EXPECT_EQ(window->StudentList->ListCount(), 5);
 
     // An apostrophe and a wildcard are only letters of a name.
-    QTest::keyClicks(field, QStringLiteral("O'"));
+    typeKeys(field, QStringLiteral("O'"));
     EXPECT_EQ(shown(window->StudentList, 2), QStringList{QStringLiteral("1|O'Brien")});
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, QStringLiteral("S%"));
+    pressKey(field, Qt::Key_Backspace);
+    typeKeys(field, QStringLiteral("S%"));
     EXPECT_EQ(shown(window->StudentList, 2), QStringList{QStringLiteral("5|S%mall")});
 
     // Tab empties the field, keeps the list and the focus.
-    QTest::keyClick(field, Qt::Key_Tab);
+    pressKey(field, Qt::Key_Tab);
     EXPECT_TRUE(field->text().isEmpty());
     EXPECT_EQ(window->StudentList->ListCount(), 1);
     EXPECT_TRUE(field->hasFocus());
@@ -168,22 +168,24 @@ TEST_F(HistoryTest, NameSearchNarrowsByLastNameAsItIsTyped)
     // A paste and a drop are typed text too.
     QApplication::clipboard()->setText(QStringLiteral("Sto"));
     QTest::keySequence(field, QKeySequence::Paste);
+    QApplication::processEvents();
     EXPECT_EQ(field->text(), QStringLiteral("Sto"));
     EXPECT_EQ(shown(window->StudentList, 2), QStringList{QStringLiteral("4|Stone")});
-    QTest::keyClick(field, Qt::Key_Backspace);
+    pressKey(field, Qt::Key_Backspace);
     QMimeData dropped;
     dropped.setText(QStringLiteral("Sma"));
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, {});
     QApplication::sendEvent(field, &enter);
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, {});
     QApplication::sendEvent(field, &drop);
+    QApplication::processEvents();
     EXPECT_EQ(field->text(), QStringLiteral("Sma"));
     EXPECT_EQ(shown(window->StudentList, 2), QStringList{QStringLiteral("3|Small")});
 
     // Case is ignored for every letter, accented ones too.
     addAccount(6, QStringLiteral("Åke"), QStringLiteral("Åberg"));
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, QStringLiteral("åb"));
+    pressKey(field, Qt::Key_Backspace);
+    typeKeys(field, QStringLiteral("åb"));
     EXPECT_EQ(shown(window->StudentList, 2), QStringList{QStringLiteral("6|Åberg")});
 }
 
@@ -196,7 +198,7 @@ TEST_F(HistoryTest, FamilySearchAndDoubleClickShowTheFamilysHistory)
     addRow(12, QStringLiteral("D"), QStringLiteral("2022-04-01 08:00:00"));
     History* window = open();
     EXPECT_TRUE(window->FamilyList->isVisible());
-    QTest::keyClicks(window->FindName, QStringLiteral("O'"));
+    typeKeys(window->FindName, QStringLiteral("O'"));
     ASSERT_EQ(shown(window->FamilyList, 3), QStringList{QStringLiteral("12|O'Neil|Pat")});
     doubleClickRow(window->FamilyList, 0);
     EXPECT_EQ(window->HName->text(), QStringLiteral("Pat O'Neil"));

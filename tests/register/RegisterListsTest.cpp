@@ -80,36 +80,36 @@ TEST_F(RegisterListsTest, PickerFindsByNameAndClass)
     Lunch& lunch = open();
     EXPECT_EQ(lunch.StudentList->topLevelItemCount(), 6);
 
-    QTest::keyClicks(lunch.FindName, QStringLiteral("o'"));
+    typeKeys(lunch.FindName, QStringLiteral("o'"));
     EXPECT_EQ(column(*lunch.StudentList, 0), QStringList{QStringLiteral("O'Neil, Fay")});
     EXPECT_EQ(lunch.FindName->text(), QStringLiteral("o'"));
     // Typed wildcards are plain text.
-    QTest::keyClick(lunch.FindName, Qt::Key_Backspace);
-    QTest::keyClicks(lunch.FindName, QStringLiteral("C_"));
+    pressKey(lunch.FindName, Qt::Key_Backspace);
+    typeKeys(lunch.FindName, QStringLiteral("C_"));
     EXPECT_EQ(column(*lunch.StudentList, 0), QStringList{QStringLiteral("C_le%, Hal")});
-    QTest::keyClick(lunch.FindName, Qt::Key_Backspace);
+    pressKey(lunch.FindName, Qt::Key_Backspace);
     EXPECT_TRUE(lunch.FindName->text().isEmpty());
     EXPECT_EQ(lunch.StudentList->topLevelItemCount(), 6);
     // Case is ignored for every letter, accented ones too.
     student(1007, QStringLiteral("Åsa"), QStringLiteral("Ångström"), QStringLiteral("5"),
             QStringLiteral("P1"), {}, 0, QStringLiteral("Jones"));
-    QTest::keyClicks(lunch.FindName, QStringLiteral("ång"));
+    typeKeys(lunch.FindName, QStringLiteral("ång"));
     EXPECT_EQ(column(*lunch.StudentList, 0), QStringList{QStringLiteral("Ångström, Åsa")});
-    QTest::keyClick(lunch.FindName, Qt::Key_Backspace);
+    pressKey(lunch.FindName, Qt::Key_Backspace);
 
     // A teacher's name lists every class it begins.
     lunch.ShowClass->setCurrentText(QStringLiteral("Smith"));
     EXPECT_EQ(column(*lunch.StudentList, 0), (QStringList{"O'Neil, Fay", "Olsen, Gus"}));
-    QTest::keyClicks(lunch.FindName, QStringLiteral("C"));
+    typeKeys(lunch.FindName, QStringLiteral("C"));
     EXPECT_EQ(lunch.StudentList->topLevelItemCount(), 2) << "a name search looks at every class";
-    QTest::keyClick(lunch.FindName, Qt::Key_Tab);
+    pressKey(lunch.FindName, Qt::Key_Tab);
     EXPECT_TRUE(lunch.FindName->text().isEmpty());
     EXPECT_EQ(lunch.StudentList->topLevelItemCount(), 2) << "Tab keeps the list";
-    QTest::keyClick(lunch.FindName, Qt::Key_Backspace);
+    pressKey(lunch.FindName, Qt::Key_Backspace);
     EXPECT_EQ(lunch.StudentList->topLevelItemCount(), 2) << "back to the class";
 
     // A double-click enters the student, then the list is the class again.
-    QTest::keyClicks(lunch.FindName, QStringLiteral("O"));
+    typeKeys(lunch.FindName, QStringLiteral("O"));
     doubleClickRow(*lunch.StudentList, 1);
     EXPECT_EQ(lunch.ID->text(), QStringLiteral("1005"));
     EXPECT_EQ(lunch.Meals->text(), QStringLiteral("1"));

@@ -27,4 +27,31 @@ TEST_F(ServerNameSearchTest, AccentedLettersMatchInEitherCase)
     app().Event_Close();
 }
 
+// The type-ahead's names kept in memory: through the server, another station's writes and the
+// station's own are seen at the next key.
+TEST_F(ServerNameSearchTest, TypeAheadSeesEveryStationsChanges)
+{
+    TestServer server;
+    ASSERT_NO_FATAL_FAILURE(openOn(server));
+    DbConnection& db = *store().RBData;
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO Students (ID, Last, First) VALUES "
+                                          "(101, 'Ångström', 'Åsa'), (102, 'Angus', 'Al')")));
+    const auto found = [this](const QString& text) {
+        QStringList ids;
+        const auto rows = store().FindStudents({text});
+        if (!rows)
+            return QStringList{QStringLiteral("(failed)")};
+        for (const auto& row : rows->rows())
+            ids << row.at(1).toString();
+        return ids;
+    };
+    EXPECT_EQ(found(QStringLiteral("ång")), QStringList{"101"});
+    const auto other = server.client();
+    ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Students SET Last = 'Ång' WHERE ID = 102")));
+    EXPECT_EQ(found(QStringLiteral("ång")), (QStringList{"102", "101"}));
+    ASSERT_TRUE(db.execute(QStringLiteral("DELETE FROM Students WHERE ID = 101")));
+    EXPECT_EQ(found(QStringLiteral("ång")), QStringList{"102"});
+    app().Event_Close();
+}
+
 } // namespace

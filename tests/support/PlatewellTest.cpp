@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
+#include <QTest>
 #include <QWidget>
 
 void PlatewellTest::SetUp()
@@ -87,6 +88,18 @@ std::unique_ptr<SqliteConnection> PlatewellTest::connectTo(const QString& name) 
     auto connection = std::make_unique<SqliteConnection>();
     EXPECT_TRUE(connection->open(programFile(name))) << name.toStdString();
     return connection;
+}
+
+void PlatewellTest::typeKeys(QWidget* field, const QString& text)
+{
+    QTest::keyClicks(field, text);
+    QApplication::processEvents();
+}
+
+void PlatewellTest::pressKey(QWidget* field, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(field, key, modifiers);
+    QApplication::processEvents();
 }
 
 QString PlatewellTest::pdfText(const QString& path)

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+class QWidget;
+
 class PlatewellTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -31,6 +33,11 @@ protected:
 
     // A printed PDF as text, laid out as on the paper (pdftotext -layout); pages end in "\f".
     static QString pdfText(const QString& path);
+
+    // Typed as a user types: the event loop runs after the keys, so the searches they start
+    // have refilled their lists.
+    static void typeKeys(QWidget* field, const QString& text);
+    static void pressKey(QWidget* field, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
 
     class App& app() { return App(); }
     KVB& store() { return *App().RDB; }

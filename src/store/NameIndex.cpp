@@ -1,0 +1,287 @@
+#include "store/NameIndex.h"
+
+#include "store/DbConnection.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+constexpr int kNameFields = 2;
+
+// UTF-16 units weighed as the code points they make up, so that texts compare as SQLite
+// compares their UTF-8 bytes: the surrogates (letters beyond the first plane) come last.
+char16_t codePointWeight(char16_t unit)
+{
+    if (unit < 0xD800)
+        return unit;
+    return unit >= 0xE000 ? char16_t(unit - 0x800) : char16_t(unit + 0x2000);
+}
+
+// SQLite's BINARY order of two texts, or its NOCASE order (ASCII letters folded only).
+int compareAsSqlite(QStringView a, QStringView b, bool noCase)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
+        if (noCase) {
+            if (x >= u'A' && x <= u'Z')
+                x = char16_t(x + 32);
+            if (y >= u'A' && y <= u'Z')
+                y = char16_t(y + 32);
+        }
+        if (x != y)
+            return codePointWeight(x) < codePointWeight(y) ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+// The units of the character that begins at `at`: LIKE's "_" takes a whole character.
+qsizetype characterUnits(QStringView text, qsizetype at)
+{
+    return text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate() ? 2
+                                                                                               : 1;
+}
+
+} // namespace
+
+bool NameIndex::likeMatches(QStringView name, QStringView pattern)
+{
+    qsizetype n = 0;
+    qsizetype p = 0;
+    // Where the last "%" was seen, and how much of the name it has taken so far.
+    qsizetype afterPercent = -1;
+    qsizetype percentTook = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == u'%') {
+            afterPercent = ++p;
+            percentTook = n;
+        } else if (p < pattern.size() && pattern[p] == u'_') {
+            n += characterUnits(name, n);
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == name[n]) {
+            ++n;
+            ++p;
+        } else if (afterPercent >= 0) {
+            // The "%" takes one character more and the rest is tried again.
+            percentTook += characterUnits(name, percentTook);
+            n = percentTook;
+            p = afterPercent;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'%')
+        ++p;
+    return p == pattern.size();
+}
+
+std::optional<NameIndex::Stamp> NameIndex::stamp(DbConnection& db)
+{
+    // data_version moves when another connection (station, program) has written the file;
+    // total_changes counts this connection's own writes.
+    const auto read =
+        db.select(QStringLiteral("SELECT data_version, total_changes() FROM pragma_data_version"));
+    if (!read || read->rowCount() == 0)
+        return std::nullopt;
+    return Stamp{db.session(), read->field(0).toLongLong(), read->field(1).toLongLong()};
+}
+
+bool NameIndex::load(DbConnection& db)
+{
+    // Read in record order beside the students read before: a write that changed no name (a
+    // balance, a counter) keeps the sorted names as they are.
+    std::vector<Student> fresh;
+    fresh.reserve(m_students.size());
+    size_t before = 0;
+    bool sameNames = true;
+    const auto text = [](const DbConnection::Row& row, int column, bool& has) {
+        has = !row.isNull(column);
+        return has ? row.text(column) : QString();
+    };
+    const auto add = [&](const DbConnection::Row& row) {
+        const qint64 rowid = row.utf8(0).toLongLong();
+        while (before < m_students.size() && m_students[before].rowid < rowid) {
+            ++before;
+            sameNames = false; // deleted
+        }
+        if (before < m_students.size() && m_students[before].rowid == rowid) {
+            const Student& known = m_students[before++];
+            const auto same = [&row](int column, bool has, const QString& value) {
+                return has != row.isNull(column) &&
+                       (!has || QAnyStringView::equal(QUtf8StringView(row.utf8(column)), value));
+            };
+            if (same(1, known.hasId, known.id) && same(2, known.hasLast, known.last) &&
+                same(3, known.hasFirst, known.first)) {
+                fresh.push_back(known);
+                return;
+            }
+        }
+        sameNames = false;
+        Student student;
+        student.rowid = rowid;
+        student.id = text(row, 1, student.hasId);
+        // A whole number as the engine gives it; any other value as its text.
+        bool whole = false;
+        const qint64 number = student.id.toLongLong(&whole);
+        if (student.hasId)
+            student.idValue = whole && QString::number(number) == student.id ? QVariant(number)
+                                                                             : QVariant(student.id);
+        student.last = text(row, 2, student.hasLast);
+        student.first = text(row, 3, student.hasFirst);
+        fresh.push_back(std::move(student));
+    };
+    m_readAt.reset();
+    const bool read = db.selectPaged(QStringLiteral("ID, Last, First"), QStringLiteral("Students"),
+                                     QString(), {}, add);
+    if (before < m_students.size())
+        sameNames = false;
+    m_students = read ? std::move(fresh) : std::vector<Student>();
+    if (!read || !sameNames) {
+        for (int field = 0; field < kNameFields; ++field) {
+            m_folded[field].clear();
+            m_byFolded[field].clear();
+            m_listed[field].clear();
+            m_rank[field].clear();
+        }
+    }
+    return read;
+}
+
+const std::vector<int>& NameIndex::foldedOrder(Field field)
+{
+    const int f = int(field);
+    if (!m_byFolded[f].empty() || m_students.empty())
+        return m_byFolded[f];
+    std::vector<QString>& folded = m_folded[f];
+    folded.resize(m_students.size());
+    for (size_t i = 0; i < m_students.size(); ++i) {
+        const Student& student = m_students[i];
+        if (!(field == Field::Last ? student.hasLast : student.hasFirst))
+            continue; // NULL matches no text
+        folded[i] = CaseFold::fold(field == Field::Last ? student.last : student.first);
+        m_byFolded[f].push_back(int(i));
+    }
+    std::sort(m_byFolded[f].begin(), m_byFolded[f].end(),
+              [&folded](int a, int b) { return folded[size_t(a)] < folded[size_t(b)]; });
+    return m_byFolded[f];
+}
+
+const std::vector<int>& NameIndex::listedOrder(Order order)
+{
+    const int o = int(order);
+    if (!m_listed[o].empty() || m_students.empty())
+        return m_listed[o];
+    std::vector<int>& listed = m_listed[o];
+    listed.resize(m_students.size());
+    std::iota(listed.begin(), listed.end(), 0);
+    // Stable: the students are in record order, as the engine's sort leaves equal names.
+    const bool noCase = order == Order::LastNoCase;
+    std::stable_sort(listed.begin(), listed.end(), [this, noCase](int a, int b) {
+        const Student& x = m_students[size_t(a)];
+        const Student& y = m_students[size_t(b)];
+        if (!x.hasLast || !y.hasLast) // NULL first
+            return !x.hasLast && y.hasLast;
+        return compareAsSqlite(x.last, y.last, noCase) < 0;
+    });
+    std::vector<int>& rank = m_rank[o];
+    rank.resize(listed.size());
+    for (size_t place = 0; place < listed.size(); ++place)
+        rank[size_t(listed[place])] = int(place);
+    return listed;
+}
+
+const std::vector<int>& NameIndex::rankOf(Order order)
+{
+    listedOrder(order);
+    return m_rank[int(order)];
+}
+
+std::vector<int> NameIndex::matching(const Search& search)
+{
+    const QString typed = CaseFold::fold(search.text);
+    // The part before the first wildcard picks the range of folded names; a wildcard after it
+    // is tested name by name.
+    QString pattern;
+    qsizetype literal = typed.size();
+    if (search.pattern == CaseFold::Pattern::AsTyped) {
+        pattern = typed + QLatin1Char('%');
+        const auto wildcard = std::find_if(typed.begin(), typed.end(), [](QChar c) {
+            return c == QLatin1Char('%') || c == QLatin1Char('_');
+        });
+        literal = wildcard - typed.begin();
+    }
+    const QStringView prefix = QStringView(typed).left(literal);
+    const bool onlyPrefix = literal == typed.size();
+
+    const std::vector<int>& byFolded = foldedOrder(search.field);
+    const std::vector<QString>& folded = m_folded[int(search.field)];
+    auto at = std::lower_bound(byFolded.begin(), byFolded.end(), prefix,
+                               [&folded](int student, QStringView text) {
+                                   return QStringView(folded[size_t(student)]) < text;
+                               });
+    std::vector<int> found;
+    for (; at != byFolded.end() && folded[size_t(*at)].startsWith(prefix); ++at) {
+        if (onlyPrefix || likeMatches(folded[size_t(*at)], pattern))
+            found.push_back(*at);
+    }
+    return found;
+}
+
+std::unique_ptr<RecordSet> NameIndex::rows(const std::vector<int>& found,
+                                           const Search& search) const
+{
+    std::vector<std::vector<QVariant>> cells;
+    cells.reserve(found.size());
+    for (const int i : found) {
+        const Student& student = m_students[size_t(i)];
+        // As "ID <> -1": a NULL ID is left out too.
+        if (search.withoutLockRow && (!student.hasId || student.idValue.toDouble() == -1.0))
+            continue;
+        cells.push_back({student.rowid, student.idValue,
+                         student.hasLast ? QVariant(student.last) : QVariant(),
+                         student.hasFirst ? QVariant(student.first) : QVariant()});
+    }
+    return std::make_unique<RecordSet>(QStringList{QStringLiteral("rowid"), QStringLiteral("ID"),
+                                                   QStringLiteral("Last"), QStringLiteral("First")},
+                                       QStringList{QString(), QStringLiteral("integer"),
+                                                   QStringLiteral("Text"), QStringLiteral("Text")},
+                                       std::move(cells));
+}
+
+std::unique_ptr<RecordSet> NameIndex::find(DbConnection& db, const Search& search)
+{
+    const std::optional<Stamp> now = stamp(db);
+    if (!now)
+        return nullptr;
+    if (!m_readAt || !(*m_readAt == *now)) {
+        if (!load(db))
+            return nullptr;
+        // Read inside a transaction, the names may hold writes that are rolled back later,
+        // which no count shows: they are read again next time.
+        if (!db.inTransaction())
+            m_readAt = now;
+    }
+    if (search.text.isEmpty())
+        return rows(listedOrder(search.order), search);
+
+    std::vector<int> found = matching(search);
+    const std::vector<int>& listed = listedOrder(search.order);
+    if (found.size() * 8 >= listed.size()) {
+        // Many found: the listing is walked once, keeping those found.
+        std::vector<char> isFound(m_students.size(), 0);
+        for (const int i : found)
+            isFound[size_t(i)] = 1;
+        found.clear();
+        for (const int i : listed) {
+            if (isFound[size_t(i)])
+                found.push_back(i);
+        }
+    } else {
+        const std::vector<int>& rank = rankOf(search.order);
+        std::sort(found.begin(), found.end(),
+                  [&rank](int a, int b) { return rank[size_t(a)] < rank[size_t(b)]; });
+    }
+    return rows(found, search);
+}
