@@ -231,6 +231,10 @@ qint64 SortableListbox::RemoveRowsWhere(const std::function<bool(qint64 row)>& r
     if (!selection.isEmpty())
         selectionModel()->select(selection,
                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // A window that counts its rows on a selection change learns of the removal even when
+    // its selected rows all stayed.
+    if (!selected.empty())
+        emit SelectionChanged();
     return removed;
 }
 
