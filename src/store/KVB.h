@@ -13,6 +13,7 @@
 // kvb_connection.cpp (engines), kvb_schema.cpp (creation and upgrade), kvb_transactions.cpp
 // (named transactions, lock, write test), and one file per area of data.
 
+#include "common/ListModel.h"
 #include "common/Money.h"
 #include "store/DbConnection.h"
 #include "store/PrefsForm.h"
@@ -363,9 +364,9 @@ public:
     // table) that meets the condition, in the condition's order, read once. nullopt when the
     // search failed; the error has then been shown.
     static constexpr int kListColumns = 18;
-    std::optional<std::vector<QStringList>> ListAccounts(const QString& table,
-                                                         const SqlQuery& condition);
+    std::optional<ListModel::Rows> ListAccounts(const QString& table, const SqlQuery& condition);
     // Appends such rows in one step and selects the list's first row.
+    static void AppendAccounts(SortableListbox* list, ListModel::Rows rows);
     static void AppendAccounts(SortableListbox* list, const std::vector<QStringList>& rows);
     void DisplayClassList(const SqlQuery& condition, bool balances, SortableListbox* list);
     void ExportSearchCriteria(const SqlQuery& query);

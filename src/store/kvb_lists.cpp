@@ -44,8 +44,7 @@ constexpr int kKindCell = 14;
 constexpr qint64 kLockRowID = -1;
 } // namespace
 
-std::optional<std::vector<QStringList>> KVB::ListAccounts(const QString& table,
-                                                          const SqlQuery& condition)
+std::optional<ListModel::Rows> KVB::ListAccounts(const QString& table, const SqlQuery& condition)
 {
     ServerConnectCheck();
     const bool students = table.compare(QLatin1String("Students"), Qt::CaseInsensitive) == 0;
@@ -77,50 +76,56 @@ std::optional<std::vector<QStringList>> KVB::ListAccounts(const QString& table,
 
     // The posting lock lives in a Students row (ID -1); it is no account to list or act on.
     const int id = students ? columns[0] : -1;
-    std::vector<QStringList> found;
-    found.reserve(size_t(rows->rowCount()));
-    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-        if (id >= 0 && rows->field(id).toLongLong() == kLockRowID)
+    const auto& read = rows->rows();
+    std::vector<size_t> listed;
+    listed.reserve(read.size());
+    for (size_t row = 0; row < read.size(); ++row)
+        if (id < 0 || read[row][size_t(id)].toLongLong() != kLockRowID)
+            listed.push_back(row);
+    // Read column by column straight into the list's columns.
+    ListModel::Rows found;
+    found.columns.resize(kListColumns);
+    for (int c = 0; c < kListColumns; ++c) {
+        std::vector<QString>& cells = found.columns[size_t(c)];
+        const int column = columns[size_t(c)];
+        if (c == kKindCell) {
+            cells.assign(listed.size(), kind);
             continue;
-        QStringList cells;
-        cells.reserve(kListColumns);
-        for (int c = 0; c < kListColumns; ++c) {
-            const int column = columns[size_t(c)];
-            if (c == kBalanceCell)
-                cells << Records::moneyCell(rows->field(column));
-            else if (c == kKindCell)
-                cells << kind;
-            else
-                cells << (column < 0 ? QString() : rows->text(column));
         }
-        found.push_back(std::move(cells));
+        cells.reserve(listed.size());
+        for (const size_t row : listed) {
+            if (c == kBalanceCell)
+                cells.push_back(Records::moneyCell(read[row][size_t(column)]));
+            else
+                cells.push_back(column < 0 ? QString() : read[row][size_t(column)].toString());
+        }
     }
     return found;
 }
 
+void KVB::AppendAccounts(SortableListbox* list, ListModel::Rows rows)
+{
+    if (!list || rows.count() == 0)
+        return;
+    list->AddRows(std::move(rows));
+    list->setCurrentRow(0);
+}
+
 void KVB::AppendAccounts(SortableListbox* list, const std::vector<QStringList>& rows)
 {
-    if (!list || rows.empty())
-        return;
     ListModel::Rows batch;
-    batch.columns.resize(kListColumns);
-    for (int c = 0; c < kListColumns; ++c) {
-        std::vector<QString>& texts = batch.columns[size_t(c)];
-        texts.reserve(rows.size());
-        for (const QStringList& cells : rows)
-            texts.push_back(cells.value(c));
-    }
-    list->AddRows(std::move(batch));
-    list->setCurrentRow(0);
+    for (const QStringList& cells : rows)
+        batch.add(cells.mid(0, kListColumns));
+    AppendAccounts(list, std::move(batch));
 }
 
 bool KVB::DisplayList(const QString& table, SortableListbox* list, const SqlQuery& condition,
                       bool /*includeAddrs: the rows are the same either way*/)
 {
     const auto rows = ListAccounts(table, condition);
-    if (!rows || rows->empty() || !list)
+    if (!rows || rows->count() == 0 || !list)
         return false;
-    AppendAccounts(list, *rows);
+    AppendAccounts(list, std::move(*rows));
     return true;
 }
 
