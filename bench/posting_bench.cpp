@@ -144,7 +144,7 @@ void BM_RegisterScan(benchmark::State& state)
         lunch.EnterID->setText(QString::number(id));
         lunch.ProcessIDField();
     }
-    state.counters["listed"] = double(lunch.BufferList->topLevelItemCount());
+    state.counters["listed"] = double(lunch.BufferList->ListCount());
     state.counters["messages"] = data().responder.messages;
 }
 BENCHMARK(BM_RegisterScan)->Unit(benchmark::kMicrosecond);

@@ -111,7 +111,7 @@ void Deposit::Open()
     app.menuOff();
     resize(775, height());
     move(10, y());
-    TreeWidgetList students(*StudentList);
+    SortableList students(*StudentList);
     store().DisplayLRM(QStringLiteral("Select rowid,First, Last, ID from students order by Last"),
                        {}, students);
     Code::CenterStage(this);
@@ -164,7 +164,7 @@ bool Deposit::ListDeposit_SortColumn(int column)
 
 void Deposit::ReadAll()
 {
-    TreeWidgetList list(*ListDeposit);
+    SortableList list(*ListDeposit);
     store().DepLoadDep(list);
 }
 
@@ -193,9 +193,9 @@ void Deposit::ListDeposit_DoubleClick(int row)
     if (DepositFiles::doubleClickEntry(*ListDeposit, row, QStringLiteral("Deposit Reference:")) ==
         DepositFiles::EntryClick::Delete) {
         bool tagged = false;
-        const qint64 rowid = TreeWidgetList(*ListDeposit).rowTag(row).toLongLong(&tagged);
+        const qint64 rowid = SortableList(*ListDeposit).rowTag(row).toLongLong(&tagged);
         if (tagged && store().DeleteDepositItem(QStringLiteral("D"), rowid)) {
-            delete ListDeposit->takeTopLevelItem(row);
+            ListDeposit->RemoveRow(row);
         } else {
             // Posted, or taken back at another station, since the list was filled.
             if (!store().RBData->error())
@@ -457,8 +457,7 @@ bool Deposit::AppendDeposit(QStringList row, Money::Cents amount)
         return false;
     }
     row[3] = date;
-    ListDeposit->insertTopLevelItem(0, new QTreeWidgetItem(row));
-    TreeWidgetList(*ListDeposit).setRowTag(0, rowid);
+    ListDeposit->InsertRow(0, row, rowid);
     refreshCounts();
     return true;
 }
@@ -470,7 +469,7 @@ bool Deposit::FindName_KeyDown(const QString& key)
     return TypeAhead::KeyDown(
         FindName, key,
         [this](const QString& text) {
-            TreeWidgetList students(*StudentList);
+            SortableList students(*StudentList);
             store().DisplayLRM(store().FindStudents({text}).get(), students);
         },
         [this] { IDNumber->setFocus(); });
@@ -483,7 +482,7 @@ void Deposit::StudentList_DoubleClick(int row)
         return;
     }
     StudentList->setListIndex(row);
-    IDNumber->setText(TreeWidgetList(*StudentList).rowTag(row).toString());
+    IDNumber->setText(SortableList(*StudentList).rowTag(row).toString());
     if (IDNumber->text().isEmpty())
         return;
     m_settled = false;

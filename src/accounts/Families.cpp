@@ -38,7 +38,7 @@ bool numberIsSet(const QString& text)
 }
 
 // Column widths as shares of the list's width.
-void setShares(QTreeWidget* list, std::initializer_list<int> percents)
+void setShares(QTreeView* list, std::initializer_list<int> percents)
 {
     const int width = list->width() - 2 * list->frameWidth();
     int column = 0;
@@ -546,7 +546,7 @@ void Families::InsertNewItem()
     const int rows = int(FamilyList->ListCount());
     while (at < rows && QString::compare(FamilyList->Cell(at, 1), last, Qt::CaseInsensitive) <= 0)
         ++at;
-    FamilyList->insertTopLevelItem(at, new QTreeWidgetItem(cells));
+    FamilyList->InsertRow(at, cells);
     displayCount();
 }
 
@@ -661,7 +661,7 @@ void Families::DeleteFamily_Action()
             return;
         }
     }
-    delete FamilyList->takeTopLevelItem(listedFamilyRow(number));
+    FamilyList->RemoveRow(listedFamilyRow(number));
     ClearFields();
     if (FamilyList->ListCount() == 0)
         rdb.FamilyDisplay(QStringLiteral("Select rowid,* from families where FamilyID > 0"),

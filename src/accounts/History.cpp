@@ -65,24 +65,15 @@ bool isStatusCode(const QString& text)
     return codes.contains(text);
 }
 
-// A history row: it can be selected and dragged, but nothing is dropped into it, so the
-// list stays flat.
-QTreeWidgetItem* historyRow(const QStringList& cells)
-{
-    auto* item = new QTreeWidgetItem(cells);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
-    return item;
-}
-
 // The list's own ascending sort by last name, its heading marked as the sorted one. Rows
 // that came in that order already (the queries order by Last) stay as they are.
 void sortByLast(SortableListbox* list)
 {
     list->header()->setSortIndicatorShown(true);
     list->header()->setSortIndicator(1, Qt::AscendingOrder);
-    for (int row = 1; row < list->topLevelItemCount(); ++row) {
+    for (int row = 1; row < list->ListCount(); ++row) {
         // The list's own comparison: case-sensitive text.
-        if (list->topLevelItem(row - 1)->text(1).compare(list->topLevelItem(row)->text(1)) > 0) {
+        if (list->Cell(row - 1, 1).compare(list->Cell(row, 1)) > 0) {
             list->sortItems(1, Qt::AscendingOrder);
             return;
         }
@@ -254,6 +245,8 @@ void History::CreateControls()
     }
     HistoryList->setColumnCount(7);
     HistoryList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // A row can be dragged to another place, never into another row: the list stays flat.
+    HistoryList->rows().setRowsMovable(true);
     HistoryList->setDragDropMode(QAbstractItemView::InternalMove);
     HistoryList->setDragEnabled(true);
     HistoryList->setDropIndicatorShown(true);
@@ -372,7 +365,7 @@ void History::fillFamilies(const QString& sql, const QVariantList& params)
 
 void History::fillStudents(const QString& sql, const QVariantList& params)
 {
-    TreeWidgetList list(*StudentList);
+    SortableList list(*StudentList);
     App().RDB->DisplayHistoryList(sql, params, list);
 }
 
@@ -427,7 +420,7 @@ bool History::nameSearch(QLineEdit* field, SortableListbox* list, const QString&
     const QString text = field->text();
     PendingSearch::schedule(field, [this, students, list, text] {
         if (students) {
-            TreeWidgetList shown(*StudentList);
+            SortableList shown(*StudentList);
             App().RDB->DisplayHistoryList(App().RDB->FindStudents({text}).get(), shown);
         } else {
             fillFamilies(QStringLiteral("Select rowid,FamilyID, Last, First from Families WHERE ") +
@@ -660,8 +653,7 @@ void History::DisplayHistory(RecordSet* rs)
             }
             names = App().RDB->StudentNames(ids);
         }
-        QList<QTreeWidgetItem*> rows;
-        rows.reserve(rs->rowCount());
+        ListModel::Rows rows;
         for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
             const QString account = rs->text(id);
             const QString code = rs->text(trans);
@@ -674,17 +666,13 @@ void History::DisplayHistory(RecordSet* rs)
                              ? QString()
                              : name->first + QStringLiteral(", ") + name->second;
             }
-            rows << historyRow({account, second, KindText(code, items),
-                                AmountText(code, rs->text(amount)), rs->text(balance),
-                                rs->text(mealDate), items});
+            rows.add({account, second, KindText(code, items), AmountText(code, rs->text(amount)),
+                      rs->text(balance), rs->text(mealDate), items});
         }
-        // Filled in one step while the list does not repaint.
-        HistoryList->setUpdatesEnabled(false);
-        HistoryList->addTopLevelItems(rows);
-        HistoryList->setUpdatesEnabled(true);
+        // Filled in one step.
+        HistoryList->AddRows(std::move(rows));
     }
-    if (QTreeWidgetItem* last = HistoryList->topLevelItem(HistoryList->topLevelItemCount() - 1))
-        HistoryList->scrollToItem(last);
+    HistoryList->ScrollToRow(HistoryList->ListCount() - 1);
 }
 
 void History::RemoveType_Change()
@@ -704,7 +692,7 @@ void History::RemoveDateInfo()
     // Each entry of the list is judged by its own kind; its item lines go with it.
     bool removeOwner = false;
     std::vector<int> doomed;
-    for (int row = 0; row < HistoryList->topLevelItemCount(); ++row) {
+    for (int row = 0; row < HistoryList->ListCount(); ++row) {
         const QString kind = HistoryList->Cell(row, 2).trimmed();
         if (!HistoryList->Cell(row, 0).isEmpty())
             removeOwner =
@@ -713,7 +701,7 @@ void History::RemoveDateInfo()
             doomed.push_back(row);
     }
     for (auto row = doomed.rbegin(); row != doomed.rend(); ++row)
-        delete HistoryList->takeTopLevelItem(*row);
+        HistoryList->RemoveRow(*row);
 }
 
 void History::Clear()
@@ -738,7 +726,7 @@ void History::BevelButton1_Action()
 
 void History::BevelButton2_Action()
 {
-    TreeWidgetList list(*HistoryList);
+    SortableList list(*HistoryList);
     Code::ListExport(list);
 }
 
@@ -746,9 +734,9 @@ void History::BevelButton2_Action()
 
 void History::RemoveAlaCarte()
 {
-    for (int row = HistoryList->topLevelItemCount() - 1; row >= 0; --row) {
+    for (int row = HistoryList->ListCount() - 1; row >= 0; --row) {
         if (HistoryList->Cell(row, 0).isEmpty())
-            delete HistoryList->takeTopLevelItem(row);
+            HistoryList->RemoveRow(row);
     }
 }
 
@@ -761,7 +749,7 @@ void History::ShowAlaCarte_Action()
 {
     RemoveAlaCarte();
     class App& app = App();
-    for (int row = HistoryList->topLevelItemCount() - 1; row >= 0; --row) {
+    for (int row = HistoryList->ListCount() - 1; row >= 0; --row) {
         const QString text = HistoryList->Cell(row, 6);
         if (!AlaCarteText::isItemList(text))
             continue;
@@ -772,11 +760,10 @@ void History::ShowAlaCarte_Action()
         // Each line goes directly under the entry, so they stand last item first.
         for (qint64 k = 2; k <= n + 1; ++k) {
             const QString item = AlaCarteText::field(text, k);
-            HistoryList->insertTopLevelItem(
-                row + 1,
-                historyRow({QString(), QString(), AlaCarteText::name(item),
-                            QStringLiteral("     ") + app.SDollars(AlaCarteText::price(item)),
-                            QString(), QString(), QString()}));
+            HistoryList->InsertRow(
+                row + 1, {QString(), QString(), AlaCarteText::name(item),
+                          QStringLiteral("     ") + app.SDollars(AlaCarteText::price(item)),
+                          QString(), QString(), QString()});
         }
     }
 }
@@ -853,14 +840,14 @@ void History::SearchAla_Change()
     ids.removeDuplicates();
     const auto names = store.StudentNames(ids);
     StudentList->DeleteAllRows();
-    QList<QTreeWidgetItem*> rows;
+    ListModel::Rows rows;
     for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
         const QString id = rs->text(u"HistoryID");
         const auto name = names.constFind(id);
         if (name != names.constEnd())
-            rows << new QTreeWidgetItem(QStringList{id, name->first, name->second});
+            rows.add({id, name->first, name->second});
     }
-    StudentList->addTopLevelItems(rows);
+    StudentList->AddRows(std::move(rows));
 }
 
 void History::PrintAlaCarte_Open()

@@ -80,8 +80,8 @@ SASLink::SASLink(SizeAndSend* photoWindow)
             [this](QAction* chosen) { Show_Action(int(Show->menu()->actions().indexOf(chosen))); });
     connect(ShowByClass->menu(), &QMenu::triggered, this,
             [this](QAction* chosen) { ShowByClass_Action(chosen->text()); });
-    connect(Accounts, &QTreeWidget::itemDoubleClicked, this, &SASLink::Accounts_DoubleClick);
-    connect(Photos, &QTreeWidget::itemDoubleClicked, this, &SASLink::Photos_DoubleClick);
+    connect(Accounts, &SortableListbox::RowDoubleClicked, this, &SASLink::Accounts_DoubleClick);
+    connect(Photos, &SortableListbox::RowDoubleClicked, this, &SASLink::Photos_DoubleClick);
     TextField1->installEventFilter(this);
     Accounts->installEventFilter(this);
     Photos->installEventFilter(this);
@@ -167,7 +167,7 @@ void SASLink::Photos_DoubleClick()
         Prompt::beep();
         return;
     }
-    delete Photos->takeTopLevelItem(int(row));
+    Photos->RemoveRow(int(row));
     clearSelections();
 }
 

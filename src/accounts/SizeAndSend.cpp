@@ -188,7 +188,7 @@ QImage SizeAndSend::LoadImage()
         return {};
     }
     const QString name = queue->Cell(0, 0);
-    delete queue->takeTopLevelItem(0);
+    queue->RemoveRow(0);
     const QImage picture = openPicture(QDir(PhotoFolder).filePath(name));
     if (!picture.isNull())
         Photo->setText(name);

@@ -101,8 +101,7 @@ void Data::installListPainter()
 bool Data::ListAccounts_CellTextPaint(QPainter* g, int row, int /*column*/, const QRect& text,
                                       const QString& cell)
 {
-    const QTreeWidgetItem* item = ListAccounts->topLevelItem(row);
-    if (!item || item->data(0, Qt::UserRole).toString() != kMark)
+    if (ListAccounts->RowTag(row).toString() != kMark)
         return false;
     g->save();
     g->setPen(kMarkColor);
@@ -194,11 +193,11 @@ void Data::ShowStatus_Action(qint64 item)
         return;
     const QString backedBy = QLatin1String(kStatusItems[item].backedBy);
     KVB& rdb = store();
-    for (int row = 0; row < ListAccounts->topLevelItemCount(); ++row) {
-        QTreeWidgetItem* listed = ListAccounts->topLevelItem(row);
-        if (!rdb.ApplicationAccountCheck(listed->text(0), backedBy))
-            listed->setData(0, Qt::UserRole, kMark);
+    for (int row = 0; row < ListAccounts->ListCount(); ++row) {
+        if (!rdb.ApplicationAccountCheck(ListAccounts->Cell(row, 0), backedBy))
+            ListAccounts->setRowTag(row, kMark);
     }
+    ListAccounts->viewport()->update();
 }
 
 void Data::BevelButton5_Action(const QString& item)

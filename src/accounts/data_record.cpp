@@ -327,7 +327,7 @@ void Data::InsertNewItem()
     const qint64 rows = ListAccounts->ListCount();
     while (at < rows && ListAccounts->Cell(at, 1).compare(last, Qt::CaseInsensitive) <= 0)
         ++at;
-    ListAccounts->insertTopLevelItem(int(at), new QTreeWidgetItem(cells));
+    ListAccounts->InsertRow(int(at), cells);
 }
 
 void Data::UpdateListAccounts()

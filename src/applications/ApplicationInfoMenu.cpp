@@ -22,7 +22,7 @@ void searchEntries(const QString& condition, bool withEntries, const QString& na
     KVB& store = *App().RDB;
     SortableListbox* list = CurrentList::table();
     if (list) {
-        list->clear();
+        list->DeleteAllRows();
         store.DisplayList(QStringLiteral("Students"), list, SqlQuery(condition), false);
         store.DisplayApplicationAny(list, withEntries);
     }

@@ -82,7 +82,7 @@ void ApplicationRange::BTNApplicationSearch_Action(const QString& item)
     SortableListbox* list = CurrentList::table();
     // The free and reduced students, in the store's order, whatever the list held before.
     if (list) {
-        list->clear();
+        list->DeleteAllRows();
         store.DisplayList(QStringLiteral("Students"), list,
                           SqlQuery(QStringLiteral("Status IN ('F', 'R', 'R2')")), false);
     }

@@ -33,8 +33,8 @@ ResetApplicationStatus::ResetApplicationStatus() : QWidget(nullptr, Qt::Window)
     setMinimumSize(64, 64);
     createControls();
 
-    connect(LIstViolators, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* row) { LIstViolators_CellClick(row); });
+    connect(LIstViolators, &SortableListbox::RowClicked, this,
+            [this](qint64 row) { LIstViolators_CellClick(row); });
     connect(BevelButton1, &QPushButton::clicked, this,
             &ResetApplicationStatus::BevelButton1_Action);
     connect(StatusViolationPOP, &QComboBox::currentIndexChanged, this,
@@ -155,25 +155,23 @@ void ResetApplicationStatus::StatusViolationPOP_Change(int item)
                            QZM::pad(date->Month()) + QLatin1Char('-') + QZM::pad(date->Day());
     App().RDB->StuffApplicaitonViolation(status, LIstViolators, cutoff);
     // The window flips a tick itself on any click of the row, so the box must not flip too.
-    for (int row = 0; row < LIstViolators->topLevelItemCount(); ++row) {
-        QTreeWidgetItem* listed = LIstViolators->topLevelItem(row);
-        listed->setFlags(listed->flags() & ~Qt::ItemIsUserCheckable);
-    }
+    LIstViolators->rows().setUserCheckable(false);
     LabelCount->setText(QString::number(LIstViolators->ListCount()));
     StatusViolationPOP->setCurrentIndex(0);
 }
 
-void ResetApplicationStatus::LIstViolators_CellClick(QTreeWidgetItem* row)
+void ResetApplicationStatus::LIstViolators_CellClick(qint64 row)
 {
-    if (!row)
+    if (row < 0 || row >= LIstViolators->ListCount())
         return;
-    row->setCheckState(0, row->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    LIstViolators->setCheckState(
+        row, 0, LIstViolators->CheckState(row, 0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
 }
 
 void ResetApplicationStatus::setAllTicks(Qt::CheckState state)
 {
-    for (int row = 0; row < LIstViolators->topLevelItemCount(); ++row)
-        LIstViolators->topLevelItem(row)->setCheckState(0, state);
+    for (int row = 0; row < LIstViolators->ListCount(); ++row)
+        LIstViolators->setCheckState(row, 0, state);
 }
 
 void ResetApplicationStatus::CheckAll_Action()
@@ -203,18 +201,19 @@ void ResetApplicationStatus::BevelButton1_Action()
     const bool unenroll = CBUnenroll->isChecked();
     QStringList failed;
     int i = 0;
-    while (i < LIstViolators->topLevelItemCount()) {
-        const QTreeWidgetItem* row = LIstViolators->topLevelItem(i);
-        if (row->checkState(0) != Qt::Checked) {
+    while (i < LIstViolators->ListCount()) {
+        if (LIstViolators->CheckState(i, 0) != Qt::Checked) {
             ++i;
             continue;
         }
-        const QString id = row->text(1);
+        const QString id = LIstViolators->Cell(i, 1);
         // The status, its history row and the administrative entry stand or fall together.
         StoreTransaction reset(store.RBData.get(), QStringLiteral("ResetApplicationStatus"));
         bool written =
             reset.begun() &&
-            store.UPdateStatus(id, status, row->text(2) + QStringLiteral(", ") + row->text(3));
+            store.UPdateStatus(id, status,
+                               LIstViolators->Cell(i, 2) + QStringLiteral(", ") +
+                                   LIstViolators->Cell(i, 3));
         if (written && unenroll) {
             app.ApplicationDate = dateText;
             app.ApplicationMethod = QStringLiteral("Admin");
@@ -226,7 +225,7 @@ void ResetApplicationStatus::BevelButton1_Action()
             written = store.ApplicationAddRecord();
         }
         if (written && reset.commit()) {
-            delete LIstViolators->takeTopLevelItem(i);
+            LIstViolators->RemoveRow(i);
             LIstViolators->repaint();
         } else {
             // Rolled back as the guard goes: the student keeps his ticked row.

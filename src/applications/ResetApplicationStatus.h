@@ -43,7 +43,7 @@ public:
 
     // ---- Handlers ---------------------------------------------------------------------------
     // A click on any cell of a row flips that row's tick once.
-    void LIstViolators_CellClick(QTreeWidgetItem* row);
+    void LIstViolators_CellClick(qint64 row);
     void BevelButton1_Action();
     void StatusViolationPOP_Change(int item);
     void CheckAll_Action();

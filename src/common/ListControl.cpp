@@ -1,5 +1,7 @@
 #include "common/ListControl.h"
 
+#include "common/SortableListbox.h"
+
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -193,3 +195,103 @@ template <class Widget> void WidgetList<Widget>::redraw()
 
 template class WidgetList<QTableWidget>;
 template class WidgetList<QTreeWidget>;
+
+QString SortableList::name() const
+{
+    return m_list.objectName();
+}
+
+int SortableList::rowCount() const
+{
+    return int(m_list.ListCount());
+}
+
+int SortableList::columnCount() const
+{
+    return m_list.columnCount();
+}
+
+void SortableList::removeAllRows()
+{
+    m_list.DeleteAllRows();
+}
+
+void SortableList::addRow(const QString& firstCell)
+{
+    m_list.AddRow({firstCell});
+}
+
+void SortableList::addRows(const std::vector<NewRow>& rows)
+{
+    ListModel::Rows batch;
+    batch.columns.resize(size_t(columnCount()));
+    for (auto& column : batch.columns)
+        column.reserve(rows.size());
+    batch.tags.reserve(rows.size());
+    for (const NewRow& row : rows) {
+        for (size_t column = 0; column < batch.columns.size(); ++column)
+            batch.columns[column].push_back(row.cells.value(qsizetype(column)));
+        batch.tags.push_back(row.tag);
+    }
+    m_list.AddRows(std::move(batch));
+}
+
+QString SortableList::cell(int row, int column) const
+{
+    return inside(row, column) ? m_list.Cell(row, column) : QString();
+}
+
+void SortableList::setCell(int row, int column, const QString& text)
+{
+    if (inside(row, column))
+        m_list.setCell(row, column, text);
+}
+
+QVariant SortableList::rowTag(int row) const
+{
+    return m_list.RowTag(row);
+}
+
+void SortableList::setRowTag(int row, const QVariant& tag)
+{
+    m_list.setRowTag(row, tag);
+}
+
+bool SortableList::headingsVisible() const
+{
+    return !m_list.header()->isHidden();
+}
+
+QString SortableList::heading(int column) const
+{
+    return column >= 0 && column < columnCount() ? m_list.heading(column) : QString();
+}
+
+int SortableList::textSize() const
+{
+    return m_list.font().pointSize();
+}
+
+void SortableList::setTextSize(int points)
+{
+    if (points <= 0)
+        return;
+    QFont font = m_list.font();
+    font.setPointSize(points);
+    m_list.setFont(font);
+}
+
+void SortableList::setVisible(bool visible)
+{
+    m_list.setVisible(visible);
+}
+
+void SortableList::sortByColumn(int column)
+{
+    m_list.sortItems(column, sortOrder(*m_list.header(), column));
+}
+
+void SortableList::redraw()
+{
+    m_list.viewport()->update();
+}

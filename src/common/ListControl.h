@@ -11,6 +11,7 @@
 
 class QTableWidget;
 class QTreeWidget;
+class SortableListbox;
 
 class ListControl {
 public:
@@ -43,6 +44,38 @@ public:
     virtual void setVisible(bool visible) = 0;
     virtual void sortByColumn(int column) = 0;
     virtual void redraw() = 0;
+};
+
+// A SortableListbox: its rows live in its model, so a batch goes in with one change notice.
+class SortableList : public ListControl {
+public:
+    explicit SortableList(SortableListbox& list) : m_list(list) {}
+    QString name() const override;
+    int rowCount() const override;
+    int columnCount() const override;
+    void removeAllRows() override;
+    void addRow(const QString& firstCell) override;
+    void addRows(const std::vector<NewRow>& rows) override;
+    int lastIndex() const override { return rowCount() - 1; }
+    QString cell(int row, int column) const override;
+    void setCell(int row, int column, const QString& text) override;
+    QVariant rowTag(int row) const override;
+    void setRowTag(int row, const QVariant& tag) override;
+    bool headingsVisible() const override;
+    QString heading(int column) const override;
+    int textSize() const override;
+    void setTextSize(int points) override;
+    void setVisible(bool visible) override;
+    void sortByColumn(int column) override;
+    void redraw() override;
+    SortableListbox& list() const { return m_list; }
+
+private:
+    bool inside(int row, int column) const
+    {
+        return row >= 0 && row < rowCount() && column >= 0 && column < columnCount();
+    }
+    SortableListbox& m_list;
 };
 
 // A list on one of the item widgets: a QTableWidget (rows are table rows, the tag rides on

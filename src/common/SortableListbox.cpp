@@ -6,8 +6,10 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QItemSelection>
+#include <QItemSelectionModel>
 #include <QTimer>
 
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -40,13 +42,114 @@ QDateTime parseDate(const QString& text)
 }
 } // namespace
 
-SortableListbox::SortableListbox(QWidget* parent) : QTreeWidget(parent)
+SortableListbox::SortableListbox(QWidget* parent) : QTreeView(parent)
 {
+    // One column until the headings are set, as on the item lists.
+    m_rows.setColumnCount(1);
+    setModel(&m_rows);
     setRootIsDecorated(false);
+    setItemsExpandable(false);
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(SingleSelection);
+    setEditTriggers(NoEditTriggers);
     header()->setSectionsClickable(true);
     connect(header(), &QHeaderView::sectionClicked, this, &SortableListbox::headingClicked);
+    connect(this, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { emit RowClicked(index.row(), index.column()); });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        emit RowDoubleClicked(index.row(), index.column());
+    });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &SortableListbox::SelectionChanged);
+}
+
+QModelIndex SortableListbox::cellIndex(qint64 row, qint64 column) const
+{
+    return m_rows.index(int(row), int(column));
+}
+
+void SortableListbox::setCell(qint64 row, qint64 column, const QString& text)
+{
+    m_rows.setCell(int(row), int(column), text);
+}
+
+QVariant SortableListbox::CellData(qint64 row, qint64 column, int role) const
+{
+    return m_rows.cellData(int(row), int(column), role);
+}
+
+void SortableListbox::setCellData(qint64 row, qint64 column, int role, const QVariant& value)
+{
+    m_rows.setCellData(int(row), int(column), role, value);
+}
+
+QColor SortableListbox::CellColor(qint64 row, qint64 column) const
+{
+    const QVariant colour = CellData(row, column, Qt::ForegroundRole);
+    return colour.isValid() ? colour.value<QBrush>().color() : QColor();
+}
+
+void SortableListbox::setCellColor(qint64 row, qint64 column, const QColor& colour)
+{
+    setCellData(row, column, Qt::ForegroundRole,
+                colour.isValid() ? QVariant(QBrush(colour)) : QVariant());
+}
+
+void SortableListbox::setRowColor(qint64 row, const QColor& colour)
+{
+    for (int column = 0; column < columnCount(); ++column)
+        setCellColor(row, column, colour);
+}
+
+bool SortableListbox::CellBold(qint64 row, qint64 column) const
+{
+    const QVariant font = CellData(row, column, Qt::FontRole);
+    return font.isValid() && font.value<QFont>().bold();
+}
+
+void SortableListbox::setCellBold(qint64 row, qint64 column, bool bold)
+{
+    // Only the weight is set, so the cell keeps the list's own font otherwise.
+    QFont font;
+    font.setBold(true);
+    setCellData(row, column, Qt::FontRole, bold ? QVariant(font) : QVariant());
+}
+
+void SortableListbox::setRowBold(qint64 row, bool bold)
+{
+    for (int column = 0; column < columnCount(); ++column)
+        setCellBold(row, column, bold);
+}
+
+Qt::CheckState SortableListbox::CheckState(qint64 row, qint64 column) const
+{
+    return Qt::CheckState(CellData(row, column, Qt::CheckStateRole).toInt());
+}
+
+void SortableListbox::setCheckState(qint64 row, qint64 column, Qt::CheckState state)
+{
+    setCellData(row, column, Qt::CheckStateRole, int(state));
+}
+
+qint64 SortableListbox::AddRow(const QStringList& cells, const QVariant& tag)
+{
+    ListModel::Rows row;
+    row.columns.resize(size_t(cells.size()));
+    for (qsizetype column = 0; column < cells.size(); ++column)
+        row.columns[size_t(column)].push_back(cells.at(column));
+    row.tags.push_back(tag);
+    m_rows.appendRows(std::move(row));
+    return ListCount() - 1;
+}
+
+QStringList SortableListbox::RowCells(qint64 row) const
+{
+    QStringList cells;
+    for (int column = 0; column < columnCount(); ++column)
+        cells << Cell(row, column);
+    return cells;
 }
 
 void SortableListbox::setColumnType(qint64 column, ColumnType type)
@@ -55,6 +158,7 @@ void SortableListbox::setColumnType(qint64 column, ColumnType type)
         m_editable.insert(column);
     else
         m_editable.remove(column);
+    m_rows.setEditable(int(column), type == TypeEditable);
     // A double click stays the list's own (windows act on a row with it).
     setEditTriggers(m_editable.isEmpty() ? NoEditTriggers
                                          : SelectedClicked | EditKeyPressed | AnyKeyPressed);
@@ -65,16 +169,20 @@ SortableListbox::ColumnType SortableListbox::columnType(qint64 column) const
     return m_editable.contains(column) ? TypeEditable : TypeDefault;
 }
 
+void SortableListbox::EditCell(qint64 row, qint64 column)
+{
+    const QModelIndex index = cellIndex(row, column);
+    setCurrentIndex(index);
+    QTreeView::edit(index);
+}
+
 bool SortableListbox::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     if (m_editable.isEmpty() || !index.isValid())
-        return QTreeWidget::edit(index, trigger, event);
+        return QTreeView::edit(index, trigger, event);
     if (!m_editable.contains(index.column()))
         return false;
-    // Rows are filled before or after a column becomes editable; each cell of one is.
-    if (QTreeWidgetItem* item = itemFromIndex(index); item && !(item->flags() & Qt::ItemIsEditable))
-        item->setFlags(item->flags() | Qt::ItemIsEditable);
-    const bool editing = QTreeWidget::edit(index, trigger, event);
+    const bool editing = QTreeView::edit(index, trigger, event);
     if (editing && state() == EditingState) {
         m_editing = index;
         m_editingFrom = index.data().toString();
@@ -84,7 +192,7 @@ bool SortableListbox::edit(const QModelIndex& index, EditTrigger trigger, QEvent
 
 void SortableListbox::commitData(QWidget* editor)
 {
-    QTreeWidget::commitData(editor);
+    QTreeView::commitData(editor);
     if (!m_editing.isValid())
         return;
     // The editor commits again when it loses the focus (to a message, say) and is closed
@@ -98,81 +206,115 @@ void SortableListbox::commitData(QWidget* editor)
     });
 }
 
-QString SortableListbox::Cell(qint64 row, qint64 column) const
-{
-    const QTreeWidgetItem* item = topLevelItem(int(row));
-    return item ? item->text(int(column)) : QString();
-}
-
-void SortableListbox::setCell(qint64 row, qint64 column, const QString& text)
-{
-    if (QTreeWidgetItem* item = topLevelItem(int(row)))
-        item->setText(int(column), text);
-}
-
-void SortableListbox::AddRow(const QStringList& cells)
-{
-    addTopLevelItem(new QTreeWidgetItem(cells));
-}
-
 qint64 SortableListbox::RemoveRowsWhere(const std::function<bool(qint64 row)>& remove)
 {
+    const std::vector<qint64> selected = SelectedRows();
     const qint64 count = ListCount();
     std::vector<char> gone(size_t(count), 0);
-    qint64 removed = 0;
-    for (qint64 row = count - 1; row >= 0; --row) {
+    // Asked from the last row up, as the windows' own loops did.
+    for (qint64 row = count - 1; row >= 0; --row)
         gone[size_t(row)] = remove(row) ? 1 : 0;
-        removed += gone[size_t(row)];
-    }
+    const qint64 removed = m_rows.removeRowsWhere([&gone](int row) { return gone[size_t(row)]; });
     if (removed == 0)
         return 0;
-    std::vector<char> selected(size_t(count), 0);
-    for (const QModelIndex& index : selectionModel()->selectedRows())
-        selected[size_t(index.row())] = 1;
-    // Taking every row out and putting the kept ones back is linear; removing rows one by
-    // one moves the rows behind each of them.
-    const QList<QTreeWidgetItem*> rows = invisibleRootItem()->takeChildren();
-    QList<QTreeWidgetItem*> kept;
-    kept.reserve(count - removed);
-    std::vector<qint64> keptSelected;
-    for (qint64 row = 0; row < count; ++row) {
-        if (gone[size_t(row)]) {
-            delete rows.at(row);
-            continue;
-        }
-        if (selected[size_t(row)])
-            keptSelected.push_back(kept.size());
-        kept.append(rows.at(row));
-    }
-    addTopLevelItems(kept);
+    // Where each kept row went: its number less the rows removed before it.
+    std::vector<qint64> goneBefore(size_t(count) + 1, 0);
+    for (qint64 row = 0; row < count; ++row)
+        goneBefore[size_t(row) + 1] = goneBefore[size_t(row)] + gone[size_t(row)];
     QItemSelection selection;
-    for (const qint64 row : keptSelected) {
-        const QModelIndex index = indexFromItem(topLevelItem(int(row)));
+    for (const qint64 row : selected) {
+        if (gone[size_t(row)])
+            continue;
+        const QModelIndex index = cellIndex(row - goneBefore[size_t(row)], 0);
         selection.select(index, index);
     }
     if (!selection.isEmpty())
         selectionModel()->select(selection,
                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // A window that counts its rows on a selection change learns of the removal even when
+    // its selected rows all stayed.
+    if (!selected.empty())
+        emit SelectionChanged();
     return removed;
 }
 
 qint64 SortableListbox::ListIndex() const
 {
-    const QList<QTreeWidgetItem*> selected = selectedItems();
-    return selected.isEmpty() ? -1 : indexOfTopLevelItem(selected.first());
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 void SortableListbox::setListIndex(qint64 row)
 {
-    QTreeWidgetItem* item = row >= 0 ? topLevelItem(int(row)) : nullptr;
-    if (!item) {
-        clearSelection();
-        setCurrentItem(nullptr);
+    clearSelection();
+    if (row < 0 || row >= ListCount()) {
+        setCurrentIndex({});
         return;
     }
-    clearSelection();
-    setCurrentItem(item);
-    item->setSelected(true);
+    const QModelIndex index = cellIndex(row, 0);
+    setCurrentIndex(index);
+    selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+std::vector<qint64> SortableListbox::SelectedRows() const
+{
+    std::vector<qint64> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+bool SortableListbox::RowSelected(qint64 row) const
+{
+    return row >= 0 && row < ListCount() && selectionModel()->isRowSelected(int(row));
+}
+
+void SortableListbox::setRowSelected(qint64 row, bool selected)
+{
+    if (row < 0 || row >= ListCount())
+        return;
+    selectionModel()->select(cellIndex(row, 0),
+                             (selected ? QItemSelectionModel::Select
+                                       : QItemSelectionModel::Deselect) |
+                                 QItemSelectionModel::Rows);
+}
+
+qint64 SortableListbox::CurrentRow() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void SortableListbox::setCurrentRow(qint64 row)
+{
+    setCurrentIndex(row >= 0 && row < ListCount() ? cellIndex(row, 0) : QModelIndex());
+}
+
+void SortableListbox::ScrollToRow(qint64 row)
+{
+    if (row >= 0 && row < ListCount())
+        scrollTo(cellIndex(row, 0));
+}
+
+QRect SortableListbox::CellRect(qint64 row, qint64 column) const
+{
+    return visualRect(cellIndex(row, column));
+}
+
+QRect SortableListbox::RowRect(qint64 row) const
+{
+    QRect area;
+    for (int column = 0; column < columnCount(); ++column)
+        if (!isColumnHidden(column))
+            area = area.united(CellRect(row, column));
+    return area;
+}
+
+qint64 SortableListbox::RowAt(const QPoint& point) const
+{
+    const QModelIndex index = indexAt(point);
+    return index.isValid() ? index.row() : -1;
 }
 
 bool SortableListbox::firstColumnNumeric(SortableListbox* list, int column)
@@ -194,7 +336,6 @@ void SortableListbox::headingClicked(int column)
         heading->sortIndicatorOrder() == Qt::AscendingOrder)
         order = Qt::DescendingOrder;
     header()->setSortIndicatorShown(true);
-    header()->setSortIndicator(column, order);
     sortItems(column, order);
 }
 
@@ -224,20 +365,17 @@ void SortableListbox::Sort(qint64 column, qint64 kind, bool descending)
     setVisible(true);
 }
 
-QString SortableListbox::key(qint64 row) const
+template <class Keys, class Less>
+void SortableListbox::quickSort(std::vector<int>& order, qint64 lo, qint64 hi, qint64 d,
+                                const Keys& keys, const Less& less)
 {
-    return Cell(row, c);
-}
-
-template <class Key, class Less>
-void SortableListbox::quickSort(qint64 lo, qint64 hi, qint64 d, const Key& keyOf, const Less& less)
-{
-    if (lo > hi || lo < 0 || hi >= ListCount())
+    if (lo > hi || lo < 0 || hi >= qint64(order.size()))
         return;
     qint64 i = d > 0 ? lo : hi;
     qint64 j = d > 0 ? hi : lo;
     const qint64 i0 = i;
     const qint64 j0 = j;
+    const auto keyOf = [&](qint64 at) -> const auto& { return keys[size_t(order[size_t(at)])]; };
     // The middle row (the higher of two middles), read once before any exchange.
     const auto pivot = keyOf((i + j + 1) / 2);
     const auto inRange = [lo, hi](qint64 row) { return row >= lo && row <= hi; };
@@ -249,79 +387,79 @@ void SortableListbox::quickSort(qint64 lo, qint64 hi, qint64 d, const Key& keyOf
         if (!inRange(i) || !inRange(j))
             break;
         if (d * i <= d * j) {
-            swap(i, j);
+            // The rows change places in the order only; the list takes it once at the end.
+            std::swap(order[size_t(i)], order[size_t(j)]);
+            if (idx == i)
+                idx = j;
+            else if (idx == j)
+                idx = i;
             i += d;
             j -= d;
         }
     }
     if (d * i0 < d * j)
-        quickSort(std::min(i0, j), std::max(i0, j), d, keyOf, less);
+        quickSort(order, std::min(i0, j), std::max(i0, j), d, keys, less);
     if (d * i < d * j0)
-        quickSort(std::min(i, j0), std::max(i, j0), d, keyOf, less);
+        quickSort(order, std::min(i, j0), std::max(i, j0), d, keys, less);
+}
+
+void SortableListbox::sortRows(Key kind, qint64 lo, qint64 hi, qint64 direction)
+{
+    const qint64 count = ListCount();
+    if (lo > hi || lo < 0 || hi >= count)
+        return;
+    std::vector<int> order(static_cast<size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    // Each key is read from its cell once, before the sort compares any.
+    const std::vector<QString>& texts = m_rows.column(int(c));
+    const auto text = [&texts](qint64 row) {
+        return size_t(row) < texts.size() ? texts[size_t(row)] : QString();
+    };
+    if (kind == Key::Text) {
+        std::vector<QString> keys(static_cast<size_t>(count));
+        for (qint64 row = lo; row <= hi; ++row)
+            keys[size_t(row)] = text(row);
+        quickSort(order, lo, hi, direction, keys, [](const QString& a, const QString& b) {
+            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+        });
+    } else if (kind == Key::Number) {
+        std::vector<double> keys(static_cast<size_t>(count));
+        for (qint64 row = lo; row <= hi; ++row)
+            keys[size_t(row)] = Money::readNumber(text(row));
+        quickSort(order, lo, hi, direction, keys, std::less<double>());
+    } else {
+        // A text that is no date counts as now, read once per sort.
+        const qint64 now = QDateTime::currentDateTime().toSecsSinceEpoch();
+        std::vector<qint64> keys(static_cast<size_t>(count));
+        for (qint64 row = lo; row <= hi; ++row) {
+            const QDateTime when = parseDate(text(row));
+            keys[size_t(row)] = when.isValid() ? when.toSecsSinceEpoch() : now;
+        }
+        quickSort(order, lo, hi, direction, keys, std::less<qint64>());
+    }
+    m_rows.permute(order);
 }
 
 void SortableListbox::aSort(qint64 lo, qint64 hi, qint64 direction)
 {
-    quickSort(
-        lo, hi, direction, [this](qint64 row) { return key(row); },
-        [](const QString& a, const QString& b) {
-            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-        });
+    sortRows(Key::Text, lo, hi, direction);
 }
 
 void SortableListbox::nSort(qint64 lo, qint64 hi, qint64 direction)
 {
-    quickSort(
-        lo, hi, direction, [this](qint64 row) { return Money::readNumber(key(row)); },
-        [](double a, double b) { return a < b; });
+    sortRows(Key::Number, lo, hi, direction);
 }
 
 void SortableListbox::dSort(qint64 lo, qint64 hi, qint64 direction)
 {
-    m_now = QDateTime::currentDateTime();
-    quickSort(
-        lo, hi, direction,
-        [this](qint64 row) {
-            const QDateTime when = parseDate(key(row));
-            return (when.isValid() ? when : m_now).toSecsSinceEpoch();
-        },
-        [](qint64 a, qint64 b) { return a < b; });
+    sortRows(Key::Date, lo, hi, direction);
 }
 
 void SortableListbox::swap(qint64 a, qint64 b)
 {
-    QTreeWidgetItem* first = topLevelItem(int(a));
-    QTreeWidgetItem* second = topLevelItem(int(b));
-    if (!first || !second)
+    if (a < 0 || b < 0 || a >= ListCount() || b >= ListCount())
         return;
-    if (first != second) {
-        // Rows move whole: a window keeps what names a row (its tag, the stored row's
-        // rowid), its check state and its colours in the row's data, and a row that left
-        // them behind would act on another stored row than the one it shows.
-        // Each cell takes every role of the other, a role the other lacks as no value. (The
-        // tree model's own clearing fails on a row made from its texts alone.)
-        QAbstractItemModel& rows = *model();
-        for (int column = 0; column < columnCount(); ++column) {
-            const QModelIndex at = indexFromItem(first, column);
-            const QModelIndex other = indexFromItem(second, column);
-            const QMap<int, QVariant> held = rows.itemData(at);
-            const QMap<int, QVariant> given = rows.itemData(other);
-            QMap<int, QVariant> toAt = given;
-            QMap<int, QVariant> toOther = held;
-            for (auto role = held.keyBegin(); role != held.keyEnd(); ++role)
-                toAt.insert(*role, given.value(*role));
-            for (auto role = given.keyBegin(); role != given.keyEnd(); ++role)
-                toOther.insert(*role, held.value(*role));
-            rows.setItemData(at, toAt);
-            rows.setItemData(other, toOther);
-        }
-        const Qt::ItemFlags flags = first->flags();
-        first->setFlags(second->flags());
-        second->setFlags(flags);
-        const bool hidden = first->isHidden();
-        first->setHidden(second->isHidden());
-        second->setHidden(hidden);
-    }
+    m_rows.swapRows(int(a), int(b));
     if (idx == a)
         idx = b;
     else if (idx == b)

@@ -86,9 +86,9 @@ bool moveField(SortableListbox* mapping, SortableListbox* fields, bool advance)
     const QString before = mapping->Cell(target, 1);
     mapping->setCell(target, 1, name);
     if (name.size() > 1)
-        delete fields->takeTopLevelItem(int(chosen));
+        fields->RemoveRow(chosen);
     if (before.size() > 1)
-        fields->insertTopLevelItem(0, new QTreeWidgetItem(QStringList{before}));
+        fields->InsertRow(0, QStringList{before});
     if (advance && target + 1 < mapping->ListCount())
         mapping->setListIndex(target + 1);
     return true;

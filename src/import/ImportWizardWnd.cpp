@@ -295,7 +295,7 @@ void ImportWizardWnd::DataList_DoubleClick()
         Prompt::beep();
         return;
     }
-    FieldsList->insertTopLevelItem(0, new QTreeWidgetItem(QStringList{field}));
+    FieldsList->InsertRow(0, QStringList{field});
     DataList->setCell(row, 1, QString());
 }
 
@@ -310,7 +310,7 @@ void ImportWizardWnd::BtnAutoMatch_Action()
                 DataList->setCell(row, 1, name);
                 if (!name.isEmpty()) {
                     // The row below moves up into this place and is compared next.
-                    delete FieldsList->takeTopLevelItem(int(field));
+                    FieldsList->RemoveRow(field);
                     continue;
                 }
             }
@@ -395,7 +395,7 @@ void ImportWizardWnd::Maps_DoubleClick()
         return;
     }
     if (Keyboard::ShiftDown()) {
-        delete Maps->takeTopLevelItem(int(row));
+        Maps->RemoveRow(row);
         m_mapsChanged = true;
         return;
     }
@@ -460,7 +460,7 @@ void ImportWizardWnd::BtnRemoveMap_Action()
     const qint64 row = Maps->ListIndex();
     if (row < 0)
         return;
-    delete Maps->takeTopLevelItem(int(row));
+    Maps->RemoveRow(row);
     m_mapsChanged = true;
     MapSave();
 }

@@ -647,7 +647,7 @@ void About::SIPAutoProcess(DepositReport* report)
     class App& app = App();
     const QDate today = Dates::today();
     app.SIPdeposit = true;
-    report->Dtable->clear();
+    report->Dtable->DeleteAllRows();
     app.Which = QStringLiteral("Deposit");
     if (Money::readNumber(app.MerchantID) <= 0)
         return;

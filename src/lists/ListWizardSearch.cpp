@@ -196,7 +196,7 @@ void ListWizardSearch::bindHandlers()
         // IDs sort by their numbers, always rising; names by the list's own rule.
         return SortableListbox::firstColumnNumeric(SearchList, column);
     };
-    connect(SearchList, &QTreeWidget::itemDoubleClicked, this,
+    connect(SearchList, &SortableListbox::RowDoubleClicked, this,
             &ListWizardSearch::SearchList_DoubleClick);
     connect(SearchField0, &QComboBox::currentIndexChanged, this,
             &ListWizardSearch::SearchField0_Change);
@@ -485,31 +485,35 @@ bool ListWizardSearch::joinsList(Lists& lists, const QString& type)
     return true;
 }
 
-QTreeWidgetItem* ListWizardSearch::listRow(const QTreeWidgetItem& found, bool withoutPIN)
+QStringList ListWizardSearch::listRow(const SortableListbox& found, qint64 row, bool withoutPIN)
 {
     QStringList cells;
     cells.reserve(kColumns);
     for (int column = 0; column < kColumns; ++column) {
         const bool empty = column == kMarkedColumn ||
                            (withoutPIN && (column == kPINColumn || column == kFamilyIDColumn));
-        cells << (empty ? QString() : found.text(column));
+        cells << (empty ? QString() : found.Cell(row, column));
     }
-    return new QTreeWidgetItem(cells);
+    return cells;
 }
 
 bool ListWizardSearch::MoveFoundRecords()
 {
     Lists& lists = *Lists::instance();
-    const int found = SearchList->topLevelItemCount();
-    if (found > 0 && !joinsList(lists, SearchList->topLevelItem(0)->text(kTypeColumn)))
+    const qint64 found = SearchList->ListCount();
+    if (found > 0 && !joinsList(lists, SearchList->Cell(0, kTypeColumn)))
         return false;
     // Hidden while the rows go in, so the List Wizard's list is drawn once.
     lists.STable->hide();
-    QList<QTreeWidgetItem*> rows;
-    rows.reserve(found);
-    for (int row = 0; row < found; ++row)
-        rows << listRow(*SearchList->topLevelItem(row), false);
-    lists.STable->addTopLevelItems(rows);
+    ListModel::Rows rows;
+    rows.columns.resize(kColumns);
+    for (int column = 0; column < kColumns; ++column) {
+        std::vector<QString>& cells = rows.columns[size_t(column)];
+        cells.reserve(size_t(found));
+        for (qint64 row = 0; row < found; ++row)
+            cells.push_back(column == kMarkedColumn ? QString() : SearchList->Cell(row, column));
+    }
+    lists.STable->AddRows(std::move(rows));
     lists.STable->show();
     lists.STable->update();
     SearchList->DeleteAllRows();
@@ -530,15 +534,14 @@ void ListWizardSearch::SearchList_DoubleClick()
         return;
     }
     if (Keyboard::ShiftDown()) {
-        delete SearchList->takeTopLevelItem(int(selected));
+        SearchList->RemoveRow(selected);
         return;
     }
-    const QTreeWidgetItem& found = *SearchList->topLevelItem(int(selected));
     Lists& lists = *Lists::instance();
-    if (!joinsList(lists, found.text(kTypeColumn)))
+    if (!joinsList(lists, SearchList->Cell(selected, kTypeColumn)))
         return;
     lists.STable->hide();
-    lists.STable->addTopLevelItem(listRow(found, true));
+    lists.STable->AddRow(listRow(*SearchList, selected, true));
     lists.STable->show();
-    delete SearchList->takeTopLevelItem(int(selected));
+    SearchList->RemoveRow(selected);
 }

@@ -85,7 +85,7 @@ private:
     static bool joinsList(Lists& lists, const QString& type);
     // A found row as the List Wizard's row, the "Marked" cell (and `withoutPIN`: the "PIN"
     // and "Family ID" cells) left empty.
-    static QTreeWidgetItem* listRow(const QTreeWidgetItem& found, bool withoutPIN);
+    static QStringList listRow(const SortableListbox& found, qint64 row, bool withoutPIN);
 
     // The second field list holds the family fields (false: the student fields).
     bool m_secondFamilies = false;

@@ -79,9 +79,9 @@ Lists::~Lists() = default;
 
 void Lists::bindHandlers()
 {
-    connect(STable, &QTreeWidget::itemSelectionChanged, this, &Lists::STable_Change);
-    connect(STable, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem* row) { STable_DoubleClick(row); });
+    connect(STable, &SortableListbox::SelectionChanged, this, &Lists::STable_Change);
+    connect(STable, &SortableListbox::RowDoubleClicked, this,
+            [this](qint64 row) { STable_DoubleClick(row); });
     STable->SortColumn = [this](int column) { return STable_SortColumn(column); };
     STable->viewport()->installEventFilter(this);
     connect(STable->header(), &QHeaderView::sectionResized, this, [this] {
@@ -238,15 +238,14 @@ void Lists::STable_Change()
     CountStable();
 }
 
-void Lists::STable_DoubleClick(QTreeWidgetItem* row)
+void Lists::STable_DoubleClick(qint64 row)
 {
     // Only the list loses the row; the account stays in the store.
-    const int index = row ? STable->indexOfTopLevelItem(row) : -1;
-    if (index < 0) {
+    if (row < 0 || row >= STable->ListCount()) {
         Prompt::beep();
         return;
     }
-    delete STable->takeTopLevelItem(index);
+    STable->RemoveRow(row);
 }
 
 bool Lists::STable_SortColumn(int column)

@@ -112,7 +112,7 @@ public:
 
     // ---- Control handlers -------------------------------------------------------------------
     void STable_Change();
-    void STable_DoubleClick(QTreeWidgetItem* row);
+    void STable_DoubleClick(qint64 row);
     bool STable_SortColumn(int column);
     void PushButton1_Action();
     void BtnMealStats_Action();

@@ -94,7 +94,7 @@ void Lists::ExportFound()
         return;
     QStringList heading;
     for (int c = 0; c < STable->columnCount(); ++c)
-        heading << STable->headerItem()->text(c);
+        heading << STable->heading(c);
     // The list carries PINs: the file is for its owner only.
     writeList(*STable, path, ListFile::Mode::Append, true, heading, ListFile::Tabs::AfterEach,
               [this](qint64 row) {

@@ -100,7 +100,7 @@ void Lists::RemoveEmail(const QString& which)
 void Lists::BevelButton3_Action()
 {
     STable->RemoveRowsWhere(
-        [this](qint64 row) { return STable->topLevelItem(int(row))->isSelected(); });
+        [this](qint64 row) { return STable->RowSelected(row); });
     CountStable();
 }
 

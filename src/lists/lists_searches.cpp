@@ -183,13 +183,14 @@ Lists::Filled Lists::selectAccounts(MenuButton* button, const QString& text, con
     startList(kind == QLatin1String("Students") ? QStringLiteral("Students")
                                                 : QStringLiteral("Families"));
     button->setCaption(text);
-    if (found->empty())
+    const bool empty = found->count() == 0;
+    if (empty)
         beepTwice();
     else
-        KVB::AppendAccounts(STable, *found); // its first row selected: the list is counted
+        KVB::AppendAccounts(STable, std::move(*found)); // its first row selected: counted
     Display->setText(searchName(text));
     button->setCaption(restCaption);
-    return found->empty() ? Filled::Empty : Filled::Found;
+    return empty ? Filled::Empty : Filled::Found;
 }
 
 void Lists::BtnStudentSearch_Action(const QString& text)
@@ -253,7 +254,7 @@ void Lists::designatedStudents()
     progress->setWindowTitle(QStringLiteral("Finding designated student..."));
     progress->bar->setRange(0, 0);
     progress->bar->setValue(0);
-    KVB::AppendAccounts(STable, *withoutFamily);
+    KVB::AppendAccounts(STable, std::move(*withoutFamily));
 
     std::vector<QStringList> designated;
     if (families->rowCount() >= 1) {

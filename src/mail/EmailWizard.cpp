@@ -173,13 +173,12 @@ void EmailWizard::FromList(bool email)
     const QString searchType = lists ? lists->SearchType->text() : QStringLiteral("Students");
     QList<Recipient> rows;
     if (table) {
-        for (int r = 0; r < table->topLevelItemCount(); ++r) {
-            const QTreeWidgetItem* item = table->topLevelItem(r);
-            const QString name = nameOf(item->text(2), item->text(1));
+        for (qint64 r = 0; r < table->ListCount(); ++r) {
+            const QString name = nameOf(table->Cell(r, 2), table->Cell(r, 1));
             if (email)
-                rows += listEmailRows(item->text(0), name, item->text(15));
+                rows += listEmailRows(table->Cell(r, 0), name, table->Cell(r, 15));
             else
-                rows.append({item->text(0), name, QString()});
+                rows.append({table->Cell(r, 0), name, QString()});
         }
     }
     app.Emails = email;
@@ -542,10 +541,8 @@ void EmailWizard::DisplayLetterPeople()
     if (!table)
         return;
     QList<Recipient> rows;
-    for (int r = 0; r < table->topLevelItemCount(); ++r) {
-        const QTreeWidgetItem* item = table->topLevelItem(r);
-        rows.append({item->text(0), nameOf(item->text(2), item->text(1)), QString()});
-    }
+    for (qint64 r = 0; r < table->ListCount(); ++r)
+        rows.append({table->Cell(r, 0), nameOf(table->Cell(r, 2), table->Cell(r, 1)), QString()});
     addRows(rows);
 }
 

@@ -113,7 +113,7 @@ EmailWnd::EmailWnd() : WorkDialog(QStringLiteral("Email Window"), QSize(1003, 65
     connect(Send111, &QPushButton::clicked, this, &EmailWnd::Send111_Action);
     connect(Attachment, &QPushButton::clicked, this, &EmailWnd::Attachment_Action);
     connect(Attachment1, &QPushButton::clicked, this, &EmailWnd::Attachment1_Action);
-    connect(emailto, &QTreeWidget::itemDoubleClicked, this, &EmailWnd::emailto_DoubleClick);
+    connect(emailto, &SortableListbox::RowDoubleClicked, this, &EmailWnd::emailto_DoubleClick);
     connect(TCPSocket1, &MailSocket::connectionEstablished, this,
             &EmailWnd::TCPSocket1_ConnectionEstablished);
     connect(TCPSocket1, &MailSocket::messageSent, this, &EmailWnd::TCPSocket1_MessageSent);
@@ -242,7 +242,7 @@ void EmailWnd::emailto_DoubleClick()
         Prompt::beep();
         return;
     }
-    delete emailto->takeTopLevelItem(int(row));
+    emailto->RemoveRow(int(row));
 }
 
 void EmailWnd::attach(MailMessage& message)
@@ -367,7 +367,7 @@ void EmailWnd::TCPSocket1_MessageSent(const QString& recipient)
     ProgressBar1->setValue(int(m_progress));
     for (qint64 row = 0; row < emailto->ListCount(); ++row) {
         if (emailto->Cell(row, 3).compare(recipient, Qt::CaseInsensitive) == 0) {
-            delete emailto->takeTopLevelItem(int(row));
+            emailto->RemoveRow(int(row));
             break;
         }
     }

@@ -62,7 +62,8 @@ void setTextColor(QWidget* control, const QColor& color)
 }
 
 // Column widths of a list as shares of its width; columns without a share are hidden.
-void applyWidths(QTreeWidget* list, const std::vector<int>& percents)
+// On the item list and on the sortable lists alike.
+template <class List> void applyWidths(List* list, const std::vector<int>& percents)
 {
     const int width = list->viewport()->width();
     for (int column = 0; column < list->columnCount(); ++column) {
@@ -153,7 +154,7 @@ BevelButton* button(BevelButton* control, const QString& text, const QFont& font
     return control;
 }
 
-QTreeWidget* listBox(QTreeWidget* list, int columns, bool headings, const QFont& font)
+template <class List> List* listBox(List* list, int columns, bool headings, const QFont& font)
 {
     list->setColumnCount(columns);
     list->setHeaderHidden(!headings);
@@ -365,8 +366,8 @@ void Lunch::_CreateControls2()
     BufferList->SortColumn = [this](int column) { return BufferList_SortColumn(column); };
     for (BevelButton* mode : {MealBtn, AlaBtn, Milkbtn, MealBtn2, AlaBtn2, Milkbtn2})
         mode->installEventFilter(this);
-    for (QTreeWidget* list :
-         {AlaList, static_cast<QTreeWidget*>(BufferList), static_cast<QTreeWidget*>(StudentList)}) {
+    for (QTreeView* list : {static_cast<QTreeView*>(AlaList), static_cast<QTreeView*>(BufferList),
+                            static_cast<QTreeView*>(StudentList)}) {
         list->viewport()->installEventFilter(this);
         list->installEventFilter(this);
     }
@@ -489,12 +490,12 @@ void Lunch::Open()
     if (!Trans.isEmpty())
         setProperty("openedFor", Trans);
 
-    TreeWidgetList students(*StudentList);
+    SortableList students(*StudentList);
     store.DisplayLRM(kAllStudents, {}, students);
     transaction = 1;
-    TreeWidgetList pending(*BufferList);
+    SortableList pending(*BufferList);
     store.GetLunchData(Trans, pending);
-    TotalEntries->setText(QString::number(BufferList->topLevelItemCount()));
+    TotalEntries->setText(QString::number(BufferList->ListCount()));
     EnterID->setFocus();
     IDValue = 0;
     PopulateTeacher();
@@ -758,7 +759,7 @@ void Lunch::AddMilk_Action()
 void Lunch::BevelButton1_Action()
 {
     Flush();
-    TreeWidgetList pending(*BufferList);
+    SortableList pending(*BufferList);
     App().RDB->GetLunchData(Trans, pending);
 }
 
@@ -817,7 +818,7 @@ void Lunch::BufferList_DoubleClick()
             if (App().RDB->DeleteMealItem(Trans, BufferList->Cell(row, 0), BufferList->Cell(row, 3),
                                           qint64(Money::readNumber(BufferList->Cell(row, 5))),
                                           BufferList->Cell(row, 2))) {
-                delete BufferList->takeTopLevelItem(int(row));
+                BufferList->RemoveRow(int(row));
                 ShowBal(CheckBalance());
             } else {
                 Prompt::message(QStringLiteral("This entry could not be deleted. It is still "
@@ -826,7 +827,7 @@ void Lunch::BufferList_DoubleClick()
             }
         }
     }
-    TotalEntries->setText(QString::number(BufferList->topLevelItemCount()));
+    TotalEntries->setText(QString::number(BufferList->ListCount()));
     EnterID->setFocus();
 }
 
@@ -836,7 +837,7 @@ void Lunch::fillStudents()
 {
     // In place of a name search still waiting for the typed text.
     PendingSearch::cancel(FindName);
-    TreeWidgetList students(*StudentList);
+    SortableList students(*StudentList);
     if (ShowClass->currentText() != QLatin1String("Show All"))
         App().RDB->DisplayLRM(kClassStudents, {KVB::LikePrefix(ShowClass->currentText())},
                               students);
@@ -851,7 +852,7 @@ void Lunch::StudentList_DoubleClick()
         Prompt::beep();
         return;
     }
-    EnterID->setText(TreeWidgetList(*StudentList).rowTag(int(row)).toString());
+    EnterID->setText(SortableList(*StudentList).rowTag(int(row)).toString());
     if (!isAccountOnScreen(EnterID->text()) || Keyboard::CtrlDown())
         ProcessIDField();
     FindName->clear();
@@ -875,7 +876,7 @@ bool Lunch::FindName_KeyDown(const QString& key)
     NameIndex::Search search{FindName->text()};
     search.withoutLockRow = true;
     PendingSearch::schedule(FindName, [this, search] {
-        TreeWidgetList students(*StudentList);
+        SortableList students(*StudentList);
         KVB& store = *App().RDB;
         store.DisplayLRM(store.FindStudents(search).get(), students);
     });

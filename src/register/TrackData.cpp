@@ -102,12 +102,12 @@ bool TrackData::UpdateTracks()
     if (!lunch)
         return false;
     SortableListbox* list = lunch->BufferList;
-    const int rows = list->topLevelItemCount();
+    const int rows = list->ListCount();
     PB->setMaximum(rows);
     PB->setVisible(true);
     KVB& store = *App().RDB;
     for (int r = 0; r < rows; ++r) {
-        list->topLevelItem(r)->setText(7, store.Gettrack(list->topLevelItem(r)->text(0)));
+        list->setCell(r, 7, store.Gettrack(list->Cell(r, 0)));
         PB->setValue(r);
     }
     PB->setVisible(false);
@@ -120,7 +120,7 @@ void TrackData::StuffMeals()
     if (!lunch)
         return;
     const SortableListbox* list = lunch->BufferList;
-    const int rows = list->topLevelItemCount();
+    const int rows = list->ListCount();
     PB->setVisible(true);
     PB->setMaximum(rows);
     const auto number = [](const QLineEdit* field) {
@@ -128,11 +128,11 @@ void TrackData::StuffMeals()
     };
     for (int r = 0; r < rows; ++r) {
         PB->setValue(r);
-        const QString type = list->topLevelItem(r)->text(2);
+        const QString type = list->Cell(r, 2);
         auto& column = type == QLatin1String("Meal")   ? Meals
                        : type == QLatin1String("Milk") ? Milks
                                                        : Ala;
-        const qint64 track = qint64(Money::readNumber(list->topLevelItem(r)->text(7)));
+        const qint64 track = qint64(Money::readNumber(list->Cell(r, 7)));
         if (track >= 1 && track <= 6) {
             QLineEdit* counted = column[size_t(track - 1)];
             counted->setText(QString::number(number(counted) + 1));

@@ -348,8 +348,8 @@ void Lunch::dupLoop()
 {
     const QString& id = App().ID;
     bool used = false;
-    for (int row = 0; row < BufferList->topLevelItemCount() && !used; ++row)
-        used = BufferList->topLevelItem(row)->text(0) == id;
+    for (int row = 0; row < BufferList->ListCount() && !used; ++row)
+        used = BufferList->Cell(row, 0) == id;
     if (!used && RecordExists <= 1)
         return;
     Prompt::beep();
@@ -596,17 +596,15 @@ bool Lunch::Flush()
 
     // Stored: listed at the top, newest first, and backed up line by line.
     for (const StoredRow& row : m_stored) {
-        auto* listed =
-            new QTreeWidgetItem(QStringList{row.id, row.name, row.amount, row.date, QString(),
-                                            QString::number(row.number), row.items, QString()});
-        BufferList->insertTopLevelItem(0, listed);
+        BufferList->InsertRow(0, {row.id, row.name, row.amount, row.date, QString(),
+                                  QString::number(row.number), row.items, QString()});
         SaveStuffBackupItem(Trans, row.amount, row.id, row.name, row.mealTrans, row.date,
                             row.number, row.items);
         if (app.quitRequested())
             break;
     }
     m_stored.clear();
-    TotalEntries->setText(QString::number(BufferList->topLevelItemCount()));
+    TotalEntries->setText(QString::number(BufferList->ListCount()));
     ClearLunch();
     return true;
 }
@@ -649,7 +647,7 @@ void Lunch::Stuff(const QString& amount, const QString& mealTrans)
     if (count(ID) < 1) {
         ID->clear();
         name->clear();
-        TotalEntries->setText(QString::number(BufferList->topLevelItemCount()));
+        TotalEntries->setText(QString::number(BufferList->ListCount()));
         return;
     }
     ++TransNumber;
@@ -743,11 +741,10 @@ void Lunch::BackupMeal()
     app.RestoreDate();
     const QString mealType = KVB::KindCode(Trans);
     QList<QStringList> rows;
-    rows.reserve(BufferList->topLevelItemCount());
-    for (int row = 0; row < BufferList->topLevelItemCount(); ++row) {
-        const QTreeWidgetItem* item = BufferList->topLevelItem(row);
-        rows.append({item->text(2), item->text(0), item->text(1), item->text(4), mealType,
-                     item->text(3), item->text(5), item->text(6)});
+    rows.reserve(BufferList->ListCount());
+    for (int row = 0; row < BufferList->ListCount(); ++row) {
+        const auto cell = [this, row](int column) { return BufferList->Cell(row, column); };
+        rows.append({cell(2), cell(0), cell(1), cell(4), mealType, cell(3), cell(5), cell(6)});
     }
     const QString folder = app.ExternalsLocation + QStringLiteral("LWBackup");
     const BackupFile::Result written = BackupFile::write(folder, backupName(), rows);

@@ -84,9 +84,8 @@ DepositReport::DepositReport(QWidget* parent) : QWidget(parent, Qt::Window)
     FieldEvents::setDefaultButton(this, Continue1);
     FieldEvents::onDoubleClick(Dtable, [this](int row) { Dtable_DoubleClick(row); });
     Dtable->SortColumn = [this](int column) { return Dtable_SortColumn(column); };
-    connect(Dtable, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int column) {
-        Dtable_CellAction(Dtable->indexOfTopLevelItem(item), column);
-    });
+    connect(Dtable, &SortableListbox::RowClicked, this,
+            [this](qint64 row, int column) { Dtable_CellAction(int(row), column); });
     connect(Continue1, &QPushButton::clicked, this, &DepositReport::Continue1_Action);
     connect(BtnImportDeposit, &QPushButton::clicked, this, &DepositReport::BtnImportDeposit_Action);
     Event_Open();
@@ -146,7 +145,7 @@ void DepositReport::LoadDepList()
     progress->ProgressBar1->setMaximum(0);
     progress->refreshNow();
     progress->setWindowTitle(QStringLiteral("Filling List..."));
-    TreeWidgetList list(*Dtable);
+    SortableList list(*Dtable);
     store().DepLoadReport(list);
     Progress::closeIfOpen();
 }
@@ -169,7 +168,7 @@ void DepositReport::Dtable_DoubleClick(int row)
         return;
     // A pending row is named by its rowid; imported rows live in the list alone.
     bool pending = false;
-    const qint64 rowid = TreeWidgetList(*Dtable).rowTag(row).toLongLong(&pending);
+    const qint64 rowid = SortableList(*Dtable).rowTag(row).toLongLong(&pending);
     if (pending && !store().DeleteDepositItem(QStringLiteral("D"), rowid)) {
         if (!store().RBData->error())
             Prompt::message(QStringLiteral("The entry was not deleted: it is no longer pending "
@@ -177,7 +176,7 @@ void DepositReport::Dtable_DoubleClick(int row)
                             Prompt::Icon::Caution);
         return;
     }
-    delete Dtable->takeTopLevelItem(row);
+    Dtable->RemoveRow(row);
 }
 
 // ---- Deposit file import ------------------------------------------------------------------------
@@ -198,7 +197,7 @@ QString DepositReport::checkDupID(const QString& ID)
 void DepositReport::BtnImportDeposit_Action()
 {
     class App& app = App();
-    Dtable->clear();
+    Dtable->DeleteAllRows();
     app.MealPostError = 0;
     ReportDate = CalendarDate1->GetDate() + QLatin1Char(' ') +
                  Dates::now().toString(QStringLiteral("HH:mm:ss"));
@@ -223,5 +222,5 @@ void DepositReport::BtnImportDeposit_Action()
                          f.at(4), f.at(6), f.at(1)},
                         tag});
     }
-    TreeWidgetList(*Dtable).addRows(rows);
+    SortableList(*Dtable).addRows(rows);
 }

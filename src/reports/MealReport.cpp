@@ -192,7 +192,7 @@ void MealReport::LoadList()
         progress->ProgressBar1->setValue(1);
         IsBackup->setText(QStringLiteral("Displayed report is from backup file"));
     } else {
-        TreeWidgetList list(*cTable);
+        SortableList list(*cTable);
         store().MealLoadReport(Trans, m_sortChoice, list);
         progress->ProgressBar1->setValue(1);
         IsBackup->clear();
@@ -307,7 +307,7 @@ void MealReport::cTable_DoubleClick()
         // The row leaves the list once its pending entry has left the table (or was no
         // longer there); a delete the store refused leaves both as they were.
         if (Prompt::question(question) == Prompt::Choice::Default && deletePending(row))
-            delete cTable->takeTopLevelItem(int(row));
+            cTable->RemoveRow(int(row));
     }
     COUNT->setText(QString::number(cTable->ListCount()));
 }
@@ -320,7 +320,7 @@ bool MealReport::deletePending(qint64 row)
     // A row listed from the table deletes its own pending row; a row read from a file names
     // its entry by value.
     bool tagged = false;
-    const qint64 rowid = TreeWidgetList(*cTable).rowTag(int(row)).toLongLong(&tagged);
+    const qint64 rowid = SortableList(*cTable).rowTag(int(row)).toLongLong(&tagged);
     if (tagged)
         data.DeleteDepositItem(Trans, rowid);
     else
@@ -346,7 +346,7 @@ void MealReport::Refresh_Action(qint64 choice)
     const bool hasMenu = Refresh->RowCount() > 0;
     PrintSpecial = hasMenu;
     m_sortChoice = hasMenu ? choice : 0;
-    TreeWidgetList list(*cTable);
+    SortableList list(*cTable);
     store().MealLoadReport(Trans, m_sortChoice, list);
 }
 
@@ -407,7 +407,7 @@ QString entryKey(const QString& id, const QString& when, const QString& number)
 void MealReport::LoadFromBackup(const QString& path)
 {
     Refresh->setVisible(false);
-    cTable->clear();
+    cTable->DeleteAllRows();
     if (path.isEmpty())
         return;
     bool read = false;
@@ -426,7 +426,7 @@ void MealReport::LoadFromBackup(const QString& path)
             text = Strip(text);
         rows.push_back({entryRow(fields, fields.value(3)), {}});
     }
-    TreeWidgetList list(*cTable);
+    SortableList list(*cTable);
     list.addRows(rows);
     // A run reloaded after it was committed would charge it again: entries already in
     // History are marked, and the run passes them by.
@@ -472,7 +472,7 @@ void MealReport::btnRebuildMeal_Action()
     }
     // An entry the list holds already is not listed twice: rebuilding from the same file
     // again, or from two files holding one entry, never charges it twice.
-    TreeWidgetList list(*cTable);
+    SortableList list(*cTable);
     QSet<QString> listed;
     for (int row = 0; row < list.rowCount(); ++row)
         listed.insert(entryKey(list.cell(row, 0), list.cell(row, 3), list.cell(row, 5)));

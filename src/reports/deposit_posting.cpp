@@ -233,7 +233,7 @@ void DepositReport::DoDeposit()
 QString DepositReport::refusal(qint64 row, bool family, const QString& account)
 {
     const QString amount = Dtable->Cell(row, 2);
-    if (TreeWidgetList(*Dtable).rowTag(int(row)).toString().compare(QStringLiteral("NoID"),
+    if (SortableList(*Dtable).rowTag(int(row)).toString().compare(QStringLiteral("NoID"),
                                                                     Qt::CaseInsensitive) == 0 ||
         !Money::parse(amount))
         return QStringLiteral("no such account, or the amount is not money");
@@ -317,7 +317,7 @@ DepositReport::RowOutcome DepositReport::postRow(qint64 row)
     std::optional<StoreTransaction> fromQueue;
     if (queueRun()) {
         bool tagged = false;
-        const qint64 rowid = TreeWidgetList(*Dtable).rowTag(int(row)).toLongLong(&tagged);
+        const qint64 rowid = SortableList(*Dtable).rowTag(int(row)).toLongLong(&tagged);
         fromQueue.emplace(rdb.RBData.get(), QStringLiteral("PostQueuedDeposit"));
         if (!tagged || !fromQueue->begun() || !rdb.DepDelete({rowid}))
             return RowOutcome::Skipped;

@@ -142,7 +142,7 @@ void MealReport::ContinueMealReport_Action()
         // Exactly the listed entries leave the queue: one stored since the list was read
         // stays pending, and one with a code the run cannot post is kept for the office.
         std::vector<qint64> listed;
-        const TreeWidgetList rows(*cTable);
+        const SortableList rows(*cTable);
         for (int row = 0; row < rows.rowCount(); ++row) {
             bool tagged = false;
             const qint64 rowid = rows.rowTag(row).toLongLong(&tagged);

@@ -13,6 +13,7 @@
 // kvb_connection.cpp (engines), kvb_schema.cpp (creation and upgrade), kvb_transactions.cpp
 // (named transactions, lock, write test), and one file per area of data.
 
+#include "common/ListModel.h"
 #include "common/Money.h"
 #include "store/DbConnection.h"
 #include "store/NameIndex.h"
@@ -358,24 +359,24 @@ public:
 
     // Account lists and searches. A condition is the text after WHERE (with an optional
     // ORDER BY); a query is a whole SELECT. Both carry their bound values.
-    void DisplayData(const SqlQuery& query, QTreeWidget* list, QLabel* countLabel);
-    void DisplayData(RecordSet* rows, QTreeWidget* list, QLabel* countLabel);
+    void DisplayData(const SqlQuery& query, SortableListbox* list, QLabel* countLabel);
+    void DisplayData(RecordSet* rows, SortableListbox* list, QLabel* countLabel);
     // The students a type-ahead key finds (columns rowid, ID, Last, First), answered from the
     // names kept in memory; nullptr when they could not be read (the connection's error).
     std::unique_ptr<RecordSet> FindStudents(const NameIndex::Search& search);
     // Appends the accounts that meet the condition to the list, selects its first row and
     // answers true; false, with the list untouched, when none does or the search failed.
-    bool DisplayList(const QString& table, QTreeWidget* list, const SqlQuery& condition,
+    bool DisplayList(const QString& table, SortableListbox* list, const SqlQuery& condition,
                      bool includeAddrs);
     // The cells of a List Wizard row for every student ("Students") or family (any other
     // table) that meets the condition, in the condition's order, read once. nullopt when the
     // search failed; the error has then been shown.
     static constexpr int kListColumns = 18;
-    std::optional<std::vector<QStringList>> ListAccounts(const QString& table,
-                                                         const SqlQuery& condition);
+    std::optional<ListModel::Rows> ListAccounts(const QString& table, const SqlQuery& condition);
     // Appends such rows in one step and selects the list's first row.
-    static void AppendAccounts(QTreeWidget* list, const std::vector<QStringList>& rows);
-    void DisplayClassList(const SqlQuery& condition, bool balances, QTreeWidget* list);
+    static void AppendAccounts(SortableListbox* list, ListModel::Rows rows);
+    static void AppendAccounts(SortableListbox* list, const std::vector<QStringList>& rows);
+    void DisplayClassList(const SqlQuery& condition, bool balances, SortableListbox* list);
     void ExportSearchCriteria(const SqlQuery& query);
     void SearchSingle(const QString& id);
 
@@ -394,9 +395,9 @@ public:
     // The family's stored balance; nullopt when there is no such family (or it cannot be read).
     std::optional<Money::Cents> FamilyBalanceNow(const QString& familyID);
     qint64 FamilyCount(const SqlQuery& query);
-    void FamilyDisplay(const SqlQuery& query, QTreeWidget* list);
-    void FamDisplayData(const SqlQuery& query, QTreeWidget* list);
-    void FamDisplayData(RecordSet* rows, QTreeWidget* list);
+    void FamilyDisplay(const SqlQuery& query, SortableListbox* list);
+    void FamDisplayData(const SqlQuery& query, SortableListbox* list);
+    void FamDisplayData(RecordSet* rows, SortableListbox* list);
     std::unique_ptr<RecordSet> FamilyRecordset(const SqlQuery& query);
     QString GetSibling(const QString& studentID);
 
@@ -477,7 +478,7 @@ public:
     void ImportPictures(const QString& folder, const std::function<TextLog*()>& log);
     void ExportPhotos(const QString& folder);
     void TeacherGenerateSASLink(QMenu* menu);
-    void DisplaySASLinkData(const SqlQuery& condition, QTreeWidget* list);
+    void DisplaySASLinkData(const SqlQuery& condition, SortableListbox* list);
 
     // ---- Meal-benefit applications (kvb_applications.cpp) ---------------------------------
     // Entries of Application are named by their rowid, carried as its decimal text; a text
@@ -533,9 +534,9 @@ public:
                         const QString& track);
     // Keeps the listed students with an entry of the method in the month ("01" to "12", any
     // year) or, for "Entire Database", at any time.
-    void DisplayApplicationCategory(QTreeWidget* list, const QString& method, const QString& month);
+    void DisplayApplicationCategory(SortableListbox* list, const QString& method, const QString& month);
     // Keeps the listed students that have any entry, or those that have none.
-    void DisplayApplicationAny(QTreeWidget* list, bool withEntries);
+    void DisplayApplicationAny(SortableListbox* list, bool withEntries);
 
 private:
     // Runs a query handed in by a window: refused (with a message) unless it only reads.
@@ -562,7 +563,7 @@ private:
                                                   const QString& month);
     // Keeps the rows of the list whose ID has an entry among the links (or, when withEntries
     // is false, has none), in their order.
-    static void keepListed(QTreeWidget* list, const QSet<QString>& links, bool withEntries);
+    static void keepListed(SortableListbox* list, const QSet<QString>& links, bool withEntries);
 
     // The rows of these IDs in a table, each after its place in the batch and its rowid.
     struct BatchColumn {

@@ -97,12 +97,21 @@ void setCell(QTreeWidget* list, int row, int column, const QString& text)
         item->setText(column, text);
 }
 
-int addNameRow(QTreeWidget* list, const RecordSet& record, const QString& numberColumn)
+ListModel::Rows columnTexts(const RecordSet& records, const std::vector<int>& columns)
 {
-    const int row = addRow(list, record.text(numberColumn));
-    setCell(list, row, 1, record.text(QStringLiteral("Last")));
-    setCell(list, row, 2, record.text(QStringLiteral("First")));
-    return row;
+    ListModel::Rows rows;
+    rows.columns.resize(columns.size());
+    const auto& read = records.rows();
+    for (size_t c = 0; c < columns.size(); ++c) {
+        std::vector<QString>& texts = rows.columns[c];
+        texts.reserve(read.size());
+        const int column = columns[c];
+        for (const auto& row : read)
+            texts.push_back(column >= 0 && size_t(column) < row.size()
+                                ? row[size_t(column)].toString()
+                                : QString());
+    }
+    return rows;
 }
 
 void endRun(const QString& text)

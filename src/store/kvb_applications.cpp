@@ -470,18 +470,18 @@ void KVB::StuffApplicaitonViolation(const QString& statusText, SortableListbox* 
     // Hidden while it fills, so it is drawn once.
     const bool hidden = list->isHidden();
     list->hide();
-    list->clear();
-    QList<QTreeWidgetItem*> items;
+    ListModel::Rows listed;
+    listed.columns.resize(4);
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
         if (rows->text(3).compare(cutoff, Qt::CaseInsensitive) >= 0)
             continue;
-        auto* item = new QTreeWidgetItem(
-            QStringList{QString(), rows->text(0), rows->text(1), rows->text(2)});
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, Qt::Unchecked);
-        items << item;
+        listed.columns[0].emplace_back();
+        for (int column = 0; column < 3; ++column)
+            listed.columns[size_t(column) + 1].push_back(rows->text(column));
     }
-    list->addTopLevelItems(items);
+    list->FillRows(std::move(listed));
+    for (qint64 row = 0; row < list->ListCount(); ++row)
+        list->setCheckState(row, 0, Qt::Unchecked);
     list->setHidden(hidden);
     CheckError(location, 1);
     list->header()->setSortIndicator(1, order);

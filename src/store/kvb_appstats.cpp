@@ -7,7 +7,7 @@
 #include "common/Money.h"
 #include "common/TextGrid.h"
 
-#include <QTreeWidget>
+#include "common/SortableListbox.h"
 #include <array>
 #include <cmath>
 #include <string>
@@ -299,31 +299,23 @@ std::optional<QSet<QString>> KVB::applicationLinks(const std::optional<QString>&
     return links;
 }
 
-void KVB::keepListed(QTreeWidget* list, const QSet<QString>& links, bool withEntries)
+void KVB::keepListed(SortableListbox* list, const QSet<QString>& links, bool withEntries)
 {
-    // Taken out and put back in one step: the rows that stay keep their order.
-    list->setUpdatesEnabled(false);
-    const QList<QTreeWidgetItem*> rows = list->invisibleRootItem()->takeChildren();
-    QList<QTreeWidgetItem*> kept;
-    for (QTreeWidgetItem* row : rows) {
-        const QString id = row->text(0);
+    // Removed in one step: the rows that stay keep their order.
+    list->RemoveRowsWhere([list, &links, withEntries](qint64 row) {
+        const QString id = list->Cell(row, 0);
         // An account number that reads as 0 is no student's.
         const bool hasEntry = links.contains(id) && wholeValue(id) != 0;
-        if (hasEntry == withEntries)
-            kept << row;
-        else
-            delete row;
-    }
-    list->addTopLevelItems(kept);
-    if (!kept.isEmpty())
-        list->setCurrentItem(kept.first());
-    list->setUpdatesEnabled(true);
+        return hasEntry != withEntries;
+    });
+    if (list->ListCount() > 0)
+        list->setCurrentRow(0);
 }
 
-void KVB::DisplayApplicationCategory(QTreeWidget* list, const QString& method, const QString& month)
+void KVB::DisplayApplicationCategory(SortableListbox* list, const QString& method, const QString& month)
 {
     ServerConnectCheck();
-    if (!list || list->topLevelItemCount() == 0)
+    if (!list || list->ListCount() == 0)
         return;
     const bool anyDate = month == QLatin1String("Entire Database");
     const auto links = applicationLinks(method, anyDate ? QString() : month);
@@ -331,14 +323,14 @@ void KVB::DisplayApplicationCategory(QTreeWidget* list, const QString& method, c
     keepListed(list, links.value_or(QSet<QString>()), true);
 }
 
-void KVB::DisplayApplicationAny(QTreeWidget* list, bool withEntries)
+void KVB::DisplayApplicationAny(SortableListbox* list, bool withEntries)
 {
     ServerConnectCheck();
-    if (!list || list->topLevelItemCount() == 0)
+    if (!list || list->ListCount() == 0)
         return;
     const auto links = applicationLinks(std::nullopt, QString());
     if (!links) {
-        list->clear();
+        list->DeleteAllRows();
         return;
     }
     keepListed(list, *links, withEntries);

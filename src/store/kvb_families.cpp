@@ -10,7 +10,7 @@
 #include "store/StoreTransaction.h"
 
 #include <QProgressDialog>
-#include <QTreeWidget>
+#include "common/SortableListbox.h"
 
 #include <algorithm>
 
@@ -259,28 +259,23 @@ qint64 KVB::FamilyCount(const SqlQuery& query)
 }
 
 namespace {
-void fillThreeColumns(RecordSet& walk, const QString& numberColumn, QTreeWidget* list,
+void fillThreeColumns(RecordSet& walk, const QString& numberColumn, SortableListbox* list,
                       const std::function<void()>& afterRow)
 {
     list->hide();
-    list->clear();
-    const int number = walk.columnIndex(numberColumn);
-    const int last = walk.columnIndex(u"Last");
-    const int first = walk.columnIndex(u"First");
-    // Added at once: a type-ahead key refills the list with every student of the school.
-    QList<QTreeWidgetItem*> rows;
-    rows.reserve(qsizetype(walk.rowCount()));
-    for (walk.moveFirst(); !walk.eof(); walk.moveNext()) {
-        rows.append(new QTreeWidgetItem({walk.text(number), walk.text(last), walk.text(first)}));
-        if (afterRow)
+    // Read at once into the list's columns: a type-ahead key refills the list with every
+    // student of the school.
+    list->FillRows(Records::columnTexts(walk, {walk.columnIndex(numberColumn),
+                                               walk.columnIndex(u"Last"),
+                                               walk.columnIndex(u"First")}));
+    if (afterRow)
+        for (walk.moveFirst(); !walk.eof(); walk.moveNext())
             afterRow();
-    }
-    list->addTopLevelItems(rows);
     list->show();
 }
 } // namespace
 
-void KVB::FamilyDisplay(const SqlQuery& query, QTreeWidget* list)
+void KVB::FamilyDisplay(const SqlQuery& query, SortableListbox* list)
 {
     ServerConnectCheck();
     const auto rows = selectReading(query);
@@ -292,13 +287,13 @@ void KVB::FamilyDisplay(const SqlQuery& query, QTreeWidget* list)
     CheckError(QStringLiteral("FamilyDisplay"), 3);
 }
 
-void KVB::FamDisplayData(const SqlQuery& query, QTreeWidget* list)
+void KVB::FamDisplayData(const SqlQuery& query, SortableListbox* list)
 {
     ServerConnectCheck();
     FamDisplayData(selectReading(query).get(), list);
 }
 
-void KVB::FamDisplayData(RecordSet* rows, QTreeWidget* list)
+void KVB::FamDisplayData(RecordSet* rows, SortableListbox* list)
 {
     if (!rows || !list)
         return;

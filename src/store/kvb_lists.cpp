@@ -4,6 +4,7 @@
 #include "store/KVB.h"
 
 #include "common/ListControl.h"
+#include "common/SortableListbox.h"
 #include "common/Paths.h"
 #include "common/Prompt.h"
 #include "common/SavedText.h"
@@ -12,10 +13,10 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 
 namespace {
 // All columns (and the row handle) of the table's rows that meet the condition.
@@ -43,8 +44,7 @@ constexpr int kKindCell = 14;
 constexpr qint64 kLockRowID = -1;
 } // namespace
 
-std::optional<std::vector<QStringList>> KVB::ListAccounts(const QString& table,
-                                                          const SqlQuery& condition)
+std::optional<ListModel::Rows> KVB::ListAccounts(const QString& table, const SqlQuery& condition)
 {
     ServerConnectCheck();
     const bool students = table.compare(QLatin1String("Students"), Qt::CaseInsensitive) == 0;
@@ -76,56 +76,66 @@ std::optional<std::vector<QStringList>> KVB::ListAccounts(const QString& table,
 
     // The posting lock lives in a Students row (ID -1); it is no account to list or act on.
     const int id = students ? columns[0] : -1;
-    std::vector<QStringList> found;
-    found.reserve(size_t(rows->rowCount()));
-    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-        if (id >= 0 && rows->field(id).toLongLong() == kLockRowID)
+    const auto& read = rows->rows();
+    std::vector<size_t> listed;
+    listed.reserve(read.size());
+    for (size_t row = 0; row < read.size(); ++row)
+        if (id < 0 || read[row][size_t(id)].toLongLong() != kLockRowID)
+            listed.push_back(row);
+    // Read column by column straight into the list's columns.
+    ListModel::Rows found;
+    found.columns.resize(kListColumns);
+    for (int c = 0; c < kListColumns; ++c) {
+        std::vector<QString>& cells = found.columns[size_t(c)];
+        const int column = columns[size_t(c)];
+        if (c == kKindCell) {
+            cells.assign(listed.size(), kind);
             continue;
-        QStringList cells;
-        cells.reserve(kListColumns);
-        for (int c = 0; c < kListColumns; ++c) {
-            const int column = columns[size_t(c)];
-            if (c == kBalanceCell)
-                cells << Records::moneyCell(rows->field(column));
-            else if (c == kKindCell)
-                cells << kind;
-            else
-                cells << (column < 0 ? QString() : rows->text(column));
         }
-        found.push_back(std::move(cells));
+        cells.reserve(listed.size());
+        for (const size_t row : listed) {
+            if (c == kBalanceCell)
+                cells.push_back(Records::moneyCell(read[row][size_t(column)]));
+            else
+                cells.push_back(column < 0 ? QString() : read[row][size_t(column)].toString());
+        }
     }
     return found;
 }
 
-void KVB::AppendAccounts(QTreeWidget* list, const std::vector<QStringList>& rows)
+void KVB::AppendAccounts(SortableListbox* list, ListModel::Rows rows)
 {
-    if (!list || rows.empty())
+    if (!list || rows.count() == 0)
         return;
-    QList<QTreeWidgetItem*> items;
-    items.reserve(qsizetype(rows.size()));
-    for (const QStringList& cells : rows)
-        items.append(new QTreeWidgetItem(cells));
-    list->addTopLevelItems(items);
-    list->setCurrentItem(list->topLevelItem(0));
+    list->AddRows(std::move(rows));
+    list->setCurrentRow(0);
 }
 
-bool KVB::DisplayList(const QString& table, QTreeWidget* list, const SqlQuery& condition,
+void KVB::AppendAccounts(SortableListbox* list, const std::vector<QStringList>& rows)
+{
+    ListModel::Rows batch;
+    for (const QStringList& cells : rows)
+        batch.add(cells.mid(0, kListColumns));
+    AppendAccounts(list, std::move(batch));
+}
+
+bool KVB::DisplayList(const QString& table, SortableListbox* list, const SqlQuery& condition,
                       bool /*includeAddrs: the rows are the same either way*/)
 {
     const auto rows = ListAccounts(table, condition);
-    if (!rows || rows->empty() || !list)
+    if (!rows || rows->count() == 0 || !list)
         return false;
-    AppendAccounts(list, *rows);
+    AppendAccounts(list, std::move(*rows));
     return true;
 }
 
-void KVB::DisplayData(const SqlQuery& query, QTreeWidget* list, QLabel* countLabel)
+void KVB::DisplayData(const SqlQuery& query, SortableListbox* list, QLabel* countLabel)
 {
     ServerConnectCheck();
     DisplayData(selectReading(query).get(), list, countLabel);
 }
 
-void KVB::DisplayData(RecordSet* rows, QTreeWidget* list, QLabel* countLabel)
+void KVB::DisplayData(RecordSet* rows, SortableListbox* list, QLabel* countLabel)
 {
     if (!rows) {
         CheckError(QStringLiteral("DisplayData"), 1);
@@ -136,33 +146,41 @@ void KVB::DisplayData(RecordSet* rows, QTreeWidget* list, QLabel* countLabel)
     if (!list)
         return;
     list->hide();
-    list->clear();
-    // Added in one batch: the whole school is listed without a change notice per student.
-    std::vector<ListControl::NewRow> students;
-    students.reserve(size_t(rows->rowCount()));
-    for (rows->moveFirst(); !rows->eof(); rows->moveNext())
-        students.push_back({{rows->text(QStringLiteral("ID")), rows->text(QStringLiteral("Last")),
-                             rows->text(QStringLiteral("First"))},
-                            {}});
+    // Read in one pass into the list's columns: the whole school is listed with one change
+    // notice.
+    ListModel::Rows students =
+        Records::columnTexts(*rows, {rows->columnIndex(u"ID"), rows->columnIndex(u"Last"),
+                                     rows->columnIndex(u"First")});
     // Sorted on the last name without regard to case, in the direction that column already
     // shows; sorted before the rows are added, so a whole school is placed in one step.
     QHeaderView* header = list->header();
     const Qt::SortOrder order =
         header->sortIndicatorSection() == 1 ? header->sortIndicatorOrder() : Qt::AscendingOrder;
-    const auto before = [order](const ListControl::NewRow& a, const ListControl::NewRow& b) {
-        const int sign = QString::compare(a.cells.at(1), b.cells.at(1), Qt::CaseInsensitive);
+    const std::vector<QString>& last = students.columns[1];
+    const auto before = [order, &last](size_t a, size_t b) {
+        const int sign = QString::compare(last[a], last[b], Qt::CaseInsensitive);
         return order == Qt::AscendingOrder ? sign < 0 : sign > 0;
     };
+    std::vector<size_t> sorted(last.size());
+    std::iota(sorted.begin(), sorted.end(), size_t(0));
     // A select ordered by the name already is left as it came.
-    if (!std::is_sorted(students.begin(), students.end(), before))
-        std::stable_sort(students.begin(), students.end(), before);
-    TreeWidgetList(*list).addRows(students);
+    if (!std::is_sorted(sorted.begin(), sorted.end(), before)) {
+        std::stable_sort(sorted.begin(), sorted.end(), before);
+        for (std::vector<QString>& column : students.columns) {
+            std::vector<QString> moved;
+            moved.reserve(column.size());
+            for (const size_t from : sorted)
+                moved.push_back(std::move(column[from]));
+            column = std::move(moved);
+        }
+    }
+    list->FillRows(std::move(students));
     list->show();
     CheckError(QStringLiteral("DisplayData"), 1);
     header->setSortIndicator(1, order);
 }
 
-void KVB::DisplayClassList(const SqlQuery& condition, bool balances, QTreeWidget* list)
+void KVB::DisplayClassList(const SqlQuery& condition, bool balances, SortableListbox* list)
 {
     ServerConnectCheck();
     const SqlQuery query = allColumnsWhere(QStringLiteral("Students"), condition);
@@ -172,13 +190,19 @@ void KVB::DisplayClassList(const SqlQuery& condition, bool balances, QTreeWidget
     if (!rows)
         return;
     list->hide();
-    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-        const int row = Records::addNameRow(list, *rows, QStringLiteral("ID"));
-        if (balances)
-            Records::setCell(list, row, 3,
-                             Records::moneyCell(rows->field(QStringLiteral("Balance"))));
+    ListModel::Rows added =
+        Records::columnTexts(*rows, {rows->columnIndex(u"ID"), rows->columnIndex(u"Last"),
+                                     rows->columnIndex(u"First")});
+    if (balances) {
+        const int balance = rows->columnIndex(u"Balance");
+        std::vector<QString> money;
+        money.reserve(rows->rows().size());
+        for (const auto& row : rows->rows())
+            money.push_back(Records::moneyCell(balance < 0 ? QVariant() : row[size_t(balance)]));
+        added.columns.push_back(std::move(money));
     }
-    list->setCurrentItem(list->topLevelItem(0));
+    list->AddRows(std::move(added));
+    list->setCurrentRow(0);
     list->show();
 }
 

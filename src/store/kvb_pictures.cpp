@@ -15,7 +15,7 @@
 #include <QImageReader>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QTreeWidget>
+#include "common/SortableListbox.h"
 
 namespace {
 // A student photo is far smaller; a larger file in the folder is no photo, and reading it
@@ -305,7 +305,7 @@ void KVB::TeacherGenerateSASLink(QMenu* menu)
     CheckError(QStringLiteral("TeachersGenerate"), 1);
 }
 
-void KVB::DisplaySASLinkData(const SqlQuery& condition, QTreeWidget* list)
+void KVB::DisplaySASLinkData(const SqlQuery& condition, SortableListbox* list)
 {
     ServerConnectCheck();
     const SqlQuery query(QStringLiteral("Select ID, First, Last from Students where ") +
@@ -314,12 +314,13 @@ void KVB::DisplaySASLinkData(const SqlQuery& condition, QTreeWidget* list)
     if (CountStudentCursor(query) < 1 || !list)
         return;
     const auto rows = selectReading(query);
-    list->clear();
+    list->DeleteAllRows();
     if (!rows)
         return;
     list->hide();
-    for (rows->moveFirst(); !rows->eof(); rows->moveNext())
-        Records::addNameRow(list, *rows, QStringLiteral("ID"));
-    list->setCurrentItem(list->topLevelItem(0));
+    list->FillRows(Records::columnTexts(*rows, {rows->columnIndex(u"ID"),
+                                                rows->columnIndex(u"Last"),
+                                                rows->columnIndex(u"First")}));
+    list->setCurrentRow(0);
     list->show();
 }

@@ -108,15 +108,14 @@ QString MealStats::sumCell(qint64 cents)
 
 void MealStats::BeginReport_Action()
 {
-    HistList->clear();
+    HistList->DeleteAllRows();
     ReportDate->setText(QStringLiteral("Report for: ") + Month->currentText() +
                         QStringLiteral(", ") + Year->currentText());
     const QString prefix = Year->currentText() + QLatin1Char('-') + QZM::pad(Month->currentIndex());
     KVB* store = App().RDB.get();
     const SortableListbox* accounts = CurrentList::table();
     const qint64 count = accounts ? accounts->ListCount() : 0;
-    QList<QTreeWidgetItem*> rows;
-    rows.reserve(int(count));
+    ListModel::Rows rows;
     for (qint64 row = 0; row < count; ++row) {
         const QString id = accounts->Cell(row, 0);
         std::array<qint64, 14> counts{};
@@ -142,15 +141,15 @@ void MealStats::BeginReport_Action()
             cells << QString::number(counts[size_t(column)]);
             cells << sumCell(sums[size_t(column)]);
         }
-        rows << new QTreeWidgetItem(cells);
+        rows.add(cells);
     }
-    HistList->addTopLevelItems(rows);
+    HistList->AddRows(std::move(rows));
     Export->show();
 }
 
 void MealStats::Export_Action()
 {
-    TreeWidgetList list(*HistList);
+    SortableList list(*HistList);
     if (!QZM::WriteTabTextFile(list))
         Prompt::message(QStringLiteral("I was unable export this information."),
                         Prompt::Icon::Caution);

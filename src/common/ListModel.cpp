@@ -1,0 +1,498 @@
+#include "common/ListModel.h"
+
+#include <QDataStream>
+#include <QFont>
+#include <QMimeData>
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
+
+struct ListModel::Extras {
+    struct Value {
+        int column;
+        int role;
+        QVariant value;
+    };
+    std::vector<Value> values; // a handful at most, so a plain search
+};
+
+qint64 ListModel::Rows::count() const
+{
+    qint64 count = qint64(tags.size());
+    for (const auto& column : columns)
+        count = std::max(count, qint64(column.size()));
+    return count;
+}
+
+void ListModel::Rows::add(const QStringList& cells, const QVariant& tag)
+{
+    const size_t row = size_t(count());
+    if (columns.size() < size_t(cells.size()))
+        columns.resize(size_t(cells.size()));
+    for (size_t column = 0; column < columns.size(); ++column) {
+        columns[column].resize(row);
+        columns[column].push_back(cells.value(qsizetype(column)));
+    }
+    if (tag.isValid() || !tags.empty()) {
+        tags.resize(row);
+        tags.push_back(tag);
+    }
+}
+
+ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+ListModel::~ListModel() = default;
+
+int ListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rowCount;
+}
+
+int ListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_columnCount;
+}
+
+bool ListModel::inside(int row, int column) const
+{
+    return row >= 0 && row < m_rowCount && column >= 0 && column < int(m_cells.size());
+}
+
+QVariant ListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !inside(index.row(), index.column()))
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return cell(index.row(), index.column());
+    if (role == TagRole && index.column() == 0)
+        return m_tags[size_t(index.row())];
+    return cellData(index.row(), index.column(), role);
+}
+
+bool ListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || !inside(index.row(), index.column()))
+        return false;
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        setCell(index.row(), index.column(), value.toString());
+    else if (role == TagRole && index.column() == 0)
+        setTag(index.row(), value);
+    else
+        setCellData(index.row(), index.column(), role, value);
+    return true;
+}
+
+QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && (role == Qt::DisplayRole || role == Qt::EditRole) &&
+        section >= 0 && section < m_columnCount)
+        return heading(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+namespace {
+const QString kRowsFormat = QStringLiteral("application/x-platewell-listrows");
+} // namespace
+
+Qt::DropActions ListModel::supportedDropActions() const
+{
+    return m_movable ? Qt::MoveAction : Qt::IgnoreAction;
+}
+
+QStringList ListModel::mimeTypes() const
+{
+    return {kRowsFormat};
+}
+
+QMimeData* ListModel::mimeData(const QModelIndexList& indexes) const
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : indexes)
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QByteArray encoded;
+    QDataStream out(&encoded, QIODevice::WriteOnly);
+    // Rows move inside the list they came from only.
+    out << quintptr(this) << qint64(rows.size());
+    for (const int row : rows)
+        out << qint32(row);
+    auto* data = new QMimeData;
+    data->setData(kRowsFormat, encoded);
+    return data;
+}
+
+bool ListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row,
+                             int /*column*/, const QModelIndex& parent)
+{
+    if (!m_movable || action != Qt::MoveAction || !data || !data->hasFormat(kRowsFormat))
+        return false;
+    QDataStream in(data->data(kRowsFormat));
+    quintptr from = 0;
+    qint64 count = 0;
+    in >> from >> count;
+    if (from != quintptr(this) || count <= 0)
+        return false;
+    std::vector<int> rows;
+    for (qint64 i = 0; i < count; ++i) {
+        qint32 at = 0;
+        in >> at;
+        if (at < 0 || at >= m_rowCount)
+            return false;
+        rows.push_back(at);
+    }
+    // A drop on a row puts the rows before it.
+    int at = parent.isValid() ? parent.row() : row;
+    if (at < 0 || at > m_rowCount)
+        at = m_rowCount;
+    beginInsertRows({}, at, at + int(rows.size()) - 1);
+    for (auto& cells : m_cells) {
+        std::vector<QString> copies;
+        for (const int r : rows)
+            copies.push_back(cells[size_t(r)]);
+        cells.insert(cells.begin() + at, copies.begin(), copies.end());
+    }
+    std::vector<QVariant> tags;
+    std::vector<std::unique_ptr<Extras>> extras;
+    for (const int r : rows) {
+        tags.push_back(m_tags[size_t(r)]);
+        const Extras* held = m_extras[size_t(r)].get();
+        extras.push_back(held ? std::make_unique<Extras>(*held) : nullptr);
+    }
+    m_tags.insert(m_tags.begin() + at, tags.begin(), tags.end());
+    m_extras.insert(m_extras.begin() + at, std::make_move_iterator(extras.begin()),
+                    std::make_move_iterator(extras.end()));
+    m_rowCount += int(rows.size());
+    endInsertRows();
+    return true;
+}
+
+Qt::ItemFlags ListModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return m_movable ? Qt::ItemIsDropEnabled : Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    if (m_movable)
+        flags |= Qt::ItemIsDragEnabled;
+    if (size_t(index.column()) < m_editable.size() && m_editable[size_t(index.column())])
+        flags |= Qt::ItemIsEditable;
+    if (m_userCheckable && cellData(index.row(), index.column(), Qt::CheckStateRole).isValid())
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+void ListModel::setColumnCount(int count)
+{
+    count = std::max(count, 0);
+    if (count == m_columnCount)
+        return;
+    beginResetModel();
+    m_columnCount = count;
+    if (int(m_cells.size()) < count)
+        m_cells.resize(size_t(count), std::vector<QString>(size_t(m_rowCount)));
+    endResetModel();
+}
+
+void ListModel::widen(size_t columns)
+{
+    if (columns <= size_t(m_columnCount))
+        return;
+    beginInsertColumns({}, m_columnCount, int(columns) - 1);
+    if (m_cells.size() < columns)
+        m_cells.resize(columns, std::vector<QString>(size_t(m_rowCount)));
+    m_columnCount = int(columns);
+    endInsertColumns();
+}
+
+void ListModel::setHeadings(const QStringList& headings)
+{
+    m_headings = headings;
+    if (headings.size() > m_columnCount)
+        setColumnCount(int(headings.size()));
+    else if (m_columnCount > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, m_columnCount - 1);
+}
+
+QString ListModel::heading(int column) const
+{
+    return m_headings.value(column);
+}
+
+void ListModel::setEditable(int column, bool editable)
+{
+    if (column < 0)
+        return;
+    if (m_editable.size() <= size_t(column))
+        m_editable.resize(size_t(column) + 1, false);
+    m_editable[size_t(column)] = editable;
+}
+
+QString ListModel::cell(int row, int column) const
+{
+    return inside(row, column) ? m_cells[size_t(column)][size_t(row)] : QString();
+}
+
+const std::vector<QString>& ListModel::column(int column) const
+{
+    static const std::vector<QString> none;
+    return column >= 0 && size_t(column) < m_cells.size() ? m_cells[size_t(column)] : none;
+}
+
+void ListModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= m_columnCount)
+        return;
+    const std::vector<QString>& texts = m_cells[size_t(column)];
+    std::vector<int> sorted(static_cast<size_t>(m_rowCount));
+    std::iota(sorted.begin(), sorted.end(), 0);
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(sorted.begin(), sorted.end(), [&texts](int a, int b) {
+            return texts[size_t(a)] < texts[size_t(b)];
+        });
+    else
+        std::stable_sort(sorted.begin(), sorted.end(), [&texts](int a, int b) {
+            return texts[size_t(b)] < texts[size_t(a)];
+        });
+    permute(sorted);
+}
+
+void ListModel::setCell(int row, int column, const QString& text)
+{
+    if (row < 0 || row >= m_rowCount || column < 0)
+        return;
+    // A cell past the headings is kept (a window may park a value there) but not shown.
+    if (size_t(column) >= m_cells.size())
+        m_cells.resize(size_t(column) + 1, std::vector<QString>(size_t(m_rowCount)));
+    m_cells[size_t(column)][size_t(row)] = text;
+    if (column < m_columnCount) {
+        const QModelIndex at = index(row, column);
+        emit dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
+    }
+}
+
+QVariant ListModel::tag(int row) const
+{
+    return row >= 0 && row < m_rowCount ? m_tags[size_t(row)] : QVariant();
+}
+
+void ListModel::setTag(int row, const QVariant& tag)
+{
+    if (row >= 0 && row < m_rowCount)
+        m_tags[size_t(row)] = tag;
+}
+
+QVariant ListModel::cellData(int row, int column, int role) const
+{
+    if (row < 0 || row >= m_rowCount)
+        return {};
+    if (role == TagRole && column == 0)
+        return m_tags[size_t(row)];
+    const Extras* extras = m_extras[size_t(row)].get();
+    if (!extras)
+        return {};
+    for (const Extras::Value& value : extras->values)
+        if (value.column == column && value.role == role)
+            return value.value;
+    return {};
+}
+
+void ListModel::setCellData(int row, int column, int role, const QVariant& value)
+{
+    if (row < 0 || row >= m_rowCount || column < 0)
+        return;
+    if (role == TagRole && column == 0) {
+        setTag(row, value);
+        return;
+    }
+    std::unique_ptr<Extras>& extras = m_extras[size_t(row)];
+    if (!extras)
+        extras = std::make_unique<Extras>();
+    auto& values = extras->values;
+    const auto found = std::find_if(values.begin(), values.end(), [&](const Extras::Value& v) {
+        return v.column == column && v.role == role;
+    });
+    if (!value.isValid()) {
+        if (found != values.end())
+            values.erase(found);
+    } else if (found != values.end()) {
+        found->value = value;
+    } else {
+        values.push_back({column, role, value});
+    }
+    if (column < m_columnCount) {
+        const QModelIndex at = index(row, column);
+        emit dataChanged(at, at, {role});
+    }
+}
+
+void ListModel::takeColumns(Rows& rows)
+{
+    const qint64 count = rows.count();
+    const size_t width = std::max(size_t(m_columnCount), rows.columns.size());
+    if (m_cells.size() < width)
+        m_cells.resize(width, std::vector<QString>(size_t(m_rowCount)));
+    const size_t total = size_t(m_rowCount + count);
+    for (size_t column = 0; column < m_cells.size(); ++column) {
+        std::vector<QString>& cells = m_cells[column];
+        if (column < rows.columns.size()) {
+            std::vector<QString>& given = rows.columns[column];
+            if (cells.empty() && given.size() == total) {
+                cells = std::move(given); // a fill hands its column over whole
+                continue;
+            }
+            cells.reserve(total);
+            std::move(given.begin(), given.end(), std::back_inserter(cells));
+        }
+        cells.resize(total);
+    }
+    rows.tags.resize(size_t(count));
+    if (m_tags.empty())
+        m_tags = std::move(rows.tags);
+    else
+        std::move(rows.tags.begin(), rows.tags.end(), std::back_inserter(m_tags));
+    m_extras.resize(total);
+    m_rowCount = int(total);
+}
+
+void ListModel::setRows(Rows rows)
+{
+    widen(rows.columns.size());
+    beginResetModel();
+    for (auto& cells : m_cells)
+        cells.clear();
+    m_tags.clear();
+    m_extras.clear();
+    m_rowCount = 0;
+    takeColumns(rows);
+    endResetModel();
+}
+
+void ListModel::appendRows(Rows rows)
+{
+    const qint64 count = rows.count();
+    if (count == 0)
+        return;
+    widen(rows.columns.size());
+    beginInsertRows({}, m_rowCount, int(m_rowCount + count - 1));
+    takeColumns(rows);
+    endInsertRows();
+}
+
+void ListModel::insertRow(int at, const QStringList& cells, const QVariant& tag)
+{
+    at = std::clamp(at, 0, m_rowCount);
+    widen(size_t(cells.size()));
+    beginInsertRows({}, at, at);
+    for (size_t column = 0; column < m_cells.size(); ++column)
+        m_cells[column].insert(m_cells[column].begin() + at, cells.value(qsizetype(column)));
+    m_tags.insert(m_tags.begin() + at, tag);
+    m_extras.insert(m_extras.begin() + at, nullptr);
+    ++m_rowCount;
+    endInsertRows();
+}
+
+void ListModel::clear()
+{
+    setRows({});
+}
+
+bool ListModel::removeRows(int row, int count, const QModelIndex& parent)
+{
+    if (parent.isValid() || row < 0 || count <= 0 || row + count > m_rowCount)
+        return false;
+    beginRemoveRows({}, row, row + count - 1);
+    const auto from = [row](auto& rows) { return rows.begin() + row; };
+    for (auto& cells : m_cells)
+        cells.erase(from(cells), from(cells) + count);
+    m_tags.erase(from(m_tags), from(m_tags) + count);
+    m_extras.erase(from(m_extras), from(m_extras) + count);
+    m_rowCount -= count;
+    endRemoveRows();
+    return true;
+}
+
+qint64 ListModel::removeRowsWhere(const std::function<bool(int row)>& remove)
+{
+    std::vector<int> kept;
+    kept.reserve(size_t(m_rowCount));
+    for (int row = 0; row < m_rowCount; ++row)
+        if (!remove(row))
+            kept.push_back(row);
+    const qint64 removed = m_rowCount - qint64(kept.size());
+    if (removed == 0)
+        return 0;
+    // One block of rows goes as one removal, which leaves the view where it was.
+    size_t block = 0;
+    while (block < kept.size() && kept[block] == int(block))
+        ++block;
+    if (block == kept.size() || kept[block] == int(block + size_t(removed))) {
+        removeRows(int(block), int(removed));
+        return removed;
+    }
+    beginResetModel();
+    moveRows(kept);
+    endResetModel();
+    return removed;
+}
+
+void ListModel::moveRows(const std::vector<int>& order)
+{
+    // Every column, the tags and the attributes take the same order.
+    for (auto& cells : m_cells) {
+        std::vector<QString> moved;
+        moved.reserve(order.size());
+        for (const int from : order)
+            moved.push_back(std::move(cells[size_t(from)]));
+        cells = std::move(moved);
+    }
+    std::vector<QVariant> tags;
+    tags.reserve(order.size());
+    for (const int from : order)
+        tags.push_back(std::move(m_tags[size_t(from)]));
+    m_tags = std::move(tags);
+    std::vector<std::unique_ptr<Extras>> extras;
+    extras.reserve(order.size());
+    for (const int from : order)
+        extras.push_back(std::move(m_extras[size_t(from)]));
+    m_extras = std::move(extras);
+    m_rowCount = int(order.size());
+}
+
+void ListModel::permute(const std::vector<int>& order)
+{
+    if (int(order.size()) != m_rowCount)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> where(order.size());
+    for (size_t row = 0; row < order.size(); ++row)
+        where[size_t(order[row])] = int(row);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& old : before)
+        after << index(where[size_t(old.row())], old.column());
+    moveRows(order);
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void ListModel::swapRows(int a, int b)
+{
+    if (a == b || a < 0 || b < 0 || a >= m_rowCount || b >= m_rowCount)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    for (auto& cells : m_cells)
+        std::swap(cells[size_t(a)], cells[size_t(b)]);
+    std::swap(m_tags[size_t(a)], m_tags[size_t(b)]);
+    std::swap(m_extras[size_t(a)], m_extras[size_t(b)]);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& old : before) {
+        const int row = old.row() == a ? b : old.row() == b ? a : old.row();
+        after << index(row, old.column());
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}

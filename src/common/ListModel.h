@@ -1,0 +1,105 @@
+#pragma once
+
+// The rows of a long list (every student of a district): cell texts kept column by column,
+// each row's tag and its few attributes (colour, bold, check state, other roles) beside them.
+// Filling, appending, removing and reordering rows each send one change notice.
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class ListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // The role a row's tag answers to on its first cell (as on the item lists).
+    static constexpr int TagRole = Qt::UserRole;
+
+    // Rows handed over in one batch: one vector of texts per column (a short column leaves
+    // its cells empty) and, when given, one tag per row.
+    struct Rows {
+        std::vector<std::vector<QString>> columns;
+        std::vector<QVariant> tags;
+        qint64 count() const;
+        // Adds one row given by its cells, for the short lists that are built row by row.
+        void add(const QStringList& cells, const QVariant& tag = {});
+    };
+
+    explicit ListModel(QObject* parent = nullptr);
+    ~ListModel() override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // By the column's text, case counted, ties kept in their order (the list's own sort).
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // Rows the user may drag to another place in the list (the view moves them: the rows
+    // dropped are put in, then the rows dragged are removed).
+    void setRowsMovable(bool movable) { m_movable = movable; }
+    // Whether a click on a check box flips it (a window may flip ticks itself).
+    void setUserCheckable(bool checkable) { m_userCheckable = checkable; }
+    Qt::DropActions supportedDropActions() const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+
+    // ---- Columns
+    void setColumnCount(int count);
+    void setHeadings(const QStringList& headings);
+    QString heading(int column) const;
+    void setEditable(int column, bool editable);
+
+    // ---- Cells and what rides on a row; reads outside the list answer empty, writes
+    // outside it are ignored.
+    QString cell(int row, int column) const;
+    // Every cell of one column, by row; empty past the stored columns.
+    const std::vector<QString>& column(int column) const;
+    void setCell(int row, int column, const QString& text);
+    QVariant tag(int row) const;
+    void setTag(int row, const QVariant& tag);
+    // Any other role of one cell (foreground, font, check state, tool tip…).
+    QVariant cellData(int row, int column, int role) const;
+    void setCellData(int row, int column, int role, const QVariant& value);
+
+    // ---- Batch operations, one change notice each
+    void setRows(Rows rows);    // replaces every row
+    void appendRows(Rows rows); // adds rows at the end
+    // One row put in before row `at` (at the end when `at` is past it).
+    void insertRow(int at, const QStringList& cells, const QVariant& tag = {});
+    void clear();
+    bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
+    // Removes every row the predicate (given the row's number) picks; answers how many went.
+    qint64 removeRowsWhere(const std::function<bool(int row)>& remove);
+    // Row r of the new order is row order[r] of the old one; persistent indexes (the
+    // selection, the current row, an open editor) follow their rows.
+    void permute(const std::vector<int>& order);
+    void swapRows(int a, int b);
+
+private:
+    struct Extras;
+    bool inside(int row, int column) const;
+    // Rows wider than the headings widen the list, as on the item lists.
+    void widen(size_t columns);
+    void takeColumns(Rows& rows);
+    void moveRows(const std::vector<int>& order);
+
+    bool m_movable = false;
+    bool m_userCheckable = true;
+    int m_columnCount = 0;
+    int m_rowCount = 0;
+    QStringList m_headings;
+    std::vector<bool> m_editable;
+    std::vector<std::vector<QString>> m_cells; // by column, then row
+    std::vector<QVariant> m_tags;
+    // Only the rows that carry an attribute have one.
+    std::vector<std::unique_ptr<Extras>> m_extras;
+};
