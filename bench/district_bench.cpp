@@ -443,11 +443,12 @@ void registerWizard()
     registerCase({"DelinquentConsiderFamily",
                   search("Show All Delinquent consider Family"),
                   showAll,
-                  {"SELECT ID, Last, First, Bal, Teacher, Status, Track, Last_Transaction_Date, "
-                   "Phone, Address, City, State, Zip, Marked, Email, Pin, FamilyID FROM (SELECT "
-                   "*, CASE WHEN FamilyID > 0 THEN coalesce((SELECT Family_Amt FROM Families f "
-                   "WHERE f.FamilyID = s.FamilyID), Balance) ELSE Balance END AS Bal FROM "
-                   "Students s WHERE Balance < 1) WHERE Bal < 0 ORDER BY Last, First",
+                  {"SELECT s.ID, s.Last, s.First, CASE WHEN f.FamilyID IS NULL THEN s.Balance "
+                   "ELSE f.Family_Amt END AS Bal, s.Teacher, s.Status, s.Track, "
+                   "s.Last_Transaction_Date, s.Phone, s.Address, s.City, s.State, s.Zip, "
+                   "s.Marked, s.Email, s.Pin, s.FamilyID FROM Students s LEFT JOIN Families f ON "
+                   "s.FamilyID > 0 AND f.FamilyID = s.FamilyID WHERE s.Balance < 1 AND Bal < 0 "
+                   "ORDER BY s.Last, s.First",
                    listedRaw("").columns,
                    {}}});
     registerCase({"DelinquentAccounts", search("Show All Delinquent Accounts"), showAll,
