@@ -348,6 +348,13 @@ void clearList()
     wizard().BevelButton2_Action();
 }
 
+// The resident memory in MB before the list was filled and with every student listed.
+std::pair<double, double>& resident()
+{
+    static std::pair<double, double> measured{-1, -1};
+    return measured;
+}
+
 long residentKB()
 {
     std::ifstream status("/proc/self/status");
@@ -374,6 +381,7 @@ void BM_Lists_Memory(benchmark::State& state)
     }
     state.counters["rss_before_MB"] = double(before) / 1024.0;
     state.counters["rss_listed_MB"] = double(after) / 1024.0;
+    resident() = {double(before) / 1024.0, double(after) / 1024.0};
     state.counters["rows"] = double(w.STable->ListCount());
 }
 
@@ -627,6 +635,11 @@ void registerWindows()
 // Figure, raw bound, ratio, and whether each is within 100 ms and twice its bound.
 void printTable()
 {
+    if (resident().second >= 0)
+        std::printf("\nresident memory: %.1f MB before the list was filled, %.1f MB with %d "
+                    "students listed (under 150 MB: %s)\n",
+                    resident().first, resident().second, kStudents,
+                    resident().second < 150 ? "yes" : "no");
     const auto& measured = figures();
     if (measured.empty())
         return;
