@@ -145,7 +145,7 @@ void BM_ResetList(benchmark::State& state)
     list.setColumnCount(4);
     for (auto _ : state)
         App().RDB->StuffApplicaitonViolation(QStringLiteral("Free"), &list, QLatin1String(kCutoff));
-    state.counters["listed"] = list.topLevelItemCount();
+    state.counters["listed"] = list.ListCount();
     state.counters["messages"] = file.responder.messages;
 }
 BENCHMARK(BM_ResetList)->Unit(benchmark::kMillisecond);

@@ -14,6 +14,7 @@
 #include "store/Schema.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
@@ -152,6 +153,38 @@ void BM_RawSqliteShowAllStudents(benchmark::State& state)
 BENCHMARK(BM_RawSqliteShowAllStudents)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // ---- "Balance>=0" on that list
+// ---- Sorting by a heading ----------------------------------------------------------------------
+
+// A click on the ID heading (numeric, rising) of all 50,000 students listed by last name, and
+// a click on the Last heading (the list's own sort) of the list ordered by ID.
+void BM_SortByIdHeading(benchmark::State& state)
+{
+    Lists& w = *listsData().window;
+    for (auto _ : state) {
+        state.PauseTiming();
+        showAllStudents(w);
+        state.ResumeTiming();
+        emit w.STable->header()->sectionClicked(0);
+    }
+    state.counters["rows"] = double(w.STable->ListCount());
+}
+BENCHMARK(BM_SortByIdHeading)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SortByLastHeading(benchmark::State& state)
+{
+    Lists& w = *listsData().window;
+    for (auto _ : state) {
+        state.PauseTiming();
+        showAllStudents(w);
+        emit w.STable->header()->sectionClicked(0);
+        w.STable->header()->setSortIndicatorShown(false);
+        state.ResumeTiming();
+        emit w.STable->header()->sectionClicked(1);
+    }
+    state.counters["rows"] = double(w.STable->ListCount());
+}
+BENCHMARK(BM_SortByLastHeading)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // ---------------------------------------------------------------------
 
 void BM_RemoveBalanceAtOrAboveZero(benchmark::State& state)

@@ -144,7 +144,7 @@ void BM_RegisterScan(benchmark::State& state)
         lunch.EnterID->setText(QString::number(id));
         lunch.ProcessIDField();
     }
-    state.counters["listed"] = double(lunch.BufferList->topLevelItemCount());
+    state.counters["listed"] = double(lunch.BufferList->ListCount());
     state.counters["messages"] = data().responder.messages;
 }
 BENCHMARK(BM_RegisterScan)->Unit(benchmark::kMicrosecond);
@@ -205,7 +205,7 @@ void BM_RegisterNameKey(benchmark::State& state)
         lunch.FindName_KeyDown(QStringLiteral("L"));
         lunch.FindName_KeyDown(QStringLiteral("ast99"));
     }
-    state.counters["listed"] = double(lunch.StudentList->topLevelItemCount());
+    state.counters["listed"] = double(lunch.StudentList->ListCount());
 }
 BENCHMARK(BM_RegisterNameKey)->Unit(benchmark::kMillisecond);
 

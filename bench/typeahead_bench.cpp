@@ -47,7 +47,7 @@ void BM_FamilyStudentSearchKey(benchmark::State& state)
         window.FindStudent->clear();
         window.FindStudent_KeyDown(QStringLiteral("L"));
     }
-    state.counters["rows"] = window.ListAccounts->topLevelItemCount();
+    state.counters["rows"] = window.ListAccounts->ListCount();
 }
 BENCHMARK(BM_FamilyStudentSearchKey)->Unit(benchmark::kMillisecond);
 
@@ -58,7 +58,7 @@ void BM_DepositFinderKey(benchmark::State& state)
         window.FindName->clear();
         window.FindName_KeyDown(QStringLiteral("L"));
     }
-    state.counters["rows"] = window.StudentList->topLevelItemCount();
+    state.counters["rows"] = window.StudentList->ListCount();
 }
 BENCHMARK(BM_DepositFinderKey)->Unit(benchmark::kMillisecond);
 

@@ -194,6 +194,17 @@ void ListModel::setColumnCount(int count)
     endResetModel();
 }
 
+void ListModel::widen(size_t columns)
+{
+    if (columns <= size_t(m_columnCount))
+        return;
+    beginInsertColumns({}, m_columnCount, int(columns) - 1);
+    if (m_cells.size() < columns)
+        m_cells.resize(columns, std::vector<QString>(size_t(m_rowCount)));
+    m_columnCount = int(columns);
+    endInsertColumns();
+}
+
 void ListModel::setHeadings(const QStringList& headings)
 {
     m_headings = headings;
@@ -346,6 +357,7 @@ void ListModel::takeColumns(Rows& rows)
 
 void ListModel::setRows(Rows rows)
 {
+    widen(rows.columns.size());
     beginResetModel();
     for (auto& cells : m_cells)
         cells.clear();
@@ -361,6 +373,7 @@ void ListModel::appendRows(Rows rows)
     const qint64 count = rows.count();
     if (count == 0)
         return;
+    widen(rows.columns.size());
     beginInsertRows({}, m_rowCount, int(m_rowCount + count - 1));
     takeColumns(rows);
     endInsertRows();
@@ -369,9 +382,8 @@ void ListModel::appendRows(Rows rows)
 void ListModel::insertRow(int at, const QStringList& cells, const QVariant& tag)
 {
     at = std::clamp(at, 0, m_rowCount);
+    widen(size_t(cells.size()));
     beginInsertRows({}, at, at);
-    if (m_cells.size() < size_t(cells.size()))
-        m_cells.resize(size_t(cells.size()), std::vector<QString>(size_t(m_rowCount)));
     for (size_t column = 0; column < m_cells.size(); ++column)
         m_cells[column].insert(m_cells[column].begin() + at, cells.value(qsizetype(column)));
     m_tags.insert(m_tags.begin() + at, tag);

@@ -87,6 +87,8 @@ public:
 private:
     struct Extras;
     bool inside(int row, int column) const;
+    // Rows wider than the headings widen the list, as on the item lists.
+    void widen(size_t columns);
     void takeColumns(Rows& rows);
     void moveRows(const std::vector<int>& order);
 

@@ -44,6 +44,8 @@ QDateTime parseDate(const QString& text)
 
 SortableListbox::SortableListbox(QWidget* parent) : QTreeView(parent)
 {
+    // One column until the headings are set, as on the item lists.
+    m_rows.setColumnCount(1);
     setModel(&m_rows);
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -167,6 +169,13 @@ SortableListbox::ColumnType SortableListbox::columnType(qint64 column) const
     return m_editable.contains(column) ? TypeEditable : TypeDefault;
 }
 
+void SortableListbox::EditCell(qint64 row, qint64 column)
+{
+    const QModelIndex index = cellIndex(row, column);
+    setCurrentIndex(index);
+    QTreeView::edit(index);
+}
+
 bool SortableListbox::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     if (m_editable.isEmpty() || !index.isValid())
@@ -208,17 +217,24 @@ qint64 SortableListbox::RemoveRowsWhere(const std::function<bool(qint64 row)>& r
     const qint64 removed = m_rows.removeRowsWhere([&gone](int row) { return gone[size_t(row)]; });
     if (removed == 0)
         return 0;
+    // Where each kept row went: its number less the rows removed before it.
+    std::vector<qint64> goneBefore(size_t(count) + 1, 0);
+    for (qint64 row = 0; row < count; ++row)
+        goneBefore[size_t(row) + 1] = goneBefore[size_t(row)] + gone[size_t(row)];
     QItemSelection selection;
     for (const qint64 row : selected) {
         if (gone[size_t(row)])
             continue;
-        const qint64 before = std::count(gone.begin(), gone.begin() + row, 1);
-        const QModelIndex index = cellIndex(row - before, 0);
+        const QModelIndex index = cellIndex(row - goneBefore[size_t(row)], 0);
         selection.select(index, index);
     }
     if (!selection.isEmpty())
         selectionModel()->select(selection,
                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // A window that counts its rows on a selection change learns of the removal even when
+    // its selected rows all stayed.
+    if (!selected.empty())
+        emit SelectionChanged();
     return removed;
 }
 
@@ -284,6 +300,15 @@ void SortableListbox::ScrollToRow(qint64 row)
 QRect SortableListbox::CellRect(qint64 row, qint64 column) const
 {
     return visualRect(cellIndex(row, column));
+}
+
+QRect SortableListbox::RowRect(qint64 row) const
+{
+    QRect area;
+    for (int column = 0; column < columnCount(); ++column)
+        if (!isColumnHidden(column))
+            area = area.united(CellRect(row, column));
+    return area;
 }
 
 qint64 SortableListbox::RowAt(const QPoint& point) const

@@ -93,8 +93,9 @@ public:
     qint64 CurrentRow() const;
     void setCurrentRow(qint64 row);
     void ScrollToRow(qint64 row);
-    // Where a cell is drawn, in viewport coordinates.
+    // Where a cell, or a whole row, is drawn, in viewport coordinates.
     QRect CellRect(qint64 row, qint64 column = 0) const;
+    QRect RowRect(qint64 row) const;
     // The row under a viewport point, -1 when none.
     qint64 RowAt(const QPoint& point) const;
 
@@ -112,6 +113,9 @@ public:
     enum ColumnType : qint64 { TypeDefault = 0, TypeEditable = 3 };
     void setColumnType(qint64 column, ColumnType type);
     ColumnType columnType(qint64 column) const;
+
+    // Opens the editor on a cell of an editable column, as F2 does.
+    void EditCell(qint64 row, qint64 column);
 
     // The text the cell held before the edit that raised the running CellAction.
     QString CellBeforeEdit() const { return m_before; }

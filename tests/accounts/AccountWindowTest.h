@@ -10,6 +10,7 @@
 #include "accounts/Families.h"
 #include "app/Menu.h"
 #include "app/WorkWindows.h"
+#include "common/SortableListbox.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -65,6 +66,22 @@ protected:
             at = list->visualItemRect(list->topLevelItem(row)).center();
         }
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+    static void doubleClick(SortableListbox* list, int row)
+    {
+        QPoint at(5, list->viewport()->height() - 3);
+        if (row >= 0) {
+            list->ScrollToRow(row);
+            at = list->CellRect(row).center();
+        }
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+    static QStringList column(const SortableListbox* list, int column)
+    {
+        QStringList cells;
+        for (qint64 row = 0; row < list->ListCount(); ++row)
+            cells << list->Cell(row, column);
+        return cells;
     }
     static QStringList column(const QTreeWidget* list, int column)
     {

@@ -40,7 +40,7 @@ protected:
     // Double-clicks the student's row of the list; false when the student is not listed.
     bool openAccount(Data* w, const QString& id)
     {
-        for (int row = 0; row < w->ListAccounts->topLevelItemCount(); ++row) {
+        for (int row = 0; row < w->ListAccounts->ListCount(); ++row) {
             if (w->ListAccounts->Cell(row, 0) == id) {
                 w->ListAccounts->setListIndex(row);
                 doubleClick(w->ListAccounts, row);

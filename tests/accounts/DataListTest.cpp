@@ -44,8 +44,8 @@ protected:
     static QStringList marked(Data* w)
     {
         QStringList ids;
-        for (int row = 0; row < w->ListAccounts->topLevelItemCount(); ++row) {
-            if (w->ListAccounts->topLevelItem(row)->data(0, Qt::UserRole).toString() == "X")
+        for (int row = 0; row < w->ListAccounts->ListCount(); ++row) {
+            if (w->ListAccounts->RowTag(row).toString() == "X")
                 ids << w->ListAccounts->Cell(row, 0);
         }
         return ids;
@@ -208,7 +208,7 @@ TEST_F(DataListTest, ADoubleClickOpensTheAccountWithItsNames)
 
     // Below the rows with none selected: a beep, browse mode, an empty form.
     w->ListAccounts->clearSelection();
-    w->ListAccounts->setCurrentItem(nullptr);
+    w->ListAccounts->setCurrentRow(-1);
     const int beeps = prompts->beeps;
     w->ListAccounts_DoubleClick();
     EXPECT_EQ(prompts->beeps, beeps + 1);

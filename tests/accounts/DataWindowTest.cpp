@@ -265,7 +265,7 @@ TEST_F(DataWindowTest, TheLauncherAndTheMenuOpenTheOneWindowWithItsList)
     for (int row = 0; row < w->ListAccounts->ListCount(); ++row)
         lasts << w->ListAccounts->Cell(row, 1);
     EXPECT_EQ(lasts, QStringList({"Adams", "Moss", "Young"}));
-    EXPECT_EQ(w->ListAccounts->headerItem()->text(0), QStringLiteral("ID"));
+    EXPECT_EQ(w->ListAccounts->heading(0), QStringLiteral("ID"));
     EXPECT_EQ(w->Mode->text(), QStringLiteral("Data Entry Mode"));
     EXPECT_TRUE(w->SaveNew->isVisible());
     EXPECT_EQ(w->SaveNew->text(), QStringLiteral("Add New Record"));

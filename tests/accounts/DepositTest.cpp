@@ -154,8 +154,8 @@ TEST_F(DepositWindowTest, TheLookUpChoosesTheReceivingAccount)
                                 Money::text(Money::toCents(QString::fromLatin1(c.balance)) + 2000)))
             << preview(w).toStdString();
         press(w->Reference, Qt::Key_Return);
-        EXPECT_EQ(w->ListDeposit->topLevelItem(0)->text(0), QString::fromLatin1(c.account));
-        EXPECT_EQ(w->ListDeposit->topLevelItem(0)->text(1), QString::fromLatin1(c.name));
+        EXPECT_EQ(w->ListDeposit->Cell(0, 0), QString::fromLatin1(c.account));
+        EXPECT_EQ(w->ListDeposit->Cell(0, 1), QString::fromLatin1(c.name));
         EXPECT_EQ(meal(QStringLiteral("rowid = (Select max(rowid) from Meal)")).value(2),
                   QString::fromLatin1(c.account));
     }
@@ -194,13 +194,12 @@ TEST_F(DepositWindowTest, EachKindIsStoredAsOnePendingRowWithItsRowIdInTheList)
         ASSERT_EQ(row.size(), 9) << i;
         EXPECT_EQ(row.mid(0, 8), expected[i]);
         // Newest first; the list row carries the pending row's rowid.
-        const QTreeWidgetItem* listed = w->ListDeposit->topLevelItem(2 - i);
-        EXPECT_EQ(listed->data(0, Qt::UserRole).toString(), row.at(8));
-        EXPECT_EQ(listed->text(3), when);
+        EXPECT_EQ(w->ListDeposit->RowTag(2 - i).toString(), row.at(8));
+        EXPECT_EQ(w->ListDeposit->Cell(2 - i, 3), when);
     }
-    EXPECT_EQ(w->ListDeposit->topLevelItem(2)->text(1),
+    EXPECT_EQ(w->ListDeposit->Cell(2, 1),
               QStringLiteral("Long-Lastname, Alexandrina-Beatrix"));
-    EXPECT_EQ(w->ListDeposit->topLevelItem(0)->text(6), QString()); // milk shows no reference
+    EXPECT_EQ(w->ListDeposit->Cell(0, 6), QString()); // milk shows no reference
     EXPECT_EQ(w->TotalSaved->text(), QStringLiteral("3"));
     EXPECT_EQ(w->DepositTotal->text(), QStringLiteral("15.50"));
     EXPECT_EQ(w->IDNumber->text(), QString());
@@ -223,7 +222,7 @@ TEST_F(DepositWindowTest, TheAmountMustReadWhollyAsMoney)
         enter(w, QStringLiteral("101"), QString::fromLatin1(typed));
         if (*money) {
             ++stored;
-            EXPECT_EQ(w->ListDeposit->topLevelItem(0)->text(2), QString::fromLatin1(money));
+            EXPECT_EQ(w->ListDeposit->Cell(0, 2), QString::fromLatin1(money));
             EXPECT_EQ(meal(QStringLiteral("rowid = (Select max(rowid) from Meal)")).value(1),
                       QString::fromLatin1(money));
         } else {
@@ -262,7 +261,7 @@ TEST_F(DepositWindowTest, AChangedIdIsLookedUpAndShownBeforeAnythingIsStored)
     typeInto(w->IDNumber, QStringLiteral("0"));
     typeInto(w->DepositAmount, QStringLiteral("5"));
     w->Accept->click();
-    EXPECT_EQ(w->ListDeposit->topLevelItemCount(), 1);
+    EXPECT_EQ(w->ListDeposit->ListCount(), 1);
     EXPECT_EQ(value(QStringLiteral("Select count(*) from Meal")), QStringLiteral("1"));
 }
 
@@ -274,7 +273,7 @@ TEST_F(DepositWindowTest, ADepositThatCouldNotBeStoredIsNotListedAndStaysEntered
     prompts->onMessage();
     enter(w, QStringLiteral("101"), QStringLiteral("20"));
     EXPECT_TRUE(prompts->messages.last().startsWith(QStringLiteral("there is an error in :")));
-    EXPECT_EQ(w->ListDeposit->topLevelItemCount(), 0);
+    EXPECT_EQ(w->ListDeposit->ListCount(), 0);
     EXPECT_EQ(w->TotalSaved->text(), QStringLiteral("0"));
     EXPECT_EQ(w->DepositTotal->text(), QStringLiteral(".00"));
     EXPECT_EQ(w->IDNumber->text(), QStringLiteral("101"));
@@ -291,7 +290,7 @@ TEST_F(DepositWindowTest, ShiftDoubleClickTakesBackExactlyTheRowClicked)
     addPending(QStringLiteral("D"), QStringLiteral("102"), QStringLiteral("4.00"),
                QStringLiteral("2026-12-17 08:30:00"));
     Deposit* w = open();
-    ASSERT_EQ(w->ListDeposit->topLevelItemCount(), 3);
+    ASSERT_EQ(w->ListDeposit->ListCount(), 3);
 
     // A plain double-click shows the reference, or beeps without one.
     prompts->onMessage(QStringLiteral("Deposit Reference:\rCheck# 7"));
@@ -312,13 +311,13 @@ TEST_F(DepositWindowTest, ShiftDoubleClickTakesBackExactlyTheRowClicked)
               QStringLiteral("Account ID = 101\rAccount Name = Someone\rDeposit = 10.00\r"));
     EXPECT_EQ(prompts->questions.back().defaultCaption, QStringLiteral("Delete Entry"));
 
-    const QString rowid = w->ListDeposit->topLevelItem(1)->data(0, Qt::UserRole).toString();
+    const QString rowid = w->ListDeposit->RowTag(1).toString();
     prompts->onQuestion(Prompt::Choice::Default);
     doubleClick(w->ListDeposit, 1);
     EXPECT_EQ(column(QStringLiteral("Select rowid from Meal where MealID = '101'")).size(), 1);
     EXPECT_EQ(value(QStringLiteral("Select count(*) from Meal where rowid = ?"), {rowid}),
               QStringLiteral("0"));
-    EXPECT_EQ(w->ListDeposit->topLevelItemCount(), 2);
+    EXPECT_EQ(w->ListDeposit->ListCount(), 2);
     EXPECT_EQ(w->TotalSaved->text(), QStringLiteral("2"));
     EXPECT_EQ(w->DepositTotal->text(), QStringLiteral("14.00"));
     EXPECT_TRUE(w->IDNumber->hasFocus());
@@ -380,12 +379,12 @@ TEST_F(DepositWindowTest, TheStudentFinderNarrowsByLastNameAndPicksForTheEntry)
     EXPECT_EQ(column(w->StudentList, 0), QStringList({"Lee, Ann", "lewis, Bo"}));
     press(w->FindName, Qt::Key_Backspace);
     EXPECT_EQ(w->FindName->text(), QString());
-    EXPECT_EQ(w->StudentList->topLevelItemCount(), 4);
+    EXPECT_EQ(w->StudentList->ListCount(), 4);
     typeInto(w->FindName, QStringLiteral("O'"));
     EXPECT_EQ(column(w->StudentList, 0), QStringList{"O'Brien, Sean"});
     press(w->FindName, Qt::Key_Backspace);
     typeInto(w->FindName, QStringLiteral("%"));
-    EXPECT_EQ(w->StudentList->topLevelItemCount(), 0);
+    EXPECT_EQ(w->StudentList->ListCount(), 0);
     press(w->FindName, Qt::Key_Backspace);
     // Case is ignored for every letter, accented ones too.
     addStudent(105, QStringLiteral("Ulf"), QStringLiteral("Åström"));

@@ -436,9 +436,9 @@ TEST_F(FamiliesWindowTest, SearchesNarrowTheListsByTheBeginningOfTheLastName)
     press(w->FindName, Qt::Key_Tab);
     EXPECT_EQ(w->FindName->text(), QString());
     EXPECT_TRUE(w->FindName->hasFocus());
-    EXPECT_EQ(w->FamilyList->topLevelItemCount(), 2);
+    EXPECT_EQ(w->FamilyList->ListCount(), 2);
     typeInto(w->FindName, QStringLiteral("q"));
-    EXPECT_EQ(w->FamilyList->topLevelItemCount(), 0);
+    EXPECT_EQ(w->FamilyList->ListCount(), 0);
     press(w->FindName, Qt::Key_Backspace);
     EXPECT_EQ(w->FindName->text(), QString());
     EXPECT_EQ(column(w->FamilyList, 1), QStringList({"Adams", "Smith", "Sorrel", "smythe"}));

@@ -68,16 +68,15 @@ protected:
     // The rows of a list, the first `columns` cells joined by "|".
     static QStringList shown(SortableListbox* list, int columns)
     {
-        return listed(TreeWidgetList(*list), columns);
+        return listed(SortableList(*list), columns);
     }
 
     // Picks a row and double-clicks it, as the user would.
     static void doubleClickRow(SortableListbox* list, int row)
     {
-        QTreeWidgetItem* item = list->topLevelItem(row);
-        ASSERT_TRUE(item);
-        list->scrollToItem(item);
-        const QPoint at = list->visualItemRect(item).center();
+        ASSERT_TRUE(row >= 0 && row < list->ListCount());
+        list->ScrollToRow(row);
+        const QPoint at = list->CellRect(row).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     }

@@ -224,7 +224,7 @@ TEST_F(SizeAndSendTest, SendStoresWhatTheCanvasShowsForTheLinkedAccount)
     prompts->onOpenFile(picture(800, 680)); // 400 × 340 on the canvas: red, then blue from 200
     window->GetPic->click();
     link->Accounts->setListIndex(accounts().indexOf(QStringLiteral("1234")));
-    const QRect row = link->Accounts->visualItemRect(link->Accounts->currentItem());
+    const QRect row = link->Accounts->CellRect(link->Accounts->CurrentRow());
     QTest::mouseClick(link->Accounts->viewport(), Qt::LeftButton, {}, row.center());
     QTest::mouseDClick(link->Accounts->viewport(), Qt::LeftButton, {}, row.center());
     EXPECT_EQ(window->AccountLink->text(), QStringLiteral("1234--Ann Lee"));

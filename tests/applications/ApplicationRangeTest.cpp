@@ -36,7 +36,7 @@ protected:
         entry(QStringLiteral("5"), QStringLiteral("2021-08-20"), "F", "DC");
         // The list held a family search before.
         addFamily(70, QStringLiteral("1:1:"));
-        list.addTopLevelItem(new QTreeWidgetItem(QStringList{"70", "Lee", "Pat"}));
+        list.AddRow(QStringList{"70", "Lee", "Pat"});
     }
     void TearDown() override
     {
@@ -47,8 +47,8 @@ protected:
     QStringList ids() const
     {
         QStringList all;
-        for (int r = 0; r < list.topLevelItemCount(); ++r)
-            all << list.topLevelItem(r)->text(0);
+        for (int r = 0; r < list.ListCount(); ++r)
+            all << list.Cell(r, 0);
         return all;
     }
 

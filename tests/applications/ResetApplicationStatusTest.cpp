@@ -73,7 +73,7 @@ protected:
     {
         for (qint64 row = 0; row < w.LIstViolators->ListCount(); ++row)
             if (w.LIstViolators->Cell(row, 1) == id)
-                w.LIstViolators->topLevelItem(int(row))->setCheckState(0, state);
+                w.LIstViolators->setCheckState(int(row), 0, state);
     }
 
     // Every row of the tables a reset writes.
@@ -112,19 +112,18 @@ TEST_F(ResetApplicationStatusTest, ListsStudentsWithoutACurrentApplication)
 
     // A click anywhere on a row flips its tick once; Check All and Un Check All.
     list(w, QDate(2025, 3, 3), 1);
-    QTreeWidgetItem* first = w.LIstViolators->topLevelItem(0);
-    w.LIstViolators_CellClick(first);
-    EXPECT_EQ(first->checkState(0), Qt::Checked);
-    w.LIstViolators_CellClick(first);
-    EXPECT_EQ(first->checkState(0), Qt::Unchecked);
-    first->setCheckState(0, Qt::PartiallyChecked);
-    w.LIstViolators_CellClick(first);
-    EXPECT_EQ(first->checkState(0), Qt::Checked);
+    w.LIstViolators_CellClick(0);
+    EXPECT_EQ(w.LIstViolators->CheckState(0, 0), Qt::Checked);
+    w.LIstViolators_CellClick(0);
+    EXPECT_EQ(w.LIstViolators->CheckState(0, 0), Qt::Unchecked);
+    w.LIstViolators->setCheckState(0, 0, Qt::PartiallyChecked);
+    w.LIstViolators_CellClick(0);
+    EXPECT_EQ(w.LIstViolators->CheckState(0, 0), Qt::Checked);
     w.CheckAll->click();
     for (qint64 row = 0; row < w.LIstViolators->ListCount(); ++row)
-        EXPECT_EQ(w.LIstViolators->topLevelItem(int(row))->checkState(0), Qt::Checked);
+        EXPECT_EQ(w.LIstViolators->CheckState(int(row), 0), Qt::Checked);
     w.UnCheckAll->click();
-    EXPECT_EQ(w.LIstViolators->topLevelItem(2)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(w.LIstViolators->CheckState(2, 0), Qt::Unchecked);
 
     // Shown again from the menu, the same window keeps its list and warns no more.
     w.hide();
@@ -199,7 +198,7 @@ TEST_F(ResetApplicationStatusTest, AFailedStudentKeepsEverythingAndItsTick)
     prompts->onMessage();
     w.BevelButton1->click();
     EXPECT_EQ(ids(w), QStringList{"120"});
-    EXPECT_EQ(w.LIstViolators->topLevelItem(0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(w.LIstViolators->CheckState(0, 0), Qt::Checked);
     EXPECT_TRUE(prompts->messages.last().contains(QStringLiteral("120")));
     EXPECT_EQ(value(QStringLiteral("SELECT Status FROM Students WHERE ID = 120")),
               QStringLiteral("F"));

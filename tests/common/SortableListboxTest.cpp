@@ -175,29 +175,31 @@ TEST_F(SortableListboxTest, RowsMoveWholeWithTagCheckStateAndColours)
 {
     SortableListbox& sortable = list({{"3", "c"}, {"1", "a"}, {"2", "b"}});
     for (qint64 row = 0; row < sortable.ListCount(); ++row) {
-        QTreeWidgetItem* item = sortable.topLevelItem(int(row));
-        const QString name = item->text(1);
-        item->setData(0, Qt::UserRole, QStringLiteral("tag ") + name);
-        item->setData(1, Qt::UserRole + 3, name.toUpper());
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(1, name == QLatin1String("a") ? Qt::Checked : Qt::Unchecked);
+        const QString name = sortable.Cell(row, 1);
+        sortable.setRowTag(row, QStringLiteral("tag ") + name);
+        sortable.setCellData(row, 1, Qt::UserRole + 3, name.toUpper());
+        sortable.setCheckState(row, 1,
+                               name == QLatin1String("a") ? Qt::Checked : Qt::Unchecked);
         if (name == QLatin1String("c"))
-            item->setBackground(0, Qt::red);
+            sortable.setCellData(row, 0, Qt::BackgroundRole, QBrush(Qt::red));
         else
-            item->setForeground(1, Qt::blue);
+            sortable.setCellColor(row, 1, Qt::blue);
+        sortable.setCellBold(row, 0, name == QLatin1String("b"));
     }
-    sortable.topLevelItem(1)->setFlags(sortable.topLevelItem(1)->flags() & ~Qt::ItemIsEnabled);
     sortable.Sort(0, SortableListbox::Numeric, false);
     ASSERT_EQ(column(1), (QStringList{"a", "b", "c"}));
     for (qint64 row = 0; row < sortable.ListCount(); ++row) {
-        const QTreeWidgetItem* item = sortable.topLevelItem(int(row));
-        const QString name = item->text(1);
-        EXPECT_EQ(item->data(0, Qt::UserRole).toString(), QStringLiteral("tag ") + name);
-        EXPECT_EQ(item->data(1, Qt::UserRole + 3).toString(), name.toUpper());
-        EXPECT_EQ(item->checkState(1), name == QLatin1String("a") ? Qt::Checked : Qt::Unchecked);
-        EXPECT_EQ(item->background(0).color() == Qt::red, name == QLatin1String("c")) << row;
-        EXPECT_EQ(item->foreground(1).color() == Qt::blue, name != QLatin1String("c")) << row;
-        EXPECT_EQ(item->isDisabled(), name == QLatin1String("a")) << row;
+        const QString name = sortable.Cell(row, 1);
+        EXPECT_EQ(sortable.RowTag(row).toString(), QStringLiteral("tag ") + name);
+        EXPECT_EQ(sortable.CellData(row, 1, Qt::UserRole + 3).toString(), name.toUpper());
+        EXPECT_EQ(sortable.CheckState(row, 1),
+                  name == QLatin1String("a") ? Qt::Checked : Qt::Unchecked);
+        EXPECT_EQ(sortable.CellData(row, 0, Qt::BackgroundRole).value<QBrush>().color() ==
+                      Qt::red,
+                  name == QLatin1String("c"))
+            << row;
+        EXPECT_EQ(sortable.CellColor(row, 1) == Qt::blue, name != QLatin1String("c")) << row;
+        EXPECT_EQ(sortable.CellBold(row, 0), name == QLatin1String("b")) << row;
     }
 }
 
@@ -208,7 +210,7 @@ TEST_F(SortableListboxTest, RowsWithFewerCellsThanColumnsAreExchangedToo)
     sortable.setColumnCount(4);
     for (const char* name : {"Zimmer", "Adams", "Baker"})
         sortable.AddRow({QStringLiteral("1"), QString::fromLatin1(name)});
-    sortable.topLevelItem(2)->setText(3, QStringLiteral("4.00"));
+    sortable.setCell(2, 3, QStringLiteral("4.00"));
     sortable.Sort(1, SortableListbox::Alphabetic, false);
     EXPECT_EQ(column(1), (QStringList{"Adams", "Baker", "Zimmer"}));
     EXPECT_EQ(column(3), (QStringList{"", "4.00", ""}));
@@ -230,7 +232,7 @@ TEST_F(SortableListboxTest, AfterASortTheClickedRowsTagDeletesThatStoredRow)
     sortable.SortColumn = [&sortable](int column) {
         return SortableListbox::firstColumnNumeric(&sortable, column);
     };
-    TreeWidgetList rows(sortable);
+    SortableList rows(sortable);
     ASSERT_TRUE(store().DepLoadReport(rows));
     sortable.resize(500, 300);
     sortable.show();
@@ -250,9 +252,7 @@ TEST_F(SortableListboxTest, AfterASortTheClickedRowsTagDeletesThatStoredRow)
     for (int row = 0; row < rows.rowCount(); ++row)
         EXPECT_EQ(rows.rowTag(row).toLongLong(), storedRow(rows.cell(row, 0))) << row;
 
-    QTreeWidgetItem* twenty = sortable.topLevelItem(1);
-    QTest::mouseClick(sortable.viewport(), Qt::LeftButton, {},
-                      sortable.visualItemRect(twenty).center());
+    QTest::mouseClick(sortable.viewport(), Qt::LeftButton, {}, sortable.CellRect(1).center());
     ASSERT_EQ(sortable.ListIndex(), 1);
     EXPECT_TRUE(store().DeleteDepositItem(QStringLiteral("D"),
                                           rows.rowTag(int(sortable.ListIndex())).toLongLong()));

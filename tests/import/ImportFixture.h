@@ -81,12 +81,11 @@ protected:
     {
         window.DataList->setListIndex(column);
         SortableListbox& names = *window.FieldsList;
-        for (int row = 0; row < names.topLevelItemCount(); ++row) {
-            if (names.topLevelItem(row)->text(0) == field) {
-                QTreeWidgetItem* item = names.topLevelItem(row);
-                names.setCurrentItem(item);
+        for (qint64 row = 0; row < names.ListCount(); ++row) {
+            if (names.Cell(row, 0) == field) {
+                names.setCurrentRow(row);
                 QTest::mouseDClick(names.viewport(), Qt::LeftButton, {},
-                                   names.visualItemRect(item).center());
+                                   names.CellRect(row).center());
                 return;
             }
         }

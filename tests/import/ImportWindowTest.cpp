@@ -108,11 +108,10 @@ TEST_F(ImportWindowTest, MappingMovesNamesBetweenTheLists)
 
     // A double-click without a chosen column only beeps.
     window.DataList->clearSelection();
-    window.DataList->setCurrentItem(nullptr);
+    window.DataList->setCurrentRow(-1);
     const QStringList before = fieldsListed(window);
-    QTreeWidgetItem* id = window.FieldsList->topLevelItem(0);
     QTest::mouseDClick(window.FieldsList->viewport(), Qt::LeftButton, {},
-                       window.FieldsList->visualItemRect(id).center());
+                       window.FieldsList->CellRect(0).center());
     EXPECT_EQ(prompts->beeps, 1);
     EXPECT_EQ(fieldsListed(window), before);
 

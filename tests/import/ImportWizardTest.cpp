@@ -71,9 +71,8 @@ protected:
     static void doubleClick(SortableListbox& list, qint64 row)
     {
         ASSERT_GE(row, 0);
-        QTreeWidgetItem* item = list.topLevelItem(int(row));
-        list.setCurrentItem(item);
-        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(item).center());
+        list.setCurrentRow(row);
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.CellRect(row).center());
     }
 
     // Types a name and chooses a kind from the Add Map menu.
@@ -235,7 +234,7 @@ TEST_F(ImportWizardTest, MapsByAutoMatchAndByHand)
     EXPECT_TRUE(runsEnabled(wizard));
 
     // A double-click with no column chosen beeps and checks.
-    wizard.DataList->setCurrentItem(nullptr);
+    wizard.DataList->setCurrentRow(-1);
     doubleClick(*wizard.FieldsList, 1);
     EXPECT_EQ(prompts->beeps, 2);
 

@@ -69,11 +69,10 @@ protected:
 };
 
 // A double click on a row of a list.
-void doubleClickRow(QTreeWidget* list, int row)
+void doubleClickRow(SortableListbox* list, int row)
 {
-    QTreeWidgetItem* item = list->topLevelItem(row);
-    list->setCurrentItem(item);
-    const QPoint at = list->visualItemRect(item).center();
+    list->setCurrentRow(row);
+    const QPoint at = list->CellRect(row).center();
     QWidget* viewport = list->viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
     QTest::mousePress(viewport, Qt::LeftButton, {}, at);

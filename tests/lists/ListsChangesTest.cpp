@@ -278,9 +278,7 @@ TEST_F(ListsChangesTest, TheClassCellTakesAClassNumber)
     };
     qint64 written = 0;
     for (const Case& c : cases) {
-        QTreeWidgetItem* item = w.STable->topLevelItem(c.row);
-        w.STable->setCurrentItem(item, 4);
-        w.STable->editItem(item, 4);
+        w.STable->EditCell(c.row, 4);
         auto* editor = w.STable->viewport()->findChild<QLineEdit*>();
         ASSERT_NE(editor, nullptr) << c.typed;
         editor->setText(QLatin1String(c.typed));
@@ -330,9 +328,7 @@ TEST_F(ListsChangesTest, AClassNumberWithNoClassSaysSoOnceAndTheListGoesOn)
     w.activateWindow();
     ModalMessages modal;
     const auto type = [&w](int row, const char* text) {
-        QTreeWidgetItem* item = w.STable->topLevelItem(row);
-        w.STable->setCurrentItem(item, 4);
-        w.STable->editItem(item, 4);
+        w.STable->EditCell(row, 4);
         auto* editor = w.STable->viewport()->findChild<QLineEdit*>();
         ASSERT_NE(editor, nullptr) << text;
         editor->setFocus();

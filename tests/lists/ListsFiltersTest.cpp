@@ -82,8 +82,8 @@ TEST_F(ListsFiltersTest, RemoveSelectedMySchoolAndReset)
     w.STable->clearSelection();
     w.BevelButton3->click();
     EXPECT_EQ(ids(w).size(), 5);
-    w.STable->topLevelItem(1)->setSelected(true);
-    w.STable->topLevelItem(3)->setSelected(true);
+    w.STable->setRowSelected(1, true);
+    w.STable->setRowSelected(3, true);
     w.BevelButton3->click();
     EXPECT_EQ(ids(w), QStringList({"100", "9", "102"}));
     EXPECT_EQ(w.SearchDisplayed->text(), QStringLiteral("Records on List: 3"));
@@ -120,7 +120,7 @@ TEST_F(ListsFiltersTest, FamilyBalanceForEveryListedFamilyMember)
                   QStringList({"12.50", "-12.50", "-12.50", "20.00", "-5.00", ".00"}));
     }
     EXPECT_EQ(ids(w), QStringList({"100", "10", "9", "101", "102", "10"}));
-    EXPECT_TRUE(w.STable->topLevelItem(2)->isSelected());
+    EXPECT_TRUE(w.STable->RowSelected(2));
     EXPECT_EQ(w.SearchDisplayed->text(), QStringLiteral("Records on List: 6"));
     EXPECT_EQ(Windows::find<Progress>(), nullptr);
 }

@@ -39,7 +39,7 @@ QStringList headings(const Lists& w)
 {
     QStringList texts;
     for (int c = 0; c < w.STable->columnCount(); ++c)
-        texts << w.STable->headerItem()->text(c);
+        texts << w.STable->heading(c);
     return texts;
 }
 
@@ -164,7 +164,7 @@ TEST_F(ListsWindowTest, IdSortsByNumberAndADoubleClickRemovesTheRow)
     EXPECT_EQ(column(w, 1).first(), QStringLiteral("Adams"));
 
     QApplication::processEvents(); // the rows are laid out
-    const QRect diaz = w.STable->visualItemRect(w.STable->topLevelItem(3));
+    const QRect diaz = w.STable->CellRect(3);
     ASSERT_TRUE(diaz.isValid());
     doubleClick(w.STable->viewport(), QPoint(20, diaz.center().y()));
     EXPECT_EQ(ids(w), QStringList({"100", "10", "9", "102"}));
@@ -180,8 +180,8 @@ TEST_F(ListsWindowTest, TheCountFollowsEverySelectionChange)
     Lists& w = open();
     choose(w.BtnStudentSearch, QStringLiteral("Show All Students"));
     EXPECT_EQ(w.SearchDisplayed->text(), QStringLiteral("Records on List: 5"));
-    EXPECT_TRUE(w.STable->topLevelItem(0)->isSelected());
-    delete w.STable->takeTopLevelItem(4);
+    EXPECT_TRUE(w.STable->RowSelected(0));
+    w.STable->RemoveRow(4);
     w.STable->setListIndex(2);
     EXPECT_EQ(w.SearchDisplayed->text(), QStringLiteral("Records on List: 4"));
 }
@@ -207,7 +207,7 @@ TEST_F(ListsWindowTest, MealStatsCountsTheListsOwnAccounts)
     Lists& w = open();
     choose(w.BtnStudentSearch, QStringLiteral("Show All Students"));
     w.STable->setListIndex(0);
-    delete w.STable->takeTopLevelItem(1); // the list is what the statistics read
+    w.STable->RemoveRow(1); // the list is what the statistics read
     w.BtnMealStats->click();
     auto* stats = qobject_cast<MealStats*>(WorkWindows::existing(QStringLiteral("MealStats")));
     ASSERT_NE(stats, nullptr);

@@ -19,10 +19,8 @@ protected:
     {
         app().Emails = false;
         QList<EmailWizard::Recipient> rows;
-        for (int r = 0; r < list->topLevelItemCount(); ++r) {
-            const QTreeWidgetItem* item = list->topLevelItem(r);
-            rows.append({item->text(0), item->text(2) + ' ' + item->text(1), QString()});
-        }
+        for (qint64 r = 0; r < list->ListCount(); ++r)
+            rows.append({list->Cell(r, 0), list->Cell(r, 2) + ' ' + list->Cell(r, 1), QString()});
         EmailWizard::HandOff(QStringLiteral("Students"), rows);
         return EmailWizard::find();
     }

@@ -59,11 +59,12 @@ protected:
     void listRow(const QString& id, const QString& last, const QString& first,
                  const QString& email = {})
     {
-        auto* row = new QTreeWidgetItem(list.get());
-        row->setText(0, id);
-        row->setText(1, last);
-        row->setText(2, first);
-        row->setText(15, email);
+        QStringList cells(16);
+        cells[0] = id;
+        cells[1] = last;
+        cells[2] = first;
+        cells[15] = email;
+        list->AddRow(cells);
     }
 
     static QStringList column(const QTreeWidget* rows, int c)
@@ -71,6 +72,13 @@ protected:
         QStringList cells;
         for (int r = 0; r < rows->topLevelItemCount(); ++r)
             cells << rows->topLevelItem(r)->text(c);
+        return cells;
+    }
+    static QStringList column(const SortableListbox* rows, int c)
+    {
+        QStringList cells;
+        for (qint64 r = 0; r < rows->ListCount(); ++r)
+            cells << rows->Cell(r, c);
         return cells;
     }
     using StoreFixture::column;

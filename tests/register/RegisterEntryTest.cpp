@@ -58,7 +58,7 @@ TEST_F(RegisterTest, ALunchLineIsStoredListedAndBackedUp)
     EXPECT_EQ(column(*lunch.BufferList, 0), (QStringList{"1002", "1001", "1001", "1001", "1003"}));
     EXPECT_EQ(column(*lunch.BufferList, 2), (QStringList{"Meal", "1.25", "Milk", "Meal", "Meal"}));
     EXPECT_EQ(column(*lunch.BufferList, 5), (QStringList{"4", "3", "2", "1", "1"}));
-    EXPECT_EQ(lunch.BufferList->topLevelItem(1)->text(6), items);
+    EXPECT_EQ(lunch.BufferList->Cell(1, 6), items);
     EXPECT_EQ(lunch.TotalEntries->text(), QStringLiteral("5"));
 
     const QList<QStringList> session = backupLines(QStringLiteral("StuffBackup"));
@@ -350,7 +350,7 @@ TEST_F(RegisterTest, NoAccountNoRowsAndNamesAreCut)
         (MealRow{"D", "5.00", "1010", "Featherstonehaugh, Alexandria-Maximiliana", 0,
                  QStringLiteral("%1/%2/%3").arg(today.year()).arg(today.month()).arg(today.day()),
                  0, ""}));
-    EXPECT_EQ(lunch.BufferList->topLevelItem(0)->text(1).size(), 29);
+    EXPECT_EQ(lunch.BufferList->Cell(0, 1).size(), 29);
 
     // Counters and cash without an account on screen store nothing at all.
     lunch.Meals->setText(QStringLiteral("2"));
@@ -393,7 +393,7 @@ TEST_F(RegisterTest, AFailedCommitKeepsEverythingAsItWas)
     prompts->onMessage(); // the store's four-line error
     enter(lunch, QStringLiteral("1002"));
     EXPECT_TRUE(mealRows().empty());
-    EXPECT_EQ(lunch.BufferList->topLevelItemCount(), 0);
+    EXPECT_EQ(lunch.BufferList->ListCount(), 0);
     EXPECT_EQ(lunch.TransNumber, 0);
     EXPECT_EQ(backupLines(QStringLiteral("StuffBackup")).size(), 1);
     // The scan is not taken: Ann's entry stays on screen, and so does her account.

@@ -146,6 +146,13 @@ protected:
             texts << list.topLevelItem(row)->text(column);
         return texts;
     }
+    static QStringList column(const SortableListbox& list, int column)
+    {
+        QStringList texts;
+        for (qint64 row = 0; row < list.ListCount(); ++row)
+            texts << list.Cell(row, column);
+        return texts;
+    }
 
     // The lines of the only backup file in an externals subfolder (header first).
     QList<QStringList> backupLines(const QString& sub)
@@ -164,6 +171,11 @@ protected:
         list.setCurrentItem(item);
         const QPoint at = list.visualItemRect(item).center();
         QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+    }
+    static void doubleClickRow(SortableListbox& list, int row)
+    {
+        list.setCurrentRow(row);
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.CellRect(row).center());
     }
 
     bool ctrl = false;

@@ -27,11 +27,11 @@ TEST_F(RegisterListsTest, DoubleClickShowsTheItemsOfAnEntry)
     prompts->onMessage(QStringLiteral("Ala Carte Items:\r     Juice\r     Cookie\r     Chips\r"));
     doubleClickRow(*lunch.BufferList, 0);
     doubleClickRow(*lunch.BufferList, 1); // a meal: nothing to show
-    lunch.BufferList->setCurrentItem(nullptr);
+    lunch.BufferList->setCurrentRow(-1);
     lunch.BufferList->clearSelection();
     lunch.BufferList_DoubleClick();
     EXPECT_EQ(prompts->beeps, 1);
-    EXPECT_EQ(lunch.BufferList->topLevelItemCount(), 2);
+    EXPECT_EQ(lunch.BufferList->ListCount(), 2);
 }
 
 TEST_F(RegisterListsTest, ShiftDoubleClickDeletesAfterConfirmation)
@@ -63,7 +63,7 @@ TEST_F(RegisterListsTest, ShiftDoubleClickDeletesAfterConfirmation)
     prompts->onQuestion(Prompt::Choice::Default).onMessage().onMessage();
     doubleClickRow(*lunch.BufferList, 0);
     EXPECT_EQ(mealRows().size(), 1u);
-    EXPECT_EQ(lunch.BufferList->topLevelItemCount(), 1);
+    EXPECT_EQ(lunch.BufferList->ListCount(), 1);
     EXPECT_TRUE(prompts->messages.last().startsWith(QStringLiteral("This entry could not")));
 }
 
@@ -78,7 +78,7 @@ TEST_F(RegisterListsTest, PickerFindsByNameAndClass)
     pref(500, QStringLiteral("Smith"));
     pref(501, QStringLiteral("Jones"));
     Lunch& lunch = open();
-    EXPECT_EQ(lunch.StudentList->topLevelItemCount(), 6);
+    EXPECT_EQ(lunch.StudentList->ListCount(), 6);
 
     QTest::keyClicks(lunch.FindName, QStringLiteral("o'"));
     EXPECT_EQ(column(*lunch.StudentList, 0), QStringList{QStringLiteral("O'Neil, Fay")});
@@ -89,7 +89,7 @@ TEST_F(RegisterListsTest, PickerFindsByNameAndClass)
     EXPECT_EQ(column(*lunch.StudentList, 0), QStringList{QStringLiteral("C_le%, Hal")});
     QTest::keyClick(lunch.FindName, Qt::Key_Backspace);
     EXPECT_TRUE(lunch.FindName->text().isEmpty());
-    EXPECT_EQ(lunch.StudentList->topLevelItemCount(), 6);
+    EXPECT_EQ(lunch.StudentList->ListCount(), 6);
     // Case is ignored for every letter, accented ones too.
     student(1007, QStringLiteral("Åsa"), QStringLiteral("Ångström"), QStringLiteral("5"),
             QStringLiteral("P1"), {}, 0, QStringLiteral("Jones"));
@@ -101,12 +101,12 @@ TEST_F(RegisterListsTest, PickerFindsByNameAndClass)
     lunch.ShowClass->setCurrentText(QStringLiteral("Smith"));
     EXPECT_EQ(column(*lunch.StudentList, 0), (QStringList{"O'Neil, Fay", "Olsen, Gus"}));
     QTest::keyClicks(lunch.FindName, QStringLiteral("C"));
-    EXPECT_EQ(lunch.StudentList->topLevelItemCount(), 2) << "a name search looks at every class";
+    EXPECT_EQ(lunch.StudentList->ListCount(), 2) << "a name search looks at every class";
     QTest::keyClick(lunch.FindName, Qt::Key_Tab);
     EXPECT_TRUE(lunch.FindName->text().isEmpty());
-    EXPECT_EQ(lunch.StudentList->topLevelItemCount(), 2) << "Tab keeps the list";
+    EXPECT_EQ(lunch.StudentList->ListCount(), 2) << "Tab keeps the list";
     QTest::keyClick(lunch.FindName, Qt::Key_Backspace);
-    EXPECT_EQ(lunch.StudentList->topLevelItemCount(), 2) << "back to the class";
+    EXPECT_EQ(lunch.StudentList->ListCount(), 2) << "back to the class";
 
     // A double-click enters the student, then the list is the class again.
     QTest::keyClicks(lunch.FindName, QStringLiteral("O"));

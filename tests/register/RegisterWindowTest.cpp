@@ -59,7 +59,7 @@ TEST_F(RegisterTest, OpensForEachKindFromLauncherAndMenu)
         EXPECT_EQ(lunch->transaction, 1);
         EXPECT_EQ(lunch->TransNumber, 0);
         EXPECT_EQ(lunch->TotalEntries->text(), QStringLiteral("1"));
-        EXPECT_EQ(lunch->BufferList->topLevelItem(0)->text(0), QStringLiteral("1001"));
+        EXPECT_EQ(lunch->BufferList->Cell(0, 0), QStringLiteral("1001"));
         // All students but the lock row, by last name.
         EXPECT_EQ(column(*lunch->StudentList, 0),
                   (QStringList{"Adams, Ann", "Brown, Ben", "Cole, Cal"}));

@@ -14,21 +14,21 @@ namespace {
 
 class DepositReportWindowTest : public DepositReportTest {
 protected:
-    static void clickHeading(QTreeWidget* list, int column)
+    static void clickHeading(SortableListbox* list, int column)
     {
         QHeaderView* header = list->header();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(column) + 5, 5));
     }
-    static QString tag(const QTreeWidget* list, int row)
+    static QString tag(const SortableListbox* list, int row)
     {
-        return list->topLevelItem(row)->data(0, Qt::UserRole).toString();
+        return list->RowTag(row).toString();
     }
     // Whether any pixel of the row is drawn in red.
-    static bool paintedRed(QTreeWidget* list, int row)
+    static bool paintedRed(SortableListbox* list, int row)
     {
         const QImage image = list->viewport()->grab().toImage();
-        const QRect area = list->visualItemRect(list->topLevelItem(row));
+        const QRect area = list->RowRect(row);
         for (int y = area.top(); y <= area.bottom(); ++y) {
             for (int x = area.left(); x <= std::min(area.right(), image.width() - 1); ++x) {
                 const QColor c = image.pixelColor(x, y);
@@ -67,7 +67,7 @@ TEST_F(DepositReportWindowTest, EachCommandOpensItsRunAndClosingResetsTheWindowS
     EXPECT_EQ(w->width(), 536);
     EXPECT_EQ(column(w->Dtable, 0), QStringList({"9", "10"}));
     EXPECT_EQ(column(w->Dtable, 2), QStringList({"4.50", "20.00"}));
-    EXPECT_EQ(w->Dtable->headerItem()->text(3), QStringLiteral("Entry Date"));
+    EXPECT_EQ(w->Dtable->heading(3), QStringLiteral("Entry Date"));
     for (int hidden = 4; hidden < 7; ++hidden)
         EXPECT_TRUE(w->Dtable->isColumnHidden(hidden));
     EXPECT_EQ(w->DepReport->text(), QStringLiteral("Deposit"));
@@ -90,13 +90,13 @@ TEST_F(DepositReportWindowTest, EachCommandOpensItsRunAndClosingResetsTheWindowS
 
     w = openReport("ReportsTrialDeposit");
     EXPECT_EQ(w->DepReport->text(), QStringLiteral("Trial"));
-    EXPECT_EQ(w->Dtable->topLevelItemCount(), 2);
+    EXPECT_EQ(w->Dtable->ListCount(), 2);
     w->close();
 
     w = openReport("UtilitiesImportDeposit");
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Deposit Report"));
     EXPECT_EQ(w->DepReport->text(), QStringLiteral("Deposit Report"));
-    EXPECT_EQ(w->Dtable->topLevelItemCount(), 0);
+    EXPECT_EQ(w->Dtable->ListCount(), 0);
     EXPECT_TRUE(w->BtnImportDeposit->isVisible());
     w->close();
     EXPECT_TRUE(app().ImportDepositFlag);
@@ -104,7 +104,7 @@ TEST_F(DepositReportWindowTest, EachCommandOpensItsRunAndClosingResetsTheWindowS
 
     w = openReport();
     EXPECT_FALSE(w->BtnImportDeposit->isVisible());
-    EXPECT_EQ(w->Dtable->topLevelItemCount(), 2);
+    EXPECT_EQ(w->Dtable->ListCount(), 2);
 }
 
 TEST_F(DepositReportWindowTest, RowsSortByIdAndAShiftDoubleClickDeletesExactlyItsRow)
@@ -116,14 +116,14 @@ TEST_F(DepositReportWindowTest, RowsSortByIdAndAShiftDoubleClickDeletesExactlyIt
     addPending(QStringLiteral("F3"), QStringLiteral("Family"), QStringLiteral("3.00"), when);
     addPending(QStringLiteral("9"), QStringLiteral("Nine"), QStringLiteral("2.00"), when);
     QPointer<DepositReport> w = openReport();
-    ASSERT_EQ(w->Dtable->topLevelItemCount(), 4);
+    ASSERT_EQ(w->Dtable->ListCount(), 4);
 
     // By the ID's number, rising, at every click (F3 reads as 0); each row keeps its rowid.
     const auto rowidsFollow = [&] {
-        for (int r = 0; r < w->Dtable->topLevelItemCount(); ++r)
+        for (int r = 0; r < w->Dtable->ListCount(); ++r)
             EXPECT_EQ(value(QStringLiteral("Select MealID from Meal where rowid = ?"),
                             {tag(w->Dtable, r)}),
-                      w->Dtable->topLevelItem(r)->text(0))
+                      w->Dtable->Cell(r, 0))
                 << r;
     };
     for (int click = 0; click < 2; ++click) {
@@ -163,7 +163,7 @@ TEST_F(DepositReportWindowTest, RowsSortByIdAndAShiftDoubleClickDeletesExactlyIt
     exec(QStringLiteral("Delete from Meal where MealID = 'F3'"));
     prompts->onQuestion(Prompt::Choice::Default).onMessage();
     doubleClick(w->Dtable, 0);
-    EXPECT_EQ(w->Dtable->topLevelItemCount(), 3);
+    EXPECT_EQ(w->Dtable->ListCount(), 3);
     EXPECT_EQ(value(QStringLiteral("Select count(*) from Meal")), QStringLiteral("2"));
 
     w->close();
@@ -208,11 +208,11 @@ TEST_F(DepositReportWindowTest, TheImportReadsEachLineOfADepositFile)
         {{"101", "Lee", "1250.00", "", "", "", ""}, ""},
         {{"101", "Lee", "abc", "", "", "", ""}, "NoID"},
     };
-    ASSERT_EQ(w->Dtable->topLevelItemCount(), int(std::size(expected)));
+    ASSERT_EQ(w->Dtable->ListCount(), int(std::size(expected)));
     for (int r = 0; r < int(std::size(expected)); ++r) {
         QStringList cells;
         for (int c = 0; c < 7; ++c)
-            cells << w->Dtable->topLevelItem(r)->text(c);
+            cells << w->Dtable->Cell(r, c);
         EXPECT_EQ(cells, expected[r].cells) << r;
         EXPECT_EQ(tag(w->Dtable, r), QLatin1String(expected[r].tag)) << r;
     }
@@ -226,16 +226,16 @@ TEST_F(DepositReportWindowTest, TheImportReadsEachLineOfADepositFile)
     app().MealPostError = 1;
     prompts->onOpenFile(QString());
     w->BtnImportDeposit->click();
-    EXPECT_EQ(w->Dtable->topLevelItemCount(), 0);
+    EXPECT_EQ(w->Dtable->ListCount(), 0);
     EXPECT_EQ(app().MealPostError, 0);
     EXPECT_EQ(w->ReportDate, QStringLiteral("2026-12-01 14:30:12"));
     prompts->onOpenFile(documentsFile(QStringLiteral("missing.txt")));
     w->BtnImportDeposit->click();
-    EXPECT_EQ(w->Dtable->topLevelItemCount(), 0);
+    EXPECT_EQ(w->Dtable->ListCount(), 0);
     // A heading alone gives no rows.
     prompts->onOpenFile(writeFile(lines[0] + "\r\n"));
     w->BtnImportDeposit->click();
-    EXPECT_EQ(w->Dtable->topLevelItemCount(), 0);
+    EXPECT_EQ(w->Dtable->ListCount(), 0);
     w->close();
     EXPECT_EQ(value(QStringLiteral("Select MealName from Meal")), QStringLiteral("Queue"));
 }
@@ -256,7 +256,7 @@ TEST_F(DepositReportWindowTest, AnImportRunPostsEachNewDepositOnceAndLeavesTheQu
                   "\"7\",\"Old\",\"101\",\"Lee, Ann\",\"0\",\"2026-11-01 09:00:00\",\"1\"\n"
                   "\"5\",\"Cash\",\"F12\",\"Lee, Pat\",\"0\",\"2026-12-01 08:00:00\",\"5\"\n"));
     w->BtnImportDeposit->click();
-    ASSERT_EQ(w->Dtable->topLevelItemCount(), 4);
+    ASSERT_EQ(w->Dtable->ListCount(), 4);
 
     // The refused rows are told after the commit, with the report.
     prompts->onMessage(QStringLiteral("The deposit report was posted successfully."))
@@ -335,7 +335,7 @@ TEST_F(DepositReportWindowTest, AnOnlinePaymentRunPostsKeepsItsSkippedRowsAndRec
     About::instance()->SIPBtn_Action();
     w = qobject_cast<DepositReport*>(WorkWindows::existing(QStringLiteral("DepositReport")));
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->Dtable->topLevelItemCount(), 0);
+    EXPECT_EQ(w->Dtable->ListCount(), 0);
 }
 
 } // namespace

@@ -272,7 +272,7 @@ TEST_F(DepositRunTest, SkippedAndLateRowsStayPendingAndASkippedLineIsEmpty)
     for (auto& line : app().Work)
         line.fill(QStringLiteral("OLD"));
     QPointer<DepositReport> w = openReport();
-    ASSERT_EQ(w->Dtable->topLevelItemCount(), 3);
+    ASSERT_EQ(w->Dtable->ListCount(), 3);
     // Another station adds a deposit while the list is on screen.
     addPending(QStringLiteral("101"), QStringLiteral("Lee, Ann"), QStringLiteral("6.00"),
                QStringLiteral("2026-12-17 14:00:00"));

@@ -100,6 +100,18 @@ protected:
         list.setCurrentItem(item);
         QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(item).center());
     }
+    static QStringList column(const SortableListbox& list, int column)
+    {
+        QStringList texts;
+        for (qint64 row = 0; row < list.ListCount(); ++row)
+            texts << list.Cell(row, column);
+        return texts;
+    }
+    static void doubleClickRow(SortableListbox& list, int row)
+    {
+        list.setCurrentRow(row);
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.CellRect(row).center());
+    }
 
     // The rowids of the pending rows, as a separate connection reads the data file.
     std::vector<qint64> pendingRowids()

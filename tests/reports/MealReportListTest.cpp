@@ -36,8 +36,8 @@ protected:
     std::vector<qint64> listedRowids() const
     {
         std::vector<qint64> rowids;
-        for (int row = 0; row < window->cTable->topLevelItemCount(); ++row)
-            rowids.push_back(window->cTable->topLevelItem(row)->data(0, Qt::UserRole).toLongLong());
+        for (int row = 0; row < window->cTable->ListCount(); ++row)
+            rowids.push_back(window->cTable->RowTag(row).toLongLong());
         return rowids;
     }
 
@@ -54,7 +54,7 @@ TEST_F(MealReportListTest, ADoubleClickShowsTheItemsOfASale)
     doubleClickRow(*window->cTable, 2);
     // No row selected: a beep, nothing else.
     window->COUNT->setText(QStringLiteral("x"));
-    window->cTable->setCurrentItem(nullptr);
+    window->cTable->setCurrentRow(-1);
     window->cTable->clearSelection();
     for (const bool withShift : {false, true}) {
         shift = withShift;

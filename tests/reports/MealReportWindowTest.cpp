@@ -282,7 +282,7 @@ TEST_F(MealReportTest, ListColumnsAndOrders)
     EXPECT_EQ(header->sectionSize(7), 0);
     const QStringList headings{"ID", "Name", "Desc", "Scan Date", "", "", "", "Zone", ""};
     for (int c = 0; c < 9; ++c)
-        EXPECT_EQ(window->cTable->headerItem()->text(c), headings.at(c));
+        EXPECT_EQ(window->cTable->heading(c), headings.at(c));
     // Every cell of the contract, the stored kind in column 7.
     const QStringList row{"10", "Amy", "Meal", "2026-03-16 11:02:00", "1", "3", "0:::", "L1", ""};
     for (int c = 0; c < 9; ++c)

@@ -177,13 +177,13 @@ TEST_F(AppStatsTest, MethodFilterKeepsStudentsWithAnEntryOfTheMethodInTheMonth)
     SortableListbox list;
     list.setColumnCount(2);
     const auto run = [&](const char* method, const char* month) {
-        list.clear();
+        list.DeleteAllRows();
         for (const char* id : {"51", "50", "52", "53", "54", "55", "0", "56"})
-            list.addTopLevelItem(new QTreeWidgetItem(QStringList{QLatin1String(id), "x"}));
+            list.AddRow(QStringList{QLatin1String(id), "x"});
         store().DisplayApplicationCategory(&list, QLatin1String(method), QLatin1String(month));
         QStringList ids;
-        for (int r = 0; r < list.topLevelItemCount(); ++r)
-            ids << list.topLevelItem(r)->text(0);
+        for (int r = 0; r < list.ListCount(); ++r)
+            ids << list.Cell(r, 0);
         return ids.join(QLatin1Char(','));
     };
     EXPECT_EQ(run("INCOME", "08"), QStringLiteral("51"));
@@ -192,12 +192,12 @@ TEST_F(AppStatsTest, MethodFilterKeepsStudentsWithAnEntryOfTheMethodInTheMonth)
     EXPECT_EQ(run("DC", "08"), QStringLiteral("53"));
     EXPECT_EQ(run("INCOME", "Entire Database"), QStringLiteral("51,52,54,56"));
     EXPECT_EQ(run("CATEGORICALLY", "Entire Database"), QString());
-    EXPECT_EQ(list.currentItem(), nullptr);
+    EXPECT_EQ(list.CurrentRow(), -1);
     run("INCOME", "08");
-    EXPECT_EQ(list.currentItem(), list.topLevelItem(0));
+    EXPECT_EQ(list.CurrentRow(), 0);
 
     // An empty list asks nothing; a failed read is shown once and lists no one.
-    list.clear();
+    list.DeleteAllRows();
     store().DisplayApplicationCategory(&list, QStringLiteral("INCOME"), QStringLiteral("08"));
     exec(QStringLiteral("ALTER TABLE Application RENAME TO Gone"));
     prompts->onMessage(QStringLiteral("no such table: Application"));
@@ -210,13 +210,13 @@ TEST_F(AppStatsTest, AnyEntryOrNone)
     entry(QStringLiteral("63"), QStringLiteral("2019-08-10"), "X", "Admin");
     SortableListbox list;
     const auto run = [&](bool withEntries) {
-        list.clear();
+        list.DeleteAllRows();
         for (const char* id : {"61", "62", "63", "64"})
-            list.addTopLevelItem(new QTreeWidgetItem(QStringList{QLatin1String(id)}));
+            list.AddRow(QStringList{QLatin1String(id)});
         store().DisplayApplicationAny(&list, withEntries);
         QStringList ids;
-        for (int r = 0; r < list.topLevelItemCount(); ++r)
-            ids << list.topLevelItem(r)->text(0);
+        for (int r = 0; r < list.ListCount(); ++r)
+            ids << list.Cell(r, 0);
         return ids.join(QLatin1Char(','));
     };
     EXPECT_EQ(run(true), QStringLiteral("61,63"));

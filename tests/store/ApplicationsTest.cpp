@@ -356,14 +356,14 @@ TEST_F(ApplicationsTest, ResetListShowsStudentsWithoutACurrentEntryInIdTextOrder
     const auto listed = [&](const char* status, const char* cutoff) {
         store().StuffApplicaitonViolation(QLatin1String(status), &list, QLatin1String(cutoff));
         QStringList ids;
-        for (int r = 0; r < list.topLevelItemCount(); ++r) {
-            ids << list.topLevelItem(r)->text(1);
-            EXPECT_EQ(list.topLevelItem(r)->checkState(0), Qt::Unchecked);
+        for (qint64 r = 0; r < list.ListCount(); ++r) {
+            ids << list.Cell(r, 1);
+            EXPECT_EQ(list.CheckState(r, 0), Qt::Unchecked);
         }
         return ids.join(QLatin1Char(','));
     };
     EXPECT_EQ(listed("Free", "2022-02-01"), QStringLiteral("100,20,3"));
-    EXPECT_EQ(list.topLevelItem(0)->text(2), QStringLiteral("Last100"));
+    EXPECT_EQ(list.Cell(0, 2), QStringLiteral("Last100"));
     EXPECT_EQ(listed("free", "2022-02-01"), QStringLiteral("100,20,3"));
     EXPECT_EQ(listed("Reduced", "2022-02-01"), QStringLiteral("6"));
     EXPECT_EQ(listed("Reduced 2", "2022-02-01"), QStringLiteral("7"));

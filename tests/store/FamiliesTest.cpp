@@ -3,7 +3,7 @@
 
 #include "StoreFixture.h"
 
-#include <QTreeWidget>
+#include "common/SortableListbox.h"
 
 namespace {
 
@@ -100,18 +100,18 @@ TEST_F(FamiliesTest, DeleteDetachCountAndLists)
         QStringLiteral("there is an error in :countFamilyCursor\r")));
 
     QWidget window;
-    auto* list = new QTreeWidget(&window);
+    auto* list = new SortableListbox(&window);
     list->setColumnCount(3);
     store().FamilyDisplay(QStringLiteral("Select * from Families order by Last"), list);
-    ASSERT_EQ(list->topLevelItemCount(), 2);
-    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("13"));
-    EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("Adams"));
-    EXPECT_EQ(list->topLevelItem(1)->text(2), QStringLiteral("Pat"));
+    ASSERT_EQ(list->ListCount(), 2);
+    EXPECT_EQ(list->Cell(0, 0), QStringLiteral("13"));
+    EXPECT_EQ(list->Cell(0, 1), QStringLiteral("Adams"));
+    EXPECT_EQ(list->Cell(1, 2), QStringLiteral("Pat"));
     store().FamDisplayData(QStringLiteral("Select ID, Last, First from Students"), list);
-    ASSERT_EQ(list->topLevelItemCount(), 1);
-    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("101"));
+    ASSERT_EQ(list->ListCount(), 1);
+    EXPECT_EQ(list->Cell(0, 0), QStringLiteral("101"));
     store().FamDisplayData(QStringLiteral("Select * from Students where ID = 0"), list);
-    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_EQ(list->ListCount(), 0);
     EXPECT_FALSE(list->isHidden());
 
     const auto rows = store().FamilyRecordset(QStringLiteral("Select Students from Families"));

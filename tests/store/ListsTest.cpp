@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
-#include <QTreeWidget>
+#include "common/SortableListbox.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ protected:
     {
         StoreFixture::SetUp();
         window = new QWidget;
-        list = new QTreeWidget(window);
+        list = new SortableListbox(window);
         list->setColumnCount(18);
         label = new QLabel(window);
         addStudent(101, QStringLiteral("Ann"), QStringLiteral("O'Neil"), QStringLiteral("Adams"),
@@ -35,14 +35,13 @@ protected:
     QStringList row(int index)
     {
         QStringList cells;
-        const QTreeWidgetItem* item = list->topLevelItem(index);
-        for (int c = 0; item && c < list->columnCount(); ++c)
-            cells << item->text(c);
+        for (int c = 0; index < list->ListCount() && c < list->columnCount(); ++c)
+            cells << list->Cell(index, c);
         return cells;
     }
 
     QWidget* window = nullptr;
-    QTreeWidget* list = nullptr;
+    SortableListbox* list = nullptr;
     QLabel* label = nullptr;
 };
 
@@ -53,7 +52,7 @@ TEST_F(ListsTest, StudentRowsCarryEighteenCellsAndMoneyForm)
                             SqlQuery(QStringLiteral("Teacher = ? or ID = ? order by Last, First"),
                                      {QStringLiteral("Adams"), 103}),
                             true));
-    ASSERT_EQ(list->topLevelItemCount(), 3);
+    ASSERT_EQ(list->ListCount(), 3);
     EXPECT_EQ(row(0).mid(0, 8),
               QStringList({QStringLiteral("102"), QStringLiteral("Brown"), QStringLiteral("Bo"),
                            QStringLiteral("1234.57"), QStringLiteral("Adams"), QStringLiteral("P1"),
@@ -65,14 +64,14 @@ TEST_F(ListsTest, StudentRowsCarryEighteenCellsAndMoneyForm)
     EXPECT_EQ(row(2).at(3), QStringLiteral("-12.50"));
     EXPECT_EQ(row(2).at(14), QStringLiteral("S"));
     EXPECT_EQ(row(2).at(17), QStringLiteral("7"));
-    EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
+    EXPECT_EQ(list->CurrentRow(), 0);
 
     // A second call appends and selects the list's first row again.
-    list->setCurrentItem(list->topLevelItem(2));
+    list->setCurrentRow(2);
     ASSERT_TRUE(
         store().DisplayList(QStringLiteral("Students"), list, QStringLiteral("ID = 101"), false));
-    EXPECT_EQ(list->topLevelItemCount(), 4);
-    EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
+    EXPECT_EQ(list->ListCount(), 4);
+    EXPECT_EQ(list->CurrentRow(), 0);
 }
 
 TEST_F(ListsTest, FamilyRowsAndSearchesWithoutMatches)
@@ -88,7 +87,7 @@ TEST_F(ListsTest, FamilyRowsAndSearchesWithoutMatches)
     for (int c : {4, 6, 7, 13, 17})
         EXPECT_EQ(cells.value(c), QString()) << c;
 
-    list->setCurrentItem(list->topLevelItem(0));
+    list->setCurrentRow(0);
     EXPECT_FALSE(store().DisplayList(QStringLiteral("Students"), list,
                                      SqlQuery(QStringLiteral("Last = ?"), {QStringLiteral("x")}),
                                      true));
@@ -104,17 +103,17 @@ TEST_F(ListsTest, FamilyRowsAndSearchesWithoutMatches)
                                      QStringLiteral("1 = 1; Delete from Students"), true));
     EXPECT_TRUE(prompts->messages.last().endsWith(
         QStringLiteral("more than one statement in one call is refused")));
-    EXPECT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->ListCount(), 1);
     EXPECT_EQ(value(QStringLiteral("Select count(*) from Students")), QStringLiteral("3"));
 }
 
 TEST_F(ListsTest, AccountWindowListIsCountedAndSortedByLastName)
 {
     list->setColumnCount(3);
-    list->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("old")}));
+    list->AddRow(QStringList{QStringLiteral("old")});
     store().DisplayData(QStringLiteral("Select ID, Last, First from Students"), list, label);
     EXPECT_EQ(label->text(), QStringLiteral("3 Records Showing"));
-    ASSERT_EQ(list->topLevelItemCount(), 3);
+    ASSERT_EQ(list->ListCount(), 3);
     EXPECT_EQ(row(0),
               QStringList({QStringLiteral("102"), QStringLiteral("Brown"), QStringLiteral("Bo")}));
     EXPECT_EQ(row(2).at(1), QStringLiteral("O'Neil"));
@@ -126,7 +125,7 @@ TEST_F(ListsTest, AccountWindowListIsCountedAndSortedByLastName)
     store().DisplayData(QStringLiteral("Select ID, Last, First from Students where ID = 0"), list,
                         label);
     EXPECT_EQ(label->text(), QStringLiteral("0 Records Showing"));
-    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_EQ(list->ListCount(), 0);
     EXPECT_FALSE(list->isHidden());
 }
 
@@ -135,16 +134,16 @@ TEST_F(ListsTest, ClassListWithAndWithoutBalances)
     list->setColumnCount(4);
     const SqlQuery adams(QStringLiteral("Teacher = ? order by ID"), {QStringLiteral("Adams")});
     store().DisplayClassList(adams, false, list);
-    ASSERT_EQ(list->topLevelItemCount(), 2);
+    ASSERT_EQ(list->ListCount(), 2);
     EXPECT_EQ(row(0), QStringList({QStringLiteral("101"), QStringLiteral("O'Neil"),
                                    QStringLiteral("Ann"), QString()}));
-    list->clear();
+    list->DeleteAllRows();
     store().DisplayClassList(adams, true, list);
     EXPECT_EQ(row(1).at(3), QStringLiteral("1234.57"));
-    EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
+    EXPECT_EQ(list->CurrentRow(), 0);
     store().DisplayClassList(SqlQuery(QStringLiteral("Teacher = ?"), {QStringLiteral("None")}),
                              true, list);
-    EXPECT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->ListCount(), 2);
     EXPECT_FALSE(list->isHidden());
 }
 

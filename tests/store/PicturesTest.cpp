@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include "common/SortableListbox.h"
 
 namespace {
 
@@ -145,19 +145,19 @@ TEST_F(PicturesTest, PhotoLinkListsFollowTheirCondition)
     EXPECT_EQ(menu.actions().at(0)->text(), QStringLiteral("Adams"));
 
     QWidget window;
-    auto* list = new QTreeWidget(&window);
+    auto* list = new SortableListbox(&window);
     list->setColumnCount(3);
     store().DisplaySASLinkData(QStringLiteral("ID > 0"), list);
-    ASSERT_EQ(list->topLevelItemCount(), 2);
-    EXPECT_EQ(list->topLevelItem(1)->text(1), QStringLiteral("Ray"));
+    ASSERT_EQ(list->ListCount(), 2);
+    EXPECT_EQ(list->Cell(1, 1), QStringLiteral("Ray"));
     store().DisplaySASLinkData(SqlQuery(QStringLiteral("Teacher = ?"), {QStringLiteral("None")}),
                                list);
-    EXPECT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->ListCount(), 2);
     store().DisplaySASLinkData(SqlQuery(QStringLiteral("Teacher = ?"), {QStringLiteral("Zeta")}),
                                list);
-    ASSERT_EQ(list->topLevelItemCount(), 1);
-    EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("Bo"));
-    EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
+    ASSERT_EQ(list->ListCount(), 1);
+    EXPECT_EQ(list->Cell(0, 2), QStringLiteral("Bo"));
+    EXPECT_EQ(list->CurrentRow(), 0);
 }
 
 TEST_F(PicturesTest, PinsAreStoredAsGivenAndTheAnswerSaysWhetherTheyWere)

@@ -68,7 +68,7 @@ TEST_F(MealStatsTest, OpensOnThisMonthWithNothingRun)
     EXPECT_EQ(years, QStringList({"2019", "2020", "2021", "2022", "2023"}));
     EXPECT_EQ(window->Year->currentText(), QStringLiteral("2022"));
     EXPECT_EQ(window->Month->currentText(), QStringLiteral("March"));
-    EXPECT_EQ(window->HistList->headerItem()->text(13), QStringLiteral("D$"));
+    EXPECT_EQ(window->HistList->heading(13), QStringLiteral("D$"));
     EXPECT_EQ(window->HistList->ListCount(), 0);
     EXPECT_TRUE(window->Export->isHidden());
     // Print has nothing behind it.

@@ -1,0 +1,181 @@
+// The rows of the long lists: batch operations checked by Qt's model tester, a sort by each
+// kind carrying tags, colours and the selection with their rows, and a district-sized fill.
+
+#include "support/PlatewellTest.h"
+
+#include "common/ListControl.h"
+#include "common/ListModel.h"
+#include "common/SortableListbox.h"
+
+#include <QAbstractItemModelTester>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <memory>
+
+namespace {
+
+ListModel::Rows rowsOf(const std::vector<QStringList>& cells)
+{
+    ListModel::Rows rows;
+    for (const QStringList& row : cells)
+        rows.add(row, row.value(0) + QStringLiteral(" tag"));
+    return rows;
+}
+
+QStringList columnOf(const ListModel& model, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts << model.cell(row, column);
+    return texts;
+}
+
+class ListModelTest : public PlatewellTest {};
+
+TEST_F(ListModelTest, EveryOperationKeepsTheModelSoundAndSendsOneNotice)
+{
+    ListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
+
+    model.setHeadings({"ID", "Name"});
+    model.setRows(rowsOf({{"3", "c"}, {"1", "a"}, {"2", "b"}}));
+    EXPECT_EQ(resets.size(), 2); // the headings widened it once, the fill once
+    model.appendRows(rowsOf({{"5", "e"}, {"4", "d"}, {"6", "f", "hidden"}}));
+    EXPECT_EQ(inserts.size(), 1);
+    EXPECT_EQ(model.columnCount(), 3); // a wider row widens the list
+    model.insertRow(1, {"9", "i"}, QStringLiteral("9 tag"));
+    model.setCell(0, 1, QStringLiteral("C"));
+    model.setCellData(0, 1, Qt::ForegroundRole, QBrush(Qt::red));
+    model.setCellData(0, 0, Qt::CheckStateRole, int(Qt::Checked));
+    EXPECT_TRUE(model.flags(model.index(0, 0)) & Qt::ItemIsUserCheckable);
+    EXPECT_EQ(columnOf(model, 0), QStringList({"3", "9", "1", "2", "5", "4", "6"}));
+
+    model.sort(1, Qt::AscendingOrder); // case counted: "C" before the small letters
+    EXPECT_EQ(columnOf(model, 1), QStringList({"C", "a", "b", "d", "e", "f", "i"}));
+    EXPECT_EQ(model.cellData(0, 1, Qt::ForegroundRole).value<QBrush>().color(), Qt::red);
+    model.swapRows(0, 6);
+    EXPECT_EQ(model.tag(6).toString(), QStringLiteral("3 tag"));
+    EXPECT_EQ(layouts.size(), 2);
+
+    // A block of rows goes as one removal, scattered rows in one reset.
+    resets.clear();
+    EXPECT_EQ(model.removeRowsWhere([](int row) { return row == 2 || row == 3; }), 2);
+    EXPECT_EQ(removals.size(), 1);
+    EXPECT_EQ(model.removeRowsWhere([](int row) { return row == 0 || row == 2; }), 2);
+    EXPECT_EQ(resets.size(), 1);
+    EXPECT_EQ(columnOf(model, 1), QStringList({"a", "f", "C"}));
+    EXPECT_EQ(model.tag(2).toString(), QStringLiteral("3 tag"));
+    EXPECT_EQ(model.cell(1, 2), QStringLiteral("hidden"));
+
+    // Reads and writes outside the list.
+    EXPECT_EQ(model.cell(7, 0), QString());
+    EXPECT_EQ(model.cell(0, 9), QString());
+    model.setCell(-1, 0, QStringLiteral("x"));
+    model.setTag(3, QStringLiteral("x"));
+    EXPECT_EQ(model.rowCount(), 3);
+
+    model.clear();
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(ListModelTest, DraggedRowsMoveWithWhatRidesOnThem)
+{
+    ListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setRows(rowsOf({{"1"}, {"2"}, {"3"}, {"4"}}));
+    model.setCellData(0, 0, Qt::ForegroundRole, QBrush(Qt::blue));
+    std::unique_ptr<QMimeData> dragged(model.mimeData({model.index(0, 0)}));
+    EXPECT_FALSE(model.dropMimeData(dragged.get(), Qt::MoveAction, 3, 0, {})); // not movable
+    model.setRowsMovable(true);
+    // The view puts the rows in where they were dropped, then takes the dragged ones out.
+    ASSERT_TRUE(model.dropMimeData(dragged.get(), Qt::MoveAction, 3, 0, {}));
+    model.removeRows(0, 1);
+    EXPECT_EQ(columnOf(model, 0), QStringList({"2", "3", "1", "4"}));
+    EXPECT_EQ(model.tag(2).toString(), QStringLiteral("1 tag"));
+    EXPECT_EQ(model.cellData(2, 0, Qt::ForegroundRole).value<QBrush>().color(), Qt::blue);
+    // Rows of another list are not taken.
+    ListModel other;
+    other.setRowsMovable(true);
+    EXPECT_FALSE(other.dropMimeData(dragged.get(), Qt::MoveAction, 0, 0, {}));
+}
+
+TEST_F(ListModelTest, ASortByEachKindCarriesTagsColoursAndTheSelection)
+{
+    struct Case {
+        qint64 kind;
+        bool descending;
+        QStringList keys;     // column 1 of rows named a, b, c, d
+        QStringList expected; // the names after the sort
+    };
+    const Case cases[] = {
+        {SortableListbox::Numeric, false, {"10", "9", "x", "-1.5"}, {"d", "c", "b", "a"}},
+        {SortableListbox::Numeric, true, {"10", "9", "x", "-1.5"}, {"a", "b", "c", "d"}},
+        {SortableListbox::Alphabetic, false, {"bob", "Alice", "carl", "al"}, {"d", "b", "a", "c"}},
+        {SortableListbox::ByDate,
+         false,
+         {"3/4/2024", "2023-12-31 08:15:00", "2024-03-05", "1/2/99"}, // 99: 2099
+         {"b", "a", "c", "d"}},
+    };
+    for (const Case& c : cases) {
+        SortableListbox list;
+        QAbstractItemModelTester tester(&list.rows(),
+                                        QAbstractItemModelTester::FailureReportingMode::Fatal);
+        list.setHeaderLabels({"Name", "Key"});
+        const QStringList names{"a", "b", "c", "d"};
+        for (int row = 0; row < 4; ++row) {
+            list.AddRow({names[row], c.keys[row]}, names[row] + QStringLiteral(" tag"));
+            list.setCellColor(row, 0, row == 1 ? QColor(Qt::red) : QColor());
+        }
+        list.setListIndex(1); // "b"
+        list.Sort(1, c.kind, c.descending);
+        QStringList order;
+        for (qint64 row = 0; row < list.ListCount(); ++row) {
+            order << list.Cell(row, 0);
+            EXPECT_EQ(list.RowTag(row).toString(), list.Cell(row, 0) + QStringLiteral(" tag"));
+            EXPECT_EQ(list.CellColor(row, 0) == Qt::red, list.Cell(row, 0) == "b");
+        }
+        EXPECT_EQ(order, c.expected) << c.keys.join(',').toStdString();
+        ASSERT_GE(list.ListIndex(), 0);
+        EXPECT_EQ(list.Cell(list.ListIndex(), 0), QStringLiteral("b"));
+        EXPECT_EQ(list.idx, list.ListIndex());
+    }
+}
+
+TEST_F(ListModelTest, ADistrictFillsInOneBatchAndReadsBackRight)
+{
+    constexpr int kStudents = 50000;
+    SortableListbox list;
+    list.setHeaderLabels({"ID", "Last", "First"});
+    QSignalSpy inserts(&list.rows(), &QAbstractItemModel::rowsInserted);
+    std::vector<ListControl::NewRow> rows;
+    rows.reserve(kStudents);
+    for (int i = 0; i < kStudents; ++i) {
+        // IDs falling, so a numeric sort turns the whole list round.
+        const QString id = QString::number(kStudents - i);
+        rows.push_back({{id, QStringLiteral("Last") + id, QStringLiteral("First") + id}, i});
+    }
+    SortableList control(list);
+    control.addRows(rows);
+    EXPECT_EQ(inserts.size(), 1);
+    ASSERT_EQ(control.rowCount(), kStudents);
+    for (const int row : {0, 1, 12345, kStudents - 1}) {
+        const QString id = QString::number(kStudents - row);
+        EXPECT_EQ(control.cell(row, 0), id);
+        EXPECT_EQ(control.cell(row, 2), QStringLiteral("First") + id);
+        EXPECT_EQ(control.rowTag(row).toInt(), row);
+    }
+    list.setListIndex(0);
+    list.Sort(0, SortableListbox::Numeric, false);
+    for (qint64 row = 0; row < kStudents; row += 997) {
+        EXPECT_EQ(list.Cell(row, 0), QString::number(row + 1));
+        EXPECT_EQ(list.Cell(row, 1), QStringLiteral("Last") + QString::number(row + 1));
+        EXPECT_EQ(list.RowTag(row).toInt(), kStudents - 1 - row);
+    }
+    EXPECT_EQ(list.ListIndex(), kStudents - 1);
+}
+
+} // namespace
