@@ -178,4 +178,37 @@ TEST_F(ListModelTest, ADistrictFillsInOneBatchAndReadsBackRight)
     EXPECT_EQ(list.ListIndex(), kStudents - 1);
 }
 
+TEST_F(ListModelTest, RepeatedTextsAreHeldOnceAndEachCellStillChangesAlone)
+{
+    ListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    // Each text made anew, as a filler reading rows makes it.
+    const auto rows = [](int from, int count) {
+        ListModel::Rows rows;
+        for (int i = from; i < from + count; ++i)
+            rows.add({QString::number(i), QString::fromLatin1("S"),
+                      QStringLiteral("Grade %1").arg(i % 3)});
+        return rows;
+    };
+    model.setRows(rows(0, 3000));
+    model.appendRows(rows(3000, 6));
+    const std::vector<QString>& type = model.column(1);
+    EXPECT_TRUE(type[0].isSharedWith(type[2999]));
+    EXPECT_TRUE(model.column(2)[1].isSharedWith(model.column(2)[4]));
+    EXPECT_TRUE(type[3000].isSharedWith(type[3005])); // within the rows added
+
+    model.setCell(1, 1, QStringLiteral("F"));
+    model.setCell(4, 2, QStringLiteral("Grade 9"));
+    EXPECT_EQ(model.cell(0, 1), QStringLiteral("S"));
+    EXPECT_EQ(model.cell(1, 1), QStringLiteral("F"));
+    EXPECT_EQ(model.cell(2, 1), QStringLiteral("S"));
+    EXPECT_EQ(model.cell(1, 2), QStringLiteral("Grade 1"));
+    EXPECT_EQ(model.cell(4, 2), QStringLiteral("Grade 9"));
+    EXPECT_EQ(model.cell(7, 2), QStringLiteral("Grade 1"));
+    EXPECT_EQ(model.data(model.index(3005, 0)).toString(), QStringLiteral("3005"));
+    // A column of different texts reads back as it was given.
+    for (int row = 0; row < 3006; row += 101)
+        EXPECT_EQ(model.cell(row, 0), QString::number(row));
+}
+
 } // namespace
