@@ -3,7 +3,6 @@
 #include <QDataStream>
 #include <QFont>
 #include <QMimeData>
-#include <QSet>
 
 #include <algorithm>
 #include <numeric>
@@ -40,33 +39,6 @@ void ListModel::Rows::add(const QStringList& cells, const QVariant& tag)
         tags.push_back(tag);
     }
 }
-
-namespace {
-// A column whose first texts are mostly different (IDs, names, phones) keeps its own copies:
-// looking each up would cost more than it saves.
-constexpr size_t kShareSample = 1024;
-
-// Cells of one column from `from` on that repeat a text take one shared copy of it (a status,
-// class, grade, city or "S" is held once), so a clear only drops references and the list's
-// memory is that of its different texts.
-void shareRepeats(std::vector<QString>& cells, size_t from)
-{
-    QSet<QString> seen;
-    size_t looked = 0;
-    for (size_t row = from; row < cells.size(); ++row) {
-        QString& text = cells[row];
-        if (text.isEmpty())
-            continue;
-        const auto found = seen.constFind(text);
-        if (found == seen.cend())
-            seen.insert(text);
-        else if (!found->isSharedWith(text))
-            text = *found;
-        if (++looked == kShareSample && size_t(seen.size()) > kShareSample * 3 / 4)
-            return;
-    }
-}
-} // namespace
 
 ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -363,16 +335,14 @@ void ListModel::takeColumns(Rows& rows)
     const size_t total = size_t(m_rowCount + count);
     for (size_t column = 0; column < m_cells.size(); ++column) {
         std::vector<QString>& cells = m_cells[column];
-        const size_t from = cells.size();
         if (column < rows.columns.size()) {
             std::vector<QString>& given = rows.columns[column];
             if (cells.empty() && given.size() == total) {
                 cells = std::move(given); // a fill hands its column over whole
-            } else {
-                cells.reserve(total);
-                std::move(given.begin(), given.end(), std::back_inserter(cells));
+                continue;
             }
-            shareRepeats(cells, from);
+            cells.reserve(total);
+            std::move(given.begin(), given.end(), std::back_inserter(cells));
         }
         cells.resize(total);
     }
