@@ -28,15 +28,16 @@ public:
     {
         if (m_different || size == 0)
             return QString::fromUtf8(bytes, size);
+        if (++m_looked == kSample && m_seen.size() > kSample * 3 / 4) {
+            m_different = true;
+            m_seen.clear();
+            return QString::fromUtf8(bytes, size);
+        }
         const std::string_view key(bytes, size_t(size));
         if (const auto found = m_seen.find(key); found != m_seen.end())
             return found->second;
         QString made = QString::fromUtf8(bytes, size);
         m_seen.emplace(std::string(key), made);
-        if (++m_looked == kSample && m_seen.size() > kSample * 3 / 4) {
-            m_different = true;
-            m_seen.clear();
-        }
         return made;
     }
 
