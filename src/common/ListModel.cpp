@@ -64,7 +64,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || !inside(index.row(), index.column()))
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return cell(index.row(), index.column());
+        return m_cells[size_t(index.column())][size_t(index.row())]; // shared, not copied
     if (role == TagRole && index.column() == 0)
         return m_tags[size_t(index.row())];
     return cellData(index.row(), index.column(), role);

@@ -146,12 +146,16 @@ void Lists::walkRows(const std::function<void(qint64 row, Progress& progress)>& 
 void Lists::GetFamilyBal()
 {
     class App& app = App();
-    walkRows([this, &app](qint64 row, Progress& progress) {
+    bool loaded = false;
+    walkRows([this, &app, &loaded](qint64 row, Progress& progress) {
         // A family row's number is no student ID: looking it up as one would show the
         // balance of whatever family that student belongs to.
         if (!sameText(STable->Cell(row, col::Type), QStringLiteral("F"))) {
             app.FamID.clear();
-            app.RDB->GetSingleRecord(STable->Cell(row, 0));
+            // Each load's picture would only be replaced by the next one's: the last is read
+            // once the walk is done.
+            app.RDB->GetSingleRecord(STable->Cell(row, 0), false);
+            loaded = true;
             if (!app.quitRequested() && Money::readNumber(app.FamID) > 0) {
                 app.RDB->FamilyGet(app.FamID);
                 if (!app.FamID.isEmpty())
@@ -161,4 +165,8 @@ void Lists::GetFamilyBal()
         progress.ProgressBar1->setValue(int(row + 1));
         progress.refreshNow();
     });
+    if (loaded && !app.quitRequested()) {
+        app.pict = app.RDB->GetImage(app.ID);
+        app.RDB->CheckError(QStringLiteral("GetSingleRecord"), 7);
+    }
 }

@@ -40,6 +40,12 @@ QString createApplicationLinkIndex()
                           "(ApplicationLink);");
 }
 
+QString createFamilyIDIndex()
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS families_familyid_index ON Families "
+                          "(FamilyID);");
+}
+
 const QStringList& createScript()
 {
     static const QStringList script = {
@@ -52,6 +58,7 @@ const QStringList& createScript()
                QStringLiteral("FamilyPIN Text"), QStringLiteral("Status Text"),
                QStringLiteral("Note Text"), QStringLiteral("Family_Amt float"),
                QStringLiteral("Dep_Total Text")}),
+        createFamilyIDIndex(),
         table(QStringLiteral("Application"),
               {QStringLiteral("ApplicationDate Text"), QStringLiteral("ApplicationMethod Text"),
                QStringLiteral("ApplicationLink Text"), QStringLiteral("ApplicationStatus Text"),

@@ -7,7 +7,7 @@
 
 namespace Schema {
 
-// The sixteen statements of the creating script, in the order they run.
+// The seventeen statements of the creating script, in the order they run.
 const QStringList& createScript();
 
 // Single statements that the in-place upgrade and the yearly updater also run.
@@ -16,5 +16,7 @@ QString createApplicationWithNotes(); // the upgrade's form, with ApplicationNot
 QString createParentCheck();
 // The index that finds one student's application entries without reading them all.
 QString createApplicationLinkIndex();
+// The index that finds one family by its number (each listed member's family is looked up).
+QString createFamilyIDIndex();
 
 } // namespace Schema

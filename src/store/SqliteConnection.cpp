@@ -5,6 +5,9 @@
 #include <sqlite3.h>
 
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 
@@ -15,6 +18,42 @@ constexpr int kMultipleStatements = SQLITE_MISUSE;
 // Wire bytes of a row's cell count and of a cell besides its value (tag, length or number).
 constexpr qint64 kRowBytes = 4;
 constexpr qint64 kCellBytes = 9;
+
+// The texts of one column of a long read. A text that repeats down the column (a status, a
+// grade, a city) is made once and shared, so a list of a district holds and later frees each
+// only once. A column whose first texts are mostly different (IDs, names) stops looking.
+class ColumnTexts {
+public:
+    QString text(const char* bytes, int size)
+    {
+        if (m_different || size == 0)
+            return QString::fromUtf8(bytes, size);
+        if (++m_looked == kSample && m_seen.size() > kSample * 3 / 4) {
+            m_different = true;
+            m_seen.clear();
+            return QString::fromUtf8(bytes, size);
+        }
+        const std::string_view key(bytes, size_t(size));
+        if (const auto found = m_seen.find(key); found != m_seen.end())
+            return found->second;
+        QString made = QString::fromUtf8(bytes, size);
+        m_seen.emplace(std::string(key), made);
+        return made;
+    }
+
+private:
+    static constexpr size_t kSample = 1024;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const
+        {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_seen;
+    size_t m_looked = 0;
+    bool m_different = false;
+};
 } // namespace
 
 SqliteConnection::~SqliteConnection()
@@ -258,6 +297,7 @@ std::unique_ptr<RecordSet> SqliteConnection::select(const QString& sql, const QV
     Heading scratch;
     const Heading& heading = headingOf(lease, scratch);
     std::vector<std::vector<QVariant>> rows;
+    std::vector<ColumnTexts> texts;
     qint64 size = 0;
     int rc;
     // The connection's own lock, held for the whole read and its error check: every cell read
@@ -289,6 +329,9 @@ std::unique_ptr<RecordSet> SqliteConnection::select(const QString& sql, const QV
                 return nullptr;
             }
         }
+        // A read of one row (an account being loaded) has nothing to share.
+        if (rows.size() == 1)
+            texts.resize(size_t(count));
         std::vector<QVariant> row;
         row.reserve(size_t(count));
         for (int c = 0; c < count; ++c) {
@@ -301,7 +344,9 @@ std::unique_ptr<RecordSet> SqliteConnection::select(const QString& sql, const QV
                 break;
             case SQLITE_TEXT: {
                 const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                row.emplace_back(QString::fromUtf8(chars, sqlite3_column_bytes(stmt, c)));
+                const int bytes = sqlite3_column_bytes(stmt, c);
+                row.emplace_back(texts.empty() ? QString::fromUtf8(chars, bytes)
+                                               : texts[size_t(c)].text(chars, bytes));
                 break;
             }
             case SQLITE_BLOB: {

@@ -155,6 +155,9 @@ void KVB::UpdateTables()
         if (!CheckTables(QStringLiteral("Application"), tables.get()))
             runShowingError(Schema::createApplicationWithNotes());
         runShowingError(Schema::createApplicationLinkIndex());
+        tables->moveFirst();
+        if (CheckTables(QStringLiteral("Families"), tables.get()))
+            runShowingError(Schema::createFamilyIDIndex());
     }
 
     struct ColumnStep {

@@ -178,4 +178,34 @@ TEST_F(ListModelTest, ADistrictFillsInOneBatchAndReadsBackRight)
     EXPECT_EQ(list.ListIndex(), kStudents - 1);
 }
 
+TEST_F(ListModelTest, RepeatedTextsStayHeldOnceAndEachCellStillChangesAlone)
+{
+    ListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    // The texts shared down a column, as a read of the data file hands them over.
+    const QString student = QString::fromLatin1("S");
+    const QString grades[] = {QStringLiteral("Grade %1").arg(0), QStringLiteral("Grade %1").arg(1)};
+    const auto rows = [&](int from, int count) {
+        ListModel::Rows rows;
+        for (int i = from; i < from + count; ++i)
+            rows.add({QString::number(i), student, grades[i % 2]});
+        return rows;
+    };
+    model.setRows(rows(0, 3000));
+    model.appendRows(rows(3000, 6));
+    const std::vector<QString>& type = model.column(1);
+    EXPECT_TRUE(type[0].isSharedWith(type[3005]));
+    EXPECT_TRUE(model.data(model.index(2, 2)).toString().isSharedWith(grades[0]));
+
+    model.setCell(1, 1, QStringLiteral("F"));
+    model.setCell(4, 2, QStringLiteral("Grade 9"));
+    model.setData(model.index(6, 2), QStringLiteral("Grade 8"));
+    EXPECT_EQ(columnOf(model, 1).mid(0, 3), QStringList({"S", "F", "S"}));
+    EXPECT_EQ(columnOf(model, 2).mid(2, 6),
+              QStringList({"Grade 0", "Grade 1", "Grade 9", "Grade 1", "Grade 8", "Grade 1"}));
+    EXPECT_EQ(student, QStringLiteral("S"));
+    EXPECT_EQ(grades[0], QStringLiteral("Grade 0"));
+    EXPECT_EQ(model.cell(3005, 0), QStringLiteral("3005"));
+}
+
 } // namespace

@@ -6,6 +6,8 @@
 #include "common/Progress.h"
 #include "common/Windows.h"
 
+#include <QBuffer>
+
 namespace {
 
 class ListsFiltersTest : public ListsFixture {
@@ -114,8 +116,20 @@ TEST_F(ListsFiltersTest, FamilyBalanceForEveryListedFamilyMember)
     w.STable->AddRow(
         {"10", "Adams", "Al", ".00", "", "P2", "", "", "", "", "", "", "", "", "F", "", "", ""});
     w.STable->setListIndex(2);
+    // The walk leaves the last listed student's picture as the current one.
+    const auto photo = [](int width) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(width, 2, QImage::Format_RGB32).save(&buffer, "PNG");
+        return bytes;
+    };
+    ASSERT_TRUE(store().AddImage(QStringLiteral("101"), photo(5)));
+    ASSERT_TRUE(store().AddImage(QStringLiteral("102"), photo(3)));
     for (int run = 0; run < 2; ++run) {
+        app().pict = QImage();
         w.BtnAddFamilyBalance->click();
+        EXPECT_EQ(app().pict.size(), QSize(3, 2));
         EXPECT_EQ(column(w, 3),
                   QStringList({"12.50", "-12.50", "-12.50", "20.00", "-5.00", ".00"}));
     }

@@ -79,6 +79,7 @@ const QStringList kNewFile = upper({
     "Reduced Text, R2 Text, Pay1 Text, Pay2 Text, Pay3 Text, Adult Text, CG Text, AG Text, "
     "Milk Text, Meals Text, Total Text, AlaCarte Text, Track Integer",
     "index application_link_index on Application",
+    "index families_familyid_index on Families",
     "index history_historyid_index on History",
     "index history_transdate_index on History",
     "index studentidindex on Students",
@@ -230,9 +231,41 @@ TEST_F(UpgradeTest, OlderLayoutGainsMissingTablesAndColumns)
                      "Students: ID integer, EnrollmentDate TEXT, BirthDate TEXT",
                      "Summaries: Type Text, adjust Text"}));
     EXPECT_TRUE(got.contains(QStringLiteral("index application_link_index on Application")));
+    // No Families table: no index for it, and nothing said.
+    EXPECT_FALSE(got.contains(QStringLiteral("index families_familyid_index on Families")));
     // The engine numbers template IDs.
     ASSERT_TRUE(db->execute(QStringLiteral("INSERT INTO Letters (Subject) VALUES ('a')")));
     EXPECT_EQ(db->lastInsertRowId(), 1);
+}
+
+TEST_F(UpgradeTest, OlderFamiliesTableGainsItsFamilyNumberIndexOnce)
+{
+    {
+        SqliteConnection old;
+        ASSERT_TRUE(old.open(programFile(QStringLiteral("QZD2011.kvb")),
+                             SqliteConnection::Mode::CreateIfMissing));
+        for (const char* sql : {"Create Table Summaries(Type Text, Adjust Text)",
+                                "Create Table History(Amount Text, Eligibility Text)",
+                                "Create Table Students(ID integer not Null, EnrollmentDate Text, "
+                                "BirthDate Text, Primary key (ID))",
+                                "Create Table Families(FamilyID Integer, Family_Amt float)"})
+            ASSERT_TRUE(old.execute(QLatin1String(sql)));
+        ASSERT_TRUE(old.execute(QStringLiteral("INSERT INTO Families VALUES (7, -12.5)")));
+    }
+    openStore();
+    for (int run = 0; run < 2; ++run) {
+        store().UpdateTables();
+        auto db = connectTo(QStringLiteral("QZD2011.kvb"));
+        EXPECT_TRUE(describe(*db).contains(
+            QStringLiteral("index families_familyid_index on Families")))
+            << run;
+        // A family is found through the index, not by reading the whole table.
+        const auto plan = db->select(QStringLiteral("EXPLAIN QUERY PLAN SELECT rowid, * FROM "
+                                                    "Families WHERE FamilyID = ?"),
+                                     {QStringLiteral("7")});
+        ASSERT_TRUE(plan);
+        EXPECT_TRUE(plan->text(3).contains(QStringLiteral("families_familyid_index"))) << run;
+    }
 }
 
 } // namespace

@@ -1,0 +1,44 @@
+// A long read's texts: those that repeat down a column are made once and shared, and every
+// cell still reads back as stored.
+
+#include "store/RecordSet.h"
+#include "store/SqliteConnection.h"
+#include "support/PlatewellTest.h"
+
+namespace {
+
+class ReadTextsTest : public PlatewellTest {};
+
+TEST_F(ReadTextsTest, RepeatedTextsOfAColumnShareOneString)
+{
+    constexpr int kRows = 3000;
+    SqliteConnection db;
+    ASSERT_TRUE(
+        db.open(programFile(QStringLiteral("read.db")), SqliteConnection::Mode::CreateIfMissing));
+    ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE T (ID TEXT, Status TEXT, Note)")));
+    ASSERT_TRUE(db.execute(QStringLiteral("BEGIN")));
+    for (int i = 0; i < kRows; ++i)
+        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO T VALUES (?, ?, ?)"),
+                               {QString::number(i), i % 3 ? QStringLiteral("Pay 1") : "Free",
+                                i % 7 ? QVariant(QStringLiteral("")) : QVariant(42)}));
+    ASSERT_TRUE(db.execute(QStringLiteral("COMMIT")));
+
+    const auto read = db.select(QStringLiteral("SELECT ID, Status, Note FROM T ORDER BY rowid"));
+    ASSERT_TRUE(read);
+    const auto& rows = read->rows();
+    ASSERT_EQ(rows.size(), size_t(kRows));
+    const auto text = [&rows](int row, int column) {
+        return rows[size_t(row)][size_t(column)].toString();
+    };
+    EXPECT_TRUE(text(1, 1).isSharedWith(text(kRows - 1, 1)));
+    EXPECT_TRUE(text(3, 1).isSharedWith(text(6, 1)));
+    for (int row = 0; row < kRows; row += 97) {
+        EXPECT_EQ(text(row, 0), QString::number(row));
+        EXPECT_EQ(text(row, 1), row % 3 ? QStringLiteral("Pay 1") : QStringLiteral("Free"));
+        // A number stays a number, an empty text stays empty.
+        EXPECT_EQ(text(row, 2), row % 7 ? QString() : QStringLiteral("42")) << row;
+        EXPECT_EQ(rows[size_t(row)][2].typeId() == QMetaType::LongLong, row % 7 == 0) << row;
+    }
+}
+
+} // namespace
