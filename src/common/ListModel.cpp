@@ -17,6 +17,18 @@ struct ListModel::Extras {
     std::vector<Value> values; // a handful at most, so a plain search
 };
 
+namespace {
+// The values in a new order: value r is the old value order[r].
+template <class Value> void reordered(std::vector<Value>& values, const std::vector<int>& order)
+{
+    std::vector<Value> moved;
+    moved.reserve(order.size());
+    for (const int from : order)
+        moved.push_back(std::move(values[size_t(from)]));
+    values = std::move(moved);
+}
+} // namespace
+
 qint64 ListModel::Rows::count() const
 {
     qint64 count = qint64(tags.size());
@@ -37,6 +49,19 @@ void ListModel::Rows::add(const QStringList& cells, const QVariant& tag)
     if (tag.isValid() || !tags.empty()) {
         tags.resize(row);
         tags.push_back(tag);
+    }
+}
+
+void ListModel::Rows::reorder(const std::vector<int>& order)
+{
+    // A short column or tag list holds empty values past its end.
+    for (std::vector<QString>& column : columns) {
+        column.resize(order.size());
+        reordered(column, order);
+    }
+    if (!tags.empty()) {
+        tags.resize(order.size());
+        reordered(tags, order);
     }
 }
 
@@ -439,23 +464,10 @@ qint64 ListModel::removeRowsWhere(const std::function<bool(int row)>& remove)
 void ListModel::moveRows(const std::vector<int>& order)
 {
     // Every column, the tags and the attributes take the same order.
-    for (auto& cells : m_cells) {
-        std::vector<QString> moved;
-        moved.reserve(order.size());
-        for (const int from : order)
-            moved.push_back(std::move(cells[size_t(from)]));
-        cells = std::move(moved);
-    }
-    std::vector<QVariant> tags;
-    tags.reserve(order.size());
-    for (const int from : order)
-        tags.push_back(std::move(m_tags[size_t(from)]));
-    m_tags = std::move(tags);
-    std::vector<std::unique_ptr<Extras>> extras;
-    extras.reserve(order.size());
-    for (const int from : order)
-        extras.push_back(std::move(m_extras[size_t(from)]));
-    m_extras = std::move(extras);
+    for (auto& cells : m_cells)
+        reordered(cells, order);
+    reordered(m_tags, order);
+    reordered(m_extras, order);
     m_rowCount = int(order.size());
 }
 

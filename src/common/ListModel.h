@@ -26,6 +26,8 @@ public:
         qint64 count() const;
         // Adds one row given by its cells, for the short lists that are built row by row.
         void add(const QStringList& cells, const QVariant& tag = {});
+        // Row r of the new order is row order[r] of the old one, in every column and the tags.
+        void reorder(const std::vector<int>& order);
     };
 
     explicit ListModel(QObject* parent = nullptr);

@@ -157,22 +157,17 @@ void KVB::DisplayData(RecordSet* rows, SortableListbox* list, QLabel* countLabel
     const Qt::SortOrder order =
         header->sortIndicatorSection() == 1 ? header->sortIndicatorOrder() : Qt::AscendingOrder;
     const std::vector<QString>& last = students.columns[1];
-    const auto before = [order, &last](size_t a, size_t b) {
-        const int sign = QString::compare(last[a], last[b], Qt::CaseInsensitive);
+    const auto before = [order, &last](int a, int b) {
+        const int sign =
+            QString::compare(last[size_t(a)], last[size_t(b)], Qt::CaseInsensitive);
         return order == Qt::AscendingOrder ? sign < 0 : sign > 0;
     };
-    std::vector<size_t> sorted(last.size());
-    std::iota(sorted.begin(), sorted.end(), size_t(0));
+    std::vector<int> sorted(last.size());
+    std::iota(sorted.begin(), sorted.end(), 0);
     // A select ordered by the name already is left as it came.
     if (!std::is_sorted(sorted.begin(), sorted.end(), before)) {
         std::stable_sort(sorted.begin(), sorted.end(), before);
-        for (std::vector<QString>& column : students.columns) {
-            std::vector<QString> moved;
-            moved.reserve(column.size());
-            for (const size_t from : sorted)
-                moved.push_back(std::move(column[from]));
-            column = std::move(moved);
-        }
+        students.reorder(sorted);
     }
     list->FillRows(std::move(students));
     list->show();
