@@ -57,8 +57,14 @@ public:
     // the server (a backup) or a lone statement, and the wait lasts holderElsewhere.
     quint64 waitPast(quint64 seen, bool callerHolds, std::chrono::microseconds holderElsewhere,
                      std::chrono::microseconds holderHere);
+    // Held while a session sets the file's journal mode. Two sessions turning the same file
+    // to WAL at once would each hold the shared lock the other must see go, and SQLite turns
+    // one away at once ("database is locked") without waiting: stations starting together
+    // take their turn here instead.
+    std::mutex& journalSetting() { return m_journalSetting; }
 
 private:
+    std::mutex m_journalSetting;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     quint64 m_count = 0;

@@ -244,15 +244,19 @@ void Session::hello(const QByteArray& body)
 bool Session::openDatabase(const QString& name)
 {
     m_db = std::make_unique<SqliteConnection>();
-    const bool opened = m_db->open(m_state.settings.databasePath(name)) &&
-                        m_db->select(QStringLiteral("PRAGMA journal_mode=WAL")) &&
-                        m_db->execute(QStringLiteral("PRAGMA synchronous=FULL"));
+    m_writeLock = m_state.writeLock(m_state.settings.databasePath(name));
+    bool opened = false;
+    {
+        const std::lock_guard<std::mutex> turn(m_writeLock->journalSetting());
+        opened = m_db->open(m_state.settings.databasePath(name)) &&
+                 m_db->select(QStringLiteral("PRAGMA journal_mode=WAL")) &&
+                 m_db->execute(QStringLiteral("PRAGMA synchronous=FULL"));
+    }
     if (!opened) {
         serverLog(m_who + QStringLiteral(": cannot open ") + name + QStringLiteral(": ") +
                   m_db->errorMessage());
         return false;
     }
-    m_writeLock = m_state.writeLock(m_state.settings.databasePath(name));
     sqlite3* db = m_db->handle();
     // Ordinary SQL cannot corrupt the file (a writable schema, a journal turned off).
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
