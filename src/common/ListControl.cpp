@@ -18,6 +18,19 @@ void ListControl::addRows(const std::vector<NewRow>& rows)
     }
 }
 
+void ListControl::addColumns(ListModel::Rows rows)
+{
+    std::vector<NewRow> added(size_t(rows.count()));
+    // Copies of the texts: the rows' storage goes when they have been added.
+    for (size_t r = 0; r < added.size(); ++r) {
+        for (const std::vector<QString>& column : rows.columns)
+            added[r].cells << (r < column.size() ? ListModel::handedOut(column[r]) : QString());
+        if (r < rows.tags.size())
+            added[r].tag = rows.tags[r];
+    }
+    addRows(added);
+}
+
 namespace {
 constexpr int kTagRole = Qt::UserRole;
 
@@ -234,6 +247,11 @@ void SortableList::addRows(const std::vector<NewRow>& rows)
         batch.tags.push_back(row.tag);
     }
     m_list.AddRows(std::move(batch));
+}
+
+void SortableList::addColumns(ListModel::Rows rows)
+{
+    m_list.AddRows(std::move(rows));
 }
 
 QString SortableList::cell(int row, int column) const

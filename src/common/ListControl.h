@@ -4,6 +4,8 @@
 // row, headings, visibility and text size. Adapters give the program's list widgets this shape,
 // so an operation that fills or reads a list works on whichever widget a window uses.
 
+#include "common/ListModel.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -32,6 +34,8 @@ public:
         QVariant tag;
     };
     virtual void addRows(const std::vector<NewRow>& rows);
+    // The same for rows read column by column, as the store's long reads give them.
+    virtual void addColumns(ListModel::Rows rows);
     // Cells outside the list read as empty; writes outside it are ignored.
     virtual QString cell(int row, int column) const = 0;
     virtual void setCell(int row, int column, const QString& text) = 0;
@@ -56,6 +60,7 @@ public:
     void removeAllRows() override;
     void addRow(const QString& firstCell) override;
     void addRows(const std::vector<NewRow>& rows) override;
+    void addColumns(ListModel::Rows rows) override;
     int lastIndex() const override { return rowCount() - 1; }
     QString cell(int row, int column) const override;
     void setCell(int row, int column, const QString& text) override;

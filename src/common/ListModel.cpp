@@ -3,8 +3,10 @@
 #include <QDataStream>
 #include <QFont>
 #include <QMimeData>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <utility>
 
@@ -18,16 +20,77 @@ struct ListModel::Extras {
 };
 
 namespace {
-// The values in a new order: value r is the old value order[r].
-template <class Value> void reordered(std::vector<Value>& values, const std::vector<int>& order)
+// The values in a new order: value r is the old value order[r]. Returns the old values, where
+// those left out of the order remain.
+template <class Value>
+std::vector<Value> reordered(std::vector<Value>& values, const std::vector<int>& order)
 {
     std::vector<Value> moved;
     moved.reserve(order.size());
     for (const int from : order)
         moved.push_back(std::move(values[size_t(from)]));
-    values = std::move(moved);
+    return std::exchange(values, std::move(moved));
 }
+
+using Storage = std::vector<std::shared_ptr<const QString>>;
+
+// Cells a list no longer shows are freed on a worker thread, with the storage they may view:
+// a district's list can hold close to a million texts of its own, and freeing them one by one
+// would hold up the window that has just replaced or filtered them. A short list's are freed
+// at once.
+void freeLater(std::vector<std::vector<QString>> columns, Storage storage = {})
+{
+    constexpr size_t kFreedAtOnce = 20000;
+    size_t cells = 0;
+    for (const std::vector<QString>& column : columns)
+        cells += column.size();
+    if (cells < kFreedAtOnce)
+        return;
+    struct Held {
+        std::vector<std::vector<QString>> columns;
+        Storage storage;
+    };
+    auto held = std::make_shared<Held>(Held{std::move(columns), std::move(storage)});
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+}
+
 } // namespace
+
+QString ListModel::handedOut(const QString& cell)
+{
+    if (cell.isNull() || cell.data_ptr().isMutable())
+        return cell;
+    return QString(cell.constData(), cell.size());
+}
+
+void ListModel::ColumnBuilder::append(QStringView text)
+{
+    if (text.isNull()) {
+        m_ends.push_back(-1);
+        return;
+    }
+    m_block.append(text);
+    m_ends.push_back(m_block.size());
+}
+
+std::vector<QString> ListModel::ColumnBuilder::take(Rows& rows)
+{
+    auto block = std::make_shared<const QString>(std::exchange(m_block, QString()));
+    std::vector<QString> cells;
+    cells.reserve(m_ends.size());
+    qsizetype start = 0;
+    for (const qsizetype end : m_ends) {
+        if (end < 0) {
+            cells.emplace_back();
+            continue;
+        }
+        cells.push_back(QString::fromRawData(block->constData() + start, end - start));
+        start = end;
+    }
+    m_ends.clear();
+    rows.storage.push_back(std::move(block));
+    return cells;
+}
 
 qint64 ListModel::Rows::count() const
 {
@@ -89,7 +152,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || !inside(index.row(), index.column()))
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return m_cells[size_t(index.column())][size_t(index.row())]; // shared, not copied
+        return handedOut(m_cells[size_t(index.column())][size_t(index.row())]);
     if (role == TagRole && index.column() == 0)
         return m_tags[size_t(index.row())];
     return cellData(index.row(), index.column(), role);
@@ -255,7 +318,7 @@ void ListModel::setEditable(int column, bool editable)
 
 QString ListModel::cell(int row, int column) const
 {
-    return inside(row, column) ? m_cells[size_t(column)][size_t(row)] : QString();
+    return inside(row, column) ? handedOut(m_cells[size_t(column)][size_t(row)]) : QString();
 }
 
 const std::vector<QString>& ListModel::column(int column) const
@@ -378,14 +441,16 @@ void ListModel::takeColumns(Rows& rows)
         std::move(rows.tags.begin(), rows.tags.end(), std::back_inserter(m_tags));
     m_extras.resize(total);
     m_rowCount = int(total);
+    std::move(rows.storage.begin(), rows.storage.end(), std::back_inserter(m_storage));
+    rows.storage.clear();
 }
 
 void ListModel::setRows(Rows rows)
 {
     widen(rows.columns.size());
     beginResetModel();
-    for (auto& cells : m_cells)
-        cells.clear();
+    freeLater(std::exchange(m_cells, std::vector<std::vector<QString>>(m_cells.size())),
+              std::exchange(m_storage, {}));
     m_tags.clear();
     m_extras.clear();
     m_rowCount = 0;
@@ -463,9 +528,14 @@ qint64 ListModel::removeRowsWhere(const std::function<bool(int row)>& remove)
 
 void ListModel::moveRows(const std::vector<int>& order)
 {
-    // Every column, the tags and the attributes take the same order.
+    // Every column, the tags and the attributes take the same order; the cells of rows left
+    // out are freed later.
+    std::vector<std::vector<QString>> left;
+    left.reserve(m_cells.size());
     for (auto& cells : m_cells)
-        reordered(cells, order);
+        left.push_back(reordered(cells, order));
+    if (order.size() < size_t(m_rowCount))
+        freeLater(std::move(left));
     reordered(m_tags, order);
     reordered(m_extras, order);
     m_rowCount = int(order.size());

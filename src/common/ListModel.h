@@ -19,16 +19,39 @@ public:
     static constexpr int TagRole = Qt::UserRole;
 
     // Rows handed over in one batch: one vector of texts per column (a short column leaves
-    // its cells empty) and, when given, one tag per row.
+    // its cells empty) and, when given, one tag per row. Cells made by a ColumnBuilder are
+    // views of a block of storage that goes with them.
     struct Rows {
         std::vector<std::vector<QString>> columns;
         std::vector<QVariant> tags;
+        std::vector<std::shared_ptr<const QString>> storage;
         qint64 count() const;
         // Adds one row given by its cells, for the short lists that are built row by row.
         void add(const QStringList& cells, const QVariant& tag = {});
         // Row r of the new order is row order[r] of the old one, in every column and the tags.
         void reorder(const std::vector<int>& order);
     };
+
+    // Builds a column of many texts in one block of storage, each cell a view of the block:
+    // a list of a district's size is then filled and emptied without a heap block per cell.
+    // The views are only read within the rows and the list that keep the block; the list
+    // hands out copies.
+    class ColumnBuilder {
+    public:
+        void reserve(size_t cells) { m_ends.reserve(cells); }
+        // A null text gives a null cell.
+        void append(QStringView text);
+        // The cells, their block put in the rows' storage; the builder is left empty.
+        std::vector<QString> take(Rows& rows);
+
+    private:
+        QString m_block;
+        std::vector<qsizetype> m_ends; // where each cell ends in the block; -1: a null cell
+    };
+
+    // A cell's text for use outside the rows: a view of storage is copied, since the storage
+    // goes when the rows go; a text of its own is shared.
+    static QString handedOut(const QString& cell);
 
     explicit ListModel(QObject* parent = nullptr);
     ~ListModel() override;
@@ -63,7 +86,8 @@ public:
     // ---- Cells and what rides on a row; reads outside the list answer empty, writes
     // outside it are ignored.
     QString cell(int row, int column) const;
-    // Every cell of one column, by row; empty past the stored columns.
+    // Every cell of one column, by row; empty past the stored columns. A cell may be a view
+    // of the list's storage: read it here, and keep a copy (cell()) rather than the text.
     const std::vector<QString>& column(int column) const;
     void setCell(int row, int column, const QString& text);
     QVariant tag(int row) const;
@@ -101,6 +125,7 @@ private:
     QStringList m_headings;
     std::vector<bool> m_editable;
     std::vector<std::vector<QString>> m_cells; // by column, then row
+    std::vector<std::shared_ptr<const QString>> m_storage; // the blocks cells may be views of
     std::vector<QVariant> m_tags;
     // Only the rows that carry an attribute have one.
     std::vector<std::unique_ptr<Extras>> m_extras;

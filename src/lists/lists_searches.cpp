@@ -177,7 +177,7 @@ void Lists::startList(const QString& kind)
 Lists::Filled Lists::selectAccounts(MenuButton* button, const QString& text, const QString& kind,
                                     const SqlQuery& condition, const QString& restCaption)
 {
-    const auto found = App().RDB->ListAccounts(kind, condition);
+    auto found = App().RDB->ListAccounts(kind, condition);
     if (!found)
         return Filled::Failed;
     startList(kind == QLatin1String("Students") ? QStringLiteral("Students")
@@ -239,7 +239,7 @@ void Lists::designatedStudents()
 {
     class App& app = App();
     KVB& store = *app.RDB;
-    const auto withoutFamily =
+    auto withoutFamily =
         store.ListAccounts(QStringLiteral("Students"), "FamilyID < 1 order by last, first");
     if (!withoutFamily)
         return;

@@ -42,6 +42,16 @@ bool DbConnection::selectEach(const QString& sql, const QVariantList& params,
     class Cells : public Row {
     public:
         const std::vector<QVariant>* cells = nullptr;
+        const QStringList* columns = nullptr;
+        QVariant value(int column) const override
+        {
+            return column < 0 || size_t(column) >= cells->size() ? QVariant()
+                                                                  : cells->at(size_t(column));
+        }
+        int columnIndex(QStringView name) const override
+        {
+            return RecordSet::columnIndex(*columns, name);
+        }
         bool isNull(int column) const override
         {
             return column < 0 || size_t(column) >= cells->size() ||
@@ -66,6 +76,7 @@ bool DbConnection::selectEach(const QString& sql, const QVariantList& params,
     if (!rows)
         return false;
     Cells row;
+    row.columns = &rows->columns();
     for (const std::vector<QVariant>& cells : rows->rows()) {
         row.cells = &cells;
         each(row);

@@ -38,6 +38,14 @@ public:
         virtual QString text(int column) const = 0;
         // The cell as UTF-8 text, without a copy; valid while the row is being handled.
         virtual QByteArrayView utf8(int column) const = 0;
+        // The cell as `select` holds it (null, integer, real, text or blob).
+        virtual QVariant value(int column) const = 0;
+        // The cell as that value shows as text (`QVariant::toString`). A text that repeats
+        // down a column may come back as one shared copy, so a list of many thousand rows
+        // holds it once.
+        virtual QString shown(int column) const { return value(column).toString(); }
+        // A column by name, as `RecordSet::columnIndex` finds it; -1 when there is none.
+        virtual int columnIndex(QStringView name) const = 0;
     };
     // Runs one query and hands each row to the function as it is read, keeping none: for
     // reads of many thousand rows. False (and the error state) when it failed; the rows read

@@ -539,8 +539,17 @@ public:
     void DisplayApplicationAny(SortableListbox* list, bool withEntries);
 
 private:
-    // Runs a query handed in by a window: refused (with a message) unless it only reads.
+    // Whether a query handed in by a window may run: refused (with a message) unless it only
+    // reads.
+    bool mayRead(const SqlQuery& query);
+    // Runs such a query; nothing when it was refused or failed.
     std::unique_ptr<RecordSet> selectReading(const SqlQuery& query);
+    // The named columns of such a query's rows as a list's columns of texts, read straight
+    // from the statement (a column the query lacks gives empty cells); `keep`, when given,
+    // chooses the rows listed. Nothing when the query was refused or failed.
+    std::optional<ListModel::Rows>
+    readListColumns(const SqlQuery& query, const QStringList& names,
+                    const std::function<bool(const DbConnection::Row&)>& keep = {});
     QStringList distinctValues(const QString& sql, const QString& column, QStringList& appList,
                                const QString& location);
     bool insertLetter();

@@ -5,15 +5,15 @@ RecordSet::RecordSet(QStringList columns, QStringList declaredTypes,
     : m_columns(std::move(columns)), m_types(std::move(declaredTypes)), m_rows(std::move(rows))
 {}
 
-int RecordSet::columnIndex(QStringView name) const
+int RecordSet::columnIndex(const QStringList& columns, QStringView name)
 {
     // Names are mostly asked for as the table spells them: that comparison is the cheap one.
-    for (int i = 0; i < m_columns.size(); ++i) {
-        if (QStringView(m_columns.at(i)) == name)
+    for (int i = 0; i < columns.size(); ++i) {
+        if (QStringView(columns.at(i)) == name)
             return i;
     }
-    for (int i = 0; i < m_columns.size(); ++i) {
-        if (QStringView(m_columns.at(i)).compare(name, Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < columns.size(); ++i) {
+        if (QStringView(columns.at(i)).compare(name, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;

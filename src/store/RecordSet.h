@@ -24,7 +24,8 @@ public:
     qsizetype position() const { return m_pos; }
 
     // Index of a column by name, ignoring case; -1 when absent.
-    int columnIndex(QStringView name) const;
+    int columnIndex(QStringView name) const { return columnIndex(m_columns, name); }
+    static int columnIndex(const QStringList& columns, QStringView name);
 
     // Cells of the current row; out of range reads as null.
     QVariant field(int column) const;

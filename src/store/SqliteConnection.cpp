@@ -54,6 +54,43 @@ private:
     size_t m_looked = 0;
     bool m_different = false;
 };
+
+// A cell of the current row as the engine stores it; texts go through the column's shared
+// texts when there are any.
+QVariant cellValue(sqlite3_stmt* stmt, int column, ColumnTexts* texts)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, column);
+    case SQLITE_TEXT: {
+        const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        const int bytes = sqlite3_column_bytes(stmt, column);
+        return texts ? texts->text(chars, bytes) : QString::fromUtf8(chars, bytes);
+    }
+    case SQLITE_BLOB: {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+        return QByteArray(bytes, sqlite3_column_bytes(stmt, column));
+    }
+    default:
+        return {};
+    }
+}
+
+// The connection's own lock, held for a whole read and its error check: every cell read
+// would take and release it otherwise, and no other thread's statement comes between two
+// rows or between a failure and its message.
+class HeldLock {
+public:
+    explicit HeldLock(sqlite3* db) : m_lock(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(m_lock); }
+    ~HeldLock() { sqlite3_mutex_leave(m_lock); }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+private:
+    sqlite3_mutex* m_lock;
+};
 } // namespace
 
 SqliteConnection::~SqliteConnection()
@@ -300,16 +337,7 @@ std::unique_ptr<RecordSet> SqliteConnection::select(const QString& sql, const QV
     std::vector<ColumnTexts> texts;
     qint64 size = 0;
     int rc;
-    // The connection's own lock, held for the whole read and its error check: every cell read
-    // below would take and release it otherwise, and no other thread's statement comes
-    // between two rows or between a failure and its message.
-    struct Held {
-        sqlite3_mutex* lock;
-        explicit Held(sqlite3_mutex* m) : lock(m) { sqlite3_mutex_enter(lock); }
-        ~Held() { sqlite3_mutex_leave(lock); }
-        Held(const Held&) = delete;
-        Held& operator=(const Held&) = delete;
-    } held(sqlite3_db_mutex(m_db));
+    const HeldLock held(m_db);
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         if (m_resultLimit > 0) {
             // As the wire carries it: a count per row, a tag and the value per cell.
@@ -334,31 +362,8 @@ std::unique_ptr<RecordSet> SqliteConnection::select(const QString& sql, const QV
             texts.resize(size_t(count));
         std::vector<QVariant> row;
         row.reserve(size_t(count));
-        for (int c = 0; c < count; ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER:
-                row.emplace_back(qint64(sqlite3_column_int64(stmt, c)));
-                break;
-            case SQLITE_FLOAT:
-                row.emplace_back(sqlite3_column_double(stmt, c));
-                break;
-            case SQLITE_TEXT: {
-                const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                const int bytes = sqlite3_column_bytes(stmt, c);
-                row.emplace_back(texts.empty() ? QString::fromUtf8(chars, bytes)
-                                               : texts[size_t(c)].text(chars, bytes));
-                break;
-            }
-            case SQLITE_BLOB: {
-                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, c));
-                row.emplace_back(QByteArray(bytes, sqlite3_column_bytes(stmt, c)));
-                break;
-            }
-            default:
-                row.emplace_back();
-                break;
-            }
-        }
+        for (int c = 0; c < count; ++c)
+            row.push_back(cellValue(stmt, c, texts.empty() ? nullptr : &texts[size_t(c)]));
         rows.push_back(std::move(row));
     }
     if (!finish(lease, rc, sql))
@@ -390,7 +395,9 @@ bool SqliteConnection::selectEach(const QString& sql, const QVariantList& params
 {
     class Current : public Row {
     public:
-        explicit Current(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+        Current(sqlite3_stmt* stmt, QStringList columns)
+            : m_stmt(stmt), m_columns(std::move(columns)), m_texts(size_t(m_columns.size()))
+        {}
         bool isNull(int column) const override
         {
             return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
@@ -402,14 +409,42 @@ bool SqliteConnection::selectEach(const QString& sql, const QVariantList& params
             return chars ? QByteArrayView(chars, sqlite3_column_bytes(m_stmt, column))
                          : QByteArrayView();
         }
+        QVariant value(int column) const override
+        {
+            return inRange(column) ? cellValue(m_stmt, column, nullptr) : QVariant();
+        }
+        QString shown(int column) const override
+        {
+            if (!inRange(column))
+                return {};
+            switch (sqlite3_column_type(m_stmt, column)) {
+            case SQLITE_INTEGER:
+                return QString::number(qint64(sqlite3_column_int64(m_stmt, column)));
+            case SQLITE_TEXT:
+                return cellValue(m_stmt, column, &m_texts[size_t(column)]).toString();
+            case SQLITE_NULL:
+                return {};
+            default:
+                return value(column).toString();
+            }
+        }
+        int columnIndex(QStringView name) const override
+        {
+            return RecordSet::columnIndex(m_columns, name);
+        }
 
     private:
+        bool inRange(int column) const { return column >= 0 && column < m_columns.size(); }
         sqlite3_stmt* m_stmt;
+        const QStringList m_columns; // a copy: a nested query may clear the statement cache
+        mutable std::vector<ColumnTexts> m_texts;
     };
     Lease lease;
     if (!prepare(sql, params, lease))
         return false;
-    const Current row(lease.stmt);
+    Heading scratch;
+    const Current row(lease.stmt, headingOf(lease, scratch).names);
+    const HeldLock held(m_db);
     int rc;
     while ((rc = sqlite3_step(lease.stmt)) == SQLITE_ROW)
         each(row);

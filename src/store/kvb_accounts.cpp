@@ -548,17 +548,47 @@ KVB::FiguresSaved KVB::SaveOpenRecord(const QString& id, const QString& name,
 
 // ---- Look-ups -----------------------------------------------------------------------------
 
-std::unique_ptr<RecordSet> KVB::selectReading(const SqlQuery& query)
+bool KVB::mayRead(const SqlQuery& query)
 {
     if (!isOpen())
-        return nullptr;
+        return false;
     if (!query.readsOnly()) {
         Prompt::message(QStringLiteral("The search was refused: a search may only read, in "
                                        "one statement."),
                         Prompt::Icon::Stop);
-        return nullptr;
+        return false;
     }
-    return RBData->select(query.sql, query.params);
+    return true;
+}
+
+std::unique_ptr<RecordSet> KVB::selectReading(const SqlQuery& query)
+{
+    return mayRead(query) ? RBData->select(query.sql, query.params) : nullptr;
+}
+
+std::optional<ListModel::Rows>
+KVB::readListColumns(const SqlQuery& query, const QStringList& names,
+                     const std::function<bool(const DbConnection::Row&)>& keep)
+{
+    if (!mayRead(query))
+        return std::nullopt;
+    std::vector<ListModel::ColumnBuilder> built(size_t(names.size()));
+    std::vector<int> columns;
+    const bool read = RBData->selectEach(query.sql, query.params, [&](const DbConnection::Row& row) {
+        if (columns.empty())
+            for (const QString& name : names)
+                columns.push_back(row.columnIndex(name));
+        if (keep && !keep(row))
+            return;
+        for (size_t c = 0; c < columns.size(); ++c)
+            built[c].append(row.shown(columns[c]));
+    });
+    if (!read)
+        return std::nullopt;
+    ListModel::Rows listed;
+    for (ListModel::ColumnBuilder& column : built)
+        listed.columns.push_back(column.take(listed));
+    return listed;
 }
 
 std::unique_ptr<RecordSet> KVB::FindStudents(const NameIndex::Search& search)

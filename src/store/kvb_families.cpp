@@ -259,18 +259,12 @@ qint64 KVB::FamilyCount(const SqlQuery& query)
 }
 
 namespace {
-void fillThreeColumns(RecordSet& walk, const QString& numberColumn, SortableListbox* list,
-                      const std::function<void()>& afterRow)
+void fillThreeColumns(ListModel::Rows rows, SortableListbox* list)
 {
     list->hide();
     // Read at once into the list's columns: a type-ahead key refills the list with every
     // student of the school.
-    list->FillRows(Records::columnTexts(walk, {walk.columnIndex(numberColumn),
-                                               walk.columnIndex(u"Last"),
-                                               walk.columnIndex(u"First")}));
-    if (afterRow)
-        for (walk.moveFirst(); !walk.eof(); walk.moveNext())
-            afterRow();
+    list->FillRows(std::move(rows));
     list->show();
 }
 } // namespace
@@ -278,26 +272,37 @@ void fillThreeColumns(RecordSet& walk, const QString& numberColumn, SortableList
 void KVB::FamilyDisplay(const SqlQuery& query, SortableListbox* list)
 {
     ServerConnectCheck();
-    const auto rows = selectReading(query);
+    auto rows = readListColumns(
+        query, {QStringLiteral("FamilyID"), QStringLiteral("Last"), QStringLiteral("First")});
     CheckError(QStringLiteral("FamilyDisplay"), 1);
     if (!rows || !list)
         return;
-    fillThreeColumns(*rows, QStringLiteral("FamilyID"), list,
-                     [this] { CheckError(QStringLiteral("Familydisplay"), 2); });
+    const bool listed = rows->count() > 0;
+    fillThreeColumns(std::move(*rows), list);
+    if (listed)
+        CheckError(QStringLiteral("Familydisplay"), 2);
     CheckError(QStringLiteral("FamilyDisplay"), 3);
 }
 
 void KVB::FamDisplayData(const SqlQuery& query, SortableListbox* list)
 {
     ServerConnectCheck();
-    FamDisplayData(selectReading(query).get(), list);
+    auto rows = readListColumns(
+        query, {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")});
+    if (!rows || !list)
+        return;
+    fillThreeColumns(std::move(*rows), list);
+    CheckError(QStringLiteral("DisplayData"), 1);
 }
 
 void KVB::FamDisplayData(RecordSet* rows, SortableListbox* list)
 {
     if (!rows || !list)
         return;
-    fillThreeColumns(*rows, QStringLiteral("ID"), list, {});
+    fillThreeColumns(Records::columnTexts(*rows, {rows->columnIndex(u"ID"),
+                                                  rows->columnIndex(u"Last"),
+                                                  rows->columnIndex(u"First")}),
+                     list);
     CheckError(QStringLiteral("DisplayData"), 1);
 }
 

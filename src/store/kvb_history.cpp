@@ -6,6 +6,7 @@
 #include "app/App.h"
 #include "common/ListControl.h"
 #include "common/Prompt.h"
+#include "store/Records.h"
 
 #include "store/StoreTransaction.h"
 
@@ -93,13 +94,32 @@ std::unique_ptr<RecordSet> KVB::DisplayHistory(const QString& selection, const Q
     return rows;
 }
 
+namespace {
+// Every student of a school is listed: the rows go in as one fill, in small print.
+void fillHistoryStudents(std::optional<ListModel::Rows> rows, ListControl& list)
+{
+    list.setVisible(false);
+    list.removeAllRows();
+    const int size = list.textSize();
+    list.setTextSize(10);
+    if (rows)
+        list.addColumns(std::move(*rows));
+    list.setTextSize(size);
+    list.setVisible(true);
+}
+} // namespace
+
 void KVB::DisplayHistoryList(const QString& selection, const QVariantList& params,
                              ListControl& list)
 {
     ServerConnectCheck();
     if (!isOpen())
         return;
-    DisplayHistoryList(RBData->select(selection, params).get(), list);
+    fillHistoryStudents(readListColumns(SqlQuery(selection, params),
+                                        {QStringLiteral("ID"), QStringLiteral("Last"),
+                                         QStringLiteral("First")}),
+                        list);
+    CheckError(QStringLiteral("ListHistory"), 1);
 }
 
 void KVB::DisplayHistoryList(RecordSet* rows, ListControl& list)
@@ -107,23 +127,11 @@ void KVB::DisplayHistoryList(RecordSet* rows, ListControl& list)
     ServerConnectCheck();
     if (!isOpen())
         return;
-    list.setVisible(false);
-    list.removeAllRows();
-    const int size = list.textSize();
-    list.setTextSize(10);
-    if (rows) {
-        const int id = rows->columnIndex(u"ID");
-        const int last = rows->columnIndex(u"Last");
-        const int first = rows->columnIndex(u"First");
-        // Every student of a school is listed: the rows go in as one fill.
-        std::vector<ListControl::NewRow> cells;
-        cells.reserve(size_t(rows->rowCount()));
-        for (rows->moveFirst(); !rows->eof(); rows->moveNext())
-            cells.push_back({{rows->text(id), rows->text(last), rows->text(first)}, {}});
-        list.addRows(cells);
-    }
-    list.setTextSize(size);
-    list.setVisible(true);
+    fillHistoryStudents(rows ? std::optional(Records::columnTexts(
+                                   *rows, {rows->columnIndex(u"ID"), rows->columnIndex(u"Last"),
+                                           rows->columnIndex(u"First")}))
+                             : std::nullopt,
+                        list);
     CheckError(QStringLiteral("ListHistory"), 1);
 }
 

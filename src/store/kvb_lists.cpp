@@ -49,22 +49,38 @@ std::optional<ListModel::Rows> KVB::ListAccounts(const QString& table, const Sql
     ServerConnectCheck();
     const bool students = table.compare(QLatin1String("Students"), Qt::CaseInsensitive) == 0;
     const char* const* names = students ? kStudentCells : kFamilyCells;
-    // Only the columns the list shows are read; the condition may test any column.
+    // Only the columns the list shows are read; the condition may test any column. The
+    // balance is formatted from its number, and the kind is the same on every row: neither is
+    // read as text.
     QStringList shown;
-    std::array<int, kListColumns> columns{};
+    QStringList cells;
     for (int c = 0; c < kListColumns; ++c) {
-        columns[size_t(c)] = names[c] ? int(shown.size()) : -1;
-        if (names[c])
-            shown << QString::fromLatin1(names[c]);
+        const QString name = names[c] ? QString::fromLatin1(names[c]) : QString();
+        if (!name.isEmpty())
+            shown << name;
+        cells << (c == kBalanceCell ? QString() : name);
     }
     QString sql = QStringLiteral("Select ") + shown.join(QStringLiteral(", ")) +
                   (students ? QStringLiteral(" from Students") : QStringLiteral(" from Families"));
     if (!condition.sql.trimmed().isEmpty())
         sql += QStringLiteral(" where ") + condition.sql;
     const SqlQuery query(sql, condition.params);
-    // One reading: the rows found are the count.
-    const auto rows = selectReading(query);
-    if (!rows) {
+
+    ListModel::ColumnBuilder balances;
+    int balance = -1;
+    const auto keep = [&](const DbConnection::Row& row) {
+        // The posting lock lives in a Students row (ID -1); it is no account to list or act
+        // on.
+        if (students && row.value(0).toLongLong() == kLockRowID)
+            return false;
+        if (balance < 0)
+            balance = row.columnIndex(QString::fromLatin1(names[kBalanceCell]));
+        balances.append(Records::moneyCell(row.value(balance)));
+        return true;
+    };
+    // One reading, straight into the list's columns: the rows found are the count.
+    auto found = readListColumns(query, cells, keep);
+    if (!found) {
         // A refused search has said so; a failed one shows the engine's error.
         if (query.readsOnly())
             CheckError(students ? QStringLiteral("Display List Students")
@@ -72,34 +88,9 @@ std::optional<ListModel::Rows> KVB::ListAccounts(const QString& table, const Sql
                        1);
         return std::nullopt;
     }
-    const QString kind = students ? QStringLiteral("S") : QStringLiteral("F");
-
-    // The posting lock lives in a Students row (ID -1); it is no account to list or act on.
-    const int id = students ? columns[0] : -1;
-    const auto& read = rows->rows();
-    std::vector<size_t> listed;
-    listed.reserve(read.size());
-    for (size_t row = 0; row < read.size(); ++row)
-        if (id < 0 || read[row][size_t(id)].toLongLong() != kLockRowID)
-            listed.push_back(row);
-    // Read column by column straight into the list's columns.
-    ListModel::Rows found;
-    found.columns.resize(kListColumns);
-    for (int c = 0; c < kListColumns; ++c) {
-        std::vector<QString>& cells = found.columns[size_t(c)];
-        const int column = columns[size_t(c)];
-        if (c == kKindCell) {
-            cells.assign(listed.size(), kind);
-            continue;
-        }
-        cells.reserve(listed.size());
-        for (const size_t row : listed) {
-            if (c == kBalanceCell)
-                cells.push_back(Records::moneyCell(read[row][size_t(column)]));
-            else
-                cells.push_back(column < 0 ? QString() : read[row][size_t(column)].toString());
-        }
-    }
+    found->columns[kBalanceCell] = balances.take(*found);
+    found->columns[kKindCell].assign(found->columns[0].size(),
+                                     students ? QStringLiteral("S") : QStringLiteral("F"));
     return found;
 }
 
@@ -122,37 +113,20 @@ void KVB::AppendAccounts(SortableListbox* list, const std::vector<QStringList>& 
 bool KVB::DisplayList(const QString& table, SortableListbox* list, const SqlQuery& condition,
                       bool /*includeAddrs: the rows are the same either way*/)
 {
-    const auto rows = ListAccounts(table, condition);
+    auto rows = ListAccounts(table, condition);
     if (!rows || rows->count() == 0 || !list)
         return false;
     AppendAccounts(list, std::move(*rows));
     return true;
 }
 
-void KVB::DisplayData(const SqlQuery& query, SortableListbox* list, QLabel* countLabel)
+namespace {
+// Shows students (ID, Last, First) in a list, sorted on the last name without regard to case
+// in the direction that column already shows; sorted before the rows are added, so a whole
+// school is placed in one step.
+void showStudents(ListModel::Rows students, SortableListbox* list)
 {
-    ServerConnectCheck();
-    DisplayData(selectReading(query).get(), list, countLabel);
-}
-
-void KVB::DisplayData(RecordSet* rows, SortableListbox* list, QLabel* countLabel)
-{
-    if (!rows) {
-        CheckError(QStringLiteral("DisplayData"), 1);
-        return;
-    }
-    if (countLabel)
-        countLabel->setText(QString::number(rows->rowCount()) + QStringLiteral(" Records Showing"));
-    if (!list)
-        return;
     list->hide();
-    // Read in one pass into the list's columns: the whole school is listed with one change
-    // notice.
-    ListModel::Rows students =
-        Records::columnTexts(*rows, {rows->columnIndex(u"ID"), rows->columnIndex(u"Last"),
-                                     rows->columnIndex(u"First")});
-    // Sorted on the last name without regard to case, in the direction that column already
-    // shows; sorted before the rows are added, so a whole school is placed in one step.
     QHeaderView* header = list->header();
     const Qt::SortOrder order =
         header->sortIndicatorSection() == 1 ? header->sortIndicatorOrder() : Qt::AscendingOrder;
@@ -171,8 +145,47 @@ void KVB::DisplayData(RecordSet* rows, SortableListbox* list, QLabel* countLabel
     }
     list->FillRows(std::move(students));
     list->show();
-    CheckError(QStringLiteral("DisplayData"), 1);
     header->setSortIndicator(1, order);
+}
+
+void showCount(QLabel* countLabel, qint64 count)
+{
+    if (countLabel)
+        countLabel->setText(QString::number(count) + QStringLiteral(" Records Showing"));
+}
+} // namespace
+
+void KVB::DisplayData(const SqlQuery& query, SortableListbox* list, QLabel* countLabel)
+{
+    ServerConnectCheck();
+    // Read in one pass into the list's columns: the whole school is listed with one change
+    // notice.
+    auto students =
+        readListColumns(query, {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")});
+    if (!students) {
+        CheckError(QStringLiteral("DisplayData"), 1);
+        return;
+    }
+    showCount(countLabel, students->count());
+    if (!list)
+        return;
+    showStudents(std::move(*students), list);
+    CheckError(QStringLiteral("DisplayData"), 1);
+}
+
+void KVB::DisplayData(RecordSet* rows, SortableListbox* list, QLabel* countLabel)
+{
+    if (!rows) {
+        CheckError(QStringLiteral("DisplayData"), 1);
+        return;
+    }
+    showCount(countLabel, rows->rowCount());
+    if (!list)
+        return;
+    showStudents(Records::columnTexts(*rows, {rows->columnIndex(u"ID"), rows->columnIndex(u"Last"),
+                                              rows->columnIndex(u"First")}),
+                 list);
+    CheckError(QStringLiteral("DisplayData"), 1);
 }
 
 void KVB::DisplayClassList(const SqlQuery& condition, bool balances, SortableListbox* list)

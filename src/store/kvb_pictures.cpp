@@ -313,14 +313,13 @@ void KVB::DisplaySASLinkData(const SqlQuery& condition, SortableListbox* list)
                          condition.params);
     if (CountStudentCursor(query) < 1 || !list)
         return;
-    const auto rows = selectReading(query);
+    auto rows = readListColumns(
+        query, {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")});
     list->DeleteAllRows();
     if (!rows)
         return;
     list->hide();
-    list->FillRows(Records::columnTexts(*rows, {rows->columnIndex(u"ID"),
-                                                rows->columnIndex(u"Last"),
-                                                rows->columnIndex(u"First")}));
+    list->FillRows(std::move(*rows));
     list->setCurrentRow(0);
     list->show();
 }

@@ -10,6 +10,7 @@
 #include <QAbstractItemModelTester>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTreeWidget>
 #include <memory>
 
 namespace {
@@ -206,6 +207,56 @@ TEST_F(ListModelTest, RepeatedTextsStayHeldOnceAndEachCellStillChangesAlone)
     EXPECT_EQ(student, QStringLiteral("S"));
     EXPECT_EQ(grades[0], QStringLiteral("Grade 0"));
     EXPECT_EQ(model.cell(3005, 0), QStringLiteral("3005"));
+}
+
+TEST_F(ListModelTest, TextsBuiltInOneBlockOutliveTheRowsAndEveryCopyOutliveTheList)
+{
+    const QStringList texts = {"Ångström", "", "O'Neil", "", "Lee"};
+    const auto built = [&texts](int copies) {
+        ListModel::Rows rows;
+        ListModel::ColumnBuilder ids;
+        ListModel::ColumnBuilder names;
+        for (int copy = 0; copy < copies; ++copy) {
+            for (qsizetype i = 0; i < texts.size(); ++i) {
+                ids.append(QString::number(copy * 10 + i));
+                // The fourth cell has no value at all: a null cell, not an empty one.
+                names.append(i == 3 ? QString() : texts[i]);
+            }
+        }
+        rows.columns.push_back(ids.take(rows));
+        rows.columns.push_back(names.take(rows));
+        return rows;
+    };
+    ListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setRows(built(1));
+    model.appendRows(built(2)); // a second block beside the first
+    ASSERT_EQ(model.rowCount(), 15);
+    EXPECT_EQ(columnOf(model, 1).mid(0, 5), QStringList({"Ångström", "", "O'Neil", "", "Lee"}));
+    EXPECT_EQ(model.cell(14, 1), QStringLiteral("Lee"));
+    EXPECT_EQ(model.cell(13, 0), QStringLiteral("13"));
+    EXPECT_FALSE(model.cell(1, 1).isNull());
+    EXPECT_TRUE(model.cell(3, 1).isNull());
+
+    // An edit replaces one cell only; a removal keeps the other rows' texts readable.
+    model.setCell(0, 1, QStringLiteral("Olsen"));
+    EXPECT_EQ(model.removeRowsWhere([](int row) { return row % 5 == 2; }), 3);
+    EXPECT_EQ(columnOf(model, 1).mid(0, 5), QStringList({"Olsen", "", "", "Lee", "Ångström"}));
+
+    // Texts taken from the list stay right after the list has let its rows go.
+    const QString kept = model.cell(3, 1);
+    const QString shown = model.data(model.index(4, 1)).toString();
+    model.clear();
+    EXPECT_EQ(kept, QStringLiteral("Lee"));
+    EXPECT_EQ(shown, QStringLiteral("Ångström"));
+
+    // A list of items takes copies too.
+    QTreeWidget items;
+    items.setColumnCount(2);
+    TreeWidgetList(items).addColumns(built(1));
+    ASSERT_EQ(items.topLevelItemCount(), 5);
+    EXPECT_EQ(items.topLevelItem(0)->text(1), QStringLiteral("Ångström"));
+    EXPECT_EQ(items.topLevelItem(4)->text(0), QStringLiteral("4"));
 }
 
 } // namespace
