@@ -3,9 +3,11 @@
 #include <QDataStream>
 #include <QFont>
 #include <QMimeData>
+#include <QStringDecoder>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <numeric>
 #include <utility>
@@ -70,6 +72,26 @@ void ListModel::ColumnBuilder::append(QStringView text)
         return;
     }
     m_block.append(text);
+    m_ends.push_back(m_block.size());
+}
+
+void ListModel::ColumnBuilder::appendUtf8(QByteArrayView text)
+{
+    // A character takes no more UTF-16 units than it takes bytes.
+    const qsizetype start = m_block.size();
+    m_block.resize(start + text.size());
+    // As QString::fromUtf8 reads each text: a byte-order mark at its start is dropped.
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QChar* const end = decode.appendToBuffer(m_block.data() + start, text);
+    m_block.resize(end - m_block.constData());
+    m_ends.push_back(m_block.size());
+}
+
+void ListModel::ColumnBuilder::appendNumber(qint64 number)
+{
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), number);
+    m_block.append(QLatin1StringView(digits, written.ptr - digits));
     m_ends.push_back(m_block.size());
 }
 

@@ -41,6 +41,9 @@ public:
         void reserve(size_t cells) { m_ends.reserve(cells); }
         // A null text gives a null cell.
         void append(QStringView text);
+        // UTF-8 text, or a whole number, put straight into the block.
+        void appendUtf8(QByteArrayView text);
+        void appendNumber(qint64 number);
         // The cells, their block put in the rows' storage; the builder is left empty.
         std::vector<QString> take(Rows& rows);
 

@@ -30,6 +30,9 @@ public:
     virtual std::unique_ptr<RecordSet> select(const QString& sql,
                                               const QVariantList& params = {}) = 0;
 
+    // How a value is stored (a cell read, a value bound).
+    enum class Storage { Null, Integer, Real, Text, Blob };
+
     // A row as a query reads it; valid only while the function it is handed to runs.
     class Row {
     public:
@@ -40,6 +43,8 @@ public:
         virtual QByteArrayView utf8(int column) const = 0;
         // The cell as `select` holds it (null, integer, real, text or blob).
         virtual QVariant value(int column) const = 0;
+        // How the cell is stored; a column the row lacks reads as null.
+        virtual Storage storage(int column) const { return storageOf(value(column)); }
         // The cell as that value shows as text (`QVariant::toString`). A text that repeats
         // down a column may come back as one shared copy, so a list of many thousand rows
         // holds it once.
@@ -98,7 +103,6 @@ public:
     static QString quotedName(const QString& identifier);
 
     // How a bound value is stored: the one mapping both engines apply to parameters.
-    enum class Storage { Null, Integer, Real, Text, Blob };
     static Storage storageOf(const QVariant& value);
 
     bool error() const { return m_error; }

@@ -428,6 +428,23 @@ bool SqliteConnection::selectEach(const QString& sql, const QVariantList& params
                 return value(column).toString();
             }
         }
+        Storage storage(int column) const override
+        {
+            if (!inRange(column))
+                return Storage::Null;
+            switch (sqlite3_column_type(m_stmt, column)) {
+            case SQLITE_INTEGER:
+                return Storage::Integer;
+            case SQLITE_FLOAT:
+                return Storage::Real;
+            case SQLITE_TEXT:
+                return Storage::Text;
+            case SQLITE_BLOB:
+                return Storage::Blob;
+            default:
+                return Storage::Null;
+            }
+        }
         int columnIndex(QStringView name) const override
         {
             return RecordSet::columnIndex(m_columns, name);

@@ -580,8 +580,21 @@ KVB::readListColumns(const SqlQuery& query, const QStringList& names,
                 columns.push_back(row.columnIndex(name));
         if (keep && !keep(row))
             return;
-        for (size_t c = 0; c < columns.size(); ++c)
-            built[c].append(row.shown(columns[c]));
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const int column = columns[c];
+            // Texts and numbers go straight in; other values as they show as text.
+            switch (row.storage(column)) {
+            case DbConnection::Storage::Text:
+                built[c].appendUtf8(row.utf8(column));
+                break;
+            case DbConnection::Storage::Integer:
+                built[c].appendNumber(row.value(column).toLongLong());
+                break;
+            default:
+                built[c].append(row.shown(column));
+                break;
+            }
+        }
     });
     if (!read)
         return std::nullopt;

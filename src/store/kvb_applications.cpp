@@ -451,35 +451,29 @@ void KVB::StuffApplicaitonViolation(const QString& statusText, SortableListbox* 
             : Qt::AscendingOrder;
     // Each student with the date of his latest entry of this school year, in one statement: a
     // failure lists no one, so no student is reset for want of a date that was never read.
-    const auto rows =
-        isOpen()
-            ? RBData->select(
-                  QStringLiteral("SELECT s.ID, s.Last, s.First, (SELECT a.ApplicationDate FROM "
-                                 "Application a WHERE a.ApplicationYear = ? AND "
-                                 "a.ApplicationLink = CAST(s.ID AS TEXT) ORDER BY "
-                                 "a.ApplicationDate DESC, a.rowid DESC LIMIT 1) FROM Students s "
-                                 "WHERE s.Status = ? ORDER BY CAST(s.ID AS TEXT) ") +
-                      (order == Qt::AscendingOrder ? QStringLiteral("ASC")
-                                                   : QStringLiteral("DESC")),
-                  {currentSchoolYear(), statusCode(statusText)})
-            : nullptr;
-    if (!rows) {
+    // Read straight into the list's columns (the first, the tick, has no text); a student
+    // whose latest entry is not before the cutoff is left out.
+    auto listed = readListColumns(
+        SqlQuery(QStringLiteral("SELECT s.ID, s.Last, s.First, (SELECT a.ApplicationDate FROM "
+                                "Application a WHERE a.ApplicationYear = ? AND "
+                                "a.ApplicationLink = CAST(s.ID AS TEXT) ORDER BY "
+                                "a.ApplicationDate DESC, a.rowid DESC LIMIT 1) AS Latest FROM "
+                                "Students s WHERE s.Status = ? ORDER BY CAST(s.ID AS TEXT) ") +
+                     (order == Qt::AscendingOrder ? QStringLiteral("ASC")
+                                                  : QStringLiteral("DESC")),
+                 {currentSchoolYear(), statusCode(statusText)}),
+        {QString(), QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")},
+        [&cutoff](const DbConnection::Row& row) {
+            return row.shown(3).compare(cutoff, Qt::CaseInsensitive) < 0;
+        });
+    if (!listed) {
         CheckError(location, 1);
         return;
     }
     // Hidden while it fills, so it is drawn once.
     const bool hidden = list->isHidden();
     list->hide();
-    ListModel::Rows listed;
-    listed.columns.resize(4);
-    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-        if (rows->text(3).compare(cutoff, Qt::CaseInsensitive) >= 0)
-            continue;
-        listed.columns[0].emplace_back();
-        for (int column = 0; column < 3; ++column)
-            listed.columns[size_t(column) + 1].push_back(rows->text(column));
-    }
-    list->FillRows(std::move(listed));
+    list->FillRows(std::move(*listed));
     for (qint64 row = 0; row < list->ListCount(); ++row)
         list->setCheckState(row, 0, Qt::Unchecked);
     list->setHidden(hidden);

@@ -42,6 +42,24 @@ constexpr const char* kFamilyCells[KVB::kListColumns] = {
 constexpr int kBalanceCell = 3;
 constexpr int kKindCell = 14;
 constexpr qint64 kLockRowID = -1;
+
+// A column of balances, formatted from their numbers as the rows are read.
+class BalanceCells {
+public:
+    explicit BalanceCells(QString column) : m_column(std::move(column)) {}
+    void add(const DbConnection::Row& row)
+    {
+        if (m_index < 0)
+            m_index = row.columnIndex(m_column);
+        m_cells.append(Records::moneyCell(row.value(m_index)));
+    }
+    std::vector<QString> take(ListModel::Rows& rows) { return m_cells.take(rows); }
+
+private:
+    QString m_column;
+    int m_index = -1;
+    ListModel::ColumnBuilder m_cells;
+};
 } // namespace
 
 std::optional<ListModel::Rows> KVB::ListAccounts(const QString& table, const SqlQuery& condition)
@@ -66,16 +84,13 @@ std::optional<ListModel::Rows> KVB::ListAccounts(const QString& table, const Sql
         sql += QStringLiteral(" where ") + condition.sql;
     const SqlQuery query(sql, condition.params);
 
-    ListModel::ColumnBuilder balances;
-    int balance = -1;
+    BalanceCells balances(QString::fromLatin1(names[kBalanceCell]));
     const auto keep = [&](const DbConnection::Row& row) {
         // The posting lock lives in a Students row (ID -1); it is no account to list or act
         // on.
         if (students && row.value(0).toLongLong() == kLockRowID)
             return false;
-        if (balance < 0)
-            balance = row.columnIndex(QString::fromLatin1(names[kBalanceCell]));
-        balances.append(Records::moneyCell(row.value(balance)));
+        balances.add(row);
         return true;
     };
     // One reading, straight into the list's columns: the rows found are the count.
@@ -194,22 +209,20 @@ void KVB::DisplayClassList(const SqlQuery& condition, bool balances, SortableLis
     const SqlQuery query = allColumnsWhere(QStringLiteral("Students"), condition);
     if (CountStudentCursor(query) <= 0 || !list)
         return;
-    const auto rows = selectReading(query);
-    if (!rows)
+    BalanceCells money(QStringLiteral("Balance"));
+    auto added = readListColumns(
+        query, {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")},
+        [&](const DbConnection::Row& row) {
+            if (balances)
+                money.add(row);
+            return true;
+        });
+    if (!added)
         return;
+    if (balances)
+        added->columns.push_back(money.take(*added));
     list->hide();
-    ListModel::Rows added =
-        Records::columnTexts(*rows, {rows->columnIndex(u"ID"), rows->columnIndex(u"Last"),
-                                     rows->columnIndex(u"First")});
-    if (balances) {
-        const int balance = rows->columnIndex(u"Balance");
-        std::vector<QString> money;
-        money.reserve(rows->rows().size());
-        for (const auto& row : rows->rows())
-            money.push_back(Records::moneyCell(balance < 0 ? QVariant() : row[size_t(balance)]));
-        added.columns.push_back(std::move(money));
-    }
-    list->AddRows(std::move(added));
+    list->AddRows(std::move(*added));
     list->setCurrentRow(0);
     list->show();
 }

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTreeWidget>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -249,6 +250,25 @@ TEST_F(ListModelTest, TextsBuiltInOneBlockOutliveTheRowsAndEveryCopyOutliveTheLi
     model.clear();
     EXPECT_EQ(kept, QStringLiteral("Lee"));
     EXPECT_EQ(shown, QStringLiteral("Ångström"));
+
+    // Bytes and numbers put straight into a block read as QString makes them.
+    const QByteArray bytes[] = {"Olsen", "\xC3\x85ngstr\xC3\xB6m", "\xEF\xBB\xBFLee",
+                                "bad \xC3 byte \xFF", "\xF0\x9F\x8D\x8E apple", ""};
+    const qint64 numbers[] = {0, -1, 401, std::numeric_limits<qint64>::min(),
+                              std::numeric_limits<qint64>::max()};
+    ListModel::Rows direct;
+    ListModel::ColumnBuilder fromBytes;
+    ListModel::ColumnBuilder fromNumbers;
+    for (const QByteArray& text : bytes)
+        fromBytes.appendUtf8(text);
+    for (const qint64 number : numbers)
+        fromNumbers.appendNumber(number);
+    const std::vector<QString> decoded = fromBytes.take(direct);
+    const std::vector<QString> written = fromNumbers.take(direct);
+    for (size_t i = 0; i < std::size(bytes); ++i)
+        EXPECT_EQ(decoded[i], QString::fromUtf8(bytes[i])) << i;
+    for (size_t i = 0; i < std::size(numbers); ++i)
+        EXPECT_EQ(written[i], QString::number(numbers[i])) << i;
 
     // A list of items takes copies too.
     QTreeWidget items;
