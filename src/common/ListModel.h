@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class ListModel : public QAbstractTableModel {
@@ -66,6 +67,8 @@ public:
     // Every cell of one column, by row; empty past the stored columns.
     const std::vector<QString>& column(int column) const;
     void setCell(int row, int column, const QString& text);
+    // Many cells of one column, each given with its row: one change notice for them all.
+    void setCells(int column, const std::vector<std::pair<int, QString>>& cells);
     QVariant tag(int row) const;
     void setTag(int row, const QVariant& tag);
     // Any other role of one cell (foreground, font, check state, tool tip…).
