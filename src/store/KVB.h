@@ -425,6 +425,10 @@ public:
     // batch loads nothing into App. nullopt when the read failed: the store has then reported
     // it and ended the run, as the single loads do.
     static constexpr qsizetype kBatchIDs = 2000;
+    // The places of these IDs in the order to read them batch by batch: by number (the
+    // others after them, by text), so that one batch reads neighbouring rows of the table
+    // and not a page of the file for each account.
+    static std::vector<qsizetype> BatchOrder(const QStringList& ids);
     class AccountBatch {
     public:
         // Whether the store holds the account of the batch's i-th ID.

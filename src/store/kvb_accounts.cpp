@@ -11,8 +11,12 @@
 #include "store/Records.h"
 #include "store/StoreTransaction.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include <algorithm>
 #include <array>
+#include <numeric>
 
 namespace {
 
@@ -283,22 +287,18 @@ std::optional<KVB::AccountBatch> KVB::readBatch(const QString& table, const QStr
         batch.m_rows = std::make_shared<RecordSet>();
         return batch;
     }
-    // The IDs travel as bound values beside their places; the join compares them with the
-    // key column as "key = ?" does.
-    QStringList places;
-    QVariantList values;
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        places << QStringLiteral("(?, ?)");
-        values << QVariant(qint64(i)) << QVariant(ids.at(i));
-    }
-    auto rows =
-        isOpen() ? RBData->select(
-                       QStringLiteral("With L(n, k) as (values ") +
-                           places.join(QStringLiteral(", ")) + QStringLiteral(") Select ") +
-                           selected.join(QStringLiteral(", ")) + QStringLiteral(" from L join ") +
-                           table + QStringLiteral(" A on A.") + key + QStringLiteral(" = L.k"),
-                       values)
-                 : nullptr;
+    // The IDs travel as one bound text, a JSON array whose places json_each numbers from 0:
+    // one statement for every batch, prepared once. Each ID comes out as text and the join
+    // compares it with the key column as "key = ?" does.
+    QJsonArray keys;
+    for (const QString& id : ids)
+        keys.append(id);
+    const QString sql = QStringLiteral("With L(n, k) as (select key, value from json_each(?)) "
+                                       "Select ") +
+                        selected.join(QStringLiteral(", ")) + QStringLiteral(" from L join ") +
+                        table + QStringLiteral(" A on A.") + key + QStringLiteral(" = L.k");
+    const QString list = QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact));
+    auto rows = isOpen() ? RBData->select(sql, {list}) : nullptr;
     if (!rows)
         return std::nullopt;
     // Of the rows of one place, the first in the table (the lowest rowid) is the one a single
@@ -311,6 +311,31 @@ std::optional<KVB::AccountBatch> KVB::readBatch(const QString& table, const QStr
     }
     batch.m_rows = std::move(rows);
     return batch;
+}
+
+std::vector<qsizetype> KVB::BatchOrder(const QStringList& ids)
+{
+    struct Key {
+        bool number;
+        qint64 value;
+    };
+    std::vector<Key> keys;
+    keys.reserve(size_t(ids.size()));
+    for (const QString& id : ids) {
+        bool number = false;
+        const qint64 value = id.toLongLong(&number);
+        keys.push_back({number, value});
+    }
+    std::vector<qsizetype> order(size_t(ids.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const Key& x = keys[size_t(a)];
+        const Key& y = keys[size_t(b)];
+        if (x.number != y.number)
+            return x.number;
+        return x.number ? x.value < y.value : ids.at(a) < ids.at(b);
+    });
+    return order;
 }
 
 std::optional<KVB::AccountBatch> KVB::StudentBatch(const QStringList& ids,
