@@ -11,9 +11,6 @@
 #include "store/Records.h"
 #include "store/StoreTransaction.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-
 #include <algorithm>
 #include <array>
 #include <numeric>
@@ -173,6 +170,30 @@ bool sameFigure(const QString& a, const QString& b)
 }
 
 const QString kSelectStudent = QStringLiteral("Select rowid, * from Students where ID = ?");
+
+// Texts as a JSON array, written directly: a batch's IDs are thousands of short numbers.
+QString jsonTexts(const QStringList& texts)
+{
+    QString json;
+    json.reserve(texts.size() * 8 + 2);
+    json += u'[';
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            json += u',';
+        json += u'"';
+        for (const QChar c : texts.at(i)) {
+            if (c == u'"' || c == u'\\')
+                json += u'\\';
+            if (c.unicode() < 0x20)
+                json += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                json += c;
+        }
+        json += u'"';
+    }
+    json += u']';
+    return json;
+}
 } // namespace
 
 // ---- Record exchange ----------------------------------------------------------------------
@@ -290,15 +311,11 @@ std::optional<KVB::AccountBatch> KVB::readBatch(const QString& table, const QStr
     // The IDs travel as one bound text, a JSON array whose places json_each numbers from 0:
     // one statement for every batch, prepared once. Each ID comes out as text and the join
     // compares it with the key column as "key = ?" does.
-    QJsonArray keys;
-    for (const QString& id : ids)
-        keys.append(id);
     const QString sql = QStringLiteral("With L(n, k) as (select key, value from json_each(?)) "
                                        "Select ") +
                         selected.join(QStringLiteral(", ")) + QStringLiteral(" from L join ") +
                         table + QStringLiteral(" A on A.") + key + QStringLiteral(" = L.k");
-    const QString list = QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact));
-    auto rows = isOpen() ? RBData->select(sql, {list}) : nullptr;
+    auto rows = isOpen() ? RBData->select(sql, {jsonTexts(ids)}) : nullptr;
     if (!rows)
         return std::nullopt;
     // Of the rows of one place, the first in the table (the lowest rowid) is the one a single

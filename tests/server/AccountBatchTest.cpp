@@ -1,5 +1,5 @@
 // The accounts of a whole list read in one query through the server, matched as a single load
-// matches its ID: by the number a text stands for.
+// matches its ID: by the number a text stands for; any other text matches none.
 
 #include "StationFixture.h"
 
@@ -20,7 +20,7 @@ TEST_F(ServerAccountBatchTest, BatchesMatchTheirIDsAsTheSingleLoadsDo)
     ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO Families (FamilyID, Last, Family_Amt) "
                                           "VALUES (7, 'Baker', -12.5)")));
 
-    const QStringList ids = {"102", "555", "0101", "101", "abc"};
+    const QStringList ids = {"102", "555", "0101", "101", "a\"b\\c\td"};
     const auto students = store().StudentBatch(ids, {&App::Last, &App::FamID});
     ASSERT_TRUE(students) << db.errorMessage().toStdString();
     const int last = students->columnOf(&App::Last);
