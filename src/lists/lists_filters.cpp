@@ -167,35 +167,25 @@ void Lists::GetFamilyBal()
             ids << STable->Cell(row, col::ID);
         }
     }
-    const QStringList batched = ids.mid(0, std::max<qsizetype>(ids.size() - 1, 0));
-    const std::vector<qsizetype> order = KVB::BatchOrder(batched);
     std::vector<std::pair<int, QString>> balances;
     // Of the rows read in batches, the last (in list order) whose student, and whose family,
     // was found.
     qsizetype lastStudent = -1;
     qsizetype lastFamily = -1;
     QString lastFamilyID;
-    for (qsizetype start = 0; start < qsizetype(order.size()) && !app.quitRequested();
-         start += KVB::kBatchIDs) {
-        const qsizetype end = std::min(start + KVB::kBatchIDs, qsizetype(order.size()));
-        QStringList chunk;
-        for (qsizetype k = start; k < end; ++k)
-            chunk << batched.at(order[size_t(k)]);
-        // A failed read has ended the run, as a failed load does.
-        const auto accounts = store.StudentBatch(chunk, {&App::FamID});
-        if (!accounts)
-            break;
-        const int famIDColumn = accounts->columnOf(&App::FamID);
+    qsizetype done = 0;
+    const auto step = [&](const KVB::AccountBatch& accounts, const std::vector<qsizetype>& at) {
+        const int famIDColumn = accounts.columnOf(&App::FamID);
         // Each family of the batch is read once, however many of its members are listed.
         QStringList familyIDs;
         QHash<QString, qsizetype> listed;
-        std::vector<qsizetype> familyOf(size_t(chunk.size()), -1);
-        for (qsizetype i = 0; i < chunk.size(); ++i) {
-            const QString famID = accounts->text(i, famIDColumn);
-            if (!accounts->found(i) || Money::readNumber(famID) <= 0)
+        std::vector<qsizetype> familyOf(at.size(), -1);
+        for (size_t i = 0; i < at.size(); ++i) {
+            const QString famID = accounts.text(qsizetype(i), famIDColumn);
+            if (!accounts.found(qsizetype(i)) || Money::readNumber(famID) <= 0)
                 continue;
             const auto known = listed.constFind(famID);
-            familyOf[size_t(i)] = known != listed.constEnd() ? *known : familyIDs.size();
+            familyOf[i] = known != listed.constEnd() ? *known : familyIDs.size();
             if (known == listed.constEnd()) {
                 listed.insert(famID, familyIDs.size());
                 familyIDs << famID;
@@ -203,30 +193,36 @@ void Lists::GetFamilyBal()
         }
         const auto families = store.FamilyBatch(familyIDs, {&App::FamBalance});
         if (!families)
-            break;
+            return false;
         const int balanceColumn = families->columnOf(&App::FamBalance);
-        for (qsizetype i = 0; i < chunk.size(); ++i) {
-            const qsizetype at = order[size_t(start + i)];
-            const qsizetype f = familyOf[size_t(i)];
+        for (size_t i = 0; i < at.size(); ++i) {
+            const bool found = accounts.found(qsizetype(i));
+            const qsizetype f = familyOf[i];
             // A load that finds nothing beeps twice.
-            if (!accounts->found(i) || (f >= 0 && !families->found(f))) {
+            if (!found || (f >= 0 && !families->found(f))) {
                 Prompt::beep();
                 Prompt::beep();
             }
-            if (accounts->found(i))
-                lastStudent = std::max(lastStudent, at);
+            if (found)
+                lastStudent = std::max(lastStudent, at[i]);
             if (f < 0 || !families->found(f))
                 continue;
-            if (at > lastFamily) {
-                lastFamily = at;
+            if (at[i] > lastFamily) {
+                lastFamily = at[i];
                 lastFamilyID = familyIDs.at(f);
             }
-            balances.emplace_back(rows[size_t(at)],
+            balances.emplace_back(rows[size_t(at[i])],
                                   Money::text(Money::toCents(families->text(f, balanceColumn))));
         }
-        progress->ProgressBar1->setValue(int(end));
+        done += qsizetype(at.size());
+        progress->ProgressBar1->setValue(int(done));
         progress->refreshNow();
-    }
+        return !app.quitRequested();
+    };
+    // Every student row but the last is read in batches; the last is loaded on its own.
+    if (!app.quitRequested())
+        store.StudentBatches(ids.mid(0, std::max<qsizetype>(ids.size() - 1, 0)), {&App::FamID},
+                             step);
     const bool walked = !ids.isEmpty() && !app.quitRequested();
     if (walked) {
         if (lastStudent >= 0)

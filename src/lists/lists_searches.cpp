@@ -15,7 +15,6 @@
 #include "store/RecordSet.h"
 #include "store/Records.h"
 
-#include <algorithm>
 #include <array>
 
 namespace {
@@ -291,42 +290,35 @@ void Lists::designatedStudents()
     if (familyCount >= 1)
         progress->bar->setMaximum(familyCount);
 
-    // Every member but the last is read in batches, in the order that reads the table
-    // best; the rows keep the families' order.
+    // Every member but the last is read in batches; the rows keep the families' order.
     const qsizetype last = qsizetype(wanted.size()) - 1;
     QStringList batched;
     for (qsizetype i = 0; i < last; ++i)
         batched << wanted[size_t(i)].member;
-    const std::vector<qsizetype> order = KVB::BatchOrder(batched);
     std::vector<QStringList> rows(batched.size());
     const std::vector<QString App::*> shown(kRowProperties.begin(), kRowProperties.end());
-    for (qsizetype start = 0; start < qsizetype(order.size()) && !app.quitRequested();
-         start += KVB::kBatchIDs) {
-        const qsizetype end = std::min(start + KVB::kBatchIDs, qsizetype(order.size()));
-        QStringList chunk;
-        for (qsizetype k = start; k < end; ++k)
-            chunk << batched.at(order[size_t(k)]);
-        // A failed read has ended the run, as a failed load does.
-        const auto students = store.StudentBatch(chunk, shown);
-        if (!students)
-            break;
+    qsizetype done = 0;
+    const auto step = [&](const KVB::AccountBatch& students, const std::vector<qsizetype>& at) {
         std::vector<int> columns;
         for (QString App::*property : kRowProperties)
-            columns.push_back(students->columnOf(property));
-        for (qsizetype i = 0; i < chunk.size(); ++i) {
+            columns.push_back(students.columnOf(property));
+        for (size_t i = 0; i < at.size(); ++i) {
             // A family whose first member is no student on file has no one to show.
-            if (!students->found(i)) {
+            if (!students.found(qsizetype(i))) {
                 beepTwice();
                 continue;
             }
-            const qsizetype at = order[size_t(start + i)];
             QStringList values;
             for (const int column : columns)
-                values << students->text(i, column);
-            rows[size_t(at)] = studentRow(values, wanted[size_t(at)].balance);
+                values << students.text(qsizetype(i), column);
+            rows[size_t(at[i])] = studentRow(values, wanted[size_t(at[i])].balance);
         }
-        progress->bar->setValue(int(end));
-    }
+        done += qsizetype(at.size());
+        progress->bar->setValue(int(done));
+        return !app.quitRequested();
+    };
+    if (!app.quitRequested())
+        store.StudentBatches(batched, shown, step);
     ListModel::Rows designated;
     qsizetype lastFound = -1;
     for (qsizetype i = 0; i < qsizetype(rows.size()); ++i) {

@@ -425,10 +425,6 @@ public:
     // batch loads nothing into App. nullopt when the read failed: the store has then reported
     // it and ended the run, as the single loads do.
     static constexpr qsizetype kBatchIDs = 2000;
-    // The places of these IDs in the order to read them batch by batch: by number (the
-    // others after them, by text), so that one batch reads neighbouring rows of the table
-    // and not a page of the file for each account.
-    static std::vector<qsizetype> BatchOrder(const QStringList& ids);
     class AccountBatch {
     public:
         // Whether the store holds the account of the batch's i-th ID.
@@ -459,6 +455,15 @@ public:
                                              const std::vector<QString App::*>& only = {});
     std::optional<AccountBatch> FamilyBatch(const QStringList& ids,
                                             const std::vector<QString App::*>& only = {});
+    // The students of any number of IDs, read batch by batch in the order of their numbers
+    // (the other IDs after them, by text), so that a batch reads neighbouring rows of the
+    // table rather than a page of the file for each account. Each batch is handed on with the
+    // place in `ids` of each of its IDs; `each` answers false to stop. False when stopped or
+    // when a read failed (the store has then ended the run).
+    using EachBatch =
+        std::function<bool(const AccountBatch& batch, const std::vector<qsizetype>& places)>;
+    bool StudentBatches(const QStringList& ids, const std::vector<QString App::*>& only,
+                        const EachBatch& each);
 
     // Pictures, PINs, photo import and export, the photo-link lists.
     bool AddImage(const QString& id, const QByteArray& image);

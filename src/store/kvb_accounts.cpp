@@ -171,6 +171,32 @@ bool sameFigure(const QString& a, const QString& b)
 
 const QString kSelectStudent = QStringLiteral("Select rowid, * from Students where ID = ?");
 
+// The places of these IDs by number, the other IDs after them by text.
+std::vector<qsizetype> batchOrder(const QStringList& ids)
+{
+    struct Key {
+        bool number;
+        qint64 value;
+    };
+    std::vector<Key> keys;
+    keys.reserve(size_t(ids.size()));
+    for (const QString& id : ids) {
+        bool number = false;
+        const qint64 value = id.toLongLong(&number);
+        keys.push_back({number, value});
+    }
+    std::vector<qsizetype> order(size_t(ids.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const Key& x = keys[size_t(a)];
+        const Key& y = keys[size_t(b)];
+        if (x.number != y.number)
+            return x.number;
+        return x.number ? x.value < y.value : ids.at(a) < ids.at(b);
+    });
+    return order;
+}
+
 // Texts as a JSON array, written directly: a batch's IDs are thousands of short numbers.
 QString jsonTexts(const QStringList& texts)
 {
@@ -330,31 +356,6 @@ std::optional<KVB::AccountBatch> KVB::readBatch(const QString& table, const QStr
     return batch;
 }
 
-std::vector<qsizetype> KVB::BatchOrder(const QStringList& ids)
-{
-    struct Key {
-        bool number;
-        qint64 value;
-    };
-    std::vector<Key> keys;
-    keys.reserve(size_t(ids.size()));
-    for (const QString& id : ids) {
-        bool number = false;
-        const qint64 value = id.toLongLong(&number);
-        keys.push_back({number, value});
-    }
-    std::vector<qsizetype> order(size_t(ids.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const Key& x = keys[size_t(a)];
-        const Key& y = keys[size_t(b)];
-        if (x.number != y.number)
-            return x.number;
-        return x.number ? x.value < y.value : ids.at(a) < ids.at(b);
-    });
-    return order;
-}
-
 std::optional<KVB::AccountBatch> KVB::StudentBatch(const QStringList& ids,
                                                    const std::vector<QString App::*>& only)
 {
@@ -377,6 +378,24 @@ std::optional<KVB::AccountBatch> KVB::StudentBatch(const QStringList& ids,
                           std::count_if(std::begin(kStudentColumns), std::end(kStudentColumns),
                                         [](const StudentColumn& c) { return c.posting; });
     return batch;
+}
+
+bool KVB::StudentBatches(const QStringList& ids, const std::vector<QString App::*>& only,
+                         const EachBatch& each)
+{
+    const std::vector<qsizetype> order = batchOrder(ids);
+    for (auto start = order.begin(); start != order.end();) {
+        const auto end = order.end() - start > kBatchIDs ? start + kBatchIDs : order.end();
+        const std::vector<qsizetype> places(start, end);
+        QStringList chunk;
+        for (const qsizetype at : places)
+            chunk << ids.at(at);
+        const auto batch = StudentBatch(chunk, only);
+        if (!batch || !each(*batch, places))
+            return false;
+        start = end;
+    }
+    return true;
 }
 
 bool KVB::AccountBatch::found(qsizetype i) const
