@@ -419,8 +419,8 @@ public:
                                    const QString& balance, bool history, QString* stored);
 
     // Many accounts read at once, for the walks over a whole list: the accounts of up to
-    // kBatchIDs IDs in one query, matched as GetSingleRecord and FamilyGet match one (the ID
-    // bound as a parameter; of a family number held twice, the first row). Photos are not
+    // kBatchIDs IDs in one query, matched as GetSingleRecord and FamilyGet match one (each ID
+    // compared as a bound text is; of a family number held twice, the first row). Photos are not
     // read. With `only`, just the columns that fill those App properties are read, and the
     // batch loads nothing into App. nullopt when the read failed: the store has then reported
     // it and ended the run, as the single loads do.
