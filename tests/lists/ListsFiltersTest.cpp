@@ -211,6 +211,22 @@ TEST_F(ListsFiltersTest, FamilyBalanceOverALongList)
     EXPECT_EQ(app().FamLast, QStringLiteral("Baker"));
 }
 
+// A family read that fails ends the run: the store says so once, the walk stops there and the
+// list keeps its own balances.
+TEST_F(ListsFiltersTest, AFailedFamilyReadStopsTheWalk)
+{
+    Lists& w = allStudents();
+    exec(QStringLiteral("Alter table Families rename to FamiliesGone"));
+    prompts->onMessage();
+    w.BtnAddFamilyBalance->click();
+    ASSERT_EQ(prompts->messages.size(), 1);
+    EXPECT_TRUE(prompts->messages.first().startsWith(
+        QStringLiteral("Error happened in FamilyGet. Trying to access family number 7.")));
+    EXPECT_EQ(prompts->quitCode, 0);
+    EXPECT_EQ(column(w, 3), QStringList({"12.50", ".00", "-.50", "-5.01", "-5.00"}));
+    EXPECT_EQ(Windows::find<Progress>(), nullptr);
+}
+
 TEST_F(ListsFiltersTest, SearchesAndFiltersLeaveTheDataFileAsItWas)
 {
     const QStringList before = dump();
