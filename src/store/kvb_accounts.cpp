@@ -211,7 +211,7 @@ QString jsonTexts(const QStringList& texts)
             if (c == u'"' || c == u'\\')
                 json += u'\\';
             if (c.unicode() < 0x20)
-                json += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+                json += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
             else
                 json += c;
         }
