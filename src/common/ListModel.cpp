@@ -381,6 +381,26 @@ void ListModel::setCell(int row, int column, const QString& text)
     }
 }
 
+void ListModel::setCells(int column, const std::vector<std::pair<int, QString>>& cells)
+{
+    if (column < 0)
+        return;
+    int first = m_rowCount;
+    int last = -1;
+    for (const auto& [row, text] : cells) {
+        if (row < 0 || row >= m_rowCount)
+            continue;
+        if (size_t(column) >= m_cells.size())
+            m_cells.resize(size_t(column) + 1, std::vector<QString>(size_t(m_rowCount)));
+        m_cells[size_t(column)][size_t(row)] = text;
+        first = std::min(first, row);
+        last = std::max(last, row);
+    }
+    if (last >= 0 && column < m_columnCount)
+        emit dataChanged(index(first, column), index(last, column),
+                         {Qt::DisplayRole, Qt::EditRole});
+}
+
 QVariant ListModel::tag(int row) const
 {
     return row >= 0 && row < m_rowCount ? m_tags[size_t(row)] : QVariant();

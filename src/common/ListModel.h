@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class ListModel : public QAbstractTableModel {
@@ -93,6 +94,8 @@ public:
     // of the list's storage: read it here, and keep a copy (cell()) rather than the text.
     const std::vector<QString>& column(int column) const;
     void setCell(int row, int column, const QString& text);
+    // Many cells of one column, each given with its row: one change notice for them all.
+    void setCells(int column, const std::vector<std::pair<int, QString>>& cells);
     QVariant tag(int row) const;
     void setTag(int row, const QVariant& tag);
     // Any other role of one cell (foreground, font, check state, tool tip…).

@@ -3,6 +3,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -61,6 +62,23 @@ double readNumber(QStringView text)
         for (QChar c : span.whole)
             whole = whole * 10 + (c.unicode() - '0');
         return span.negative ? -double(whole) : double(whole);
+    }
+    // A money text ("-12.50"): its digits copied as they stand and converted, correctly
+    // rounded as the text's own conversion does, without making a text of them. Only longer
+    // numbers, which might not fit a double, take the text's conversion.
+    char digits[48];
+    const qsizetype length = span.whole.size() + 2 + span.fraction.size();
+    if (span.whole.size() <= 15 && length <= qsizetype(sizeof(digits))) {
+        char* at = digits;
+        *at++ = '0';
+        for (QChar c : span.whole)
+            *at++ = char(c.unicode());
+        *at++ = '.';
+        for (QChar c : span.fraction)
+            *at++ = char(c.unicode());
+        double value = 0.0;
+        std::from_chars(digits, at, value);
+        return span.negative ? -value : value;
     }
     QString number = span.whole.isEmpty() ? QStringLiteral("0") : span.whole.toString();
     if (!span.fraction.isEmpty())

@@ -48,6 +48,11 @@ public:
 
     QString Cell(qint64 row, qint64 column) const { return m_rows.cell(int(row), int(column)); }
     void setCell(qint64 row, qint64 column, const QString& text);
+    // Many cells of one column at once, each with its row.
+    void setCells(qint64 column, const std::vector<std::pair<int, QString>>& cells)
+    {
+        m_rows.setCells(int(column), cells);
+    }
     QVariant RowTag(qint64 row) const { return m_rows.tag(int(row)); }
     void setRowTag(qint64 row, const QVariant& tag) { m_rows.setTag(int(row), tag); }
     // Another role of one cell (tool tip, a value a window parks on it).

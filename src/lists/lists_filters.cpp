@@ -11,6 +11,8 @@
 #include "lists/ListColumns.h"
 #include "store/KVB.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cstring>
 
@@ -142,31 +144,109 @@ void Lists::walkRows(const std::function<void(qint64 row, Progress& progress)>& 
     Windows::close(progress);
 }
 
-// Shows in "Bal" the family balance of every listed student who belongs to a family.
+// Shows in "Bal" the family balance of every listed student who belongs to a family. The
+// accounts and their families are read a batch at a time; the last student row is loaded on
+// its own, after the last student and family found before it, so that App ends as loading
+// every row in turn would leave it.
 void Lists::GetFamilyBal()
 {
     class App& app = App();
-    bool loaded = false;
-    walkRows([this, &app, &loaded](qint64 row, Progress& progress) {
-        // A family row's number is no student ID: looking it up as one would show the
-        // balance of whatever family that student belongs to.
+    KVB& store = *app.RDB;
+    Progress* progress = Progress::instance();
+    const qint64 count = STable->ListCount();
+    progress->ProgressBar1->setMaximum(int(count));
+    progress->ProgressBar1->setVisible(true);
+
+    // A family row's number is no student ID: looking it up as one would show the balance of
+    // whatever family that student belongs to.
+    std::vector<int> rows;
+    QStringList ids;
+    for (qint64 row = 0; row < count; ++row) {
         if (!sameText(STable->Cell(row, col::Type), QStringLiteral("F"))) {
-            app.FamID.clear();
-            // Each load's picture would only be replaced by the next one's: the last is read
-            // once the walk is done.
-            app.RDB->GetSingleRecord(STable->Cell(row, 0), false);
-            loaded = true;
-            if (!app.quitRequested() && Money::readNumber(app.FamID) > 0) {
-                app.RDB->FamilyGet(app.FamID);
-                if (!app.FamID.isEmpty())
-                    STable->setCell(row, col::Balance, Money::text(Money::toCents(app.FamBalance)));
+            rows.push_back(int(row));
+            ids << STable->Cell(row, col::ID);
+        }
+    }
+    std::vector<std::pair<int, QString>> balances;
+    // Of the rows read in batches, the last (in list order) whose student, and whose family,
+    // was found.
+    qsizetype lastStudent = -1;
+    qsizetype lastFamily = -1;
+    QString lastFamilyID;
+    qsizetype done = 0;
+    const auto step = [&](const KVB::AccountBatch& accounts, const std::vector<qsizetype>& at) {
+        const int famIDColumn = accounts.columnOf(&App::FamID);
+        // Each family of the batch is read once, however many of its members are listed.
+        QStringList familyIDs;
+        QHash<QString, qsizetype> listed;
+        std::vector<qsizetype> familyOf(at.size(), -1);
+        for (size_t i = 0; i < at.size(); ++i) {
+            const QString famID = accounts.text(qsizetype(i), famIDColumn);
+            if (!accounts.found(qsizetype(i)) || Money::readNumber(famID) <= 0)
+                continue;
+            const auto known = listed.constFind(famID);
+            familyOf[i] = known != listed.constEnd() ? *known : familyIDs.size();
+            if (known == listed.constEnd()) {
+                listed.insert(famID, familyIDs.size());
+                familyIDs << famID;
             }
         }
-        progress.ProgressBar1->setValue(int(row + 1));
-        progress.refreshNow();
-    });
-    if (loaded && !app.quitRequested()) {
-        app.pict = app.RDB->GetImage(app.ID);
-        app.RDB->CheckError(QStringLiteral("GetSingleRecord"), 7);
+        const auto families = store.FamilyBatch(familyIDs, {&App::FamBalance});
+        if (!families)
+            return false;
+        const int balanceColumn = families->columnOf(&App::FamBalance);
+        for (size_t i = 0; i < at.size(); ++i) {
+            const bool found = accounts.found(qsizetype(i));
+            const qsizetype f = familyOf[i];
+            // A load that finds nothing beeps twice.
+            if (!found || (f >= 0 && !families->found(f))) {
+                Prompt::beep();
+                Prompt::beep();
+            }
+            if (found)
+                lastStudent = std::max(lastStudent, at[i]);
+            if (f < 0 || !families->found(f))
+                continue;
+            if (at[i] > lastFamily) {
+                lastFamily = at[i];
+                lastFamilyID = familyIDs.at(f);
+            }
+            balances.emplace_back(rows[size_t(at[i])],
+                                  Money::text(Money::toCents(families->text(f, balanceColumn))));
+        }
+        done += qsizetype(at.size());
+        progress->ProgressBar1->setValue(int(done));
+        progress->refreshNow();
+        return !app.quitRequested();
+    };
+    // Every student row but the last is read in batches; the last is loaded on its own.
+    if (!app.quitRequested())
+        store.StudentBatches(ids.mid(0, std::max<qsizetype>(ids.size() - 1, 0)), {&App::FamID},
+                             step);
+    const bool walked = !ids.isEmpty() && !app.quitRequested();
+    if (walked) {
+        if (lastStudent >= 0)
+            store.GetSingleRecord(ids.at(lastStudent), false);
+        if (lastFamily >= 0)
+            store.FamilyGet(lastFamilyID);
+        const int row = rows.back();
+        app.FamID.clear();
+        // Each load's picture would only be replaced by the next one's: the last is read
+        // once the walk is done.
+        store.GetSingleRecord(ids.last(), false);
+        if (!app.quitRequested() && Money::readNumber(app.FamID) > 0) {
+            store.FamilyGet(app.FamID);
+            if (!app.FamID.isEmpty())
+                balances.emplace_back(row, Money::text(Money::toCents(app.FamBalance)));
+        }
+    }
+    STable->setCells(col::Balance, balances);
+    progress->ProgressBar1->setValue(int(count));
+    progress->refreshNow();
+    progress->hide();
+    Windows::close(progress);
+    if (walked && !app.quitRequested()) {
+        app.pict = store.GetImage(app.ID);
+        store.CheckError(QStringLiteral("GetSingleRecord"), 7);
     }
 }

@@ -10,9 +10,12 @@
 #include "common/ProgressWindow.h"
 #include "common/Prompt.h"
 #include "common/Windows.h"
+#include "lists/ListColumns.h"
 #include "store/KVB.h"
 #include "store/RecordSet.h"
 #include "store/Records.h"
+
+#include <array>
 
 namespace {
 
@@ -121,28 +124,41 @@ bool loadStudent(const QString& id)
     return true;
 }
 
+// The current-student properties a student row shows, in list order; "Bal" and "Type" are
+// put in between.
+const std::array<QString App::*, 16> kRowProperties = {&App::ID,
+                                                       &App::Last,
+                                                       &App::First,
+                                                       &App::Teacher,
+                                                       &App::Status,
+                                                       &App::Track,
+                                                       &App::Last_Transaction_Date,
+                                                       &App::Phone,
+                                                       &App::Address,
+                                                       &App::City,
+                                                       &App::ST,
+                                                       &App::Zip,
+                                                       &App::Marked,
+                                                       &App::email,
+                                                       &App::PIN,
+                                                       &App::FamID};
+
+// A student row from its shown values, in the order of kRowProperties, with this balance.
+QStringList studentRow(QStringList values, const QString& balance)
+{
+    values.insert(ListColumns::Balance, balance);
+    values.insert(ListColumns::Type, QStringLiteral("S"));
+    return values;
+}
+
 // The list row of the current student, with the given balance in "Bal".
 QStringList currentStudentRow(const QString& balance)
 {
     const class App& app = App();
-    return {app.ID,
-            app.Last,
-            app.First,
-            balance,
-            app.Teacher,
-            app.Status,
-            app.Track,
-            app.Last_Transaction_Date,
-            app.Phone,
-            app.Address,
-            app.City,
-            app.ST,
-            app.Zip,
-            app.Marked,
-            QStringLiteral("S"),
-            app.email,
-            app.PIN,
-            app.FamID};
+    QStringList values;
+    for (QString App::*property : kRowProperties)
+        values << app.*property;
+    return studentRow(values, balance);
 }
 
 } // namespace
@@ -234,7 +250,9 @@ void Lists::BtnSelectGrade_Action(const QString& text)
 }
 
 // Every student without a family, then for each family its first listed member showing the
-// family's balance.
+// family's balance. The members are read a batch at a time; the last one is loaded on its
+// own, after the last member found before it, so that App ends as loading each in turn
+// would leave it.
 void Lists::designatedStudents()
 {
     class App& app = App();
@@ -256,21 +274,68 @@ void Lists::designatedStudents()
     progress->bar->setValue(0);
     KVB::AppendAccounts(STable, std::move(*withoutFamily));
 
-    std::vector<QStringList> designated;
-    if (families->rowCount() >= 1) {
-        progress->bar->setMaximum(int(families->rowCount()));
-        int done = 0;
-        for (families->moveFirst(); !families->eof() && !app.quitRequested();
-             families->moveNext()) {
-            const QString members = families->text(QStringLiteral("Students"));
+    // The first member of each family that has members, with the family's balance.
+    struct Designated {
+        QString member;
+        QString balance;
+    };
+    std::vector<Designated> wanted;
+    int familyCount = 0;
+    for (families->moveFirst(); !families->eof(); families->moveNext(), ++familyCount) {
+        const QString members = families->text(QStringLiteral("Students"));
+        if (Records::memberCount(members) > 0)
+            wanted.push_back({Records::memberPart(members, 2),
+                              Records::moneyCell(families->field(QStringLiteral("Family_Amt")))});
+    }
+    if (familyCount >= 1)
+        progress->bar->setMaximum(familyCount);
+
+    // Every member but the last is read in batches; the rows keep the families' order.
+    const qsizetype last = qsizetype(wanted.size()) - 1;
+    QStringList batched;
+    for (qsizetype i = 0; i < last; ++i)
+        batched << wanted[size_t(i)].member;
+    std::vector<QStringList> rows(batched.size());
+    const std::vector<QString App::*> shown(kRowProperties.begin(), kRowProperties.end());
+    qsizetype done = 0;
+    const auto step = [&](const KVB::AccountBatch& students, const std::vector<qsizetype>& at) {
+        std::vector<int> columns;
+        for (QString App::*property : kRowProperties)
+            columns.push_back(students.columnOf(property));
+        for (size_t i = 0; i < at.size(); ++i) {
             // A family whose first member is no student on file has no one to show.
-            if (Records::memberCount(members) > 0 && loadStudent(Records::memberPart(members, 2)))
-                designated.push_back(currentStudentRow(
-                    Records::moneyCell(families->field(QStringLiteral("Family_Amt")))));
-            progress->bar->setValue(++done);
+            if (!students.found(qsizetype(i))) {
+                beepTwice();
+                continue;
+            }
+            QStringList values;
+            for (const int column : columns)
+                values << students.text(qsizetype(i), column);
+            rows[size_t(at[i])] = studentRow(values, wanted[size_t(at[i])].balance);
+        }
+        done += qsizetype(at.size());
+        progress->bar->setValue(int(done));
+        return !app.quitRequested();
+    };
+    if (!app.quitRequested())
+        store.StudentBatches(batched, shown, step);
+    ListModel::Rows designated;
+    qsizetype lastFound = -1;
+    for (qsizetype i = 0; i < qsizetype(rows.size()); ++i) {
+        if (!rows[size_t(i)].isEmpty()) {
+            designated.add(rows[size_t(i)]);
+            lastFound = i;
         }
     }
-    KVB::AppendAccounts(STable, designated);
+    if (last >= 0 && !app.quitRequested()) {
+        if (lastFound >= 0)
+            store.GetSingleRecord(batched.at(lastFound), false);
+        if (loadStudent(wanted[size_t(last)].member))
+            designated.add(currentStudentRow(wanted[size_t(last)].balance));
+    }
+    if (familyCount >= 1)
+        progress->bar->setValue(familyCount);
+    KVB::AppendAccounts(STable, std::move(designated));
     Display->setText(QStringLiteral("Designated Students"));
     CountStable();
     Windows::close(progress);

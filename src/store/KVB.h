@@ -419,8 +419,8 @@ public:
                                    const QString& balance, bool history, QString* stored);
 
     // Many accounts read at once, for the walks over a whole list: the accounts of up to
-    // kBatchIDs IDs in one query, matched as GetSingleRecord and FamilyGet match one (the ID
-    // bound as a parameter; of a family number held twice, the first row). Photos are not
+    // kBatchIDs IDs in one query, matched as GetSingleRecord and FamilyGet match one (each ID
+    // compared as a bound text is; of a family number held twice, the first row). Photos are not
     // read. With `only`, just the columns that fill those App properties are read, and the
     // batch loads nothing into App. nullopt when the read failed: the store has then reported
     // it and ended the run, as the single loads do.
@@ -455,6 +455,15 @@ public:
                                              const std::vector<QString App::*>& only = {});
     std::optional<AccountBatch> FamilyBatch(const QStringList& ids,
                                             const std::vector<QString App::*>& only = {});
+    // The students of any number of IDs, read batch by batch in the order of their numbers
+    // (the other IDs after them, by text), so that a batch reads neighbouring rows of the
+    // table rather than a page of the file for each account. Each batch is handed on with the
+    // place in `ids` of each of its IDs; `each` answers false to stop. False when stopped or
+    // when a read failed (the store has then ended the run).
+    using EachBatch =
+        std::function<bool(const AccountBatch& batch, const std::vector<qsizetype>& places)>;
+    bool StudentBatches(const QStringList& ids, const std::vector<QString App::*>& only,
+                        const EachBatch& each);
 
     // Pictures, PINs, photo import and export, the photo-link lists.
     bool AddImage(const QString& id, const QByteArray& image);

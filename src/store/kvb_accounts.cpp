@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 
 namespace {
 
@@ -169,6 +170,56 @@ bool sameFigure(const QString& a, const QString& b)
 }
 
 const QString kSelectStudent = QStringLiteral("Select rowid, * from Students where ID = ?");
+
+// The places of these IDs by number, the other IDs after them by text.
+std::vector<qsizetype> batchOrder(const QStringList& ids)
+{
+    struct Key {
+        bool number;
+        qint64 value;
+    };
+    std::vector<Key> keys;
+    keys.reserve(size_t(ids.size()));
+    for (const QString& id : ids) {
+        bool number = false;
+        const qint64 value = id.toLongLong(&number);
+        keys.push_back({number, value});
+    }
+    std::vector<qsizetype> order(size_t(ids.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const Key& x = keys[size_t(a)];
+        const Key& y = keys[size_t(b)];
+        if (x.number != y.number)
+            return x.number;
+        return x.number ? x.value < y.value : ids.at(a) < ids.at(b);
+    });
+    return order;
+}
+
+// Texts as a JSON array, written directly: a batch's IDs are thousands of short numbers.
+QString jsonTexts(const QStringList& texts)
+{
+    QString json;
+    json.reserve(texts.size() * 8 + 2);
+    json += u'[';
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            json += u',';
+        json += u'"';
+        for (const QChar c : texts.at(i)) {
+            if (c == u'"' || c == u'\\')
+                json += u'\\';
+            if (c.unicode() < 0x20)
+                json += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
+            else
+                json += c;
+        }
+        json += u'"';
+    }
+    json += u']';
+    return json;
+}
 } // namespace
 
 // ---- Record exchange ----------------------------------------------------------------------
@@ -283,22 +334,14 @@ std::optional<KVB::AccountBatch> KVB::readBatch(const QString& table, const QStr
         batch.m_rows = std::make_shared<RecordSet>();
         return batch;
     }
-    // The IDs travel as bound values beside their places; the join compares them with the
-    // key column as "key = ?" does.
-    QStringList places;
-    QVariantList values;
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        places << QStringLiteral("(?, ?)");
-        values << QVariant(qint64(i)) << QVariant(ids.at(i));
-    }
-    auto rows =
-        isOpen() ? RBData->select(
-                       QStringLiteral("With L(n, k) as (values ") +
-                           places.join(QStringLiteral(", ")) + QStringLiteral(") Select ") +
-                           selected.join(QStringLiteral(", ")) + QStringLiteral(" from L join ") +
-                           table + QStringLiteral(" A on A.") + key + QStringLiteral(" = L.k"),
-                       values)
-                 : nullptr;
+    // The IDs travel as one bound text, a JSON array whose places json_each numbers from 0:
+    // one statement for every batch, prepared once. Each ID comes out as text and the join
+    // compares it with the key column as "key = ?" does.
+    const QString sql = QStringLiteral("With L(n, k) as (select key, value from json_each(?)) "
+                                       "Select ") +
+                        selected.join(QStringLiteral(", ")) + QStringLiteral(" from L join ") +
+                        table + QStringLiteral(" A on A.") + key + QStringLiteral(" = L.k");
+    auto rows = isOpen() ? RBData->select(sql, {jsonTexts(ids)}) : nullptr;
     if (!rows)
         return std::nullopt;
     // Of the rows of one place, the first in the table (the lowest rowid) is the one a single
@@ -335,6 +378,24 @@ std::optional<KVB::AccountBatch> KVB::StudentBatch(const QStringList& ids,
                           std::count_if(std::begin(kStudentColumns), std::end(kStudentColumns),
                                         [](const StudentColumn& c) { return c.posting; });
     return batch;
+}
+
+bool KVB::StudentBatches(const QStringList& ids, const std::vector<QString App::*>& only,
+                         const EachBatch& each)
+{
+    const std::vector<qsizetype> order = batchOrder(ids);
+    for (auto start = order.begin(); start != order.end();) {
+        const auto end = order.end() - start > kBatchIDs ? start + kBatchIDs : order.end();
+        const std::vector<qsizetype> places(start, end);
+        QStringList chunk;
+        for (const qsizetype at : places)
+            chunk << ids.at(at);
+        const auto batch = StudentBatch(chunk, only);
+        if (!batch || !each(*batch, places))
+            return false;
+        start = end;
+    }
+    return true;
 }
 
 bool KVB::AccountBatch::found(qsizetype i) const

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QWidget>
 
+#include <random>
+
 namespace {
 
 class CommonHelpersTest : public PlatewellTest {};
@@ -64,6 +66,30 @@ TEST_F(CommonHelpersTest, TypedAmountsReadWhollyAsMoneyOrNotAtAll)
         {1250, "12.5"}, {1325, "13.25"}, {700, "7"}, {0, "0"}, {-310, "-3.1"}, {5, "0.05"}};
     for (const auto& [cents, text] : plain)
         EXPECT_EQ(Money::plainText(cents), QString::fromLatin1(text));
+}
+
+// A number with a fraction reads as the text's own conversion reads its digits, to the last
+// bit, whatever follows it; long whole parts included.
+TEST_F(CommonHelpersTest, FractionsReadAsTheTextConversionReadsThem)
+{
+    std::mt19937 random(7);
+    const auto digits = [&random](int count) {
+        QString text;
+        for (int i = 0; i < count; ++i)
+            text += QChar(u'0' + int(random() % 10));
+        return text;
+    };
+    for (int run = 0; run < 20000; ++run) {
+        const QString whole = digits(int(random() % 19));
+        const QString fraction = digits(1 + int(random() % 34));
+        const bool negative = random() % 2;
+        const QString text = QStringLiteral(" %1%2.%3 owed")
+                                 .arg(negative ? QStringLiteral("-") : QString(), whole, fraction);
+        const double expected = (QStringLiteral("0") + whole + u'.' + fraction).toDouble();
+        EXPECT_EQ(Money::readNumber(text), negative ? -expected : expected) << text.toStdString();
+    }
+    EXPECT_EQ(Money::readNumber(u"-.5"), -0.5);
+    EXPECT_EQ(Money::readNumber(u"12.50"), 12.5);
 }
 
 TEST_F(CommonHelpersTest, MacRomanBytesReadAsTheirCharacters)

@@ -73,6 +73,17 @@ TEST_F(ListModelTest, EveryOperationKeepsTheModelSoundAndSendsOneNotice)
     EXPECT_EQ(model.tag(2).toString(), QStringLiteral("3 tag"));
     EXPECT_EQ(model.cell(1, 2), QStringLiteral("hidden"));
 
+    // Many cells of a column: one notice spanning them; rows outside the list are passed over.
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    model.setCells(1,
+                   {{2, QStringLiteral("z")}, {0, QStringLiteral("y")}, {5, QStringLiteral("x")}});
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.first().at(0).toModelIndex(), model.index(0, 1));
+    EXPECT_EQ(changes.first().at(1).toModelIndex(), model.index(2, 1));
+    EXPECT_EQ(columnOf(model, 1), QStringList({"y", "f", "z"}));
+    model.setCells(1, {});
+    EXPECT_EQ(changes.size(), 1);
+
     // Reads and writes outside the list.
     EXPECT_EQ(model.cell(7, 0), QString());
     EXPECT_EQ(model.cell(0, 9), QString());

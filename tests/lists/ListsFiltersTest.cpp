@@ -139,6 +139,94 @@ TEST_F(ListsFiltersTest, FamilyBalanceForEveryListedFamilyMember)
     EXPECT_EQ(Windows::find<Progress>(), nullptr);
 }
 
+// The walk leaves App as loading each listed student, then its family, in turn would: the last
+// listed student that exists, the last family found, and App.FamID as the last row left it.
+TEST_F(ListsFiltersTest, FamilyBalanceLeavesTheLastLoadedAccountsCurrent)
+{
+    // 103 belongs to a family that is not on file; 555 is no student.
+    exec(QStringLiteral("Insert into Students (ID, Last, Balance, FamilyID) values "
+                        "(103, 'Ford', -1, 99)"));
+    const struct {
+        QStringList rows; // "F…": a family row with that number
+        QStringList balances;
+        const char* id;
+        const char* famID;
+        const char* familyLast;
+        int beeps;
+    } cases[] = {
+        {{"10", "101", "102"}, {"-12.50", "20.00", ".00"}, "102", "0", "Diaz", 0},
+        {{"101", "10", "103"}, {"20.00", "-12.50", ".00"}, "103", "", "Baker", 2},
+        {{"10", "555"}, {"-12.50", ".00"}, "10", "", "Baker", 2},
+        {{"103", "9"}, {".00", "-12.50"}, "9", "7", "Baker", 2},
+        {{"9", "101", "F10"}, {"-12.50", "20.00", ".00"}, "101", "8", "Diaz", 0},
+        {{"101", "555", "F7"}, {"20.00", ".00", ".00"}, "101", "", "Diaz", 2},
+    };
+    Lists& w = open();
+    for (const auto& c : cases) {
+        w.BevelButton2->click();
+        for (const QString& row : c.rows) {
+            const bool family = row.startsWith(QLatin1Char('F'));
+            w.STable->AddRow({family ? row.mid(1) : row, "", "", ".00", "", "", "", "", "", "", "",
+                              "", "", "", family ? "F" : "S", "", "", ""});
+        }
+        app().ID = QStringLiteral("before");
+        app().FamLast = QStringLiteral("before");
+        prompts->beeps = 0;
+        w.BtnAddFamilyBalance->click();
+        const QString rows = c.rows.join(QLatin1Char(' '));
+        EXPECT_EQ(column(w, 3), c.balances) << rows.toStdString();
+        EXPECT_EQ(app().ID, QLatin1String(c.id)) << rows.toStdString();
+        EXPECT_EQ(app().FamID, QLatin1String(c.famID)) << rows.toStdString();
+        EXPECT_EQ(app().FamLast, QLatin1String(c.familyLast)) << rows.toStdString();
+        EXPECT_EQ(prompts->beeps, c.beeps) << rows.toStdString();
+    }
+    // The other current-student properties are those of the student loaded last.
+    EXPECT_EQ(app().Last, QStringLiteral("Diaz"));
+    EXPECT_EQ(app().Balance, QStringLiteral("-5.01"));
+    EXPECT_EQ(app().FamStudents, QStringLiteral("1:101:"));
+}
+
+// A list longer than one read of accounts: every row gets its own family's balance, in list
+// order, whatever order the accounts are read in.
+TEST_F(ListsFiltersTest, FamilyBalanceOverALongList)
+{
+    Lists& w = open();
+    const QStringList ids = {"102", "9", "555", "101", "F7", "10", "100"};
+    const QStringList balances = {".00", "-12.50", ".00", "20.00", ".00", "-12.50", ".00"};
+    ListModel::Rows rows;
+    QStringList expected;
+    for (int row = 0; row < 4500; ++row) {
+        const QString id = ids.at(row % ids.size());
+        const bool family = id.startsWith(QLatin1Char('F'));
+        rows.add({family ? id.mid(1) : id, "", "", ".00", "", "", "", "", "", "", "", "", "", "",
+                  family ? "F" : "S", "", "", ""});
+        expected << balances.at(row % balances.size());
+    }
+    w.STable->AddRows(std::move(rows));
+    prompts->beeps = 0;
+    w.BtnAddFamilyBalance->click();
+    EXPECT_EQ(column(w, 3), expected);
+    EXPECT_EQ(prompts->beeps, 2 * (4500 / 7 + 1)); // each row of 555
+    EXPECT_EQ(app().ID, QStringLiteral("10"));
+    EXPECT_EQ(app().FamLast, QStringLiteral("Baker"));
+}
+
+// A family read that fails ends the run: the store says so once, the walk stops there and the
+// list keeps its own balances.
+TEST_F(ListsFiltersTest, AFailedFamilyReadStopsTheWalk)
+{
+    Lists& w = allStudents();
+    exec(QStringLiteral("Alter table Families rename to FamiliesGone"));
+    prompts->onMessage();
+    w.BtnAddFamilyBalance->click();
+    ASSERT_EQ(prompts->messages.size(), 1);
+    EXPECT_TRUE(prompts->messages.first().startsWith(
+        QStringLiteral("Error happened in FamilyGet. Trying to access family number 7.")));
+    EXPECT_EQ(prompts->quitCode, 0);
+    EXPECT_EQ(column(w, 3), QStringList({"12.50", ".00", "-.50", "-5.01", "-5.00"}));
+    EXPECT_EQ(Windows::find<Progress>(), nullptr);
+}
+
 TEST_F(ListsFiltersTest, SearchesAndFiltersLeaveTheDataFileAsItWas)
 {
     const QStringList before = dump();

@@ -87,6 +87,76 @@ TEST_F(ListsSearchesTest, DesignatedStudentsAreTheLonersThenEachFamilysFirstMemb
     EXPECT_EQ(Windows::find<ProgressWindow>(), nullptr);
 }
 
+// The student a walk leaves current is known to the store as loaded: a later save of it
+// leaves alone a balance posted meanwhile by another station.
+TEST_F(ListsSearchesTest, AWalksLastStudentKeepsAPostingMadeSince)
+{
+    const struct {
+        const char* search;
+        const char* last;
+    } cases[] = {
+        {"Show All Delinquent consider Family", "102"},
+        {"Show Designated Students", "101"},
+    };
+    Lists& w = open();
+    for (const auto& c : cases) {
+        choose(w.BtnStudentSearch, QLatin1String(c.search));
+        ASSERT_EQ(app().ID, QLatin1String(c.last)) << c.search;
+        exec(QStringLiteral("Update Students set Balance = -7.25 where ID = ?"), {c.last});
+        ASSERT_TRUE(store().SaveOpenRecord(QLatin1String(c.last)));
+        const auto stored = store().RBData->select(
+            QStringLiteral("Select Balance from Students where ID = ?"), {c.last});
+        EXPECT_EQ(stored->text(0), QStringLiteral("-7.25")) << c.search;
+    }
+}
+
+// More families and students than one read of accounts takes, their numbers in the opposite
+// order to their names: the lists keep the families' and the names' order.
+TEST_F(ListsSearchesTest, WalksOverManyAccountsKeepTheListOrder)
+{
+    constexpr int kMany = 2600;
+    exec(QStringLiteral("Begin"));
+    for (int i = 0; i < kMany; ++i) {
+        const int id = 5000 + i;
+        const QString name = QStringLiteral("Kid%1").arg(9999 - i, 5, 10, QLatin1Char('0'));
+        exec(QStringLiteral("Insert into Students (ID, Last, First, Balance, FamilyID) values "
+                            "(?, ?, 'A', 0, ?)"),
+             {id, name, id});
+        exec(QStringLiteral("Insert into Families (FamilyID, Last, Students, Family_Amt) values "
+                            "(?, ?, ?, ?)"),
+             {id, name, QStringLiteral("1:%1:").arg(id), i % 3 == 0 ? 5.0 : -double(i % 3)});
+    }
+    exec(QStringLiteral("Commit"));
+    QStringList many;
+    QStringList manyBalances;
+    QStringList owing;
+    QStringList owingBalances;
+    for (int i = kMany - 1; i >= 0; --i) {
+        many << QString::number(5000 + i);
+        manyBalances << (i % 3 == 0 ? QStringLiteral("5.00") : QStringLiteral("-%1.00").arg(i % 3));
+        if (i % 3 != 0) {
+            owing << many.last();
+            owingBalances << manyBalances.last();
+        }
+    }
+
+    Lists& w = open();
+    prompts->beeps = 0;
+    choose(w.BtnStudentSearch, QStringLiteral("Show Designated Students"));
+    // Families: Adams (no members), Baker, Diaz, Ghost (no student), the Kids, Zero (none).
+    EXPECT_EQ(ids(w), QStringList({"100", "102", "10", "101"}) + many);
+    EXPECT_EQ(column(w, 3), QStringList({"12.50", "-5.00", "-12.50", "20.00"}) + manyBalances);
+    EXPECT_EQ(column(w, 1).mid(4, 2), QStringList({"Kid07400", "Kid07401"}));
+    EXPECT_EQ(prompts->beeps, 2);
+    EXPECT_EQ(app().ID, QStringLiteral("5000"));
+
+    choose(w.BtnStudentSearch, QStringLiteral("Show All Delinquent consider Family"));
+    // Baker, Cole, Evans, then the Kids whose family owes.
+    EXPECT_EQ(ids(w), QStringList({"10", "9", "102"}) + owing);
+    EXPECT_EQ(column(w, 3), QStringList({"-12.50", "-12.50", "-5.00"}) + owingBalances);
+    EXPECT_EQ(app().ID, QStringLiteral("5000"));
+}
+
 TEST_F(ListsSearchesTest, FamilySearchesAndTheirTeachers)
 {
     const Case cases[] = {
