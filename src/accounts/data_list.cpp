@@ -160,7 +160,7 @@ bool Data::FindName_KeyDown(const QString& key)
                                                                          : NameIndex::Field::First,
                                    CaseFold::Pattern::Escaped, NameIndex::Order::LastNoCase};
     PendingSearch::schedule(FindName, [this, search] {
-        store().DisplayData(store().FindStudents(search).get(), ListAccounts, View);
+        store().DisplayData(search, ListAccounts, View);
     });
     return true;
 }

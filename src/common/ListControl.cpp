@@ -18,6 +18,19 @@ void ListControl::addRows(const std::vector<NewRow>& rows)
     }
 }
 
+void ListControl::fillRows(ListModel::Rows rows)
+{
+    std::vector<NewRow> listed(size_t(rows.count()));
+    for (size_t row = 0; row < listed.size(); ++row) {
+        for (auto& column : rows.columns)
+            listed[row].cells << (row < column.size() ? std::move(column[row]) : QString());
+        if (row < rows.tags.size())
+            listed[row].tag = std::move(rows.tags[row]);
+    }
+    removeAllRows();
+    addRows(listed);
+}
+
 namespace {
 constexpr int kTagRole = Qt::UserRole;
 
@@ -234,6 +247,13 @@ void SortableList::addRows(const std::vector<NewRow>& rows)
         batch.tags.push_back(row.tag);
     }
     m_list.AddRows(std::move(batch));
+}
+
+void SortableList::fillRows(ListModel::Rows rows)
+{
+    if (rows.columns.size() > size_t(columnCount()))
+        rows.columns.resize(size_t(columnCount()));
+    m_list.FillRows(std::move(rows));
 }
 
 QString SortableList::cell(int row, int column) const

@@ -4,6 +4,8 @@
 // row, headings, visibility and text size. Adapters give the program's list widgets this shape,
 // so an operation that fills or reads a list works on whichever widget a window uses.
 
+#include "common/ListModel.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -32,6 +34,9 @@ public:
         QVariant tag;
     };
     virtual void addRows(const std::vector<NewRow>& rows);
+    // Replaces every row by rows given column by column (cells past the list's columns are
+    // dropped), with one change notice where the widget allows.
+    virtual void fillRows(ListModel::Rows rows);
     // Cells outside the list read as empty; writes outside it are ignored.
     virtual QString cell(int row, int column) const = 0;
     virtual void setCell(int row, int column, const QString& text) = 0;
@@ -56,6 +61,7 @@ public:
     void removeAllRows() override;
     void addRow(const QString& firstCell) override;
     void addRows(const std::vector<NewRow>& rows) override;
+    void fillRows(ListModel::Rows rows) override;
     int lastIndex() const override { return rowCount() - 1; }
     QString cell(int row, int column) const override;
     void setCell(int row, int column, const QString& text) override;

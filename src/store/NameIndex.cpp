@@ -79,13 +79,76 @@ bool NameIndex::likeMatches(QStringView name, QStringView pattern)
 
 std::optional<NameIndex::Stamp> NameIndex::stamp(DbConnection& db)
 {
-    // data_version moves when another connection (station, program) has written the file;
-    // total_changes counts this connection's own writes.
-    const auto read =
-        db.select(QStringLiteral("SELECT data_version, total_changes() FROM pragma_data_version"));
+    // data_version moves when another connection (station, program) has written the file,
+    // schema_version when a table was made again (the counting goes with the old one). This
+    // connection's writes to the names are counted where it watches them; otherwise every
+    // write of it counts.
+    const bool watched = m_watchedSession == db.session();
+    const auto read = db.select(
+        QStringLiteral("SELECT d.data_version, s.schema_version, ") +
+        (watched ? QStringLiteral("(SELECT n FROM temp.platewell_name_writes)")
+                 : QStringLiteral("total_changes()")) +
+        QStringLiteral(" FROM pragma_data_version AS d, pragma_schema_version AS s"));
     if (!read || read->rowCount() == 0)
         return std::nullopt;
-    return Stamp{db.session(), read->field(0).toLongLong(), read->field(1).toLongLong()};
+    return Stamp{db.session(), read->field(0).toLongLong(), read->field(1).toLongLong(),
+                 read->field(2).toLongLong(), watched};
+}
+
+bool NameIndex::watch(DbConnection& db)
+{
+    // Temporary triggers: the connection's own, never stored in the file, and gone with the
+    // table they watch. A write that changes no name (a balance, a counter) moves nothing,
+    // and a rolled-back write takes its count back with it.
+    static const char* const statements[] = {
+        "CREATE TEMP TABLE IF NOT EXISTS platewell_name_writes (n INTEGER NOT NULL)",
+        "INSERT INTO temp.platewell_name_writes (n) SELECT 0 "
+        "WHERE NOT EXISTS (SELECT 1 FROM temp.platewell_name_writes)",
+        "DROP TRIGGER IF EXISTS temp.platewell_name_added",
+        "DROP TRIGGER IF EXISTS temp.platewell_name_removed",
+        "DROP TRIGGER IF EXISTS temp.platewell_name_changed",
+        "CREATE TEMP TRIGGER platewell_name_added AFTER INSERT ON Students "
+        "BEGIN UPDATE platewell_name_writes SET n = n + 1; END",
+        "CREATE TEMP TRIGGER platewell_name_removed AFTER DELETE ON Students "
+        "BEGIN UPDATE platewell_name_writes SET n = n + 1; END",
+        // The record number too: the names are kept by it.
+        "CREATE TEMP TRIGGER platewell_name_changed "
+        "AFTER UPDATE OF rowid, oid, _rowid_, ID, Last, First ON Students "
+        "BEGIN UPDATE platewell_name_writes SET n = n + 1; END",
+    };
+    m_watchedSession = 0;
+    for (const char* statement : statements) {
+        if (!db.execute(QString::fromLatin1(statement)))
+            return false;
+    }
+    m_watchedSession = db.session();
+    return true;
+}
+
+bool NameIndex::refresh(DbConnection& db)
+{
+    std::optional<Stamp> now = stamp(db);
+    if (!now)
+        return false;
+    if (m_readAt && *m_readAt == *now)
+        return true;
+    // Watched again at every reading, outside a transaction (whose rollback would take the
+    // triggers away): the table may have been made again since.
+    if (!db.inTransaction()) {
+        // Unwatched (a table that is not there), every write of the connection counts; the
+        // reading below reports the failure, if any.
+        watch(db);
+        now = stamp(db);
+        if (!now)
+            return false;
+    }
+    if (!load(db))
+        return false;
+    // Read inside a transaction, the names may hold writes that are rolled back later, which
+    // no count shows: they are read again next time.
+    if (!db.inTransaction())
+        m_readAt = now;
+    return true;
 }
 
 bool NameIndex::load(DbConnection& db)
@@ -138,15 +201,22 @@ bool NameIndex::load(DbConnection& db)
     if (before < m_students.size())
         sameNames = false;
     m_students = read ? std::move(fresh) : std::vector<Student>();
-    if (!read || !sameNames) {
-        for (int field = 0; field < kNameFields; ++field) {
-            m_folded[field].clear();
-            m_byFolded[field].clear();
-            m_listed[field].clear();
-            m_rank[field].clear();
-        }
-    }
+    if (!read || !sameNames)
+        forgetOrders();
     return read;
+}
+
+void NameIndex::forgetOrders()
+{
+    for (int field = 0; field < kNameFields; ++field) {
+        m_folded[field].clear();
+        m_byFolded[field].clear();
+    }
+    for (auto& orders : m_rankings) {
+        for (Ranking& ranking : orders)
+            ranking = {};
+    }
+    m_pickerTexts.clear();
 }
 
 const std::vector<int>& NameIndex::foldedOrder(Field field)
@@ -168,34 +238,57 @@ const std::vector<int>& NameIndex::foldedOrder(Field field)
     return m_byFolded[f];
 }
 
-const std::vector<int>& NameIndex::listedOrder(Order order)
+const NameIndex::Ranking& NameIndex::ranking(Listing listing, Order order)
 {
-    const int o = int(order);
-    if (!m_listed[o].empty() || m_students.empty())
-        return m_listed[o];
-    std::vector<int>& listed = m_listed[o];
-    listed.resize(m_students.size());
-    std::iota(listed.begin(), listed.end(), 0);
-    // Stable: the students are in record order, as the engine's sort leaves equal names.
-    const bool noCase = order == Order::LastNoCase;
-    std::stable_sort(listed.begin(), listed.end(), [this, noCase](int a, int b) {
-        const Student& x = m_students[size_t(a)];
-        const Student& y = m_students[size_t(b)];
-        if (!x.hasLast || !y.hasLast) // NULL first
-            return !x.hasLast && y.hasLast;
-        return compareAsSqlite(x.last, y.last, noCase) < 0;
-    });
-    std::vector<int>& rank = m_rank[o];
-    rank.resize(listed.size());
-    for (size_t place = 0; place < listed.size(); ++place)
-        rank[size_t(listed[place])] = int(place);
-    return listed;
-}
-
-const std::vector<int>& NameIndex::rankOf(Order order)
-{
-    listedOrder(order);
-    return m_rank[int(order)];
+    Ranking& made = m_rankings[int(listing)][int(order)];
+    if (!made.order.empty() || m_students.empty())
+        return made;
+    std::vector<int>& sorted = made.order;
+    // Each listing sorts stably from the search's order, as the list's own sort of the rows
+    // found would leave students of equal keys.
+    if (listing == Listing::Columns) {
+        sorted.resize(m_students.size());
+        // From record order, as the engine's sort leaves equal names.
+        std::iota(sorted.begin(), sorted.end(), 0);
+        const bool noCase = order == Order::LastNoCase;
+        std::stable_sort(sorted.begin(), sorted.end(), [this, noCase](int a, int b) {
+            const Student& x = m_students[size_t(a)];
+            const Student& y = m_students[size_t(b)];
+            if (!x.hasLast || !y.hasLast) // NULL first
+                return !x.hasLast && y.hasLast;
+            return compareAsSqlite(x.last, y.last, noCase) < 0;
+        });
+    } else if (listing == Listing::Picker) {
+        if (m_pickerTexts.empty()) {
+            m_pickerTexts.reserve(m_students.size());
+            for (const Student& student : m_students)
+                m_pickerTexts.push_back(student.last + QStringLiteral(", ") + student.first);
+        }
+        sorted = ranking(Listing::Columns, order).order;
+        std::stable_sort(sorted.begin(), sorted.end(), [this](int a, int b) {
+            return m_pickerTexts[size_t(a)] < m_pickerTexts[size_t(b)];
+        });
+    } else {
+        sorted = ranking(Listing::Columns, order).order;
+        const auto compare = [this](int a, int b) {
+            return QString::compare(m_students[size_t(a)].last, m_students[size_t(b)].last,
+                                    Qt::CaseInsensitive);
+        };
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [&compare](int a, int b) { return compare(a, b) < 0; });
+        // The falling order takes the groups of equal names backwards, each in its order.
+        made.group.resize(m_students.size());
+        int group = 0;
+        for (size_t place = 0; place < sorted.size(); ++place) {
+            if (place > 0 && compare(sorted[place - 1], sorted[place]) != 0)
+                ++group;
+            made.group[size_t(sorted[place])] = group;
+        }
+    }
+    made.rank.resize(sorted.size());
+    for (size_t place = 0; place < sorted.size(); ++place)
+        made.rank[size_t(sorted[place])] = int(place);
+    return made;
 }
 
 std::vector<int> NameIndex::matching(const Search& search)
@@ -229,16 +322,47 @@ std::vector<int> NameIndex::matching(const Search& search)
     return found;
 }
 
-std::unique_ptr<RecordSet> NameIndex::rows(const std::vector<int>& found,
-                                           const Search& search) const
+std::vector<int> NameIndex::ranked(std::vector<int> found, const Ranking& ranking) const
+{
+    if (found.size() * 8 >= ranking.order.size()) {
+        // Many found: the ranking is walked once, keeping those found.
+        std::vector<char> isFound(m_students.size(), 0);
+        for (const int i : found)
+            isFound[size_t(i)] = 1;
+        found.clear();
+        for (const int i : ranking.order) {
+            if (isFound[size_t(i)])
+                found.push_back(i);
+        }
+    } else {
+        const std::vector<int>& rank = ranking.rank;
+        std::sort(found.begin(), found.end(),
+                  [&rank](int a, int b) { return rank[size_t(a)] < rank[size_t(b)]; });
+    }
+    return found;
+}
+
+std::vector<int> NameIndex::found(const Search& search)
+{
+    const Ranking& listed = ranking(Listing::Columns, search.order);
+    std::vector<int> found =
+        search.text.isEmpty() ? listed.order : ranked(matching(search), listed);
+    if (search.withoutLockRow) {
+        // As "ID <> -1": a NULL ID is left out too.
+        std::erase_if(found, [this](int i) {
+            const Student& student = m_students[size_t(i)];
+            return !student.hasId || student.idValue.toDouble() == -1.0;
+        });
+    }
+    return found;
+}
+
+std::unique_ptr<RecordSet> NameIndex::rows(const std::vector<int>& found) const
 {
     std::vector<std::vector<QVariant>> cells;
     cells.reserve(found.size());
     for (const int i : found) {
         const Student& student = m_students[size_t(i)];
-        // As "ID <> -1": a NULL ID is left out too.
-        if (search.withoutLockRow && (!student.hasId || student.idValue.toDouble() == -1.0))
-            continue;
         cells.push_back({student.rowid, student.idValue,
                          student.hasLast ? QVariant(student.last) : QVariant(),
                          student.hasFirst ? QVariant(student.first) : QVariant()});
@@ -252,36 +376,54 @@ std::unique_ptr<RecordSet> NameIndex::rows(const std::vector<int>& found,
 
 std::unique_ptr<RecordSet> NameIndex::find(DbConnection& db, const Search& search)
 {
-    const std::optional<Stamp> now = stamp(db);
-    if (!now)
+    if (!refresh(db))
         return nullptr;
-    if (!m_readAt || !(*m_readAt == *now)) {
-        if (!load(db))
-            return nullptr;
-        // Read inside a transaction, the names may hold writes that are rolled back later,
-        // which no count shows: they are read again next time.
-        if (!db.inTransaction())
-            m_readAt = now;
-    }
-    if (search.text.isEmpty())
-        return rows(listedOrder(search.order), search);
+    return rows(found(search));
+}
 
-    std::vector<int> found = matching(search);
-    const std::vector<int>& listed = listedOrder(search.order);
-    if (found.size() * 8 >= listed.size()) {
-        // Many found: the listing is walked once, keeping those found.
-        std::vector<char> isFound(m_students.size(), 0);
-        for (const int i : found)
-            isFound[size_t(i)] = 1;
-        found.clear();
-        for (const int i : listed) {
-            if (isFound[size_t(i)])
-                found.push_back(i);
+std::optional<ListModel::Rows> NameIndex::list(DbConnection& db, const Search& search,
+                                               Listing listing, Qt::SortOrder direction)
+{
+    if (!refresh(db))
+        return std::nullopt;
+    std::vector<int> students = found(search);
+    if (listing != Listing::Columns)
+        students = ranked(std::move(students), ranking(listing, search.order));
+    if (listing == Listing::LastIgnoringCase && direction == Qt::DescendingOrder) {
+        const std::vector<int>& group = ranking(listing, search.order).group;
+        std::vector<int> falling;
+        falling.reserve(students.size());
+        for (auto end = students.end(); end != students.begin();) {
+            const int last = group[size_t(*(end - 1))];
+            auto begin = end - 1;
+            while (begin != students.begin() && group[size_t(*(begin - 1))] == last)
+                --begin;
+            falling.insert(falling.end(), begin, end);
+            end = begin;
         }
-    } else {
-        const std::vector<int>& rank = rankOf(search.order);
-        std::sort(found.begin(), found.end(),
-                  [&rank](int a, int b) { return rank[size_t(a)] < rank[size_t(b)]; });
+        students = std::move(falling);
     }
-    return rows(found, search);
+
+    // Texts shared with the names kept: no cell is copied.
+    ListModel::Rows rows;
+    if (listing == Listing::Picker) {
+        rows.columns.resize(1);
+        rows.columns[0].reserve(students.size());
+        rows.tags.reserve(students.size());
+        for (const int i : students) {
+            rows.columns[0].push_back(m_pickerTexts[size_t(i)]);
+            rows.tags.emplace_back(m_students[size_t(i)].id);
+        }
+        return rows;
+    }
+    rows.columns.resize(3);
+    for (auto& column : rows.columns)
+        column.reserve(students.size());
+    for (const int i : students) {
+        const Student& student = m_students[size_t(i)];
+        rows.columns[0].push_back(student.id);
+        rows.columns[1].push_back(student.last);
+        rows.columns[2].push_back(student.first);
+    }
+    return rows;
 }
