@@ -191,6 +191,8 @@ bool NameIndex::load(DbConnection& db)
         if (student.hasId)
             student.idValue = whole && QString::number(number) == student.id ? QVariant(number)
                                                                              : QVariant(student.id);
+        // As "ID <> -1": a NULL ID is left out too.
+        student.lockRow = !student.hasId || student.idValue.toDouble() == -1.0;
         student.last = text(row, 2, student.hasLast);
         student.first = text(row, 3, student.hasFirst);
         fresh.push_back(std::move(student));
@@ -217,6 +219,7 @@ void NameIndex::forgetOrders()
             ranking = {};
     }
     m_pickerTexts.clear();
+    m_pickerTags.clear();
 }
 
 const std::vector<int>& NameIndex::foldedOrder(Field field)
@@ -261,8 +264,11 @@ const NameIndex::Ranking& NameIndex::ranking(Listing listing, Order order)
     } else if (listing == Listing::Picker) {
         if (m_pickerTexts.empty()) {
             m_pickerTexts.reserve(m_students.size());
-            for (const Student& student : m_students)
+            m_pickerTags.reserve(m_students.size());
+            for (const Student& student : m_students) {
                 m_pickerTexts.push_back(student.last + QStringLiteral(", ") + student.first);
+                m_pickerTags.emplace_back(student.id);
+            }
         }
         sorted = ranking(Listing::Columns, order).order;
         std::stable_sort(sorted.begin(), sorted.end(), [this](int a, int b) {
@@ -314,11 +320,16 @@ std::vector<int> NameIndex::matching(const Search& search)
                                [&folded](int student, QStringView text) {
                                    return QStringView(folded[size_t(student)]) < text;
                                });
+    // The names that begin with the prefix follow one another: their end is searched too.
+    const auto end = std::partition_point(at, byFolded.end(), [&folded, prefix](int student) {
+        return folded[size_t(student)].startsWith(prefix);
+    });
+    if (onlyPrefix)
+        return std::vector<int>(at, end);
     std::vector<int> found;
-    for (; at != byFolded.end() && folded[size_t(*at)].startsWith(prefix); ++at) {
-        if (onlyPrefix || likeMatches(folded[size_t(*at)], pattern))
-            found.push_back(*at);
-    }
+    std::copy_if(at, end, std::back_inserter(found), [&folded, &pattern](int student) {
+        return likeMatches(folded[size_t(student)], pattern);
+    });
     return found;
 }
 
@@ -342,17 +353,13 @@ std::vector<int> NameIndex::ranked(std::vector<int> found, const Ranking& rankin
     return found;
 }
 
-std::vector<int> NameIndex::found(const Search& search)
+std::vector<int> NameIndex::found(const Search& search, const Ranking& by)
 {
-    const Ranking& listed = ranking(Listing::Columns, search.order);
     std::vector<int> found =
-        search.text.isEmpty() ? listed.order : ranked(matching(search), listed);
+        search.text.isEmpty() ? by.order : ranked(matching(search), by);
     if (search.withoutLockRow) {
-        // As "ID <> -1": a NULL ID is left out too.
-        std::erase_if(found, [this](int i) {
-            const Student& student = m_students[size_t(i)];
-            return !student.hasId || student.idValue.toDouble() == -1.0;
-        });
+        std::erase_if(found,
+                      [this](int i) { return m_students[size_t(i)].lockRow; });
     }
     return found;
 }
@@ -378,7 +385,7 @@ std::unique_ptr<RecordSet> NameIndex::find(DbConnection& db, const Search& searc
 {
     if (!refresh(db))
         return nullptr;
-    return rows(found(search));
+    return rows(found(search, ranking(Listing::Columns, search.order)));
 }
 
 std::optional<ListModel::Rows> NameIndex::list(DbConnection& db, const Search& search,
@@ -386,9 +393,7 @@ std::optional<ListModel::Rows> NameIndex::list(DbConnection& db, const Search& s
 {
     if (!refresh(db))
         return std::nullopt;
-    std::vector<int> students = found(search);
-    if (listing != Listing::Columns)
-        students = ranked(std::move(students), ranking(listing, search.order));
+    std::vector<int> students = found(search, ranking(listing, search.order));
     if (listing == Listing::LastIgnoringCase && direction == Qt::DescendingOrder) {
         const std::vector<int>& group = ranking(listing, search.order).group;
         std::vector<int> falling;
@@ -412,7 +417,7 @@ std::optional<ListModel::Rows> NameIndex::list(DbConnection& db, const Search& s
         rows.tags.reserve(students.size());
         for (const int i : students) {
             rows.columns[0].push_back(m_pickerTexts[size_t(i)]);
-            rows.tags.emplace_back(m_students[size_t(i)].id);
+            rows.tags.push_back(m_pickerTags[size_t(i)]);
         }
         return rows;
     }

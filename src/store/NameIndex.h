@@ -69,6 +69,7 @@ private:
         bool hasId = false; // false: NULL
         bool hasLast = false;
         bool hasFirst = false;
+        bool lockRow = false; // the posting lock's row, or no ID
     };
     // What the names were read at: the file's changes by others, the schema, and this
     // connection's writes to the names (every write of it while they are not watched).
@@ -95,8 +96,8 @@ private:
     const std::vector<int>& foldedOrder(Field field);
     const Ranking& ranking(Listing listing, Order order);
     std::vector<int> matching(const Search& search);
-    // The students found, in the search's order, the posting lock's row left out if asked.
-    std::vector<int> found(const Search& search);
+    // The students found in the ranking's order, the posting lock's row left out if asked.
+    std::vector<int> found(const Search& search, const Ranking& by);
     // The students of `found` in the ranking's order.
     std::vector<int> ranked(std::vector<int> found, const Ranking& ranking) const;
     std::unique_ptr<RecordSet> rows(const std::vector<int>& found) const;
@@ -107,9 +108,10 @@ private:
     quint64 m_watchedSession = 0;
     // Made when first needed after a reading: each field's folded names and the students with
     // a name ordered by them; each listing's and order's ranking of the students; the
-    // picker's texts.
+    // picker's texts and tags.
     std::vector<QString> m_folded[2];
     std::vector<int> m_byFolded[2];
     Ranking m_rankings[3][2];
     std::vector<QString> m_pickerTexts;
+    std::vector<QVariant> m_pickerTags;
 };
