@@ -80,13 +80,14 @@ bool NameIndex::likeMatches(QStringView name, QStringView pattern)
 std::optional<NameIndex::Stamp> NameIndex::stamp(DbConnection& db)
 {
     // data_version moves when another connection (station, program) has written the file,
-    // schema_version when a table was made again (the counting goes with the old one). This
-    // connection's writes to the names are counted where it watches them; otherwise every
+    // schema_version when a table was made again (the watching goes with the old one). This
+    // connection's writes to the names are numbered where it watches them; otherwise every
     // write of it counts.
     const bool watched = m_watchedSession == db.session();
     const auto read = db.select(
         QStringLiteral("SELECT d.data_version, s.schema_version, ") +
-        (watched ? QStringLiteral("(SELECT n FROM temp.platewell_name_writes)")
+        (watched ? QStringLiteral("(SELECT seq FROM temp.sqlite_sequence "
+                                  "WHERE name = 'platewell_name_writes')")
                  : QStringLiteral("total_changes()")) +
         QStringLiteral(" FROM pragma_data_version AS d, pragma_schema_version AS s"));
     if (!read || read->rowCount() == 0)
@@ -98,23 +99,25 @@ std::optional<NameIndex::Stamp> NameIndex::stamp(DbConnection& db)
 bool NameIndex::watch(DbConnection& db)
 {
     // Temporary triggers: the connection's own, never stored in the file, and gone with the
-    // table they watch. A write that changes no name (a balance, a counter) moves nothing,
-    // and a rolled-back write takes its count back with it.
+    // table they watch. They note the record of every write that may change a name; a write
+    // that changes none (a balance, a counter) notes nothing, and a rolled-back write takes
+    // its notes back with it.
     static const char* const statements[] = {
-        "CREATE TEMP TABLE IF NOT EXISTS platewell_name_writes (n INTEGER NOT NULL)",
-        "INSERT INTO temp.platewell_name_writes (n) SELECT 0 "
-        "WHERE NOT EXISTS (SELECT 1 FROM temp.platewell_name_writes)",
+        "CREATE TEMP TABLE IF NOT EXISTS platewell_name_writes "
+        "(n INTEGER PRIMARY KEY AUTOINCREMENT, row INTEGER)",
         "DROP TRIGGER IF EXISTS temp.platewell_name_added",
         "DROP TRIGGER IF EXISTS temp.platewell_name_removed",
         "DROP TRIGGER IF EXISTS temp.platewell_name_changed",
         "CREATE TEMP TRIGGER platewell_name_added AFTER INSERT ON Students "
-        "BEGIN UPDATE platewell_name_writes SET n = n + 1; END",
+        "BEGIN INSERT INTO platewell_name_writes (row) VALUES (NEW.rowid); END",
         "CREATE TEMP TRIGGER platewell_name_removed AFTER DELETE ON Students "
-        "BEGIN UPDATE platewell_name_writes SET n = n + 1; END",
+        "BEGIN INSERT INTO platewell_name_writes (row) VALUES (OLD.rowid); END",
         // The record number too: the names are kept by it.
         "CREATE TEMP TRIGGER platewell_name_changed "
         "AFTER UPDATE OF rowid, oid, _rowid_, ID, Last, First ON Students "
-        "BEGIN UPDATE platewell_name_writes SET n = n + 1; END",
+        "BEGIN INSERT INTO platewell_name_writes (row) VALUES (OLD.rowid); "
+        "INSERT INTO platewell_name_writes (row) SELECT NEW.rowid WHERE NEW.rowid IS NOT "
+        "OLD.rowid; END",
     };
     m_watchedSession = 0;
     for (const char* statement : statements) {
@@ -125,6 +128,12 @@ bool NameIndex::watch(DbConnection& db)
     return true;
 }
 
+void NameIndex::forgetWrites(DbConnection& db, qint64 upTo)
+{
+    // The notes applied: only those written since are read at the next key.
+    db.execute(QStringLiteral("DELETE FROM temp.platewell_name_writes WHERE n <= ?"), {upTo});
+}
+
 bool NameIndex::refresh(DbConnection& db)
 {
     std::optional<Stamp> now = stamp(db);
@@ -132,11 +141,20 @@ bool NameIndex::refresh(DbConnection& db)
         return false;
     if (m_readAt && *m_readAt == *now)
         return true;
-    // Watched again at every reading, outside a transaction (whose rollback would take the
-    // triggers away): the table may have been made again since.
     if (!db.inTransaction()) {
-        // Unwatched (a table that is not there), every write of the connection counts; the
-        // reading below reports the failure, if any.
+        // Only this connection has written names since: those students are read again.
+        Stamp before = m_readAt.value_or(Stamp());
+        before.writes = now->writes;
+        if (m_readAt && now->watched && before == *now &&
+            applyWrites(db, m_readAt->writes, now->writes)) {
+            m_readAt = now;
+            forgetWrites(db, now->writes);
+            return true;
+        }
+        // Watched again at every reading, outside a transaction (whose rollback would take the
+        // triggers away): the table may have been made again since. Unwatched (a table that
+        // is not there), every write of the connection counts; the reading below reports the
+        // failure, if any.
         watch(db);
         now = stamp(db);
         if (!now)
@@ -146,23 +164,54 @@ bool NameIndex::refresh(DbConnection& db)
         return false;
     // Read inside a transaction, the names may hold writes that are rolled back later, which
     // no count shows: they are read again next time.
-    if (!db.inTransaction())
+    if (!db.inTransaction()) {
         m_readAt = now;
+        if (now->watched)
+            forgetWrites(db, now->writes);
+    }
     return true;
+}
+
+NameIndex::Student NameIndex::readStudent(const DbConnection::Row& row)
+{
+    const auto text = [&row](int column, bool& has) {
+        has = !row.isNull(column);
+        return has ? row.text(column) : QString();
+    };
+    Student student;
+    student.rowid = row.utf8(0).toLongLong();
+    student.id = text(1, student.hasId);
+    // A whole number as the engine gives it; any other value as its text.
+    bool whole = false;
+    const qint64 number = student.id.toLongLong(&whole);
+    if (student.hasId)
+        student.idValue = whole && QString::number(number) == student.id ? QVariant(number)
+                                                                         : QVariant(student.id);
+    // As "ID <> -1": a NULL ID is left out too.
+    student.lockRow = !student.hasId || student.idValue.toDouble() == -1.0;
+    student.last = text(2, student.hasLast);
+    student.first = text(3, student.hasFirst);
+    return student;
+}
+
+bool NameIndex::sameNames(const Student& known, const DbConnection::Row& row)
+{
+    const auto same = [&row](int column, bool has, const QString& value) {
+        return has != row.isNull(column) &&
+               (!has || QAnyStringView::equal(QUtf8StringView(row.utf8(column)), value));
+    };
+    return same(1, known.hasId, known.id) && same(2, known.hasLast, known.last) &&
+           same(3, known.hasFirst, known.first);
 }
 
 bool NameIndex::load(DbConnection& db)
 {
-    // Read in record order beside the students read before: a write that changed no name (a
-    // balance, a counter) keeps the sorted names as they are.
+    // Read in record order beside the students read before: a write that changed no name
+    // keeps the sorted names as they are.
     std::vector<Student> fresh;
     fresh.reserve(m_students.size());
     size_t before = 0;
     bool sameNames = true;
-    const auto text = [](const DbConnection::Row& row, int column, bool& has) {
-        has = !row.isNull(column);
-        return has ? row.text(column) : QString();
-    };
     const auto add = [&](const DbConnection::Row& row) {
         const qint64 rowid = row.utf8(0).toLongLong();
         while (before < m_students.size() && m_students[before].rowid < rowid) {
@@ -171,31 +220,13 @@ bool NameIndex::load(DbConnection& db)
         }
         if (before < m_students.size() && m_students[before].rowid == rowid) {
             const Student& known = m_students[before++];
-            const auto same = [&row](int column, bool has, const QString& value) {
-                return has != row.isNull(column) &&
-                       (!has || QAnyStringView::equal(QUtf8StringView(row.utf8(column)), value));
-            };
-            if (same(1, known.hasId, known.id) && same(2, known.hasLast, known.last) &&
-                same(3, known.hasFirst, known.first)) {
+            if (NameIndex::sameNames(known, row)) {
                 fresh.push_back(known);
                 return;
             }
         }
         sameNames = false;
-        Student student;
-        student.rowid = rowid;
-        student.id = text(row, 1, student.hasId);
-        // A whole number as the engine gives it; any other value as its text.
-        bool whole = false;
-        const qint64 number = student.id.toLongLong(&whole);
-        if (student.hasId)
-            student.idValue = whole && QString::number(number) == student.id ? QVariant(number)
-                                                                             : QVariant(student.id);
-        // As "ID <> -1": a NULL ID is left out too.
-        student.lockRow = !student.hasId || student.idValue.toDouble() == -1.0;
-        student.last = text(row, 2, student.hasLast);
-        student.first = text(row, 3, student.hasFirst);
-        fresh.push_back(std::move(student));
+        fresh.push_back(readStudent(row));
     };
     m_readAt.reset();
     const bool read = db.selectPaged(QStringLiteral("ID, Last, First"), QStringLiteral("Students"),
@@ -206,6 +237,174 @@ bool NameIndex::load(DbConnection& db)
     if (!read || !sameNames)
         forgetOrders();
     return read;
+}
+
+namespace {
+// An order of students after a few of them changed: those kept, renumbered, merged with
+// those changed (put in their places by the same order).
+template <class Less>
+void mergeChanged(std::vector<int>& order, const std::vector<int>& renumbered,
+                  std::vector<int> changed, const Less& less)
+{
+    std::vector<int> kept;
+    kept.reserve(order.size() + changed.size());
+    for (const int i : order) {
+        if (renumbered[size_t(i)] >= 0)
+            kept.push_back(renumbered[size_t(i)]);
+    }
+    std::sort(changed.begin(), changed.end(), less);
+    order.clear();
+    std::merge(kept.begin(), kept.end(), changed.begin(), changed.end(),
+               std::back_inserter(order), less);
+}
+
+// Values kept by student, moved to their new numbers; the changed students' are made anew.
+template <class T, class Make>
+void renumber(std::vector<T>& values, const std::vector<int>& renumbered, size_t count,
+              const std::vector<int>& changed, const Make& make)
+{
+    std::vector<T> moved(count);
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (renumbered[i] >= 0)
+            moved[size_t(renumbered[i])] = std::move(values[i]);
+    }
+    for (const int i : changed)
+        moved[size_t(i)] = make(i);
+    values = std::move(moved);
+}
+
+// The most students a connection's own writes may have touched for them to be applied one
+// by one; past it the names are read again whole.
+constexpr qint64 kMostApplied = 1000;
+} // namespace
+
+bool NameIndex::applyWrites(DbConnection& db, qint64 after, qint64 upTo)
+{
+    const QString noted =
+        QStringLiteral("SELECT row FROM temp.platewell_name_writes WHERE n > ? AND n <= ?");
+    // Every note must be there (another index of the connection may have taken some).
+    const QVariantList range{after, upTo};
+    const auto counted = db.select(QStringLiteral("SELECT count(*), count(DISTINCT row) FROM (") +
+                                       noted + QLatin1Char(')'),
+                                   range);
+    if (!counted || counted->rowCount() == 0 || counted->field(0).toLongLong() != upTo - after ||
+        counted->field(1).toLongLong() > kMostApplied)
+        return false;
+    std::vector<qint64> touched;
+    bool read = db.selectEach(QStringLiteral("SELECT DISTINCT row FROM (") + noted +
+                                  QStringLiteral(") ORDER BY row"),
+                              range, [&touched](const auto& row) {
+                                  touched.push_back(row.utf8(0).toLongLong());
+                              });
+    if (!read)
+        return false;
+    std::vector<Student> now; // in record order
+    read = db.selectEach(
+        QStringLiteral("SELECT rowid, ID, Last, First FROM Students WHERE rowid IN (") + noted +
+            QStringLiteral(") ORDER BY rowid"),
+        range, [&now](const auto& row) { now.push_back(readStudent(row)); });
+    if (!read)
+        return false;
+
+    // The students as they are now, each kept one's new number, and the changed ones.
+    std::vector<Student> fresh;
+    fresh.reserve(m_students.size() + now.size());
+    std::vector<int> renumbered(m_students.size(), -1);
+    std::vector<int> changed;
+    size_t r = 0;
+    for (size_t o = 0; o < m_students.size() || r < now.size();) {
+        const bool known = o < m_students.size();
+        if (known && (r == now.size() || m_students[o].rowid < now[r].rowid)) {
+            if (!std::binary_search(touched.begin(), touched.end(), m_students[o].rowid)) {
+                renumbered[o] = int(fresh.size());
+                fresh.push_back(std::move(m_students[o]));
+            } // else deleted
+            ++o;
+            continue;
+        }
+        const Student& after = now[r];
+        const bool same = known && m_students[o].rowid == after.rowid;
+        if (same && m_students[o].id == after.id && m_students[o].hasId == after.hasId &&
+            m_students[o].last == after.last && m_students[o].hasLast == after.hasLast &&
+            m_students[o].first == after.first && m_students[o].hasFirst == after.hasFirst) {
+            renumbered[o] = int(fresh.size());
+            fresh.push_back(std::move(m_students[o]));
+        } else {
+            changed.push_back(int(fresh.size()));
+            fresh.push_back(after);
+        }
+        if (same)
+            ++o;
+        ++r;
+    }
+    m_students = std::move(fresh);
+    const size_t count = m_students.size();
+
+    // Every order made so far, brought up to date as a whole sort would make it.
+    for (int f = 0; f < kNameFields; ++f) {
+        if (m_byFolded[f].empty())
+            continue;
+        const Field field = Field(f);
+        renumber(m_folded[f], renumbered, count, changed, [this, field](int i) {
+            const Student& student = m_students[size_t(i)];
+            const bool has = field == Field::Last ? student.hasLast : student.hasFirst;
+            return has ? CaseFold::fold(field == Field::Last ? student.last : student.first)
+                       : QString();
+        });
+        std::vector<int> named;
+        for (const int i : changed) {
+            if (field == Field::Last ? m_students[size_t(i)].hasLast
+                                     : m_students[size_t(i)].hasFirst)
+                named.push_back(i);
+        }
+        const std::vector<QString>& folded = m_folded[f];
+        mergeChanged(m_byFolded[f], renumbered, named,
+                     [&folded](int a, int b) { return folded[size_t(a)] < folded[size_t(b)]; });
+    }
+    if (!m_pickerTexts.empty()) {
+        renumber(m_pickerTexts, renumbered, count, changed, [this](int i) {
+            const Student& student = m_students[size_t(i)];
+            return student.last + QStringLiteral(", ") + student.first;
+        });
+        renumber(m_pickerTags, renumbered, count, changed,
+                 [this](int i) { return QVariant(m_students[size_t(i)].id); });
+    }
+    for (int o = 0; o < 2; ++o) {
+        Ranking& listed = m_rankings[int(Listing::Columns)][o];
+        if (listed.order.empty())
+            continue;
+        const bool noCase = Order(o) == Order::LastNoCase;
+        mergeChanged(listed.order, renumbered, changed, [this, noCase](int a, int b) {
+            const Student& x = m_students[size_t(a)];
+            const Student& y = m_students[size_t(b)];
+            if (x.hasLast != y.hasLast) // NULL first
+                return !x.hasLast;
+            const int sign = x.hasLast ? compareAsSqlite(x.last, y.last, noCase) : 0;
+            return sign != 0 ? sign < 0 : a < b; // equal names in record order
+        });
+        rankAll(listed);
+        const std::vector<int>& rank = listed.rank;
+        Ranking& picker = m_rankings[int(Listing::Picker)][o];
+        if (!picker.order.empty()) {
+            mergeChanged(picker.order, renumbered, changed, [this, &rank](int a, int b) {
+                const int sign = QString::compare(m_pickerTexts[size_t(a)],
+                                                  m_pickerTexts[size_t(b)]);
+                return sign != 0 ? sign < 0 : rank[size_t(a)] < rank[size_t(b)];
+            });
+            rankAll(picker);
+        }
+        Ranking& byCase = m_rankings[int(Listing::LastIgnoringCase)][o];
+        if (!byCase.order.empty()) {
+            mergeChanged(byCase.order, renumbered, changed, [this, &rank](int a, int b) {
+                const int sign = QString::compare(m_students[size_t(a)].last,
+                                                  m_students[size_t(b)].last, Qt::CaseInsensitive);
+                return sign != 0 ? sign < 0 : rank[size_t(a)] < rank[size_t(b)];
+            });
+            rankAll(byCase);
+            groupByCase(byCase);
+        }
+    }
+    return true;
 }
 
 void NameIndex::forgetOrders()
@@ -220,6 +419,28 @@ void NameIndex::forgetOrders()
     }
     m_pickerTexts.clear();
     m_pickerTags.clear();
+}
+
+void NameIndex::rankAll(Ranking& ranking)
+{
+    ranking.rank.resize(ranking.order.size());
+    for (size_t place = 0; place < ranking.order.size(); ++place)
+        ranking.rank[size_t(ranking.order[place])] = int(place);
+}
+
+void NameIndex::groupByCase(Ranking& ranking) const
+{
+    // The falling order takes the groups of equal names backwards, each in its order.
+    const std::vector<int>& sorted = ranking.order;
+    ranking.group.resize(sorted.size());
+    int group = 0;
+    for (size_t place = 0; place < sorted.size(); ++place) {
+        if (place > 0 && QString::compare(m_students[size_t(sorted[place - 1])].last,
+                                          m_students[size_t(sorted[place])].last,
+                                          Qt::CaseInsensitive) != 0)
+            ++group;
+        ranking.group[size_t(sorted[place])] = group;
+    }
 }
 
 const std::vector<int>& NameIndex::foldedOrder(Field field)
@@ -282,18 +503,9 @@ const NameIndex::Ranking& NameIndex::ranking(Listing listing, Order order)
         };
         std::stable_sort(sorted.begin(), sorted.end(),
                          [&compare](int a, int b) { return compare(a, b) < 0; });
-        // The falling order takes the groups of equal names backwards, each in its order.
-        made.group.resize(m_students.size());
-        int group = 0;
-        for (size_t place = 0; place < sorted.size(); ++place) {
-            if (place > 0 && compare(sorted[place - 1], sorted[place]) != 0)
-                ++group;
-            made.group[size_t(sorted[place])] = group;
-        }
+        groupByCase(made);
     }
-    made.rank.resize(sorted.size());
-    for (size_t place = 0; place < sorted.size(); ++place)
-        made.rank[size_t(sorted[place])] = int(place);
+    rankAll(made);
     return made;
 }
 

@@ -8,14 +8,13 @@
 
 #include "common/ListModel.h"
 #include "store/CaseFold.h"
+#include "store/DbConnection.h"
 #include "store/RecordSet.h"
 
 #include <QString>
 #include <memory>
 #include <optional>
 #include <vector>
-
-class DbConnection;
 
 class NameIndex {
 public:
@@ -91,8 +90,16 @@ private:
     bool refresh(DbConnection& db);
     std::optional<Stamp> stamp(DbConnection& db);
     bool watch(DbConnection& db);
+    void forgetWrites(DbConnection& db, qint64 upTo);
+    static Student readStudent(const DbConnection::Row& row);
+    static bool sameNames(const Student& known, const DbConnection::Row& row);
     bool load(DbConnection& db);
+    // Applies this connection's writes noted after one count up to another to the names and
+    // the orders made; false (nothing changed) when they are too many or cannot be read.
+    bool applyWrites(DbConnection& db, qint64 after, qint64 upTo);
     void forgetOrders();
+    static void rankAll(Ranking& ranking);
+    void groupByCase(Ranking& ranking) const;
     const std::vector<int>& foldedOrder(Field field);
     const Ranking& ranking(Listing listing, Order order);
     std::vector<int> matching(const Search& search);

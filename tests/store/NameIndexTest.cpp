@@ -238,6 +238,62 @@ TEST_F(NameIndexTest, OwnWritesToTheNamesAreSeenAtTheNextKey)
     }
 }
 
+// A few names written by this connection are put into the names and orders kept, which then
+// answer as the names read afresh would.
+TEST_F(NameIndexTest, OwnWritesAreAppliedToTheNamesKept)
+{
+    addTrickyStudents();
+    using Listing = NameIndex::Listing;
+    SqliteConnection other;
+    ASSERT_TRUE(other.open(programFile(QStringLiteral("QZD2011.kvb"))));
+    NameIndex kept;
+    const auto compare = [&](const char* after) {
+        for (const char* key : {"", "l", "LEE", "a", "1%"}) {
+            for (const Field field : {Field::Last, Field::First}) {
+                for (const Order order : {Order::Last, Order::LastNoCase}) {
+                    for (const bool withoutLock : {false, true}) {
+                        const NameIndex::Search search{QString::fromUtf8(key), field,
+                                                       Pattern::AsTyped, order, withoutLock};
+                        EXPECT_EQ(lines(kept.find(db(), search).get()), bySql(search))
+                            << after << ", key \"" << key << "\"";
+                        for (const Listing listing :
+                             {Listing::Columns, Listing::Picker, Listing::LastIgnoringCase}) {
+                            for (const auto direction :
+                                 {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                                NameIndex fresh;
+                                const auto want = fresh.list(other, search, listing, direction);
+                                const auto got = kept.list(db(), search, listing, direction);
+                                ASSERT_TRUE(want && got);
+                                EXPECT_EQ(got->columns, want->columns)
+                                    << after << ", key \"" << key << "\" listing "
+                                    << int(listing) << " direction " << int(direction);
+                                EXPECT_EQ(got->tags, want->tags) << after;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    };
+    compare("as read");
+    const char* const writes[] = {
+        "UPDATE Students SET First = 'Zoe' WHERE ID = 40",
+        "UPDATE Students SET Last = 'lee' WHERE ID = 25",
+        "INSERT INTO Students (ID, Last, First) VALUES (80, 'Lee', 'Ann')",
+        "INSERT INTO Students (ID, Last, First) VALUES (1, 'LEE', 'Ann')",
+        "DELETE FROM Students WHERE ID = 12",
+        "UPDATE Students SET Last = NULL WHERE ID = 7",
+        "UPDATE Students SET Last = 'Adams', First = NULL WHERE ID = 3",
+        "UPDATE Students SET ID = 90 WHERE ID = 70",
+        "UPDATE Students SET Last = Last, Balance = 1",
+        "UPDATE Students SET Last = upper(Last) WHERE ID > 40",
+    };
+    for (const char* write : writes) {
+        exec(QString::fromUtf8(write));
+        compare(write);
+    }
+}
+
 TEST_F(NameIndexTest, LikeWildcardsTakeWholeCharacters)
 {
     const struct {
