@@ -9,6 +9,9 @@ namespace {
 
 constexpr int kNameFields = 2;
 
+// The notes of this connection's writes to names kept before they are dropped at a reading.
+constexpr qint64 kMostNotes = 100000;
+
 // UTF-16 units weighed as the code points they make up, so that texts compare as SQLite
 // compares their UTF-8 bytes: the surrogates (letters beyond the first plane) come last.
 char16_t codePointWeight(char16_t unit)
@@ -96,18 +99,18 @@ std::optional<NameIndex::Stamp> NameIndex::stamp(DbConnection& db)
                  read->field(2).toLongLong(), watched};
 }
 
-bool NameIndex::watch(DbConnection& db)
+bool NameIndex::watch(DbConnection& db, bool renewNotes)
 {
     // Temporary triggers: the connection's own, never stored in the file, and gone with the
     // table they watch. They note the record of every write that may change a name; a write
     // that changes none (a balance, a counter) notes nothing, and a rolled-back write takes
-    // its notes back with it.
-    static const char* const statements[] = {
+    // its notes back with it. Made after their notes' table, and dropped before it: a trigger
+    // without it would refuse the write.
+    static const char* const triggers[] = {"platewell_name_added", "platewell_name_removed",
+                                           "platewell_name_changed"};
+    static const char* const made[] = {
         "CREATE TEMP TABLE IF NOT EXISTS platewell_name_writes "
         "(n INTEGER PRIMARY KEY AUTOINCREMENT, row INTEGER)",
-        "DROP TRIGGER IF EXISTS temp.platewell_name_added",
-        "DROP TRIGGER IF EXISTS temp.platewell_name_removed",
-        "DROP TRIGGER IF EXISTS temp.platewell_name_changed",
         "CREATE TEMP TRIGGER platewell_name_added AFTER INSERT ON Students "
         "BEGIN INSERT INTO platewell_name_writes (row) VALUES (NEW.rowid); END",
         "CREATE TEMP TRIGGER platewell_name_removed AFTER DELETE ON Students "
@@ -120,18 +123,21 @@ bool NameIndex::watch(DbConnection& db)
         "OLD.rowid; END",
     };
     m_watchedSession = 0;
-    for (const char* statement : statements) {
-        if (!db.execute(QString::fromLatin1(statement)))
+    QStringList statements;
+    for (const char* trigger : triggers)
+        statements << QStringLiteral("DROP TRIGGER IF EXISTS temp.") + QLatin1String(trigger);
+    // The notes are never deleted one by one (that would count as the connection's last
+    // change): a long session's are dropped whole at a reading, which needs none of them.
+    if (renewNotes)
+        statements << QStringLiteral("DROP TABLE IF EXISTS temp.platewell_name_writes");
+    for (const char* statement : made)
+        statements << QString::fromLatin1(statement);
+    for (const QString& statement : statements) {
+        if (!db.execute(statement))
             return false;
     }
     m_watchedSession = db.session();
     return true;
-}
-
-void NameIndex::forgetWrites(DbConnection& db, qint64 upTo)
-{
-    // The notes applied: only those written since are read at the next key.
-    db.execute(QStringLiteral("DELETE FROM temp.platewell_name_writes WHERE n <= ?"), {upTo});
 }
 
 bool NameIndex::refresh(DbConnection& db)
@@ -148,14 +154,13 @@ bool NameIndex::refresh(DbConnection& db)
         if (m_readAt && now->watched && before == *now &&
             applyWrites(db, m_readAt->writes, now->writes)) {
             m_readAt = now;
-            forgetWrites(db, now->writes);
             return true;
         }
         // Watched again at every reading, outside a transaction (whose rollback would take the
         // triggers away): the table may have been made again since. Unwatched (a table that
         // is not there), every write of the connection counts; the reading below reports the
         // failure, if any.
-        watch(db);
+        watch(db, now->watched && now->writes > kMostNotes);
         now = stamp(db);
         if (!now)
             return false;
@@ -164,11 +169,8 @@ bool NameIndex::refresh(DbConnection& db)
         return false;
     // Read inside a transaction, the names may hold writes that are rolled back later, which
     // no count shows: they are read again next time.
-    if (!db.inTransaction()) {
+    if (!db.inTransaction())
         m_readAt = now;
-        if (now->watched)
-            forgetWrites(db, now->writes);
-    }
     return true;
 }
 

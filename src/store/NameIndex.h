@@ -2,9 +2,10 @@
 
 // The students' names for the type-ahead searches, folded once (as the SQL function casefold
 // folds them) and kept sorted, so that each key is answered by a binary search in memory and
-// not by a LIKE over every student. The names are read again at the first search after the
-// students' names may have changed (a write of this connection to a name, any write of another
-// station or of another program), so a search always finds the table as it is.
+// not by a LIKE over every student. The names are read again at the first search after
+// another station or program has written the file; this connection's own writes to names are
+// noted by the connection itself, and only the students they touched are read again (a write
+// that changes no name reads nothing). A search always finds the table as it is.
 
 #include "common/ListModel.h"
 #include "store/CaseFold.h"
@@ -70,8 +71,9 @@ private:
         bool hasFirst = false;
         bool lockRow = false; // the posting lock's row, or no ID
     };
-    // What the names were read at: the file's changes by others, the schema, and this
-    // connection's writes to the names (every write of it while they are not watched).
+    // What the names were read at: the file's changes by others, the schema, and the number
+    // of this connection's last noted write to the names (while they are not watched: its
+    // count of writes of any kind).
     struct Stamp {
         quint64 session = 0;
         qint64 dataVersion = 0;
@@ -89,8 +91,7 @@ private:
 
     bool refresh(DbConnection& db);
     std::optional<Stamp> stamp(DbConnection& db);
-    bool watch(DbConnection& db);
-    void forgetWrites(DbConnection& db, qint64 upTo);
+    bool watch(DbConnection& db, bool renewNotes);
     static Student readStudent(const DbConnection::Row& row);
     static bool sameNames(const Student& known, const DbConnection::Row& row);
     bool load(DbConnection& db);
