@@ -7,17 +7,6 @@
 #include <QTreeWidget>
 #include <type_traits>
 
-void ListControl::addRows(const std::vector<NewRow>& rows)
-{
-    for (const NewRow& row : rows) {
-        addRow(row.cells.value(0));
-        const int added = lastIndex();
-        for (int column = 1; column < row.cells.size(); ++column)
-            setCell(added, column, row.cells.at(column));
-        setRowTag(added, row.tag);
-    }
-}
-
 void ListControl::fillRows(ListModel::Rows rows)
 {
     std::vector<NewRow> listed(size_t(rows.count()));
@@ -29,6 +18,17 @@ void ListControl::fillRows(ListModel::Rows rows)
     }
     removeAllRows();
     addRows(listed);
+}
+
+void ListControl::addRows(const std::vector<NewRow>& rows)
+{
+    for (const NewRow& row : rows) {
+        addRow(row.cells.value(0));
+        const int added = lastIndex();
+        for (int column = 1; column < row.cells.size(); ++column)
+            setCell(added, column, row.cells.at(column));
+        setRowTag(added, row.tag);
+    }
 }
 
 namespace {
@@ -229,6 +229,13 @@ void SortableList::removeAllRows()
     m_list.DeleteAllRows();
 }
 
+void SortableList::fillRows(ListModel::Rows rows)
+{
+    if (rows.columns.size() > size_t(columnCount()))
+        rows.columns.resize(size_t(columnCount()));
+    m_list.FillRows(std::move(rows));
+}
+
 void SortableList::addRow(const QString& firstCell)
 {
     m_list.AddRow({firstCell});
@@ -247,13 +254,6 @@ void SortableList::addRows(const std::vector<NewRow>& rows)
         batch.tags.push_back(row.tag);
     }
     m_list.AddRows(std::move(batch));
-}
-
-void SortableList::fillRows(ListModel::Rows rows)
-{
-    if (rows.columns.size() > size_t(columnCount()))
-        rows.columns.resize(size_t(columnCount()));
-    m_list.FillRows(std::move(rows));
 }
 
 QString SortableList::cell(int row, int column) const

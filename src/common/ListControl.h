@@ -24,6 +24,9 @@ public:
     virtual int rowCount() const = 0;
     virtual int columnCount() const = 0;
     virtual void removeAllRows() = 0;
+    // Replaces every row by rows given column by column (cells past the list's columns are
+    // dropped), with one change notice where the widget allows.
+    virtual void fillRows(ListModel::Rows rows);
     // Appends a row whose first cell holds the text; lastIndex() is then that row.
     virtual void addRow(const QString& firstCell) = 0;
     virtual int lastIndex() const = 0;
@@ -34,9 +37,6 @@ public:
         QVariant tag;
     };
     virtual void addRows(const std::vector<NewRow>& rows);
-    // Replaces every row by rows given column by column (cells past the list's columns are
-    // dropped), with one change notice where the widget allows.
-    virtual void fillRows(ListModel::Rows rows);
     // Cells outside the list read as empty; writes outside it are ignored.
     virtual QString cell(int row, int column) const = 0;
     virtual void setCell(int row, int column, const QString& text) = 0;
@@ -59,9 +59,9 @@ public:
     int rowCount() const override;
     int columnCount() const override;
     void removeAllRows() override;
+    void fillRows(ListModel::Rows rows) override;
     void addRow(const QString& firstCell) override;
     void addRows(const std::vector<NewRow>& rows) override;
-    void fillRows(ListModel::Rows rows) override;
     int lastIndex() const override { return rowCount() - 1; }
     QString cell(int row, int column) const override;
     void setCell(int row, int column, const QString& text) override;
