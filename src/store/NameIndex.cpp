@@ -324,16 +324,17 @@ bool NameIndex::applyWrites(DbConnection& db, qint64 after, qint64 upTo)
             ++o;
             continue;
         }
-        const Student& after = now[r];
-        const bool same = known && m_students[o].rowid == after.rowid;
-        if (same && m_students[o].id == after.id && m_students[o].hasId == after.hasId &&
-            m_students[o].last == after.last && m_students[o].hasLast == after.hasLast &&
-            m_students[o].first == after.first && m_students[o].hasFirst == after.hasFirst) {
+        Student& current = now[r];
+        const bool same = known && m_students[o].rowid == current.rowid;
+        const Student* before = same ? &m_students[o] : nullptr;
+        if (before && before->id == current.id && before->hasId == current.hasId &&
+            before->last == current.last && before->hasLast == current.hasLast &&
+            before->first == current.first && before->hasFirst == current.hasFirst) {
             renumbered[o] = int(fresh.size());
             fresh.push_back(std::move(m_students[o]));
         } else {
             changed.push_back(int(fresh.size()));
-            fresh.push_back(after);
+            fresh.push_back(std::move(current));
         }
         if (same)
             ++o;
