@@ -87,12 +87,12 @@ std::optional<NameIndex::Stamp> NameIndex::stamp(DbConnection& db)
     // connection's writes to the names are numbered where it watches them; otherwise every
     // write of it counts.
     const bool watched = m_watchedSession == db.session();
-    const auto read = db.select(
-        QStringLiteral("SELECT d.data_version, s.schema_version, ") +
-        (watched ? QStringLiteral("(SELECT seq FROM temp.sqlite_sequence "
-                                  "WHERE name = 'platewell_name_writes')")
-                 : QStringLiteral("total_changes()")) +
-        QStringLiteral(" FROM pragma_data_version AS d, pragma_schema_version AS s"));
+    const auto read =
+        db.select(QStringLiteral("SELECT d.data_version, s.schema_version, ") +
+                  (watched ? QStringLiteral("(SELECT seq FROM temp.sqlite_sequence "
+                                            "WHERE name = 'platewell_name_writes')")
+                           : QStringLiteral("total_changes()")) +
+                  QStringLiteral(" FROM pragma_data_version AS d, pragma_schema_version AS s"));
     if (!read || read->rowCount() == 0)
         return std::nullopt;
     return Stamp{db.session(), read->field(0).toLongLong(), read->field(1).toLongLong(),
@@ -256,8 +256,8 @@ void mergeChanged(std::vector<int>& order, const std::vector<int>& renumbered,
     }
     std::sort(changed.begin(), changed.end(), less);
     order.clear();
-    std::merge(kept.begin(), kept.end(), changed.begin(), changed.end(),
-               std::back_inserter(order), less);
+    std::merge(kept.begin(), kept.end(), changed.begin(), changed.end(), std::back_inserter(order),
+               less);
 }
 
 // Values kept by student, moved to their new numbers; the changed students' are made anew.
@@ -293,11 +293,9 @@ bool NameIndex::applyWrites(DbConnection& db, qint64 after, qint64 upTo)
         counted->field(1).toLongLong() > kMostApplied)
         return false;
     std::vector<qint64> touched;
-    bool read = db.selectEach(QStringLiteral("SELECT DISTINCT row FROM (") + noted +
-                                  QStringLiteral(") ORDER BY row"),
-                              range, [&touched](const auto& row) {
-                                  touched.push_back(row.utf8(0).toLongLong());
-                              });
+    bool read = db.selectEach(
+        QStringLiteral("SELECT DISTINCT row FROM (") + noted + QStringLiteral(") ORDER BY row"),
+        range, [&touched](const auto& row) { touched.push_back(row.utf8(0).toLongLong()); });
     if (!read)
         return false;
     std::vector<Student> now; // in record order
@@ -390,8 +388,8 @@ bool NameIndex::applyWrites(DbConnection& db, qint64 after, qint64 upTo)
         Ranking& picker = m_rankings[int(Listing::Picker)][o];
         if (!picker.order.empty()) {
             mergeChanged(picker.order, renumbered, changed, [this, &rank](int a, int b) {
-                const int sign = QString::compare(m_pickerTexts[size_t(a)],
-                                                  m_pickerTexts[size_t(b)]);
+                const int sign =
+                    QString::compare(m_pickerTexts[size_t(a)], m_pickerTexts[size_t(b)]);
                 return sign != 0 ? sign < 0 : rank[size_t(a)] < rank[size_t(b)];
             });
             rankAll(picker);
@@ -438,9 +436,9 @@ void NameIndex::groupByCase(Ranking& ranking) const
     ranking.group.resize(sorted.size());
     int group = 0;
     for (size_t place = 0; place < sorted.size(); ++place) {
-        if (place > 0 && QString::compare(m_students[size_t(sorted[place - 1])].last,
-                                          m_students[size_t(sorted[place])].last,
-                                          Qt::CaseInsensitive) != 0)
+        if (place > 0 &&
+            QString::compare(m_students[size_t(sorted[place - 1])].last,
+                             m_students[size_t(sorted[place])].last, Qt::CaseInsensitive) != 0)
             ++group;
         ranking.group[size_t(sorted[place])] = group;
     }
@@ -570,11 +568,9 @@ std::vector<int> NameIndex::ranked(std::vector<int> found, const Ranking& rankin
 
 std::vector<int> NameIndex::found(const Search& search, const Ranking& by)
 {
-    std::vector<int> found =
-        search.text.isEmpty() ? by.order : ranked(matching(search), by);
+    std::vector<int> found = search.text.isEmpty() ? by.order : ranked(matching(search), by);
     if (search.withoutLockRow) {
-        std::erase_if(found,
-                      [this](int i) { return m_students[size_t(i)].lockRow; });
+        std::erase_if(found, [this](int i) { return m_students[size_t(i)].lockRow; });
     }
     return found;
 }

@@ -579,9 +579,9 @@ void KVB::DisplayData(const NameIndex::Search& search, SortableListbox* list, QL
     const Qt::SortOrder order = header && header->sortIndicatorSection() == 1
                                     ? header->sortIndicatorOrder()
                                     : Qt::AscendingOrder;
-    auto rows = isOpen() ? m_studentNames.list(*RBData, search,
-                                               NameIndex::Listing::LastIgnoringCase, order)
-                         : std::nullopt;
+    auto rows =
+        isOpen() ? m_studentNames.list(*RBData, search, NameIndex::Listing::LastIgnoringCase, order)
+                 : std::nullopt;
     if (!rows) {
         CheckError(QStringLiteral("DisplayData"), 1);
         return;

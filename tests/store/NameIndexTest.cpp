@@ -145,7 +145,8 @@ TEST_F(NameIndexTest, ListingsAreTheRowsFoundInTheListsOrder)
             QStringList cells;
             for (const auto& column : rows.columns)
                 cells << column.at(size_t(row));
-            cells << (size_t(row) < rows.tags.size() ? rows.tags[size_t(row)].toString() : QString());
+            cells << (size_t(row) < rows.tags.size() ? rows.tags[size_t(row)].toString()
+                                                     : QString());
             out << cells.join(QLatin1Char('|'));
         }
         return out;
@@ -203,9 +204,9 @@ TEST_F(NameIndexTest, ListingsAreTheRowsFoundInTheListsOrder)
     // The case is no tie to be broken by chance: "Lee", "lee" and "LEE" keep the search's
     // order (record order among equal names) whichever way the names run.
     NameIndex index;
-    const auto lee = index.list(db(), {QStringLiteral("lee"), Field::Last, Pattern::Escaped,
-                                       Order::Last},
-                                Listing::LastIgnoringCase, Qt::DescendingOrder);
+    const auto lee =
+        index.list(db(), {QStringLiteral("lee"), Field::Last, Pattern::Escaped, Order::Last},
+                   Listing::LastIgnoringCase, Qt::DescendingOrder);
     ASSERT_TRUE(lee);
     EXPECT_EQ(lee->columns[0], (std::vector<QString>{"70", "12", "3", "40", "71", "7"}));
 }
@@ -264,15 +265,14 @@ TEST_F(NameIndexTest, OwnWritesAreAppliedToTheNamesKept)
                             << after << ", key \"" << key << "\"";
                         for (const Listing listing :
                              {Listing::Columns, Listing::Picker, Listing::LastIgnoringCase}) {
-                            for (const auto direction :
-                                 {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                            for (const auto direction : {Qt::AscendingOrder, Qt::DescendingOrder}) {
                                 NameIndex fresh;
                                 const auto want = fresh.list(other, search, listing, direction);
                                 const auto got = kept.list(db(), search, listing, direction);
                                 ASSERT_TRUE(want && got);
                                 EXPECT_EQ(got->columns, want->columns)
-                                    << after << ", key \"" << key << "\" listing "
-                                    << int(listing) << " direction " << int(direction);
+                                    << after << ", key \"" << key << "\" listing " << int(listing)
+                                    << " direction " << int(direction);
                                 EXPECT_EQ(got->tags, want->tags) << after;
                             }
                         }
