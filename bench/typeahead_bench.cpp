@@ -84,6 +84,24 @@ void BM_DepositFinderKeyAfterWrite(benchmark::State& state)
 }
 BENCHMARK(BM_DepositFinderKeyAfterWrite)->Unit(benchmark::kMillisecond);
 
+// The first key after this station renamed one student: that name changes, the others are
+// kept.
+void BM_DepositFinderKeyAfterRename(benchmark::State& state)
+{
+    Deposit& window = *office().deposit;
+    DbConnection& db = *App().RDB->RBData;
+    qint64 written = 0;
+    const auto rename = [&] {
+        db.execute(QStringLiteral("UPDATE Students SET First = ? WHERE ID = 1"),
+                   {QStringLiteral("First1.") + QString::number(++written % 2)});
+    };
+    typeAheadKey(
+        state, window.FindName, window.StudentList,
+        [&window](const QString& k) { return window.FindName_KeyDown(k); }, "Last99", "6", 50,
+        rename);
+}
+BENCHMARK(BM_DepositFinderKeyAfterRename)->Unit(benchmark::kMillisecond);
+
 // The store's part of a key alone, without the list: the students found in the names kept in
 // memory, handed over as the rows the list is filled from.
 void BM_FindStudents(benchmark::State& state, const char* text, int rows)

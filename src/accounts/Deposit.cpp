@@ -470,7 +470,7 @@ bool Deposit::FindName_KeyDown(const QString& key)
         FindName, key,
         [this](const QString& text) {
             SortableList students(*StudentList);
-            store().DisplayLRM(store().FindStudents({text}).get(), students);
+            store().DisplayLRM(NameIndex::Search{text}, students);
         },
         [this] { IDNumber->setFocus(); });
 }

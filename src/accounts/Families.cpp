@@ -591,7 +591,7 @@ bool Families::FindStudent_KeyDown(const QString& key)
     const auto fill = [this](const QString& text) {
         // As the family search, the text keeps the wildcards of LIKE.
         store().FamDisplayData(
-            store().FindStudents({text, NameIndex::Field::Last, CaseFold::Pattern::AsTyped}).get(),
+            NameIndex::Search{text, NameIndex::Field::Last, CaseFold::Pattern::AsTyped},
             ListAccounts);
     };
     return TypeAhead::KeyDown(FindStudent, key, fill, [this] { FindStudent->setFocus(); });

@@ -159,9 +159,8 @@ bool Data::FindName_KeyDown(const QString& key)
                                    Srch->text() == QLatin1String("Last") ? NameIndex::Field::Last
                                                                          : NameIndex::Field::First,
                                    CaseFold::Pattern::Escaped, NameIndex::Order::LastNoCase};
-    PendingSearch::schedule(FindName, [this, search] {
-        store().DisplayData(store().FindStudents(search).get(), ListAccounts, View);
-    });
+    PendingSearch::schedule(FindName,
+                            [this, search] { store().DisplayData(search, ListAccounts, View); });
     return true;
 }
 

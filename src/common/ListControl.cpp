@@ -7,6 +7,19 @@
 #include <QTreeWidget>
 #include <type_traits>
 
+void ListControl::fillRows(ListModel::Rows rows)
+{
+    std::vector<NewRow> listed(size_t(rows.count()));
+    for (size_t row = 0; row < listed.size(); ++row) {
+        for (auto& column : rows.columns)
+            listed[row].cells << (row < column.size() ? std::move(column[row]) : QString());
+        if (row < rows.tags.size())
+            listed[row].tag = std::move(rows.tags[row]);
+    }
+    removeAllRows();
+    addRows(listed);
+}
+
 void ListControl::addRows(const std::vector<NewRow>& rows)
 {
     for (const NewRow& row : rows) {
@@ -227,6 +240,13 @@ int SortableList::columnCount() const
 void SortableList::removeAllRows()
 {
     m_list.DeleteAllRows();
+}
+
+void SortableList::fillRows(ListModel::Rows rows)
+{
+    if (rows.columns.size() > size_t(columnCount()))
+        rows.columns.resize(size_t(columnCount()));
+    m_list.FillRows(std::move(rows));
 }
 
 void SortableList::addRow(const QString& firstCell)

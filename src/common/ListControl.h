@@ -24,6 +24,9 @@ public:
     virtual int rowCount() const = 0;
     virtual int columnCount() const = 0;
     virtual void removeAllRows() = 0;
+    // Replaces every row by rows given column by column (cells past the list's columns are
+    // dropped), with one change notice where the widget allows.
+    virtual void fillRows(ListModel::Rows rows);
     // Appends a row whose first cell holds the text; lastIndex() is then that row.
     virtual void addRow(const QString& firstCell) = 0;
     virtual int lastIndex() const = 0;
@@ -58,6 +61,7 @@ public:
     int rowCount() const override;
     int columnCount() const override;
     void removeAllRows() override;
+    void fillRows(ListModel::Rows rows) override;
     void addRow(const QString& firstCell) override;
     void addRows(const std::vector<NewRow>& rows) override;
     void addColumns(ListModel::Rows rows) override;

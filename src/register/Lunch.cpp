@@ -877,8 +877,7 @@ bool Lunch::FindName_KeyDown(const QString& key)
     search.withoutLockRow = true;
     PendingSearch::schedule(FindName, [this, search] {
         SortableList students(*StudentList);
-        KVB& store = *App().RDB;
-        store.DisplayLRM(store.FindStudents(search).get(), students);
+        App().RDB->DisplayLRM(search, students);
     });
     return true;
 }

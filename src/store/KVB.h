@@ -161,8 +161,11 @@ public:
     Money::Cents MealsInWaitingFamily(const QString& list);
     bool GetLunchData(const QString& kind, ListControl& list);
     void DisplayLRM(const QString& query, const QVariantList& params, ListControl& list);
-    // The same with rows already read (a name search's); nullptr: the read failed.
+    // The same with rows already read; nullptr: the read failed.
     void DisplayLRM(RecordSet* rows, ListControl& list);
+    // The same for the students a type-ahead key finds, straight from the names kept in
+    // memory.
+    void DisplayLRM(const NameIndex::Search& search, ListControl& list);
 
     // Report list loaders: false when the pending rows could not be read.
     bool MealLoadReport(const QString& kind, qint64 order, ListControl& list);
@@ -364,6 +367,10 @@ public:
     // The students a type-ahead key finds (columns rowid, ID, Last, First), answered from the
     // names kept in memory; nullptr when they could not be read (the connection's error).
     std::unique_ptr<RecordSet> FindStudents(const NameIndex::Search& search);
+    // DisplayData and FamDisplayData for the students a type-ahead key finds, listed straight
+    // from the names kept in memory in the order each list shows.
+    void DisplayData(const NameIndex::Search& search, SortableListbox* list, QLabel* countLabel);
+    void FamDisplayData(const NameIndex::Search& search, SortableListbox* list);
     // Appends the accounts that meet the condition to the list, selects its first row and
     // answers true; false, with the list untouched, when none does or the search failed.
     bool DisplayList(const QString& table, SortableListbox* list, const SqlQuery& condition,

@@ -9,6 +9,9 @@ namespace {
 
 constexpr int kNameFields = 2;
 
+// The notes of this connection's writes to names kept before they are dropped at a reading.
+constexpr qint64 kMostNotes = 100000;
+
 // UTF-16 units weighed as the code points they make up, so that texts compare as SQLite
 // compares their UTF-8 bytes: the surrogates (letters beyond the first plane) come last.
 char16_t codePointWeight(char16_t unit)
@@ -79,27 +82,138 @@ bool NameIndex::likeMatches(QStringView name, QStringView pattern)
 
 std::optional<NameIndex::Stamp> NameIndex::stamp(DbConnection& db)
 {
-    // data_version moves when another connection (station, program) has written the file;
-    // total_changes counts this connection's own writes.
+    // data_version moves when another connection (station, program) has written the file,
+    // schema_version when a table was made again (the watching goes with the old one). This
+    // connection's writes to the names are numbered where it watches them; otherwise every
+    // write of it counts.
+    const bool watched = m_watchedSession == db.session();
     const auto read =
-        db.select(QStringLiteral("SELECT data_version, total_changes() FROM pragma_data_version"));
+        db.select(QStringLiteral("SELECT d.data_version, s.schema_version, ") +
+                  (watched ? QStringLiteral("(SELECT seq FROM temp.sqlite_sequence "
+                                            "WHERE name = 'platewell_name_writes')")
+                           : QStringLiteral("total_changes()")) +
+                  QStringLiteral(" FROM pragma_data_version AS d, pragma_schema_version AS s"));
     if (!read || read->rowCount() == 0)
         return std::nullopt;
-    return Stamp{db.session(), read->field(0).toLongLong(), read->field(1).toLongLong()};
+    return Stamp{db.session(), read->field(0).toLongLong(), read->field(1).toLongLong(),
+                 read->field(2).toLongLong(), watched};
+}
+
+bool NameIndex::watch(DbConnection& db, bool renewNotes)
+{
+    // Temporary triggers: the connection's own, never stored in the file, and gone with the
+    // table they watch. They note the record of every write that may change a name; a write
+    // that changes none (a balance, a counter) notes nothing, and a rolled-back write takes
+    // its notes back with it. Made after their notes' table, and dropped before it: a trigger
+    // without it would refuse the write.
+    static const char* const triggers[] = {"platewell_name_added", "platewell_name_removed",
+                                           "platewell_name_changed"};
+    static const char* const made[] = {
+        "CREATE TEMP TABLE IF NOT EXISTS platewell_name_writes "
+        "(n INTEGER PRIMARY KEY AUTOINCREMENT, row INTEGER)",
+        "CREATE TEMP TRIGGER platewell_name_added AFTER INSERT ON Students "
+        "BEGIN INSERT INTO platewell_name_writes (row) VALUES (NEW.rowid); END",
+        "CREATE TEMP TRIGGER platewell_name_removed AFTER DELETE ON Students "
+        "BEGIN INSERT INTO platewell_name_writes (row) VALUES (OLD.rowid); END",
+        // The record number too: the names are kept by it.
+        "CREATE TEMP TRIGGER platewell_name_changed "
+        "AFTER UPDATE OF rowid, oid, _rowid_, ID, Last, First ON Students "
+        "BEGIN INSERT INTO platewell_name_writes (row) VALUES (OLD.rowid); "
+        "INSERT INTO platewell_name_writes (row) SELECT NEW.rowid WHERE NEW.rowid IS NOT "
+        "OLD.rowid; END",
+    };
+    m_watchedSession = 0;
+    QStringList statements;
+    for (const char* trigger : triggers)
+        statements << QStringLiteral("DROP TRIGGER IF EXISTS temp.") + QLatin1String(trigger);
+    // The notes are never deleted one by one (that would count as the connection's last
+    // change): a long session's are dropped whole at a reading, which needs none of them.
+    if (renewNotes)
+        statements << QStringLiteral("DROP TABLE IF EXISTS temp.platewell_name_writes");
+    for (const char* statement : made)
+        statements << QString::fromLatin1(statement);
+    for (const QString& statement : statements) {
+        if (!db.execute(statement))
+            return false;
+    }
+    m_watchedSession = db.session();
+    return true;
+}
+
+bool NameIndex::refresh(DbConnection& db)
+{
+    std::optional<Stamp> now = stamp(db);
+    if (!now)
+        return false;
+    if (m_readAt && *m_readAt == *now)
+        return true;
+    if (!db.inTransaction()) {
+        // Only this connection has written names since: those students are read again.
+        Stamp before = m_readAt.value_or(Stamp());
+        before.writes = now->writes;
+        if (m_readAt && now->watched && before == *now &&
+            applyWrites(db, m_readAt->writes, now->writes)) {
+            m_readAt = now;
+            return true;
+        }
+        // Watched again at every reading, outside a transaction (whose rollback would take the
+        // triggers away): the table may have been made again since. Unwatched (a table that
+        // is not there), every write of the connection counts; the reading below reports the
+        // failure, if any.
+        watch(db, now->watched && now->writes > kMostNotes);
+        now = stamp(db);
+        if (!now)
+            return false;
+    }
+    if (!load(db))
+        return false;
+    // Read inside a transaction, the names may hold writes that are rolled back later, which
+    // no count shows: they are read again next time.
+    if (!db.inTransaction())
+        m_readAt = now;
+    return true;
+}
+
+NameIndex::Student NameIndex::readStudent(const DbConnection::Row& row)
+{
+    const auto text = [&row](int column, bool& has) {
+        has = !row.isNull(column);
+        return has ? row.text(column) : QString();
+    };
+    Student student;
+    student.rowid = row.utf8(0).toLongLong();
+    student.id = text(1, student.hasId);
+    // A whole number as the engine gives it; any other value as its text.
+    bool whole = false;
+    const qint64 number = student.id.toLongLong(&whole);
+    if (student.hasId)
+        student.idValue = whole && QString::number(number) == student.id ? QVariant(number)
+                                                                         : QVariant(student.id);
+    // As "ID <> -1": a NULL ID is left out too.
+    student.lockRow = !student.hasId || student.idValue.toDouble() == -1.0;
+    student.last = text(2, student.hasLast);
+    student.first = text(3, student.hasFirst);
+    return student;
+}
+
+bool NameIndex::sameNames(const Student& known, const DbConnection::Row& row)
+{
+    const auto same = [&row](int column, bool has, const QString& value) {
+        return has != row.isNull(column) &&
+               (!has || QAnyStringView::equal(QUtf8StringView(row.utf8(column)), value));
+    };
+    return same(1, known.hasId, known.id) && same(2, known.hasLast, known.last) &&
+           same(3, known.hasFirst, known.first);
 }
 
 bool NameIndex::load(DbConnection& db)
 {
-    // Read in record order beside the students read before: a write that changed no name (a
-    // balance, a counter) keeps the sorted names as they are.
+    // Read in record order beside the students read before: a write that changed no name
+    // keeps the sorted names as they are.
     std::vector<Student> fresh;
     fresh.reserve(m_students.size());
     size_t before = 0;
     bool sameNames = true;
-    const auto text = [](const DbConnection::Row& row, int column, bool& has) {
-        has = !row.isNull(column);
-        return has ? row.text(column) : QString();
-    };
     const auto add = [&](const DbConnection::Row& row) {
         const qint64 rowid = row.utf8(0).toLongLong();
         while (before < m_students.size() && m_students[before].rowid < rowid) {
@@ -108,29 +222,13 @@ bool NameIndex::load(DbConnection& db)
         }
         if (before < m_students.size() && m_students[before].rowid == rowid) {
             const Student& known = m_students[before++];
-            const auto same = [&row](int column, bool has, const QString& value) {
-                return has != row.isNull(column) &&
-                       (!has || QAnyStringView::equal(QUtf8StringView(row.utf8(column)), value));
-            };
-            if (same(1, known.hasId, known.id) && same(2, known.hasLast, known.last) &&
-                same(3, known.hasFirst, known.first)) {
+            if (NameIndex::sameNames(known, row)) {
                 fresh.push_back(known);
                 return;
             }
         }
         sameNames = false;
-        Student student;
-        student.rowid = rowid;
-        student.id = text(row, 1, student.hasId);
-        // A whole number as the engine gives it; any other value as its text.
-        bool whole = false;
-        const qint64 number = student.id.toLongLong(&whole);
-        if (student.hasId)
-            student.idValue = whole && QString::number(number) == student.id ? QVariant(number)
-                                                                             : QVariant(student.id);
-        student.last = text(row, 2, student.hasLast);
-        student.first = text(row, 3, student.hasFirst);
-        fresh.push_back(std::move(student));
+        fresh.push_back(readStudent(row));
     };
     m_readAt.reset();
     const bool read = db.selectPaged(QStringLiteral("ID, Last, First"), QStringLiteral("Students"),
@@ -138,15 +236,212 @@ bool NameIndex::load(DbConnection& db)
     if (before < m_students.size())
         sameNames = false;
     m_students = read ? std::move(fresh) : std::vector<Student>();
-    if (!read || !sameNames) {
-        for (int field = 0; field < kNameFields; ++field) {
-            m_folded[field].clear();
-            m_byFolded[field].clear();
-            m_listed[field].clear();
-            m_rank[field].clear();
+    if (!read || !sameNames)
+        forgetOrders();
+    return read;
+}
+
+namespace {
+// An order of students after a few of them changed: those kept, renumbered, merged with
+// those changed (put in their places by the same order).
+template <class Less>
+void mergeChanged(std::vector<int>& order, const std::vector<int>& renumbered,
+                  std::vector<int> changed, const Less& less)
+{
+    std::vector<int> kept;
+    kept.reserve(order.size() + changed.size());
+    for (const int i : order) {
+        if (renumbered[size_t(i)] >= 0)
+            kept.push_back(renumbered[size_t(i)]);
+    }
+    std::sort(changed.begin(), changed.end(), less);
+    order.clear();
+    std::merge(kept.begin(), kept.end(), changed.begin(), changed.end(), std::back_inserter(order),
+               less);
+}
+
+// Values kept by student, moved to their new numbers; the changed students' are made anew.
+template <class T, class Make>
+void renumber(std::vector<T>& values, const std::vector<int>& renumbered, size_t count,
+              const std::vector<int>& changed, const Make& make)
+{
+    std::vector<T> moved(count);
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (renumbered[i] >= 0)
+            moved[size_t(renumbered[i])] = std::move(values[i]);
+    }
+    for (const int i : changed)
+        moved[size_t(i)] = make(i);
+    values = std::move(moved);
+}
+
+// The most students a connection's own writes may have touched for them to be applied one
+// by one; past it the names are read again whole.
+constexpr qint64 kMostApplied = 1000;
+} // namespace
+
+bool NameIndex::applyWrites(DbConnection& db, qint64 after, qint64 upTo)
+{
+    const QString noted =
+        QStringLiteral("SELECT row FROM temp.platewell_name_writes WHERE n > ? AND n <= ?");
+    // Every note must be there (another index of the connection may have taken some).
+    const QVariantList range{after, upTo};
+    const auto counted = db.select(QStringLiteral("SELECT count(*), count(DISTINCT row) FROM (") +
+                                       noted + QLatin1Char(')'),
+                                   range);
+    if (!counted || counted->rowCount() == 0 || counted->field(0).toLongLong() != upTo - after ||
+        counted->field(1).toLongLong() > kMostApplied)
+        return false;
+    std::vector<qint64> touched;
+    bool read = db.selectEach(
+        QStringLiteral("SELECT DISTINCT row FROM (") + noted + QStringLiteral(") ORDER BY row"),
+        range, [&touched](const auto& row) { touched.push_back(row.utf8(0).toLongLong()); });
+    if (!read)
+        return false;
+    std::vector<Student> now; // in record order
+    read = db.selectEach(
+        QStringLiteral("SELECT rowid, ID, Last, First FROM Students WHERE rowid IN (") + noted +
+            QStringLiteral(") ORDER BY rowid"),
+        range, [&now](const auto& row) { now.push_back(readStudent(row)); });
+    if (!read)
+        return false;
+
+    // The students as they are now, each kept one's new number, and the changed ones.
+    std::vector<Student> fresh;
+    fresh.reserve(m_students.size() + now.size());
+    std::vector<int> renumbered(m_students.size(), -1);
+    std::vector<int> changed;
+    size_t r = 0;
+    for (size_t o = 0; o < m_students.size() || r < now.size();) {
+        const bool known = o < m_students.size();
+        if (known && (r == now.size() || m_students[o].rowid < now[r].rowid)) {
+            if (!std::binary_search(touched.begin(), touched.end(), m_students[o].rowid)) {
+                renumbered[o] = int(fresh.size());
+                fresh.push_back(std::move(m_students[o]));
+            } // else deleted
+            ++o;
+            continue;
+        }
+        Student& current = now[r];
+        const bool same = known && m_students[o].rowid == current.rowid;
+        const Student* before = same ? &m_students[o] : nullptr;
+        if (before && before->id == current.id && before->hasId == current.hasId &&
+            before->last == current.last && before->hasLast == current.hasLast &&
+            before->first == current.first && before->hasFirst == current.hasFirst) {
+            renumbered[o] = int(fresh.size());
+            fresh.push_back(std::move(m_students[o]));
+        } else {
+            changed.push_back(int(fresh.size()));
+            fresh.push_back(std::move(current));
+        }
+        if (same)
+            ++o;
+        ++r;
+    }
+    m_students = std::move(fresh);
+    const size_t count = m_students.size();
+
+    // Every order made so far, brought up to date as a whole sort would make it.
+    for (int f = 0; f < kNameFields; ++f) {
+        if (m_byFolded[f].empty())
+            continue;
+        const Field field = Field(f);
+        renumber(m_folded[f], renumbered, count, changed, [this, field](int i) {
+            const Student& student = m_students[size_t(i)];
+            const bool has = field == Field::Last ? student.hasLast : student.hasFirst;
+            return has ? CaseFold::fold(field == Field::Last ? student.last : student.first)
+                       : QString();
+        });
+        std::vector<int> named;
+        for (const int i : changed) {
+            if (field == Field::Last ? m_students[size_t(i)].hasLast
+                                     : m_students[size_t(i)].hasFirst)
+                named.push_back(i);
+        }
+        const std::vector<QString>& folded = m_folded[f];
+        mergeChanged(m_byFolded[f], renumbered, named,
+                     [&folded](int a, int b) { return folded[size_t(a)] < folded[size_t(b)]; });
+    }
+    if (!m_pickerTexts.empty()) {
+        renumber(m_pickerTexts, renumbered, count, changed, [this](int i) {
+            const Student& student = m_students[size_t(i)];
+            return student.last + QStringLiteral(", ") + student.first;
+        });
+        renumber(m_pickerTags, renumbered, count, changed,
+                 [this](int i) { return QVariant(m_students[size_t(i)].id); });
+    }
+    for (int o = 0; o < 2; ++o) {
+        Ranking& listed = m_rankings[int(Listing::Columns)][o];
+        if (listed.order.empty())
+            continue;
+        const bool noCase = Order(o) == Order::LastNoCase;
+        mergeChanged(listed.order, renumbered, changed, [this, noCase](int a, int b) {
+            const Student& x = m_students[size_t(a)];
+            const Student& y = m_students[size_t(b)];
+            if (x.hasLast != y.hasLast) // NULL first
+                return !x.hasLast;
+            const int sign = x.hasLast ? compareAsSqlite(x.last, y.last, noCase) : 0;
+            return sign != 0 ? sign < 0 : a < b; // equal names in record order
+        });
+        rankAll(listed);
+        const std::vector<int>& rank = listed.rank;
+        Ranking& picker = m_rankings[int(Listing::Picker)][o];
+        if (!picker.order.empty()) {
+            mergeChanged(picker.order, renumbered, changed, [this, &rank](int a, int b) {
+                const int sign =
+                    QString::compare(m_pickerTexts[size_t(a)], m_pickerTexts[size_t(b)]);
+                return sign != 0 ? sign < 0 : rank[size_t(a)] < rank[size_t(b)];
+            });
+            rankAll(picker);
+        }
+        Ranking& byCase = m_rankings[int(Listing::LastIgnoringCase)][o];
+        if (!byCase.order.empty()) {
+            mergeChanged(byCase.order, renumbered, changed, [this, &rank](int a, int b) {
+                const int sign = QString::compare(m_students[size_t(a)].last,
+                                                  m_students[size_t(b)].last, Qt::CaseInsensitive);
+                return sign != 0 ? sign < 0 : rank[size_t(a)] < rank[size_t(b)];
+            });
+            rankAll(byCase);
+            groupByCase(byCase);
         }
     }
-    return read;
+    return true;
+}
+
+void NameIndex::forgetOrders()
+{
+    for (int field = 0; field < kNameFields; ++field) {
+        m_folded[field].clear();
+        m_byFolded[field].clear();
+    }
+    for (auto& orders : m_rankings) {
+        for (Ranking& ranking : orders)
+            ranking = {};
+    }
+    m_pickerTexts.clear();
+    m_pickerTags.clear();
+}
+
+void NameIndex::rankAll(Ranking& ranking)
+{
+    ranking.rank.resize(ranking.order.size());
+    for (size_t place = 0; place < ranking.order.size(); ++place)
+        ranking.rank[size_t(ranking.order[place])] = int(place);
+}
+
+void NameIndex::groupByCase(Ranking& ranking) const
+{
+    // The falling order takes the groups of equal names backwards, each in its order.
+    const std::vector<int>& sorted = ranking.order;
+    ranking.group.resize(sorted.size());
+    int group = 0;
+    for (size_t place = 0; place < sorted.size(); ++place) {
+        if (place > 0 &&
+            QString::compare(m_students[size_t(sorted[place - 1])].last,
+                             m_students[size_t(sorted[place])].last, Qt::CaseInsensitive) != 0)
+            ++group;
+        ranking.group[size_t(sorted[place])] = group;
+    }
 }
 
 const std::vector<int>& NameIndex::foldedOrder(Field field)
@@ -168,34 +463,51 @@ const std::vector<int>& NameIndex::foldedOrder(Field field)
     return m_byFolded[f];
 }
 
-const std::vector<int>& NameIndex::listedOrder(Order order)
+const NameIndex::Ranking& NameIndex::ranking(Listing listing, Order order)
 {
-    const int o = int(order);
-    if (!m_listed[o].empty() || m_students.empty())
-        return m_listed[o];
-    std::vector<int>& listed = m_listed[o];
-    listed.resize(m_students.size());
-    std::iota(listed.begin(), listed.end(), 0);
-    // Stable: the students are in record order, as the engine's sort leaves equal names.
-    const bool noCase = order == Order::LastNoCase;
-    std::stable_sort(listed.begin(), listed.end(), [this, noCase](int a, int b) {
-        const Student& x = m_students[size_t(a)];
-        const Student& y = m_students[size_t(b)];
-        if (!x.hasLast || !y.hasLast) // NULL first
-            return !x.hasLast && y.hasLast;
-        return compareAsSqlite(x.last, y.last, noCase) < 0;
-    });
-    std::vector<int>& rank = m_rank[o];
-    rank.resize(listed.size());
-    for (size_t place = 0; place < listed.size(); ++place)
-        rank[size_t(listed[place])] = int(place);
-    return listed;
-}
-
-const std::vector<int>& NameIndex::rankOf(Order order)
-{
-    listedOrder(order);
-    return m_rank[int(order)];
+    Ranking& made = m_rankings[int(listing)][int(order)];
+    if (!made.order.empty() || m_students.empty())
+        return made;
+    std::vector<int>& sorted = made.order;
+    // Each listing sorts stably from the search's order, as the list's own sort of the rows
+    // found would leave students of equal keys.
+    if (listing == Listing::Columns) {
+        sorted.resize(m_students.size());
+        // From record order, as the engine's sort leaves equal names.
+        std::iota(sorted.begin(), sorted.end(), 0);
+        const bool noCase = order == Order::LastNoCase;
+        std::stable_sort(sorted.begin(), sorted.end(), [this, noCase](int a, int b) {
+            const Student& x = m_students[size_t(a)];
+            const Student& y = m_students[size_t(b)];
+            if (!x.hasLast || !y.hasLast) // NULL first
+                return !x.hasLast && y.hasLast;
+            return compareAsSqlite(x.last, y.last, noCase) < 0;
+        });
+    } else if (listing == Listing::Picker) {
+        if (m_pickerTexts.empty()) {
+            m_pickerTexts.reserve(m_students.size());
+            m_pickerTags.reserve(m_students.size());
+            for (const Student& student : m_students) {
+                m_pickerTexts.push_back(student.last + QStringLiteral(", ") + student.first);
+                m_pickerTags.emplace_back(student.id);
+            }
+        }
+        sorted = ranking(Listing::Columns, order).order;
+        std::stable_sort(sorted.begin(), sorted.end(), [this](int a, int b) {
+            return m_pickerTexts[size_t(a)] < m_pickerTexts[size_t(b)];
+        });
+    } else {
+        sorted = ranking(Listing::Columns, order).order;
+        const auto compare = [this](int a, int b) {
+            return QString::compare(m_students[size_t(a)].last, m_students[size_t(b)].last,
+                                    Qt::CaseInsensitive);
+        };
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [&compare](int a, int b) { return compare(a, b) < 0; });
+        groupByCase(made);
+    }
+    rankAll(made);
+    return made;
 }
 
 std::vector<int> NameIndex::matching(const Search& search)
@@ -221,24 +533,54 @@ std::vector<int> NameIndex::matching(const Search& search)
                                [&folded](int student, QStringView text) {
                                    return QStringView(folded[size_t(student)]) < text;
                                });
+    // The names that begin with the prefix follow one another: their end is searched too.
+    const auto end = std::partition_point(at, byFolded.end(), [&folded, prefix](int student) {
+        return folded[size_t(student)].startsWith(prefix);
+    });
+    if (onlyPrefix)
+        return std::vector<int>(at, end);
     std::vector<int> found;
-    for (; at != byFolded.end() && folded[size_t(*at)].startsWith(prefix); ++at) {
-        if (onlyPrefix || likeMatches(folded[size_t(*at)], pattern))
-            found.push_back(*at);
+    std::copy_if(at, end, std::back_inserter(found), [&folded, &pattern](int student) {
+        return likeMatches(folded[size_t(student)], pattern);
+    });
+    return found;
+}
+
+std::vector<int> NameIndex::ranked(std::vector<int> found, const Ranking& ranking) const
+{
+    if (found.size() * 8 >= ranking.order.size()) {
+        // Many found: the ranking is walked once, keeping those found.
+        std::vector<char> isFound(m_students.size(), 0);
+        for (const int i : found)
+            isFound[size_t(i)] = 1;
+        found.clear();
+        for (const int i : ranking.order) {
+            if (isFound[size_t(i)])
+                found.push_back(i);
+        }
+    } else {
+        const std::vector<int>& rank = ranking.rank;
+        std::sort(found.begin(), found.end(),
+                  [&rank](int a, int b) { return rank[size_t(a)] < rank[size_t(b)]; });
     }
     return found;
 }
 
-std::unique_ptr<RecordSet> NameIndex::rows(const std::vector<int>& found,
-                                           const Search& search) const
+std::vector<int> NameIndex::found(const Search& search, const Ranking& by)
+{
+    std::vector<int> found = search.text.isEmpty() ? by.order : ranked(matching(search), by);
+    if (search.withoutLockRow) {
+        std::erase_if(found, [this](int i) { return m_students[size_t(i)].lockRow; });
+    }
+    return found;
+}
+
+std::unique_ptr<RecordSet> NameIndex::rows(const std::vector<int>& found) const
 {
     std::vector<std::vector<QVariant>> cells;
     cells.reserve(found.size());
     for (const int i : found) {
         const Student& student = m_students[size_t(i)];
-        // As "ID <> -1": a NULL ID is left out too.
-        if (search.withoutLockRow && (!student.hasId || student.idValue.toDouble() == -1.0))
-            continue;
         cells.push_back({student.rowid, student.idValue,
                          student.hasLast ? QVariant(student.last) : QVariant(),
                          student.hasFirst ? QVariant(student.first) : QVariant()});
@@ -252,36 +594,52 @@ std::unique_ptr<RecordSet> NameIndex::rows(const std::vector<int>& found,
 
 std::unique_ptr<RecordSet> NameIndex::find(DbConnection& db, const Search& search)
 {
-    const std::optional<Stamp> now = stamp(db);
-    if (!now)
+    if (!refresh(db))
         return nullptr;
-    if (!m_readAt || !(*m_readAt == *now)) {
-        if (!load(db))
-            return nullptr;
-        // Read inside a transaction, the names may hold writes that are rolled back later,
-        // which no count shows: they are read again next time.
-        if (!db.inTransaction())
-            m_readAt = now;
-    }
-    if (search.text.isEmpty())
-        return rows(listedOrder(search.order), search);
+    return rows(found(search, ranking(Listing::Columns, search.order)));
+}
 
-    std::vector<int> found = matching(search);
-    const std::vector<int>& listed = listedOrder(search.order);
-    if (found.size() * 8 >= listed.size()) {
-        // Many found: the listing is walked once, keeping those found.
-        std::vector<char> isFound(m_students.size(), 0);
-        for (const int i : found)
-            isFound[size_t(i)] = 1;
-        found.clear();
-        for (const int i : listed) {
-            if (isFound[size_t(i)])
-                found.push_back(i);
+std::optional<ListModel::Rows> NameIndex::list(DbConnection& db, const Search& search,
+                                               Listing listing, Qt::SortOrder direction)
+{
+    if (!refresh(db))
+        return std::nullopt;
+    std::vector<int> students = found(search, ranking(listing, search.order));
+    if (listing == Listing::LastIgnoringCase && direction == Qt::DescendingOrder) {
+        const std::vector<int>& group = ranking(listing, search.order).group;
+        std::vector<int> falling;
+        falling.reserve(students.size());
+        for (auto end = students.end(); end != students.begin();) {
+            const int last = group[size_t(*(end - 1))];
+            auto begin = end - 1;
+            while (begin != students.begin() && group[size_t(*(begin - 1))] == last)
+                --begin;
+            falling.insert(falling.end(), begin, end);
+            end = begin;
         }
-    } else {
-        const std::vector<int>& rank = rankOf(search.order);
-        std::sort(found.begin(), found.end(),
-                  [&rank](int a, int b) { return rank[size_t(a)] < rank[size_t(b)]; });
+        students = std::move(falling);
     }
-    return rows(found, search);
+
+    // Texts shared with the names kept: no cell is copied.
+    ListModel::Rows rows;
+    if (listing == Listing::Picker) {
+        rows.columns.resize(1);
+        rows.columns[0].reserve(students.size());
+        rows.tags.reserve(students.size());
+        for (const int i : students) {
+            rows.columns[0].push_back(m_pickerTexts[size_t(i)]);
+            rows.tags.push_back(m_pickerTags[size_t(i)]);
+        }
+        return rows;
+    }
+    rows.columns.resize(3);
+    for (auto& column : rows.columns)
+        column.reserve(students.size());
+    for (const int i : students) {
+        const Student& student = m_students[size_t(i)];
+        rows.columns[0].push_back(student.id);
+        rows.columns[1].push_back(student.last);
+        rows.columns[2].push_back(student.first);
+    }
+    return rows;
 }

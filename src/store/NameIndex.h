@@ -2,19 +2,20 @@
 
 // The students' names for the type-ahead searches, folded once (as the SQL function casefold
 // folds them) and kept sorted, so that each key is answered by a binary search in memory and
-// not by a LIKE over every student. The names are read again at the first search after the
-// data file has changed (a write of this connection, of another station or of another
-// program), so a search always finds the table as it is.
+// not by a LIKE over every student. The names are read again at the first search after
+// another station or program has written the file; this connection's own writes to names are
+// noted by the connection itself, and only the students they touched are read again (a write
+// that changes no name reads nothing). A search always finds the table as it is.
 
+#include "common/ListModel.h"
 #include "store/CaseFold.h"
+#include "store/DbConnection.h"
 #include "store/RecordSet.h"
 
 #include <QString>
 #include <memory>
 #include <optional>
 #include <vector>
-
-class DbConnection;
 
 class NameIndex {
 public:
@@ -39,6 +40,22 @@ public:
     // nullptr when the table could not be read: the connection holds the error.
     std::unique_ptr<RecordSet> find(DbConnection& db, const Search& search);
 
+    // How a window lists the students found, as the rows of its list.
+    enum class Listing {
+        // The cells ID, Last and First, in the search's order.
+        Columns,
+        // One cell "Last, First" with the ID's text as the row's tag, in the cell's text order
+        // (the list's own sort); students of the same text in the search's order.
+        Picker,
+        // The cells ID, Last and First, by Last without regard to case as QString compares
+        // it, rising or falling; students of the same name in the search's order.
+        LastIgnoringCase,
+    };
+    // The students find() finds, ready for the list's columns in the order the list shows,
+    // with no record set between; nullopt when the table could not be read.
+    std::optional<ListModel::Rows> list(DbConnection& db, const Search& search, Listing listing,
+                                        Qt::SortOrder direction = Qt::AscendingOrder);
+
     // Whether a pattern typed with LIKE's wildcards matches a name, both folded already.
     static bool likeMatches(QStringView name, QStringView pattern);
 
@@ -52,29 +69,57 @@ private:
         bool hasId = false; // false: NULL
         bool hasLast = false;
         bool hasFirst = false;
+        bool lockRow = false; // the posting lock's row, or no ID
     };
-    // What the names were read at: the file's changes as this connection counts them.
+    // What the names were read at: the file's changes by others, the schema, and the number
+    // of this connection's last noted write to the names (while they are not watched: its
+    // count of writes of any kind).
     struct Stamp {
         quint64 session = 0;
         qint64 dataVersion = 0;
-        qint64 changes = 0;
+        qint64 schemaVersion = 0;
+        qint64 writes = 0;
+        bool watched = false;
         bool operator==(const Stamp&) const = default;
     };
+    // Every student in one order, and each student's place in it.
+    struct Ranking {
+        std::vector<int> order;
+        std::vector<int> rank;
+        std::vector<int> group; // by student: students of equal keys share a number
+    };
 
+    bool refresh(DbConnection& db);
     std::optional<Stamp> stamp(DbConnection& db);
+    bool watch(DbConnection& db, bool renewNotes);
+    static Student readStudent(const DbConnection::Row& row);
+    static bool sameNames(const Student& known, const DbConnection::Row& row);
     bool load(DbConnection& db);
+    // Applies this connection's writes noted after one count up to another to the names and
+    // the orders made; false (nothing changed) when they are too many or cannot be read.
+    bool applyWrites(DbConnection& db, qint64 after, qint64 upTo);
+    void forgetOrders();
+    static void rankAll(Ranking& ranking);
+    void groupByCase(Ranking& ranking) const;
     const std::vector<int>& foldedOrder(Field field);
-    const std::vector<int>& rankOf(Order order);
-    const std::vector<int>& listedOrder(Order order);
+    const Ranking& ranking(Listing listing, Order order);
     std::vector<int> matching(const Search& search);
-    std::unique_ptr<RecordSet> rows(const std::vector<int>& found, const Search& search) const;
+    // The students found in the ranking's order, the posting lock's row left out if asked.
+    std::vector<int> found(const Search& search, const Ranking& by);
+    // The students of `found` in the ranking's order.
+    std::vector<int> ranked(std::vector<int> found, const Ranking& ranking) const;
+    std::unique_ptr<RecordSet> rows(const std::vector<int>& found) const;
 
     std::vector<Student> m_students; // in record order
     std::optional<Stamp> m_readAt;   // unset: nothing read, or read where it may go stale
+    // The session whose own writes to the names are counted by the connection itself.
+    quint64 m_watchedSession = 0;
     // Made when first needed after a reading: each field's folded names and the students with
-    // a name ordered by them; each order's listing and each student's place in it.
+    // a name ordered by them; each listing's and order's ranking of the students; the
+    // picker's texts and tags.
     std::vector<QString> m_folded[2];
     std::vector<int> m_byFolded[2];
-    std::vector<int> m_listed[2];
-    std::vector<int> m_rank[2];
+    Ranking m_rankings[3][2];
+    std::vector<QString> m_pickerTexts;
+    std::vector<QVariant> m_pickerTags;
 };

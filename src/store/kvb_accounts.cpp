@@ -8,6 +8,7 @@
 #include "common/Money.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/SortableListbox.h"
 #include "store/Records.h"
 #include "store/StoreTransaction.h"
 
@@ -671,6 +672,47 @@ std::unique_ptr<RecordSet> KVB::FindStudents(const NameIndex::Search& search)
     if (!isOpen())
         return nullptr;
     return m_studentNames.find(*RBData, search);
+}
+
+void KVB::DisplayData(const NameIndex::Search& search, SortableListbox* list, QLabel* countLabel)
+{
+    ServerConnectCheck();
+    // Sorted on the last name without regard to case, in the direction that column already
+    // shows.
+    QHeaderView* header = list ? list->header() : nullptr;
+    const Qt::SortOrder order = header && header->sortIndicatorSection() == 1
+                                    ? header->sortIndicatorOrder()
+                                    : Qt::AscendingOrder;
+    auto rows =
+        isOpen() ? m_studentNames.list(*RBData, search, NameIndex::Listing::LastIgnoringCase, order)
+                 : std::nullopt;
+    if (!rows) {
+        CheckError(QStringLiteral("DisplayData"), 1);
+        return;
+    }
+    if (countLabel)
+        countLabel->setText(QString::number(rows->count()) + QStringLiteral(" Records Showing"));
+    if (!list)
+        return;
+    list->hide();
+    list->FillRows(std::move(*rows));
+    list->show();
+    CheckError(QStringLiteral("DisplayData"), 1);
+    header->setSortIndicator(1, order);
+}
+
+void KVB::FamDisplayData(const NameIndex::Search& search, SortableListbox* list)
+{
+    ServerConnectCheck();
+    if (!list || !isOpen())
+        return;
+    auto rows = m_studentNames.list(*RBData, search, NameIndex::Listing::Columns);
+    if (!rows)
+        return;
+    list->hide();
+    list->FillRows(std::move(*rows));
+    list->show();
+    CheckError(QStringLiteral("DisplayData"), 1);
 }
 
 qint64 KVB::CountStudentCursor(const SqlQuery& query)

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <algorithm>
+#include <numeric>
 #include <optional>
 
 namespace {
@@ -432,6 +433,16 @@ void KVB::DisplayLRM(const QString& query, const QVariantList& params, ListContr
     DisplayLRM(RBData->select(query, params).get(), list);
 }
 
+namespace {
+// The picker is hidden while its rows are replaced and shown once, with one change notice.
+void showStudentPicker(ListControl& list, ListModel::Rows rows)
+{
+    list.setVisible(false);
+    list.fillRows(std::move(rows));
+    list.setVisible(true);
+}
+} // namespace
+
 void KVB::DisplayLRM(RecordSet* rows, ListControl& list)
 {
     ServerConnectCheck();
@@ -441,24 +452,41 @@ void KVB::DisplayLRM(RecordSet* rows, ListControl& list)
         CheckError(QStringLiteral("LunchDisplayStudents"), 1);
         return;
     }
-    list.setVisible(false);
-    list.removeAllRows();
     const int id = rows->columnIndex(u"ID");
     const int last = rows->columnIndex(u"Last");
     const int first = rows->columnIndex(u"First");
-    // Listed in one pass: the picker is refilled at every key typed.
-    std::vector<ListControl::NewRow> students;
-    students.reserve(size_t(rows->rowCount()));
-    for (rows->moveFirst(); !rows->eof(); rows->moveNext())
-        students.push_back(
-            {{rows->text(last) + QStringLiteral(", ") + rows->text(first)}, rows->text(id)});
+    ListModel::Rows students;
+    students.columns.resize(1);
+    std::vector<QString>& names = students.columns[0];
+    names.reserve(size_t(rows->rowCount()));
+    students.tags.reserve(size_t(rows->rowCount()));
+    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+        names.push_back(rows->text(last) + QStringLiteral(", ") + rows->text(first));
+        students.tags.emplace_back(rows->text(id));
+    }
     // In the list's own ascending text order, sorted before they are listed.
-    std::stable_sort(students.begin(), students.end(),
-                     [](const ListControl::NewRow& a, const ListControl::NewRow& b) {
-                         return a.cells.front() < b.cells.front();
-                     });
-    list.addRows(students);
-    list.setVisible(true);
+    std::vector<int> order(names.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&names](int a, int b) { return names[size_t(a)] < names[size_t(b)]; });
+    students.reorder(order);
+    showStudentPicker(list, std::move(students));
+    CheckError(QStringLiteral("LunchDisplayStudents"), 1);
+}
+
+void KVB::DisplayLRM(const NameIndex::Search& search, ListControl& list)
+{
+    ServerConnectCheck();
+    if (!isOpen())
+        return;
+    // Listed from the names kept in memory, already in the picker's order: a key lists every
+    // student of a district.
+    auto students = m_studentNames.list(*RBData, search, NameIndex::Listing::Picker);
+    if (!students) {
+        CheckError(QStringLiteral("LunchDisplayStudents"), 1);
+        return;
+    }
+    showStudentPicker(list, std::move(*students));
     CheckError(QStringLiteral("LunchDisplayStudents"), 1);
 }
 

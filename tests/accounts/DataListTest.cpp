@@ -100,6 +100,22 @@ TEST_F(DataListTest, TheNameSearchListsKeyByKey)
     EXPECT_EQ(listed(w), QStringList({"6"}));
 }
 
+// The students a key finds run by last name without regard to case, in the direction the
+// last name's heading shows.
+TEST_F(DataListTest, TheNameSearchKeepsTheLastNameHeadingsDirection)
+{
+    Data* w = open();
+    student(7, QStringLiteral("SMALL"), QStringLiteral("Bo"), QStringLiteral("F"));
+    typeInto(w->FindName, QStringLiteral("s"));
+    EXPECT_EQ(listed(w), QStringList({"7", "2", "1"}));
+    w->ListAccounts->header()->setSortIndicator(1, Qt::DescendingOrder);
+    press(w->FindName, Qt::Key_Backspace);
+    typeInto(w->FindName, QStringLiteral("s"));
+    EXPECT_EQ(listed(w), QStringList({"1", "2", "7"}));
+    EXPECT_EQ(w->ListAccounts->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(w->View->text(), QStringLiteral("3 Records Showing"));
+}
+
 TEST_F(DataListTest, FiltersArePrefixTests)
 {
     exec(QStringLiteral("INSERT INTO Prefs (PNumber, PValue) VALUES ('500', 'Room'), "

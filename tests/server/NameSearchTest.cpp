@@ -51,6 +51,11 @@ TEST_F(ServerNameSearchTest, TypeAheadSeesEveryStationsChanges)
     EXPECT_EQ(found(QStringLiteral("ång")), (QStringList{"102", "101"}));
     ASSERT_TRUE(db.execute(QStringLiteral("DELETE FROM Students WHERE ID = 101")));
     EXPECT_EQ(found(QStringLiteral("ång")), QStringList{"102"});
+    // The station's own writes: one that changes no name, then a rename.
+    ASSERT_TRUE(db.execute(QStringLiteral("UPDATE Students SET Balance = 3 WHERE ID = 102")));
+    EXPECT_EQ(found(QStringLiteral("ång")), QStringList{"102"});
+    ASSERT_TRUE(db.execute(QStringLiteral("UPDATE Students SET Last = 'Berg' WHERE ID = 102")));
+    EXPECT_EQ(found(QStringLiteral("ång")), QStringList());
     app().Event_Close();
 }
 

@@ -9,6 +9,9 @@
 #include "store/NameIndex.h"
 #include "store/SqliteConnection.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 using Field = NameIndex::Field;
@@ -63,6 +66,35 @@ protected:
         return lines(store().FindStudents(search).get());
     }
 
+    // Out of ID order, with equal names in every case, accents, wildcards in names, letters
+    // beyond the first plane and after the surrogates, an empty and a missing name, the
+    // posting lock's row, and two students whose "Last, First" reads the same.
+    void addTrickyStudents()
+    {
+        const struct {
+            qint64 id;
+            QVariant last;
+            QVariant first;
+        } students[] = {
+            {40, "Lee", "Ann"},       {7, "lee", "bo"},
+            {12, "LEE", "Cy"},        {3, "Lee", "ann"},
+            {25, "O'Neil", "Ed"},     {9, "o'brien", "Flo"},
+            {31, "Ångström", "Åsa"},  {2, "angstrom", "Al"},
+            {18, "ÅSA", "Éva"},       {44, "100%", "x"},
+            {45, "1000", "_y"},       {46, "1_0", "%z"},
+            {47, "Back\\slash", "b"}, {50, "Σίσυφος", "Σ"},
+            {51, "σίσυφοσ", "s"},     {60, "𝐀lpha", "m"},
+            {61, "\uFF21lpha", "n"},  {62, "Zed", QVariant()},
+            {63, "", "Empty"},        {64, QVariant(), "Nobody"},
+            {-1, "Lock", QVariant()}, {5, "lo", "Lo"},
+            {6, "Lo", "lO"},          {8, "Lopez", "Luz"},
+            {70, "Lee, Bo", ""},      {71, "Lee", "Bo, "},
+        };
+        for (const auto& s : students)
+            exec(QStringLiteral("INSERT INTO Students (ID, Last, First) VALUES (?, ?, ?)"),
+                 {s.id, s.last, s.first});
+    }
+
     QStringList idsFound(const QString& text)
     {
         QStringList ids;
@@ -74,31 +106,7 @@ protected:
 
 TEST_F(NameIndexTest, FindsWhatTheFoldedLikeFinds)
 {
-    // Out of ID order, with equal names in every case, accents, wildcards in names, letters
-    // beyond the first plane and after the surrogates, an empty and a missing name, and the
-    // posting lock's row.
-    const struct {
-        qint64 id;
-        QVariant last;
-        QVariant first;
-    } students[] = {
-        {40, "Lee", "Ann"},       {7, "lee", "bo"},
-        {12, "LEE", "Cy"},        {3, "Lee", "ann"},
-        {25, "O'Neil", "Ed"},     {9, "o'brien", "Flo"},
-        {31, "Ångström", "Åsa"},  {2, "angstrom", "Al"},
-        {18, "ÅSA", "Éva"},       {44, "100%", "x"},
-        {45, "1000", "_y"},       {46, "1_0", "%z"},
-        {47, "Back\\slash", "b"}, {50, "Σίσυφος", "Σ"},
-        {51, "σίσυφοσ", "s"},     {60, "𝐀lpha", "m"},
-        {61, "\uFF21lpha", "n"},  {62, "Zed", QVariant()},
-        {63, "", "Empty"},        {64, QVariant(), "Nobody"},
-        {-1, "Lock", QVariant()}, {5, "lo", "Lo"},
-        {6, "Lo", "lO"},          {8, "Lopez", "Luz"},
-    };
-    for (const auto& s : students)
-        exec(QStringLiteral("INSERT INTO Students (ID, Last, First) VALUES (?, ?, ?)"),
-             {s.id, s.last, s.first});
-
+    addTrickyStudents();
     const char* const keys[] = {"",   "l",   "L",   "lo",   "LEE", "lee ",   "o'", "O'N",
                                 "å",  "ÅNG", "ang", "100%", "1_",  "%",      "_",  "1%0",
                                 "_o", "\\",  "σ",   "ΣΊΣ",  "𝐀",   "\uFF41", "zz", "Lock"};
@@ -121,6 +129,175 @@ TEST_F(NameIndexTest, FindsWhatTheFoldedLikeFinds)
     EXPECT_EQ(byIndex({QStringLiteral("ÅNG")}).size(), 1);
     EXPECT_EQ(byIndex({QStringLiteral("1%0"), Field::Last, Pattern::AsTyped}).size(), 3);
     EXPECT_EQ(byIndex({QStringLiteral("ΣΊΣ")}).size(), 2);
+}
+
+// Each window's listing is what its list showed when it sorted the rows found itself: the
+// picker by its "Last, First" text, the Account Manager by the last name without regard to
+// case in either direction, students of equal keys in the search's order.
+TEST_F(NameIndexTest, ListingsAreTheRowsFoundInTheListsOrder)
+{
+    addTrickyStudents();
+    using Listing = NameIndex::Listing;
+    // Each row as "cell|cell|…|tag".
+    const auto shown = [](const ListModel::Rows& rows) {
+        QStringList out;
+        for (qint64 row = 0; row < rows.count(); ++row) {
+            QStringList cells;
+            for (const auto& column : rows.columns)
+                cells << column.at(size_t(row));
+            cells << (size_t(row) < rows.tags.size() ? rows.tags[size_t(row)].toString()
+                                                     : QString());
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    const auto sortedFound = [](RecordSet& found, Listing listing, Qt::SortOrder direction) {
+        QStringList lines;
+        std::vector<QString> keys;
+        for (found.moveFirst(); !found.eof(); found.moveNext()) {
+            const QString last = found.text(2);
+            const QString first = found.text(3);
+            if (listing == Listing::Picker) {
+                keys.push_back(last + QStringLiteral(", ") + first);
+                lines << keys.back() + QLatin1Char('|') + found.text(1);
+            } else {
+                keys.push_back(last);
+                lines << QStringList{found.text(1), last, first, QString()}.join(QLatin1Char('|'));
+            }
+        }
+        std::vector<int> order(keys.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            if (listing == Listing::Picker)
+                return keys[size_t(a)] < keys[size_t(b)];
+            if (listing == Listing::Columns)
+                return false;
+            const int sign =
+                QString::compare(keys[size_t(a)], keys[size_t(b)], Qt::CaseInsensitive);
+            return direction == Qt::AscendingOrder ? sign < 0 : sign > 0;
+        });
+        QStringList out;
+        for (const int i : order)
+            out << lines.at(i);
+        return out;
+    };
+    const char* const keys[] = {"", "l", "LEE", "å", "1%0", "σ", "zz"};
+    for (const char* key : keys) {
+        for (const Order order : {Order::Last, Order::LastNoCase}) {
+            for (const Listing listing :
+                 {Listing::Columns, Listing::Picker, Listing::LastIgnoringCase}) {
+                for (const Qt::SortOrder direction : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                    const NameIndex::Search search{QString::fromUtf8(key), Field::Last,
+                                                   Pattern::AsTyped, order, true};
+                    const auto found = store().FindStudents(search);
+                    ASSERT_TRUE(found);
+                    NameIndex index;
+                    const auto listed = index.list(db(), search, listing, direction);
+                    ASSERT_TRUE(listed);
+                    EXPECT_EQ(shown(*listed), sortedFound(*found, listing, direction))
+                        << "key \"" << key << "\" order " << int(order) << " listing "
+                        << int(listing) << " direction " << int(direction);
+                }
+            }
+        }
+    }
+    // The case is no tie to be broken by chance: "Lee", "lee" and "LEE" keep the search's
+    // order (record order among equal names) whichever way the names run.
+    NameIndex index;
+    const auto lee =
+        index.list(db(), {QStringLiteral("lee"), Field::Last, Pattern::Escaped, Order::Last},
+                   Listing::LastIgnoringCase, Qt::DescendingOrder);
+    ASSERT_TRUE(lee);
+    EXPECT_EQ(lee->columns[0], (std::vector<QString>{"70", "12", "3", "40", "71", "7"}));
+}
+
+// The connection's own writes are counted by the connection itself: whatever statement
+// changes a name or a record number is seen at the next key, a write that changes none is
+// answered from the names kept, and a table made again is watched again.
+TEST_F(NameIndexTest, OwnWritesToTheNamesAreSeenAtTheNextKey)
+{
+    addStudent(1, QStringLiteral("Ann"), QStringLiteral("Lee"));
+    addStudent(2, QStringLiteral("Bo"), QStringLiteral("Lopez"));
+    const NameIndex::Search search{QStringLiteral("l")};
+    ASSERT_EQ(byIndex(search), bySql(search));
+    const char* const changes[] = {
+        "UPDATE Students SET Balance = 5, Extra = 'x'",
+        "UPDATE Students SET Last = 'Lund' WHERE ID = 1",
+        "UPDATE Students SET rowid = 100 WHERE ID = 1",
+        "UPDATE Students SET oid = 50 WHERE ID = 2",
+        "INSERT INTO Students (ID, Last) SELECT 3, 'Lamb'",
+        "ALTER TABLE Students RENAME TO Before",
+        "CREATE TABLE Students AS SELECT * FROM Before",
+        "UPDATE Students SET Last = 'Adams' WHERE ID = 3",
+        "DELETE FROM Students WHERE ID = 2",
+        "DROP TABLE Before",
+        "UPDATE Students SET First = 'Cy', Last = 'Long' WHERE ID = 3",
+        // More notes than a session keeps: they are renewed at the next reading.
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100001) "
+        "INSERT INTO Students (ID, Last) SELECT i + 1000, 'Zed' FROM n",
+        "UPDATE Students SET Last = 'Lim' WHERE ID = 1500",
+        "DELETE FROM Students WHERE ID > 1000 AND ID <> 1500",
+        "UPDATE Students SET First = 'Al' WHERE ID = 1500",
+    };
+    for (const char* change : changes) {
+        exec(QString::fromUtf8(change));
+        EXPECT_EQ(byIndex(search), bySql(search)) << change;
+    }
+}
+
+// A few names written by this connection are put into the names and orders kept, which then
+// answer as the names read afresh would.
+TEST_F(NameIndexTest, OwnWritesAreAppliedToTheNamesKept)
+{
+    addTrickyStudents();
+    using Listing = NameIndex::Listing;
+    SqliteConnection other;
+    ASSERT_TRUE(other.open(programFile(QStringLiteral("QZD2011.kvb"))));
+    NameIndex kept;
+    const auto compare = [&](const char* after) {
+        for (const char* key : {"", "l", "LEE", "a", "1%"}) {
+            for (const Field field : {Field::Last, Field::First}) {
+                for (const Order order : {Order::Last, Order::LastNoCase}) {
+                    for (const bool withoutLock : {false, true}) {
+                        const NameIndex::Search search{QString::fromUtf8(key), field,
+                                                       Pattern::AsTyped, order, withoutLock};
+                        EXPECT_EQ(lines(kept.find(db(), search).get()), bySql(search))
+                            << after << ", key \"" << key << "\"";
+                        for (const Listing listing :
+                             {Listing::Columns, Listing::Picker, Listing::LastIgnoringCase}) {
+                            for (const auto direction : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                                NameIndex fresh;
+                                const auto want = fresh.list(other, search, listing, direction);
+                                const auto got = kept.list(db(), search, listing, direction);
+                                ASSERT_TRUE(want && got);
+                                EXPECT_EQ(got->columns, want->columns)
+                                    << after << ", key \"" << key << "\" listing " << int(listing)
+                                    << " direction " << int(direction);
+                                EXPECT_EQ(got->tags, want->tags) << after;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    };
+    compare("as read");
+    const char* const writes[] = {
+        "UPDATE Students SET First = 'Zoe' WHERE ID = 40",
+        "UPDATE Students SET Last = 'lee' WHERE ID = 25",
+        "INSERT INTO Students (ID, Last, First) VALUES (80, 'Lee', 'Ann')",
+        "INSERT INTO Students (ID, Last, First) VALUES (1, 'LEE', 'Ann')",
+        "DELETE FROM Students WHERE ID = 12",
+        "UPDATE Students SET Last = NULL WHERE ID = 7",
+        "UPDATE Students SET Last = 'Adams', First = NULL WHERE ID = 3",
+        "UPDATE Students SET ID = 90 WHERE ID = 70",
+        "UPDATE Students SET Last = Last, Balance = 1",
+        "UPDATE Students SET Last = upper(Last) WHERE ID > 40",
+    };
+    for (const char* write : writes) {
+        exec(QString::fromUtf8(write));
+        compare(write);
+    }
 }
 
 TEST_F(NameIndexTest, LikeWildcardsTakeWholeCharacters)
