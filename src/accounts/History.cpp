@@ -421,7 +421,7 @@ bool History::nameSearch(QLineEdit* field, SortableListbox* list, const QString&
     PendingSearch::schedule(field, [this, students, list, text] {
         if (students) {
             SortableList shown(*StudentList);
-            App().RDB->DisplayHistoryList(App().RDB->FindStudents({text}).get(), shown);
+            App().RDB->DisplayHistoryList(NameIndex::Search{text}, shown);
         } else {
             fillFamilies(QStringLiteral("Select rowid,FamilyID, Last, First from Families WHERE ") +
                              CaseFold::like(u"Last") + QStringLiteral(" Order by Last"),

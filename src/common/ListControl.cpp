@@ -9,15 +9,8 @@
 
 void ListControl::fillRows(ListModel::Rows rows)
 {
-    std::vector<NewRow> listed(size_t(rows.count()));
-    for (size_t row = 0; row < listed.size(); ++row) {
-        for (auto& column : rows.columns)
-            listed[row].cells << (row < column.size() ? std::move(column[row]) : QString());
-        if (row < rows.tags.size())
-            listed[row].tag = std::move(rows.tags[row]);
-    }
     removeAllRows();
-    addRows(listed);
+    addColumns(std::move(rows));
 }
 
 void ListControl::addRows(const std::vector<NewRow>& rows)

@@ -208,7 +208,7 @@ public:
                                               const QVariantList& params = {});
     void DisplayHistoryList(const QString& selection, const QVariantList& params,
                             ListControl& list);
-    void DisplayHistoryList(RecordSet* rows, ListControl& list);
+    void DisplayHistoryList(const NameIndex::Search& search, ListControl& list);
     void FixHistory();
     bool CheckdupHist(const QString& id);
     // The same test on a connection of its own (the payment count's).
@@ -363,7 +363,6 @@ public:
     // Account lists and searches. A condition is the text after WHERE (with an optional
     // ORDER BY); a query is a whole SELECT. Both carry their bound values.
     void DisplayData(const SqlQuery& query, SortableListbox* list, QLabel* countLabel);
-    void DisplayData(RecordSet* rows, SortableListbox* list, QLabel* countLabel);
     // The students a type-ahead key finds (columns rowid, ID, Last, First), answered from the
     // names kept in memory; nullptr when they could not be read (the connection's error).
     std::unique_ptr<RecordSet> FindStudents(const NameIndex::Search& search);
@@ -404,7 +403,6 @@ public:
     qint64 FamilyCount(const SqlQuery& query);
     void FamilyDisplay(const SqlQuery& query, SortableListbox* list);
     void FamDisplayData(const SqlQuery& query, SortableListbox* list);
-    void FamDisplayData(RecordSet* rows, SortableListbox* list);
     std::unique_ptr<RecordSet> FamilyRecordset(const SqlQuery& query);
     QString GetSibling(const QString& studentID);
 
@@ -558,6 +556,12 @@ private:
     // Whether a query handed in by a window may run: refused (with a message) unless it only
     // reads.
     bool mayRead(const SqlQuery& query);
+    // Lists students (ID, Last, First) as they come, for the Family Manager.
+    void FamDisplayData(std::optional<ListModel::Rows> students, SortableListbox* list);
+    // Lists students (ID, Last, First) in the order given, with their count; a failed read
+    // shows the engine's error.
+    void showStudents(std::optional<ListModel::Rows> students, SortableListbox* list,
+                      QLabel* countLabel);
     // Runs such a query; nothing when it was refused or failed.
     std::unique_ptr<RecordSet> selectReading(const SqlQuery& query);
     // The named columns of such a query's rows as a list's columns of texts, read straight

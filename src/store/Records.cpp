@@ -97,23 +97,6 @@ void setCell(QTreeWidget* list, int row, int column, const QString& text)
         item->setText(column, text);
 }
 
-ListModel::Rows columnTexts(const RecordSet& records, const std::vector<int>& columns)
-{
-    ListModel::Rows rows;
-    rows.columns.resize(columns.size());
-    const auto& read = records.rows();
-    for (size_t c = 0; c < columns.size(); ++c) {
-        std::vector<QString>& texts = rows.columns[c];
-        texts.reserve(read.size());
-        const int column = columns[c];
-        for (const auto& row : read)
-            texts.push_back(column >= 0 && size_t(column) < row.size()
-                                ? row[size_t(column)].toString()
-                                : QString());
-    }
-    return rows;
-}
-
 void endRun(const QString& text)
 {
     Prompt::message(text, Prompt::Icon::Stop);

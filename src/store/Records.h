@@ -38,9 +38,6 @@ QString moneyCell(const QVariant& value);
 // Appends a row given its first cell; answers its index.
 int addRow(QTreeWidget* list, const QString& first);
 void setCell(QTreeWidget* list, int row, int column, const QString& text);
-// The texts of the record set's columns (by number; -1 gives empty cells) as a list's rows,
-// every row in one pass.
-ListModel::Rows columnTexts(const RecordSet& records, const std::vector<int>& columns);
 
 // Shows the message of a fault that ends the run, and ends it.
 void endRun(const QString& text);

@@ -12,6 +12,9 @@
 #include "store/Records.h"
 #include "store/StoreTransaction.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include <algorithm>
 #include <array>
 #include <numeric>
@@ -198,29 +201,6 @@ std::vector<qsizetype> batchOrder(const QStringList& ids)
     return order;
 }
 
-// Texts as a JSON array, written directly: a batch's IDs are thousands of short numbers.
-QString jsonTexts(const QStringList& texts)
-{
-    QString json;
-    json.reserve(texts.size() * 8 + 2);
-    json += u'[';
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        if (i > 0)
-            json += u',';
-        json += u'"';
-        for (const QChar c : texts.at(i)) {
-            if (c == u'"' || c == u'\\')
-                json += u'\\';
-            if (c.unicode() < 0x20)
-                json += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
-            else
-                json += c;
-        }
-        json += u'"';
-    }
-    json += u']';
-    return json;
-}
 } // namespace
 
 // ---- Record exchange ----------------------------------------------------------------------
@@ -342,7 +322,9 @@ std::optional<KVB::AccountBatch> KVB::readBatch(const QString& table, const QStr
                                        "Select ") +
                         selected.join(QStringLiteral(", ")) + QStringLiteral(" from L join ") +
                         table + QStringLiteral(" A on A.") + key + QStringLiteral(" = L.k");
-    auto rows = isOpen() ? RBData->select(sql, {jsonTexts(ids)}) : nullptr;
+    const QString list = QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(ids)).toJson(QJsonDocument::Compact));
+    auto rows = isOpen() ? RBData->select(sql, {list}) : nullptr;
     if (!rows)
         return std::nullopt;
     // Of the rows of one place, the first in the table (the lowest rowid) is the one a single
@@ -672,47 +654,6 @@ std::unique_ptr<RecordSet> KVB::FindStudents(const NameIndex::Search& search)
     if (!isOpen())
         return nullptr;
     return m_studentNames.find(*RBData, search);
-}
-
-void KVB::DisplayData(const NameIndex::Search& search, SortableListbox* list, QLabel* countLabel)
-{
-    ServerConnectCheck();
-    // Sorted on the last name without regard to case, in the direction that column already
-    // shows.
-    QHeaderView* header = list ? list->header() : nullptr;
-    const Qt::SortOrder order = header && header->sortIndicatorSection() == 1
-                                    ? header->sortIndicatorOrder()
-                                    : Qt::AscendingOrder;
-    auto rows =
-        isOpen() ? m_studentNames.list(*RBData, search, NameIndex::Listing::LastIgnoringCase, order)
-                 : std::nullopt;
-    if (!rows) {
-        CheckError(QStringLiteral("DisplayData"), 1);
-        return;
-    }
-    if (countLabel)
-        countLabel->setText(QString::number(rows->count()) + QStringLiteral(" Records Showing"));
-    if (!list)
-        return;
-    list->hide();
-    list->FillRows(std::move(*rows));
-    list->show();
-    CheckError(QStringLiteral("DisplayData"), 1);
-    header->setSortIndicator(1, order);
-}
-
-void KVB::FamDisplayData(const NameIndex::Search& search, SortableListbox* list)
-{
-    ServerConnectCheck();
-    if (!list || !isOpen())
-        return;
-    auto rows = m_studentNames.list(*RBData, search, NameIndex::Listing::Columns);
-    if (!rows)
-        return;
-    list->hide();
-    list->FillRows(std::move(*rows));
-    list->show();
-    CheckError(QStringLiteral("DisplayData"), 1);
 }
 
 qint64 KVB::CountStudentCursor(const SqlQuery& query)

@@ -287,22 +287,23 @@ void KVB::FamilyDisplay(const SqlQuery& query, SortableListbox* list)
 void KVB::FamDisplayData(const SqlQuery& query, SortableListbox* list)
 {
     ServerConnectCheck();
-    auto rows = readListColumns(
-        query, {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")});
-    if (!rows || !list)
-        return;
-    fillThreeColumns(std::move(*rows), list);
-    CheckError(QStringLiteral("DisplayData"), 1);
+    FamDisplayData(readListColumns(query, {QStringLiteral("ID"), QStringLiteral("Last"),
+                                           QStringLiteral("First")}),
+                   list);
 }
 
-void KVB::FamDisplayData(RecordSet* rows, SortableListbox* list)
+void KVB::FamDisplayData(const NameIndex::Search& search, SortableListbox* list)
 {
-    if (!rows || !list)
+    ServerConnectCheck();
+    if (list && isOpen())
+        FamDisplayData(m_studentNames.list(*RBData, search, NameIndex::Listing::Columns), list);
+}
+
+void KVB::FamDisplayData(std::optional<ListModel::Rows> students, SortableListbox* list)
+{
+    if (!students || !list)
         return;
-    fillThreeColumns(Records::columnTexts(*rows, {rows->columnIndex(u"ID"),
-                                                  rows->columnIndex(u"Last"),
-                                                  rows->columnIndex(u"First")}),
-                     list);
+    fillThreeColumns(std::move(*students), list);
     CheckError(QStringLiteral("DisplayData"), 1);
 }
 

@@ -6,7 +6,6 @@
 #include "app/App.h"
 #include "common/ListControl.h"
 #include "common/Prompt.h"
-#include "store/Records.h"
 
 #include "store/StoreTransaction.h"
 
@@ -122,16 +121,12 @@ void KVB::DisplayHistoryList(const QString& selection, const QVariantList& param
     CheckError(QStringLiteral("ListHistory"), 1);
 }
 
-void KVB::DisplayHistoryList(RecordSet* rows, ListControl& list)
+void KVB::DisplayHistoryList(const NameIndex::Search& search, ListControl& list)
 {
     ServerConnectCheck();
     if (!isOpen())
         return;
-    fillHistoryStudents(rows ? std::optional(Records::columnTexts(
-                                   *rows, {rows->columnIndex(u"ID"), rows->columnIndex(u"Last"),
-                                           rows->columnIndex(u"First")}))
-                             : std::nullopt,
-                        list);
+    fillHistoryStudents(m_studentNames.list(*RBData, search, NameIndex::Listing::Columns), list);
     CheckError(QStringLiteral("ListHistory"), 1);
 }
 

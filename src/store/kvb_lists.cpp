@@ -136,15 +136,18 @@ bool KVB::DisplayList(const QString& table, SortableListbox* list, const SqlQuer
 }
 
 namespace {
-// Shows students (ID, Last, First) in a list, sorted on the last name without regard to case
-// in the direction that column already shows; sorted before the rows are added, so a whole
-// school is placed in one step.
-void showStudents(ListModel::Rows students, SortableListbox* list)
+// The direction the list shows its last names in: ascending unless that column was sorted.
+Qt::SortOrder lastNameOrder(SortableListbox* list)
 {
-    list->hide();
-    QHeaderView* header = list->header();
-    const Qt::SortOrder order =
-        header->sortIndicatorSection() == 1 ? header->sortIndicatorOrder() : Qt::AscendingOrder;
+    const QHeaderView* header = list ? list->header() : nullptr;
+    return header && header->sortIndicatorSection() == 1 ? header->sortIndicatorOrder()
+                                                         : Qt::AscendingOrder;
+}
+
+// Students (ID, Last, First) sorted on the last name without regard to case, in that
+// direction; sorted before the rows are added, so a whole school is placed in one step.
+void sortByLastName(ListModel::Rows& students, Qt::SortOrder order)
+{
     const std::vector<QString>& last = students.columns[1];
     const auto before = [order, &last](int a, int b) {
         const int sign =
@@ -158,9 +161,6 @@ void showStudents(ListModel::Rows students, SortableListbox* list)
         std::stable_sort(sorted.begin(), sorted.end(), before);
         students.reorder(sorted);
     }
-    list->FillRows(std::move(students));
-    list->show();
-    header->setSortIndicator(1, order);
 }
 
 void showCount(QLabel* countLabel, qint64 count)
@@ -177,6 +177,25 @@ void KVB::DisplayData(const SqlQuery& query, SortableListbox* list, QLabel* coun
     // notice.
     auto students =
         readListColumns(query, {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")});
+    if (students)
+        sortByLastName(*students, lastNameOrder(list));
+    showStudents(std::move(students), list, countLabel);
+}
+
+void KVB::DisplayData(const NameIndex::Search& search, SortableListbox* list, QLabel* countLabel)
+{
+    ServerConnectCheck();
+    // In the list's order already, from the names kept in memory.
+    showStudents(isOpen() ? m_studentNames.list(*RBData, search,
+                                                NameIndex::Listing::LastIgnoringCase,
+                                                lastNameOrder(list))
+                          : std::nullopt,
+                 list, countLabel);
+}
+
+void KVB::showStudents(std::optional<ListModel::Rows> students, SortableListbox* list,
+                       QLabel* countLabel)
+{
     if (!students) {
         CheckError(QStringLiteral("DisplayData"), 1);
         return;
@@ -184,23 +203,12 @@ void KVB::DisplayData(const SqlQuery& query, SortableListbox* list, QLabel* coun
     showCount(countLabel, students->count());
     if (!list)
         return;
-    showStudents(std::move(*students), list);
+    const Qt::SortOrder order = lastNameOrder(list);
+    list->hide();
+    list->FillRows(std::move(*students));
+    list->show();
     CheckError(QStringLiteral("DisplayData"), 1);
-}
-
-void KVB::DisplayData(RecordSet* rows, SortableListbox* list, QLabel* countLabel)
-{
-    if (!rows) {
-        CheckError(QStringLiteral("DisplayData"), 1);
-        return;
-    }
-    showCount(countLabel, rows->rowCount());
-    if (!list)
-        return;
-    showStudents(Records::columnTexts(*rows, {rows->columnIndex(u"ID"), rows->columnIndex(u"Last"),
-                                              rows->columnIndex(u"First")}),
-                 list);
-    CheckError(QStringLiteral("DisplayData"), 1);
+    list->header()->setSortIndicator(1, order);
 }
 
 void KVB::DisplayClassList(const SqlQuery& condition, bool balances, SortableListbox* list)
