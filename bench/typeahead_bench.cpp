@@ -10,6 +10,7 @@
 
 #include "accounts/Deposit.h"
 #include "accounts/Families.h"
+#include "store/RecordSet.h"
 
 #include <QApplication>
 #include <QTreeWidget>
@@ -85,11 +86,13 @@ void BM_DepositFinderKeyAfterWrite(benchmark::State& state)
 BENCHMARK(BM_DepositFinderKeyAfterWrite)->Unit(benchmark::kMillisecond);
 
 // The first key after this station renamed one student: that name changes, the others are
-// kept.
+// kept. The name is put back afterwards: other benchmarks read it.
 void BM_DepositFinderKeyAfterRename(benchmark::State& state)
 {
     Deposit& window = *office().deposit;
     DbConnection& db = *App().RDB->RBData;
+    const auto before = db.select(QStringLiteral("SELECT First FROM Students WHERE ID = 1"));
+    const QVariant first = before && before->rowCount() > 0 ? before->rows()[0][0] : QVariant();
     qint64 written = 0;
     const auto rename = [&] {
         db.execute(QStringLiteral("UPDATE Students SET First = ? WHERE ID = 1"),
@@ -99,6 +102,7 @@ void BM_DepositFinderKeyAfterRename(benchmark::State& state)
         state, window.FindName, window.StudentList,
         [&window](const QString& k) { return window.FindName_KeyDown(k); }, "Last99", "6", 50,
         rename);
+    db.execute(QStringLiteral("UPDATE Students SET First = ? WHERE ID = 1"), {first});
 }
 BENCHMARK(BM_DepositFinderKeyAfterRename)->Unit(benchmark::kMillisecond);
 
