@@ -38,4 +38,32 @@ TEST_F(ServerAccountBatchTest, BatchesMatchTheirIDsAsTheSingleLoadsDo)
     app().Event_Close();
 }
 
+// A list read through the server shows each cell as a list read from a file does: numbers and
+// balances as their texts, a missing value as an empty cell, the lock row left out.
+TEST_F(ServerAccountBatchTest, ListedAccountsShowTheirCellsAsOnAFile)
+{
+    TestServer server;
+    ASSERT_NO_FATAL_FAILURE(openOn(server));
+    DbConnection& db = *store().RBData;
+    ASSERT_TRUE(db.execute(QStringLiteral(
+        "INSERT INTO Students (ID, Last, First, Balance, Status, Teacher) VALUES "
+        "(-1, 'Lock', '', 0, '', ''), (101, 'Ångström', 'Åsa', -12.5, 'F', NULL), "
+        "(102, 'Lee', NULL, 3, 'P1', 'O''Neil')")))
+        << db.errorMessage().toStdString();
+    const auto found = store().ListAccounts(QStringLiteral("Students"),
+                                            SqlQuery(QStringLiteral("1 = 1 order by ID")));
+    ASSERT_TRUE(found) << db.errorMessage().toStdString();
+    ASSERT_EQ(found->count(), 2);
+    const auto row = [&found](size_t r) {
+        QStringList cells;
+        for (const int c : {0, 1, 2, 3, 4, 5, 14})
+            cells << ListModel::handedOut(found->columns[size_t(c)][r]);
+        return cells;
+    };
+    EXPECT_EQ(row(0), QStringList({"101", "Ångström", "Åsa", "-12.50", "", "F", "S"}));
+    EXPECT_EQ(row(1), QStringList({"102", "Lee", "", "3.00", "O'Neil", "P1", "S"}));
+    EXPECT_TRUE(found->columns[2][1].isNull());
+    app().Event_Close();
+}
+
 } // namespace
