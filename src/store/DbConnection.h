@@ -45,10 +45,6 @@ public:
         virtual QVariant value(int column) const = 0;
         // How the cell is stored; a column the row lacks reads as null.
         virtual Storage storage(int column) const { return storageOf(value(column)); }
-        // The cell as that value shows as text (`QVariant::toString`). A text that repeats
-        // down a column may come back as one shared copy, so a list of many thousand rows
-        // holds it once.
-        virtual QString shown(int column) const { return value(column).toString(); }
         // A column by name, as `RecordSet::columnIndex` finds it; -1 when there is none.
         virtual int columnIndex(QStringView name) const = 0;
     };

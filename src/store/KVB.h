@@ -161,8 +161,6 @@ public:
     Money::Cents MealsInWaitingFamily(const QString& list);
     bool GetLunchData(const QString& kind, ListControl& list);
     void DisplayLRM(const QString& query, const QVariantList& params, ListControl& list);
-    // The same with rows already read; nullptr: the read failed.
-    void DisplayLRM(RecordSet* rows, ListControl& list);
     // The same for the students a type-ahead key finds, straight from the names kept in
     // memory.
     void DisplayLRM(const NameIndex::Search& search, ListControl& list);

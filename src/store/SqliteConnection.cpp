@@ -396,7 +396,7 @@ bool SqliteConnection::selectEach(const QString& sql, const QVariantList& params
     class Current : public Row {
     public:
         Current(sqlite3_stmt* stmt, QStringList columns)
-            : m_stmt(stmt), m_columns(std::move(columns)), m_texts(size_t(m_columns.size()))
+            : m_stmt(stmt), m_columns(std::move(columns))
         {}
         bool isNull(int column) const override
         {
@@ -412,21 +412,6 @@ bool SqliteConnection::selectEach(const QString& sql, const QVariantList& params
         QVariant value(int column) const override
         {
             return inRange(column) ? cellValue(m_stmt, column, nullptr) : QVariant();
-        }
-        QString shown(int column) const override
-        {
-            if (!inRange(column))
-                return {};
-            switch (sqlite3_column_type(m_stmt, column)) {
-            case SQLITE_INTEGER:
-                return QString::number(qint64(sqlite3_column_int64(m_stmt, column)));
-            case SQLITE_TEXT:
-                return cellValue(m_stmt, column, &m_texts[size_t(column)]).toString();
-            case SQLITE_NULL:
-                return {};
-            default:
-                return value(column).toString();
-            }
         }
         Storage storage(int column) const override
         {
@@ -454,7 +439,6 @@ bool SqliteConnection::selectEach(const QString& sql, const QVariantList& params
         bool inRange(int column) const { return column >= 0 && column < m_columns.size(); }
         sqlite3_stmt* m_stmt;
         const QStringList m_columns; // a copy: a nested query may clear the statement cache
-        mutable std::vector<ColumnTexts> m_texts;
     };
     Lease lease;
     if (!prepare(sql, params, lease))

@@ -635,7 +635,7 @@ KVB::readListColumns(const SqlQuery& query, const QStringList& names,
                 built[c].appendNumber(row.value(column).toLongLong());
                 break;
             default:
-                built[c].append(row.shown(column));
+                built[c].append(row.value(column).toString());
                 break;
             }
         }

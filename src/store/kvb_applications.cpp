@@ -464,7 +464,7 @@ void KVB::StuffApplicaitonViolation(const QString& statusText, SortableListbox* 
                  {currentSchoolYear(), statusCode(statusText)}),
         {QString(), QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")},
         [&cutoff](const DbConnection::Row& row) {
-            return row.shown(3).compare(cutoff, Qt::CaseInsensitive) < 0;
+            return row.value(3).toString().compare(cutoff, Qt::CaseInsensitive) < 0;
         });
     if (!listed) {
         CheckError(location, 1);

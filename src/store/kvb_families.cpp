@@ -6,11 +6,11 @@
 #include "app/App.h"
 #include "common/Money.h"
 #include "common/Prompt.h"
+#include "common/SortableListbox.h"
 #include "store/Records.h"
 #include "store/StoreTransaction.h"
 
 #include <QProgressDialog>
-#include "common/SortableListbox.h"
 
 #include <algorithm>
 
@@ -277,10 +277,7 @@ void KVB::FamilyDisplay(const SqlQuery& query, SortableListbox* list)
     CheckError(QStringLiteral("FamilyDisplay"), 1);
     if (!rows || !list)
         return;
-    const bool listed = rows->count() > 0;
     fillThreeColumns(std::move(*rows), list);
-    if (listed)
-        CheckError(QStringLiteral("Familydisplay"), 2);
     CheckError(QStringLiteral("FamilyDisplay"), 3);
 }
 

@@ -4,10 +4,10 @@
 #include "store/KVB.h"
 
 #include "common/ListControl.h"
-#include "common/SortableListbox.h"
 #include "common/Paths.h"
 #include "common/Prompt.h"
 #include "common/SavedText.h"
+#include "common/SortableListbox.h"
 #include "store/Records.h"
 
 #include <QFile>

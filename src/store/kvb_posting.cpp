@@ -425,14 +425,6 @@ bool KVB::GetLunchData(const QString& kind, ListControl& list)
     return true;
 }
 
-void KVB::DisplayLRM(const QString& query, const QVariantList& params, ListControl& list)
-{
-    ServerConnectCheck();
-    if (!isOpen())
-        return;
-    DisplayLRM(RBData->select(query, params).get(), list);
-}
-
 namespace {
 // The picker is hidden while its rows are replaced and shown once, with one change notice.
 void showStudentPicker(ListControl& list, ListModel::Rows rows)
@@ -443,11 +435,12 @@ void showStudentPicker(ListControl& list, ListModel::Rows rows)
 }
 } // namespace
 
-void KVB::DisplayLRM(RecordSet* rows, ListControl& list)
+void KVB::DisplayLRM(const QString& query, const QVariantList& params, ListControl& list)
 {
     ServerConnectCheck();
     if (!isOpen())
         return;
+    const auto rows = RBData->select(query, params);
     if (!rows) {
         CheckError(QStringLiteral("LunchDisplayStudents"), 1);
         return;
