@@ -260,6 +260,16 @@ QString Deposit::FillInfoNew()
     }
     if (app.quitRequested())
         return {};
+    if (rdb.connectionLost()) {
+        // The typed ID stays, and is looked up again at the next try.
+        m_settled = false;
+        m_account = {};
+        const QString failure = QStringLiteral("The database server cannot be reached: ") + typed +
+                                QStringLiteral(" was not looked up. Try again in a "
+                                               "moment.");
+        showPreview(failure);
+        return failure;
+    }
     if (!ok) {
         const bool familyFailed = family || (app.DepositInFamily && found(app.ID));
         IDNumber->clear();
@@ -386,6 +396,25 @@ void Deposit::Milk_Action()
 
 void Deposit::Accept_Action()
 {
+    if (m_unsure) {
+        const std::optional<bool> stored = settleUnsure();
+        if (!stored) {
+            sayServerLost(QStringLiteral("It is still not known whether the deposit was "
+                                         "saved: the window looks again when the server is "
+                                         "back. Press Accept again then."));
+            return;
+        }
+        if (*stored) {
+            // What the fields hold was saved after all.
+            IDNumber->clear();
+            DepositAmount->clear();
+            ShowDeposit->clear();
+            Reference->setCurrentText(QString());
+            m_settled = false;
+            IDNumber->setFocus();
+            return;
+        }
+    }
     if (IDNumber->text().isEmpty() || DepositAmount->text().isEmpty()) {
         if (!IDNumber->text().isEmpty()) {
             DepositAmount->setFocus();
@@ -451,15 +480,68 @@ bool Deposit::AppendDeposit(QStringList row, Money::Cents amount)
                          Dates::now().toString(QStringLiteral("HH:mm:ss"));
     ++TransNumber;
     qint64 rowid = 0;
-    if (!store().AddMealRecord(Trans, Money::text(amount), row.at(0), TransName.left(29), 0, date,
-                               TransNumber, Reference->currentText(), &rowid)) {
+    KVB& rdb = store();
+    KVB::LossSaidByWindow ownWords(rdb);
+    if (!rdb.AddMealRecord(Trans, Money::text(amount), row.at(0), TransName.left(29), 0, date,
+                           TransNumber, Reference->currentText(), &rowid)) {
+        if (rdb.RBData->lost() == DbConnection::Lost::Unknown) {
+            m_unsure = Unsure{row, amount, date, TransNumber};
+            if (const std::optional<bool> stored = settleUnsure()) {
+                if (!*stored)
+                    Prompt::message(QStringLiteral("The connection to the database server was "
+                                                   "lost and the deposit was not saved. It "
+                                                   "stays in the fields: press Accept again."),
+                                    Prompt::Icon::Caution);
+                return *stored;
+            }
+            sayServerLost(QStringLiteral("The connection was lost while the deposit was being "
+                                         "saved, so it may or may not have been saved. It stays "
+                                         "in the fields: the window looks whether it was saved "
+                                         "when the server is back and saves it only if it was "
+                                         "not. Press Accept again then."));
+            return false;
+        }
         --TransNumber;
+        if (rdb.connectionLost())
+            sayServerLost(QStringLiteral("The deposit was not saved. It stays in the fields: "
+                                         "press Accept again when the server is back."));
         return false;
     }
     row[3] = date;
     ListDeposit->InsertRow(0, row, rowid);
     refreshCounts();
     return true;
+}
+
+std::optional<bool> Deposit::settleUnsure()
+{
+    if (!m_unsure)
+        return false;
+    KVB& rdb = store();
+    KVB::LossSaidByWindow ownWords(rdb);
+    const Unsure& u = *m_unsure;
+    const std::optional<qint64> rowid =
+        rdb.FindMealRecord(Trans, Money::text(u.amount), u.row.at(0), u.date, u.number);
+    if (!rowid)
+        return std::nullopt;
+    const Unsure unsure = *m_unsure;
+    m_unsure.reset();
+    if (*rowid == 0) {
+        // Not stored: its number is free again.
+        TransNumber = unsure.number - 1;
+        return false;
+    }
+    QStringList row = unsure.row;
+    row[3] = unsure.date;
+    ListDeposit->InsertRow(0, row, *rowid);
+    refreshCounts();
+    return true;
+}
+
+void Deposit::sayServerLost(const QString& what)
+{
+    Prompt::message(QStringLiteral("The database server cannot be reached. ") + what,
+                    Prompt::Icon::Caution);
 }
 
 // ---- Student finder -----------------------------------------------------------------------------

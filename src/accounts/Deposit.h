@@ -9,6 +9,8 @@
 #include "common/Money.h"
 #include "ui_Deposit.h"
 
+#include <optional>
+
 class QMenuBar;
 
 class Deposit : public ElasticWindow, public Ui::DepositForm {
@@ -79,4 +81,19 @@ private:
     Account m_account;
     // True while the ID field shows what the last look-up settled on, unedited.
     bool m_settled = false;
+
+    // A deposit whose store went unanswered when the server connection broke: before anything
+    // is stored again, the pending table is asked whether it holds it.
+    struct Unsure {
+        QStringList row;
+        Money::Cents amount = 0;
+        QString date;
+        qint64 number = 0;
+    };
+    std::optional<Unsure> m_unsure;
+    // Whether the unsure deposit was stored (then it is listed); nullopt while the server
+    // cannot tell.
+    std::optional<bool> settleUnsure();
+    // Says that the server cannot be reached, what became of the deposit and what to do.
+    void sayServerLost(const QString& what);
 };

@@ -357,9 +357,23 @@ bool Families::storeFamily(bool adding)
     class App& app = App();
     KVB& rdb = store();
     const QString number = FamilyIDEF->text();
+    KVB::LossSaidByWindow ownWords(rdb);
+    // A lost server connection is said once, for the whole save: the form stays as typed.
+    const auto lost = [&] {
+        const DbConnection::Lost how = rdb.RBData->lost();
+        if (how == DbConnection::Lost::No)
+            return false;
+        Prompt::message(KVB::notStoredText(how, QStringLiteral("Family ") + number,
+                                           QStringLiteral("saved"),
+                                           QStringLiteral("The form is kept as typed: save it "
+                                                          "again once the server is back.")),
+                        Prompt::Icon::Caution);
+        return true;
+    };
     StoreTransaction transaction(rdb.RBData.get(), QStringLiteral("StoreFamily"));
     if (!transaction.begun()) {
-        rdb.CheckError(adding ? QStringLiteral("FamilyAdd") : QStringLiteral("FamilySave"), 0);
+        if (!lost())
+            rdb.CheckError(adding ? QStringLiteral("FamilyAdd") : QStringLiteral("FamilySave"), 0);
         return false;
     }
     // Tested again inside the transaction: another station may have taken the number since.
@@ -381,10 +395,13 @@ bool Families::storeFamily(bool adding)
                             QStringLiteral(" was not saved: it is no longer in the data file."));
         }
     }
-    if (!stored || !CheckUpdate())
+    if (!stored || !CheckUpdate()) {
+        lost();
         return false;
+    }
     if (!transaction.commit()) {
-        rdb.CheckError(QStringLiteral("StoreFamily"), 99);
+        if (!lost())
+            rdb.CheckError(QStringLiteral("StoreFamily"), 99);
         return false;
     }
     return true;

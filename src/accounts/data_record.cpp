@@ -243,6 +243,7 @@ void Data::AddNew()
     m_loaded.reset();
     UnloadFields();
     KVB& rdb = store();
+    KVB::LossSaidByWindow ownWords(rdb);
     // The account and its photo are stored together or not at all; an ID another station
     // took since the check makes the insert fail, and that student keeps its photo.
     StoreTransaction transaction(rdb.RBData.get(), QStringLiteral("AddAccount"));
@@ -251,7 +252,15 @@ void Data::AddNew()
         stored = rdb.AddImage(ID->text(), CurrentImage);
     stored = stored && transaction.commit();
     if (!stored) {
+        const DbConnection::Lost lost = rdb.RBData->lost();
         transaction.rollback();
+        if (lost != DbConnection::Lost::No) {
+            Prompt::message(KVB::notStoredText(lost, QStringLiteral("The account ") + ID->text(),
+                                               QStringLiteral("added"),
+                                               QStringLiteral("The form is kept.")),
+                            Prompt::Icon::Caution);
+            return;
+        }
         Prompt::message(QStringLiteral("The account ") + ID->text() +
                             QStringLiteral(" was not added. The form is kept: check the ID and "
                                            "press Add New Record again."),
@@ -284,6 +293,7 @@ void Data::saveOpenAccount()
         return rdb.AddHistoryRecord(was.id, name, kind, value, QString(), today, QString(),
                                     QString(), 0, QString());
     };
+    KVB::LossSaidByWindow ownWords(rdb);
     // History rows, the account and its pending photo: all of them or none.
     StoreTransaction transaction(rdb.RBData.get(), QStringLiteral("SaveAccount"));
     bool saved = transaction.begun() && !OpenRecord.isEmpty();
@@ -300,12 +310,21 @@ void Data::saveOpenAccount()
         saved = rdb.AddImage(ID->text(), CurrentImage);
     saved = saved && transaction.commit();
     if (!saved) {
+        const DbConnection::Lost lost = rdb.RBData->lost();
         transaction.rollback();
         // The account stays on the form as it was typed, still open for saving.
         ID->setReadOnly(!OpenRecord.isEmpty());
-        Prompt::message(QStringLiteral("The account ") + OpenRecord +
-                            QStringLiteral(" was not saved: nothing of it was changed."),
-                        Prompt::Icon::Caution);
+        if (lost == DbConnection::Lost::No)
+            Prompt::message(QStringLiteral("The account ") + OpenRecord +
+                                QStringLiteral(" was not saved: nothing of it was changed."),
+                            Prompt::Icon::Caution);
+        else
+            Prompt::message(
+                KVB::notStoredText(lost, QStringLiteral("The account ") + OpenRecord,
+                                   QStringLiteral("saved"),
+                                   QStringLiteral("The form is kept as typed: press Save again "
+                                                  "once the server is back.")),
+                Prompt::Icon::Caution);
         return;
     }
     CurrentImage.clear();

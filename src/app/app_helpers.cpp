@@ -6,6 +6,7 @@
 #include "common/Money.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "store/KVB.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +55,9 @@ void App::Pause()
 
 void App::NilException(qint64 location, const QString& method)
 {
+    // A server that cannot be reached is no missing object: the store has said what happened.
+    if (RDB && RDB->connectionLost())
+        return;
     const QChar cr(13);
     Prompt::beep();
     Prompt::beep();

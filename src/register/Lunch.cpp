@@ -689,7 +689,7 @@ void Lunch::Rectangle3_Open()
 
 void Lunch::Save_Action()
 {
-    Flush();
+    flushOrSay();
     EnterID->setFocus();
     if (App().smallWindow)
         Save->setVisible(false);
@@ -697,7 +697,7 @@ void Lunch::Save_Action()
 
 void Lunch::Save1_Action()
 {
-    Flush();
+    flushOrSay();
     EnterID->setFocus();
 }
 
@@ -758,14 +758,14 @@ void Lunch::AddMilk_Action()
 
 void Lunch::BevelButton1_Action()
 {
-    Flush();
+    flushOrSay();
     SortableList pending(*BufferList);
     App().RDB->GetLunchData(Trans, pending);
 }
 
 void Lunch::BevelButton2_Action()
 {
-    Flush();
+    flushOrSay();
     TrackData::Show();
 }
 

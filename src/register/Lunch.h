@@ -265,6 +265,22 @@ private:
     };
     std::vector<StoredRow> m_stored;
     bool m_storeFailed = false;
+    // Lists stored rows at the top of the pending list, newest first, and backs them up.
+    void listStored(const std::vector<StoredRow>& rows);
+
+    // ---- A database server that cannot be reached: the register stays open, keeps the entry
+    // on screen and stores it exactly once when the server is back.
+    // Says so, and what became of the entry on screen and of the scan `notTaken` (empty when
+    // none): in a box the first time in an outage, on the warning line after that.
+    void sayServerLost(const QString& notTaken);
+    // The rows of an entry whose commit went unanswered: whether they were stored is found out
+    // before the register does anything else. True once that is known (rows that were stored
+    // are listed and the entry leaves the screen); false while the server cannot say.
+    bool settleUnsure();
+    // Flush for the buttons that commit the entry on screen, saying a lost server.
+    bool flushOrSay();
+    std::vector<StoredRow> m_unsure;
+    bool m_serverLostSaid = false;
 
     qint64 RecordExists = 0; // today's count of the last look-up, -1 when not found
     QObjectList m_controls;

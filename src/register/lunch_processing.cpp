@@ -67,6 +67,13 @@ void Lunch::ProcessIDField()
         EnterID->setFocus();
         return;
     }
+    // Nothing is done with an entry whose commit is still in doubt: first it is found out
+    // whether it was stored.
+    if (!settleUnsure()) {
+        sayServerLost(EnterID->text());
+        ClearEnter();
+        return;
+    }
     // The pressed button of the layout in use, tested in this order.
     const ModeButtons group = modeButtons();
     if (group.meal->isChecked())
@@ -228,7 +235,16 @@ void Lunch::doLunch(const QString& entry)
     app.ID = QStringLiteral("0");
     // The day counter counts this register's meal, whatever another window set meanwhile.
     app.Transaction = Meal();
-    RecordExists = app.RDB->GetSingleLunch(FilterNumber(entry));
+    {
+        KVB::LossSaidByWindow ownWords(*app.RDB);
+        RecordExists = app.RDB->GetSingleLunch(FilterNumber(entry));
+    }
+    if (RecordExists == KVB::kNotReached) {
+        restoreAccount(onScreen);
+        sayServerLost(FilterNumber(entry));
+        ClearEnter();
+        return;
+    }
     if (RecordExists == -1) {
         restoreAccount(onScreen);
         Warning->setText(kNotFound);
@@ -240,8 +256,12 @@ void Lunch::doLunch(const QString& entry)
     restoreAccount(onScreen);
     if (!Flush()) {
         // Not taken: the entry on screen stays, and its account stays the current one.
-        Warning->setText(QStringLiteral("The entry on screen was not saved. Scan again!!!"));
-        beep(2);
+        if (app.RDB->connectionLost()) {
+            sayServerLost(FilterNumber(entry));
+        } else {
+            Warning->setText(QStringLiteral("The entry on screen was not saved. Scan again!!!"));
+            beep(2);
+        }
         ClearEnter();
         return;
     }
@@ -462,6 +482,10 @@ void Lunch::ShowChange()
 
 bool Lunch::TakeChange(const QString& account, const QString& deposit, const QString& message)
 {
+    if (!settleUnsure()) {
+        sayServerLost(QString());
+        return false;
+    }
     if (account.isEmpty() || count(ID) <= 0 || ID->text() != account) {
         Prompt::message(QStringLiteral("The register no longer shows the account this change was "
                                        "made for. Nothing was deposited; make change again for "
@@ -548,6 +572,10 @@ bool Lunch::Flush()
 {
     class App& app = App();
     KVB& store = *app.RDB;
+    if (!settleUnsure())
+        return false;
+    // A lost server is said by the register, which knows what became of the entry.
+    KVB::LossSaidByWindow ownWords(store);
     const qint64 meals = count(Meals);
     const qint64 milks = count(Milk);
     const bool items = Money::readNumber(Ala->text()) > 0.009;
@@ -581,7 +609,9 @@ bool Lunch::Flush()
     }
     if (!m_storeFailed && !storeCash())
         m_storeFailed = true;
+    bool unanswered = false;
     if (commit && !m_storeFailed && !commit->commit()) {
+        unanswered = store.RBData->lost() == DbConnection::Lost::Unknown;
         store.CheckError(QStringLiteral("RegisterEntry"), 2);
         m_storeFailed = true;
     }
@@ -590,23 +620,116 @@ bool Lunch::Flush()
             commit->rollback();
         TransNumber = numberBefore;
         AlaCarteSTR.clear();
+        if (unanswered) {
+            if (m_stored.empty()) {
+                // Cash alone leaves no row that tells it apart from another like it: it is
+                // not stored a second time on a guess.
+                const QString cash = Dep->text();
+                Dep->clear();
+                Prompt::message(QStringLiteral("The connection to the database server was lost "
+                                               "while the cash of ") +
+                                    cash + QStringLiteral(" for ") + name->text() +
+                                    QStringLiteral(" was being saved, so it may or may not "
+                                                   "have been saved. Look in the deposit list "
+                                                   "once the server is back before you take "
+                                                   "it again."),
+                                Prompt::Icon::Caution);
+            } else {
+                // Found out now if the server answers again; else before the next entry.
+                m_unsure = std::move(m_stored);
+                if (settleUnsure() && ID->text().isEmpty()) {
+                    m_stored.clear();
+                    return true;
+                }
+            }
+        }
         m_stored.clear();
         return false;
     }
 
-    // Stored: listed at the top, newest first, and backed up line by line.
-    for (const StoredRow& row : m_stored) {
+    listStored(m_stored);
+    m_stored.clear();
+    ClearLunch();
+    m_serverLostSaid = false;
+    return true;
+}
+
+void Lunch::listStored(const std::vector<StoredRow>& rows)
+{
+    for (const StoredRow& row : rows) {
         BufferList->InsertRow(0, {row.id, row.name, row.amount, row.date, QString(),
                                   QString::number(row.number), row.items, QString()});
         SaveStuffBackupItem(Trans, row.amount, row.id, row.name, row.mealTrans, row.date,
                             row.number, row.items);
-        if (app.quitRequested())
+        if (App().quitRequested())
             break;
     }
-    m_stored.clear();
     TotalEntries->setText(QString::number(BufferList->ListCount()));
+}
+
+bool Lunch::settleUnsure()
+{
+    if (m_unsure.empty())
+        return true;
+    KVB& store = *App().RDB;
+    KVB::LossSaidByWindow ownWords(store);
+    // The rows of one entry were committed together: one of them tells for all.
+    const StoredRow& first = m_unsure.front();
+    const std::optional<qint64> found =
+        store.FindMealRecord(Trans, first.amount, first.id, first.date, first.number);
+    if (!found)
+        return false;
+    const std::vector<StoredRow> rows = std::move(m_unsure);
+    m_unsure.clear();
+    m_serverLostSaid = false;
+    if (*found == 0)
+        return true; // not stored: the entry on screen is stored with the next commit
+    // Stored after all: listed and backed up, and the entry leaves the screen; what is being
+    // typed stays.
+    TransNumber = std::max(TransNumber, rows.back().number);
+    listStored(rows);
+    const QString typed = EnterID->text();
     ClearLunch();
+    EnterID->setText(typed);
     return true;
+}
+
+bool Lunch::flushOrSay()
+{
+    if (Flush())
+        return true;
+    if (App().RDB->connectionLost())
+        sayServerLost(QString());
+    return false;
+}
+
+void Lunch::sayServerLost(const QString& notTaken)
+{
+    QStringList lines{QStringLiteral("The database server cannot be reached.")};
+    const bool entry = count(ID) >= 1 && (count(Meals) > 0 || count(Milk) > 0 ||
+                                          Money::readNumber(Ala->text()) > 0.009 ||
+                                          Money::readNumber(Dep->text()) > 0.009);
+    if (!m_unsure.empty())
+        lines << QStringLiteral("The entry on screen may already be saved: the register looks "
+                                "when the server is back and saves it only if it is not.");
+    else if (entry)
+        lines << QStringLiteral("The entry on screen is not saved yet. It stays on screen and "
+                                "is saved with the next scan once the server is back.");
+    if (!notTaken.isEmpty())
+        lines << notTaken + QStringLiteral(" was not taken: scan it again.");
+    Warning->setText(lines.join(kLineBreak));
+    beep(2);
+    if (m_serverLostSaid)
+        return;
+    // Said in a box once; until the server answers again the warning line says it.
+    m_serverLostSaid = true;
+    Prompt::message(lines.join(QLatin1Char(' ')) + kLineBreak + kLineBreak +
+                        QStringLiteral("Keep the register open: nothing on screen is lost. If "
+                                       "the server does not come back within a few minutes, "
+                                       "ask the office to check that the database server is "
+                                       "running and that this computer reaches it over the "
+                                       "network."),
+                    Prompt::Icon::Caution);
 }
 
 bool Lunch::storeCash()
@@ -629,6 +752,10 @@ bool Lunch::storeCash()
 
 bool Lunch::ClearTaken()
 {
+    if (!settleUnsure()) {
+        sayServerLost(QString());
+        return false;
+    }
     // Make change may have told the cashier that the money is deposited: it is, before the
     // counts on screen are dropped.
     if (!storeCash()) {

@@ -105,6 +105,16 @@ public:
     qint64 errorCode() const { return m_errorCode; }
     QString errorMessage() const { return m_errorMessage; }
 
+    // Whether the last call failed because the connection to the database server was gone,
+    // not because of what was asked; and if so, whether what was asked may have been done.
+    enum class Lost {
+        No,      // the connection was not the cause (or the call succeeded)
+        NotDone, // nothing of it was done: it was never sent, or its transaction was undone
+        Unknown, // it was sent and no answer came: it may or may not have been done
+    };
+    virtual Lost lost() const { return Lost::No; }
+    bool connectionLost() const { return lost() != Lost::No; }
+
 protected:
     void setError(qint64 code, const QString& message);
     void clearError();

@@ -84,6 +84,34 @@ public:
     static QString errorReport(const DbConnection& connection, const QString& location,
                                qint64 step);
 
+    // ---- A lost server connection -----------------------------------------------------------
+    // A station whose server stops or restarts goes on: the failed operation is reported and
+    // the user tries again. These tell a lost connection from a failed statement and say it.
+    // Whether the last statement failed because the database server could not be reached.
+    bool connectionLost() const { return RBData && RBData->connectionLost(); }
+    // What happened and what to check, in words an office user understands.
+    static QString lostConnectionText(DbConnection::Lost lost);
+    // A window's whole message for what it could not store when the connection was lost:
+    // "<subject> was not <done>. " (or "may or may not have been <done>. "), `then`, and
+    // lostConnectionText.
+    static QString notStoredText(DbConnection::Lost lost, const QString& subject,
+                                 const QString& done, const QString& then);
+    // Shows `report` (may be empty) followed by lostConnectionText, at most once for the
+    // user's action in hand, and not while a window says it in its own words.
+    void sayConnectionLost(const QString& report = QString());
+    // While one lives, a lost connection is left for the window to say: it knows what was and
+    // was not saved.
+    class LossSaidByWindow {
+    public:
+        explicit LossSaidByWindow(KVB& store) : m_store(store) { ++m_store.m_lossSaidByWindow; }
+        ~LossSaidByWindow() { --m_store.m_lossSaidByWindow; }
+        LossSaidByWindow(const LossSaidByWindow&) = delete;
+        LossSaidByWindow& operator=(const LossSaidByWindow&) = delete;
+
+    private:
+        KVB& m_store;
+    };
+
     // ---- Connection -----------------------------------------------------------------------
     bool ServerStartup();
     void OpenNewData();
@@ -136,6 +164,11 @@ public:
     bool AddMealRecord(const QString& kind, const QString& amount, const QString& ID,
                        const QString& name, qint64 mealTrans, const QString& date, qint64 number,
                        const QString& alaCarte, qint64* rowid = nullptr);
+    // The rowid of the pending row a register or deposit entry stored with these values (its
+    // running number and time make it one of a kind), 0 when there is none, nullopt when the
+    // table cannot be read: how an entry whose commit went unanswered is found again.
+    std::optional<qint64> FindMealRecord(const QString& kind, const QString& amount,
+                                         const QString& ID, const QString& date, qint64 number);
     bool DepBulk(const QString& ID, const QString& amount, const QString& name);
     void CountMealType();
     void CountMealAdd(const QString& code);
@@ -170,7 +203,10 @@ public:
     bool DepLoadReport(ListControl& list);
     bool DepLoadDep(ListControl& list);
 
-    // Register account lookup and the day counter (kvb_accountposting.cpp).
+    // Register account lookup and the day counter (kvb_accountposting.cpp). Answers the day's
+    // count of the meal, -1 for no such (or a closed) account, kNotReached when the database
+    // server could not be reached (nothing loaded or counted).
+    static constexpr qint64 kNotReached = -2;
     qint64 GetSingleLunch(const QString& ID);
     qint64 CheckDup(const QString& id);
 
@@ -683,6 +719,10 @@ public:
 private:
     // The students' names of the type-ahead searches.
     NameIndex m_studentNames;
+    int m_lossSaidByWindow = 0;
+    // Said for the action in hand; shared with the event loop's reset, which may come after the
+    // store is gone.
+    std::shared_ptr<bool> m_lossSaid = std::make_shared<bool>(false);
     // Shows the engine's own message alone, as the upgrade and the lock report failures.
     void showEngineMessage();
     // Shows the end-of-posting message and rolls back on failure.

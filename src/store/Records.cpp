@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "common/Money.h"
 #include "common/Prompt.h"
+#include "store/KVB.h"
 #include "store/RecordSet.h"
 
 #include <QTreeWidget>
@@ -99,6 +100,11 @@ void setCell(QTreeWidget* list, int row, int column, const QString& text)
 
 void endRun(const QString& text)
 {
+    // A lost server connection ends only the operation: the user tries again once it is back.
+    if (App().RDB && App().RDB->connectionLost()) {
+        App().RDB->sayConnectionLost();
+        return;
+    }
     Prompt::message(text, Prompt::Icon::Stop);
     App().quit(0);
 }

@@ -39,7 +39,8 @@ QString moneyCell(const QVariant& value);
 int addRow(QTreeWidget* list, const QString& first);
 void setCell(QTreeWidget* list, int row, int column, const QString& text);
 
-// Shows the message of a fault that ends the run, and ends it.
+// Shows the message of a fault that ends the run, and ends it; when the database server could
+// not be reached, says that instead and ends only the operation.
 void endRun(const QString& text);
 
 // The message of a record that could not be read or written, before the program ends:

@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <future>
+#include <thread>
 #include <netdb.h>
 
 using namespace NetProtocol;
@@ -25,6 +26,41 @@ bool endsTransaction(const QString& sql)
         QStringLiteral(R"(^\s*(COMMIT|END|ROLLBACK(?!\s+(TRANSACTION\s+)?TO\b)))"),
         QRegularExpression::CaseInsensitiveOption);
     return end.match(sql).hasMatch();
+}
+
+bool rollsBack(const QString& sql)
+{
+    static const QRegularExpression rollback(
+        QStringLiteral(R"(^\s*ROLLBACK(?!\s+(TRANSACTION\s+)?TO\b))"),
+        QRegularExpression::CaseInsensitiveOption);
+    return rollback.match(sql).hasMatch();
+}
+
+// Statements that can make a transaction's work permanent: its end, or the release of a
+// savepoint that may be the outermost one.
+bool commitsWork(const QString& sql)
+{
+    static const QRegularExpression release(QStringLiteral(R"(^\s*RELEASE\b)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return (endsTransaction(sql) && !rollsBack(sql)) || release.match(sql).hasMatch();
+}
+
+// Statements that leave nothing behind when their connection breaks outside a transaction:
+// reads, and the start of a transaction (which the server rolls back with the session).
+bool repeatable(const QString& sql)
+{
+    static const QRegularExpression start(
+        QStringLiteral(R"(^\s*(BEGIN|SAVEPOINT|SELECT|VALUES|WITH)\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    // A WITH may lead to a write; any word of one makes the statement not a read.
+    static const QRegularExpression write(QStringLiteral(R"(\b(INSERT|UPDATE|DELETE|REPLACE)\b)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const auto begins = start.match(sql);
+    if (!begins.hasMatch())
+        return false;
+    const QString word = begins.captured(1).toUpper();
+    return word == QLatin1String("BEGIN") || word == QLatin1String("SAVEPOINT") ||
+           !write.match(sql).hasMatch();
 }
 
 int remaining(const QDeadlineTimer& deadline)
@@ -156,6 +192,9 @@ public:
         m_idle.start();
         return body;
     }
+
+    // Whether the last exchange failed for want of an answer in time, not a broken connection.
+    bool timedOut() const { return m_tls.failure() == TlsLink::Failure::TimedOut; }
 
     // Connected, after taking in whatever the server did while we were idle: a session it
     // closed is noticed before a statement is sent into it.
@@ -311,6 +350,7 @@ std::optional<Reply> ServerClient::run(const QString& sql, const QVariantList& p
 {
     std::lock_guard lock(m_mutex);
     m_extendedCode = 0;
+    m_lost = Lost::No;
     if (!m_wanted || !m_link) {
         setError(Code::NotConnected,
                  QStringLiteral("There is no connection to the database server."));
@@ -323,20 +363,35 @@ std::optional<Reply> ServerClient::run(const QString& sql, const QVariantList& p
         }
         if (m_lostInTransaction) {
             // The server rolled the transaction back; nothing may run as if it were open.
-            if (endsTransaction(sql))
+            if (endsTransaction(sql)) {
                 m_lostInTransaction = false;
+                // A rollback asks for what has already happened.
+                if (rollsBack(sql)) {
+                    clearError();
+                    return Reply{};
+                }
+            }
+            m_lost = Lost::NotDone;
             setError(Code::ConnectionLost,
                      QStringLiteral("The connection to the database server was lost and the "
                                     "open transaction was rolled back."));
             return std::nullopt;
         }
-        if (!open())
+        if (!reconnect()) {
+            m_lost = Lost::NotDone;
             return std::nullopt;
+        }
     }
 
+    const bool inTransactionBefore = m_inTransaction;
+    const QByteArray request = frame(Request{sql, wantRows, params});
     QString why;
-    const std::optional<QByteArray> body =
-        m_link->exchange(frame(Request{sql, wantRows, params}), replyTimeoutMs, why);
+    std::optional<QByteArray> body = m_link->exchange(request, replyTimeoutMs, why);
+    // A connection that broke (the server restarted, say) outside a transaction left nothing
+    // undone by a statement that only reads or only starts a transaction: it is sent again,
+    // once, on a new connection. One that was merely slow is not.
+    if (!body && !inTransactionBefore && !m_link->timedOut() && repeatable(sql) && reconnect())
+        body = m_link->exchange(request, replyTimeoutMs, why);
     const auto reply = body ? readReply(*body) : std::nullopt;
     if (!reply) {
         // Whether the statement ran is unknown; what is known is that no transaction is open.
@@ -344,6 +399,10 @@ std::optional<Reply> ServerClient::run(const QString& sql, const QVariantList& p
         m_inTransaction = false;
         if (body) // a frame we cannot read: the session cannot be trusted any more
             m_link->shutdown();
+        // Inside a transaction only its end can have made something permanent; outside one,
+        // a write may have been done before the answer was lost.
+        const bool mayHaveLanded = inTransactionBefore ? commitsWork(sql) : !repeatable(sql);
+        m_lost = mayHaveLanded ? Lost::Unknown : Lost::NotDone;
         setError(Code::ConnectionLost,
                  QStringLiteral("The connection to the database server was lost: ") +
                      (body ? QStringLiteral("unreadable answer") : why));
@@ -359,6 +418,26 @@ std::optional<Reply> ServerClient::run(const QString& sql, const QVariantList& p
     m_lastInsertRowId = reply->lastInsertRowId;
     clearError();
     return reply;
+}
+
+bool ServerClient::reconnect()
+{
+    // A server that is restarting refuses connections for a moment; a station waits that
+    // long rather than fail the cashier's scan.
+    const QDeadlineTimer patience(reconnectPatienceMs);
+    while (!open()) {
+        if (errorCode() != Code::HostOrPort || patience.hasExpired())
+            return false;
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::min<qint64>(200, patience.remainingTime())));
+    }
+    return true;
+}
+
+ServerClient::Lost ServerClient::lost() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lost;
 }
 
 bool ServerClient::execute(const QString& sql, const QVariantList& params)

@@ -7,9 +7,12 @@
 // A statement is sent and answered on the calling thread itself, with no hand-over to another
 // thread; any thread may call, and calls on one connection are serialised and never overlap.
 // A thread of the client's own pings while nobody calls, so the session stays open while the
-// window thread waits in a message box. A lost connection fails the statement that was
-// running; outside a transaction the next statement reconnects, inside one every statement
-// fails until the transaction is ended.
+// window thread waits in a message box. A lost connection is not the end of the client:
+// outside a transaction the next statement reconnects (waiting a moment for a server that is
+// restarting), and a statement that is safe to repeat (a read, or the start of a transaction)
+// is sent once more on the new connection. Inside a transaction every statement fails until
+// the transaction is ended, since the server rolled it back. lost() tells a caller whether
+// what failed may still have been done.
 
 #include "store/DbConnection.h"
 #include "store/NetProtocol.h"
@@ -40,6 +43,8 @@ public:
     // timeout allows, so the reply timeout is generous.
     int replyTimeoutMs = 120000;
     int pingIntervalMs = 10000;
+    // How long a reconnection keeps trying while the server refuses connections (a restart).
+    int reconnectPatienceMs = 1500;
 
     bool connect() override;
     bool execute(const QString& sql, const QVariantList& params = {}) override;
@@ -52,12 +57,14 @@ public:
 
     // The SQLite extended code of the last statement error (0 after success).
     qint64 extendedErrorCode() const;
+    Lost lost() const override;
 
     // Hex digits only, upper case: the form in which fingerprints are compared.
     static QString normalFingerprint(const QString& text);
 
 private:
     bool open();
+    bool reconnect();
     std::optional<NetProtocol::Reply> run(const QString& sql, const QVariantList& params,
                                           bool wantRows);
     void startPinging();
@@ -75,4 +82,5 @@ private:
     qint64 m_changes = 0;
     qint64 m_extendedCode = 0;
     bool m_inTransaction = false;
+    Lost m_lost = Lost::No;
 };

@@ -97,6 +97,10 @@ qint64 KVB::GetSingleLunch(const QString& ID)
     class App& app = App();
     const QString location = QStringLiteral("GetSingleLunch");
     const auto fail = [&](qint64 where) {
+        if (connectionLost()) {
+            sayConnectionLost();
+            return kNotReached;
+        }
         app.NilException(where, location);
         Prompt::message(
             QStringLiteral("Error happened in Lunch.  Trying to access record number ") + ID +
@@ -244,7 +248,8 @@ void KVB::SavePostLunch(const QString& id)
 {
     ServerConnectCheck();
     if (writeOneRow(*this, kStudentCharge, studentChargeValues(id), QStringLiteral("SavePostLunch"),
-                    4))
+                    4) ||
+        connectionLost())
         return;
     Prompt::message(QStringLiteral("Error happened in SavePostLunch. Trying to access record "
                                    "number ") +

@@ -8,6 +8,7 @@
 #include "store/ServerClient.h"
 
 #include <QDateTime>
+#include <QTimer>
 #include <QSysInfo>
 
 namespace {
@@ -59,8 +60,50 @@ bool KVB::CheckError1(const QString& location, qint64 step)
     ServerConnectCheck();
     if (!RBData || !RBData->error())
         return false;
-    Prompt::message(errorReport(*RBData, location, step), Prompt::Icon::Stop);
+    if (RBData->connectionLost())
+        sayConnectionLost(errorReport(*RBData, location, step));
+    else
+        Prompt::message(errorReport(*RBData, location, step), Prompt::Icon::Stop);
     return true;
+}
+
+QString KVB::lostConnectionText(DbConnection::Lost lost)
+{
+    const QString what =
+        lost == DbConnection::Lost::Unknown
+            ? QStringLiteral("The connection to the database server was lost before the server "
+                             "answered, so what was being saved may or may not have been "
+                             "saved. Look before you enter it again.")
+            : QStringLiteral("The database server could not be reached, so what was being "
+                             "done was not done and nothing of it was saved.");
+    return what + QLatin1Char(' ') +
+           QStringLiteral("The program goes on: try again in a moment, once the server is "
+                          "back. If it does not come back, check that the database server is "
+                          "running and that this computer reaches it over the network.");
+}
+
+QString KVB::notStoredText(DbConnection::Lost lost, const QString& subject, const QString& done,
+                           const QString& then)
+{
+    return subject +
+           (lost == DbConnection::Lost::Unknown ? QStringLiteral(" may or may not have been ")
+                                                : QStringLiteral(" was not ")) +
+           done + QStringLiteral(". ") + then + kCR + kCR + lostConnectionText(lost);
+}
+
+void KVB::sayConnectionLost(const QString& report)
+{
+    if (m_lossSaidByWindow > 0 || *m_lossSaid)
+        return;
+    const DbConnection::Lost lost = RBData ? RBData->lost() : DbConnection::Lost::NotDone;
+    Prompt::message((report.isEmpty() ? QString() : report + kCR + kCR) + lostConnectionText(lost),
+                    Prompt::Icon::Stop);
+    // The rest of this action's failures come from the same cause: one message says it.
+    *m_lossSaid = true;
+    QTimer::singleShot(0, [said = std::weak_ptr<bool>(m_lossSaid)] {
+        if (const auto flag = said.lock())
+            *flag = false;
+    });
 }
 
 bool KVB::CheckDatabaseError(const QString& location)

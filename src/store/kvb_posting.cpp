@@ -98,6 +98,21 @@ bool KVB::AddMealRecord(const QString& kind, const QString& amount, const QStrin
     return stored;
 }
 
+std::optional<qint64> KVB::FindMealRecord(const QString& kind, const QString& amount,
+                                          const QString& ID, const QString& date, qint64 number)
+{
+    ServerConnectCheck();
+    if (!isOpen())
+        return std::nullopt;
+    const auto rows = RBData->select(
+        QStringLiteral("SELECT rowid FROM Meal WHERE MealType = ? AND MealAmt = ? AND MealID = ? "
+                       "AND MealDate = ? AND TransNumber = ? ORDER BY rowid LIMIT 1"),
+        {KindCode(kind), textValue(amount), textValue(ID), textValue(date), number});
+    if (!rows)
+        return std::nullopt;
+    return rows->rowCount() == 0 ? 0 : rows->field(0).toLongLong();
+}
+
 bool KVB::DepBulk(const QString& ID, const QString& amount, const QString& name)
 {
     ServerConnectCheck();

@@ -4,6 +4,8 @@
 
 #include "DataFixture.h"
 
+#include "support/FlakyConnection.h"
+
 namespace {
 
 const QString kAddError = QStringLiteral("There is an error in our data entry. All fields labeled "
@@ -452,6 +454,47 @@ TEST_F(DataEditTest, SiblingsListTheOtherMembersAndOpenOne)
         EXPECT_EQ(w->Siblings->count(), c.rows);
     }
     EXPECT_EQ(w->Siblingstr[10], QStringLiteral("11"));
+}
+
+// A server that stops, or a save whose answer is lost: the form stays as typed, the window
+// says in one message whether the account was saved, and a second Save stores it.
+TEST_F(DataEditTest, ALostServerKeepsTheFormAndSaysWhetherItWasSaved)
+{
+    FlakyConnection* server = FlakyConnection::installIn(store());
+    struct Case {
+        const char* name;
+        bool down;
+        const char* said;
+    } const cases[] = {
+        {"server stopped", true, " was not saved. The form is kept"},
+        {"answer lost", false, " may or may not have been saved. The form is kept"},
+    };
+    qint64 id = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++id;
+        student(id, QStringLiteral("Lee"), QStringLiteral("Al"));
+        Data* w = open();
+        w->ShowAll_Action();
+        ASSERT_TRUE(openAccount(w, QString::number(id)));
+        w->Last->setText(QStringLiteral("Changed"));
+        if (c.down)
+            server->down();
+        else
+            server->breakAt(QStringLiteral("RELEASE SaveAccount"), true);
+        prompts->messages.clear();
+        prompts->onMessage();
+        w->SaveNew->click();
+        ASSERT_EQ(prompts->messages.size(), 1);
+        EXPECT_TRUE(prompts->messages.at(0).contains(QLatin1String(c.said)));
+        EXPECT_FALSE(prompts->quitCode.has_value());
+        EXPECT_EQ(w->Last->text(), QStringLiteral("Changed"));
+        EXPECT_EQ(w->OpenRecord, QString::number(id));
+        server->up();
+        w->SaveNew->click();
+        EXPECT_EQ(studentColumn("Last", id), QStringLiteral("Changed"));
+        EXPECT_TRUE(w->OpenRecord.isEmpty());
+    }
 }
 
 } // namespace

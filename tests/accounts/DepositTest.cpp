@@ -8,6 +8,7 @@
 #include "common/Dates.h"
 #include "common/Keyboard.h"
 #include "launcher/About.h"
+#include "support/FlakyConnection.h"
 
 #include <QDir>
 #include <QFile>
@@ -428,6 +429,48 @@ TEST_F(DepositWindowTest, ThePlainLookUpReadsTheKindOfAccountTheCallerChose)
     EXPECT_EQ(w->IDNumber->text(), QString());
     EXPECT_EQ(preview(w), QString());
     EXPECT_EQ(w->DNotes->toPlainText(), QString());
+}
+
+// A server that stops keeps what was typed: the look-up and the deposit are tried again, and a
+// deposit whose store went unanswered is found again rather than stored twice.
+TEST_F(DepositWindowTest, AStoppedServerKeepsTheDepositAndStoresItOnce)
+{
+    addStudent(101, QStringLiteral("Ann"), QStringLiteral("Lee"));
+    FlakyConnection* server = FlakyConnection::installIn(store());
+    Deposit* w = open();
+    const auto stored = [this] {
+        return db().select(QStringLiteral("Select count(*) from Meal where MealID = '101'"))
+            ->field(0)
+            .toLongLong();
+    };
+
+    server->down();
+    prompts->onMessage();
+    lookUp(w, QStringLiteral("101"));
+    EXPECT_TRUE(prompts->messages.value(0).contains(u"could not be reached"));
+    EXPECT_EQ(w->IDNumber->text(), QStringLiteral("101"));
+    EXPECT_TRUE(preview(w).contains(u"101 was not looked up"));
+    EXPECT_FALSE(prompts->quitCode.has_value());
+    server->up();
+    typeInto(w->DepositAmount, QStringLiteral("20"));
+    w->Accept->click(); // looks the account up, as for an ID typed anew
+    w->Accept->click();
+    EXPECT_EQ(stored(), 1);
+
+    // The answer to the store is lost and the server stays away a while.
+    server->breakAt(QStringLiteral("INSERT INTO Meal"), true);
+    prompts->onMessage().onMessage();
+    enter(w, QStringLiteral("101"), QStringLiteral("5"));
+    EXPECT_TRUE(prompts->messages.last().contains(u"may or may not have been saved"));
+    EXPECT_EQ(w->DepositAmount->text(), QStringLiteral("5"));
+    w->Accept->click();
+    EXPECT_TRUE(prompts->messages.last().contains(u"still not known"));
+    server->up();
+    w->Accept->click();
+    EXPECT_EQ(stored(), 2);
+    EXPECT_EQ(column(w->ListDeposit, 2), QStringList({"5.00", "20.00"}));
+    EXPECT_EQ(w->DepositAmount->text(), QString());
+    EXPECT_EQ(prompts->pending(), 0);
 }
 
 } // namespace

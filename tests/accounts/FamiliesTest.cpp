@@ -4,6 +4,8 @@
 
 #include "AccountWindowTest.h"
 
+#include "support/FlakyConnection.h"
+
 #include "common/Answer.h"
 #include "launcher/About.h"
 #include "mail/EmailWizard.h"
@@ -534,6 +536,38 @@ TEST_F(FamiliesWindowTest, ResyncronizeAndCloseRebuildsTheFamilyNumbersAndCloses
     EXPECT_EQ(student(QStringLiteral("FamilyID"), 101), QStringLiteral("12"));
     EXPECT_EQ(student(QStringLiteral("FamilyID"), 102), QStringLiteral("0"));
     EXPECT_EQ(family(QStringLiteral("First"), 12), QStringLiteral("Pat"));
+}
+
+// A server that stops, or a save whose answer is lost: the form stays as typed and one message
+// says whether the family was saved; a second save stores it.
+TEST_F(FamiliesWindowTest, ALostServerKeepsTheFormAndSaysWhetherItWasSaved)
+{
+    addStudent(101, QStringLiteral("Ann"), QStringLiteral("Lee"));
+    addFamily(12, QStringLiteral("1:101:"), QStringLiteral("Lee"));
+    FlakyConnection* server = FlakyConnection::installIn(store());
+    Families* w = open();
+    for (const bool down : {true, false}) {
+        SCOPED_TRACE(down ? "server stopped" : "answer lost");
+        load(w, QStringLiteral("12"));
+        const QString last = down ? QStringLiteral("Stopped") : QStringLiteral("Unanswered");
+        w->LastEf->setText(last);
+        if (down)
+            server->down();
+        else
+            server->breakAt(QStringLiteral("RELEASE StoreFamily"), true);
+        prompts->messages.clear();
+        prompts->onMessage();
+        w->AddFamily->click();
+        ASSERT_EQ(prompts->messages.size(), 1);
+        EXPECT_TRUE(prompts->messages.at(0).contains(
+            down ? QStringLiteral("Family 12 was not saved. The form is kept")
+                 : QStringLiteral("Family 12 may or may not have been saved.")));
+        EXPECT_FALSE(prompts->quitCode.has_value());
+        EXPECT_EQ(w->LastEf->text(), last);
+        server->up();
+        w->AddFamily->click();
+        EXPECT_EQ(family(QStringLiteral("Last"), 12), last);
+    }
 }
 
 } // namespace

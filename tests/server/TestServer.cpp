@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <csignal>
@@ -96,6 +97,12 @@ bool TestServer::start()
             ::setrlimit(RLIMIT_AS, &limit);
         }
     });
+    if (port != 0) {
+        // Started again after a stop: on the same port, as a restarted service is, so the
+        // stations find it where it was.
+        QSettings ini(m_ini, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Server/Port"), port);
+    }
     m_process.start(QStringLiteral(PLATEWELL_SERVER_BIN), {QStringLiteral("--config"), m_ini});
     QDeadlineTimer deadline(kStartMs);
     QByteArray out;

@@ -38,7 +38,8 @@ public:
     TestServer() : TestServer(Options{}) {}
     ~TestServer();
 
-    // Launches the server and waits for its port; false when it did not come up.
+    // Launches the server and waits for its port; false when it did not come up. Started again
+    // after kill(), it listens on the port it had.
     bool start();
     // Ends it at once (SIGKILL), as a crash would.
     void kill();

@@ -1,0 +1,107 @@
+// A station's connection when the server stops or restarts while it works: what is safe to
+// repeat is repeated on a new connection, what may have been done is not sent again, and the
+// station tells which of the two happened.
+
+#include "TestServer.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace NetProtocol;
+
+namespace {
+
+// A statement that keeps the server busy for a while, long enough to stop it halfway.
+const QString kLongCount =
+    QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                   "WHERE x < 15000000) SELECT count(*) FROM c");
+const QString kLongInsert =
+    QStringLiteral("INSERT INTO Meal (MealID) WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+                   "SELECT x + 1 FROM c WHERE x < 20000000) SELECT x FROM c");
+
+qint64 count(ServerClient& c, const QString& sql)
+{
+    const auto rows = c.select(sql);
+    return rows ? rows->field(0).toLongLong() : -1;
+}
+
+// Runs the statement on a thread of its own and restarts the server while it runs.
+template <class Call> void restartDuring(TestServer& server, Call call)
+{
+    std::thread station(call);
+    QThread::msleep(400);
+    server.kill();
+    EXPECT_TRUE(server.start());
+    station.join();
+}
+
+TEST(OutageTest, AReadIsRepeatedOnANewConnectionAfterARestart)
+{
+    TestServer server;
+    ASSERT_TRUE(server.start());
+    auto station = server.client();
+    station->reconnectPatienceMs = 20000;
+    ASSERT_EQ(count(*station, QStringLiteral("SELECT count(*) FROM Meal")), 0);
+
+    // Between statements: the next one finds the new server.
+    server.kill();
+    ASSERT_TRUE(server.start());
+    EXPECT_EQ(count(*station, QStringLiteral("SELECT count(*) FROM Meal")), 0)
+        << station->errorMessage().toStdString();
+
+    // In flight: sent again once the server is back.
+    qint64 counted = 0;
+    restartDuring(server, [&] { counted = count(*station, kLongCount); });
+    EXPECT_EQ(counted, 15000000) << station->errorMessage().toStdString();
+    EXPECT_EQ(station->lost(), DbConnection::Lost::No);
+}
+
+TEST(OutageTest, AWriteInFlightIsNotSentTwice)
+{
+    TestServer server;
+    ASSERT_TRUE(server.start());
+    auto station = server.client();
+    station->reconnectPatienceMs = 20000;
+    bool written = true;
+    restartDuring(server, [&] { written = station->execute(kLongInsert); });
+    EXPECT_FALSE(written);
+    EXPECT_EQ(station->errorCode(), Code::ConnectionLost);
+    EXPECT_EQ(station->lost(), DbConnection::Lost::Unknown);
+    // The server stopped before the commit, and the station did not send it again.
+    EXPECT_EQ(count(*station, QStringLiteral("SELECT count(*) FROM Meal")), 0)
+        << station->errorMessage().toStdString();
+}
+
+TEST(OutageTest, AStoppedServerFailsWhatWasNotDoneUntilItIsBack)
+{
+    TestServer server;
+    ASSERT_TRUE(server.start());
+    auto station = server.client();
+    station->reconnectPatienceMs = 300;
+
+    // A transaction the server lost: its statements fail as not done, and its rollback is
+    // what already happened.
+    ASSERT_TRUE(station->execute(QStringLiteral("BEGIN")));
+    ASSERT_TRUE(station->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('1')")));
+    server.kill();
+    EXPECT_FALSE(station->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('2')")));
+    EXPECT_EQ(station->lost(), DbConnection::Lost::NotDone);
+    EXPECT_TRUE(station->execute(QStringLiteral("ROLLBACK")));
+
+    // Outside a transaction: refused at once, after a short wait for a restart.
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_FALSE(station->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('3')")));
+    EXPECT_EQ(station->errorCode(), Code::HostOrPort);
+    EXPECT_EQ(station->lost(), DbConnection::Lost::NotDone);
+    EXPECT_GE(waited.elapsed(), 250);
+
+    ASSERT_TRUE(server.start());
+    EXPECT_TRUE(station->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('4')")))
+        << station->errorMessage().toStdString();
+    EXPECT_EQ(count(*station, QStringLiteral("SELECT group_concat(MealID) FROM Meal")), 4);
+}
+
+} // namespace
