@@ -214,6 +214,9 @@ public:
 
     // The menu rules: every update, the idle launcher's, a working window's, the run mode's.
     virtual void Event_EnableMenuItems();
+    // In multi-user mode, reads the pending counts again (quietly; the last ones stay when
+    // the server cannot be reached).
+    void refreshPendingCounts();
     virtual void menuOff();
     virtual void MenuOnMaster();
     virtual void MenuCTRLkeyON();

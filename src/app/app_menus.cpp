@@ -135,8 +135,19 @@ void App::Event_EnableMenuItems()
     disable(UtilitiesPhotoSizeSend());
     disable(UtilitiesBackupRestoreTables());
     const int windows = Menu::WindowCount();
-    if (HelloOpen ? windows < 2 : windows == 0)
+    if (HelloOpen ? windows < 2 : windows == 0) {
+        refreshPendingCounts();
         MenuOn();
+    }
+}
+
+void App::refreshPendingCounts()
+{
+    // Every station writes pending entries and every office posts them: on the server the
+    // counts are read again whenever a menu or the launcher shows what they allow. A read
+    // that fails keeps the last counts and says nothing; the next one tries again.
+    if (postgres && RDB)
+        RDB->ReadMealCounts();
 }
 
 void App::MenuOn()
@@ -159,10 +170,9 @@ void App::MenuOn()
     // A report is offered only while entries of its kind wait to be posted.
     const auto pending = [](qint64 count, MenuItem* (*report)(), MenuItem* (*trial)(),
                             QPushButton* button) {
-        if (count >= 1) {
-            enable(report());
-            enable(trial());
-        }
+        // Off again when another station has posted them.
+        report()->setEnabled(count >= 1);
+        trial()->setEnabled(count >= 1);
         button->setEnabled(count >= 1);
     };
     pending(L, ReportsLunchReport, ReportsTrialLunch, about->LunchRptBtn);

@@ -171,6 +171,8 @@ public:
                                          const QString& ID, const QString& date, qint64 number);
     bool DepBulk(const QString& ID, const QString& amount, const QString& name);
     void CountMealType();
+    // The same counts read without a word: false (the last counts kept) when they cannot be.
+    bool ReadMealCounts();
     void CountMealAdd(const QString& code);
     // The pending rows of a kind (of this station), or of every kind and station; false when
     // the delete failed (reported) and nothing was removed.

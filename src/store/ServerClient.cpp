@@ -422,15 +422,25 @@ std::optional<Reply> ServerClient::run(const QString& sql, const QVariantList& p
 
 bool ServerClient::reconnect()
 {
+    // Just tried and failed: the statements that follow at once (the rest of a list, a menu
+    // that opens) fail at once too, rather than each wait for the server again.
+    if (m_failedAt.isValid() && !m_failedAt.hasExpired(reconnectPauseMs)) {
+        setError(m_failure.first, m_failure.second);
+        return false;
+    }
     // A server that is restarting refuses connections for a moment; a station waits that
     // long rather than fail the cashier's scan.
     const QDeadlineTimer patience(reconnectPatienceMs);
     while (!open()) {
-        if (errorCode() != Code::HostOrPort || patience.hasExpired())
+        if (errorCode() != Code::HostOrPort || patience.hasExpired()) {
+            m_failure = {errorCode(), errorMessage()};
+            m_failedAt.start();
             return false;
+        }
         std::this_thread::sleep_for(
             std::chrono::milliseconds(std::min<qint64>(200, patience.remainingTime())));
     }
+    m_failedAt.invalidate();
     return true;
 }
 

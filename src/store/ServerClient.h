@@ -17,6 +17,7 @@
 #include "store/DbConnection.h"
 #include "store/NetProtocol.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <condition_variable>
 #include <memory>
@@ -45,6 +46,8 @@ public:
     int pingIntervalMs = 10000;
     // How long a reconnection keeps trying while the server refuses connections (a restart).
     int reconnectPatienceMs = 1500;
+    // After a reconnection failed, statements fail at once for this long.
+    int reconnectPauseMs = 1000;
 
     bool connect() override;
     bool execute(const QString& sql, const QVariantList& params = {}) override;
@@ -83,4 +86,6 @@ private:
     qint64 m_extendedCode = 0;
     bool m_inTransaction = false;
     Lost m_lost = Lost::No;
+    QElapsedTimer m_failedAt; // when the last reconnection failed
+    std::pair<qint64, QString> m_failure;
 };

@@ -139,12 +139,21 @@ void KVB::CountMealType()
     app.L = app.B = app.S = app.D = 0;
     if (!isOpen())
         return;
+    ReadMealCounts();
+    CheckError(QStringLiteral("countMeal"), 1);
+}
+
+bool KVB::ReadMealCounts()
+{
+    class App& app = App();
+    if (!isOpen())
+        return false;
     // Counted per kind code in the engine: one row per code, not one per pending entry.
     const auto rows =
         RBData->select(QStringLiteral("SELECT MealType, count(*) FROM Meal GROUP BY MealType"));
-    CheckError(QStringLiteral("countMeal"), 1);
     if (!rows)
-        return;
+        return false;
+    app.L = app.B = app.S = app.D = 0;
     const QString station = QString::number(app.ActLike);
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
         const QString type = rows->text(0);
@@ -154,7 +163,7 @@ void KVB::CountMealType()
         for (qint64 i = 0; i < count; ++i)
             CountMealAdd(type);
     }
-    CheckError(QStringLiteral("countMeal"), 8);
+    return true;
 }
 
 void KVB::CountMealAdd(const QString& code)

@@ -79,7 +79,8 @@ TEST(OutageTest, AStoppedServerFailsWhatWasNotDoneUntilItIsBack)
     TestServer server;
     ASSERT_TRUE(server.start());
     auto station = server.client();
-    station->reconnectPatienceMs = 300;
+    station->reconnectPatienceMs = 2000;
+    station->reconnectPauseMs = 4000;
 
     // A transaction the server lost: its statements fail as not done, and its rollback is
     // what already happened.
@@ -96,9 +97,16 @@ TEST(OutageTest, AStoppedServerFailsWhatWasNotDoneUntilItIsBack)
     EXPECT_FALSE(station->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('3')")));
     EXPECT_EQ(station->errorCode(), Code::HostOrPort);
     EXPECT_EQ(station->lost(), DbConnection::Lost::NotDone);
-    EXPECT_GE(waited.elapsed(), 250);
+    EXPECT_GE(waited.elapsed(), 1900);
+    // The statements right after it fail without waiting again.
+    waited.restart();
+    EXPECT_FALSE(station->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('3')")));
+    EXPECT_EQ(station->errorCode(), Code::HostOrPort);
+    EXPECT_LT(waited.elapsed(), 1000);
 
     ASSERT_TRUE(server.start());
+    // Once the pause is over, the next statement connects again.
+    QThread::msleep(ulong(std::max<qint64>(0, 4100 - waited.elapsed())));
     EXPECT_TRUE(station->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('4')")))
         << station->errorMessage().toStdString();
     EXPECT_EQ(count(*station, QStringLiteral("SELECT group_concat(MealID) FROM Meal")), 4);
