@@ -254,6 +254,15 @@ bool ServerState::loginStarts(const QString& address)
     return true;
 }
 
+qint64 ServerState::lockedOutFor(const QString& address)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_failures.constFind(address);
+    if (it == m_failures.constEnd() || it->lockedUntil.isForever() || it->lockedUntil.hasExpired())
+        return 0;
+    return (it->lockedUntil.remainingTime() + 999) / 1000;
+}
+
 std::shared_ptr<WriteLock> ServerState::writeLock(const QString& path)
 {
     std::lock_guard lock(m_mutex);

@@ -104,6 +104,8 @@ public:
     // checked count, so simultaneous guesses cannot pass the limit; one over it waits (on
     // the session's thread) until one of them is decided.
     bool loginStarts(const QString& address);
+    // How long the address stays locked out, in whole seconds (rounded up); 0 when it is not.
+    qint64 lockedOutFor(const QString& address);
     void loginEnds(const QString& address, bool succeeded);
 
     // The write lock of a database file, shared by all sessions on it.

@@ -194,8 +194,14 @@ void Session::hello(const QByteArray& body)
     // The attempt counts before the slow check, so simultaneous guesses cannot pass the
     // lockout between them.
     if (!m_state.loginStarts(m_peer)) {
-        refuse(Refusal::LockedOut, QStringLiteral("Too many failed logins from this computer. "
-                                                  "Try again later."));
+        // The station says how long: every station behind this address waits as long.
+        const qint64 seconds = m_state.lockedOutFor(m_peer);
+        refuse(Refusal::LockedOut,
+               QStringLiteral("Too many failed logins from this computer. Try again later.") +
+                   (seconds > 0 ? QStringLiteral(" Logins from its address are refused for "
+                                                 "%1 more seconds.")
+                                      .arg(seconds)
+                                : QString()));
         return;
     }
     const bool accepted =

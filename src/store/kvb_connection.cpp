@@ -10,6 +10,7 @@
 #include "store/NetProtocol.h"
 #include "store/SqliteConnection.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTextStream>
 
@@ -41,6 +42,50 @@ ConnectScript readConnectScript()
     const double port = Money::readNumber(withoutLineEnd(QString::fromUtf8(file.readLine())));
     script.port = (port > 0 && port < 65536) ? int(port) : 0;
     return script;
+}
+
+// What an administrator checks for a refused connection: the server answered, so it runs.
+QString whatToCheck(qint64 code, const QString& database)
+{
+    const QString ini = QDir::toNativeSeparators(Paths::programFile(QStringLiteral(
+        "Platewell.ini")));
+    switch (code) {
+    case NetProtocol::Code::Certificate:
+        return QStringLiteral("The server runs, but its certificate is not the one this "
+                              "station trusts, so the password was not sent. Set "
+                              "Server/CertificateFingerprint in ") +
+               ini +
+               QStringLiteral(" to the fingerprint the server printed when it was set up "
+                              "(platewell-server --init prints it again).");
+    case NetProtocol::Code::Login:
+        return QStringLiteral("The server runs, but it refused the password. Set "
+                              "Server/Password in ") +
+               ini +
+               QStringLiteral(" to the password given to the server with --set-password. After "
+                              "a few failed logins the server refuses this computer for a while "
+                              "(code 1006).");
+    case NetProtocol::Code::UnknownDatabase:
+        return QStringLiteral("The server runs, but its data folder holds no database \"") +
+               database +
+               QStringLiteral("\". Make it with platewell-server --create, or copy a data file "
+                              "there.");
+    case NetProtocol::Code::Version:
+        return QStringLiteral("Install the same version of Platewell on this station and on the "
+                              "server.");
+    case NetProtocol::Code::ServerFull:
+        return QStringLiteral("Quit Platewell on a station that is not in use, or allow more "
+                              "stations with MaxSessions in the server's settings.");
+    case NetProtocol::Code::LockedOut:
+        return QStringLiteral("Set the right Server/Password in ") + ini +
+               QStringLiteral(", wait until the time above has passed and start Platewell "
+                              "again. Every station that reaches the server from the same "
+                              "address is refused with this one.");
+    case NetProtocol::Code::Unavailable:
+        return QStringLiteral("The server runs but cannot open the database file; its log names "
+                              "the reason (often the file's owner or mode).");
+    default:
+        return {};
+    }
 }
 
 std::unique_ptr<ServerConnection> newServerConnection(const ConnectScript& script, bool withPort)
@@ -85,15 +130,20 @@ bool KVB::ServerStartup()
         Connect::instance()->Host->setText(server->host);
         return false;
     }
-    // The code and what it means tell the administrator which cause to look for.
-    const QString meaning = NetProtocol::codeMeaning(server->errorCode());
+    // The code and what it means tell the administrator which cause to look for; the server's
+    // own words and what to check follow.
+    const qint64 code = server->errorCode();
+    const QString meaning = NetProtocol::codeMeaning(code);
+    const QString check = whatToCheck(code, server->database);
     Prompt::message(
         QStringLiteral("The database couldn't be opened. Check to see if the SQL server is "
                        "running and try running the Platewell program again. A new database "
                        "can be created with the Utilities program. Ask your system "
                        "administrator for help or call Ostrel if you need help.") +
-            kCR + kCR + QString::number(server->errorCode()) +
-            (meaning.isEmpty() ? QString() : QStringLiteral(": ") + meaning),
+            kCR + kCR + QString::number(code) +
+            (meaning.isEmpty() ? QString() : QStringLiteral(": ") + meaning) +
+            (server->errorMessage().isEmpty() ? QString() : kCR + server->errorMessage()) +
+            (check.isEmpty() ? QString() : QString(kCR) + kCR + check),
         Prompt::Icon::Stop);
     App().quit(1);
     return false;

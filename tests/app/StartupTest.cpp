@@ -319,22 +319,40 @@ TEST_F(StartupTest, WrongHostOrPortBringsTheConnectWindowBack)
 
 TEST_F(StartupTest, OtherServerFailuresEndTheRun)
 {
-    // The generic message, then the code and, for the client's own codes, what it means.
-    const std::pair<int, QString> cases[] = {
-        {7, QStringLiteral("\r\r7")},
-        {1002, QStringLiteral("\r\r1002: the server refused the user name or the password")},
+    // The generic message, then the code and, for the client's own codes, what it means, the
+    // server's own words, and what to check.
+    struct Case {
+        int code;
+        QString after;
+        QString check;
     };
-    for (const auto& [code, tail] : cases) {
+    const Case cases[] = {
+        {7, QStringLiteral("\r\r7\rUnable to reach host"), QString()},
+        {1002, QStringLiteral("\r\r1002: the server refused the user name or the password\r"),
+         QStringLiteral("Set Server/Password in ")},
+        {1001, QStringLiteral("\r\r1001: the server's certificate"),
+         QStringLiteral("Set Server/CertificateFingerprint in ")},
+        {1006, QStringLiteral("\r\r1006: too many failed logins"),
+         QStringLiteral("wait until the time above has passed")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
         writeScript("host\r\n4430\r\n");
-        FakeServer::failures = {code, code};
+        FakeServer::failures = {c.code, c.code};
         app().postgres = true;
         prompts->messages.clear();
         prompts->onMessage();
         EXPECT_FALSE(store().ServerStartup());
-        ASSERT_EQ(prompts->messages.size(), 1) << code;
+        ASSERT_EQ(prompts->messages.size(), 1);
         const QString& shown = prompts->messages.at(0);
         EXPECT_TRUE(shown.startsWith(QStringLiteral("The database couldn't be opened.")));
-        EXPECT_TRUE(shown.endsWith(tail)) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(c.after)) << shown.toStdString();
+        if (c.check.isEmpty())
+            EXPECT_TRUE(shown.endsWith(c.after)) << shown.toStdString();
+        else
+            EXPECT_TRUE(shown.contains(c.check) &&
+                        shown.contains(programFile(QStringLiteral("Platewell.ini"))))
+                << shown.toStdString();
         EXPECT_EQ(prompts->quitCode, 1);
     }
 }

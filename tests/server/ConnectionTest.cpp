@@ -131,7 +131,12 @@ TEST(ConnectionTest, FullServerAndLockout)
         EXPECT_EQ(tryConnect(*bad).code, Code::Login);
     }
     auto right = server.client(QStringLiteral("QZD2011.kvb"), false);
-    EXPECT_EQ(tryConnect(*right).code, Code::LockedOut);
+    const Attempt locked = tryConnect(*right);
+    EXPECT_EQ(locked.code, Code::LockedOut);
+    // The station is told how long the lockout lasts (the test server's is 60 seconds).
+    EXPECT_TRUE(locked.message.contains(QStringLiteral("refused for 60 more seconds")) ||
+                locked.message.contains(QStringLiteral("refused for 59 more seconds")))
+        << locked.message.toStdString();
     // The station that was in already goes on working.
     EXPECT_TRUE(first->execute(QStringLiteral("DELETE FROM Meal")));
 }
