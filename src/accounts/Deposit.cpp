@@ -112,8 +112,9 @@ void Deposit::Open()
     resize(775, height());
     move(10, y());
     SortableList students(*StudentList);
-    store().DisplayLRM(QStringLiteral("Select rowid,First, Last, ID from students order by Last"),
-                       {}, students);
+    store().DisplayLRM(
+        QStringLiteral("Select rowid,First, Last, ID from students where ID <> -1 order by Last"),
+        {}, students);
     Code::CenterStage(this);
     SumDeposits();
 }

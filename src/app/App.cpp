@@ -12,6 +12,7 @@
 
 #include "BuildInfo.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -58,6 +59,14 @@ void App::Event_Open()
     RDB = std::make_unique<KVB>();
     Version = QStringLiteral("Build: ") + QStringLiteral(PLATEWELL_BUILD_DATE);
     About::instance()->show();
+    if (Installation.secretsExposed)
+        Prompt::message(QStringLiteral("The settings file ") +
+                            QDir::toNativeSeparators(InstallSettings::path()) +
+                            QStringLiteral(" holds passwords, and other accounts of this "
+                                           "computer can read it: this program could not make "
+                                           "it private. Ask the administrator to make it "
+                                           "readable by its owner alone (chmod 600)."),
+                        Prompt::Icon::Caution);
 
     if (postgres) {
         QFile script(Paths::programFile(QStringLiteral("ConnectScript.txt")));

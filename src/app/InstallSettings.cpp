@@ -26,6 +26,11 @@ void ownerOnly(const QString& path)
 }
 } // namespace
 
+QString InstallSettings::path()
+{
+    return settingsPath();
+}
+
 InstallSettings InstallSettings::load()
 {
     InstallSettings s;
@@ -61,6 +66,17 @@ InstallSettings InstallSettings::load()
     s.serverFingerprint = text(ini, "Server/CertificateFingerprint");
     s.credentialKey = text(ini, "Keys/Credentials");
     s.uploadKey = text(ini, "Keys/UploadFile");
+    // A file written by hand may be readable by every account of the computer: one that
+    // holds secrets is made its owner's alone, and when that cannot be done it is said.
+    const bool secrets = !s.serverPassword.isEmpty() || !s.uploadPassword.isEmpty() ||
+                         !s.dataMailPassword.isEmpty() || !s.credentialKey.isEmpty() ||
+                         !s.uploadKey.isEmpty();
+    const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                        QFileDevice::WriteOther;
+    if (secrets && (QFile::permissions(path) & others)) {
+        ownerOnly(path);
+        s.secretsExposed = (QFile::permissions(path) & others) != 0;
+    }
     return s;
 }
 

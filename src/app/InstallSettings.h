@@ -51,8 +51,15 @@ struct InstallSettings {
     QString credentialKey;
     QString uploadKey;
 
-    // Reads the file in the program folder; missing keys keep their defaults.
+    // The file holds secrets and other accounts of the computer can read it: it could not be
+    // made owner-only.
+    bool secretsExposed = false;
+
+    // Reads the file in the program folder; missing keys keep their defaults. A file that
+    // holds secrets is made owner-only.
     static InstallSettings load();
+    // Where it is.
+    static QString path();
     // Writes one value (key as "Group/Name") and keeps the file owner-only.
     static bool store(const QString& key, const QString& value);
 };

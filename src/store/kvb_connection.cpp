@@ -47,8 +47,8 @@ ConnectScript readConnectScript()
 // What an administrator checks for a refused connection: the server answered, so it runs.
 QString whatToCheck(qint64 code, const QString& database)
 {
-    const QString ini = QDir::toNativeSeparators(Paths::programFile(QStringLiteral(
-        "Platewell.ini")));
+    const QString ini =
+        QDir::toNativeSeparators(Paths::programFile(QStringLiteral("Platewell.ini")));
     switch (code) {
     case NetProtocol::Code::Certificate:
         return QStringLiteral("The server runs, but its certificate is not the one this "

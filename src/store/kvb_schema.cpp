@@ -85,15 +85,13 @@ QString KVB::CreateDataFile(const QString& mode)
     const bool existed = QFileInfo::exists(target);
     bool created = false;
     if (!existed) {
-        // A backup or upload copy holds every student (a backup the credentials too): it is
-        // its owner's alone from its first byte, whatever the umask. The engine's journal
-        // takes the file's permissions.
-        bool made = true;
-        if (mode != QLatin1String("CREATE")) {
-            QFile empty(target);
-            made = SavedText::openOwnerOnly(empty, QIODevice::WriteOnly | QIODevice::NewOnly);
-            empty.close();
-        }
+        // The data file, a backup or an upload copy holds every student (a backup the
+        // credentials too): it is its owner's alone from its first byte, whatever the umask.
+        // The engine's journal takes the file's permissions.
+        QFile empty(target);
+        const bool made =
+            SavedText::openOwnerOnly(empty, QIODevice::WriteOnly | QIODevice::NewOnly);
+        empty.close();
         SqliteConnection file;
         if (made && file.open(target, SqliteConnection::Mode::CreateIfMissing)) {
             created = true;

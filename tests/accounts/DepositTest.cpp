@@ -92,7 +92,8 @@ TEST_F(DepositWindowTest, OpensWithThisStationsPendingDepositsTheirCountAndTotal
     EXPECT_EQ(column(w->ListDeposit, 2), QStringList({"-5.00", "1250.00"}));
     EXPECT_EQ(w->TotalSaved->text(), QStringLiteral("2"));
     EXPECT_EQ(w->DepositTotal->text(), QStringLiteral("1,245.00"));
-    EXPECT_EQ(column(w->StudentList, 0), QStringList({"Lee, Ann", "Lock, Posting"}));
+    // The posting lock row is no student.
+    EXPECT_EQ(column(w->StudentList, 0), QStringList({"Lee, Ann"}));
     EXPECT_EQ(w->Reference->currentText(), QString());
     EXPECT_EQ(w->Reference->count(), 4);
     EXPECT_EQ(w->Reference->itemText(0), QStringLiteral("Check# "));

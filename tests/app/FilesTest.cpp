@@ -152,4 +152,23 @@ TEST_F(FilesTest, InstallationFileIsOwnerOnly)
     EXPECT_EQ(InstallSettings::load().credentialKey, QStringLiteral("k"));
 }
 
+// A settings file written by hand, readable by everyone: one that holds a secret is made
+// owner-only when it is read; one without secrets is left as its owner made it.
+TEST_F(FilesTest, AHandWrittenInstallationFileWithSecretsIsMadeOwnerOnly)
+{
+    const auto others = QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther;
+    const QString path = programFile(InstallSettings::fileName());
+    for (const bool secret : {false, true}) {
+        SCOPED_TRACE(secret ? "with a password" : "without secrets");
+        writeSettings({QStringLiteral("RunMode/MultiUser=true"),
+                       secret ? QStringLiteral("Server/Password=district")
+                              : QStringLiteral("School/Name=Maple")});
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                        QFile::ReadOther);
+        const InstallSettings read = InstallSettings::load();
+        EXPECT_EQ((QFile::permissions(path) & others) == QFile::Permissions(), secret);
+        EXPECT_FALSE(read.secretsExposed);
+    }
+}
+
 } // namespace

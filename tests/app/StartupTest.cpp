@@ -161,6 +161,10 @@ TEST_F(StartupTest, CreateDataFileThenRestart)
     EXPECT_EQ(q.alternateCaption, QStringLiteral("Update from prior Year"));
     EXPECT_EQ(prompts->quitCode, 0);
     EXPECT_TRUE(QFile::exists(programFile(QStringLiteral("QZD2011.kvb"))));
+    // It holds every student: its owner's alone, whatever the umask.
+    EXPECT_EQ(QFile::permissions(programFile(QStringLiteral("QZD2011.kvb"))) &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
     EXPECT_FALSE(store().isOpen());
     EXPECT_FALSE(tailRan());
 
