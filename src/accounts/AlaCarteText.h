@@ -21,7 +21,7 @@ inline bool isItemList(const QString& text)
 // The item count: the whole part of the number that starts the text (0 when none).
 inline qint64 count(const QString& text)
 {
-    return qint64(Money::readNumber(text.section(kItemBreak, 0, 0)));
+    return Money::clampedRead(text.section(kItemBreak, 0, 0));
 }
 // Item k of the text, k counted from 1 (the first item is field 2).
 inline QString field(const QString& text, qint64 k)

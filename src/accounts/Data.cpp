@@ -336,8 +336,7 @@ void Data::Open()
         }
         app.trans = QStringLiteral("Data");
         app.menuOff();
-        if (!app.WndDataT.isEmpty())
-            move(int(Money::readNumber(app.WndDataL)), int(Money::readNumber(app.WndDataT)));
+        QZM::MoveToSaved(this, app.WndDataL, app.WndDataT);
         KVB& rdb = store();
         if (rdb.CountStudentCursor(
                 SqlQuery(QStringLiteral("SELECT ID FROM Students WHERE ID > 0 LIMIT 1"))) > 0) {

@@ -101,8 +101,7 @@ void Deposit::Open()
 {
     class App& app = App();
     Code::CenterStage(this);
-    if (!app.WndDepositT.isEmpty())
-        move(int(Money::readNumber(app.WndDepositL)), int(Money::readNumber(app.WndDepositT)));
+    QZM::MoveToSaved(this, app.WndDepositL, app.WndDepositT);
     TransNumber = 0;
     Trans = QStringLiteral("D");
     ReadAll();

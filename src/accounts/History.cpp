@@ -322,8 +322,7 @@ void History::Event_Open()
 {
     class App& app = App();
     app.menuOff();
-    if (!app.WndHistoryT.isEmpty())
-        move(int(Money::readNumber(app.WndHistoryL)), int(Money::readNumber(app.WndHistoryT)));
+    QZM::MoveToSaved(this, app.WndHistoryL, app.WndHistoryT);
     PrintAll->setChecked(true);
     EmailHistory->setVisible(false);
     fillFamilies(kAllFamilies);

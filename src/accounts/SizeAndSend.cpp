@@ -217,7 +217,7 @@ void SizeAndSend::GetPic_Action()
 
 qint64 SizeAndSend::zoomChange() const
 {
-    return qint64(Money::readNumber(Size->text()));
+    return Money::clampedRead(Size->text());
 }
 
 QSize SizeAndSend::scaledSize(const QImage& picture, qint64 zoom)

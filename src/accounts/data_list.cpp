@@ -230,7 +230,8 @@ void Data::PopulateSiblings()
 {
     class App& app = App();
     const QStringList fields = app.FamStudents.split(QLatin1Char(':'));
-    const qint64 count = qint64(Money::readNumber(fields.value(0)));
+    // A count beyond any number lists no one.
+    const qint64 count = Money::readWhole(fields.value(0)).value_or(0);
     Siblings->clear();
     Siblings->addItem(QStringLiteral("...Siblings"));
     Siblingstr.fill(QString());

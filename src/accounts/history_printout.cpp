@@ -53,7 +53,7 @@ void History::HistoryDump(PageGraphics& g, const QDateTime& when)
     qint64 first = 0;
     if (!PrintAll->isChecked()) {
         // "Print Only" N: the last N rows; a fraction of a row counts as a whole one.
-        first = qint64(std::trunc(double(count) - Money::readNumber(PrintQtY->text())));
+        first = Money::clampedWhole<qint64>(double(count) - Money::readNumber(PrintQtY->text()));
         first = std::max<qint64>(first, 0);
     }
 

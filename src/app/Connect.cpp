@@ -100,7 +100,7 @@ void Connect::PushButton1_Action()
         Prompt::beep();
         return;
     }
-    App().RDB->setport(qint64(Money::readNumber(Port->text())));
+    App().RDB->setport(Money::clampedRead(Port->text()));
 
     // Replace the script whatever the case of its name, so exactly one script remains.
     const QString existing = Paths::programFile(QStringLiteral("Connectscript.txt"));

@@ -123,7 +123,7 @@ void App::_ApplicationAddMenuHandlers()
     for (const auto& [name, action] : bindings) {
         // Through the accessor, so the handler always reaches the application of the run.
         ::App()._AddMenuHandler(QString::fromLatin1(name),
-                                [action] { return (::App().*action)(); });
+                                [action = action] { return (::App().*action)(); });
     }
 }
 

@@ -429,7 +429,8 @@ void ApplicationInfo::PopulateSiblings()
 {
     class App& app = App();
     const QStringList fields = app.FamStudents.split(QLatin1Char(':'));
-    const qint64 count = qint64(Money::readNumber(fields.value(0)));
+    // A count beyond any number lists no one.
+    const qint64 count = Money::readWhole(fields.value(0)).value_or(0);
     // Rebuilt by code: the change handler ignores the prompt row it comes back to.
     const QSignalBlocker quiet(POPSiblings);
     POPSiblings->clear();

@@ -141,12 +141,19 @@ QList<QStringList> read(const QString& path, bool* ok)
             *ok = false;
         return lines;
     }
-    // Backups are UTF-8; a file from an older machine may be Mac OS Roman, and its lines may
-    // end in CR alone.
-    for (const QString& text : SavedText::splitLines(SavedText::decode(file.readAll())))
-        lines.append(text.split(QLatin1Char('\t')));
+    lines = parse(file.readAll());
     if (ok)
         *ok = file.error() == QFileDevice::NoError;
+    return lines;
+}
+
+QList<QStringList> parse(const QByteArray& bytes)
+{
+    QList<QStringList> lines;
+    // Backups are UTF-8; a file from an older machine may be Mac OS Roman, and its lines may
+    // end in CR alone.
+    for (const QString& text : SavedText::splitLines(SavedText::decode(bytes)))
+        lines.append(text.split(QLatin1Char('\t')));
     return lines;
 }
 

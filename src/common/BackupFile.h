@@ -34,5 +34,7 @@ Result write(const QString& folder, const QString& name, const QList<QStringList
 // The lines of a backup file, split at TAB; CR LF and LF both end a line. The header is the
 // first element. Empty with ok false when the file cannot be read.
 QList<QStringList> read(const QString& path, bool* ok = nullptr);
+// The same of a file's bytes.
+QList<QStringList> parse(const QByteArray& bytes);
 
 } // namespace BackupFile

@@ -28,7 +28,7 @@ void CalendarDate::NewDate_Open()
 
 qint64 CalendarDate::datePart(const QString& text, int part)
 {
-    return qint64(Money::readNumber(text.section(QLatin1Char('-'), part, part)));
+    return Money::clampedRead(text.section(QLatin1Char('-'), part, part));
 }
 
 void CalendarDate::BevelButton1_Action()

@@ -233,8 +233,8 @@ QMimeData* ListModel::mimeData(const QModelIndexList& indexes) const
     return data;
 }
 
-bool ListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row,
-                             int /*column*/, const QModelIndex& parent)
+bool ListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int /*column*/,
+                             const QModelIndex& parent)
 {
     if (!m_movable || action != Qt::MoveAction || !data || !data->hasFormat(kRowsFormat))
         return false;
@@ -357,13 +357,11 @@ void ListModel::sort(int column, Qt::SortOrder order)
     std::vector<int> sorted(static_cast<size_t>(m_rowCount));
     std::iota(sorted.begin(), sorted.end(), 0);
     if (order == Qt::AscendingOrder)
-        std::stable_sort(sorted.begin(), sorted.end(), [&texts](int a, int b) {
-            return texts[size_t(a)] < texts[size_t(b)];
-        });
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [&texts](int a, int b) { return texts[size_t(a)] < texts[size_t(b)]; });
     else
-        std::stable_sort(sorted.begin(), sorted.end(), [&texts](int a, int b) {
-            return texts[size_t(b)] < texts[size_t(a)];
-        });
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [&texts](int a, int b) { return texts[size_t(b)] < texts[size_t(a)]; });
     permute(sorted);
 }
 
@@ -563,12 +561,12 @@ qint64 ListModel::removeRowsWhere(const std::function<bool(int row)>& remove)
         return removed;
     }
     beginResetModel();
-    moveRows(kept);
+    reorderRows(kept);
     endResetModel();
     return removed;
 }
 
-void ListModel::moveRows(const std::vector<int>& order)
+void ListModel::reorderRows(const std::vector<int>& order)
 {
     // Every column, the tags and the attributes take the same order; the cells of rows left
     // out are freed later.
@@ -596,7 +594,7 @@ void ListModel::permute(const std::vector<int>& order)
     after.reserve(before.size());
     for (const QModelIndex& old : before)
         after << index(where[size_t(old.row())], old.column());
-    moveRows(order);
+    reorderRows(order);
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

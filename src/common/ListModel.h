@@ -122,7 +122,7 @@ private:
     // Rows wider than the headings widen the list, as on the item lists.
     void widen(size_t columns);
     void takeColumns(Rows& rows);
-    void moveRows(const std::vector<int>& order);
+    void reorderRows(const std::vector<int>& order);
 
     bool m_movable = false;
     bool m_userCheckable = true;
@@ -130,7 +130,7 @@ private:
     int m_rowCount = 0;
     QStringList m_headings;
     std::vector<bool> m_editable;
-    std::vector<std::vector<QString>> m_cells; // by column, then row
+    std::vector<std::vector<QString>> m_cells;             // by column, then row
     std::vector<std::shared_ptr<const QString>> m_storage; // the blocks cells may be views of
     std::vector<QVariant> m_tags;
     // Only the rows that carry an attribute have one.

@@ -87,6 +87,17 @@ double readNumber(QStringView text)
     return span.negative ? -value : value;
 }
 
+std::optional<qint64> readWhole(QStringView text)
+{
+    return whole<qint64>(readNumber(text));
+}
+
+qint64 clampedRead(QStringView text)
+{
+    constexpr qint64 exact = qint64(1) << 53;
+    return std::clamp(clampedWhole<qint64>(readNumber(text)), -exact, exact);
+}
+
 Cents toCents(QStringView text)
 {
     const NumberSpan span = scan(text);

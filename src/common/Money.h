@@ -6,8 +6,11 @@
 
 #include <QString>
 #include <QStringView>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
+#include <type_traits>
 
 namespace Money {
 
@@ -17,6 +20,36 @@ using Cents = std::int64_t;
 // digits, optional "." and more digits; ".50" and "-.25" included), whatever follows ignored;
 // anything else reads as 0. Leading blanks are skipped.
 double readNumber(QStringView text);
+
+// A number cut toward zero to a whole number of the type, as a plain conversion cuts it, or
+// nullopt where a plain conversion is undefined: not a number, infinite, or beyond the type's
+// range. Every number read from outside becomes a whole number through this or the next.
+template <typename Whole> std::optional<Whole> whole(double number)
+{
+    static_assert(std::is_integral_v<Whole>);
+    // The bounds as doubles: the lowest is exact (a power of two), and one past the highest
+    // is exact too where the highest itself is not.
+    constexpr double lowest = double(std::numeric_limits<Whole>::min());
+    constexpr double pastHighest = (double(std::numeric_limits<Whole>::max() / 2) + 1.0) * 2.0;
+    if (!((number > lowest - 1.0 || number == lowest) && number < pastHighest))
+        return std::nullopt;
+    return static_cast<Whole>(number);
+}
+// The same, with a number beyond the range held at its nearer end (not a number: 0).
+template <typename Whole> Whole clampedWhole(double number)
+{
+    if (const std::optional<Whole> cut = whole<Whole>(number))
+        return *cut;
+    if (std::isnan(number))
+        return 0;
+    return number < 0 ? std::numeric_limits<Whole>::min() : std::numeric_limits<Whole>::max();
+}
+// The text's number (readNumber) as a whole number, the rule's 0 for text without one;
+// nullopt when it lies beyond a qint64's range.
+std::optional<qint64> readWhole(QStringView text);
+// The same, held within plus or minus 2^53 (beyond, a double no longer tells whole numbers
+// apart): for a count or a number whose use bounds it, and whose sums stay in range.
+qint64 clampedRead(QStringView text);
 
 // The same rule, read exactly to the cent (half a cent rounds away from zero).
 Cents toCents(QStringView text);

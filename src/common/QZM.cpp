@@ -22,8 +22,12 @@ namespace QZM {
 void ReadWindows()
 {
     QFile file(Paths::programFile(QStringLiteral("Wnds.qzm")));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
+    if (file.open(QIODevice::ReadOnly))
+        ReadWindows(file.readAll());
+}
+
+void ReadWindows(const QByteArray& bytes)
+{
     class App& app = App();
     QString* const positions[] = {
         &app.WndDataL,          &app.WndDataT,          &app.WndMakeChangeL,
@@ -36,12 +40,37 @@ void ReadWindows()
     };
     // A line ends at a carriage return, a line feed or both; a file may use either.
     static const QRegularExpression lineEnd(QStringLiteral("\\r\\n|\\r|\\n"));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(lineEnd);
+    const QStringList lines = QString::fromUtf8(bytes).split(lineEnd);
     qsizetype i = 0;
     for (QString* position : positions) {
         *position = i < lines.size() ? lines.at(i) : QString();
         ++i;
     }
+}
+
+std::optional<QPoint> SavedPosition(const QString& left, const QString& top, const QSize& size)
+{
+    if (top.isEmpty())
+        return std::nullopt;
+    const std::optional<int> x = Money::whole<int>(Money::readNumber(left));
+    const std::optional<int> y = Money::whole<int>(Money::readNumber(top));
+    if (!x || !y)
+        return std::nullopt;
+    // The top edge, as wide as the window, must meet a screen's usable area (reckoned wide
+    // enough that a position near the largest coordinate cannot overflow).
+    const qint64 right = qint64(*x) + std::max(size.width(), 1);
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        if (*y >= area.top() && *y <= area.bottom() && *x <= area.right() && right > area.left())
+            return QPoint(*x, *y);
+    }
+    return std::nullopt;
+}
+
+void MoveToSaved(QWidget* window, const QString& left, const QString& top)
+{
+    if (const std::optional<QPoint> at = SavedPosition(left, top, window->size()))
+        window->move(*at);
 }
 
 std::array<std::array<qint64, 8>, 12> accucount{};
@@ -128,8 +157,7 @@ QString AlaCarteItemLines(const QString& items)
 {
     const QStringList fields = items.split(QStringLiteral(":::"));
     // A count far beyond the fields the text has is not followed into endless blank lines.
-    const qint64 count =
-        std::min(qint64(Money::readNumber(fields.value(0))), qint64(fields.size()));
+    const qint64 count = std::min(Money::clampedRead(fields.value(0)), qint64(fields.size()));
     QString lines;
     for (qint64 i = 1; i <= count; ++i)
         lines += QStringLiteral("     ") +

@@ -6,10 +6,12 @@
 #include "common/GeneralUtils.h"
 #include "common/Prompt.h"
 
+#include <QPoint>
 #include <QSize>
 #include <QString>
 #include <array>
 #include <functional>
+#include <optional>
 
 class ListControl;
 class QWidget;
@@ -23,6 +25,15 @@ extern QString Track;
 
 // Reads "Wnds.qzm" into App's twenty saved window positions, when the file is there.
 void ReadWindows();
+// The same from the file's bytes: one position a line, in App's order.
+void ReadWindows(const QByteArray& bytes);
+// Where a saved window position (the left and top texts of "Wnds.qzm") puts a window of this
+// size: nullopt when no top is saved, when a number is beyond any screen coordinate, or when
+// the window's top edge would lie on no screen (where no one could reach it).
+std::optional<QPoint> SavedPosition(const QString& left, const QString& top, const QSize& size);
+// Moves the window to its saved position; where there is none, it stays where it is, as a new
+// window is placed.
+void MoveToSaved(QWidget* window, const QString& left, const QString& top);
 // The text itself when it has at least one character, else "0".
 QString isLen(const QString& text);
 // "0" before a number below 10 ("09", "0-3"); the decimal text otherwise.

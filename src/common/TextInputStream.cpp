@@ -26,6 +26,7 @@ void TextInputStream::close()
     m_started = false;
     m_failed = false;
     m_utf16.reset();
+    m_utf8.reset();
 }
 
 bool TextInputStream::fill()
@@ -38,11 +39,14 @@ bool TextInputStream::fill()
         const bool little = more.startsWith("\xFF\xFE");
         if (little || more.startsWith("\xFE\xFF")) {
             m_utf16.emplace(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+            m_utf8.emplace(QStringEncoder::Utf8);
             more.remove(0, 2);
         }
     }
+    // Both keep their state across reads: a character whose units or bytes are split between
+    // two reads is one character still.
     if (m_utf16)
-        more = QString(m_utf16->decode(more)).toUtf8();
+        more = m_utf8->encode(QString(m_utf16->decode(more)));
     if (more.isEmpty() && m_utf16 && !m_file.atEnd())
         return fill();
     if (more.isEmpty()) {

@@ -33,6 +33,7 @@ private:
     QFile m_file;
     // Set for a UTF-16 file: its text is turned into UTF-8 as it is read.
     std::optional<QStringDecoder> m_utf16;
+    std::optional<QStringEncoder> m_utf8;
     QByteArray m_buffer;
     qsizetype m_at = 0;
     bool m_started = false;

@@ -56,7 +56,7 @@ void AboutMenus::AddMenuHandlers(QMainWindow* w)
     };
     for (const auto& [name, action] : bindings) {
         Menu::AddMenuHandler(w, QString::fromLatin1(name),
-                             [w, action] { return (AboutMenus(w).*action)(); });
+                             [w, action = action] { return (AboutMenus(w).*action)(); });
     }
     Menu::SetEnableMenuItems(w, &AboutMenus::Event_EnableMenuItems);
 }

@@ -55,8 +55,8 @@ void drawBarcode(PageGraphics& g, qint64 x, qint64 y, const QString& id)
 QPoint pageOrigin(double pageLeft, double pageTop, const QString& lrAdjust,
                   const QString& topAdjust)
 {
-    return QPoint(int(Money::readNumber(lrAdjust) + (pageLeft + 54)),
-                  int(Money::readNumber(topAdjust) + (pageTop + 36)));
+    return QPoint(Money::clampedWhole<int>(Money::readNumber(lrAdjust) + (pageLeft + 54)),
+                  Money::clampedWhole<int>(Money::readNumber(topAdjust) + (pageTop + 36)));
 }
 
 QPoint cardPlace(const QPoint& origin, qint64 k)

@@ -137,10 +137,7 @@ void Lists::Event_Open()
     BtnMySchool->setVisible(app.ActLike > 0);
     SearchStudents = true;
     move(10, y());
-    if (!app.WndListsT.isEmpty()) {
-        move(x(), int(Money::readNumber(app.WndListsT)));
-        move(int(Money::readNumber(app.WndListsL)), y());
-    }
+    QZM::MoveToSaved(this, app.WndListsL, app.WndListsT);
     SetUpTable();
     ReportsStudent();
     resize(900, 700);

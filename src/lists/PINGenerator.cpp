@@ -28,7 +28,7 @@ Lists* listWizard()
 // The integer part of the number a text begins with (0 when it begins with none).
 qint64 numericValue(const QString& text)
 {
-    return qint64(Money::readNumber(text));
+    return Money::clampedRead(text);
 }
 
 // A present PIN counts as assigned when the number it begins with is not 0.

@@ -29,7 +29,7 @@ const QString kIndent = QStringLiteral("     ");
 // place their lines 11.5 points apart.
 qint64 cut(double position)
 {
-    return qint64(std::trunc(position));
+    return Money::clampedWhole<qint64>(position);
 }
 
 // "$0.00": a dollar sign, at least one digit before the point, two after; the minus leads.
@@ -180,7 +180,7 @@ qint64 Lists::StuffFamilyWork()
             member[1] = memberID;
             member[2] = kIndent + app.Last + QStringLiteral(", ") + app.First;
             if (TrackFlag) {
-                const qint64 track = qint64(Money::readNumber(app.Track));
+                const qint64 track = Money::clampedRead(app.Track);
                 member[3] = track >= 0 && track < qint64(app.Tracks.size())
                                 ? app.Tracks[size_t(track)]
                                 : QString();

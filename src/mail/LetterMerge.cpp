@@ -108,8 +108,7 @@ QString KZPLink(const QString& url, const QString& schoolName)
 
 qint64 leadingWhole(const QString& text)
 {
-    const double number = Money::readNumber(text);
-    return std::isfinite(number) ? qint64(std::trunc(number)) : 0;
+    return Money::readWhole(text).value_or(0);
 }
 
 } // namespace LetterMerge

@@ -27,7 +27,7 @@ constexpr qint64 kNarrowest = 72;
 
 qint64 truncated(double points)
 {
-    return std::isfinite(points) ? qint64(std::trunc(points)) : 0;
+    return Money::whole<qint64>(points).value_or(0);
 }
 
 // The message for recipients whose account is gone.

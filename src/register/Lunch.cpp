@@ -816,7 +816,7 @@ void Lunch::BufferList_DoubleClick()
         if (Prompt::question(question) == Prompt::Choice::Default) {
             // The row leaves the list only when its pending entry left the table.
             if (App().RDB->DeleteMealItem(Trans, BufferList->Cell(row, 0), BufferList->Cell(row, 3),
-                                          qint64(Money::readNumber(BufferList->Cell(row, 5))),
+                                          Money::clampedRead(BufferList->Cell(row, 5)),
                                           BufferList->Cell(row, 2))) {
                 BufferList->RemoveRow(int(row));
                 ShowBal(CheckBalance());

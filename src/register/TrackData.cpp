@@ -123,16 +123,14 @@ void TrackData::StuffMeals()
     const int rows = list->ListCount();
     PB->setVisible(true);
     PB->setMaximum(rows);
-    const auto number = [](const QLineEdit* field) {
-        return qint64(Money::readNumber(field->text()));
-    };
+    const auto number = [](const QLineEdit* field) { return Money::clampedRead(field->text()); };
     for (int r = 0; r < rows; ++r) {
         PB->setValue(r);
         const QString type = list->Cell(r, 2);
         auto& column = type == QLatin1String("Meal")   ? Meals
                        : type == QLatin1String("Milk") ? Milks
                                                        : Ala;
-        const qint64 track = qint64(Money::readNumber(list->Cell(r, 7)));
+        const qint64 track = Money::clampedRead(list->Cell(r, 7));
         if (track >= 1 && track <= 6) {
             QLineEdit* counted = column[size_t(track - 1)];
             counted->setText(QString::number(number(counted) + 1));

@@ -81,9 +81,7 @@ WndMakeChange::WndMakeChange()
 void WndMakeChange::Event_Open()
 {
     const class App& app = App();
-    if (!app.WndMakeChangeT.isEmpty())
-        move(int(Money::readNumber(app.WndMakeChangeL)),
-             int(Money::readNumber(app.WndMakeChangeT)));
+    QZM::MoveToSaved(this, app.WndMakeChangeL, app.WndMakeChangeT);
     TempGiveChange = app.FlagGiveChange;
     // Centred where the screen allows; the kept place stays only on an axis that is too small.
     Code::CenterStage(this);

@@ -33,7 +33,7 @@ const QString kNotFound = QStringLiteral("ID number does not exist. Try again!!!
 
 qint64 count(const QLabel* label)
 {
-    return qint64(Money::readNumber(label->text()));
+    return Money::clampedRead(label->text());
 }
 
 void beep(int times)
@@ -144,7 +144,7 @@ void Lunch::restoreAccount(const CurrentAccount& account)
 void Lunch::doLunch(const QString& entry)
 {
     class App& app = App();
-    IDValue = qint64(Money::readNumber(ID->text()));
+    IDValue = Money::clampedRead(ID->text());
     const ModeButtons group = modeButtons();
 
     // Command words, whatever is on screen.
@@ -782,7 +782,7 @@ void Lunch::Stuff(const QString& amount, const QString& mealTrans)
     row.amount = amount;
     row.id = ID->text();
     row.name = name->text().left(29);
-    row.mealTrans = qint64(Money::readNumber(mealTrans));
+    row.mealTrans = Money::clampedRead(mealTrans);
     row.date = when;
     row.number = TransNumber;
     row.items = AlaCarteSTR;

@@ -97,9 +97,7 @@ void DepositReport::Event_Open()
 {
     class App& app = App();
     app.menuOff();
-    if (!app.WndDepositReportT.isEmpty())
-        move(int(Money::readNumber(app.WndDepositReportL)),
-             int(Money::readNumber(app.WndDepositReportT)));
+    QZM::MoveToSaved(this, app.WndDepositReportL, app.WndDepositReportT);
     Code::CenterStage(this);
     if (!app.ImportDepositFlag && !app.SIPdeposit)
         LoadDepList();

@@ -135,9 +135,7 @@ void MealReport::Event_Open()
 {
     class App& app = App();
     GetTodaysDate();
-    if (!app.WndMealReportT.isEmpty())
-        move(int(Money::readNumber(app.WndMealReportL)),
-             int(Money::readNumber(app.WndMealReportT)));
+    QZM::MoveToSaved(this, app.WndMealReportL, app.WndMealReportT);
     Code::CenterStage(this);
     LoadMealReport();
     EstablishReportType();
@@ -325,7 +323,7 @@ bool MealReport::deletePending(qint64 row)
         data.DeleteDepositItem(Trans, rowid);
     else
         data.DeleteMealItem(Trans, cTable->Cell(row, 0), cTable->Cell(row, 3),
-                            qint64(Money::readNumber(cTable->Cell(row, 5))), cTable->Cell(row, 2));
+                            Money::clampedRead(cTable->Cell(row, 5)), cTable->Cell(row, 2));
     return !data.RBData->error();
 }
 
@@ -464,6 +462,11 @@ void MealReport::btnRebuildMeal_Action()
                         Prompt::Icon::Stop);
         return;
     }
+    RebuildFrom(lines);
+}
+
+void MealReport::RebuildFrom(const QList<QStringList>& lines)
+{
     // Only a file of the backup layout becomes entries; nothing else is rebuilt.
     if (lines.isEmpty() || !headerHas(lines.first(), {1, 2, 3, 5, 6})) {
         Prompt::message(QStringLiteral("This is not a meal backup file. No changes were made."),

@@ -90,6 +90,9 @@ public:
     void Refresh_Action(qint64 choice);
     void Refresh_Open();
     void btnRebuildMeal_Action();
+    // Adds the entries of a meal backup file's lines (its header first) to the list, as the
+    // rebuild does once the file is read.
+    void RebuildFrom(const QList<QStringList>& lines);
     void Expand_Action();
 
     // ---- Window events -------------------------------------------------------------------------

@@ -239,7 +239,7 @@ void SummariesWnd::Type_Change()
 
 void SummariesWnd::Track_Change()
 {
-    UpdateEnrollment(qint64(Money::readNumber(SummaryFigures::trackNumber(Track->currentText()))));
+    UpdateEnrollment(Money::clampedRead(SummaryFigures::trackNumber(Track->currentText())));
 }
 
 void SummariesWnd::UpdateEnrollment(qint64 track)

@@ -278,7 +278,7 @@ qint64 SummaryAdjustWnd::ExtractDay(qint64 row) const
     if (!item)
         return 0;
     const QStringList parts = item->text(1).split(QLatin1Char('-'));
-    return parts.size() < 3 ? 0 : qint64(Money::readNumber(parts.at(2)));
+    return parts.size() < 3 ? 0 : Money::clampedRead(parts.at(2));
 }
 
 void SummaryAdjustWnd::takeRow(const QStringList& cells, const QString& rowid)

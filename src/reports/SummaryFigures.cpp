@@ -145,7 +145,7 @@ QString depositMoney(const ListControl& list)
 
 QString yearTrackSummary(KVB& store, const QString& type, const QString& year, const QString& track)
 {
-    const int first = int(Money::readNumber(year));
+    const qint64 first = Money::clampedRead(year);
     std::array<qint64, 9> totals{};
     bool found = false;
     for (int row = 0; row < 12; ++row) {
@@ -157,7 +157,7 @@ QString yearTrackSummary(KVB& store, const QString& type, const QString& year, c
             continue;
         found = true;
         for (size_t i = 0; i < totals.size(); ++i)
-            totals[i] += qint64(Money::readNumber(fields.at(qsizetype(i) + 1)));
+            totals[i] += Money::clampedRead(fields.at(qsizetype(i) + 1));
     }
     if (!found)
         return QStringLiteral("0");

@@ -234,7 +234,7 @@ QString DepositReport::refusal(qint64 row, bool family, const QString& account)
 {
     const QString amount = Dtable->Cell(row, 2);
     if (SortableList(*Dtable).rowTag(int(row)).toString().compare(QStringLiteral("NoID"),
-                                                                    Qt::CaseInsensitive) == 0 ||
+                                                                  Qt::CaseInsensitive) == 0 ||
         !Money::parse(amount))
         return QStringLiteral("no such account, or the amount is not money");
     const QString id = family ? account.mid(1, 25) : account;
@@ -342,8 +342,8 @@ DepositReport::RowOutcome DepositReport::postRow(qint64 row)
         // A skipped online payment would never be fetched again: it waits as a pending deposit.
         if (app.SIPdeposit)
             rdb.AddMealRecord(QStringLiteral("D"), amount, account, name,
-                              qint64(Money::readNumber(Dtable->Cell(row, 4))), entryDate,
-                              qint64(Money::readNumber(Dtable->Cell(row, 5))), reference);
+                              Money::clampedRead(Dtable->Cell(row, 4)), entryDate,
+                              Money::clampedRead(Dtable->Cell(row, 5)), reference);
         return RowOutcome::Skipped;
     }
     // The report line: the account (a family by its number), name, amount and new balance.

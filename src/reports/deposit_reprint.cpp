@@ -70,7 +70,7 @@ bool PrintLastDeposit(const QString& file)
     app.DateLongDate = line(2);
     app.DateLongTime = line(3);
     app.Which = line(4);
-    const qint64 count = qint64(std::trunc(Money::readNumber(line(17))));
+    const qint64 count = Money::clampedRead(line(17));
     // Rows for at most the records the file holds: a count that promises more than the file
     // has never claims room for them.
     const qint64 held = (std::max<qsizetype>(lines.size() - kSummaryLines, 0) + 3) / 4;

@@ -581,13 +581,14 @@ void MealReport::ReadAlaCarte()
 {
     AlaCount = {};
     for (size_t item = 0; item < quantities.size(); ++item)
-        AlaCount[item] = qint64(Money::readNumber(quantities[item]->text()));
+        AlaCount[item] = Money::clampedRead(quantities[item]->text());
 }
 
 void MealReport::AlaAdd(const QString& items)
 {
     const QStringList fields = items.split(QStringLiteral(":::"));
-    const qint64 count = qint64(Money::readNumber(fields.value(0)));
+    // A count beyond any number counts nothing.
+    const qint64 count = Money::readWhole(fields.value(0)).value_or(0);
     for (qint64 k = 1; k <= count; ++k) {
         const QString field = k < fields.size() ? fields.at(k) : QString();
         const QString letter = field.section(QStringLiteral(":*:"), 0, 0).toUpper();
@@ -715,7 +716,7 @@ void MealReport::completeRun(qint64 n)
 
 std::array<QString*, MealReport::kSummaryTallies> MealReport::summaryTallies()
 {
-    return {&FreeQty, &ReducedQty, &R2Qty, &Pay1Qty, &Pay2Qty,     &Pay3Qty, &AdultQty,
+    return {&FreeQty, &ReducedQty, &R2Qty,   &Pay1Qty, &Pay2Qty,     &Pay3Qty, &AdultQty,
             &GCQty,   &GAQty,      &MilkQty, &TrayQty, &TrayMilkQty, &AlaAmt};
 }
 
@@ -737,9 +738,8 @@ void MealReport::SaveMealSummary()
     QStringList posted;
     const auto tallies = summaryTallies();
     for (size_t t = 0; t < kSummaryTallies; ++t)
-        posted << (m_passed[t] == 0
-                       ? *tallies[t]
-                       : Money::plainText(Money::toCents(*tallies[t]) - m_passed[t]));
+        posted << (m_passed[t] == 0 ? *tallies[t]
+                                    : Money::plainText(Money::toCents(*tallies[t]) - m_passed[t]));
     std::vector<QStringList> rows;
     rows.push_back(QStringList{type, DateShort} + workers + posted.mid(0, 12) +
                    QStringList{QStringLiteral("0"), app.SDollars(posted.at(12)), QString()});

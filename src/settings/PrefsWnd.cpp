@@ -297,8 +297,7 @@ void PrefsWnd::setTabOrders()
 void PrefsWnd::Event_Open()
 {
     class App& app = App();
-    if (!app.WndPrefsWndT.isEmpty())
-        move(int(Money::readNumber(app.WndPrefsWndL)), int(Money::readNumber(app.WndPrefsWndT)));
+    QZM::MoveToSaved(this, app.WndPrefsWndL, app.WndPrefsWndT);
     Code::CenterStage(this);
     FillRates();
     FillPerfsWnd();

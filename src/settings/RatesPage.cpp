@@ -65,7 +65,7 @@ RatesPage::RatesPage(QWidget* parent) : QWidget(parent)
     const auto place = [](QWidget* control, int left, int top, int width, int height) {
         control->setGeometry(left - kPageOrigin.x(), top - kPageOrigin.y(), width, height);
     };
-    const auto named = [this](QWidget* control, const char* name) {
+    const auto named = [](QWidget* control, const char* name) {
         control->setObjectName(QLatin1String(name));
         return control;
     };

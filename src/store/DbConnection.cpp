@@ -46,7 +46,7 @@ bool DbConnection::selectEach(const QString& sql, const QVariantList& params,
         QVariant value(int column) const override
         {
             return column < 0 || size_t(column) >= cells->size() ? QVariant()
-                                                                  : cells->at(size_t(column));
+                                                                 : cells->at(size_t(column));
         }
         int columnIndex(QStringView name) const override
         {
@@ -97,6 +97,8 @@ std::unique_ptr<DbConnection::Repeated> DbConnection::repeated(const QString& sq
                     m_params << QString::fromUtf8(*text);
                 else if (const auto* number = std::get_if<qint64>(&value))
                     m_params << *number;
+                else if (const auto* real = std::get_if<double>(&value))
+                    m_params << *real;
                 else
                     m_params << QVariant();
             }

@@ -61,11 +61,11 @@ public:
                      qint64 pageRows = 5000);
 
     // One statement run again and again with new values, each bound as NULL (no value),
-    // UTF-8 text or a whole number: the many rows of a restore or of the upload file. It must
-    // not outlive its connection.
+    // UTF-8 text, a whole number or a floating-point one: the many rows of a restore or of the
+    // upload file. It must not outlive its connection.
     class Repeated {
     public:
-        using Value = std::variant<std::monostate, QByteArrayView, qint64>;
+        using Value = std::variant<std::monostate, QByteArrayView, qint64, double>;
         virtual ~Repeated() = default;
         // Runs the statement once with these values; false (and the connection's error
         // state) when it failed. The values need to last only for the call.

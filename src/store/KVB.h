@@ -584,7 +584,8 @@ public:
                         const QString& track);
     // Keeps the listed students with an entry of the method in the month ("01" to "12", any
     // year) or, for "Entire Database", at any time.
-    void DisplayApplicationCategory(SortableListbox* list, const QString& method, const QString& month);
+    void DisplayApplicationCategory(SortableListbox* list, const QString& method,
+                                    const QString& month);
     // Keeps the listed students that have any entry, or those that have none.
     void DisplayApplicationAny(SortableListbox* list, bool withEntries);
 
@@ -680,6 +681,11 @@ public:
     // report holds the posting lock. False after a message; the table is then as it was.
     bool RestoreTablesFromText(const QString& table, const QString& file, bool clear,
                                TableBackupProgress* progress = nullptr, QString* keptAs = nullptr);
+    // The same with the file's bytes read already (nullopt: the file could not be read);
+    // `file` names it in the messages.
+    bool RestoreTableText(const QString& table, const QString& file,
+                          std::optional<QByteArray> bytes, bool clear,
+                          TableBackupProgress* progress = nullptr, QString* keptAs = nullptr);
 
     // ---- Upload file for the web service (kvb_upload.cpp) -----------------------------------
     // Fills the upload file made by CreateDataFile("UPLOAD") with the students (ID above 0),

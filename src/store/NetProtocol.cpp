@@ -59,21 +59,45 @@ public:
     {
         return m_in.device() && count <= quint64(m_in.device()->bytesAvailable());
     }
-    // Text in QByteArray form, decoded where it lies in the body rather than copied out first.
-    bool readText(QString& text)
+    // The byte count before a text, checked against the bytes left; nullopt when it is not
+    // there or claims more than the body holds. kNull (which takes no bytes) is a null text.
+    static constexpr quint32 kNull = 0xFFFFFFFFu;
+    std::optional<quint32> textLength()
     {
         quint32 length = 0;
         m_in >> length;
-        if (m_in.status() != QDataStream::Ok)
+        if (m_in.status() != QDataStream::Ok || (length != kNull && !plausible(length)))
+            return std::nullopt;
+        return length;
+    }
+    // Text in QByteArray form, decoded where it lies in the body rather than copied out first.
+    bool readText(QString& text)
+    {
+        const std::optional<quint32> length = textLength();
+        if (!length)
             return false;
-        if (length == 0xFFFFFFFFu) { // a null array
+        if (*length == kNull) {
             text = QString();
             return true;
         }
-        if (!plausible(length))
+        text = QString::fromUtf8(m_body.constData() + m_in.device()->pos(), qsizetype(*length));
+        return m_in.skipRawData(int(*length)) == int(*length);
+    }
+    // Text in QString form (UTF-16, big-endian), read the same way: QDataStream's own reader
+    // allocates whatever length the peer claims before it finds the bytes missing.
+    bool readString(QString& text)
+    {
+        const std::optional<quint32> length = textLength();
+        if (!length || (*length != kNull && *length % 2 != 0))
             return false;
-        text = QString::fromUtf8(m_body.constData() + m_in.device()->pos(), qsizetype(length));
-        return m_in.skipRawData(int(length)) == int(length);
+        if (*length == kNull) {
+            text = QString();
+            return true;
+        }
+        text.resize(qsizetype(*length / 2));
+        qFromBigEndian<quint16>(m_body.constData() + m_in.device()->pos(), text.size(),
+                                text.data());
+        return m_in.skipRawData(int(*length)) == int(*length);
     }
 
 private:
@@ -160,8 +184,7 @@ bool readTexts(Reader& r, QStringList& texts)
         return false;
     for (quint32 i = 0; i < count; ++i) {
         QString t;
-        r.in() >> t;
-        if (r.in().status() != QDataStream::Ok)
+        if (!r.readString(t))
             return false;
         texts << t;
     }
@@ -311,8 +334,9 @@ std::optional<Hello> readHello(const QByteArray& body)
 {
     Reader r(body, Type::Hello);
     Hello h;
-    r.in() >> h.magic >> h.version >> h.user >> h.password >> h.database >> h.station;
-    if (!r.ok())
+    r.in() >> h.magic >> h.version;
+    if (!r.readString(h.user) || !r.readString(h.password) || !r.readString(h.database) ||
+        !r.readString(h.station) || !r.ok())
         return std::nullopt;
     return h;
 }
@@ -328,8 +352,10 @@ std::optional<Greeting> readGreeting(const QByteArray& body)
     r.in() >> g.magic >> g.version;
     if (!g.welcome) {
         quint16 reason = 0;
-        r.in() >> reason >> g.message;
+        r.in() >> reason;
         g.reason = Refusal(reason);
+        if (!r.readString(g.message))
+            return std::nullopt;
     }
     if (!r.ok())
         return std::nullopt;
@@ -341,7 +367,9 @@ std::optional<Request> readRequest(const QByteArray& body, quint32 mostValues, b
     Reader r(body, Type::Execute);
     Request q;
     quint32 count = 0;
-    r.in() >> q.sql >> q.wantRows >> count;
+    if (!r.readString(q.sql))
+        return std::nullopt;
+    r.in() >> q.wantRows >> count;
     tooMany = r.in().status() == QDataStream::Ok && count > mostValues;
     if (r.in().status() != QDataStream::Ok || tooMany || !readValues(r, count, q.params) || !r.ok())
         return std::nullopt;
@@ -358,7 +386,10 @@ std::optional<Reply> readReply(const QByteArray& body)
     p.ok = type == Type::Result;
     QDataStream& in = r.in();
     if (!p.ok) {
-        in >> p.code >> p.extendedCode >> p.message >> p.inTransaction;
+        in >> p.code >> p.extendedCode;
+        if (!r.readString(p.message))
+            return std::nullopt;
+        in >> p.inTransaction;
         if (!r.ok())
             return std::nullopt;
         return p;

@@ -502,6 +502,8 @@ public:
                                          sqlite3_uint64(text->size()), SQLITE_STATIC, SQLITE_UTF8);
             else if (const auto* number = std::get_if<qint64>(&value))
                 rc = sqlite3_bind_int64(m_stmt, at, *number);
+            else if (const auto* real = std::get_if<double>(&value))
+                rc = sqlite3_bind_double(m_stmt, at, *real);
             else
                 rc = sqlite3_bind_null(m_stmt, at);
         }

@@ -14,7 +14,6 @@
 #include <QSet>
 
 namespace {
-const QChar kCR(13);
 
 QString supportTail()
 {
@@ -45,7 +44,7 @@ qint64 countToday(const QString& stored, QString& counter)
         field = 3;
     qint64 result = 0;
     if (field > 0) {
-        result = qint64(Money::readNumber(fields.at(field))) + 1;
+        result = Money::clampedRead(fields.at(field)) + 1;
         fields[field] = QString::number(result);
     }
     counter = today + QLatin1Char(':') + fields.at(1) + QLatin1Char(':') + fields.at(2) +
@@ -80,7 +79,7 @@ QVariant moneyValue(const QString& text)
 }
 QVariant countValue(const QString& text)
 {
-    return qint64(Money::readNumber(text));
+    return Money::clampedRead(text);
 }
 // A floating-point money column as money text; a column without a value stays empty.
 QString moneyText(const QVariant& value)
@@ -394,7 +393,7 @@ void KVB::MoveMoney()
         ++number; // every family takes its place, also one that moves nothing
         const QString familyId = families->text(1);
         const QStringList fields = families->text(2).split(QLatin1Char(':'));
-        const qint64 count = qint64(Money::readNumber(fields.value(0)));
+        const qint64 count = Money::clampedRead(fields.value(0));
         Money::Cents total = 0;
         for (qint64 k = 1; ok && k <= count && k < fields.size(); ++k) {
             const QString memberId = fields.at(k).trimmed();

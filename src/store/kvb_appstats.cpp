@@ -87,7 +87,7 @@ struct TextHash {
 // A number given as text, read as the whole number at its start.
 qint64 wholeValue(const QString& text)
 {
-    return qint64(std::trunc(Money::readNumber(text)));
+    return Money::clampedRead(text);
 }
 
 // The first eight characters of a month code ("2022-03-"), as a LIKE pattern.
@@ -312,7 +312,8 @@ void KVB::keepListed(SortableListbox* list, const QSet<QString>& links, bool wit
         list->setCurrentRow(0);
 }
 
-void KVB::DisplayApplicationCategory(SortableListbox* list, const QString& method, const QString& month)
+void KVB::DisplayApplicationCategory(SortableListbox* list, const QString& method,
+                                     const QString& month)
 {
     ServerConnectCheck();
     if (!list || list->ListCount() == 0)

@@ -170,22 +170,21 @@ bool KVB::FamilyAdd()
     CheckError(location, 30);
     bool added = false;
     if (isOpen()) {
-        added = RBData->insertRecord(
-            QStringLiteral("Families"),
-            {{QStringLiteral("Address"), app.FamAddress.left(34)},
-             {QStringLiteral("City"), app.FamCity},
-             {QStringLiteral("First"), app.FamFirst.left(19)},
-             {QStringLiteral("FamilyID"), qint64(Money::readNumber(app.FamID))},
-             {QStringLiteral("Last"), app.FamLast.left(19)},
-             {QStringLiteral("Phone"), app.FamPhone},
-             {QStringLiteral("Note"), app.FamNote},
-             {QStringLiteral("State"), app.FamState},
-             {QStringLiteral("Status"), app.FamStatus},
-             {QStringLiteral("Email"), app.FamEmail},
-             {QStringLiteral("Students"), app.FamStudents},
-             {QStringLiteral("Zip"), app.FamZip},
-             {QStringLiteral("Dep_Total"), QString()},
-             {QStringLiteral("FamilyPIN"), app.FamPIN}});
+        added = RBData->insertRecord(QStringLiteral("Families"),
+                                     {{QStringLiteral("Address"), app.FamAddress.left(34)},
+                                      {QStringLiteral("City"), app.FamCity},
+                                      {QStringLiteral("First"), app.FamFirst.left(19)},
+                                      {QStringLiteral("FamilyID"), Money::clampedRead(app.FamID)},
+                                      {QStringLiteral("Last"), app.FamLast.left(19)},
+                                      {QStringLiteral("Phone"), app.FamPhone},
+                                      {QStringLiteral("Note"), app.FamNote},
+                                      {QStringLiteral("State"), app.FamState},
+                                      {QStringLiteral("Status"), app.FamStatus},
+                                      {QStringLiteral("Email"), app.FamEmail},
+                                      {QStringLiteral("Students"), app.FamStudents},
+                                      {QStringLiteral("Zip"), app.FamZip},
+                                      {QStringLiteral("Dep_Total"), QString()},
+                                      {QStringLiteral("FamilyPIN"), app.FamPIN}});
     }
     CheckError(location, 99);
     CheckError(location, 100);

@@ -114,10 +114,10 @@ void KVB::DisplayHistoryList(const QString& selection, const QVariantList& param
     ServerConnectCheck();
     if (!isOpen())
         return;
-    fillHistoryStudents(readListColumns(SqlQuery(selection, params),
-                                        {QStringLiteral("ID"), QStringLiteral("Last"),
-                                         QStringLiteral("First")}),
-                        list);
+    fillHistoryStudents(
+        readListColumns(SqlQuery(selection, params),
+                        {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")}),
+        list);
     CheckError(QStringLiteral("ListHistory"), 1);
 }
 
@@ -291,7 +291,7 @@ QString KVB::AlaCarteSearch(ListControl& list, const QString& month, const QStri
     const QString partBreak = QStringLiteral(":*:");
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
         const QStringList fields = rows->text(1).split(fieldBreak);
-        const qint64 items = qint64(Money::readNumber(fields.value(0)));
+        const qint64 items = Money::clampedRead(fields.value(0));
         // One field per item sold; a count larger than the fields present reads what is there,
         // and a letter outside A to Z names no row.
         for (qint64 k = 1; k <= items && k < fields.size(); ++k) {
@@ -299,7 +299,7 @@ QString KVB::AlaCarteSearch(ListControl& list, const QString& month, const QStri
             const int row = letter.isEmpty() ? -1 : letter.at(0).unicode() - 'A';
             if (row < 0 || row > 25 || row >= list.rowCount())
                 continue;
-            const qint64 quantity = qint64(Money::readNumber(list.cell(row, 3)));
+            const qint64 quantity = Money::clampedRead(list.cell(row, 3));
             list.setCell(row, 3, QString::number(quantity + 1));
             QCoreApplication::processEvents();
         }

@@ -392,7 +392,7 @@ Money::Cents KVB::MealsInWaitingFamily(const QString& list)
     if (!isOpen())
         return 0;
     const QStringList fields = list.split(QLatin1Char(':'));
-    const qint64 count = qint64(Money::readNumber(fields.value(0)));
+    const qint64 count = Money::clampedRead(fields.value(0));
     // The family's own rows count whatever their kind: their amounts are deposits.
     const QString family = QStringLiteral("F") + App().FamID;
     QStringList members;

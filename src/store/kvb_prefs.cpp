@@ -49,7 +49,7 @@ bool flag(const QString& text)
 }
 qint64 count(const QString& text)
 {
-    return qint64(Money::readNumber(text));
+    return Money::clampedRead(text);
 }
 
 // The later of two last-payment texts as stored ("2026-12-01", maybe followed by a time); a

@@ -36,7 +36,7 @@ qint64 KVB::AddSummaryRecord(const QString& record)
         // A value missing at the end is empty text; the track is the number its text spells.
         const QString value = values.value(i);
         if (i == kTrackValue)
-            params << qint64(Money::readNumber(value));
+            params << Money::clampedRead(value);
         else
             params << (value.isNull() ? QStringLiteral("") : value);
     }
@@ -141,7 +141,7 @@ QString typeAndTrack(const QString& type, const QString& track, QVariantList& pa
         conditions += QStringLiteral(" AND Type = ?");
         params << type;
     }
-    const qint64 number = qint64(Money::readNumber(track));
+    const qint64 number = Money::clampedRead(track);
     if (number == 0) {
         conditions += QStringLiteral(" AND Track < 1");
     } else {
@@ -195,7 +195,7 @@ void KVB::GetSummary(const QString& type, const QString& month, const QString& y
 
     // One total row per month of the school year, August first. Deposit dollars are never
     // added into meal counts: the totals of every type leave the deposit rows out.
-    const qint64 firstYear = qint64(Money::readNumber(year));
+    const qint64 firstYear = Money::clampedRead(year);
     for (const int monthNumber : {8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6, 7}) {
         const QString calendarYear = monthNumber >= 8 ? year : QString::number(firstYear + 1);
         const QString mm = QStringLiteral("%1").arg(monthNumber, 2, 10, QLatin1Char('0'));
@@ -212,7 +212,7 @@ void KVB::GetSummary(const QString& type, const QString& month, const QString& y
         for (const auto& row : rows->rows()) {
             for (size_t column = 2; column <= 17; ++column) {
                 const QString value = row.at(column).toString();
-                sums[column] += deposits ? Money::toCents(value) : qint64(Money::readNumber(value));
+                sums[column] += deposits ? Money::toCents(value) : Money::clampedRead(value);
             }
             alaCarte += Money::toCents(row.at(18).toString());
         }
@@ -238,8 +238,7 @@ QString KVB::GetTrackSummary(const QString& type, const QString& month, const QS
     const qint64 trackNumber = track.toLongLong(&numbered);
     if (!numbered)
         return QStringLiteral("0");
-    const QString mm =
-        QStringLiteral("%1").arg(qint64(Money::readNumber(month)), 2, 10, QLatin1Char('0'));
+    const QString mm = QStringLiteral("%1").arg(Money::clampedRead(month), 2, 10, QLatin1Char('0'));
     QVariantList params{LikePrefix(year + QLatin1Char('-') + mm + QLatin1Char('-')), trackNumber};
     QString sql = QStringLiteral("SELECT Free, Reduced, R2, Pay1, Pay2, Pay3, Adult, CG, AG FROM "
                                  "Summaries WHERE Date LIKE ? ESCAPE '\\' AND Track = ?");

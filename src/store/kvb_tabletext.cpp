@@ -2,7 +2,9 @@
 //
 // Files written here mark their header with a last field "\escaped": their values escape
 // backslash, TAB, CR and LF ("\\", "\t", "\r", "\n"), an SQL NULL is written "\N", and a
-// floating-point value is written with as many digits as it takes to read back the same. Their
+// floating-point value is written in the shortest form that reads back as the same number (an
+// infinity as "1e999", which the engine reads so), and read back by the program itself, exactly
+// to the bit, in every column that stores numbers. Their
 // last line is "\end", TAB and the number of rows: no escaped value can read "\end", so a file
 // cut short, even at a line end, is told from a whole one and restores nothing.
 // Files without the mark (older backups, files made by hand) are read as they always were:
@@ -26,6 +28,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -110,11 +114,50 @@ DbConnection::Repeated::Value unescaped(QByteArrayView field, char*& room)
     return QByteArrayView(start, room - start);
 }
 
-// A table's column names, and beside each whether it can hold a floating-point value: a
-// column of text affinity stores every number given to it as text.
+// A floating-point value as a marked file writes it: the shortest text that reads back as the
+// same number, with a point or an exponent, so that it stays a floating-point value in a
+// column that turns whole-number text into integers.
+void appendReal(QByteArray& line, double value)
+{
+    if (std::isinf(value)) {
+        line += value < 0 ? "-1e999" : "1e999";
+        return;
+    }
+    char digits[32];
+    const char* const begin = digits;
+    const char* const end = std::to_chars(digits, std::end(digits), value).ptr;
+    line.append(begin, end - begin);
+    if (std::none_of(begin, end, [](char c) { return c == '.' || c == 'e' || c == 'n'; }))
+        line += ".0";
+}
+
+// The number a field of a marked file holds when it is written as a floating-point value (a
+// point or an exponent, no sign but a minus): its text's nearest double, which the engine's
+// own reading of the text can miss by a unit in the last place. Nullopt for any other field.
+std::optional<double> realLiteral(QByteArrayView field)
+{
+    bool real = false;
+    for (const char c : field) {
+        if (c == '.' || c == 'e' || c == 'E')
+            real = true;
+        else if (c != '-' && c != '+' && (c < '0' || c > '9'))
+            return std::nullopt;
+    }
+    double value = 0;
+    const char* const end = field.data() + field.size();
+    const auto [at, error] = std::from_chars(field.data(), end, value);
+    if (!real || error != std::errc() || at != end)
+        return std::nullopt;
+    return value;
+}
+
+// A table's column names, and beside each whether it can hold a floating-point value (a
+// column of text affinity stores every number given to it as text) and whether it reads
+// number text as a number (every affinity but text and none).
 struct Columns {
     QStringList names;
     std::vector<bool> mayHoldReal;
+    std::vector<bool> readsNumbers;
 };
 
 Columns columnsOf(DbConnection& db, const QString& table)
@@ -126,10 +169,14 @@ Columns columnsOf(DbConnection& db, const QString& table)
             // The engine's rule: a declared type naming INT is integer, else one naming
             // CHAR, CLOB or TEXT is text.
             const QString type = column[1].toString().toUpper();
-            columns.mayHoldReal.push_back(type.contains(QLatin1String("INT")) ||
-                                          !(type.contains(QLatin1String("CHAR")) ||
-                                            type.contains(QLatin1String("CLOB")) ||
-                                            type.contains(QLatin1String("TEXT"))));
+            const bool integer = type.contains(QLatin1String("INT"));
+            const bool text = !integer && (type.contains(QLatin1String("CHAR")) ||
+                                           type.contains(QLatin1String("CLOB")) ||
+                                           type.contains(QLatin1String("TEXT")));
+            const bool none =
+                !integer && !text && (type.isEmpty() || type.contains(QLatin1String("BLOB")));
+            columns.mayHoldReal.push_back(!text);
+            columns.readsNumbers.push_back(!text && !none);
         }
     }
     return columns;
@@ -151,18 +198,9 @@ Dump dumpTable(DbConnection& db, const QString& table, const Columns& columns, c
     if (out.write(line) != line.size())
         return Dump::WriteFailed;
 
-    // A floating-point value whose usual text would not read back the same is written
-    // with 17 digits. The test is asked only of columns that may hold such values: it costs
-    // more than reading the value.
     QStringList cells;
-    for (qsizetype i = 0; i < columns.names.size(); ++i) {
-        const QString c = DbConnection::quotedName(columns.names[i]);
-        cells << (columns.mayHoldReal[size_t(i)]
-                      ? QStringLiteral("CASE WHEN typeof(%1) = 'real' AND CAST(CAST(%1 AS TEXT) "
-                                       "AS REAL) <> %1 THEN printf('%!.17g', %1) ELSE %1 END")
-                            .arg(c)
-                      : c);
-    }
+    for (const QString& name : columns.names)
+        cells << DbConnection::quotedName(name);
     // Lines are gathered into large writes.
     constexpr qsizetype kChunk = 1 << 18;
     line.resize(0); // keeps the capacity, where clear() would free it
@@ -174,21 +212,26 @@ Dump dumpTable(DbConnection& db, const QString& table, const Columns& columns, c
             writeFailed = true;
         line.resize(0);
     };
-    const bool read = db.selectPaged(cells.join(QStringLiteral(", ")), table, QString(), {},
-                                     [&](const DbConnection::Row& row) {
-                                         for (int column = 1; column <= width; ++column) {
-                                             if (column > 1)
-                                                 line += '\t';
-                                             if (row.isNull(column))
-                                                 line += "\\N";
-                                             else
-                                                 appendEscaped(line, row.utf8(column));
-                                         }
-                                         line += "\r\n";
-                                         if (line.size() >= kChunk)
-                                             flush();
-                                         ++written;
-                                     });
+    const bool read = db.selectPaged(
+        cells.join(QStringLiteral(", ")), table, QString(), {}, [&](const DbConnection::Row& row) {
+            for (int column = 1; column <= width; ++column) {
+                if (column > 1)
+                    line += '\t';
+                if (row.isNull(column))
+                    line += "\\N";
+                // The storage is asked only of columns that may hold a floating-point value:
+                // it costs more than reading the value.
+                else if (columns.mayHoldReal[size_t(column - 1)] &&
+                         row.storage(column) == DbConnection::Storage::Real)
+                    appendReal(line, row.value(column).toDouble());
+                else
+                    appendEscaped(line, row.utf8(column));
+            }
+            line += "\r\n";
+            if (line.size() >= kChunk)
+                flush();
+            ++written;
+        });
     if (!read)
         return Dump::ReadFailed;
     line += kEndMark.toByteArray() + '\t' + QByteArray::number(written) + "\r\n";
@@ -349,6 +392,20 @@ bool KVB::BackupTablesToText(const QString& table, const QString& folder,
 bool KVB::RestoreTablesFromText(const QString& table, const QString& file, bool clear,
                                 TableBackupProgress* shown, QString* keptAs)
 {
+    QFile in(file);
+    std::optional<QByteArray> bytes;
+    if (in.open(QIODevice::ReadOnly)) {
+        bytes = in.readAll();
+        if (in.error() != QFileDevice::NoError)
+            bytes.reset();
+    }
+    return RestoreTableText(table, file, std::move(bytes), clear, shown, keptAs);
+}
+
+bool KVB::RestoreTableText(const QString& table, const QString& file,
+                           std::optional<QByteArray> read, bool clear, TableBackupProgress* shown,
+                           QString* keptAs)
+{
     ServerConnectCheck();
     NoProgress none;
     TableBackupProgress& progress = shown ? *shown : none;
@@ -364,15 +421,10 @@ bool KVB::RestoreTablesFromText(const QString& table, const QString& file, bool 
         return stopWith(progress, QString());
 
     // The whole file is read before anything changes.
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!read)
         return stopWith(progress, QStringLiteral("The file ") + QDir::toNativeSeparators(file) +
                                       QStringLiteral(" could not be read. Nothing was restored."));
-    QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        return stopWith(progress, QStringLiteral("The file ") + QDir::toNativeSeparators(file) +
-                                      QStringLiteral(" could not be read. Nothing was restored."));
-    in.close();
+    QByteArray bytes = std::move(*read);
     // Bytes that are not UTF-8 are read as they always were: each bad sequence becomes a
     // replacement character. The lines are then read as the bytes they are.
     if (!bytes.isValidUtf8())
@@ -474,6 +526,14 @@ bool KVB::RestoreTablesFromText(const QString& table, const QString& file, bool 
             insert = RBData->repeated(DbConnection::insertStatement(table, header));
         const size_t width = size_t(header.size());
         std::vector<DbConnection::Repeated::Value> values(width);
+        // The file's columns that a floating-point value is read back into as a number.
+        std::vector<bool> numeric(width);
+        for (size_t column = 0; marked && column < width; ++column) {
+            for (qsizetype at = 0; at < columns.names.size(); ++at) {
+                if (columns.names[at].compare(header[qsizetype(column)], Qt::CaseInsensitive) == 0)
+                    numeric[column] = columns.readsNumbers[size_t(at)];
+            }
+        }
         // Room for a row's unescaped values, which are never longer than its line.
         std::vector<char> room;
         for (size_t i = 1; i <= rowCount; ++i) {
@@ -488,7 +548,12 @@ bool KVB::RestoreTablesFromText(const QString& table, const QString& file, bool 
                 if (to < 0)
                     to = line.size();
                 const QByteArrayView field = line.sliced(from, to - from);
-                values[column] = marked ? unescaped(field, spare) : field;
+                const std::optional<double> real =
+                    numeric[column] ? realLiteral(field) : std::nullopt;
+                if (real)
+                    values[column] = *real;
+                else
+                    values[column] = marked ? unescaped(field, spare) : field;
                 from = to + 1;
             }
             if (insert && insert->run(values)) {

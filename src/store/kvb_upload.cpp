@@ -27,8 +27,7 @@ const QChar kCR(13);
 
 qint64 leadingWhole(QByteArrayView text)
 {
-    const double number = Money::readNumber(QString::fromUtf8(text));
-    return std::isfinite(number) ? qint64(std::trunc(number)) : 0;
+    return Money::readWhole(QString::fromUtf8(text)).value_or(0);
 }
 
 // Credentials never leave the school, sealed or not.

@@ -19,7 +19,7 @@ enum Column { Item, Description, Each, Qty, Total };
 // Each × QTY in whole cents.
 Money::Cents lineTotal(const QString& each, const QString& qty)
 {
-    return Money::toCents(each) * qint64(Money::readNumber(qty));
+    return Money::toCents(each) * Money::clampedRead(qty);
 }
 } // namespace
 
@@ -175,7 +175,7 @@ void AlaCarteAnalyzer::Populate(const QString& month, const QString& year)
         const QString qty = list->item(i, Qty)->text();
         const Money::Cents total = lineTotal(list->item(i, Each)->text(), qty);
         list->item(i, Total)->setText(Money::text(total));
-        items += qint64(Money::readNumber(qty));
+        items += Money::clampedRead(qty);
         dollars += total;
     }
     AlaTotal->setText(QString::number(items));

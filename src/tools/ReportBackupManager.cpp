@@ -16,7 +16,7 @@ namespace {
 
 qint64 nameField(const QString& fileName, int field)
 {
-    return qint64(Money::readNumber(fileName.section(QLatin1Char('-'), field, field)));
+    return Money::clampedRead(fileName.section(QLatin1Char('-'), field, field));
 }
 
 } // namespace

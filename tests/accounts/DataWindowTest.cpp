@@ -6,9 +6,11 @@
 
 #include "accounts/AccountWindows.h"
 #include "accounts/Data.h"
+#include "common/QZM.h"
 #include "common/Windows.h"
 #include "launcher/About.h"
 
+#include <QFile>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <stdexcept>
@@ -296,6 +298,26 @@ TEST_F(DataWindowTest, TheLauncherAndTheMenuOpenTheOneWindowWithItsList)
     EXPECT_TRUE(again->OpenRecord.isEmpty());
     EXPECT_EQ(again->ClickedRow, 0);
     EXPECT_EQ(again->Siblingstr, (std::array<QString, 11>{}));
+}
+
+TEST_F(DataWindowTest, ASavedPlaceOffEveryScreenOpensWhereANewWindowGoes)
+{
+    student(12, "Young", "Ann");
+    Data* fresh = Data::shared();
+    ASSERT_NE(fresh, nullptr);
+    const QPoint placed = fresh->pos();
+    fresh->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The Account Manager's left and top are the file's first two lines.
+    QFile file(programFile(QStringLiteral("Wnds.qzm")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("11111111111\r\n40\r\n");
+    file.close();
+    QZM::ReadWindows();
+    Data* w = Data::shared();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->pos(), placed);
 }
 
 TEST_F(DataWindowTest, WithoutStudentsItBeepsAndWaitsForANewOne)

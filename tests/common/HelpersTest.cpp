@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QWidget>
 
+#include <cmath>
+#include <limits>
 #include <random>
 
 namespace {
@@ -90,6 +92,85 @@ TEST_F(CommonHelpersTest, FractionsReadAsTheTextConversionReadsThem)
     }
     EXPECT_EQ(Money::readNumber(u"-.5"), -0.5);
     EXPECT_EQ(Money::readNumber(u"12.50"), 12.5);
+}
+
+// Numbers from files become whole numbers within their type's range: refused beyond it, or
+// held at its end where a bound serves.
+TEST_F(CommonHelpersTest, LongNumbersBecomeWholeNumbersWithinRange)
+{
+    const QString twentyNines(20, QLatin1Char('9'));
+    const struct {
+        QString text;
+        std::optional<qint64> whole;
+        qint64 clamped;
+    } reads[] = {
+        {QStringLiteral("42.9 meals"), 42, 42},
+        {QStringLiteral("-7.5"), -7, -7},
+        {QStringLiteral("abc"), 0, 0},
+        {QStringLiteral("9007199254740993"), 9007199254740992, 9007199254740992},
+        {QStringLiteral("9223372036854775807"), std::nullopt, qint64(1) << 53},
+        {twentyNines, std::nullopt, qint64(1) << 53},
+        {QStringLiteral("-") + twentyNines, std::nullopt, -(qint64(1) << 53)},
+        {QStringLiteral("100000000000000000000"), std::nullopt, qint64(1) << 53},
+        {QString(400, QLatin1Char('9')), std::nullopt, qint64(1) << 53},
+    };
+    for (const auto& r : reads) {
+        EXPECT_EQ(Money::readWhole(r.text), r.whole) << r.text.toStdString();
+        EXPECT_EQ(Money::clampedRead(r.text), r.clamped) << r.text.toStdString();
+    }
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double number;
+        std::optional<int> whole;
+        int clamped;
+    } ints[] = {
+        {2147483647.9, 2147483647, 2147483647},    {2147483648.0, std::nullopt, 2147483647},
+        {-2147483648.9, -2147483648, -2147483648}, {-2147483649.0, std::nullopt, -2147483648},
+        {11111111111.0, std::nullopt, 2147483647}, {-0.9, 0, 0},
+        {inf, std::nullopt, 2147483647},           {-inf, std::nullopt, -2147483648},
+        {std::nan(""), std::nullopt, 0},
+    };
+    for (const auto& c : ints) {
+        EXPECT_EQ(Money::whole<int>(c.number), c.whole) << c.number;
+        EXPECT_EQ(Money::clampedWhole<int>(c.number), c.clamped) << c.number;
+    }
+    EXPECT_EQ(Money::whole<qint64>(-9223372036854775808.0), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(Money::whole<qint64>(9223372036854775808.0), std::nullopt);
+
+    // An entry's item count of twenty nines still shows the items its text holds, as any count
+    // beyond its fields does.
+    EXPECT_EQ(QZM::AlaCarteItemLines(twentyNines + QStringLiteral(":::a:*:Chips:*:0.75")),
+              QStringLiteral("     Chips\r     \r"));
+}
+
+// A saved position that no screen shows, or a number beyond any coordinate, leaves the window
+// where a new window goes.
+TEST_F(CommonHelpersTest, ASavedPositionOffEveryScreenIsPassedOver)
+{
+    QWidget window;
+    window.resize(300, 200);
+    const struct {
+        const char *left, *top;
+        std::optional<QPoint> at;
+    } cases[] = {
+        {"30", "50", QPoint(30, 50)},
+        {"120.7", "abc", QPoint(120, 0)},
+        {"-250", "10", QPoint(-250, 10)},
+        {"40", "", std::nullopt},
+        {"11111111111", "40", std::nullopt},
+        {"40", "11111111111", std::nullopt},
+        {"-5000", "10", std::nullopt},
+        {"10", "-30", std::nullopt},
+        {"2147483647", "2147483647", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const QString left = QString::fromLatin1(c.left);
+        const QString top = QString::fromLatin1(c.top);
+        EXPECT_EQ(QZM::SavedPosition(left, top, window.size()), c.at) << c.left << " " << c.top;
+        window.move(5, 7);
+        QZM::MoveToSaved(&window, left, top);
+        EXPECT_EQ(window.pos(), c.at.value_or(QPoint(5, 7))) << c.left << " " << c.top;
+    }
 }
 
 TEST_F(CommonHelpersTest, MacRomanBytesReadAsTheirCharacters)

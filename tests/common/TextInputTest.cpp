@@ -83,6 +83,27 @@ TEST_F(TextInputTest, LineEndsAndEncodings)
     EXPECT_FALSE(missing.open(programFile(QStringLiteral("none.txt"))));
 }
 
+TEST_F(TextInputTest, ACharacterAcrossTwoReadsIsKeptWhole)
+{
+    // The file is read 64 KiB at a time: a character split between two reads is one character
+    // still. In UTF-16 the emoji's two units lie at bytes 65,534 to 65,537.
+    const QString name = QStringLiteral("Zo\U0001F600\tLee");
+    QString text(32762, QLatin1Char('x'));
+    text += QStringLiteral("\r\n") + name + QStringLiteral("\r\n");
+    QByteArray utf16le("\xFF\xFE");
+    for (QChar c : text)
+        utf16le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    ASSERT_EQ(utf16le.mid(65534, 4), QByteArray::fromHex("3dd800de"));
+    EXPECT_EQ(lines(utf16le).value(1), name);
+    // UTF-8 and Latin-1 lines across the same edge.
+    const std::pair<QByteArray, QString> cases[] = {
+        {"\nZo\xF0\x9F\x98\x80\n", QStringLiteral("Zo\U0001F600")},
+        {"\nZo\xEB\n", QStringLiteral("Zo\u00eb")},
+    };
+    for (const auto& [tail, expected] : cases)
+        EXPECT_EQ(lines(QByteArray(64 * 1024 - 4, 'x') + tail).value(1), expected);
+}
+
 TEST_F(TextInputTest, ControlsShowCarriageReturnsAsLineBreaks)
 {
     const QString cr(QChar(13));

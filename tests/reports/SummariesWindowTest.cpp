@@ -62,7 +62,7 @@ TEST_F(SummariesTest, MonthRowFollowsTheSchoolYear)
     const std::pair<int, const char*> cases[] = {
         {8, "August"}, {12, "December"}, {1, "January"}, {7, "July"}};
     for (const auto& [month, name] : cases) {
-        Dates::setClock([month] { return QDateTime(QDate(2024, month, 2), QTime(9, 0)); });
+        Dates::setClock([month = month] { return QDateTime(QDate(2024, month, 2), QTime(9, 0)); });
         SummariesWnd* w = open();
         EXPECT_EQ(w->Month->currentText(), QLatin1String(name));
         w->close();

@@ -233,8 +233,8 @@ TEST_F(NameIndexTest, OwnWritesToTheNamesAreSeenAtTheNextKey)
         "DROP TABLE Before",
         "UPDATE Students SET First = 'Cy', Last = 'Long' WHERE ID = 3",
         // More notes than a session keeps: they are renewed at the next reading.
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100001) "
-        "INSERT INTO Students (ID, Last) SELECT i + 1000, 'Zed' FROM n",
+        ("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100001) "
+         "INSERT INTO Students (ID, Last) SELECT i + 1000, 'Zed' FROM n"),
         "UPDATE Students SET Last = 'Lim' WHERE ID = 1500",
         "DELETE FROM Students WHERE ID > 1000 AND ID <> 1500",
         "UPDATE Students SET First = 'Al' WHERE ID = 1500",

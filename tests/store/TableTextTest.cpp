@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <bit>
+#include <iomanip>
+#include <limits>
 
 namespace {
 
@@ -132,6 +135,40 @@ TEST_F(TableTextTest, AwkwardValuesComeBackExactly)
     EXPECT_NE(second, kept);
     EXPECT_TRUE(QFileInfo::exists(kept));
     EXPECT_EQ(column(typed), before);
+}
+
+TEST_F(TableTextTest, EveryFloatingPointValueComesBackToTheBit)
+{
+    const double values[] = {0.1 + 0.2,
+                             100.0,
+                             -123.45,
+                             1e-300,
+                             -3.0000000000000004e-295,
+                             2.2250738585072014e-308,
+                             4.9406564584124654e-324,
+                             1.2345678901234567e100,
+                             9.8765432109876543e250,
+                             1.7976931348623157e308,
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()};
+    qint64 id = 0;
+    for (const double value : values)
+        exec(QStringLiteral("Insert into Families (FamilyID, Family_Amt) values (?, ?)"),
+             {++id, value});
+    ASSERT_TRUE(store().BackupTablesToText(QStringLiteral("Families"), folder));
+    const QString file = QDir(folder).filePath(QStringLiteral("Families_7-4-2022.txt"));
+    ASSERT_TRUE(store().RestoreTablesFromText(QStringLiteral("Families"), file, true));
+
+    const auto rows = db().select(QStringLiteral(
+        "SELECT FamilyID, typeof(Family_Amt), Family_Amt FROM Families ORDER BY FamilyID"));
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->rows().size(), std::size(values));
+    for (size_t i = 0; i < std::size(values); ++i) {
+        const auto& row = rows->rows()[i];
+        EXPECT_EQ(row[1].toString(), QStringLiteral("real")) << values[i];
+        EXPECT_EQ(std::bit_cast<quint64>(row[2].toDouble()), std::bit_cast<quint64>(values[i]))
+            << std::setprecision(17) << values[i] << " came back as " << row[2].toDouble();
+    }
 }
 
 TEST_F(TableTextTest, AnOlderFileReadsByHeaderNamesWithEveryLineEnd)

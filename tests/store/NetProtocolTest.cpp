@@ -1,0 +1,117 @@
+// Frames from a peer that claim more than they hold: decoded within the bytes they bring.
+
+#include "store/NetProtocol.h"
+
+#include <QtEndian>
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PLATEWELL_ADDRESS_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLATEWELL_ADDRESS_CHECKED 1
+#endif
+#endif
+#if PLATEWELL_ADDRESS_CHECKED
+#include <sanitizer/allocator_interface.h>
+#endif
+
+namespace {
+
+using namespace NetProtocol;
+
+// The body of a frame: the frame without its length.
+QByteArray bodyOf(const QByteArray& whole)
+{
+    return whole.mid(4);
+}
+
+// A hello whose user name announces `length` bytes of UTF-16 where the frame holds few.
+QByteArray helloAnnouncing(quint32 length)
+{
+    Hello hello;
+    hello.user = QStringLiteral("ostrel");
+    QByteArray body = bodyOf(frame(hello));
+    // Type, magic and version come before the user name's length.
+    qToBigEndian(length, body.data() + 1 + 4 + 2);
+    return body;
+}
+
+// The largest single allocation the process asks for while a reader runs: every request is
+// seen, through the address checker's hooks in a sanitizer build, else through malloc itself.
+std::atomic<bool> g_watching{false};
+std::atomic<std::size_t> g_largest{0};
+
+void note(std::size_t size)
+{
+    if (g_watching.load(std::memory_order_relaxed) && size > g_largest.load())
+        g_largest = size;
+}
+
+} // namespace
+
+#if PLATEWELL_ADDRESS_CHECKED
+namespace {
+void onMalloc(const volatile void*, std::size_t size)
+{
+    note(size);
+}
+void onFree(const volatile void*) {}
+} // namespace
+#else
+extern "C" void* __libc_malloc(std::size_t size);
+extern "C" void* __libc_realloc(void* block, std::size_t size);
+extern "C" void* malloc(std::size_t size)
+{
+    note(size);
+    return __libc_malloc(size);
+}
+extern "C" void* realloc(void* block, std::size_t size)
+{
+    note(size);
+    return __libc_realloc(block, size);
+}
+#endif
+
+namespace {
+
+std::size_t largestAllocation(const std::function<void()>& work)
+{
+#if PLATEWELL_ADDRESS_CHECKED
+    static const bool hooked = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
+    EXPECT_TRUE(hooked);
+#endif
+    g_largest = 0;
+    g_watching = true;
+    work();
+    g_watching = false;
+    return g_largest;
+}
+
+TEST(NetProtocolTest, AHelloClaimingMoreTextThanItHoldsIsRefusedWithoutTakingTheMemory)
+{
+    // A sound hello reads back; a user name that claims more than the frame holds, or an odd
+    // number of bytes, is refused.
+    Hello sound;
+    sound.user = QStringLiteral("ostrel");
+    sound.password = QStringLiteral("p\u00e4ss \U0001F600");
+    sound.database = QStringLiteral("QZD2011.kvb");
+    const auto read = readHello(bodyOf(frame(sound)));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->password, sound.password);
+    EXPECT_TRUE(read->station.isNull());
+    for (const quint32 length : {0x7FFFFFFEu, 4096u, 13u})
+        EXPECT_FALSE(readHello(helloAnnouncing(length))) << length;
+
+    // A 2 GiB user name in a hello-sized frame takes nothing near that.
+    const QByteArray hostile = helloAnnouncing(0x7FFFFFFEu);
+    EXPECT_LT(largestAllocation([&hostile] { EXPECT_FALSE(readHello(hostile)); }),
+              std::size_t(kMaxHelloFrame) * 4);
+    // The watch sees what a reader takes.
+    EXPECT_GE(largestAllocation([] { QByteArray(1 << 20, 'x').detach(); }), std::size_t(1 << 20));
+}
+
+} // namespace
