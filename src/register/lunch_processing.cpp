@@ -705,25 +705,32 @@ bool Lunch::flushOrSay()
 
 void Lunch::sayServerLost(const QString& notTaken)
 {
-    QStringList lines{QStringLiteral("The database server cannot be reached.")};
+    // The box says it whole; the warning line, read at a glance between scans, in short.
+    QStringList said{QStringLiteral("The database server cannot be reached.")};
+    QStringList shown{QStringLiteral("Server cannot be reached!!!")};
     const bool entry = count(ID) >= 1 && (count(Meals) > 0 || count(Milk) > 0 ||
                                           Money::readNumber(Ala->text()) > 0.009 ||
                                           Money::readNumber(Dep->text()) > 0.009);
-    if (!m_unsure.empty())
-        lines << QStringLiteral("The entry on screen may already be saved: the register looks "
-                                "when the server is back and saves it only if it is not.");
-    else if (entry)
-        lines << QStringLiteral("The entry on screen is not saved yet. It stays on screen and "
-                                "is saved with the next scan once the server is back.");
-    if (!notTaken.isEmpty())
-        lines << notTaken + QStringLiteral(" was not taken: scan it again.");
-    Warning->setText(lines.join(kLineBreak));
+    if (!m_unsure.empty()) {
+        said << QStringLiteral("The entry on screen may already be saved: the register looks "
+                               "when the server is back and saves it only if it is not.");
+        shown << QStringLiteral("Entry on screen may be saved.");
+    } else if (entry) {
+        said << QStringLiteral("The entry on screen is not saved yet. It stays on screen and "
+                               "is saved with the next scan once the server is back.");
+        shown << QStringLiteral("Entry on screen kept, not saved yet.");
+    }
+    if (!notTaken.isEmpty()) {
+        said << notTaken + QStringLiteral(" was not taken: scan it again.");
+        shown << notTaken + QStringLiteral(" not taken: scan again.");
+    }
+    Warning->setText(shown.join(kLineBreak));
     beep(2);
     if (m_serverLostSaid)
         return;
     // Said in a box once; until the server answers again the warning line says it.
     m_serverLostSaid = true;
-    Prompt::message(lines.join(QLatin1Char(' ')) + kLineBreak + kLineBreak +
+    Prompt::message(said.join(QLatin1Char(' ')) + kLineBreak + kLineBreak +
                         QStringLiteral("Keep the register open: nothing on screen is lost. If "
                                        "the server does not come back within a few minutes, "
                                        "ask the office to check that the database server is "

@@ -52,7 +52,7 @@ TEST_F(RegisterOutageTest, AStoppedServerKeepsTheEntryAndStoresItOnceWhenBack)
     enter(lunch, QStringLiteral("Save"));
     lunch.Save->click();
     EXPECT_EQ(prompts->messages.size(), 1);
-    EXPECT_TRUE(lunch.Warning->text().contains(u"cannot be reached"));
+    EXPECT_TRUE(lunch.Warning->text().contains(u"Server cannot be reached"));
     EXPECT_EQ(lunch.ID->text(), QStringLiteral("1001"));
 
     server->up();
@@ -92,7 +92,7 @@ TEST_F(RegisterOutageTest, ACommitWhoseAnswerWasLostIsNeverStoredTwice)
             prompts->onMessage(); // the one box of the outage
         enter(lunch, QStringLiteral("1003"));
         if (c.ran && !c.backAtOnce) {
-            EXPECT_TRUE(lunch.Warning->text().contains(u"may already be saved"));
+            EXPECT_TRUE(lunch.Warning->text().contains(u"Entry on screen may be saved"));
             EXPECT_EQ(lunch.ID->text(), QStringLiteral("1001"));
             // Nothing is done with the register until the server can tell.
             enter(lunch, QStringLiteral("1003"));
