@@ -177,7 +177,8 @@ void QuietLog::write(const QString& line) noexcept
         return;
     }
     try {
-        serverLog(line + QStringLiteral(" (%1 more such lines left out before it)").arg(m_leftOut));
+        const QString note = QStringLiteral(" (%1 more such lines left out before it)");
+        serverLog(line + note.arg(m_leftOut));
         m_leftOut = 0;
     } catch (const std::bad_alloc&) {
         ++m_leftOut;

@@ -296,9 +296,6 @@ TEST(HostileClientTest, HeldConnectionsUnderAMemoryLimitCannotEndTheServer)
     allowManyConnections();
     TestServer::Options options;
     options.addressSpace = qint64(2) << 30;
-    // The server's own time-outs: with them it logs nothing before the first connection.
-    options.transactionLimit = 60;
-    options.busyTimeout = 75;
     AttackScene scene(options);
     ASSERT_TRUE(scene.started());
     TestServer& server = scene.server;
