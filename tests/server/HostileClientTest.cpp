@@ -293,6 +293,8 @@ TEST(HostileClientTest, HeldConnectionsUnderAMemoryLimitCannotEndTheServer)
     // Where threads or memory are bounded (a small container, a service's limits), each
     // connection a holder reopens costs the server a thread: one it cannot get must be
     // refused, never end the server, and the threads it can get must fit the limit.
+    if (!TestServer::kLimitsAddressSpace)
+        GTEST_SKIP() << "the server cannot run under an address-space limit in this build";
     allowManyConnections();
     TestServer::Options options;
     options.addressSpace = qint64(2) << 30;
