@@ -96,8 +96,8 @@ void Session::serve() noexcept
     try {
         converse();
     } catch (const std::bad_alloc&) {
-        // What one request needs is bounded, but many at once can still exhaust memory.
-        end(QStringLiteral("out of memory for its request"));
+        // What one connection needs is bounded, but many at once can still exhaust memory.
+        end(QStringLiteral("the server is out of memory"));
     } catch (const std::exception& failure) {
         QString why = QStringLiteral("failed");
         try {
