@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <deque>
 #include <openssl/ssl.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
@@ -28,12 +29,44 @@ constexpr int kAcceptRetryMs = 200;
 constexpr int kLeastBacklog = 1024;
 constexpr int kQuietLogWindowMs = 10000;
 constexpr int kQuietLogLines = 5;
+// A session's thread gets a stack of this size instead of the system's default (often 8 MB):
+// each one is address space held for as long as the connection lasts, and MaxPending plus
+// MaxSessions of them must fit where memory is bounded. SQLite's deepest statements need
+// less than half of it (Session keeps the LIKE and GLOB patterns, which recurse per
+// wildcard, short for it).
+constexpr size_t kSessionStack = size_t(1) << 20;
+
+void* runDetached(void* body)
+{
+    const std::unique_ptr<std::function<void()>> run(static_cast<std::function<void()>*>(body));
+    (*run)();
+    return nullptr;
+}
+
+// Runs body on a thread of its own with a session's stack; false (and body not run) when the
+// system gives no thread or no memory for it.
+bool startDetached(std::function<void()> body)
+{
+    auto owned = std::make_unique<std::function<void()>>(std::move(body));
+    pthread_attr_t attributes;
+    if (::pthread_attr_init(&attributes) != 0)
+        return false;
+    pthread_t thread;
+    const bool made = ::pthread_attr_setstacksize(&attributes, kSessionStack) == 0 &&
+                      ::pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED) == 0 &&
+                      ::pthread_create(&thread, &attributes, &runDetached, owned.get()) == 0;
+    ::pthread_attr_destroy(&attributes);
+    if (made)
+        owned.release();
+    return made;
+}
 } // namespace
 
 namespace {
 // The log's lines are written by a thread of their own, so that no session and never the
 // listener waits for a log that is read slowly (a full pipe blocks its writer). Lines beyond
-// what may wait are counted and the count is written in their place.
+// what may wait are counted and the count is written in their place. Should the system give
+// no thread for it, whoever logs writes the line.
 class LogWriter {
 public:
     static LogWriter& instance()
@@ -41,8 +74,12 @@ public:
         // Never destroyed: sessions may still log while the process ends.
         static LogWriter* const writer = [] {
             auto* w = new LogWriter;
-            std::thread([w] { w->run(); }).detach();
-            std::atexit([] { instance().drain(); });
+            try {
+                std::thread([w] { w->run(); }).detach();
+                std::atexit([] { instance().drain(); });
+            } catch (const std::system_error&) {
+                w->m_alone = true;
+            }
             return w;
         }();
         return *writer;
@@ -50,6 +87,12 @@ public:
 
     void add(QByteArray line)
     {
+        if (m_alone) {
+            const std::lock_guard lock(m_mutex);
+            std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+            std::fflush(stderr);
+            return;
+        }
         {
             std::lock_guard lock(m_mutex);
             if (m_lines.size() >= kMostWaiting) {
@@ -101,18 +144,23 @@ private:
     std::deque<QByteArray> m_lines;
     qint64 m_lost = 0;
     bool m_writing = false;
+    bool m_alone = false; // no thread of its own
 };
 } // namespace
 
-void serverLog(const QString& text)
+void serverLog(const QString& text) noexcept
 {
-    LogWriter::instance().add(
-        (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + text +
-         QLatin1Char('\n'))
-            .toUtf8());
+    try {
+        LogWriter::instance().add(
+            (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + text +
+             QLatin1Char('\n'))
+                .toUtf8());
+    } catch (const std::bad_alloc&) {
+        // A line the process has no memory for is lost; the process goes on.
+    }
 }
 
-void QuietLog::write(const QString& line)
+void QuietLog::write(const QString& line) noexcept
 {
     std::lock_guard lock(m_mutex);
     if (m_window.hasExpired()) {
@@ -128,8 +176,13 @@ void QuietLog::write(const QString& line)
         serverLog(line);
         return;
     }
-    serverLog(line + QStringLiteral(" (%1 more such lines left out before it)").arg(m_leftOut));
-    m_leftOut = 0;
+    try {
+        const QString note = QStringLiteral(" (%1 more such lines left out before it)");
+        serverLog(line + note.arg(m_leftOut));
+        m_leftOut = 0;
+    } catch (const std::bad_alloc&) {
+        ++m_leftOut;
+    }
 }
 
 quint64 WriteLock::count()
@@ -206,9 +259,15 @@ quint64 ServerState::admit(const QString& address, int descriptor)
             m_pendingFrom.remove(victim->address);
         m_pending.erase(victim);
     }
-    ++m_pendingFrom[address];
-    m_pending.push_back({++m_lastPending, address, descriptor, false});
-    return m_lastPending;
+    // Should memory run out here, the newcomer is not counted at all.
+    m_pending.push_back({m_lastPending + 1, address, descriptor, false});
+    try {
+        ++m_pendingFrom[address];
+    } catch (const std::bad_alloc&) {
+        m_pending.pop_back();
+        throw;
+    }
+    return ++m_lastPending;
 }
 
 void ServerState::helloReceived(quint64 pending)
@@ -272,12 +331,14 @@ std::shared_ptr<WriteLock> ServerState::writeLock(const QString& path)
     return shared;
 }
 
-void ServerState::loginEnds(const QString& address, bool succeeded)
+void ServerState::loginEnds(const QString& address, std::optional<bool> succeeded)
 {
     std::lock_guard lock(m_mutex);
     Failures& f = m_failures[address];
     f.checking = std::max(0, f.checking - 1);
-    if (succeeded) {
+    if (!succeeded) {
+        // Not decided: it counts neither way.
+    } else if (*succeeded) {
         f.count = 0;
     } else if (++f.count >= std::max(1, settings.lockoutFailures)) {
         f.count = 0;
@@ -345,6 +406,13 @@ QString DbServer::start()
     if (s.passwordHash.isEmpty())
         return QStringLiteral("no password is set; run --set-password first");
 
+    // The log and the watchdog work on threads of their own, made now while the process has
+    // room for them. A server without its watchdog would let one endless statement hold every
+    // writer, so it does not start without one.
+    LogWriter::instance();
+    if (!m_state.watchdog.start())
+        return QStringLiteral("no thread for the statement watchdog");
+
     const qint64 files = raiseOpenFileLimit();
     m_state.capacity = int(std::max<qint64>(1, (files - kReservedFiles) / kFilesPerConnection));
     if (m_state.capacity < s.maxSessions + s.maxPending)
@@ -368,21 +436,33 @@ QString DbServer::start()
     return {};
 }
 
-void DbServer::noteRefused(const QString& address, const QString& why)
+void DbServer::noteRefused(const QString& address, const QString& why) noexcept
 {
-    m_refusals.write(QStringLiteral("%1: connection refused, %2").arg(address, why));
+    try {
+        m_refusals.write(QStringLiteral("%1: connection refused, %2").arg(address, why));
+    } catch (const std::bad_alloc&) {
+        // Not even the line fits: the refusal goes unlogged.
+    }
 }
 
 void DbServer::startSession(qintptr descriptor)
 {
-    sockaddr_storage peer{};
-    socklen_t size = sizeof peer;
-    const QString address =
-        ::getpeername(int(descriptor), reinterpret_cast<sockaddr*>(&peer), &size) == 0
-            ? QHostAddress(reinterpret_cast<const sockaddr*>(&peer)).toString()
-            : QString();
-    // Over a limit the connection is closed at once, before it costs a thread.
-    const quint64 pending = address.isEmpty() ? 0 : m_state.admit(address, int(descriptor));
+    // Nothing here may end the server: a connection that finds no memory or no thread is
+    // refused, and the listener goes on.
+    QString address;
+    quint64 pending = 0;
+    try {
+        sockaddr_storage peer{};
+        socklen_t size = sizeof peer;
+        if (::getpeername(int(descriptor), reinterpret_cast<sockaddr*>(&peer), &size) == 0)
+            address = QHostAddress(reinterpret_cast<const sockaddr*>(&peer)).toString();
+        // Over a limit the connection is closed at once, before it costs a thread.
+        pending = address.isEmpty() ? 0 : m_state.admit(address, int(descriptor));
+    } catch (const std::bad_alloc&) {
+        ::close(int(descriptor));
+        noteRefused(address, QStringLiteral("no memory for it"));
+        return;
+    }
     if (pending == 0) {
         ::close(int(descriptor));
         noteRefused(address, QStringLiteral("too many connections not logged in"));
@@ -390,13 +470,15 @@ void DbServer::startSession(qintptr descriptor)
     }
     // Each session runs on a thread of its own, so one station waiting for a lock never holds
     // up the others.
+    bool started = false;
     try {
-        std::thread([&state = m_state, address, descriptor, pending] {
+        started = startDetached([&state = m_state, address, descriptor, pending] {
             Session session(state, address, int(descriptor), pending);
             session.serve();
-        }).detach();
-    } catch (const std::system_error&) {
-        // No thread could be made: refuse this connection, keep serving the others.
+        });
+    } catch (const std::bad_alloc&) {
+    }
+    if (!started) {
         m_state.admitted(pending);
         ::close(int(descriptor));
         noteRefused(address, QStringLiteral("no thread for it"));

@@ -19,16 +19,18 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 // One line on the server's log (standard error), with the time in front.
-void serverLog(const QString& text);
+// A line the process has no memory for is lost, never the end of the server.
+void serverLog(const QString& text) noexcept;
 
 // Log lines of one kind that a flood of connections could multiply: a few are written every
 // ten seconds, and the next one written says how many were left out since.
 class QuietLog {
 public:
-    void write(const QString& line);
+    void write(const QString& line) noexcept;
 
 private:
     std::mutex m_mutex;
@@ -102,11 +104,12 @@ public:
 
     // A login attempt starts: false when the address is locked out. The attempts still being
     // checked count, so simultaneous guesses cannot pass the limit; one over it waits (on
-    // the session's thread) until one of them is decided.
+    // the session's thread) until one of them is decided; one that could not be checked
+    // (nullopt) counts neither way.
     bool loginStarts(const QString& address);
     // How long the address stays locked out, in whole seconds (rounded up); 0 when it is not.
     qint64 lockedOutFor(const QString& address);
-    void loginEnds(const QString& address, bool succeeded);
+    void loginEnds(const QString& address, std::optional<bool> succeeded);
 
     // The write lock of a database file, shared by all sessions on it.
     std::shared_ptr<WriteLock> writeLock(const QString& path);
@@ -159,7 +162,7 @@ public:
 private:
     void startSession(qintptr descriptor);
     // Logs refused connections, but not every one of a flood.
-    void noteRefused(const QString& address, const QString& why);
+    void noteRefused(const QString& address, const QString& why) noexcept;
 
     ServerState m_state;
     Listener m_server;

@@ -40,7 +40,7 @@ QString make(const QString& password)
         .join(QLatin1Char('$'));
 }
 
-bool verify(const QString& password, const QString& stored)
+std::optional<bool> verify(const QString& password, const QString& stored)
 {
     const QStringList parts = stored.split(QLatin1Char('$'));
     if (parts.size() != 4 || parts.at(0) != kScheme)
@@ -51,8 +51,12 @@ bool verify(const QString& password, const QString& stored)
         return false;
     const QByteArray salt = QByteArray::fromBase64(parts.at(2).toLatin1());
     const QByteArray want = QByteArray::fromBase64(parts.at(3).toLatin1());
+    if (want.isEmpty())
+        return false;
     const QByteArray got = derive(password, salt, iterations);
-    return !want.isEmpty() && got.size() == want.size() &&
+    if (got.isEmpty())
+        return std::nullopt;
+    return got.size() == want.size() &&
            CRYPTO_memcmp(got.constData(), want.constData(), size_t(got.size())) == 0;
 }
 

@@ -4,11 +4,13 @@
 // "pbkdf2-sha256$iterations$salt$hash" (salt and hash in Base64).
 
 #include <QString>
+#include <optional>
 
 namespace PasswordHash {
 
 QString make(const QString& password);
-// Compares in constant time; false for a malformed stored hash.
-bool verify(const QString& password, const QString& stored);
+// Compares in constant time; false for a malformed stored hash, nullopt when the hash could
+// not be worked out (the process is out of memory).
+std::optional<bool> verify(const QString& password, const QString& stored);
 
 } // namespace PasswordHash

@@ -73,6 +73,8 @@ bool readingPragma(const char* name)
 
 // Room in a reply frame for everything but the rows.
 constexpr qint64 kReplyHeadroom = 64 * 1024;
+// The longest LIKE or GLOB pattern a statement may use.
+constexpr int kMostPatternBytes = 1000;
 // How long an ending session waits for the station to close its end.
 constexpr int kClosingMs = 500;
 
@@ -87,7 +89,27 @@ Session::Session(ServerState& state, QString address, int descriptor, quint64 pe
 
 Session::~Session() = default;
 
-void Session::serve()
+void Session::serve() noexcept
+{
+    // Whatever fails here, for want of memory or anything else, ends this session only: an
+    // exception that left the session's thread would end the server.
+    try {
+        converse();
+    } catch (const std::bad_alloc&) {
+        // What one connection needs is bounded, but many at once can still exhaust memory.
+        end(QStringLiteral("the server is out of memory"));
+    } catch (const std::exception& failure) {
+        QString why = QStringLiteral("failed");
+        try {
+            why += QStringLiteral(": ") + QString::fromLocal8Bit(failure.what());
+        } catch (const std::bad_alloc&) {
+        }
+        end(why);
+    }
+    finish();
+}
+
+void Session::converse()
 {
     const ServerSettings& s = m_state.settings;
     // The handshake and the login must be done within this.
@@ -103,16 +125,9 @@ void Session::serve()
         hello(*body);
     }
     while (!m_ending) {
-        try {
-            if (const auto body = receive(quint32(s.maxFrameBytes), deadline()))
-                handle(*body);
-        } catch (const std::bad_alloc&) {
-            // What one request needs is bounded, but many at once can still exhaust memory:
-            // that request's session ends, the others go on.
-            end(QStringLiteral("out of memory for its request"));
-        }
+        if (const auto body = receive(quint32(s.maxFrameBytes), deadline()))
+            handle(*body);
     }
-    finish();
 }
 
 QDeadlineTimer Session::deadline() const
@@ -204,10 +219,21 @@ void Session::hello(const QByteArray& body)
                                 : QString()));
         return;
     }
-    const bool accepted =
-        h->user == userName() && PasswordHash::verify(h->password, m_state.settings.passwordHash);
+    // A check the server has no memory for counts neither way, and the station may try again.
+    std::optional<bool> accepted;
+    try {
+        accepted = h->user == userName()
+                       ? PasswordHash::verify(h->password, m_state.settings.passwordHash)
+                       : std::optional<bool>(false);
+    } catch (const std::bad_alloc&) {
+    }
     m_state.loginEnds(m_peer, accepted);
     if (!accepted) {
+        refuse(Refusal::Unavailable, QStringLiteral("The database server is short of memory. "
+                                                    "Try again shortly."));
+        return;
+    }
+    if (!*accepted) {
         serverLog(m_who + QStringLiteral(": login failed"));
         // A failed login is answered late, so passwords cannot be tried quickly.
         std::this_thread::sleep_for(
@@ -268,6 +294,9 @@ bool Session::openDatabase(const QString& name)
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_busy_handler(db, &Session::waitForLock, this);
     sqlite3_set_authorizer(db, &Session::authorize, this);
+    // Matching a LIKE or GLOB pattern recurses once per wildcard, and a session's thread has
+    // a small stack: patterns are kept far below SQLite's own limit (50,000 bytes).
+    sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, kMostPatternBytes);
     // The station takes no larger reply; a larger result is refused, the session goes on.
     m_db->setResultLimit(qint64(kDefaultMaxFrame) - kReplyHeadroom);
     m_watched = m_state.watchdog.watch(db, m_descriptor);
@@ -468,11 +497,17 @@ void Session::end(const QString& why)
     m_why = why;
 }
 
-void Session::finish()
+void Session::finish() noexcept
 {
-    if (m_db && m_db->inTransaction()) {
-        m_db->execute(QStringLiteral("ROLLBACK"));
-        serverLog(m_who + QStringLiteral(": open transaction rolled back"));
+    // What the session holds is given back first, whatever happens; the log lines come after,
+    // since they need memory, which may be what ran out.
+    const bool rollBack = m_db && m_db->inTransaction();
+    if (rollBack) {
+        try {
+            m_db->execute(QStringLiteral("ROLLBACK"));
+        } catch (const std::bad_alloc&) {
+            // Closing the connection below rolls it back as well.
+        }
     }
     if (m_watched) {
         m_watched->release();
@@ -488,16 +523,22 @@ void Session::finish()
     if (m_loggedIn)
         m_state.sessions.fetch_sub(1);
     m_loggedIn = false;
-    const QString line = m_who + QStringLiteral(": session ended, ");
-    if (m_pending != 0) {
+    const bool beforeLogin = m_pending != 0;
+    if (beforeLogin && !m_state.admitted(m_pending))
+        m_why = QStringLiteral("closed to make room for a newer connection");
+    m_pending = 0;
+    try {
+        if (rollBack)
+            serverLog(m_who + QStringLiteral(": open transaction rolled back"));
+        const QString line = m_who + QStringLiteral(": session ended, ") + m_why;
         // Connections that never log in can come by the thousand: their lines are thinned.
-        if (!m_state.admitted(m_pending))
-            m_why = QStringLiteral("closed to make room for a newer connection");
-        m_pending = 0;
-        m_state.preLoginLog.write(line + m_why);
-    } else {
-        serverLog(line + m_why);
+        if (beforeLogin)
+            m_state.preLoginLog.write(line);
+        else
+            serverLog(line);
+        // Closing politely lets what was written last (a refusal) reach the station first.
+        m_link.close(QDeadlineTimer(kClosingMs));
+    } catch (const std::bad_alloc&) {
+        m_link.drop();
     }
-    // Closing politely lets what was written last (a refusal) reach the station first.
-    m_link.close(QDeadlineTimer(kClosingMs));
 }

@@ -27,13 +27,16 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Serves the connection until the session ends.
-    void serve();
+    // Serves the connection until the session ends. Nothing that fails on the way (memory
+    // above all) leaves it: it ends this session only.
+    void serve() noexcept;
 
 private:
     // When the session ends unless a message comes: silent too long, or a transaction open
     // too long.
     QDeadlineTimer deadline() const;
+    // The handshake, the login and the station's requests, until the session is to end.
+    void converse();
     // The next message's body; nullopt when none came in time or the connection failed, and
     // the session is ending.
     std::optional<QByteArray> receive(quint32 limit, const QDeadlineTimer& until);
@@ -48,7 +51,7 @@ private:
     // The session is to end, for this reason; nothing more is read or sent.
     void end(const QString& why);
     // Rolls back what is open and closes everything.
-    void finish();
+    void finish() noexcept;
 
     // SQLite's callbacks on the session's connection.
     static int authorize(void* self, int action, const char* first, const char* second,

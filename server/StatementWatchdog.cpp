@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <poll.h>
 #include <sqlite3.h>
+#include <system_error>
 
 namespace {
 
@@ -65,7 +66,15 @@ void StatementWatchdog::Entry::check(qint64 now)
     }
 }
 
-StatementWatchdog::StatementWatchdog() : m_thread([this] { run(); }) {}
+bool StatementWatchdog::start()
+{
+    try {
+        m_thread = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
 
 StatementWatchdog::~StatementWatchdog()
 {
@@ -74,7 +83,8 @@ StatementWatchdog::~StatementWatchdog()
         m_stopping = true;
     }
     m_wake.notify_all();
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 qint64 StatementWatchdog::now()

@@ -42,10 +42,13 @@ public:
         bool m_stopped = false;
     };
 
-    StatementWatchdog();
+    StatementWatchdog() = default;
     ~StatementWatchdog();
     StatementWatchdog(const StatementWatchdog&) = delete;
     StatementWatchdog& operator=(const StatementWatchdog&) = delete;
+
+    // Starts watching, on a thread of its own; false when the system gives no thread for it.
+    bool start();
 
     // Watches a session's connection and socket until the entry is released or dropped.
     std::shared_ptr<Entry> watch(sqlite3* db, int socket);

@@ -21,8 +21,17 @@
 #include <iostream>
 #include <string>
 #include <sys/stat.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
+
+// glibc's malloc gives threads arenas of their own, up to eight per processor, and each
+// holds 64 MB of address space: with a thread per connection they alone would pass a modest
+// memory limit. The sessions spend their time waiting on the network and the disk, so a few
+// arenas shared among them cost nothing in speed.
+constexpr int kMallocArenas = 4;
 
 void say(const QString& text)
 {
@@ -101,6 +110,9 @@ int main(int argc, char** argv)
     // Everything the server makes is its own account's only: the settings (with the
     // password hash), the key, the databases and SQLite's files beside them.
     ::umask(S_IRWXG | S_IRWXO);
+#if defined(__GLIBC__)
+    ::mallopt(M_ARENA_MAX, kMallocArenas);
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("platewell-server"));
 

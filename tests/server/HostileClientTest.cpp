@@ -48,6 +48,17 @@ int connectFrom(const char* source, quint16 port)
     return fd;
 }
 
+// The test's own end of many raw connections: their descriptors, and writes to those the
+// server has ended.
+void allowManyConnections()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 // Whether the server has closed a raw connection (it reads as ended or reset).
 bool closed(int fd)
 {
@@ -130,11 +141,7 @@ TEST(HostileClientTest, RefusedHandshakesEndOnlyTheirConnection)
 TEST(HostileClientTest, SilentConnectionsCannotExhaustTheServer)
 {
     constexpr int kSilent = 200;
-    // The test's own end of the connections needs the descriptors.
-    rlimit limit{};
-    ::getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &limit);
+    allowManyConnections();
 
     TestServer::Options options;
     options.openFiles = 128; // what the silent ones would exhaust, were each given a thread
@@ -196,6 +203,15 @@ public:
     }
     // Connections opened so far.
     int opened() const { return m_opened; }
+    // Whether this many have been opened within a few seconds.
+    bool waitOpened(int count) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (m_opened < count && clock.elapsed() < 5000)
+            QThread::msleep(10);
+        return m_opened >= count;
+    }
 
 private:
     struct Slot {
@@ -241,11 +257,7 @@ private:
 
 TEST(HostileClientTest, HeldConnectionsCannotKeepAStationOut)
 {
-    std::signal(SIGPIPE, SIG_IGN);
-    rlimit limit{};
-    ::getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &limit);
+    allowManyConnections();
     // What is measured is whether a station gets a place, not how fast: on a busy machine (a
     // sanitizer build, a test run beside a build) the churn of held connections can make one
     // handshake take seconds, so both ends wait longer than their usual deadline.
@@ -257,11 +269,7 @@ TEST(HostileClientTest, HeldConnectionsCannotKeepAStationOut)
 
     // Sixteen addresses hold more connections than the server keeps before a login.
     Holder holder(server.port, 16, 4);
-    QElapsedTimer clock;
-    clock.start();
-    while (holder.opened() < 64 && clock.elapsed() < 5000)
-        QThread::msleep(10);
-    ASSERT_GE(holder.opened(), 64);
+    ASSERT_TRUE(holder.waitOpened(64));
 
     constexpr int kTries = 30;
     int loggedIn = 0;
@@ -277,6 +285,50 @@ TEST(HostileClientTest, HeldConnectionsCannotKeepAStationOut)
     }
     EXPECT_GE(loggedIn, kTries - 1) << failures.join(QLatin1Char('\n')).toStdString()
                                     << "\nconnections held: " << holder.opened();
+    scene.expectUnharmed();
+}
+
+TEST(HostileClientTest, HeldConnectionsUnderAMemoryLimitCannotEndTheServer)
+{
+    // Where threads or memory are bounded (a small container, a service's limits), each
+    // connection a holder reopens costs the server a thread: one it cannot get must be
+    // refused, never end the server, and the threads it can get must fit the limit.
+    if (!TestServer::kLimitsAddressSpace)
+        GTEST_SKIP() << "the server cannot run under an address-space limit in this build";
+    allowManyConnections();
+    TestServer::Options options;
+    options.addressSpace = qint64(2) << 30;
+    AttackScene scene(options);
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
+
+    Holder holder(server.port, 4, 8);
+    ASSERT_TRUE(holder.waitOpened(32));
+
+    // Stations with the program's own time-outs, one after another while the holder runs.
+    constexpr qint64 kPromptMs = 2000;
+    int tries = 0;
+    int prompt = 0;
+    QStringList failures;
+    QElapsedTimer clock;
+    for (clock.start(); clock.elapsed() < 15000 && server.running(); ++tries) {
+        auto station = server.client(QStringLiteral("QZD2011.kvb"), false);
+        QElapsedTimer took;
+        took.start();
+        const bool in = station->connect();
+        if (in && took.elapsed() <= kPromptMs)
+            ++prompt;
+        else
+            failures << (in ? QStringLiteral("took %1 ms").arg(took.elapsed())
+                            : station->errorMessage());
+        station->close();
+        QThread::msleep(100);
+    }
+    ASSERT_TRUE(server.running()) << server.log().toStdString();
+    EXPECT_GE(prompt * 10, tries * 9) << prompt << " of " << tries << ":\n"
+                                      << failures.join(QLatin1Char('\n')).toStdString()
+                                      << "\nconnections held: " << holder.opened() << "\n"
+                                      << server.log().right(4000).toStdString();
     scene.expectUnharmed();
 }
 

@@ -231,6 +231,53 @@ TEST(HostileStationTest, MillionsOfValuesInOneFrameAreRefusedUndecoded)
     scene.expectUnharmed();
 }
 
+TEST(HostileStationTest, TheDeepestStatementsFitASessionsStack)
+{
+    // A session's thread has a small stack, and SQLite recurses as deep as a statement nests:
+    // the deepest it takes must still be answered, and the session go on.
+    AttackScene scene;
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
+    auto attacker = server.client();
+    const auto repeated = [](const char* text, int times) {
+        return QString::fromLatin1(text).repeated(times);
+    };
+    const QString deepSum = QStringLiteral("1") + repeated("+1", 997);
+    QStringList chain{QStringLiteral("t0 AS (SELECT 1)")};
+    for (int i = 1; i < 400; ++i)
+        chain << QStringLiteral("t%1 AS (SELECT * FROM t%2)").arg(i).arg(i - 1);
+    const QString longText = QStringLiteral("'%1'").arg(QString(30000, QLatin1Char('a')));
+    const struct {
+        const char* what;
+        QString sql;
+        bool answered; // with rows, not an SQL error
+    } deep[] = {
+        {"a sum as deep as SQLite nests", QStringLiteral("SELECT ") + deepSum, true},
+        {"the longest compound, its last part deepest",
+         QStringLiteral("SELECT 1") + repeated(" UNION SELECT 1", 498) +
+             QStringLiteral(" UNION SELECT ") + deepSum,
+         true},
+        {"a chain of views",
+         QStringLiteral("WITH %1 SELECT * FROM t399").arg(chain.join(QLatin1Char(','))), true},
+        {"nested JSON",
+         QStringLiteral("SELECT json('%1%2')").arg(repeated("[", 990), repeated("]", 990)), true},
+        {"the longest GLOB pattern taken",
+         QStringLiteral("SELECT %1 GLOB '%2'").arg(longText, repeated("*a", 500)), true},
+        {"the longest LIKE pattern taken",
+         QStringLiteral("SELECT %1 LIKE '%2'").arg(longText, repeated("%a", 500)), true},
+        // SQLite alone would take it and recurse once for each wildcard.
+        {"a GLOB pattern longer than that",
+         QStringLiteral("SELECT %1 GLOB '%2'").arg(longText, repeated("*a", 20000)), false},
+    };
+    for (const auto& [what, sql, answered] : deep) {
+        EXPECT_EQ(attacker->select(sql) != nullptr, answered)
+            << what << ": " << attacker->errorMessage().toStdString();
+        ASSERT_TRUE(server.running()) << what << server.log().toStdString();
+        EXPECT_TRUE(attacker->select(QStringLiteral("SELECT 1"))) << what;
+    }
+    scene.expectUnharmed();
+}
+
 TEST(HostileStationTest, WaitingStationsOutlastAStuckOne)
 {
     // A busy wait set shorter than it takes to roll back a stuck station, as the old

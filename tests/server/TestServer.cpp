@@ -77,13 +77,7 @@ bool TestServer::start()
     // One channel: the port line and the log, in the order written.
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     const rlim_t most = rlim_t(m_openFiles);
-#if defined(__SANITIZE_ADDRESS__)
-    // AddressSanitizer reserves terabytes of address space for its shadow memory, so a server
-    // built with it cannot start under such a limit: there the limit is left out.
-    const rlim_t memory = 0;
-#else
-    const rlim_t memory = rlim_t(m_addressSpace);
-#endif
+    const rlim_t memory = kLimitsAddressSpace ? rlim_t(m_addressSpace) : 0;
     m_process.setChildProcessModifier([most, memory] {
         // Ends with the test program, however that ends.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);

@@ -30,9 +30,17 @@ public:
         int maxPendingPerAddress = 8;
         // The server process's open-file limit (soft and hard); 0 leaves it as it is.
         int openFiles = 0;
-        // The server process's address-space limit in bytes; 0 leaves it as it is.
+        // The server process's address-space limit in bytes; 0 leaves it as it is. Left out
+        // where it cannot apply (see below).
         qint64 addressSpace = 0;
     };
+    // AddressSanitizer reserves terabytes of address space for its shadow memory, so a server
+    // built with it cannot start under an address-space limit: there the limit is left out.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr bool kLimitsAddressSpace = false;
+#else
+    static constexpr bool kLimitsAddressSpace = true;
+#endif
 
     explicit TestServer(Options options);
     TestServer() : TestServer(Options{}) {}
@@ -55,8 +63,14 @@ public:
     bool logs(const QString& text, int withinMs = 15000);
 
     // Whether the server process is still running (it never ends by itself).
-    bool running() const { return m_process.state() == QProcess::Running; }
-    QString settingsPath() const { return m_ini; }
+    bool running() const
+    {
+        return m_process.state() == QProcess::Running;
+    }
+    QString settingsPath() const
+    {
+        return m_ini;
+    }
 
     QString fingerprint;
     quint16 port = 0;
