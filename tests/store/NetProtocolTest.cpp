@@ -16,7 +16,10 @@
 #endif
 #endif
 #if PLATEWELL_ADDRESS_CHECKED
-#include <sanitizer/allocator_interface.h>
+// The address checker's allocation hooks; GCC ships no header that declares them, though its
+// runtime has them as clang's does.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*onMalloc)(const volatile void*, std::size_t), void (*onFree)(const volatile void*));
 #endif
 
 namespace {
