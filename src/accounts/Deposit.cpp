@@ -10,6 +10,7 @@
 #include "common/ListControl.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/TextCut.h"
 #include "common/Windows.h"
 #include "reports/DepositFiles.h"
 #include "store/KVB.h"
@@ -451,8 +452,8 @@ bool Deposit::AppendDeposit(QStringList row, Money::Cents amount)
                          Dates::now().toString(QStringLiteral("HH:mm:ss"));
     ++TransNumber;
     qint64 rowid = 0;
-    if (!store().AddMealRecord(Trans, Money::text(amount), row.at(0), TransName.left(29), 0, date,
-                               TransNumber, Reference->currentText(), &rowid)) {
+    if (!store().AddMealRecord(Trans, Money::text(amount), row.at(0), TextCut::left(TransName, 29),
+                               0, date, TransNumber, Reference->currentText(), &rowid)) {
         --TransNumber;
         return false;
     }

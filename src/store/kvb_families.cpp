@@ -7,6 +7,7 @@
 #include "common/Money.h"
 #include "common/Prompt.h"
 #include "common/SortableListbox.h"
+#include "common/TextCut.h"
 #include "store/Records.h"
 #include "store/StoreTransaction.h"
 
@@ -172,11 +173,11 @@ bool KVB::FamilyAdd()
     if (isOpen()) {
         added = RBData->insertRecord(
             QStringLiteral("Families"),
-            {{QStringLiteral("Address"), app.FamAddress.left(34)},
+            {{QStringLiteral("Address"), TextCut::left(app.FamAddress, 34)},
              {QStringLiteral("City"), app.FamCity},
-             {QStringLiteral("First"), app.FamFirst.left(19)},
+             {QStringLiteral("First"), TextCut::left(app.FamFirst, 19)},
              {QStringLiteral("FamilyID"), qint64(Money::readNumber(app.FamID))},
-             {QStringLiteral("Last"), app.FamLast.left(19)},
+             {QStringLiteral("Last"), TextCut::left(app.FamLast, 19)},
              {QStringLiteral("Phone"), app.FamPhone},
              {QStringLiteral("Note"), app.FamNote},
              {QStringLiteral("State"), app.FamState},
