@@ -73,6 +73,9 @@ Deposit::Deposit(QWidget* parent) : ElasticWindow(parent)
     ListDeposit_Open();
     StudentList->setColumnCount(1);
     StudentList->setHeaderHidden(true);
+    // Both lists show names: each part of one is shown set apart from the other.
+    StudentList->rows().setNameColumn(0);
+    ListDeposit->rows().setNameColumn(1);
     StudentList->setSelectionMode(QAbstractItemView::SingleSelection);
     Reference_Open();
 

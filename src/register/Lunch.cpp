@@ -271,6 +271,7 @@ void Lunch::_CreateControls1()
                            Design::font(QStringLiteral("Geneva"), 14));
     StudentList = make<SortableListbox>("StudentList", nullptr, {770, 112, 161, 406});
     listBox(StudentList, 1, false, Design::font(QStringLiteral("Arial"), 12));
+    StudentList->rows().setNameColumn(0);
     FindName = make<KeyField>("FindName", nullptr, {770, 90, 161, 22});
     FindName->setFocusPolicy(Qt::ClickFocus);
     ShowClass = make<QComboBox>("ShowClass", nullptr, {770, 68, 164, 20});
@@ -790,6 +791,7 @@ void Lunch::BufferList_Open()
     const QStringList headings{QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Type"),
                                QStringLiteral("Scan Time")};
     BufferList->setHeaderLabels(headings);
+    BufferList->rows().setNameColumn(1);
     if (App().smallWindow)
         BufferList->resize(BufferList->width(), BufferList->height() - 140);
 }
