@@ -10,6 +10,7 @@
 #include "common/ListControl.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/ShownName.h"
 #include "common/TextCut.h"
 #include "common/Windows.h"
 #include "reports/DepositFiles.h"
@@ -303,10 +304,11 @@ QString Deposit::showAccount(bool family, bool familyID)
         m_account = {Account::Student, app.ID, balance};
     }
     const QString cr = GeneralUtils::CR();
-    const QString text = TransName + cr + QStringLiteral("Current Balance = ") +
-                         Money::text(Money::toCents(balance)) + cr;
-    showPreview(text);
-    return text;
+    const QString balanceLine =
+        cr + QStringLiteral("Current Balance = ") + Money::text(Money::toCents(balance)) + cr;
+    // Each part of the name keeps its own direction on screen.
+    showPreview(ShownName::isolated(TransName) + balanceLine);
+    return TransName + balanceLine;
 }
 
 QString Deposit::FillInfo()

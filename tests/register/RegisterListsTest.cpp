@@ -3,6 +3,8 @@
 
 #include "RegisterFixture.h"
 
+#include "common/RegisterControls.h"
+
 #include <QComboBox>
 
 namespace {
@@ -135,9 +137,18 @@ TEST_F(RegisterListsTest, NamesAreShownAsTyped)
     EXPECT_EQ(lunch.name->text(), rlo + QStringLiteral(", <b>Bold</b>"));
     EXPECT_EQ(lunch.name->textFormat(), Qt::PlainText);
 
-    // Each part of a listed name is isolated when shown; the list keeps the name as stored.
+    // Each part of a shown name is isolated; the label and the lists keep the name as stored.
     const QString shown =
         QStringLiteral("\u2068") + rlo + QStringLiteral("\u2069, \u2068<b>Bold</b>\u2069");
+    auto* label = qobject_cast<LineLabel*>(lunch.name);
+    ASSERT_NE(label, nullptr);
+    const QImage painted = label->grab().toImage();
+    label->setShowsName(false);
+    label->setText(shown);
+    EXPECT_EQ(label->grab().toImage(), painted) << "the label paints the isolated name";
+    label->setText(rlo + QStringLiteral(", <b>Bold</b>"));
+    EXPECT_NE(label->grab().toImage(), painted) << "the name as stored paints otherwise";
+    label->setShowsName(true);
     typeKeys(lunch.FindName, QStringLiteral("abc"));
     ASSERT_EQ(lunch.StudentList->ListCount(), 1);
     EXPECT_EQ(lunch.StudentList->Cell(0, 0), rlo + QStringLiteral(", <b>Bold</b>"));
