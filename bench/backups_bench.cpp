@@ -72,7 +72,8 @@ void BM_HistoryTextRestore(benchmark::State& state)
         state.SkipWithError("the backup failed");
     const QString file = QDir(folder).entryInfoList(QDir::Files).value(0).absoluteFilePath();
     for (auto _ : state) {
-        if (!App().RDB->RestoreTablesFromText(QStringLiteral("History"), file, true))
+        if (App().RDB->RestoreTablesFromText(QStringLiteral("History"), file, true) !=
+            KVB::Restored::Done)
             state.SkipWithError("the restore failed");
     }
 }

@@ -10,6 +10,8 @@
 #include "common/ListControl.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/ShownName.h"
+#include "common/TextCut.h"
 #include "common/Windows.h"
 #include "reports/DepositFiles.h"
 #include "store/KVB.h"
@@ -72,6 +74,9 @@ Deposit::Deposit(QWidget* parent) : ElasticWindow(parent)
     ListDeposit_Open();
     StudentList->setColumnCount(1);
     StudentList->setHeaderHidden(true);
+    // Both lists show names: each part of one is shown set apart from the other.
+    StudentList->rows().setNameColumn(0);
+    ListDeposit->rows().setNameColumn(1);
     StudentList->setSelectionMode(QAbstractItemView::SingleSelection);
     Reference_Open();
 
@@ -309,10 +314,11 @@ QString Deposit::showAccount(bool family, bool familyID)
         m_account = {Account::Student, app.ID, balance};
     }
     const QString cr = GeneralUtils::CR();
-    const QString text = TransName + cr + QStringLiteral("Current Balance = ") +
-                         Money::text(Money::toCents(balance)) + cr;
-    showPreview(text);
-    return text;
+    const QString balanceLine =
+        cr + QStringLiteral("Current Balance = ") + Money::text(Money::toCents(balance)) + cr;
+    // Each part of the name keeps its own direction on screen.
+    showPreview(ShownName::isolated(TransName) + balanceLine);
+    return TransName + balanceLine;
 }
 
 QString Deposit::FillInfo()
@@ -482,8 +488,8 @@ bool Deposit::AppendDeposit(QStringList row, Money::Cents amount)
     qint64 rowid = 0;
     KVB& rdb = store();
     KVB::LossSaidByWindow ownWords(rdb);
-    if (!rdb.AddMealRecord(Trans, Money::text(amount), row.at(0), TransName.left(29), 0, date,
-                           TransNumber, Reference->currentText(), &rowid)) {
+    if (!rdb.AddMealRecord(Trans, Money::text(amount), row.at(0), TextCut::left(TransName, 29), 0,
+                           date, TransNumber, Reference->currentText(), &rowid)) {
         if (rdb.RBData->lost() == DbConnection::Lost::Unknown) {
             m_unsure = Unsure{row, amount, date, TransNumber};
             if (const std::optional<bool> stored = settleUnsure()) {

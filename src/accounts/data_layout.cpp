@@ -5,6 +5,7 @@
 #include "accounts/DataLayout.h"
 
 #include "accounts/Data.h"
+#include "common/TextCut.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -241,7 +242,7 @@ QWidget* make(const Record& record, QWidget* window)
     case Kind::Field: {
         auto* field = new QLineEdit(parent);
         if (record.limit > 0)
-            field->setMaxLength(record.limit);
+            field->setValidator(new TextCut::Limit(record.limit, field));
         control = field;
         break;
     }
@@ -259,7 +260,7 @@ QWidget* make(const Record& record, QWidget* window)
                 return;
             QTextCursor cursor = notes->textCursor();
             const int at = std::min(cursor.position(), limit);
-            notes->setPlainText(all.left(limit));
+            notes->setPlainText(TextCut::left(all, limit));
             cursor = notes->textCursor();
             cursor.setPosition(at);
             notes->setTextCursor(cursor);

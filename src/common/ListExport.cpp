@@ -1,5 +1,6 @@
-// Saving what a list shows as tab-separated text: UTF-8 without a byte-order mark, every
-// line ended by CR LF, cells written exactly as the list holds them.
+// Saving what a list shows as tab-separated text for a spreadsheet: UTF-8 without a
+// byte-order mark, every line ended by CR LF, cells written as the list holds them, but
+// formula-like text kept as text (SpreadsheetText).
 
 #include "common/FileTypes.h"
 #include "common/ListControl.h"
@@ -7,13 +8,20 @@
 #include "common/Prompt.h"
 #include "common/QZM.h"
 #include "common/Dates.h"
+#include "common/SpreadsheetText.h"
 
 #include <QFile>
 
 namespace {
 QByteArray line(const QStringList& cells)
 {
-    return cells.join(QLatin1Char('\t')).toUtf8() + "\r\n";
+    QString text;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i > 0)
+            text += QLatin1Char('\t');
+        text += SpreadsheetText::cell(cells.at(i));
+    }
+    return text.toUtf8() + "\r\n";
 }
 
 QStringList headings(const ListControl& list)

@@ -1,5 +1,7 @@
 #include "common/ListModel.h"
 
+#include "common/ShownName.h"
+
 #include <QDataStream>
 #include <QFont>
 #include <QMimeData>
@@ -173,6 +175,9 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || !inside(index.row(), index.column()))
         return {};
+    if (role == Qt::DisplayRole && size_t(index.column()) < m_names.size() &&
+        m_names[size_t(index.column())])
+        return ShownName::isolated(handedOut(m_cells[size_t(index.column())][size_t(index.row())]));
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return handedOut(m_cells[size_t(index.column())][size_t(index.row())]);
     if (role == TagRole && index.column() == 0)
@@ -336,6 +341,15 @@ void ListModel::setEditable(int column, bool editable)
     if (m_editable.size() <= size_t(column))
         m_editable.resize(size_t(column) + 1, false);
     m_editable[size_t(column)] = editable;
+}
+
+void ListModel::setNameColumn(int column)
+{
+    if (column < 0)
+        return;
+    if (m_names.size() <= size_t(column))
+        m_names.resize(size_t(column) + 1, false);
+    m_names[size_t(column)] = true;
 }
 
 QString ListModel::cell(int row, int column) const

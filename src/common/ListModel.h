@@ -86,6 +86,9 @@ public:
     void setHeadings(const QStringList& headings);
     QString heading(int column) const;
     void setEditable(int column, bool editable);
+    // A column of names ("Last, First"): each shown with its parts isolated (ShownName), while
+    // cell() and every copy of the list keep the name as stored.
+    void setNameColumn(int column);
 
     // ---- Cells and what rides on a row; reads outside the list answer empty, writes
     // outside it are ignored.
@@ -130,7 +133,8 @@ private:
     int m_rowCount = 0;
     QStringList m_headings;
     std::vector<bool> m_editable;
-    std::vector<std::vector<QString>> m_cells;             // by column, then row
+    std::vector<bool> m_names;
+    std::vector<std::vector<QString>> m_cells; // by column, then row
     std::vector<std::shared_ptr<const QString>> m_storage; // the blocks cells may be views of
     std::vector<QVariant> m_tags;
     // Only the rows that carry an attribute have one.

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -15,6 +16,13 @@ namespace {
 DialogResponder g_dialogs;
 Responder* g_current = nullptr;
 BeforeModal* g_beforeModal = nullptr;
+
+// A message names students and shows what they typed: its texts are plain, never markup.
+void plainTexts(QMessageBox& box)
+{
+    for (QLabel* label : box.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+}
 
 QMessageBox::Icon boxIcon(Icon icon)
 {
@@ -134,6 +142,7 @@ void DialogResponder::message(const QString& text, Icon icon)
     QMessageBox box(boxIcon(icon), QApplication::applicationDisplayName(), displayText(text),
                     QMessageBox::Ok, QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::Ok);
+    plainTexts(box);
     box.exec();
 }
 
@@ -143,6 +152,7 @@ Choice DialogResponder::question(const Question& q)
                     QMessageBox::NoButton, QApplication::activeWindow());
     if (!q.explanation.isEmpty())
         box.setInformativeText(displayText(q.explanation));
+    plainTexts(box);
     QPushButton* def = box.addButton(q.defaultCaption, QMessageBox::AcceptRole);
     QPushButton* alt = q.alternateCaption.isEmpty()
                            ? nullptr

@@ -2,6 +2,7 @@
 
 #include "common/GeneralUtils.h"
 #include "common/Prompt.h"
+#include "common/ShownName.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -157,7 +158,8 @@ LineLabel::LineLabel(QWidget* parent) : QLabel(parent)
 void LineLabel::paintEvent(QPaintEvent*)
 {
     // Qt's plain-text drawing turns a carriage return into a blank; each one is a line end here.
-    const QString shown = Prompt::displayText(text());
+    const QString shown =
+        m_name ? ShownName::isolated(Prompt::displayText(text())) : Prompt::displayText(text());
     QPainter painter(this);
     drawFrame(&painter);
     const int m = margin();

@@ -108,7 +108,13 @@ class LineLabel : public QLabel {
     Q_OBJECT
 public:
     explicit LineLabel(QWidget* parent = nullptr);
+    // The text is a name "Last, First": each part is shown in its own writing direction
+    // (ShownName), while text() stays the name as set.
+    void setShowsName(bool name) { m_name = name; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_name = false;
 };

@@ -4,8 +4,10 @@
 #include "common/Dates.h"
 #include "common/Money.h"
 #include "common/Printing.h"
+#include "common/ShownName.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 namespace PagePrinter {
 
@@ -45,6 +47,23 @@ int groupDigit(const QString& code)
     return last.isDigit() && last.unicode() < 128 ? last.unicode() - '0' : 0;
 }
 
+// A balance ends at its column's right edge (100 past where it is placed), after the
+// description; the room left to it holds any balance below a million. A wider one (an
+// account of 99999999.99) is printed smaller rather than over the description.
+constexpr int kTextSize = 10;
+constexpr double kBalanceRoom = 50;
+void printBalance(PageGraphics& g, const QString& balance, qint64 x, qint64 y)
+{
+    const double width = g.textWidth(balance);
+    if (width <= kBalanceRoom) {
+        Printing::PrintLeft(&g, balance, x, y);
+        return;
+    }
+    g.setTextSize(std::max(4, int(kTextSize * kBalanceRoom / width)));
+    Printing::PrintLeft(&g, balance, x, y);
+    g.setTextSize(kTextSize);
+}
+
 constexpr qint64 kFirstLine = 78;
 constexpr qint64 kPitch = 12;
 constexpr qint64 kRowsPerColumn = 53;
@@ -79,7 +98,7 @@ void print(PageGraphics& g, qint64 lastRow, qint64 entryCount)
     const auto heading = [&](bool first) {
         g.setTextFont(QStringLiteral("Helvetica"));
         g.setBold(true);
-        g.setTextSize(10);
+        g.setTextSize(kTextSize);
         g.drawText(app.ReportName + trialText, H + 10, V + 10);
         g.drawText(app.SchoolName, H + 10, V + 22);
         if (first)
@@ -118,14 +137,14 @@ void print(PageGraphics& g, qint64 lastRow, qint64 entryCount)
         g.drawText(row[1], c, y);
         if (familyHeading)
             g.setBold(false);
-        g.drawText(titleCase(row[2]), c + 50, y);
+        g.drawText(ShownName::isolated(titleCase(row[2])), c + 50, y);
         if (deposit)
             Printing::PrintLeft(&g, app.SDollars(row[3]), c + 90, y);
         else if (app.PrintStatus)
             g.drawText(row[3] + QLatin1Char(' ') + row[6], c + 160, y);
         else
             g.drawText(row[3], c + 160, y);
-        Printing::PrintLeft(&g, row[4], c + 135, y);
+        printBalance(g, row[4], c + 135, y);
         line += kPitch;
 
         // District school break: the next school's rows start a page of their own.

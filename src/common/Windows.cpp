@@ -1,11 +1,23 @@
 #include "common/Windows.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QPointer>
 
 namespace Windows {
 
 namespace {
+// No label of the program shows markup: the texts they show are the office's and the
+// students' own (a student may be named "<b>Bold</b>"), which QLabel would guess to be rich
+// text. Each label of a window is set so when the window is shown, whatever its text then.
+void plainLabels(QWidget* window)
+{
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->textFormat() == Qt::AutoText)
+            label->setTextFormat(Qt::PlainText);
+    }
+}
+
 // Keeps the list in front-to-back order as windows are shown and activated.
 class Tracker : public QObject {
 public:
@@ -19,6 +31,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::Show)
+            plainLabels(static_cast<QWidget*>(watched));
         if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)
             toFront(static_cast<QWidget*>(watched));
         return false;
@@ -43,6 +57,7 @@ void add(QWidget* window)
             return;
     }
     t.windows.prepend(window);
+    plainLabels(window);
     window->installEventFilter(&t);
     QObject::connect(window, &QObject::destroyed, &t, [] { tracker().prune(); });
 }

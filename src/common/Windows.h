@@ -3,7 +3,8 @@
 // The program's open windows, hidden ones included, frontmost first. Every window of the
 // program registers itself when it is made; a window leaves the list when it is closed
 // through close() here or destroyed. The launcher hides, counts and brings back windows
-// through this list, and each window class finds its one shared instance in it.
+// through this list, and each window class finds its one shared instance in it. The labels
+// of a registered window show their texts as plain text, never as markup.
 
 #include <QList>
 #include <QWidget>

@@ -8,8 +8,8 @@
 #include "common/Progress.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
-#include "common/TextInputStream.h"
 #include "import/ImportFields.h"
+#include "import/ImportFile.h"
 #include "import/ImportMapping.h"
 #include "import/LineGroups.h"
 #include "store/KVB.h"
@@ -118,6 +118,13 @@ void clearCurrentRecord(class App& app)
     app.Status = QStringLiteral("P1");
 }
 
+ImportFields::Rule ruleOf(Kind kind)
+{
+    return kind == Kind::Money   ? ImportFields::Rule::Money
+           : kind == Kind::Count ? ImportFields::Rule::Count
+                                 : ImportFields::Rule::Text;
+}
+
 // A figure cell as it is written to the store, or nullopt when it is no figure.
 std::optional<QString> figureOf(Kind kind, const QString& text)
 {
@@ -179,8 +186,8 @@ private:
     enum class Mode { Import, Change, Mesh, Other };
     enum class Outcome { Next, Stop, Failed };
 
-    void readLine(const QString& line);
-    Outcome handleLine(qint64 lineNumber);
+    void readLine(const QStringList& cells);
+    Outcome handleLine(qint64 lineNumber, const QStringList& cells);
     Outcome importLine(const QString& id);
     Outcome meshLine(const QString& id);
     Outcome changeLine(const QString& id);
@@ -193,10 +200,6 @@ private:
     // Writes the line's values present in the line into the stored row; blank cells too
     // unless `filled` (then only what the line fills).
     bool updateStudent(const QString& id, bool filled);
-    // Writes the balance, counters and dates a CHANGE line alters as Edit Account writes a
-    // changed figure: each with its history row.
-    bool changeFigures(const QString& id, const std::vector<const Field*>& figures,
-                       const QStringList& written);
     void showCount(bool now);
     // A line of the run's story: in the wizard's log and in the log file.
     void log(const QString& text);
@@ -220,6 +223,8 @@ private:
     // What the line being handled wrote; it joins the group when the line is whole.
     LineGroups::Counts m_line;
     std::array<qint64, kFieldCount> m_column{};
+    // The columns of the mapping: one for each cell of the file's first line.
+    qsizetype m_columns = 0;
     std::array<QString, kFieldCount> m_values;
     std::array<bool, kFieldCount> m_present{};
     bool m_compare = false;
@@ -254,6 +259,7 @@ Totals Run::run()
     m_boxes = m_wizard.statusCodeBoxes();
 
     const QStringList mapped = m_wizard.mappedFields();
+    m_columns = mapped.size();
     for (qsizetype row = 0; row < mapped.size(); ++row) {
         for (size_t f = 0; f < kFieldCount; ++f) {
             if (mapped[row].compare(QLatin1String(kFields[f].name), Qt::CaseInsensitive) == 0)
@@ -262,7 +268,7 @@ Totals Run::run()
     }
 
     bool complete = false;
-    TextInputStream file;
+    ImportFile file;
     if (!file.open(m_wizard.importFile())) {
         log(QStringLiteral("The import file could not be opened: ") + m_wizard.importFile());
     } else {
@@ -273,9 +279,8 @@ Totals Run::run()
         m_shown.start();
         // The open group is committed before every prompt, the store's error messages included.
         const Prompt::BeforeModal commitFirst([this] { m_groups.end(); });
-        qint64 lineNumber = 0;
         for (;;) {
-            const QString line = file.readLine();
+            const ImportFile::Record record = file.next();
             if (file.failed()) {
                 m_groups.rollback();
                 log(QStringLiteral("The import file could not be read after line ") +
@@ -283,12 +288,12 @@ Totals Run::run()
                     QStringLiteral("; the import stopped."));
                 break;
             }
-            ++lineNumber;
+            const qint64 lineNumber = record.line;
             m_line = {};
             m_groups.begin();
-            readLine(line);
-            const Outcome outcome = handleLine(lineNumber);
-            m_doneLine = lineNumber;
+            readLine(record.cells);
+            const Outcome outcome = handleLine(lineNumber, record.cells);
+            m_doneLine = lineNumber + record.lines - 1;
             m_doneID = ImportFields::accountID(value(kIdField)).value_or(QString());
             if (m_app.quitRequested())
                 return totalsOf(m_groups.saved());
@@ -302,7 +307,7 @@ Totals Run::run()
                                : QStringLiteral("No line was imported.")));
                 break;
             }
-            m_groups.lineDone(m_line);
+            m_groups.lineDone(m_line, record.lines);
             m_line = {};
             // A group that could not be committed ends the run; the lines it held are told below.
             if (m_groups.lost())
@@ -381,12 +386,11 @@ void Run::logSaved(qint64 lines)
     m_logFile.flush();
 }
 
-void Run::readLine(const QString& line)
+void Run::readLine(const QStringList& fields)
 {
     clearCurrentRecord(m_app);
     m_values.fill(QString());
     m_present.fill(false);
-    const QStringList fields = line.isEmpty() ? QStringList() : line.split(QLatin1Char('\t'));
     for (size_t f = 0; f < kFieldCount; ++f) {
         const qint64 at = m_column[f];
         if (at < 1 || at > fields.size())
@@ -407,8 +411,13 @@ void Run::readLine(const QString& line)
     }
 }
 
-Run::Outcome Run::handleLine(qint64 lineNumber)
+Run::Outcome Run::handleLine(qint64 lineNumber, const QStringList& cells)
 {
+    if (!ImportFile::fits(cells, m_columns)) {
+        if (m_mode != Mode::Other)
+            log(ImportFields::unfitLine(lineNumber, cells.size(), m_columns));
+        return Outcome::Next;
+    }
     const QString& read = value(kIdField);
     const std::optional<QString> id = ImportFields::accountID(read);
     if (!id) {
@@ -591,8 +600,7 @@ bool Run::updateStudent(const QString& id, bool filled)
 {
     QStringList sets;
     QVariantList values;
-    std::vector<const Field*> figures;
-    QStringList figureValues;
+    std::vector<ImportFields::FigureCell> figures;
     QStringList kept;
     for (size_t f = 1; f < kFieldCount; ++f) {
         const Field& field = kFields[f];
@@ -623,8 +631,8 @@ bool Run::updateStudent(const QString& id, bool filled)
             written = Code::CleanStr(text);
         }
         if (figure) {
-            figures.push_back(&field);
-            figureValues << written;
+            // The balance, counters and dates a CHANGE line alters, each with its history row.
+            figures.push_back({field.property, columnOf(field), ruleOf(field.kind), written});
             continue;
         }
         sets << columnOf(field) + QStringLiteral(" = ?");
@@ -644,47 +652,7 @@ bool Run::updateStudent(const QString& id, bool filled)
         if (!ok)
             return false;
     }
-    return figures.empty() || changeFigures(id, figures, figureValues);
-}
-
-bool Run::changeFigures(const QString& id, const std::vector<const Field*>& figures,
-                        const QStringList& written)
-{
-    // Only the columns compared, and the name: a CHANGE of a whole district reads this for
-    // every line that maps a figure.
-    QStringList columns{QStringLiteral("Last"), QStringLiteral("First")};
-    for (const Field* field : figures)
-        columns << columnOf(*field);
-    const auto row =
-        m_store.RBData->select(QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) +
-                                   QStringLiteral(" from Students where ID = ?"),
-                               {id});
-    if (!row || row->rowCount() == 0) {
-        m_store.CheckError(QStringLiteral("SaveOpenRecord"), 1);
-        return false;
-    }
-    std::vector<KVB::FigureChange> changes;
-    for (size_t i = 0; i < figures.size(); ++i) {
-        const Field& field = *figures[i];
-        const QString stored = row->text(columnOf(field));
-        const QString& now = written[qsizetype(i)];
-        // Like an untouched field of Edit Account, the figure the account holds is no change.
-        const bool same = field.kind == Kind::Money ? Money::toCents(stored) == Money::toCents(now)
-                          : field.kind == Kind::Count ? stored.toLongLong() == now.toLongLong()
-                                                      : stored == now;
-        if (!same)
-            changes.push_back(
-                {field.property, stored, now, ChangeAccount::historyCode(field.property)});
-    }
-    if (changes.empty())
-        return true;
-    // The figures and their history rows are one: the group is not committed between them,
-    // not even before the store's error message; a failure undoes the line.
-    const Prompt::BeforeModal wholeLine([] {});
-    return m_store.SaveOpenRecord(id,
-                                  row->text(QStringLiteral("Last")) + QStringLiteral(", ") +
-                                      row->text(QStringLiteral("First")),
-                                  changes, nullptr) == KVB::FiguresSaved::Saved;
+    return figures.empty() || ImportFields::writeFigures(m_store, id, figures);
 }
 
 void Run::showCount(bool now)

@@ -1,8 +1,10 @@
 #include "import/ImportFields.h"
 
+#include "accounts/ChangeAccount.h"
 #include "common/Money.h"
 #include "common/SortableListbox.h"
 #include "import/Import.h"
+#include "store/KVB.h"
 #include "store/Records.h"
 
 namespace ImportFields {
@@ -114,6 +116,49 @@ std::optional<QString> valueOf(const Field& field, const QString& cell, const Im
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+bool writeFigures(KVB& store, const QString& id, const std::vector<FigureCell>& figures)
+{
+    // Only the columns compared, and the name: a run over a whole district reads this for
+    // every line that maps a figure.
+    QStringList columns{QStringLiteral("Last"), QStringLiteral("First")};
+    for (const FigureCell& figure : figures)
+        columns << figure.column;
+    const auto row =
+        store.RBData->select(QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) +
+                                 QStringLiteral(" from Students where ID = ?"),
+                             {id});
+    if (!row || row->rowCount() == 0) {
+        store.CheckError(QStringLiteral("SaveOpenRecord"), 1);
+        return false;
+    }
+    std::vector<KVB::FigureChange> changes;
+    for (const FigureCell& figure : figures) {
+        const QString stored = row->text(figure.column);
+        const QString& now = figure.value;
+        // Like an untouched field of Edit Account, the figure the account holds is no change.
+        const bool same = figure.rule == Rule::Money ? Money::toCents(stored) == Money::toCents(now)
+                          : figure.rule == Rule::Count ? stored.toLongLong() == now.toLongLong()
+                                                       : stored == now;
+        if (!same)
+            changes.push_back(
+                {figure.property, stored, now, ChangeAccount::historyCode(figure.property)});
+    }
+    if (changes.empty())
+        return true;
+    const Prompt::BeforeModal wholeLine([] {});
+    return store.SaveOpenRecord(id,
+                                row->text(QStringLiteral("Last")) + QStringLiteral(", ") +
+                                    row->text(QStringLiteral("First")),
+                                changes, nullptr) == KVB::FiguresSaved::Saved;
+}
+
+QString unfitLine(qint64 line, qsizetype cells, qsizetype columns)
+{
+    return QStringLiteral("Line ") + QString::number(line) + QStringLiteral(": ") +
+           QString::number(cells) + QStringLiteral(" cells where the first line has ") +
+           QString::number(columns) + QStringLiteral("; the line was passed over.");
 }
 
 QString keptFigures(const QString& id, const QStringList& fields)

@@ -8,11 +8,13 @@
 #include <QStringList>
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "app/App.h"
 #include "common/Prompt.h"
 
 class Import;
+class KVB;
 class SortableListbox;
 
 namespace ImportFields {
@@ -67,6 +69,22 @@ std::optional<QString> wholeNumber(const QString& text, bool negativeAllowed);
 // word that says so ("an amount", "a count").
 std::optional<QString> valueOf(const Field& field, const QString& cell, const Import& window,
                                QString* why);
+
+// A balance, counter or date that a line writes into a stored account.
+struct FigureCell {
+    QString App::*property;
+    QString column; // of the Students table
+    Rule rule;      // Money, Count, or Text for a date
+    QString value;  // as it is written
+};
+// Writes the figures that differ from what the account holds as Edit Account writes a
+// changed figure: each with its history row, all or none. No prompt commits a run's open
+// writes meanwhile, so a failure undoes the line whole. False when they were not written.
+bool writeFigures(KVB& store, const QString& id, const std::vector<FigureCell>& figures);
+
+// The log line of a file line passed over because it holds more cells than the file's first
+// line (a tab too many, or a quoted cell left open): its cells would land in the wrong fields.
+QString unfitLine(qint64 line, qsizetype cells, qsizetype columns);
 
 // The log line of a replaced account whose balance, counters or dates (these mapped fields)
 // the line held: they are kept, and where they are written instead.

@@ -7,8 +7,8 @@
 #include "common/Prompt.h"
 #include "common/SortableListbox.h"
 #include "common/TextControls.h"
-#include "common/TextInputStream.h"
 #include "import/Import.h"
+#include "import/ImportFile.h"
 #include "store/KVB.h"
 
 #include <QDir>
@@ -67,13 +67,13 @@ QString readImportFile(SortableListbox* mapping, SortableListbox* fields,
 
 std::optional<QStringList> headerFields(const QString& path)
 {
-    TextInputStream file;
+    ImportFile file;
     if (!file.open(path))
         return std::nullopt;
-    const QString header = file.readLine();
+    ImportFile::Record header = file.next();
     if (file.failed())
         return std::nullopt;
-    return header.split(QLatin1Char('\t'));
+    return std::move(header.cells);
 }
 
 bool moveField(SortableListbox* mapping, SortableListbox* fields, bool advance)

@@ -22,10 +22,10 @@ void LineGroups::begin()
     m_age.start();
 }
 
-void LineGroups::lineDone(const Counts& line)
+void LineGroups::lineDone(const Counts& line, qint64 fileLines)
 {
     add(m_pending, line);
-    ++m_allLines;
+    m_allLines += fileLines;
     if (++m_lines >= kLines || (m_open && m_age.elapsed() >= kMilliseconds))
         end();
 }

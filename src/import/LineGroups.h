@@ -37,8 +37,9 @@ public:
     LineGroups& operator=(const LineGroups&) = delete;
 
     void begin();
-    // A line was handled whole; the group ends when it is full or old.
-    void lineDone(const Counts& line);
+    // A line was handled whole (a record of `fileLines` lines of the file, when a quoted cell
+    // holds line breaks); the group ends when it is full or old.
+    void lineDone(const Counts& line, qint64 fileLines = 1);
     // Ends the group: false when its lines were lost (the engine ended the transaction or the
     // commit failed); the run cannot go on then, and every later end() says so too.
     bool end();

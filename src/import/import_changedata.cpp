@@ -4,6 +4,7 @@
 #include "import/Import.h"
 
 #include "import/ImportFields.h"
+#include "import/ImportFile.h"
 #include "import/LineGroups.h"
 
 #include "app/App.h"
@@ -12,9 +13,9 @@
 #include "common/Prompt.h"
 #include "common/QZM.h"
 #include "common/SortableListbox.h"
-#include "common/TextInputStream.h"
 #include "store/KVB.h"
 #include "store/Records.h"
+#include "store/StoreTransaction.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -142,7 +143,7 @@ void Import::ChangeData()
         Prompt::beep();
         Prompt::message(QStringLiteral("There was a nilobjectexception"));
     };
-    TextInputStream file;
+    ImportFile file;
     if (!file.open(importFile)) {
         fail();
         return;
@@ -156,12 +157,16 @@ void Import::ChangeData()
     // No transaction stays open while a message waits for the user.
     const Prompt::BeforeModal commitFirst([&groups] { groups.end(); });
     qint64 rejected = 0;
-    // A mapped value into its field; an amount or a count that is none is logged with the
-    // account's ID, and the field keeps what the account holds.
+    // A mapped value into its field, or among the line's figures, which are written after the
+    // other fields, each with its history row; an amount or a count that is none is logged
+    // with the account's ID, and the field keeps what the account holds.
+    std::vector<FigureCell> figures;
     const auto setField = [&](const Field& field, const QString& value, const QString& id) {
         QString why;
         if (const std::optional<QString> taken = valueOf(field, value, *this, &why)) {
-            if (field.property)
+            if (field.figure)
+                figures.push_back({field.property, nameOf(field), field.rule, *taken});
+            else if (field.property)
                 app.*field.property = *taken;
             return;
         }
@@ -180,7 +185,7 @@ void Import::ChangeData()
         }
     };
     for (;;) {
-        const QString line = file.readLine();
+        const ImportFile::Record record = file.next();
         if (file.failed())
             break;
         app.Breakfasts.clear();
@@ -202,10 +207,15 @@ void Import::ChangeData()
                                  &app.Blocked, &app.email, &app.PIN})
             cleared->clear();
 
-        const QStringList fields = line.split(QLatin1Char('\t'));
+        const QStringList& fields = record.cells;
         const qint64 fieldCount = fields.size();
-        const std::optional<QString> id =
-            accountID(idColumn >= 1 && idColumn <= fieldCount ? fields[idColumn - 1] : QString());
+        // A line whose cells would land in the wrong fields is passed over.
+        const bool fits = ImportFile::fits(fields, DataList->ListCount());
+        if (!fits)
+            AddLog(unfitLine(record.line, fieldCount, DataList->ListCount()));
+        const std::optional<QString> id = fits && idColumn >= 1 && idColumn <= fieldCount
+                                              ? accountID(fields[idColumn - 1])
+                                              : std::nullopt;
         qint64 changed = 0;
         groups.begin();
         if (!id ||
@@ -216,6 +226,7 @@ void Import::ChangeData()
             store.GetSingleRecord(*id);
             if (app.quitRequested())
                 return;
+            figures.clear();
             for (qint64 j = 1; j <= fieldCount; ++j) {
                 for (size_t f = 1; f < kCount; ++f) {
                     if (column[f] != j)
@@ -224,9 +235,13 @@ void Import::ChangeData()
                     setField(field, Code::CleanStr(fields[j - 1]), *id);
                 }
             }
-            if (store.SaveOpenRecord(*id, KVB::LoadedBy::LatestLoad)) {
+            // The line is whole or not written: its figures undo its other fields.
+            StoreTransaction line(store.RBData.get(), QStringLiteral("ChangeDataLine"));
+            if (store.SaveOpenRecord(*id, KVB::LoadedBy::LatestLoad) &&
+                (figures.empty() || writeFigures(store, *id, figures)) && line.commit()) {
                 changed = 1;
             } else {
+                line.rollback();
                 // Refused (a posting changed what the line changes, or the store failed): the
                 // account keeps what it had.
                 AddLog(QStringLiteral("Record: ") + *id + QStringLiteral(" was not changed."));
@@ -235,7 +250,7 @@ void Import::ChangeData()
             if (app.quitRequested())
                 return;
         }
-        groups.lineDone({0, 0, changed});
+        groups.lineDone({0, 0, changed}, record.lines);
         if (groups.lost())
             break;
         showCount(false);

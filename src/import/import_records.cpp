@@ -9,8 +9,8 @@
 #include "common/Prompt.h"
 #include "common/QZM.h"
 #include "common/SortableListbox.h"
-#include "common/TextInputStream.h"
 #include "import/ImportFields.h"
+#include "import/ImportFile.h"
 #include "import/ImportMapping.h"
 #include "import/LineGroups.h"
 #include "store/KVB.h"
@@ -107,7 +107,7 @@ void Import::ImportRecords()
             shown.start();
         }
     };
-    TextInputStream file;
+    ImportFile file;
     const bool opened = file.open(importFile);
     QString stoppedAt;
     if (opened) {
@@ -119,14 +119,17 @@ void Import::ImportRecords()
         // No transaction stays open while a question waits for the user.
         const Prompt::BeforeModal commitFirst([&groups] { groups.end(); });
         qint64 lineNumber = 0;
+        // The last line of the file read whole.
+        qint64 linesRead = 0;
         bool stop = false;
         while (!stop) {
-            const QString line = file.readLine();
+            const ImportFile::Record record = file.next();
             if (file.failed())
                 break;
-            ++lineNumber;
+            lineNumber = record.line;
+            linesRead = record.line + record.lines - 1;
             clearStudent(app);
-            const QStringList cells = line.split(QLatin1Char('\t'));
+            const QStringList& cells = record.cells;
             const auto cell = [&](size_t field) -> std::optional<QString> {
                 const qint64 at = column[field];
                 if (at < 1 || at > cells.size())
@@ -134,8 +137,13 @@ void Import::ImportRecords()
                 return cells[at - 1];
             };
             // A line names an account only by a whole number above 0: the header line, an
-            // empty line and the posting lock's row are passed over.
-            const std::optional<QString> id = accountID(cell(0).value_or(QString()));
+            // empty line and the posting lock's row are passed over. So is a line whose cells
+            // would land in the wrong fields.
+            const bool fits = ImportFile::fits(cells, DataList->ListCount());
+            if (!fits)
+                AddLog(unfitLine(lineNumber, cells.size(), DataList->ListCount()));
+            const std::optional<QString> id =
+                fits ? accountID(cell(0).value_or(QString())) : std::nullopt;
             LineGroups::Counts wrote;
             bool failed = false;
             groups.begin();
@@ -231,11 +239,11 @@ void Import::ImportRecords()
                             QStringLiteral(" on were not imported.");
                 break;
             }
-            groups.lineDone(wrote);
+            groups.lineDone(wrote, record.lines);
             if (groups.lost()) {
                 stoppedAt = QStringLiteral("Import stopped: the data file did not keep the "
                                            "records read before line ") +
-                            QString::number(lineNumber + 1) +
+                            QString::number(linesRead + 1) +
                             QStringLiteral(". The lines from line ") +
                             QString::number(groups.savedLines() + 1) +
                             QStringLiteral(" on were not imported.");
@@ -247,7 +255,7 @@ void Import::ImportRecords()
         }
         if (stoppedAt.isEmpty() && file.failed())
             stoppedAt = QStringLiteral("Import stopped: the file could not be read after line ") +
-                        QString::number(lineNumber) + QLatin1Char('.');
+                        QString::number(linesRead) + QLatin1Char('.');
         file.close();
     }
     if (!groups.end() && stoppedAt.isEmpty())

@@ -3,6 +3,7 @@
 #include "common/FileTypes.h"
 #include "common/Paths.h"
 #include "common/Prompt.h"
+#include "common/SpreadsheetText.h"
 
 #include <algorithm>
 
@@ -47,7 +48,7 @@ QString ListFile::clean(const QString& value)
     return out;
 }
 
-bool ListFile::writeLine(const QStringList& cells, Tabs tabs)
+bool ListFile::writeLine(const QStringList& cells, Tabs tabs, Cells kind)
 {
     if (m_failed)
         return false;
@@ -55,7 +56,8 @@ bool ListFile::writeLine(const QStringList& cells, Tabs tabs)
     for (qsizetype i = 0; i < cells.size(); ++i) {
         if (tabs == Tabs::Between && i > 0)
             m_line += QLatin1Char('\t');
-        m_line += clean(cells.at(i));
+        m_line +=
+            clean(kind == Cells::ForSpreadsheet ? SpreadsheetText::cell(cells.at(i)) : cells.at(i));
         if (tabs == Tabs::AfterEach)
             m_line += QLatin1Char('\t');
     }

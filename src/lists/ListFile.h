@@ -14,6 +14,9 @@ public:
     enum class Mode { Replace, Append };
     // How the cells of a line are separated: tabs between them, or a tab after each one.
     enum class Tabs { Between, AfterEach };
+    // Cells written as they are, or for a file a user opens in a spreadsheet (formula-like
+    // text kept as text, SpreadsheetText).
+    enum class Cells { Exact, ForSpreadsheet };
 
     // The save dialog of the exports: the text file type only, the suggested name in the
     // Documents folder. Empty when the user cancels.
@@ -23,7 +26,7 @@ public:
     // `ownerOnly` the file, new or chosen, is made readable and writable by its owner alone
     // before anything is written.
     bool open(const QString& path, Mode mode, bool ownerOnly);
-    bool writeLine(const QStringList& cells, Tabs tabs);
+    bool writeLine(const QStringList& cells, Tabs tabs, Cells kind = Cells::Exact);
     // Writes what is buffered and closes; false when any line could not be written.
     bool close();
 

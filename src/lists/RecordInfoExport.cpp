@@ -195,7 +195,7 @@ bool write(ListFile& file, Kind kind, const Boxes& boxes, const QStringList& ids
             }
             if (progress)
                 progress(start + i);
-            if (!file.writeLine(cells, ListFile::Tabs::AfterEach))
+            if (!file.writeLine(cells, ListFile::Tabs::AfterEach, ListFile::Cells::ForSpreadsheet))
                 return false;
         }
     }

@@ -643,7 +643,10 @@ void EmailWizard::SpecialPOPUP1_Change()
 void EmailWizard::ViewHTML_Action()
 {
     HTMLBodyViewer* viewer = HTMLBodyViewer::instance();
-    viewer->HTMLViewer1->LoadPage(LetterMerge::MakeHTML(letterText()));
+    const QString shown = letterText();
+    viewer->HTMLViewer1->LoadPage(!m_merge.merged.isNull() && shown == m_merge.merged
+                                      ? LetterMerge::htmlBody(m_merge.templateText, m_merge.fields)
+                                      : LetterMerge::MakeHTML(shown));
     viewer->show();
     viewer->raise();
 }
@@ -688,7 +691,9 @@ bool EmailWizard::ReplaceFields()
     const bool students = SearchType->text() == QLatin1String("Students");
     const QList<LetterMerge::Field> fields =
         students ? LetterMerge::studentFields(app) : LetterMerge::familyFields(app);
-    setLetterText(LetterMerge::merge(letterText(), fields));
+    const QString templateText = letterText();
+    setLetterText(LetterMerge::merge(templateText, fields));
+    m_merge = {templateText, fields, letterText()};
     Letter->repaint();
     return true;
 }

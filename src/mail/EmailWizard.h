@@ -5,6 +5,8 @@
 // list (letter mode) or sends one merged e-mail per address over SMTP (e-mail mode), and keeps
 // a log of the sends. Other windows hand it their accounts through the static entries.
 
+#include "mail/LetterMerge.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -202,4 +204,12 @@ private:
     qint64 m_nextSerial = 0;
     qint64 m_sendingSerial = -1;
     QString m_sendingAddress;
+    // The last merge shown in the letter: the template and values it was made of, and the
+    // text it gave. While the letter still shows that text, "View as HTML" shows the HTML
+    // body that merge sends, its values escaped.
+    struct Merge {
+        QString templateText;
+        QList<LetterMerge::Field> fields;
+        QString merged;
+    } m_merge;
 };

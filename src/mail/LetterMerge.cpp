@@ -88,6 +88,16 @@ QString MakeHTML(const QString& text)
     return html + QStringLiteral("</html>");
 }
 
+QString plainBody(const QString& templateText, const QList<Field>& fields)
+{
+    return merge(StripSpecial(templateText), fields);
+}
+
+QString htmlBody(const QString& templateText, const QList<Field>& fields)
+{
+    return MakeHTML(merge(templateText, fields, true));
+}
+
 QString filterEmail(QString address)
 {
     address.remove(QLatin1Char('\n'));

@@ -36,6 +36,10 @@ QString merge(QString text, const QList<Field>& fields, bool escapeHtml = false)
 QString StripSpecial(QString text);
 // The HTML body: blank lines part paragraphs, line ends become breaks.
 QString MakeHTML(const QString& text);
+// The two bodies of a merged e-mail. Only the template's own markers and links are markup: the
+// values keep their "<b>" in the plain text and are escaped in the HTML.
+QString plainBody(const QString& templateText, const QList<Field>& fields);
+QString htmlBody(const QString& templateText, const QList<Field>& fields);
 // The address without line feeds, carriage returns and blanks.
 QString filterEmail(QString address);
 // The "KZP Link" merge row: an anchor to the school's account page of the parent service.

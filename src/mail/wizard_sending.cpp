@@ -109,11 +109,11 @@ void EmailWizard::NextEmail()
     message.to = QStringList{address};
     message.subject = Subject->text();
     message.headers = QStringList{QStringLiteral("X-Mailer: Ostrel Platewell Email")};
-    message.body = LetterMerge::StripSpecial(letterText());
-    // The values, not the template, are escaped: markers and links of the template stay HTML.
-    message.html = LetterMerge::MakeHTML(LetterMerge::merge(
-        templateText, students ? LetterMerge::studentFields(app) : LetterMerge::familyFields(app),
-        true));
+    // The template's markers and links are its markup, never the values merged into it.
+    const QList<LetterMerge::Field> fields =
+        students ? LetterMerge::studentFields(app) : LetterMerge::familyFields(app);
+    message.body = LetterMerge::plainBody(templateText, fields);
+    message.html = LetterMerge::htmlBody(templateText, fields);
     const QString attachment = EFAttachment->text();
     if (!attachment.isEmpty()) {
         QFile file(attachment);

@@ -271,6 +271,7 @@ void Lunch::_CreateControls1()
                            Design::font(QStringLiteral("Geneva"), 14));
     StudentList = make<SortableListbox>("StudentList", nullptr, {770, 112, 161, 406});
     listBox(StudentList, 1, false, Design::font(QStringLiteral("Arial"), 12));
+    StudentList->rows().setNameColumn(0);
     FindName = make<KeyField>("FindName", nullptr, {770, 90, 161, 22});
     FindName->setFocusPolicy(Qt::ClickFocus);
     ShowClass = make<QComboBox>("ShowClass", nullptr, {770, 68, 164, 20});
@@ -301,7 +302,10 @@ void Lunch::_CreateControls2()
     StaticText3 = caption(make<QLabel>("StaticText3", box, {26, 180, 43, 18}),
                           QStringLiteral("Name:"), label, Qt::AlignCenter);
     ID = caption(make<QLabel>("ID", box, {101, 155, 158, 20}), QString(), value);
-    name = caption(make<QLabel>("name", box, {77, 179, 195, 23}), QString(), value);
+    // The name as stored, its parts shown each in its own direction.
+    auto* shownName = make<LineLabel>("name", box, {77, 179, 195, 23});
+    shownName->setShowsName(true);
+    name = caption(shownName, QString(), value);
     Meals = caption(make<QLabel>("Meals", box, {65, 210, 28, 24}), QString(), label);
     Ala = caption(make<QLabel>("Ala", box, {118, 238, 59, 26}), QString(), label);
     StaticText9 = caption(make<QLabel>("StaticText9", box, {18, 238, 92, 23}),
@@ -790,6 +794,7 @@ void Lunch::BufferList_Open()
     const QStringList headings{QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Type"),
                                QStringLiteral("Scan Time")};
     BufferList->setHeaderLabels(headings);
+    BufferList->rows().setNameColumn(1);
     if (App().smallWindow)
         BufferList->resize(BufferList->width(), BufferList->height() - 140);
 }

@@ -13,6 +13,7 @@
 #include "common/Prompt.h"
 #include "common/RegisterControls.h"
 #include "common/SortableListbox.h"
+#include "common/TextCut.h"
 #include "register/WndMakeChange.h"
 #include "store/KVB.h"
 #include "store/StoreTransaction.h"
@@ -788,7 +789,7 @@ void Lunch::Stuff(const QString& amount, const QString& mealTrans)
     StoredRow row;
     row.amount = amount;
     row.id = ID->text();
-    row.name = name->text().left(29);
+    row.name = TextCut::left(name->text(), 29);
     row.mealTrans = Money::clampedRead(mealTrans);
     row.date = when;
     row.number = TransNumber;

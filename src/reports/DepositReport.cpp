@@ -131,6 +131,7 @@ void DepositReport::Dtable_Open()
 {
     Dtable->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("Name"),
                              QStringLiteral("Dep Amt"), QStringLiteral("Entry Date")});
+    Dtable->rows().setNameColumn(1);
 }
 
 void DepositReport::LoadDepList()

@@ -261,6 +261,7 @@ void MealReport::cTable_Open()
     cTable->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Desc"),
                              QStringLiteral("Scan Date"), QString(), QString(), QString(),
                              QStringLiteral("Zone"), QString()});
+    cTable->rows().setNameColumn(1);
     cTable->setSelectionMode(QAbstractItemView::SingleSelection);
     cTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cTable->setDragEnabled(false);

@@ -36,7 +36,7 @@ void casefold(sqlite3_context* context, int, sqlite3_value** arguments)
 
 QString fold(QStringView text)
 {
-    return text.toString().toCaseFolded();
+    return text.toString().toCaseFolded().normalized(QString::NormalizationForm_C);
 }
 
 bool registerFunction(sqlite3* db)

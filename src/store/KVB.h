@@ -678,14 +678,19 @@ public:
     // Adds the rows of a text backup to the table (emptying it first when `clear`), all in
     // one transaction. The table's rows are first kept in a text backup of their own in the
     // externals folder, named in `keptAs` (empty when the table had no rows). Refused while a
-    // report holds the posting lock. False after a message; the table is then as it was.
-    bool RestoreTablesFromText(const QString& table, const QString& file, bool clear,
-                               TableBackupProgress* progress = nullptr, QString* keptAs = nullptr);
+    // report holds the posting lock, and for a file that is not whole. Refused or Failed after
+    // a message; the table is then as it was. Refused: the file or a posting stopped it, its
+    // reason told; Failed: the database failed (reading the table, keeping its rows or
+    // writing the new ones).
+    enum class Restored { Done, Refused, Failed };
+    Restored RestoreTablesFromText(const QString& table, const QString& file, bool clear,
+                                   TableBackupProgress* progress = nullptr,
+                                   QString* keptAs = nullptr);
     // The same with the file's bytes read already (nullopt: the file could not be read);
     // `file` names it in the messages.
-    bool RestoreTableText(const QString& table, const QString& file,
-                          std::optional<QByteArray> bytes, bool clear,
-                          TableBackupProgress* progress = nullptr, QString* keptAs = nullptr);
+    Restored RestoreTableText(const QString& table, const QString& file,
+                              std::optional<QByteArray> bytes, bool clear,
+                              TableBackupProgress* progress = nullptr, QString* keptAs = nullptr);
 
     // ---- Upload file for the web service (kvb_upload.cpp) -----------------------------------
     // Fills the upload file made by CreateDataFile("UPLOAD") with the students (ID above 0),

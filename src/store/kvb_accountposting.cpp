@@ -7,6 +7,7 @@
 #include "common/Dates.h"
 #include "common/Progress.h"
 #include "common/Prompt.h"
+#include "common/TextCut.h"
 #include "store/StoreTransaction.h"
 
 #include <QCoreApplication>
@@ -379,7 +380,7 @@ void KVB::MoveMoney()
         return;
     }
     const auto name29 = [](const QString& last, const QString& first) {
-        return (last + QStringLiteral(", ") + first).left(29);
+        return TextCut::left(last + QStringLiteral(", ") + first, 29);
     };
     Progress* progress = Progress::instance();
     progress->setWindowTitle(QStringLiteral("Moving Money to Families..."));

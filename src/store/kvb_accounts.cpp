@@ -9,6 +9,7 @@
 #include "common/Prompt.h"
 #include "common/QZM.h"
 #include "common/SortableListbox.h"
+#include "common/TextCut.h"
 #include "store/Records.h"
 #include "store/StoreTransaction.h"
 
@@ -76,9 +77,9 @@ QString forAdd(const StudentColumn& c, const QString& value)
 {
     switch (c.add) {
     case OnAdd::Cut19:
-        return value.left(19);
+        return TextCut::left(value, 19);
     case OnAdd::Cut34:
-        return value.left(34);
+        return TextCut::left(value, 34);
     case OnAdd::Clean:
         return Code::CleanStr(value);
     case OnAdd::AsIs:

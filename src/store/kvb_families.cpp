@@ -7,6 +7,7 @@
 #include "common/Money.h"
 #include "common/Prompt.h"
 #include "common/SortableListbox.h"
+#include "common/TextCut.h"
 #include "store/Records.h"
 #include "store/StoreTransaction.h"
 
@@ -170,21 +171,22 @@ bool KVB::FamilyAdd()
     CheckError(location, 30);
     bool added = false;
     if (isOpen()) {
-        added = RBData->insertRecord(QStringLiteral("Families"),
-                                     {{QStringLiteral("Address"), app.FamAddress.left(34)},
-                                      {QStringLiteral("City"), app.FamCity},
-                                      {QStringLiteral("First"), app.FamFirst.left(19)},
-                                      {QStringLiteral("FamilyID"), Money::clampedRead(app.FamID)},
-                                      {QStringLiteral("Last"), app.FamLast.left(19)},
-                                      {QStringLiteral("Phone"), app.FamPhone},
-                                      {QStringLiteral("Note"), app.FamNote},
-                                      {QStringLiteral("State"), app.FamState},
-                                      {QStringLiteral("Status"), app.FamStatus},
-                                      {QStringLiteral("Email"), app.FamEmail},
-                                      {QStringLiteral("Students"), app.FamStudents},
-                                      {QStringLiteral("Zip"), app.FamZip},
-                                      {QStringLiteral("Dep_Total"), QString()},
-                                      {QStringLiteral("FamilyPIN"), app.FamPIN}});
+        added = RBData->insertRecord(
+            QStringLiteral("Families"),
+            {{QStringLiteral("Address"), TextCut::left(app.FamAddress, 34)},
+             {QStringLiteral("City"), app.FamCity},
+             {QStringLiteral("First"), TextCut::left(app.FamFirst, 19)},
+             {QStringLiteral("FamilyID"), Money::clampedRead(app.FamID)},
+             {QStringLiteral("Last"), TextCut::left(app.FamLast, 19)},
+             {QStringLiteral("Phone"), app.FamPhone},
+             {QStringLiteral("Note"), app.FamNote},
+             {QStringLiteral("State"), app.FamState},
+             {QStringLiteral("Status"), app.FamStatus},
+             {QStringLiteral("Email"), app.FamEmail},
+             {QStringLiteral("Students"), app.FamStudents},
+             {QStringLiteral("Zip"), app.FamZip},
+             {QStringLiteral("Dep_Total"), QString()},
+             {QStringLiteral("FamilyPIN"), app.FamPIN}});
     }
     CheckError(location, 99);
     CheckError(location, 100);

@@ -389,8 +389,8 @@ bool KVB::BackupTablesToText(const QString& table, const QString& folder,
     return true;
 }
 
-bool KVB::RestoreTablesFromText(const QString& table, const QString& file, bool clear,
-                                TableBackupProgress* shown, QString* keptAs)
+KVB::Restored KVB::RestoreTablesFromText(const QString& table, const QString& file, bool clear,
+                                         TableBackupProgress* shown, QString* keptAs)
 {
     QFile in(file);
     std::optional<QByteArray> bytes;
@@ -402,28 +402,39 @@ bool KVB::RestoreTablesFromText(const QString& table, const QString& file, bool 
     return RestoreTableText(table, file, std::move(bytes), clear, shown, keptAs);
 }
 
-bool KVB::RestoreTableText(const QString& table, const QString& file,
-                           std::optional<QByteArray> read, bool clear, TableBackupProgress* shown,
-                           QString* keptAs)
+KVB::Restored KVB::RestoreTableText(const QString& table, const QString& file,
+                                    std::optional<QByteArray> read, bool clear,
+                                    TableBackupProgress* shown, QString* keptAs)
 {
     ServerConnectCheck();
     NoProgress none;
     TableBackupProgress& progress = shown ? *shown : none;
+    // A file that cannot be restored, or a posting under way, is a refusal: its reason told and
+    // nothing touched. A failure of the database (reading the table, keeping its rows, or
+    // writing the new ones, which are then undone) is shown by the store.
+    const auto refused = [&progress](const QString& why) {
+        stopWith(progress, why);
+        return Restored::Refused;
+    };
+    const auto failed = [&progress](const QString& why) {
+        stopWith(progress, why);
+        return Restored::Failed;
+    };
     if (keptAs)
         keptAs->clear();
     CheckError(QStringLiteral("addRecordRdb"), 0);
     progress.setBusy(true);
     progress.setStatus(QStringLiteral("Restoring Table: ") + table);
     if (!isOpen())
-        return stopWith(progress, QStringLiteral("The data is not open. Nothing was restored."));
+        return refused(QStringLiteral("The data is not open. Nothing was restored."));
     // A report being posted reads and writes these tables.
     if (PostingLock::refuses())
-        return stopWith(progress, QString());
+        return refused(QString());
 
     // The whole file is read before anything changes.
     if (!read)
-        return stopWith(progress, QStringLiteral("The file ") + QDir::toNativeSeparators(file) +
-                                      QStringLiteral(" could not be read. Nothing was restored."));
+        return refused(QStringLiteral("The file ") + QDir::toNativeSeparators(file) +
+                       QStringLiteral(" could not be read. Nothing was restored."));
     QByteArray bytes = std::move(*read);
     // Bytes that are not UTF-8 are read as they always were: each bad sequence becomes a
     // replacement character. The lines are then read as the bytes they are.
@@ -446,10 +457,9 @@ bool KVB::RestoreTableText(const QString& table, const QString& file,
 
     const Columns columns = columnsOf(*RBData, table);
     if (columns.names.isEmpty())
-        return stopWith(progress,
-                        QStringLiteral("There was an error getting TABLE name. Nothing was "
-                                       "restored. Contact ostrel for help.") +
-                            supportPhone());
+        return failed(QStringLiteral("There was an error getting TABLE name. Nothing was "
+                                     "restored. Contact ostrel for help.") +
+                      supportPhone());
     if (!oneNote) {
         QStringList unknown;
         for (const QString& name : header) {
@@ -457,12 +467,10 @@ bool KVB::RestoreTableText(const QString& table, const QString& file,
                 unknown << (name.isEmpty() ? QStringLiteral("(empty)") : name);
         }
         if (!unknown.isEmpty())
-            return stopWith(progress, QStringLiteral("The first line of ") +
-                                          QDir::toNativeSeparators(file) +
-                                          QStringLiteral(" names columns that the table ") + table +
-                                          QStringLiteral(" does not have: ") +
-                                          unknown.join(QStringLiteral(", ")) +
-                                          QStringLiteral(". Nothing was restored."));
+            return refused(QStringLiteral("The first line of ") + QDir::toNativeSeparators(file) +
+                           QStringLiteral(" names columns that the table ") + table +
+                           QStringLiteral(" does not have: ") + unknown.join(QStringLiteral(", ")) +
+                           QStringLiteral(". Nothing was restored."));
     }
 
     // Every row is checked before anything changes.
@@ -470,39 +478,37 @@ bool KVB::RestoreTableText(const QString& table, const QString& file,
     if (!oneNote) {
         const QString why = damage(lines, marked, header.size(), file, rowCount);
         if (!why.isEmpty())
-            return stopWith(progress, why);
+            return refused(why);
     }
 
     // The table as it stands is kept first; without that copy nothing changes.
     const auto rows =
         RBData->select(QStringLiteral("SELECT count(*) FROM ") + DbConnection::quotedName(table));
     if (!rows)
-        return stopWith(progress,
-                        QStringLiteral("There was an error getting count. Nothing was restored. "
-                                       "Contact ostrel for help.") +
-                            supportPhone());
+        return failed(QStringLiteral("There was an error getting count. Nothing was restored. "
+                                     "Contact ostrel for help.") +
+                      supportPhone());
     QString copy;
     if (rows->field(0).toLongLong() > 0) {
         copy = beforeRestorePath(table);
         qint64 kept = 0;
         if (dumpTable(*RBData, table, columns, copy, kept) != Dump::Written)
-            return stopWith(progress,
-                            QStringLiteral("The rows of the table ") + table +
-                                QStringLiteral(" could not be kept in ") +
-                                QDir::toNativeSeparators(copy) +
-                                QStringLiteral(" before the restore. Nothing was restored."));
+            return failed(QStringLiteral("The rows of the table ") + table +
+                          QStringLiteral(" could not be kept in ") +
+                          QDir::toNativeSeparators(copy) +
+                          QStringLiteral(" before the restore. Nothing was restored."));
     }
 
     StoreTransaction transaction(RBData.get(), QStringLiteral("RestoreTable"));
     if (!transaction.begun()) {
         CheckDatabaseError(QStringLiteral("Restoring records."));
-        return stopWith(progress, QString());
+        return failed(QString());
     }
     if (clear) {
         progress.setStatus(QStringLiteral("Clearing Table: ") + table);
         RBData->execute(QStringLiteral("DELETE FROM ") + DbConnection::quotedName(table));
         if (CheckDatabaseError(QStringLiteral("Truncating records.")))
-            return stopWith(progress, QString());
+            return failed(QString());
     }
     progress.setStatus(QStringLiteral("Restoring Records in Table: ") + table);
 
@@ -516,7 +522,7 @@ bool KVB::RestoreTableText(const QString& table, const QString& file,
         if (CheckDatabaseError(QStringLiteral("Restoring records."))) {
             transaction.rollback();
             CheckError(QStringLiteral("RestoreTablesFromText"), 4);
-            return stopWith(progress, QString());
+            return failed(QString());
         }
         inserted = 1;
     } else {
@@ -563,15 +569,14 @@ bool KVB::RestoreTableText(const QString& table, const QString& file,
             CheckError(QStringLiteral("RestoreTablesFromText"), 2);
             CheckDatabaseError(QStringLiteral("Restoring records."));
             transaction.rollback();
-            return stopWith(progress, QStringLiteral("This error happened after ") +
-                                          QString::number(inserted) +
-                                          QStringLiteral(" good records. The bad record was:") +
-                                          kCR + kCR + lineText(i));
+            return failed(QStringLiteral("This error happened after ") + QString::number(inserted) +
+                          QStringLiteral(" good records. The bad record was:") + kCR + kCR +
+                          lineText(i));
         }
     }
     if (!transaction.commit()) {
         CheckDatabaseError(QStringLiteral("Restoring records."));
-        return stopWith(progress, QString());
+        return failed(QString());
     }
     if (keptAs)
         *keptAs = copy;
@@ -581,5 +586,5 @@ bool KVB::RestoreTableText(const QString& table, const QString& file,
                                        : QStringLiteral(". The table as it was is kept in ") +
                                              QDir::toNativeSeparators(copy)));
     progress.setBusy(false);
-    return true;
+    return Restored::Done;
 }

@@ -11,6 +11,7 @@
 #include "common/Progress.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/TextCut.h"
 #include "store/Credentials.h"
 #include "store/SqliteConnection.h"
 
@@ -190,7 +191,7 @@ private:
     {
         if (v[c].size() <= limit)
             return v[c];
-        return m_made[c] = QString::fromUtf8(v[c]).left(limit).toUtf8();
+        return m_made[c] = TextCut::left(QString::fromUtf8(v[c]), limit).toUtf8();
     }
 
     QByteArrayView withoutBlanks(Cells v, size_t c)

@@ -194,11 +194,12 @@ bool BackupRestore::backupTable(const QString& table, const QString& folder)
     return store && store->BackupTablesToText(table, folder, this);
 }
 
-bool BackupRestore::restoreTable(const QString& table, const QString& file, bool clearFirst,
-                                 QString* keptAs)
+KVB::Restored BackupRestore::restoreTable(const QString& table, const QString& file,
+                                          bool clearFirst, QString* keptAs)
 {
     KVB* store = App().RDB.get();
-    return store && store->RestoreTablesFromText(table, file, clearFirst, this, keptAs);
+    return store ? store->RestoreTablesFromText(table, file, clearFirst, this, keptAs)
+                 : KVB::Restored::Failed;
 }
 
 void BackupRestore::BackupBtn_Action(int index)
@@ -239,7 +240,13 @@ void BackupRestore::RestoreButton(const QString& table, bool clearFirst)
         return;
     }
     QString keptAs;
-    if (!restoreTable(table, file, clearFirst, &keptAs)) {
+    switch (restoreTable(table, file, clearFirst, &keptAs)) {
+    case KVB::Restored::Done:
+        break;
+    case KVB::Restored::Refused:
+        // The store has said why; nothing went wrong with the connection.
+        return;
+    case KVB::Restored::Failed:
         Prompt::message(QStringLiteral("A Fatal error occurred. Please check your connection "
                                        "information."));
         return;

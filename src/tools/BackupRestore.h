@@ -6,6 +6,7 @@
 
 #include "common/PlatformControls.h"
 #include "common/WorkDialog.h"
+#include "store/KVB.h"
 #include "store/TableBackupProgress.h"
 
 #include <QCheckBox>
@@ -73,8 +74,9 @@ protected:
 
 private:
     std::array<BevelButton*, 8> m_backupBtn{};
-    // The store's writing of one table into the folder, and its restore of one table from a
-    // file (the table's earlier rows kept in `keptAs`): false when it failed (said).
+    // The store's writing of one table into the folder (false when it failed, said), and its
+    // restore of one table from a file (the table's earlier rows kept in `keptAs`).
     bool backupTable(const QString& table, const QString& folder);
-    bool restoreTable(const QString& table, const QString& file, bool clearFirst, QString* keptAs);
+    KVB::Restored restoreTable(const QString& table, const QString& file, bool clearFirst,
+                               QString* keptAs);
 };

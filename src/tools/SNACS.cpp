@@ -4,6 +4,7 @@
 #include "common/Dates.h"
 #include "common/PlatformControls.h"
 #include "common/Prompt.h"
+#include "common/SavedText.h"
 #include "store/RecordSet.h"
 
 #include <QDir>
@@ -145,20 +146,26 @@ void SNACS::writeExport(const QString& proposedName, const QStringList& header, 
     // Written aside and put in place only when whole: a failed export leaves no half file.
     QSaveFile file(path);
     QString reason;
-    const auto write = [&file](const QStringList& fields) {
-        const QByteArray line = (fields.join(kTab) + QStringLiteral("\r\n")).toUtf8();
+    QString text;
+    const auto write = [&file, &text](const QStringList& fields) {
+        text.resize(0);
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (i > 0)
+                text += kTab;
+            SavedText::appendBlanking(text, fields.at(i), u"\t\r\n");
+        }
+        const QByteArray line = (text + QStringLiteral("\r\n")).toUtf8();
         return file.write(line) == line.size();
     };
     bool written = file.open(QIODevice::WriteOnly) && (header.isEmpty() || write(header));
     for (size_t i = 0; written && i < m_students.size(); ++i) {
-        const std::optional<QStringList> studentLines = lines(m_students[i], &reason);
+        const std::optional<QList<QStringList>> studentLines = lines(m_students[i], &reason);
         if (!studentLines) {
             written = false;
             break;
         }
-        for (const QString& line : *studentLines) {
-            const QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();
-            if (file.write(bytes) != bytes.size()) {
+        for (const QStringList& line : *studentLines) {
+            if (!write(line)) {
                 written = false;
                 break;
             }
@@ -189,30 +196,30 @@ void SNACS::BtnPos_Action()
                                             "Student Last Name", "Student First Name", "Student MI",
                                             "Serving Date", "Eligibility", "Meal Type"})
                                    : QStringList();
-    writeExport(QStringLiteral("POS-") + today + QStringLiteral(".csv"), header,
-                [&](const KVB::SNACSStudent& s, QString* reason) -> std::optional<QStringList> {
-                    const auto rows = store.GetPOSHistory(s.ID, begin, end);
-                    if (!rows) {
-                        *reason = QStringLiteral("the history of student ") + s.ID +
-                                  QStringLiteral(" could not be read");
-                        return std::nullopt;
-                    }
-                    const auto [code, name] = site(s.Track, altCode, altName);
-                    QStringList lines;
-                    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-                        lines << QStringList{code,
-                                             name,
-                                             s.ID,
-                                             s.Last,
-                                             s.First,
-                                             QString(),
-                                             servingDate(rows->text(0)),
-                                             rows->text(2).left(1),
-                                             rows->text(1)}
-                                     .join(kTab);
-                    }
-                    return lines;
-                });
+    writeExport(
+        QStringLiteral("POS-") + today + QStringLiteral(".csv"), header,
+        [&](const KVB::SNACSStudent& s, QString* reason) -> std::optional<QList<QStringList>> {
+            const auto rows = store.GetPOSHistory(s.ID, begin, end);
+            if (!rows) {
+                *reason = QStringLiteral("the history of student ") + s.ID +
+                          QStringLiteral(" could not be read");
+                return std::nullopt;
+            }
+            const auto [code, name] = site(s.Track, altCode, altName);
+            QList<QStringList> lines;
+            for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+                lines << QStringList{code,
+                                     name,
+                                     s.ID,
+                                     s.Last,
+                                     s.First,
+                                     QString(),
+                                     servingDate(rows->text(0)),
+                                     rows->text(2).left(1),
+                                     rows->text(1)};
+            }
+            return lines;
+        });
 }
 
 void SNACS::BtnEligibility_Action()
@@ -230,7 +237,8 @@ void SNACS::BtnEligibility_Action()
     const QDateTime when = qualification.startOfDay();
     writeExport(
         QStringLiteral("Eligibility-") + Dates::sqlDate(qualification) + QStringLiteral(".csv"),
-        header, [&](const KVB::SNACSStudent& s, QString* reason) -> std::optional<QStringList> {
+        header,
+        [&](const KVB::SNACSStudent& s, QString* reason) -> std::optional<QList<QStringList>> {
             const std::optional<QString> answer = store.QualifyingApplication(s.ID, when);
             if (!answer) {
                 *reason = QStringLiteral("the applications of student ") + s.ID +
@@ -244,9 +252,8 @@ void SNACS::BtnEligibility_Action()
                 why = answer->section(QLatin1Char('^'), 1);
             }
             // The "Notes" column of the header has no field in the lines.
-            return QStringList{
-                QStringList{s.ID, s.Last, s.First, QString(), s.Status.left(1), approval, why}.join(
-                    kTab)};
+            return QList<QStringList>{
+                {s.ID, s.Last, s.First, QString(), s.Status.left(1), approval, why}};
         });
 }
 
@@ -291,7 +298,7 @@ void SNACS::BtnStudent_Action()
                                             "Withdrawal Date"})
                                    : QStringList();
     writeExport(QStringLiteral("Student-") + today + QStringLiteral(".csv"), header,
-                [&](const KVB::SNACSStudent& s, QString*) -> std::optional<QStringList> {
+                [&](const KVB::SNACSStudent& s, QString*) -> std::optional<QList<QStringList>> {
                     const QString code = site(s.Track, altCode, QString()).first;
                     QStringList fields = {LocalAgency, code,      s.ID,        QString(), s.First,
                                           s.Last,      QString(), s.Birthdate, s.Grade,   QString(),
@@ -300,6 +307,6 @@ void SNACS::BtnStudent_Action()
                     for (int i = 0; i < 12; ++i)
                         fields << QString();
                     fields << s.EnrollmentDate << QString();
-                    return QStringList{fields.join(kTab)};
+                    return QList<QStringList>{fields};
                 });
 }

@@ -63,9 +63,13 @@ private:
     // ones for all).
     std::pair<QString, QString> site(const QString& track, const QString& altCode,
                                      const QString& altName) const;
-    // The lines of one student, or nullopt (with the reason) when its data could not be read.
-    using Lines = std::function<std::optional<QStringList>(const KVB::SNACSStudent&, QString*)>;
+    // The lines of one student, each as its fields, or nullopt (with the reason) when its data
+    // could not be read.
+    using Lines =
+        std::function<std::optional<QList<QStringList>>(const KVB::SNACSStudent&, QString*)>;
     // Asks where to save the file and writes it: the header when asked for, then each
-    // student's lines. A failure removes what was written and says why.
+    // student's lines. A tab or a line break inside a value is written as a blank, so a
+    // student's line never splits and its columns never shift. A failure removes what was
+    // written and says why.
     void writeExport(const QString& proposedName, const QStringList& header, const Lines& lines);
 };

@@ -7,6 +7,7 @@
 #include "accounts/AccountWindows.h"
 #include "accounts/Data.h"
 #include "common/QZM.h"
+#include "common/TextCut.h"
 #include "common/Windows.h"
 #include "launcher/About.h"
 
@@ -179,7 +180,8 @@ TEST_F(DataWindowTest, TheControlsStandAsLaidOut)
         }
         EXPECT_EQ(c->isHidden(), !e.shown);
         if (auto* field = qobject_cast<QLineEdit*>(c)) {
-            EXPECT_EQ(field->maxLength(), e.limit > 0 ? e.limit : 32767);
+            const auto* limit = qobject_cast<const TextCut::Limit*>(field->validator());
+            EXPECT_EQ(limit ? limit->units() : 0, e.limit);
         }
     }
     // The first and the last of the three building steps.
@@ -189,6 +191,11 @@ TEST_F(DataWindowTest, TheControlsStandAsLaidOut)
     EXPECT_EQ(controls[60]->objectName(), QStringLiteral("StaticText22"));
     EXPECT_EQ(w->Block_Milk->parentWidget(), w->GroupBox3);
     EXPECT_EQ(w->Balance->parentWidget(), w->GroupBox1);
+    // A name past its field's 15 characters is cut between characters, never through an emoji.
+    w->First->setText(QStringLiteral("abcdefghijklmn\U0001F600"));
+    EXPECT_EQ(w->First->text(), QStringLiteral("abcdefghijklmn"));
+    w->First->setText(QStringLiteral("abcdefghijklm\U0001F600"));
+    EXPECT_EQ(w->First->text(), QStringLiteral("abcdefghijklm\U0001F600"));
 
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Account Manager"));
     EXPECT_EQ(w->width(), 907);

@@ -369,6 +369,30 @@ TEST_F(DepositWindowTest, RefreshRecountsAndClosingWritesTheBackupFile)
     EXPECT_FALSE(app().WndDepositT.isEmpty());
 }
 
+// A right-to-left override typed into a last name stays in that part of the name wherever
+// the window shows it; the entry stores the name as it is.
+TEST_F(DepositWindowTest, EachPartOfAShownNameKeepsItsOwnDirection)
+{
+    const QString stored = QStringLiteral("abc\u202Edcba, Rlo");
+    const QString shown = QStringLiteral("\u2068abc\u202Edcba\u2069, \u2068Rlo\u2069");
+    addStudent(101, QStringLiteral("Rlo"), QStringLiteral("abc\u202Edcba"), {},
+               QStringLiteral("4"));
+    Deposit* w = open();
+    typeInto(w->FindName, QStringLiteral("abc"));
+    ASSERT_EQ(w->StudentList->ListCount(), 1);
+    EXPECT_EQ(w->StudentList->rows().index(0, 0).data().toString(), shown);
+    app().DepositInFamily = false;
+    lookUp(w, QStringLiteral("101"));
+    EXPECT_TRUE(preview(w).startsWith(shown + QStringLiteral("\nCurrent Balance = 4.00")))
+        << preview(w).toStdString();
+    typeInto(w->DepositAmount, QStringLiteral("20"));
+    press(w->DepositAmount, Qt::Key_Tab);
+    press(w->Reference, Qt::Key_Return);
+    EXPECT_EQ(w->ListDeposit->Cell(0, 1), stored);
+    EXPECT_EQ(w->ListDeposit->rows().index(0, 1).data().toString(), shown);
+    EXPECT_EQ(meal(QStringLiteral("rowid = (Select max(rowid) from Meal)")).value(3), stored);
+}
+
 TEST_F(DepositWindowTest, TheStudentFinderNarrowsByLastNameAndPicksForTheEntry)
 {
     addStudent(101, QStringLiteral("Ann"), QStringLiteral("Lee"), {}, QStringLiteral("4"));

@@ -529,6 +529,30 @@ TEST_F(HistoryTest, ExportWritesTheListAsTabSeparatedText)
                          "5\t2022-04-07 12:00:00\tLunch\t2.50\t6.00\t2022-04-07 12:00:00\t\r\n"));
 }
 
+// The export is for a spreadsheet: a name that a spreadsheet would take for a formula is
+// written as text, a negative amount as the number it is.
+TEST_F(HistoryTest, ExportKeepsFormulaLikeNamesAsText)
+{
+    addAccount(5, QStringLiteral("+1+1"), QStringLiteral("=HYPERLINK(\"http://x\")"));
+    addAccount(6, QStringLiteral("Bob"), QStringLiteral("@SUM(1+1)"));
+    addRow(5, QStringLiteral("L"), QStringLiteral("2022-04-07 11:00:00"), "2.50", "-2.50");
+    addRow(6, QStringLiteral("B"), QStringLiteral("2022-04-07 08:00:00"), "2.50", "10.00");
+    History* window = open();
+    setDate(window->SingleDaySearch, QDate(2022, 4, 7));
+    window->BeginHistorySearch->click();
+    const QString path = documentsDir.filePath(QStringLiteral("day.txt"));
+    prompts->onSaveFile(path).onMessage(QStringLiteral("Your file was exported."));
+    window->BevelButton2->click();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[1].split(QLatin1Char('\t')).mid(0, 2), QStringList({"6", "'@SUM(1+1), Bob"}));
+    EXPECT_EQ(lines[2].split(QLatin1Char('\t')).mid(0, 2),
+              QStringList({"5", "'=HYPERLINK(\"http://x\"), +1+1"}));
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("\t-2.50"))) << lines[2].toStdString();
+}
+
 TEST_F(HistoryTest, FixHistoryDateRepairsTheTableSoGetDayFindsTheRows)
 {
     addAccount(5, QStringLiteral("Ann"), QStringLiteral("Lee"));

@@ -9,6 +9,8 @@
 #include "common/Progress.h"
 #include "common/Windows.h"
 
+#include <QLabel>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
@@ -161,6 +163,43 @@ TEST_F(DialogsTest, HtmlViewerShowsOnlyTheLastPageAndFetchesNothing)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     HTMLBodyViewer* fresh = HTMLBodyViewer::instance();
     EXPECT_EQ(fresh->size(), QSize(870, 592));
+}
+
+// A student may be named "<b>Bold</b>": labels and message boxes show such text as it is
+// typed, never as markup.
+TEST_F(DialogsTest, LabelsAndMessagesShowTheirTextAsTyped)
+{
+    QWidget window;
+    auto* label = new QLabel(QStringLiteral("<b>Bold</b>"), &window);
+    Windows::add(&window);
+    window.show();
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+
+    QList<Qt::TextFormat> formats;
+    QStringList texts;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            for (QLabel* shown : box->findChildren<QLabel*>()) {
+                if (!shown->text().isEmpty()) {
+                    formats << shown->textFormat();
+                    texts << shown->text();
+                }
+            }
+            box->close();
+        }
+    });
+    answer.start(0);
+    Prompt::Question q;
+    q.message = QStringLiteral("Record ID: <i>1</i>");
+    q.explanation = QStringLiteral("Lee, <b>Bold</b>");
+    q.defaultCaption = QStringLiteral("OK");
+    Prompt::DialogResponder().question(q);
+    Prompt::DialogResponder().message(QStringLiteral("<b>Bold</b> was not saved."),
+                                      Prompt::Icon::Caution);
+    EXPECT_EQ(texts, QStringList({"Record ID: <i>1</i>", "Lee, <b>Bold</b>",
+                                  "<b>Bold</b> was not saved."}));
+    EXPECT_EQ(formats, QList<Qt::TextFormat>(3, Qt::PlainText));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "common/MacRoman.h"
 #include "common/Money.h"
 #include "common/QZM.h"
+#include "common/SpreadsheetText.h"
+#include "common/TextCut.h"
 #include "support/PlatewellTest.h"
 
 #include <QDate>
@@ -42,6 +44,56 @@ TEST_F(CommonHelpersTest, NumberAndTextHelpers)
     EXPECT_EQ(GeneralUtils::CR(), QString(QChar(13)));
     EXPECT_EQ(GeneralUtils::TAB(), QString(QChar(9)));
     EXPECT_EQ(GeneralUtils::Entr(), QString(QChar(3)));
+}
+
+TEST_F(CommonHelpersTest, TextIsCutBetweenCharacters)
+{
+    const struct {
+        const char16_t* text;
+        qsizetype units;
+        const char16_t* cut;
+    } cases[] = {
+        {u"abcdef", 4, u"abcd"},
+        {u"abc", 4, u"abc"},
+        {u"ab\U0001F600", 3, u"ab"}, // never half a surrogate pair
+        {u"ab\U0001F600", 4, u"ab\U0001F600"},
+        {u"abe\u0308x", 3, u"ab"}, // never a letter without its accent
+        {u"abe\u0308\u0301x", 4, u"ab"},
+        {u"abe\u0308\u0301x", 5, u"abe\u0308\u0301"},
+        {u"\U0001F600", 1, u""},
+        {u"abc", 0, u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextCut::left(QString::fromUtf16(c.text), c.units), QString::fromUtf16(c.cut))
+            << QString::fromUtf16(c.text).toStdString() << " " << c.units;
+}
+
+// Text a spreadsheet would take for a formula is kept as text; numbers stay numbers.
+TEST_F(CommonHelpersTest, SpreadsheetCellsKeepFormulaTextAsText)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"=1+1", "'=1+1"},
+        {"+1+1", "'+1+1"},
+        {"-1+1", "'-1+1"},
+        {"@SUM(1+1)", "'@SUM(1+1)"},
+        {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+        {"=HYPERLINK(\"http://x\",\"y\")", "'=HYPERLINK(\"http://x\",\"y\")"},
+        {"\t=1", "'\t=1"},
+        {"\r=1", "'\r=1"},
+        {"-555-0100", "'-555-0100"},
+        {"-", "'-"},
+        {"-3.25", "-3.25"},
+        {"-.5", "-.5"},
+        {"+12", "+12"},
+        {"-1,250.00", "-1,250.00"},
+        {"-1e5", "-1e5"},
+        {"O'Neil", "O'Neil"},
+        {"a=1", "a=1"},
+        {"", ""},
+    };
+    for (const auto& [value, cell] : cases)
+        EXPECT_EQ(SpreadsheetText::cell(QString::fromUtf8(value)), QString::fromUtf8(cell))
+            << value;
 }
 
 TEST_F(CommonHelpersTest, TypedAmountsReadWhollyAsMoneyOrNotAtAll)

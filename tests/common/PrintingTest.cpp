@@ -159,6 +159,46 @@ TEST_F(PrintingTest, TwoColumnListingPagesAt52And53Rows)
     EXPECT_FALSE(app().LastReportFlag);
 }
 
+// Measures text as a font does: in proportion to its size.
+class SizedGraphics : public RecordingGraphics {
+public:
+    double textWidth(const QString& text) override { return 0.6 * size * double(text.size()); }
+};
+
+// A balance of millions is printed smaller, ending where every balance ends, rather than over
+// the description before it.
+TEST_F(PrintingTest, AWideBalanceFitsBesideItsDescription)
+{
+    fillRows(4);
+    const char* balances[] = {"4.50", "-12,345.67", "99999999.99", "-99999999.99"};
+    for (int j = 1; j <= 4; ++j)
+        app().Work[size_t(j)][4] = QString::fromLatin1(balances[j - 1]);
+    app().ReportName = QStringLiteral("Lunch Report");
+    SizedGraphics sized;
+    app().ReportBody(sized, 4, 4);
+    for (const char* balance : balances) {
+        const Drawn* drawn = sized.find(QString::fromLatin1(balance));
+        ASSERT_TRUE(drawn) << balance;
+        const double width = 0.6 * drawn->size * double(qstrlen(balance));
+        EXPECT_GE(double(drawn->x), 30 + 160 + 0.6 * 10 * 4) << balance; // after "Meal"
+        EXPECT_NEAR(double(drawn->x) + width, 30 + 235, 1.0) << balance;
+    }
+    EXPECT_EQ(sized.find(QStringLiteral("4.50"))->size, 10);
+    EXPECT_EQ(sized.size, 10);
+}
+
+// A right-to-left override typed into a last name turns neither the first name nor the text
+// beside the name: each part is isolated as it is printed.
+TEST_F(PrintingTest, EachPartOfAPrintedNameKeepsItsOwnDirection)
+{
+    fillRows(2);
+    app().Work[1][2] = QStringLiteral("ABC\u202EDCBA, RLO");
+    app().ReportName = QStringLiteral("Lunch Report");
+    app().ReportBody(g, 2, 2);
+    EXPECT_TRUE(g.find(QStringLiteral("\u2068Abc\u202Edcba\u2069, \u2068Rlo\u2069")));
+    EXPECT_TRUE(g.find(QStringLiteral("Lee, Ann")));
+}
+
 TEST_F(PrintingTest, TrialDepositAndStatusLayouts)
 {
     fillRows(2);

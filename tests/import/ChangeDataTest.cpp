@@ -119,6 +119,31 @@ TEST_F(ChangeDataTest, LinesEndsCellsAndIDs)
                              QStringLiteral("5 Records were rejected")));
 }
 
+// A changed balance, counter or date is written as Edit Account and the Import Wizard's
+// CHANGE write it: with its history row; one equal to the stored one writes nothing. Quoted
+// cells keep their columns, and a line with a cell past them changes nothing.
+TEST_F(ChangeDataTest, FiguresAreWrittenWithTheirHistoryRowsAndQuotedCellsKeepTheirColumns)
+{
+    const QString path = importFile("ID\tCity\tBalance\tLunches\tLast_Deposit_Date\n"
+                                    "1001\t\"Troy\tNY\"\t30\t12\t2026-03-02\n"
+                                    "1002\t\"Al\nbany\"\t-3.25\t13\t2026-02-01\n"
+                                    "1003\tShifted\tCells\t5\t9\t2026-01-01\n");
+    Import& window = mapped(path, {"ID", "City", "Balance", "Lunches", "Last_Deposit_Date"});
+    run(window);
+    EXPECT_EQ(stored(1001, "City"), QStringLiteral("Troy\tNY"));
+    EXPECT_EQ(stored(1001, "Balance"), QStringLiteral("30"));
+    EXPECT_EQ(stored(1001, "Last_Deposit_Date"), QStringLiteral("2026-03-02"));
+    EXPECT_EQ(stored(1002, "City"), QStringLiteral("Al\nbany"));
+    EXPECT_EQ(stored(1002, "Lunches"), QStringLiteral("13"));
+    EXPECT_EQ(stored(1003, "City"), QStringLiteral("Troy"));
+    EXPECT_EQ(stored(1003, "Balance"), QStringLiteral("0"));
+    EXPECT_EQ(column(QStringLiteral("Select HistoryID || ' ' || Trans || ' ' || Amount from "
+                                    "History order by rowid")),
+              (QStringList{"1001 CBA 30.00", "1001 CLD 2026-03-02", "1002 CL 13"}));
+    EXPECT_TRUE(window.ImportLog->text().contains(
+        QStringLiteral("Line 5: 6 cells where the first line has 5; the line was passed over.")));
+}
+
 TEST_F(ChangeDataTest, EmptyFileAndNoIDColumn)
 {
     Import& window = mapped(importFile("ID\tFirst\n"), {"ID", "First"});

@@ -239,18 +239,55 @@ TEST_F(ImportEngineTest, ImportAsksAboutStoredIDsAndEachAnswerDoesItsPart)
 TEST_F(ImportEngineTest, MeshAddsOnlyNewStudentsAndAsksNothing)
 {
     storedAccount(1001);
-    write("ID\tLast\n1001\tChanged\n1002\tNew\n1002\tAgain\n\"123\"\tQuoted\n");
+    // A quoted cell is read as a spreadsheet wrote it: "123" is the ID 123.
+    write("ID\tLast\n1001\tChanged\n1002\tNew\n1002\tAgain\n\"123\"\tQuoted\n\"12\"3\tOdd\n");
     wizard.mapping = {QStringLiteral("ID"), QStringLiteral("Last")};
     const ImportEngine::Totals totals = run("MESH");
     EXPECT_TRUE(totals.complete);
     EXPECT_EQ(wizard.log, kHead +
-                              QStringLiteral("Line 5: \"\"123\"\" is not an account ID; the line "
+                              QStringLiteral("Line 6: \"\"12\"3\" is not an account ID; the line "
                                              "was passed over.\r") +
-                              closing(1, 0, 2));
+                              closing(2, 0, 2));
     EXPECT_EQ(stored(1001, "Last"), QStringLiteral("Lee"));
     expectAccountKept(1001);
     EXPECT_EQ(stored(1002, "Last"), QStringLiteral("New"));
-    EXPECT_EQ(students(), 2);
+    EXPECT_EQ(stored(123, "Last"), QStringLiteral("Quoted"));
+    EXPECT_EQ(students(), 3);
+}
+
+// A spreadsheet saves a cell holding a tab or a line break in quotes: each cell lands in its
+// own field, and a line that would still shift its cells is passed over, never stored.
+TEST_F(ImportEngineTest, QuotedCellsKeepTheirColumnsAndAShiftedLineIsPassedOver)
+{
+    wizard.mapping = {QStringLiteral("ID"),      QStringLiteral("First"), QStringLiteral("Last"),
+                      QStringLiteral("Teacher"), QStringLiteral("Track"), QStringLiteral("Address"),
+                      QStringLiteral("Balance"), QStringLiteral("Email")};
+    write("ID\tFirst\tLast\tTeacher\tTrack\tAddress\tBalance\tEmail\r\n"
+          "1019\tQuote\t\"Multi\tCell\"\tP1\t1\t\"12 Main\r\nApt 2\"\t6.00\tq@x.org\r\n"
+          "1020\tLine\t\"Break\nHere\"\tAdams\t2\t1 Elm\t7.00\tb@x.org\r\n"
+          "1021\t\"Al \"\"Sonny\"\"\"\tDoe\tAdams\t1\t\t8.00\t\r\n"
+          "1022\tTab\tToo\tMany\tAdams\t1\t2 Oak\t9.00\tt@x.org\r\n"
+          "1023\tTrailing\tTabs\tAdams\t1\t\t1.00\t\t\t\r\n");
+    const ImportEngine::Totals totals = run("IMPORT");
+    EXPECT_TRUE(totals.complete);
+    EXPECT_EQ(wizard.log, kHead +
+                              QStringLiteral("Line 7: 9 cells where the first line has 8; the "
+                                             "line was passed over.\r") +
+                              closing(4, 0, 0));
+    EXPECT_EQ(stored(1019, "Last"), QStringLiteral("Multi\tCell"));
+    EXPECT_EQ(stored(1019, "Teacher"), QStringLiteral("P1"));
+    EXPECT_EQ(stored(1019, "Track"), QStringLiteral("1"));
+    EXPECT_EQ(stored(1019, "Address"), QStringLiteral("12 Main\nApt 2"));
+    EXPECT_EQ(stored(1019, "Balance"), QStringLiteral("6"));
+    EXPECT_EQ(stored(1019, "Email"), QStringLiteral("q@x.org"));
+    EXPECT_EQ(stored(1020, "Last"), QStringLiteral("Break\nHere"));
+    EXPECT_EQ(stored(1020, "Balance"), QStringLiteral("7"));
+    // The doubled quotes are the name's own, which the import takes out as it always does.
+    EXPECT_EQ(stored(1021, "First"), QStringLiteral("Al Sonny"));
+    EXPECT_EQ(stored(1021, "Balance"), QStringLiteral("8"));
+    EXPECT_EQ(stored(1023, "Balance"), QStringLiteral("1"));
+    EXPECT_EQ(value(QStringLiteral("Select count(*) from Students where ID = 1022")),
+              QStringLiteral("0"));
 }
 
 TEST_F(ImportEngineTest, ChangeWritesOnlyFilledCellsAndAsksAboutMissingOnes)

@@ -79,7 +79,7 @@ TEST_F(ImportRecordsTest, NewDuplicateAndSkippedLines)
     EXPECT_EQ(asked.explanation, QStringLiteral("EXISTING DATABASE RECORD: ") + kCR +
                                      QStringLiteral("Adams, Ann") + kCR + kCR +
                                      QStringLiteral("RECORD YOU ARE IMPORTING: ") + kCR +
-                                     QStringLiteral("Ad'ams, \"Al\""));
+                                     QStringLiteral("Ad'ams, Al"));
     EXPECT_EQ(asked.defaultCaption, QStringLiteral("Replace Original Record"));
     EXPECT_EQ(asked.alternateCaption, QStringLiteral("Keep Original Record"));
     EXPECT_EQ(asked.cancelCaption, QStringLiteral("Abort"));
@@ -152,6 +152,28 @@ TEST_F(ImportRecordsTest, ANewAccountIsStoredAsTheWizardStoresItAndABlankFigureI
                                    "quote(Balance) || ' ' || quote(Lunches) from Students "
                                    "where ID = 5001")),
               QStringLiteral("0 '' 0.0 0"));
+}
+
+// The cells of a spreadsheet's file, quoted ones holding tabs and line breaks, land in their
+// fields; a line with a cell past the mapping's columns is passed over and logged.
+TEST_F(ImportRecordsTest, QuotedCellsKeepTheirColumns)
+{
+    Import& window = run("ID\tFirst\tLast\tStatus\tTrack\tBalance\tLunches\r\n"
+                         "2001\t\"Eva\tMae\"\t\"Line\r\nBreak\"\tF\t1\t6.00\t2\r\n"
+                         "2002\tTab\tToo\tMany\tF\t1\t7.00\t3\r\n"
+                         "2003\tIda\tIves\tR\t2\t8.00\t4\r\n");
+    EXPECT_EQ(window.ImportLog->text(),
+              opening() +
+                  QStringLiteral("Line 4: 8 cells where the first line has 7; the line was "
+                                 "passed over.") +
+                  kCR + closing(2, 0, 0));
+    EXPECT_EQ(stored(2001, "First"), QStringLiteral("Eva\tMae"));
+    EXPECT_EQ(stored(2001, "Last"), QStringLiteral("Line\nBreak"));
+    EXPECT_EQ(stored(2001, "Status"), QStringLiteral("F"));
+    EXPECT_EQ(stored(2001, "Balance"), QStringLiteral("6"));
+    EXPECT_EQ(stored(2001, "Lunches"), QStringLiteral("2"));
+    EXPECT_EQ(stored(2003, "Balance"), QStringLiteral("8"));
+    EXPECT_EQ(ids(), (QStringList{"-1", "1001", "1002", "1003", "1004", "2001", "2003"}));
 }
 
 TEST_F(ImportRecordsTest, AFailedWriteStopsTheRunWhereItHappened)

@@ -160,6 +160,25 @@ TEST_F(RecordInfoExportTest, StudentsGiveTheirTickedFieldsFromTheStoreInBoxOrder
               QFile::Permissions());
 }
 
+// The export is opened in a spreadsheet: text that would be taken for a formula is written
+// as text (a leading apostrophe), numbers as they are.
+TEST_F(RecordInfoExportTest, FormulaLikeTextIsWrittenAsText)
+{
+    exec(QStringLiteral("Insert into Students (ID, Last, First, Address, Phone, Note, Balance) "
+                        "values (300, '+1+1', '=1+1', ?, '-555-0100', '@SUM(1+1)', -3.25)"),
+         {QStringLiteral("=cmd|' /C calc'!A0")});
+    Lists& w = open();
+    fill(w, QStringLiteral("Students"), {"300"});
+    ExportFilter* f = filter(w);
+    tick(f, {0, 1, 2, 6, 14, 15});
+    const QString file = path(QStringLiteral("formulas.txt"));
+    prompts->onSaveFile(file);
+    f->BevelButton1->click();
+    EXPECT_EQ(read(file), QByteArray("First\tLast\tAddress\tPhone\tNote\tBalance\t\r\n"
+                                     "'=1+1\t'+1+1\t'=cmd|' /C calc'!A0\t'-555-0100\t"
+                                     "'@SUM(1+1)\t-3.25\t\r\n"));
+}
+
 TEST_F(RecordInfoExportTest, AppEndsHoldingTheLastAccountLoaded)
 {
     Lists& w = open();

@@ -300,4 +300,26 @@ TEST_F(EmailSendTest, TheMailParsesAsStandardMailWithItsAttachment)
     EXPECT_TRUE(lines.contains(QStringLiteral("Pizza Friday")));
 }
 
+// Only the template's markers are taken out of the plain-text part: a student's own "<b>"
+// stays in it, and the HTML part shows it escaped.
+TEST_F(EmailSendTest, TheStudentsOwnMarkupStaysTextInBothParts)
+{
+    SmtpTestServer server;
+    server.requireLogin(QStringLiteral("office"), kPassword);
+    ASSERT_TRUE(server.start());
+    connectTo(server);
+    addAccount(101, QStringLiteral("<b>Al</b> <i>x</i>"), QStringLiteral("Lee"),
+               QStringLiteral("1.5"));
+    EmailWizard* w = recipients(1);
+    prompts->onMessage(QStringLiteral("All emails should have been sent!"));
+    w->SendEmail->click();
+    ASSERT_TRUE(finished(w));
+    ASSERT_EQ(server.messages().size(), 1);
+    const QByteArray data = server.messages().first().data;
+    EXPECT_TRUE(data.contains("Dear <b>Al</b> <i>x</i>\r\n\r\nYou owe 1.50 & more.\r\n"))
+        << data.toStdString();
+    EXPECT_TRUE(data.contains("Dear &lt;b&gt;Al&lt;/b&gt; &lt;i&gt;x&lt;/i&gt;</p>"))
+        << data.toStdString();
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "WizardFixture.h"
 
+#include "common/HTMLBodyViewer.h"
+
 #include "common/Keyboard.h"
 #include "common/Printing.h"
 
@@ -325,6 +327,25 @@ TEST_F(EmailWizardTest, StepAndViewSampleMergeTheRowsInTurn)
         EXPECT_EQ(w->letterText(), QLatin1String(expected));
         delete w->EmailTo->takeTopLevelItem(0);
     }
+}
+
+// "View as HTML" shows the HTML body the merge sends: the template's markers are markup, the
+// student's own text shows as typed, a "<script>" in it included.
+TEST_F(EmailWizardTest, ViewAsHtmlEscapesTheStudentsTextAsTheSentMailDoes)
+{
+    addTemplate(QStringLiteral("Due"), QStringLiteral("Dear <First>\r\r<b>Owed</b> <Balance>"));
+    addAccount(101, QStringLiteral("<script>x</script>Ann <b>Bo</b>"), QStringLiteral("Lee"),
+               QStringLiteral("1"));
+    listRow(QStringLiteral("101"), QStringLiteral("Lee"), QStringLiteral("Ann"));
+    EmailWizard* w = letters();
+    choose(w, QStringLiteral("Due"));
+    w->TestPrint_Action();
+    w->ViewHTML_Action();
+    const QString shown = HTMLBodyViewer::instance()->HTMLViewer1->toPlainText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Dear <script>x</script>Ann <b>Bo</b>")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Owed 1.00"))) << shown.toStdString();
+    HTMLBodyViewer::instance()->close();
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "RegisterFixture.h"
 
+#include "common/RegisterControls.h"
+
 #include <QComboBox>
 
 namespace {
@@ -121,6 +123,72 @@ TEST_F(RegisterListsTest, PickerFindsByNameAndClass)
     ctrl = true;
     doubleClickRow(*lunch.StudentList, row);
     EXPECT_EQ(lunch.Meals->text(), QStringLiteral("2"));
+}
+
+// What a student's record holds is shown as typed: markup as its characters, and a
+// right-to-left mark kept inside the name part it was typed in.
+TEST_F(RegisterListsTest, NamesAreShownAsTyped)
+{
+    const QString rlo = QStringLiteral("abc\u202Edcba");
+    student(1004, QStringLiteral("<b>Bold</b>"), rlo, QStringLiteral("5"), QStringLiteral("P1"));
+    Lunch& lunch = open();
+    enter(lunch, QStringLiteral("1001"));
+    enter(lunch, QStringLiteral("1004"));
+    EXPECT_EQ(lunch.name->text(), rlo + QStringLiteral(", <b>Bold</b>"));
+    EXPECT_EQ(lunch.name->textFormat(), Qt::PlainText);
+
+    // Each part of a shown name is isolated; the label and the lists keep the name as stored.
+    const QString shown =
+        QStringLiteral("\u2068") + rlo + QStringLiteral("\u2069, \u2068<b>Bold</b>\u2069");
+    auto* label = qobject_cast<LineLabel*>(lunch.name);
+    ASSERT_NE(label, nullptr);
+    const QImage painted = label->grab().toImage();
+    label->setShowsName(false);
+    label->setText(shown);
+    EXPECT_EQ(label->grab().toImage(), painted) << "the label paints the isolated name";
+    label->setText(rlo + QStringLiteral(", <b>Bold</b>"));
+    EXPECT_NE(label->grab().toImage(), painted) << "the name as stored paints otherwise";
+    label->setShowsName(true);
+    typeKeys(lunch.FindName, QStringLiteral("abc"));
+    ASSERT_EQ(lunch.StudentList->ListCount(), 1);
+    EXPECT_EQ(lunch.StudentList->Cell(0, 0), rlo + QStringLiteral(", <b>Bold</b>"));
+    EXPECT_EQ(lunch.StudentList->rows().index(0, 0).data().toString(), shown);
+    lunch.Save->click();
+    ASSERT_EQ(lunch.BufferList->ListCount(), 2);
+    EXPECT_EQ(lunch.BufferList->rows().index(0, 1).data().toString(), shown);
+    // A name written left to right is shown as it is.
+    EXPECT_EQ(lunch.BufferList->rows().index(1, 1).data().toString(), lunch.BufferList->Cell(1, 1));
+}
+
+// "ZOË" typed with its one key finds "Zoë" stored as "e" and a combining diaeresis, and the
+// other way round.
+TEST_F(RegisterListsTest, ComposedAndDecomposedAccentsFindEachOther)
+{
+    student(1004, QStringLiteral("Ann"), QStringLiteral("Zoe\u0308"), QStringLiteral("5"),
+            QStringLiteral("P1"));
+    student(1005, QStringLiteral("Bo"), QStringLiteral("Ren\u00e9e"), QStringLiteral("5"),
+            QStringLiteral("P1"));
+    Lunch& lunch = open();
+    // Keys, then a combining accent typed on its own (a dead key's mark), and what is found.
+    const struct {
+        QString keys;
+        QString mark;
+        QString found;
+    } cases[] = {
+        {QStringLiteral("ZO\u00cb"), {}, QStringLiteral("Zoe\u0308, Ann")},
+        {QStringLiteral("zoe"), QStringLiteral("\u0308"), QStringLiteral("Zoe\u0308, Ann")},
+        {QStringLiteral("RENE"), QStringLiteral("\u0301"), QStringLiteral("Ren\u00e9e, Bo")},
+    };
+    for (const auto& c : cases) {
+        typeKeys(lunch.FindName, c.keys);
+        if (!c.mark.isEmpty()) {
+            QTest::sendKeyEvent(QTest::Click, lunch.FindName, Qt::Key_unknown, c.mark, {});
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(column(*lunch.StudentList, 0), QStringList{c.found})
+            << (c.keys + c.mark).toStdString();
+        lunch.FindName->clear();
+    }
 }
 
 } // namespace

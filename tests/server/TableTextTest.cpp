@@ -35,8 +35,8 @@ TEST_F(ServerTableTextTest, ATableComesBackExactlyThroughTheServer)
     ASSERT_TRUE(store().BackupTablesToText(QStringLiteral("History"), folder));
     const QString file = QDir(folder).entryInfoList(QDir::Files).value(0).absoluteFilePath();
     QString kept;
-    ASSERT_TRUE(
-        store().RestoreTablesFromText(QStringLiteral("History"), file, true, nullptr, &kept));
+    ASSERT_TRUE(store().RestoreTablesFromText(QStringLiteral("History"), file, true, nullptr,
+                                              &kept) == KVB::Restored::Done);
     EXPECT_EQ(db.select(typed)->field(0).toString(), before);
     EXPECT_EQ(db.select(QStringLiteral("SELECT count(*) FROM History"))->field(0).toInt(), 5201);
     QFile copy(kept);

@@ -75,6 +75,38 @@ TEST_F(AccountsTest, AddedAccountLoadsBackWithTheAddRules)
     EXPECT_EQ(studentColumn(QStringLiteral("typeof(Balance)"), 101), QStringLiteral("real"));
 }
 
+// A name is cut to its 19 characters (an address to 34) between two characters: never half an
+// emoji (stored as "?"), never a letter without its accent.
+TEST_F(AccountsTest, NamesAreCutBetweenCharacters)
+{
+    const QString a18(18, QLatin1Char('a'));
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QString eDiaeresis = QStringLiteral("e\u0308");
+    const struct {
+        QString first;
+        QString address;
+        QString storedFirst;
+        QString storedAddress;
+    } cases[] = {
+        {a18 + emoji, QString(33, QLatin1Char('b')) + emoji, a18, QString(33, QLatin1Char('b'))},
+        {a18 + eDiaeresis + QStringLiteral("x"), QStringLiteral("1 Elm"), a18,
+         QStringLiteral("1 Elm")},
+        {a18.left(17) + emoji, QString(32, QLatin1Char('b')) + emoji, a18.left(17) + emoji,
+         QString(32, QLatin1Char('b')) + emoji},
+        {a18.left(17) + eDiaeresis, QStringLiteral("x"), a18.left(17) + eDiaeresis,
+         QStringLiteral("x")},
+    };
+    qint64 id = 600;
+    for (const auto& c : cases) {
+        fillStudent(QString::number(++id));
+        app().First = c.first;
+        app().Address = c.address;
+        store().AddRecord();
+        EXPECT_EQ(studentColumn(QStringLiteral("First"), id), c.storedFirst) << id;
+        EXPECT_EQ(studentColumn(QStringLiteral("Address"), id), c.storedAddress) << id;
+    }
+}
+
 TEST_F(AccountsTest, AddingATakenIDIsReportedAndMakesNoRow)
 {
     addStudent(101, QStringLiteral("Ann"), QStringLiteral("Lee"));

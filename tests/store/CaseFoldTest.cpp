@@ -17,8 +17,9 @@ TEST_F(CaseFoldTest, PrefixSearchesFoldEveryLetter)
     ASSERT_TRUE(
         db.open(programFile(QStringLiteral("names.db")), SqliteConnection::Mode::CreateIfMissing));
     ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE Names (Last TEXT)")));
-    const QVariantList names = {"Ångström", "angstrom", "ÅSA", "Éclair",
-                                "100%",     "1000",     42,    QVariant()};
+    // "Zoë" with a combining diaeresis, "Renée" with its one letter é.
+    const QVariantList names = {"Ångström", "angstrom", "ÅSA",      "Éclair",    "100%",
+                                "1000",     42,         QVariant(), "Zoe\u0308", "Ren\u00e9e"};
     for (const QVariant& last : names)
         ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO Names VALUES (?)"), {last}));
     const struct {
@@ -26,9 +27,16 @@ TEST_F(CaseFoldTest, PrefixSearchesFoldEveryLetter)
         QStringList found;
     } cases[] = {
         {"ång", {"Ångström"}}, // "å" is no "a"
-        {"ÅNG", {"Ångström"}}, {"å", {"ÅSA", "Ångström"}}, {"éCL", {"Éclair"}},
-        {"ANG", {"angstrom"}}, {"100%", {"100%"}}, // a typed wildcard is only itself
-        {"4", {"42"}},                             // a number is searched as its text
+        {"ÅNG", {"Ångström"}},
+        {"å", {"ÅSA", "Ångström"}},
+        {"éCL", {"Éclair"}},
+        {"ANG", {"angstrom"}},
+        {"100%", {"100%"}}, // a typed wildcard is only itself
+        {"4", {"42"}},      // a number is searched as its text
+        // Composed and decomposed accents find each other.
+        {"ZO\u00cb", {"Zoe\u0308"}},
+        {"zoe\u0308", {"Zoe\u0308"}},
+        {"RENE\u0301", {"Ren\u00e9e"}},
     };
     const QString sql = QStringLiteral("SELECT Last FROM Names WHERE ") + CaseFold::like(u"Last") +
                         QStringLiteral(" ORDER BY Last");

@@ -114,8 +114,8 @@ TEST_F(TableTextTest, AwkwardValuesComeBackExactly)
 
     const QString file = QDir(folder).filePath(QStringLiteral("Students_7-4-2022.txt"));
     QString kept;
-    ASSERT_TRUE(
-        store().RestoreTablesFromText(QStringLiteral("Students"), file, true, &progress, &kept));
+    ASSERT_TRUE(store().RestoreTablesFromText(QStringLiteral("Students"), file, true, &progress,
+                                              &kept) == KVB::Restored::Done);
     EXPECT_EQ(column(typed), before);
     EXPECT_EQ(
         db().select(QStringLiteral("SELECT 1 FROM Students WHERE Balance = 0.1 + 0.2"))->rowCount(),
@@ -130,8 +130,8 @@ TEST_F(TableTextTest, AwkwardValuesComeBackExactly)
 
     // A second restore on the same second keeps another copy, never overwriting the first.
     QString second;
-    ASSERT_TRUE(
-        store().RestoreTablesFromText(QStringLiteral("Students"), file, true, nullptr, &second));
+    ASSERT_TRUE(store().RestoreTablesFromText(QStringLiteral("Students"), file, true, nullptr,
+                                              &second) == KVB::Restored::Done);
     EXPECT_NE(second, kept);
     EXPECT_TRUE(QFileInfo::exists(kept));
     EXPECT_EQ(column(typed), before);
@@ -157,7 +157,8 @@ TEST_F(TableTextTest, EveryFloatingPointValueComesBackToTheBit)
              {++id, value});
     ASSERT_TRUE(store().BackupTablesToText(QStringLiteral("Families"), folder));
     const QString file = QDir(folder).filePath(QStringLiteral("Families_7-4-2022.txt"));
-    ASSERT_TRUE(store().RestoreTablesFromText(QStringLiteral("Families"), file, true));
+    ASSERT_TRUE(store().RestoreTablesFromText(QStringLiteral("Families"), file, true) ==
+                KVB::Restored::Done);
 
     const auto rows = db().select(QStringLiteral(
         "SELECT FamilyID, typeof(Family_Amt), Family_Amt FROM Families ORDER BY FamilyID"));
@@ -178,7 +179,8 @@ TEST_F(TableTextTest, AnOlderFileReadsByHeaderNamesWithEveryLineEnd)
     const QString file = writeFile(
         QStringLiteral("old.txt"),
         QByteArray("Amount\tHistoryID\tTrans\r\n5.00\t12\tD\r\n-2.50\t13\t\rL\t\t\n\t14\t\n"));
-    ASSERT_TRUE(store().RestoreTablesFromText(QStringLiteral("History"), file, true));
+    ASSERT_TRUE(store().RestoreTablesFromText(QStringLiteral("History"), file, true) ==
+                KVB::Restored::Done);
     EXPECT_EQ(column(QStringLiteral("SELECT quote(HistoryID) || ' ' || quote(Amount) || ' ' || "
                                     "quote(Trans) || ' ' || quote(TransDate) FROM History")),
               QStringList(
@@ -190,7 +192,8 @@ TEST_F(TableTextTest, AnOlderFileReadsByHeaderNamesWithEveryLineEnd)
         writeFile(QStringLiteral("edited.txt"), QByteArray("\xEF\xBB\xBF"
                                                            "Amount\tTrans\r\n1.00\tCaf\xE9"
                                                            "\r\n"));
-    ASSERT_TRUE(store().RestoreTablesFromText(QStringLiteral("History"), edited, true));
+    ASSERT_TRUE(store().RestoreTablesFromText(QStringLiteral("History"), edited, true) ==
+                KVB::Restored::Done);
     EXPECT_EQ(column(QStringLiteral("SELECT Amount || ' ' || Trans FROM History")),
               QStringList({QStringLiteral("1.00 Caf\uFFFD")}));
 }
@@ -200,14 +203,16 @@ TEST_F(TableTextTest, AnOlderMessageFileIsOneNote)
     exec(QStringLiteral("Insert into Message (Notes) values ('old')"));
     const QString file = writeFile(QStringLiteral("Message.txt"),
                                    "Notes\r\nDear family,\r\nplease pay.\r\n\r\nThanks\r\n");
-    ASSERT_TRUE(store().RestoreTablesFromText(QStringLiteral("Message"), file, true));
+    ASSERT_TRUE(store().RestoreTablesFromText(QStringLiteral("Message"), file, true) ==
+                KVB::Restored::Done);
     EXPECT_EQ(dump(QStringLiteral("Message")), QStringLiteral("'Dear family,please pay.") +
                                                    QString(2, QChar(13)) +
                                                    QStringLiteral("Thanks'"));
 
     // Only the header: one empty note is added.
     const QString header = writeFile(QStringLiteral("Header.txt"), "Notes\r\n");
-    ASSERT_TRUE(store().RestoreTablesFromText(QStringLiteral("Message"), header, false));
+    ASSERT_TRUE(store().RestoreTablesFromText(QStringLiteral("Message"), header, false) ==
+                KVB::Restored::Done);
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Message WHERE Notes = ''")), "1");
 
     // A note backed up now keeps its line breaks.
@@ -215,9 +220,10 @@ TEST_F(TableTextTest, AnOlderMessageFileIsOneNote)
     exec(QStringLiteral("Insert into Message (Notes) values (?)"),
          {QStringLiteral("Line\r\n\r\nNext\tcol")});
     ASSERT_TRUE(store().BackupTablesToText(QStringLiteral("Message"), folder));
-    ASSERT_TRUE(store().RestoreTablesFromText(
-        QStringLiteral("Message"), QDir(folder).filePath(QStringLiteral("Message_7-4-2022.txt")),
-        true));
+    ASSERT_TRUE(
+        store().RestoreTablesFromText(QStringLiteral("Message"),
+                                      QDir(folder).filePath(QStringLiteral("Message_7-4-2022.txt")),
+                                      true) == KVB::Restored::Done);
     EXPECT_EQ(column(QStringLiteral("SELECT Notes FROM Message")),
               QStringList({QStringLiteral("Line\r\n\r\nNext\tcol")}));
 }
@@ -276,8 +282,8 @@ TEST_F(TableTextTest, AFailedRestoreLeavesTheTableAsItWas)
         // The bad row is reported by the store's checks first, then by the row message.
         for (int i = 0; i < (QByteArray(c.name) == "bad row" ? 3 : 1); ++i)
             prompts->onMessage();
-        EXPECT_FALSE(
-            store().RestoreTablesFromText(QStringLiteral("Families"), file, true, &progress));
+        EXPECT_FALSE(store().RestoreTablesFromText(QStringLiteral("Families"), file, true,
+                                                   &progress) == KVB::Restored::Done);
         EXPECT_TRUE(prompts->messages.join('\n').contains(c.message))
             << prompts->messages.join('\n').toStdString();
         EXPECT_EQ(column(families), before);

@@ -71,12 +71,11 @@ TEST_F(BackupRestoreTest, RestoreAsksThenChoosesTheFile)
             .onMessage(QStringLiteral("Process Canceled..."));
         c.button->click();
 
-        // A file that is not there: the store says so, then the window.
+        // A file that is not there: the store says so, and the window adds no failure of
+        // the connection, which did not fail.
         prompts->onQuestion(Prompt::Choice::Default)
             .onOpenFile(programFile(QStringLiteral("Meal_1-2-2024.txt")))
-            .onMessage()
-            .onMessage(QStringLiteral("A Fatal error occurred. Please check your connection "
-                                      "information."));
+            .onMessage();
         c.button->click();
         EXPECT_EQ(prompts->pending(), 0);
     }
@@ -136,13 +135,11 @@ TEST_F(BackupRestoreTest, ACutBackupRestoresNothing)
     const qsizetype lastRow = whole.lastIndexOf("\r\n", whole.indexOf("p3@example.org")) + 2;
     struct Cut {
         qsizetype kept;
-        const char* outcome;
+        bool refused;
     };
-    // Inside the last row, at the line end before it, and nothing cut.
-    const Cut cuts[] = {
-        {lastRow + 12, "A Fatal error occurred. Please check your connection information."},
-        {lastRow, "A Fatal error occurred. Please check your connection information."},
-        {whole.size(), nullptr}};
+    // Inside the last row, at the line end before it, and nothing cut. A refused file is
+    // named by the store alone: nothing failed that the window would add to.
+    const Cut cuts[] = {{lastRow + 12, true}, {lastRow, true}, {whole.size(), false}};
     for (const Cut& cut : cuts) {
         SCOPED_TRACE(cut.kept);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -150,11 +147,10 @@ TEST_F(BackupRestoreTest, ACutBackupRestoresNothing)
         file.close();
         prompts->messages.clear();
         prompts->onQuestion(Prompt::Choice::Default).onOpenFile(file.fileName()).onMessage();
-        if (cut.outcome)
-            prompts->onMessage(QString::fromLatin1(cut.outcome));
         window->StudentsRestore->click();
         EXPECT_EQ(prompts->pending(), 0);
-        if (cut.outcome) {
+        EXPECT_EQ(prompts->messages.size(), 1);
+        if (cut.refused) {
             EXPECT_TRUE(prompts->messages.first().contains(QStringLiteral("is incomplete")))
                 << prompts->messages.first().toStdString();
             EXPECT_EQ(value(emails), QStringLiteral("changed,changed,changed"));
@@ -165,6 +161,31 @@ TEST_F(BackupRestoreTest, ACutBackupRestoresNothing)
                       QStringLiteral("p1@example.org,p2@example.org,p3@example.org"));
         }
     }
+}
+
+// A restore the database fails part way (a row it refuses) is undone, and the window adds its
+// word about the connection.
+TEST_F(BackupRestoreTest, ARestoreTheDatabaseFailsIsUndoneAndSaidSo)
+{
+    exec(QStringLiteral("Insert into Meal (MealType, MealID, MealName) values ('L', '5', 'Ann')"));
+    prompts->onFolder(programDir.path());
+    window->BackupBtn(2)->click();
+    const QStringList written =
+        QDir(programDir.path()).entryList({QStringLiteral("Meal_*.txt")}, QDir::Files);
+    ASSERT_EQ(written.size(), 1);
+    exec(QStringLiteral("Create trigger refuse before insert on Meal begin "
+                        "select raise(abort, 'refused'); end"));
+    prompts->onQuestion(Prompt::Choice::Default)
+        .onOpenFile(programDir.filePath(written.first()))
+        .onMessage()
+        .onMessage()
+        .onMessage()
+        .onMessage(QStringLiteral("A Fatal error occurred. Please check your connection "
+                                  "information."));
+    window->MealRestore->click();
+    EXPECT_EQ(prompts->pending(), 0);
+    EXPECT_EQ(value(QStringLiteral("Select group_concat(MealName) from Meal")),
+              QStringLiteral("Ann"));
 }
 
 TEST_F(BackupRestoreTest, BackupAsksForAFolderFirstAndClosingRecountsThePending)

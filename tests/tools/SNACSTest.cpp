@@ -192,6 +192,48 @@ TEST_F(SNACSTest, StudentFileHasThirtyOneFieldsPerStudent)
     EXPECT_TRUE(lines().first().startsWith(QStringLiteral("Locan Agency Code\tLocal Site Code")));
 }
 
+// A tab or a line break inside a value is written as a blank: each file keeps one line per
+// student (or meal) with its columns in place. Formula-like text stays exact: these files are
+// read by the state's program, not a spreadsheet.
+TEST_F(SNACSTest, EveryFileKeepsOneLinePerStudentWhateverItsValuesHold)
+{
+    exec(QStringLiteral("Update Students set Last = ?, First = ?, Address = ?, City = ? "
+                        "where ID = 12"),
+         {QStringLiteral("Multi\tCell"), QStringLiteral("=1+1"), QStringLiteral("1 Elm\r\nApt 2"),
+          QStringLiteral("Troy\n")});
+    meal(12, "L", "2021-10-04");
+    application(12, "2021-08-15", "11-Income");
+    setDate(window->CDBegin1, QDate(2021, 10, 4));
+    setDate(window->CDEnd1, QDate(2021, 10, 4));
+    setDate(window->DateQualification, QDate(2021, 9, 30));
+    const struct {
+        QPushButton* button;
+        qsizetype lines;
+        qsizetype fields;
+        const char* line12;
+    } files[] = {
+        {window->BtnPos, 1, 9, "3\tNorth\t12\tMulti Cell\t=1+1\t\t10/04/2021\tP\tL"},
+        {window->BtnEligibility, 3, 7, "12\tMulti Cell\t=1+1\t\tR\t2021-08-15\t11"},
+        {window->BtnStudent, 3, 31, nullptr},
+    };
+    for (const auto& f : files) {
+        prompts->onSaveFile(file);
+        f.button->click();
+        const QStringList out = lines();
+        ASSERT_EQ(out.size(), f.lines) << written().toStdString();
+        for (const QString& line : out) {
+            EXPECT_EQ(line.split(QLatin1Char('\t')).size(), f.fields) << line.toStdString();
+        }
+        if (f.line12) {
+            EXPECT_TRUE(out.contains(QString::fromLatin1(f.line12))) << written().toStdString();
+        }
+    }
+    const QStringList student = lines()[1].split(QLatin1Char('\t'));
+    EXPECT_EQ(student.mid(4, 2), QStringList({"=1+1", "Multi Cell"}));
+    EXPECT_EQ(student[11], QStringLiteral("1 Elm  Apt 2"));
+    EXPECT_EQ(student[14], QStringLiteral("Troy "));
+}
+
 TEST_F(SNACSTest, AFailedReadOrWriteLeavesNoFile)
 {
     // Cancel writes nothing and says nothing.
