@@ -5,6 +5,7 @@
 // transaction, or figured as a trial, then printed and saved. A run's state lives in the
 // window, which closes when the run ends; each run starts on a fresh window.
 
+#include "reports/ReportRuns.h"
 #include "ui_DepositReport.h"
 
 #include <QString>
@@ -72,12 +73,18 @@ private:
     std::optional<bool> postWithRetries(bool family, const QString& account, const QString& amount);
     // Why an imported deposit may not post, or empty when it may.
     QString refusal(qint64 row, bool family, const QString& account);
-    // Undoes the whole run now (the user left it at a history or summary row).
+    // Undoes the whole run now (the user left it at a history or summary row), once, also
+    // when the server already did.
     void rollBackRun();
     void closeRun();
-    // The end of a run that was posted, or a trial: the refused deposits, the printout, the
-    // last deposit report file and the confirmation.
+    // The end of a run that was posted, or a trial: the refused deposits, the last deposit
+    // report file, the printout and the confirmation.
     void reportRun();
+    // Writes the run's last deposit report file, once.
+    void keepReport();
+    // Whether the connection to the database server was lost during the run; once it was,
+    // the server has undone the run, and the run stops and says so once, at its end.
+    bool runLost();
 
     QMenuBar* m_menuBar = nullptr;
     QStringList m_refused;
@@ -86,4 +93,7 @@ private:
     qint64 m_reportEntries = -1;
     // DoDeposit went through to its end (the window is closed by the caller then).
     bool m_ranThrough = false;
+    bool m_reportKept = false; // the run's file is written
+    ReportRuns::RunLoss m_loss;
+    ReportRuns::StoredMark m_mark;
 };

@@ -10,6 +10,7 @@
 // made, and keeps that report for its whole life.
 
 #include "common/Money.h"
+#include "reports/ReportRuns.h"
 #include "ui_MealReport.h"
 
 #include <QHash>
@@ -177,7 +178,13 @@ private:
     void alaEntry(qint64 row, const QString& own);
     void completeRun(qint64 n);
     // Ends a run that gave up before or inside the pass: rolled back, outcome 1, no printout.
+    // The message is left out when the connection was lost: the run's end says that.
     void giveUp(const QString& message);
+    // Whether the connection to the database server was lost during the run; once it was,
+    // the server has undone the run, and the run stops and says so once, at its end.
+    bool runLost();
+    // Rolls the run's transaction back, once, also when the server already did.
+    void rollBackRun();
     // The end of every run that held the lock: outcome, lock, printout, window.
     void endRun();
     void printPending();
@@ -192,6 +199,8 @@ private:
     QHash<QString, qint64> m_mealIndex, m_milkIndex;
     bool m_left = false;    // the pass was given up (rolled back already)
     bool m_aborted = false; // Abort Report: the store rolled back and freed the lock
+    ReportRuns::RunLoss m_loss;
+    ReportRuns::StoredMark m_mark;
     qint64 m_printEntries = -1;
     std::shared_ptr<const MealPrintout::MasterPage> m_page;
     // The last meal report file taken by SaveMeal, until it is written; no path when none.

@@ -1,7 +1,9 @@
 #include "reports/ReportRuns.h"
 
+#include "app/App.h"
 #include "common/GeneralUtils.h"
 #include "common/SavedText.h"
+#include "store/KVB.h"
 
 namespace ReportRuns {
 
@@ -43,6 +45,81 @@ void saveLastReport(const QString& path, const QStringList& lines, const QString
     Prompt::message(QStringLiteral("We were unable to create the Last ") + kind +
                         QStringLiteral(" Report. Please report the error to Ostrel."),
                     Prompt::Icon::Stop);
+}
+
+bool RunLoss::lost(const KVB& store)
+{
+    m_lost = m_lost || store.connectionLost();
+    return m_lost;
+}
+
+bool RunLoss::toRollBack(const KVB& store)
+{
+    if (store.isOpen() && store.RBData->inTransaction())
+        return true;
+    if (!lost(store) || m_ended)
+        return false;
+    m_ended = true;
+    return true;
+}
+
+StoredMark markRun(const QString& summary)
+{
+    return {summary, App().RDB->SummaryCount(summary).value_or(-1)};
+}
+
+std::optional<LostRun> lostRun(bool lostBefore, DbConnection::Lost atEnd, const StoredMark& mark,
+                               bool canLook)
+{
+    if (atEnd == DbConnection::Lost::Unknown) {
+        if (!canLook || mark.seen < 1)
+            return LostRun::Unknown;
+        const std::optional<qint64> now = App().RDB->SummaryCount(mark.summary);
+        if (now == mark.seen)
+            return LostRun::Posted;
+        // The run's row is gone with its commit, unless another like it came or went meanwhile.
+        return now == mark.seen - 1 ? LostRun::NotPosted : LostRun::Unknown;
+    }
+    if (lostBefore || atEnd == DbConnection::Lost::NotDone)
+        return LostRun::NotPosted;
+    return std::nullopt;
+}
+
+void sayLost(const QString& report, bool trial, LostRun what, bool lockMayStay)
+{
+    const QString done = trial ? QStringLiteral("finished") : QStringLiteral("posted");
+    const QString lock =
+        lockMayStay ? QStringLiteral(" The data file lock it took may still be set: if the next "
+                                     "report says the data file is locked, an administrator "
+                                     "can clear it through Utilities > Reset Lock once the "
+                                     "server is back.")
+                    : QString();
+    QString text;
+    switch (what) {
+    case LostRun::Posted:
+        text = report + QStringLiteral(" was ") + done +
+               QStringLiteral(". The connection to the database server was lost just as it was "
+                              "stored, and it was found stored afterwards: do not run it "
+                              "again.") +
+               lock;
+        break;
+    case LostRun::Unknown:
+        text = KVB::notStoredText(
+            DbConnection::Lost::Unknown, report, done,
+            QStringLiteral("Do not run it again before you know: once the server is back, look "
+                           "for this run in the summary report, or open the report again: "
+                           "entries it still lists were not posted.") +
+                lock);
+        break;
+    case LostRun::NotPosted:
+        text = KVB::notStoredText(
+            DbConnection::Lost::NotDone, report, done,
+            QStringLiteral("The database server undid everything the run had done, so it can "
+                           "be run again once the server is back.") +
+                lock);
+        break;
+    }
+    Prompt::message(text, Prompt::Icon::Stop);
 }
 
 } // namespace ReportRuns

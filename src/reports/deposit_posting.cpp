@@ -70,6 +70,8 @@ void grow(QString& sum, const QString& amount)
 
 using ReportRuns::retryDialog;
 
+const QString kReport = QStringLiteral("The deposit report");
+
 } // namespace
 
 // ---- The run ------------------------------------------------------------------------------------
@@ -78,6 +80,11 @@ void DepositReport::Continue1_Action()
 {
     class App& app = App();
     KVB& rdb = store();
+    // A lost connection to the server is said once, by the run, with what became of it.
+    const KVB::LossSaidByWindow runSaysLoss(rdb);
+    m_loss = {};
+    m_mark = {};
+    m_reportKept = false;
     const QDateTime now = Dates::now();
     app.MealPostError = 0;
     ReportDate =
@@ -95,20 +102,31 @@ void DepositReport::Continue1_Action()
         // Nothing may be written outside the run's transaction (the error has been shown).
         app.MealPostError = 1;
         Continue1->show();
+        if (runLost())
+            ReportRuns::sayLost(kReport, !finalRun(), ReportRuns::LostRun::NotPosted, false);
         return;
     }
     m_reportEntries = -1;
     m_ranThrough = false;
     DoDeposit();
-    // The history and summary steps and the loop's error handler may have rolled back
-    // already; a second roll back would only report that nothing is open.
-    const bool open = rdb.isOpen() && rdb.RBData->inTransaction();
     bool posted = false;
-    if (app.MealPostError != 0) {
-        if (open)
-            rdb.SectionRollBackPostDeposit();
+    const bool lostInRun = runLost();
+    std::optional<ReportRuns::LostRun> lost;
+    if (app.MealPostError != 0 || lostInRun) {
+        // The history and summary steps and the loop's error handler may have rolled back
+        // already; a second roll back would only report that nothing is open.
+        rollBackRun();
+        lost = ReportRuns::lostRun(lostInRun, DbConnection::Lost::No, m_mark);
     } else {
-        posted = rdb.SectionEndPostDeposit();
+        // The run's file is kept as soon as the run is stored, before any message: a program
+        // stopped at a message or the print dialog leaves a run the Last Report Manager can
+        // print again.
+        rdb.SectionEndPostDeposit([&](const KVB::SectionResult& end) {
+            lost = ReportRuns::lostRun(false, end.lost, m_mark);
+            posted = end.committed || lost == ReportRuns::LostRun::Posted;
+            if (posted)
+                keepReport();
+        });
         if (!posted)
             app.MealPostError = 1;
     }
@@ -118,15 +136,25 @@ void DepositReport::Continue1_Action()
         rdb.CountMealType();
         app.MenuOn();
     }
+    if (lost)
+        ReportRuns::sayLost(kReport, !finalRun(), *lost, false);
     if (!m_ranThrough)
         return;
-    // The report is printed, saved and confirmed only once the run is posted (or, a trial,
-    // over): no transaction waits on the print dialog, and a run that did not commit leaves
-    // no report that says it did.
+    // The report is printed and confirmed only once the run is posted (or, a trial, over):
+    // no transaction waits on the print dialog, and a run that did not commit leaves no
+    // report that says it did.
     if (posted || app.MealPostError == 3)
         reportRun();
     m_reportEntries = -1;
     closeRun();
+}
+
+void DepositReport::keepReport()
+{
+    if (m_reportEntries < 0 || m_reportKept)
+        return;
+    m_reportKept = true;
+    SaveDepositReport(m_reportEntries);
 }
 
 void DepositReport::reportRun()
@@ -138,15 +166,17 @@ void DepositReport::reportRun()
         Prompt::message(QStringLiteral("These deposits were not posted:") + GeneralUtils::CR() +
                             m_refused.join(GeneralUtils::CR()),
                         Prompt::Icon::Caution);
+    // Saved before printing (a posted run's file is saved already): the print dialog is where
+    // a program is most likely to be stopped.
+    keepReport();
     try {
         DoDepositReport(n);
     } catch (const std::exception&) {
-        // The run is posted and its file is saved next; only the paper is missing.
+        // The run is posted and its file is saved; only the paper is missing.
         Prompt::message(QStringLiteral("The deposit report could not be printed. It can be "
                                        "printed again from the Last Report Manager."),
                         Prompt::Icon::Stop);
     }
-    SaveDepositReport(n);
     Prompt::message(QStringLiteral("Deposit report completed successfully. Press OK to Continue!"));
 }
 
@@ -157,9 +187,15 @@ void DepositReport::closeRun()
         Windows::close(this);
 }
 
+bool DepositReport::runLost()
+{
+    return m_loss.lost(store());
+}
+
 void DepositReport::rollBackRun()
 {
-    store().SectionRollBackPostDeposit();
+    if (m_loss.toRollBack(store()))
+        store().SectionRollBackPostDeposit();
 }
 
 void DepositReport::DoDeposit()
@@ -185,6 +221,13 @@ void DepositReport::DoDeposit()
             for (qint64 row = 0; row < n; ++row) {
                 progress->advance(row + 1, n);
                 const RowOutcome outcome = postRow(row);
+                // The server undid the run with the lost connection: it stops, and says so
+                // once at its end.
+                if (runLost()) {
+                    app.MealPostError = 1;
+                    closeRun();
+                    return;
+                }
                 if (outcome == RowOutcome::Left) {
                     closeRun();
                     return;
@@ -197,7 +240,7 @@ void DepositReport::DoDeposit()
             }
             Progress::closeIfOpen();
             if (finalRun()) {
-                if (SaveDepositSummary() != 1) {
+                if (SaveDepositSummary() != 1 || runLost()) {
                     app.MealPostError = 1;
                     closeRun();
                     return;
@@ -264,6 +307,8 @@ std::optional<bool> DepositReport::postWithRetries(bool family, const QString& a
         else
             result = trial ? rdb.PostStudentDepositTrial(account, amount)
                            : rdb.PostStudentDeposit(account, amount);
+        if (result == 0 && runLost())
+            return std::nullopt;
         if (result == 0) {
             const QString message =
                 (family ? QStringLiteral("The program experienced trouble posting to family "
@@ -373,7 +418,7 @@ qint64 DepositReport::PostHistory(const QString& ID, const QString& name, const 
         added =
             store().AddMealDepositHistoryRecord(ID, name, QStringLiteral("D"), amount, balance,
                                                 ReportDate, entryDate, alaCarte, 0, QString()) == 1;
-        if (added)
+        if (added || runLost())
             break;
         const Prompt::Choice choice = Prompt::question(retryDialog(
             QStringLiteral("I'm having trouble posting the history for account # ") + ID, true));
@@ -408,9 +453,11 @@ qint64 DepositReport::SaveDepositSummary()
     const Prompt::Question ask =
         retryDialog(QStringLiteral("I'm having trouble saving the summary "), false);
     for (int attempt = 0; attempt < 10; ++attempt) {
-        if (text && store().AddSummaryRecord(record) == 1)
+        if (text && store().AddSummaryRecord(record) == 1) {
+            m_mark = ReportRuns::markRun(record);
             return 1;
-        if (Prompt::question(ask) == Prompt::Choice::Cancel)
+        }
+        if (runLost() || Prompt::question(ask) == Prompt::Choice::Cancel)
             break;
     }
     // Left, or ten refusals answered "Try Again": the run never commits without its summary.

@@ -61,6 +61,8 @@ QString supportTail()
     return QStringLiteral("  ") + App().Installation.supportPhone;
 }
 
+const QString kReport = QStringLiteral("The Meal Report");
+
 } // namespace
 
 // ---- The run ------------------------------------------------------------------------------------
@@ -69,6 +71,10 @@ void MealReport::ContinueMealReport_Action()
 {
     class App& app = App();
     KVB& rdb = store();
+    // A lost connection to the server is said once, by the run, with what became of it.
+    const KVB::LossSaidByWindow runSaysLoss(rdb);
+    m_loss = {};
+    m_mark = {};
     GetTodaysDate();
     // The folder is checked before anything is taken: quitting later would leave the lock set.
     if (!QFileInfo(app.ExternalsLocation).isDir()) {
@@ -97,8 +103,12 @@ void MealReport::ContinueMealReport_Action()
         return;
     }
     if (!rdb.LockSet()) {
-        // Refused without an engine error: another station took the lock first.
-        refused(!rdb.RBData || rdb.RBData->error());
+        // A lock taken by a statement whose answer was lost may be ours and set.
+        if (rdb.connectionLost())
+            ReportRuns::sayLost(kReport, isTrial(), ReportRuns::LostRun::NotPosted,
+                                rdb.RBData->lost() == DbConnection::Lost::Unknown);
+        else // refused without an engine error: another station took the lock first
+            refused(!rdb.RBData || rdb.RBData->error());
         return;
     }
     ContinueMealReport->hide();
@@ -115,9 +125,12 @@ void MealReport::ContinueMealReport_Action()
     if (!rdb.isOpen() || rdb.RBData->error() || !transactionOpen()) {
         // Nothing may be written outside the run's transaction (the error has been shown);
         // nothing has changed, so the window stays for another try.
-        rdb.LockReset();
+        const bool lost = rdb.connectionLost();
+        const bool freed = rdb.LockReset();
         app.LastReportFlag = false;
         ContinueMealReport->show();
+        if (lost)
+            ReportRuns::sayLost(kReport, isTrial(), ReportRuns::LostRun::NotPosted, !freed);
         return;
     }
     m_left = m_aborted = false;
@@ -134,7 +147,7 @@ void MealReport::ContinueMealReport_Action()
     if (!isTrial() && !m_loadingBackup) {
         if (!BackupMeal()) {
             // The program quits; nothing of the run may stay, and no lock either.
-            rdb.SectionRollBackPostMeal();
+            rollBackRun();
             rdb.LockReset();
             app.quit(0);
             return;
@@ -168,12 +181,23 @@ void MealReport::giveUp(const QString& message)
 {
     class App& app = App();
     Progress::closeIfOpen();
-    if (transactionOpen())
-        store().SectionRollBackPostMeal();
+    rollBackRun();
     app.MealPostError = 1;
     m_left = true;
-    if (!message.isEmpty())
+    // A run lost with the connection says so once, at its end.
+    if (!message.isEmpty() && !runLost())
         Prompt::message(message, Prompt::Icon::Stop);
+}
+
+bool MealReport::runLost()
+{
+    return m_loss.lost(store());
+}
+
+void MealReport::rollBackRun()
+{
+    if (m_loss.toRollBack(store()))
+        store().SectionRollBackPostMeal();
 }
 
 void MealReport::endRun()
@@ -184,28 +208,50 @@ void MealReport::endRun()
     bool reported = false;
     // Abort Report has rolled back and freed the lock already.
     if (!m_aborted) {
-        if (app.MealPostError == 0 && !m_left) {
-            reported = rdb.SectionEndPostMeal();
+        bool freed = true;
+        const bool lostInRun = runLost();
+        std::optional<ReportRuns::LostRun> lost;
+        // Once the transaction is over and before any message: the lock is let go, so no
+        // station waits for it while a message waits for OK, and the report of a run that
+        // stands is kept, so a program stopped at a message or the print dialog loses nothing.
+        const auto letGo = [&](DbConnection::Lost atEnd) {
+            app.RestoreDate();
+            freed = rdb.LockReset();
+            // A commit never answered is looked for only once the lock's release went through:
+            // that write waits until the run's session on the server has ended, so what the
+            // commit did is settled.
+            lost = ReportRuns::lostRun(lostInRun, atEnd, m_mark, freed);
+            reported = reported || lost == ReportRuns::LostRun::Posted;
+            if (reported)
+                writeSavedReport();
+        };
+        if (app.MealPostError == 0 && !m_left && !lostInRun) {
+            rdb.SectionEndPostMeal([&](const KVB::SectionResult& end) {
+                reported = end.committed;
+                letGo(end.lost);
+            });
             if (!reported)
                 app.MealPostError = 1;
         } else {
             reported = app.MealPostError == 3 && !m_left;
-            if (transactionOpen())
-                rdb.SectionRollBackPostMeal();
+            rollBackRun();
+            letGo(DbConnection::Lost::No);
         }
-        app.RestoreDate();
-        if (!rdb.LockReset())
+        if (lost)
+            ReportRuns::sayLost(kReport, isTrial(), *lost, !freed);
+        else if (!freed)
             Prompt::message(QStringLiteral("There was a problem resetting the data file lock. "
                                            "Contact your Platewell administrator to reset the "
-                                           "data file lock."),
+                                           "data file lock.") +
+                                (rdb.connectionLost()
+                                     ? GeneralUtils::CR() + GeneralUtils::CR() +
+                                           KVB::lostConnectionText(rdb.RBData->lost())
+                                     : QString()),
                             Prompt::Icon::Caution);
     }
     Progress::closeIfOpen();
-    // Saved and printed once no other station waits for the lock.
-    if (reported) {
-        writeSavedReport();
+    if (reported)
         printPending();
-    }
     m_savedReport = {};
     m_printEntries = -1;
     m_page.reset();
@@ -287,6 +333,10 @@ void MealReport::PostMeal()
         rdb.CheckError(where, 1);
         GetEnrolled();
         rdb.CheckError(where, 2);
+        if (runLost()) {
+            giveUp(QString());
+            return;
+        }
         Progress* progress = Progress::instance();
         progress->ProgressBar1->setMaximum(int(n));
         progress->setWindowTitle(QStringLiteral("Updating Accounts..."));
@@ -307,6 +357,10 @@ void MealReport::PostMeal()
             }
             if (end == EntryEnd::Left)
                 return;
+            if (runLost()) {
+                giveUp(QString());
+                return;
+            }
         }
         completeRun(n);
     } catch (const std::exception&) {
@@ -358,6 +412,10 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
     const QString id = entry(row, 0);
     loadAccount(row, id, accounts);
     rdb.CheckError(where, 4);
+    if (runLost()) {
+        giveUp(QString());
+        return EntryEnd::Left;
+    }
     const bool found = !app.ID.isEmpty();
     const auto familyEntry = [&app] {
         return app.FamilyBalance && Money::readNumber(app.FamID) > 0;
@@ -639,6 +697,9 @@ void MealReport::GetEnrolled()
         {"P3", &EnrolledP3},   {"CG", &EnrolledGC},     {"AG", &EnrolledGA},
     };
     const std::optional<QHash<QString, qint64>> enrolled = store().CountStudentsByStatus();
+    // A run lost with the connection stops; its end says so.
+    if (!enrolled && runLost())
+        return;
     for (const auto& [code, count] : counts) {
         if (!enrolled) {
             Prompt::message(QStringLiteral("0"));
@@ -684,7 +745,7 @@ void MealReport::completeRun(qint64 n)
         // it posts something, and asks first.
         if (!Rebuild && !m_loadingBackup) {
             SaveMealSummary();
-        } else if (m_newlyPosted > 0) {
+        } else if (m_newlyPosted > 0 && !runLost()) {
             Prompt::Question ask;
             ask.icon = Prompt::Icon::Question;
             ask.message = QStringLiteral("You seem to be posting from a rebuilt meal. Do you want "
@@ -695,6 +756,10 @@ void MealReport::completeRun(qint64 n)
                 SaveMealSummary();
         }
         Rebuild = false;
+        if (runLost()) {
+            giveUp(QString());
+            return;
+        }
     } else {
         app.MealPostError = 3;
     }
@@ -762,11 +827,15 @@ void MealReport::SaveMealSummary()
         const std::optional<QString> text = KVB::SummaryText(row);
         failed = !text || store().AddSummaryRecord(*text) != 1 || failed;
     }
-    if (!failed)
+    if (!failed) {
+        m_mark = ReportRuns::markRun(KVB::SummaryText(rows.front()).value_or(QString()));
         return;
-    Prompt::message(QStringLiteral("There was trouble saving the meal summary. Try posting "
-                                   "again."));
-    store().SectionRollBackPostMeal();
+    }
+    // A run lost with the connection says so once, at its end.
+    if (!runLost())
+        Prompt::message(QStringLiteral("There was trouble saving the meal summary. Try posting "
+                                       "again."));
+    rollBackRun();
     app.MealPostError = 1;
     Progress::closeIfOpen();
     // The window closes at the end of the run: the last report file still reads its fields.
@@ -784,6 +853,11 @@ qint64 MealReport::PostHistory(const QString& ID, const QString& name, const QSt
         if (store().AddMealDepositHistoryRecord(ID, name, kind, amount, balance, date, mealDate,
                                                 alaCarte, number, eligibility) != 0)
             return 1;
+        // Nothing is left to try again when the server undid the run with the connection.
+        if (runLost()) {
+            giveUp(QString());
+            return 0;
+        }
         if (!ask)
             ask = ReportRuns::retryDialog(
                 QStringLiteral("I'm having trouble posting the history for account # ") + ID, true);

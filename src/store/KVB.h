@@ -132,13 +132,26 @@ public:
     bool CheckTables(const QString& name, RecordSet* list) { return CheckFields(name, list); }
 
     // ---- Named transactions, posting lock, write test ---------------------------------------
-    // The End calls commit the run and say so; false when it was not committed (said, and
-    // rolled back).
+    // How a posting run's transaction ended: committed or not, and whether the connection to
+    // the database server was lost at its end (Unknown: the commit was sent and never
+    // answered, so the run may be stored).
+    struct SectionResult {
+        bool committed = false;
+        DbConnection::Lost lost = DbConnection::Lost::No;
+    };
+    // What a run does once its transaction is over and before any message is shown: it lets
+    // go of what it holds (the posting lock) and keeps its report, so no station waits on it
+    // and nothing of it is lost while the message waits for OK.
+    using SectionEnded = std::function<void(const SectionResult&)>;
+    // The End calls commit the run; a commit the engine refused is rolled back unless the
+    // engine ended the transaction itself. Then `ended` runs, and the success text, or the
+    // failure text followed by what happened, is shown. A lost connection is not shown: the
+    // run's window knows what became of the run.
     void SectionBeginPostMeal();
-    bool SectionEndPostMeal();
+    SectionResult SectionEndPostMeal(const SectionEnded& ended = {});
     void SectionRollBackPostMeal();
     void SectionBeginPostDeposit();
-    bool SectionEndPostDeposit();
+    SectionResult SectionEndPostDeposit(const SectionEnded& ended = {});
     void SectionRollBackPostDeposit();
     void SectionEnd();
     bool LockCheck();
@@ -213,7 +226,8 @@ public:
     qint64 CheckDup(const QString& id);
 
     // Posting to accounts. A charge that cannot be made asks Continue or Abort Report;
-    // Abort rolls the run back and frees the posting lock.
+    // Abort rolls the run back and frees the posting lock. One lost with the connection to
+    // the server is Skipped unasked: the caller finds the loss on the connection.
     enum class PostResult { Posted, Skipped, Aborted };
     PostResult PostStudentMeal(const QString& ID);
     PostResult PostFamilyMeal(const QString& FamilyID);
@@ -272,6 +286,10 @@ public:
     // One Summaries row from a summary field text (the 21 values joined by "*"; missing values
     // are empty text): 1 when inserted, 0 when the engine refused it (reported).
     qint64 AddSummaryRecord(const QString& record);
+    // How many Summaries rows hold exactly the values of this summary field text; nullopt
+    // when the table cannot be read (reported). A run counts its own row before its commit,
+    // so a commit whose answer was lost can be found stored or not.
+    std::optional<qint64> SummaryCount(const QString& record);
     // The summary field text of the 21 values (fewer leave the rest empty); nullopt when a
     // value holds the separator "*", which would shift every later value.
     static std::optional<QString> SummaryText(const QStringList& values);
@@ -738,8 +756,9 @@ private:
     std::shared_ptr<bool> m_lossSaid = std::make_shared<bool>(false);
     // Shows the engine's own message alone, as the upgrade and the lock report failures.
     void showEngineMessage();
-    // Shows the end-of-posting message and rolls back on failure.
-    bool endSection(const QString& statement, const QString& success, const QString& failure,
-                    void (KVB::*rollback)());
+    // Ends a posting run's transaction: see SectionEndPostMeal.
+    SectionResult endSection(const QString& statement, const QString& success,
+                             const QString& failure, void (KVB::*rollback)(),
+                             const SectionEnded& ended);
     void runChecked(const QString& statement, const QString& location, qint64 step);
 };

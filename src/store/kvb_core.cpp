@@ -136,7 +136,11 @@ QString KVB::SaveDate()
 
 void KVB::showEngineMessage()
 {
-    Prompt::message(RBData ? RBData->errorMessage() : QString(), Prompt::Icon::Stop);
+    const QString message = RBData ? RBData->errorMessage() : QString();
+    if (connectionLost())
+        sayConnectionLost(message);
+    else
+        Prompt::message(message, Prompt::Icon::Stop);
 }
 
 void KVB::runChecked(const QString& statement, const QString& location, qint64 step)

@@ -19,20 +19,12 @@ const char* const kSummaryColumns[] = {
     "Pay3", "Adult", "CG", "AG", "Milk", "Meals", "Total", "Track",   "AlaCarte", "Adjust"};
 constexpr int kTrackValue = 18;
 
-} // namespace
-
-qint64 KVB::AddSummaryRecord(const QString& record)
+// The column values of a summary field text, in the order of kSummaryColumns.
+QVariantList summaryValues(const QString& record)
 {
-    ServerConnectCheck();
-    if (!isOpen())
-        return 0;
     const QStringList values = record.split(QLatin1Char('*'));
-    QStringList columns;
-    QStringList marks;
     QVariantList params;
     for (int i = 0; i < int(std::size(kSummaryColumns)); ++i) {
-        columns << QLatin1String(kSummaryColumns[i]);
-        marks << QStringLiteral("?");
         // A value missing at the end is empty text; the track is the number its text spells.
         const QString value = values.value(i);
         if (i == kTrackValue)
@@ -40,14 +32,47 @@ qint64 KVB::AddSummaryRecord(const QString& record)
         else
             params << (value.isNull() ? QStringLiteral("") : value);
     }
+    return params;
+}
+
+} // namespace
+
+qint64 KVB::AddSummaryRecord(const QString& record)
+{
+    ServerConnectCheck();
+    if (!isOpen())
+        return 0;
+    QStringList columns;
+    QStringList marks;
+    for (const char* column : kSummaryColumns) {
+        columns << QLatin1String(column);
+        marks << QStringLiteral("?");
+    }
     // Judged by its own insert, so a failure left by an earlier statement cannot fail a
     // sound row and "Try Again" can succeed.
     const bool written = RBData->execute(
         QStringLiteral("INSERT INTO Summaries (") + columns.join(QStringLiteral(", ")) +
             QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
-        params);
+        summaryValues(record));
     CheckError(QStringLiteral("AddSummaryRecord"), 99);
     return written ? 1 : 0;
+}
+
+std::optional<qint64> KVB::SummaryCount(const QString& record)
+{
+    ServerConnectCheck();
+    if (!isOpen())
+        return std::nullopt;
+    QStringList equal;
+    for (const char* column : kSummaryColumns)
+        equal << QLatin1String(column) + QStringLiteral(" IS ?");
+    const auto rows = RBData->select(QStringLiteral("SELECT count(*) FROM Summaries WHERE ") +
+                                         equal.join(QStringLiteral(" AND ")),
+                                     summaryValues(record));
+    CheckError(QStringLiteral("SummaryCount"), 1);
+    if (!rows)
+        return std::nullopt;
+    return rows->field(0).toLongLong();
 }
 
 std::optional<QString> KVB::SummaryText(const QStringList& values)

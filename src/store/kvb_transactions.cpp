@@ -33,22 +33,75 @@ void KVB::SectionRollBackPostDeposit()
                QStringLiteral("Error on Rollback"), 3);
 }
 
-bool KVB::endSection(const QString& statement, const QString& success, const QString& failure,
-                     void (KVB::*rollback)())
+namespace {
+
+const QChar kCR(13);
+// SQLite's code for a full disk (its extended forms share the low byte).
+constexpr qint64 kDiskFull = 13;
+
+// What a refused commit did and what to check, said after the failure text: the run is undone
+// unless the rollback failed too.
+QString refusedCommitText(qint64 code, const QString& message, bool undone)
 {
-    ServerConnectCheck();
-    if (!RBData)
-        return false;
-    if (RBData->execute(statement)) {
-        Prompt::message(success);
-        return true;
+    const QString error = QStringLiteral(" (error ") + QString::number(code) +
+                          QStringLiteral(": ") + message + QLatin1Char(')');
+    if (!undone)
+        return QStringLiteral("What happened: the database refused to store the run") + error +
+               QStringLiteral(", and it could not be undone either. Before you run the report "
+                              "again, check the histories and the summary report for its "
+                              "entries.");
+    const QString nothing = QStringLiteral(", so the run was undone and nothing of it was "
+                                           "posted.");
+    if ((code & 0xff) == kDiskFull) {
+        const bool server = App().postgres;
+        return QStringLiteral("What happened: the disk that holds the database is full") +
+               (server ? QStringLiteral(" (the database server's disk)") : QString()) + error +
+               nothing + QStringLiteral(" What to check: make room on that disk") +
+               (server ? QStringLiteral(" (your Platewell administrator does this on the "
+                                        "database server)")
+                       : QString()) +
+               QStringLiteral(", then run the report again.");
     }
-    Prompt::message(failure, Prompt::Icon::Caution);
-    (this->*rollback)();
-    return false;
+    return QStringLiteral("What happened: the database refused to store the run") + error +
+           nothing +
+           QStringLiteral(" What to check: run the report again; if it is refused again, give "
+                          "this message to your Platewell administrator.");
 }
 
-bool KVB::SectionEndPostMeal()
+} // namespace
+
+KVB::SectionResult KVB::endSection(const QString& statement, const QString& success,
+                                   const QString& failure, void (KVB::*rollback)(),
+                                   const SectionEnded& ended)
+{
+    ServerConnectCheck();
+    SectionResult result;
+    if (!RBData)
+        return result;
+    result.committed = RBData->execute(statement);
+    QString what;
+    if (!result.committed) {
+        result.lost = RBData->lost();
+        if (result.lost == DbConnection::Lost::No) {
+            const qint64 code = RBData->errorCode();
+            const QString message = RBData->errorMessage();
+            // The engine ends the transaction itself on some failures (a full disk): a rollback
+            // then would only report that none is open.
+            if (RBData->inTransaction())
+                (this->*rollback)();
+            what = refusedCommitText(code, message, !RBData->inTransaction());
+        }
+    }
+    if (ended)
+        ended(result);
+    if (result.committed)
+        Prompt::message(success);
+    else if (result.lost == DbConnection::Lost::No)
+        Prompt::message(failure + kCR + kCR + what, Prompt::Icon::Caution);
+    return result;
+}
+
+KVB::SectionResult KVB::SectionEndPostMeal(const SectionEnded& ended)
 {
     return endSection(
         QStringLiteral("End Transaction PostMeal"),
@@ -57,10 +110,10 @@ bool KVB::SectionEndPostMeal()
                        "histories and the summary report. If the report did not post "
                        "properly you may be able to try again. Call Ostrel with "
                        "questions."),
-        &KVB::SectionRollBackPostMeal);
+        &KVB::SectionRollBackPostMeal, ended);
 }
 
-bool KVB::SectionEndPostDeposit()
+KVB::SectionResult KVB::SectionEndPostDeposit(const SectionEnded& ended)
 {
     return endSection(
         QStringLiteral("End Transaction PostDeposit"),
@@ -69,7 +122,7 @@ bool KVB::SectionEndPostDeposit()
                        "check histories and the summary report. If the report did not "
                        "post properly you may be able to try again. Call Ostrel with "
                        "questions."),
-        &KVB::SectionRollBackPostDeposit);
+        &KVB::SectionRollBackPostDeposit, ended);
 }
 
 void KVB::SectionEnd()
@@ -94,10 +147,13 @@ bool KVB::LockCheck()
     const auto rows =
         RBData->select(QStringLiteral("Select rowid,Track from Students where ID = -1"));
     if (!rows) {
-        Prompt::message(QStringLiteral("The database check routine failed. Please report to "
-                                       "Ostrel. Let the tech know exactly what process you were "
-                                       "trying to preform."),
-                        Prompt::Icon::Stop);
+        const QString failed = QStringLiteral(
+            "The database check routine failed. Please report to Ostrel. Let the tech know "
+            "exactly what process you were trying to preform.");
+        if (connectionLost())
+            sayConnectionLost(failed);
+        else
+            Prompt::message(failed, Prompt::Icon::Stop);
         return false;
     }
     if (rows->rowCount() == 0) {

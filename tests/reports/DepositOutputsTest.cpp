@@ -189,29 +189,30 @@ TEST_F(DepositOutputsTest, MissingFoldersStopARunBeforeItPostsOrAreReportedAfter
     addPending(QStringLiteral("101"), QStringLiteral("Lee, Ann"), QStringLiteral("4"));
     const QString externals = app().ExternalsLocation;
 
-    // No last-report folder: said after the commit.
+    // No last-report folder: said right after the commit.
     QDir(externals + QStringLiteral("Deposit")).removeRecursively();
     QPointer<DepositReport> w = openReport();
-    prompts->onMessage(QStringLiteral("The deposit report was posted successfully."))
+    prompts
+        ->onMessage(QStringLiteral("We were unable to Save the Last Deposit Report.  Please report "
+                                   "the problem to Ostrel"))
+        .onMessage(QStringLiteral("The deposit report was posted successfully."))
         .onPrintDialog(false)
-        .onMessage(QStringLiteral("We were unable to Save the Last Deposit Report.  Please report "
-                                  "the problem to Ostrel"))
         .onMessage(QStringLiteral("Deposit report completed successfully. Press OK to Continue!"));
     w->Continue1->click();
     EXPECT_EQ(value(QStringLiteral("Select Balance from Students")), QStringLiteral("4"));
 
-    // A last-report file that cannot be written: said after the commit.
+    // A last-report file that cannot be written: said right after the commit.
     QDir().mkpath(externals + QStringLiteral("Deposit/2026-12-17 14_30_12"));
     addPending(QStringLiteral("101"), QStringLiteral("Lee, Ann"), QStringLiteral("1"));
     w = openReport();
-    prompts->onMessage(QStringLiteral("The deposit report was posted successfully."))
-        .onPrintDialog(false)
-        .onMessage()
+    prompts->onMessage()
         .onMessage(QStringLiteral("We were unable to create the Last Deposit Report. Please report "
                                   "the error to Ostrel."))
+        .onMessage(QStringLiteral("The deposit report was posted successfully."))
+        .onPrintDialog(false)
         .onMessage(QStringLiteral("Deposit report completed successfully. Press OK to Continue!"));
     w->Continue1->click();
-    EXPECT_TRUE(prompts->messages.at(prompts->messages.size() - 3)
+    EXPECT_TRUE(prompts->messages.at(prompts->messages.size() - 4)
                     .startsWith(QStringLiteral("There was an error: ")));
     EXPECT_EQ(value(QStringLiteral("Select Balance from Students")), QStringLiteral("5"));
     EXPECT_FALSE(prompts->quitCode);

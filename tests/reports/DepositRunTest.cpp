@@ -4,6 +4,7 @@
 
 #include "DepositReportFixture.h"
 
+#include "support/FlakyConnection.h"
 #include "support/RefusedCommit.h"
 #include "support/UsualUmask.h"
 
@@ -215,14 +216,19 @@ TEST_F(DepositRunTest, EveryWayOutOfARunLeavesTheDataAsItWas)
              tenTimes();
          },
          1, 10},
-        // A commit the engine refuses: nothing printed, saved or confirmed.
+        // A commit the engine refuses: nothing printed, saved or confirmed, and its message
+        // waits with the run rolled back.
         {"a commit refused", "ReportsDepositReport",
          [&] {
              RefusedCommit::arrange(db(), QStringLiteral("Summaries"));
-             prompts->onMessage(QStringLiteral(
-                 "The deposit report may not have been posted correctly. Please check histories "
-                 "and the summary report. If the report did not post properly you may be able to "
-                 "try again. Call Ostrel with questions."));
+             prompts->onMessage(std::nullopt, [this] {
+                 EXPECT_FALSE(store().RBData->inTransaction());
+                 EXPECT_TRUE(prompts->messages.last().startsWith(QStringLiteral(
+                     "The deposit report may not have been posted correctly. Please check "
+                     "histories and the summary report. If the report did not post properly you "
+                     "may be able to try again. Call Ostrel with questions.\r\rWhat happened: "
+                     "the database refused to store the run")));
+             });
          },
          1, 0},
     };
@@ -467,26 +473,34 @@ TEST_F(DepositRunTest, SumsGrowByStatusAndBulkRowsByTheirOwn)
 
 // The run is committed before the print dialog comes up: no transaction waits on the office
 // (a server rolls back one held past its limit), and the report on paper, its saved file and
-// the thanks all stand for a posted run. A printer that fails then leaves the run posted.
-TEST_F(DepositRunTest, TheReportIsPrintedSavedAndConfirmedAfterTheCommit)
+// the thanks all stand for a posted run. The file is saved as soon as the run is committed,
+// before any message: a program stopped at a message or the print dialog leaves a run the
+// Last Report Manager can print again. A printer that fails then leaves the run posted.
+TEST_F(DepositRunTest, TheReportIsSavedAtTheCommitThenPrintedAndConfirmed)
 {
     const UsualUmask umask;
     addAccount(101, QStringLiteral("Lee"), QStringLiteral("F"));
     addPending(QStringLiteral("101"), QStringLiteral("Lee, Ann"), QStringLiteral("4.00"));
     QPointer<DepositReport> w = openReport();
     bool committed = false;
-    bool savedEarly = true;
+    bool savedAtMessage = false;
+    bool savedAtDialog = false;
     hooked().whilePrinting = [&] {
         committed = !db().inTransaction() &&
                     value(QStringLiteral("Select Balance from Students")) == QLatin1String("4");
-        savedEarly = exists(QStringLiteral("Deposit/2026-12-17 14_30_12"));
+        savedAtDialog = exists(QStringLiteral("Deposit/2026-12-17 14_30_12"));
     };
-    expectCompletedRun(true);
+    prompts->onMessage(QStringLiteral("The deposit report was posted successfully."), [&] {
+        savedAtMessage = exists(QStringLiteral("Deposit/2026-12-17 14_30_12"));
+    });
+    prompts->onPrintDialog(false).onMessage(
+        QStringLiteral("Deposit report completed successfully. Press OK to Continue!"));
     w->Continue1->click();
     hooked().whilePrinting = {};
     EXPECT_EQ(prompts->pending(), 0);
     EXPECT_TRUE(committed);
-    EXPECT_FALSE(savedEarly);
+    EXPECT_TRUE(savedAtMessage);
+    EXPECT_TRUE(savedAtDialog);
     // The saved report lists students' names and balances: its owner's alone.
     const QFileInfo saved(app().ExternalsLocation + QStringLiteral("Deposit/2026-12-17 14_30_12"));
     ASSERT_TRUE(saved.exists());
@@ -510,6 +524,82 @@ TEST_F(DepositRunTest, TheReportIsPrintedSavedAndConfirmedAfterTheCommit)
         file(QStringLiteral("Deposit/2026-12-17 14_30_12")).split(QStringLiteral("\r\n")).value(18),
         QStringLiteral("Lee, Ann"));
     EXPECT_TRUE(w.isNull() || !w->isVisible());
+}
+
+// A run whose connection to the server is lost says once what became of it and quits nothing:
+// the server undid a run it lost, which can be run again and then posts once; a commit sent
+// and never answered is looked for before anything is said.
+TEST_F(DepositRunTest, ALostConnectionIsSaidOnceWithWhatBecameOfTheRun)
+{
+    addAccount(101, QStringLiteral("Lee"), QStringLiteral("F"), QStringLiteral("3.5"));
+    addAccount(102, QStringLiteral("Ng"), QStringLiteral("P1"));
+    FlakyConnection* server = FlakyConnection::installIn(store());
+    using Became = ReportRuns::LostRun;
+    const QString commit = QStringLiteral("End Transaction PostDeposit");
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        Became became;
+    } cases[] = {
+        {"down before the run", [&] { server->down(); }, Became::NotPosted},
+        {"stopped at a posting, back at once",
+         [&] { server->stopAt(QStringLiteral("UPDATE Students"), true); }, Became::NotPosted},
+        {"stopped at the summary, still down",
+         [&] { server->stopAt(QStringLiteral("INSERT INTO Summaries"), false); },
+         Became::NotPosted},
+        {"commit done, its answer lost", [&] { server->breakAt(commit, true, false); },
+         Became::Posted},
+        {"commit not done, its answer lost", [&] { server->loseUndoneAt(commit, false); },
+         Became::NotPosted},
+        {"commit unanswered, still down", [&] { server->breakAt(commit, true, true); },
+         Became::Unknown},
+    };
+    const QString said[] = {QStringLiteral("The deposit report was not posted."),
+                            QStringLiteral("The deposit report was posted."),
+                            QStringLiteral("The deposit report may or may not have been posted.")};
+    const QString file = QStringLiteral("Deposit/2026-12-17 14_30_12");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("Delete from Meal"));
+        exec(QStringLiteral("Delete from History"));
+        addPending(QStringLiteral("101"), QStringLiteral("Lee, Ann"), QStringLiteral("20.00"));
+        addPending(QStringLiteral("102"), QStringLiteral("Ng, Ann"), QStringLiteral("5.00"));
+        QFile::remove(App().ExternalsLocation + file);
+        QPointer<DepositReport> w = openReport();
+        ASSERT_NE(w, nullptr);
+        const QStringList before = tables();
+        prompts->messages.clear();
+        c.arrange();
+        prompts->onMessage();
+        if (c.became == Became::Posted)
+            prompts->onPrintDialog(false).onMessage(
+                QStringLiteral("Deposit report completed successfully. Press OK to Continue!"));
+        w->Continue1->click();
+        EXPECT_EQ(prompts->pending(), 0);
+        ASSERT_GE(prompts->messages.size(), 1);
+        EXPECT_EQ(prompts->messages.size(), c.became == Became::Posted ? 2 : 1)
+            << prompts->messages.join(u'|').toStdString();
+        EXPECT_TRUE(prompts->messages.first().startsWith(said[int(c.became)]))
+            << prompts->messages.first().toStdString();
+        EXPECT_FALSE(prompts->quitCode.has_value());
+        server->up();
+        EXPECT_FALSE(db().inTransaction());
+        EXPECT_EQ(tables() == before, c.became == Became::NotPosted);
+        // Only a run known to be posted leaves its report.
+        EXPECT_EQ(exists(file), c.became == Became::Posted);
+        if (w)
+            w->close();
+        // A run that was not posted posts its deposits once when run again.
+        if (c.became == Became::NotPosted) {
+            w = openReport();
+            expectCompletedRun(true);
+            w->Continue1->click();
+            EXPECT_EQ(value(QStringLiteral("Select count(*) from Meal")), QStringLiteral("0"));
+            EXPECT_EQ(
+                row(QStringLiteral("Select count(*) from History where TransDate = ?"), {stamp()}),
+                QStringList({"2"}));
+        }
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "common/Printing.h"
 #include "common/Progress.h"
+#include "support/FlakyConnection.h"
 #include "support/RefusedCommit.h"
 #include "support/UsualUmask.h"
 
@@ -561,26 +562,179 @@ TEST_F(MealRunTest, EveryFailureLeavesTheTablesAsTheyWere)
     }
 }
 
-// The saved report is written after the commit: one that cannot be written is said, and the
-// run stays posted and printed.
+// The saved report is written right after the commit: one that cannot be written is said,
+// and the run stays posted and printed.
 TEST_F(MealRunTest, ASavedReportThatCannotBeWrittenLeavesTheRunPosted)
 {
     student(7, QStringLiteral("P1"), QStringLiteral("4.00"));
     lunch(7, 1);
     MealReport* w = open();
     QDir(app().ExternalsLocation + "Lunch").removeRecursively();
-    prompts->onMessage(kPosted)
-        .onMessage()
+    prompts->onMessage()
         .onMessage(QStringLiteral("We were unable to create the Last Meal Report. Please report "
                                   "the error to Ostrel."))
+        .onMessage(kPosted)
         .onPrintDialog(false);
     run(w);
     EXPECT_EQ(prompts->pending(), 0);
-    EXPECT_TRUE(prompts->messages.value(1).startsWith(QStringLiteral("There was an error: ")));
+    EXPECT_TRUE(prompts->messages.value(0).startsWith(QStringLiteral("There was an error: ")));
     EXPECT_EQ(rows(QStringLiteral("SELECT Balance FROM Students WHERE ID = 7")),
               QStringList({"1.25"}));
     EXPECT_FALSE(locked());
     QDir().mkpath(app().ExternalsLocation + "Lunch");
+}
+
+// The run's last message waits for OK with nothing held, whether the run was posted or its
+// commit refused: no transaction is open, the lock is free for another station's report, and
+// a posted run's report file is saved already.
+TEST_F(MealRunTest, TheRunsMessageWaitsWithNothingHeld)
+{
+    app().postgres = true; // the lock is taken and checked as on a server
+    student(7, QStringLiteral("P1"), QStringLiteral("4.00"));
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "commit refused" : "posted");
+        QDir(app().ExternalsLocation + "Lunch").removeRecursively();
+        QDir().mkpath(app().ExternalsLocation + "Lunch");
+        lunch(7, 1);
+        MealReport* w = open();
+        ASSERT_NE(w, nullptr);
+        if (refused)
+            RefusedCommit::arrange(*store().RBData, QStringLiteral("Summaries"));
+        bool heldNothing = false;
+        bool otherStationTook = false;
+        bool saved = false;
+        const auto whileShown = [&] {
+            heldNothing = !store().RBData->inTransaction() && !locked();
+            // Another station's report takes the lock, and lets it go when done.
+            auto other = connectTo(QStringLiteral("QZD2011.kvb"));
+            otherStationTook =
+                heldNothing &&
+                other->execute(
+                    QStringLiteral("UPDATE Students SET Track = -1 WHERE ID = -1 AND Track = 0")) &&
+                other->changes() == 1 &&
+                other->execute(QStringLiteral("UPDATE Students SET Track = 0 WHERE ID = -1"));
+            saved = !lastReport().isEmpty();
+        };
+        prompts->onMessage(refused ? std::nullopt : std::optional(kPosted), whileShown);
+        if (!refused)
+            prompts->onPrintDialog(false);
+        run(w);
+        EXPECT_EQ(prompts->pending(), 0);
+        EXPECT_TRUE(heldNothing);
+        EXPECT_TRUE(otherStationTook);
+        EXPECT_EQ(saved, !refused);
+        EXPECT_FALSE(locked());
+        RefusedCommit::undo(*store().RBData);
+    }
+    app().postgres = false;
+}
+
+// A full disk at the commit is named after the Part's text; the engine rolled the run back
+// itself, so no rollback error follows, and nothing of the run stays.
+TEST_F(MealRunTest, AFullDiskAtTheCommitIsNamedOnce)
+{
+    student(7, QStringLiteral("P1"), QStringLiteral("4.00"));
+    lunch(7, 1);
+    FlakyConnection* server = FlakyConnection::installIn(store());
+    MealReport* w = open();
+    ASSERT_NE(w, nullptr);
+    const QStringList before = tables();
+    server->refuseAt(QStringLiteral("End Transaction PostMeal"), 13,
+                     QStringLiteral("database or disk is full"), true);
+    prompts->onMessage();
+    run(w);
+    ASSERT_EQ(prompts->messages.size(), 1) << prompts->messages.join(u'|').toStdString();
+    EXPECT_TRUE(prompts->messages.first().startsWith(
+        QStringLiteral("The Meal Report may not have been posted corectly.")));
+    EXPECT_TRUE(prompts->messages.first().contains(
+        u"the disk that holds the database is full (error 13: database or disk is full), so "
+        u"the run was undone and nothing of it was posted"));
+    EXPECT_EQ(tables(), before);
+    EXPECT_FALSE(locked());
+    EXPECT_TRUE(lastReport().isEmpty());
+}
+
+// A run whose connection to the server is lost says once what became of it and quits nothing.
+// The server undid a run it lost, which can simply be run again; a commit sent and never
+// answered is looked for before anything is said, so the office never posts twice. The lock
+// is let go when the server can be reached, and said to be possibly set when it cannot.
+TEST_F(MealRunTest, ALostConnectionIsSaidOnceWithWhatBecameOfTheRun)
+{
+    app().postgres = true;
+    student(7, QStringLiteral("P1"), QStringLiteral("4.00"));
+    student(8, QStringLiteral("R"), QStringLiteral("4.00"));
+    FlakyConnection* server = FlakyConnection::installIn(store());
+    using Became = ReportRuns::LostRun;
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        Became became;
+        bool lockMayStay;
+        bool windowStays = false;
+    };
+    const QString commit = QStringLiteral("End Transaction PostMeal");
+    const Case cases[] = {
+        {"down before the run", [&] { server->down(); }, Became::NotPosted, false, true},
+        {"stopped in the pass, back at once",
+         [&] { server->stopAt(QStringLiteral("INSERT INTO History"), true); }, Became::NotPosted,
+         false},
+        {"stopped in the pass, still down",
+         [&] { server->stopAt(QStringLiteral("INSERT INTO History"), false); }, Became::NotPosted,
+         true},
+        {"commit done, its answer lost", [&] { server->breakAt(commit, true, false); },
+         Became::Posted, false},
+        {"commit not done, its answer lost", [&] { server->loseUndoneAt(commit, false); },
+         Became::NotPosted, false},
+        {"commit unanswered, still down", [&] { server->breakAt(commit, true, true); },
+         Became::Unknown, true},
+    };
+    const QString said[] = {QStringLiteral("The Meal Report was not posted."),
+                            QStringLiteral("The Meal Report was posted."),
+                            QStringLiteral("The Meal Report may or may not have been posted.")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM Meal"));
+        QDir(app().ExternalsLocation + "Lunch").removeRecursively();
+        QDir().mkpath(app().ExternalsLocation + "Lunch");
+        lunch(7, 1);
+        lunch(8, 2);
+        MealReport* w = open();
+        ASSERT_NE(w, nullptr);
+        const QStringList before = tables();
+        prompts->messages.clear();
+        c.arrange();
+        prompts->onMessage();
+        if (c.became == Became::Posted)
+            prompts->onPrintDialog(false);
+        run(w);
+        EXPECT_EQ(prompts->pending(), 0);
+        ASSERT_EQ(prompts->messages.size(), 1) << prompts->messages.join(u'|').toStdString();
+        const QString& message = prompts->messages.first();
+        EXPECT_TRUE(message.startsWith(said[int(c.became)])) << message.toStdString();
+        EXPECT_EQ(message.contains(u"lock it took may still be set"), c.lockMayStay);
+        EXPECT_FALSE(prompts->quitCode.has_value());
+        EXPECT_EQ(report() != nullptr, c.windowStays);
+        server->up();
+        EXPECT_EQ(locked(), c.lockMayStay);
+        // Only a run known to be posted leaves its report.
+        EXPECT_EQ(tables() == before, c.became == Became::NotPosted);
+        EXPECT_EQ(lastReport().isEmpty(), c.became != Became::Posted);
+        if (c.lockMayStay)
+            exec(QStringLiteral("UPDATE Students SET Track = 0 WHERE ID = -1"));
+        // A run that was not posted posts its entries once when run again.
+        if (c.became == Became::NotPosted) {
+            const qint64 histories =
+                value(QStringLiteral("SELECT count(*) FROM History")).toLongLong();
+            if (!report())
+                w = open();
+            prompts->onMessage(kPosted).onPrintDialog(false);
+            run(w);
+            EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("0"));
+            EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM History")).toLongLong(),
+                      histories + 2);
+        }
+    }
+    app().postgres = false;
 }
 
 } // namespace

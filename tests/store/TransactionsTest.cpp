@@ -1,6 +1,7 @@
 // The error report, named posting transactions, the posting lock and the write test.
 
 #include "store/SqliteConnection.h"
+#include "support/FlakyConnection.h"
 #include "support/PlatewellTest.h"
 
 #include <QRegularExpression>
@@ -71,19 +72,82 @@ TEST_F(StoreTest, NamedTransactionsCommitAndRollBack)
                                       "is active"));
     store().SectionRollBackPostMeal();
 
-    // An end that fails reports the failure and rolls back (which then also fails).
-    prompts
-        ->onMessage(
-            QStringLiteral("The deposit report may not have been posted correctly. Please check "
-                           "histories and the summary report. If the report did not post "
-                           "properly you may be able to try again. Call Ostrel with questions."))
-        .onMessage();
+    // An end that fails reports the failure with what happened; with nothing open there is
+    // nothing to roll back.
+    prompts->onMessage();
     store().SectionEndPostDeposit();
+    EXPECT_TRUE(prompts->messages.last().startsWith(
+        QStringLiteral("The deposit report may not have been posted correctly. Please check "
+                       "histories and the summary report. If the report did not post "
+                       "properly you may be able to try again. Call Ostrel with questions.\r\r"
+                       "What happened: the database refused to store the run (error 1: ")));
 
     store().SectionBeginPostDeposit();
     store().RBData->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('3')"));
     store().SectionEnd();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 2);
+}
+
+// A commit the engine refuses keeps the failure text and says after it what happened and what
+// to check; one the engine rolled back itself (a full disk) brings no rollback error.
+TEST_F(StoreTest, ARefusedCommitSaysWhatHappenedAndWhatToCheck)
+{
+    const QString mealText = QStringLiteral(
+        "The Meal Report may not have been posted corectly. Please check histories and the "
+        "summary report. If the report did not post properly you may be able to try again. "
+        "Call Ostrel with questions.");
+    const QString depositText = QStringLiteral(
+        "The deposit report may not have been posted correctly. Please check histories and the "
+        "summary report. If the report did not post properly you may be able to try again. "
+        "Call Ostrel with questions.");
+    FlakyConnection* server = FlakyConnection::installIn(store());
+    struct Case {
+        const char* name;
+        bool meal;
+        bool multiUser;
+        qint64 code;
+        const char* engine;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"meal, server's disk full", true, true, 13, "database or disk is full",
+         "What happened: the disk that holds the database is full (the database server's disk) "
+         "(error 13: database or disk is full), so the run was undone and nothing of it was "
+         "posted. What to check: make room on that disk (your Platewell administrator does "
+         "this on the database server), then run the report again."},
+        {"deposit, disk full", false, false, 13, "database or disk is full",
+         "What happened: the disk that holds the database is full (error 13: database or disk "
+         "is full), so the run was undone and nothing of it was posted. What to check: make "
+         "room on that disk, then run the report again."},
+        {"meal, I/O error", true, true, 10, "disk I/O error",
+         "What happened: the database refused to store the run (error 10: disk I/O error), so the "
+         "run was undone and nothing of it was posted. What to check: run the "
+         "report again; if it is refused again, give this message to your Platewell "
+         "administrator."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app().postgres = c.multiUser;
+        const QString end = c.meal ? QStringLiteral("End Transaction PostMeal")
+                                   : QStringLiteral("End Transaction PostDeposit");
+        server->refuseAt(end, c.code, QLatin1String(c.engine), true);
+        if (c.meal)
+            store().SectionBeginPostMeal();
+        else
+            store().SectionBeginPostDeposit();
+        store().RBData->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('9')"));
+        prompts->messages.clear();
+        prompts->onMessage((c.meal ? mealText : depositText) + QStringLiteral("\r\r") +
+                           QLatin1String(c.said));
+        if (c.meal)
+            store().SectionEndPostMeal();
+        else
+            store().SectionEndPostDeposit();
+        EXPECT_EQ(prompts->messages.size(), 1);
+        EXPECT_FALSE(store().RBData->inTransaction());
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 0);
+    }
+    app().postgres = false;
 }
 
 TEST_F(StoreTest, LockInSingleUserModeIsAlwaysFree)

@@ -30,11 +30,30 @@ ScriptedResponder& ScriptedResponder::onMessage(std::optional<QString> exactText
     return *this;
 }
 
+ScriptedResponder& ScriptedResponder::onMessage(std::optional<QString> exactText,
+                                                std::function<void()> whileShown)
+{
+    Step step{Kind::Message, std::move(exactText)};
+    step.whileShown = std::move(whileShown);
+    m_queue.push_back(std::move(step));
+    return *this;
+}
+
 ScriptedResponder& ScriptedResponder::onQuestion(Prompt::Choice answer)
 {
     Step step{Kind::Question};
     step.choice = answer;
     m_queue.push_back(step);
+    return *this;
+}
+
+ScriptedResponder& ScriptedResponder::onQuestion(Prompt::Choice answer,
+                                                 std::function<void()> whileShown)
+{
+    Step step{Kind::Question};
+    step.choice = answer;
+    step.whileShown = std::move(whileShown);
+    m_queue.push_back(std::move(step));
     return *this;
 }
 
@@ -103,12 +122,16 @@ void ScriptedResponder::message(const QString& text, Prompt::Icon)
     if (step && step->text) {
         EXPECT_EQ(step->text->toStdString(), text.toStdString());
     }
+    if (step && step->whileShown)
+        step->whileShown();
 }
 
 Prompt::Choice ScriptedResponder::question(const Prompt::Question& q)
 {
     questions.push_back(q);
     const auto step = take(Kind::Question, q.message);
+    if (step && step->whileShown)
+        step->whileShown();
     return step ? step->choice : Prompt::Choice::Cancel;
 }
 

@@ -18,7 +18,12 @@ public:
 
     // ---- What to expect, in order ------------------------------------------------------
     ScriptedResponder& onMessage(std::optional<QString> exactText = std::nullopt);
+    // A message during which the test acts, as another station would while it waits for OK.
+    ScriptedResponder& onMessage(std::optional<QString> exactText,
+                                 std::function<void()> whileShown);
     ScriptedResponder& onQuestion(Prompt::Choice answer);
+    // A question during which the test acts before it is answered.
+    ScriptedResponder& onQuestion(Prompt::Choice answer, std::function<void()> whileShown);
     ScriptedResponder& onSaveFile(const QString& path);
     ScriptedResponder& onOpenFile(const QString& path);
     ScriptedResponder& onFolder(const QString& path);
@@ -58,6 +63,7 @@ private:
         Prompt::Choice choice = Prompt::Choice::Default;
         bool accept = true;
         std::function<void(QDialog*)> act;
+        std::function<void()> whileShown;
     };
     // The next step, which must be of this kind; nullopt (and a test failure) otherwise.
     std::optional<Step> take(Kind kind, const QString& what);

@@ -1,0 +1,129 @@
+// The meal report run at a station on the server, as another station sees it: the posting lock
+// is free while the run's last message waits for OK, and a run whose server restarts halfway
+// is said once to be not posted, leaves the lock free, and posts once when run again.
+
+#include "StationFixture.h"
+
+#include "app/WorkWindows.h"
+#include "common/Dates.h"
+#include "common/Windows.h"
+#include "reports/MealReport.h"
+#include "reports/ReportWindows.h"
+
+#include <QApplication>
+
+namespace {
+
+const QString kPosted = QStringLiteral("The Meal Report was posted successfully.");
+
+class ServerReportRunTest : public StationFixture {
+protected:
+    void SetUp() override
+    {
+        StationFixture::SetUp();
+        Dates::setClock([] { return QDateTime(QDate(2026, 3, 16), QTime(14, 0)); });
+        ReportWindows::provide();
+        ASSERT_NO_FATAL_FAILURE(openOn(server));
+        app().SetExternals();
+        other = server.client();
+        ASSERT_TRUE(other->execute(QStringLiteral(
+            "INSERT INTO Students (ID, First, Last, Status, Balance, Lunches) VALUES "
+            "(7, 'Kim', 'Lee', 'P1', 4, 0), (8, 'Ann', 'Ng', 'P1', 4, 0)")))
+            << other->errorMessage().toStdString();
+    }
+    void TearDown() override
+    {
+        WorkWindows::clear();
+        app().Event_Close();
+        StationFixture::TearDown();
+    }
+
+    void lunch(const QString& id, int minute)
+    {
+        ASSERT_TRUE(store().AddMealRecord(
+            QStringLiteral("L"), QStringLiteral("Meal"), id, QStringLiteral("Lee, Kim"), 1,
+            QStringLiteral("2026-03-16 11:%1:00").arg(minute, 2, 10, QChar(u'0')), minute,
+            QString()));
+    }
+    // Runs the lunch report from its CONTINUE button; the window closes at the end of a run.
+    void runReport()
+    {
+        app()._ReportsLunchReport_Action();
+        MealReport* w = Windows::find<MealReport>();
+        ASSERT_NE(w, nullptr);
+        w->ContinueMealReport->click();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Reconnects after a restart: a read is sent again on a new connection.
+    QString value(const QString& sql)
+    {
+        const auto rows = other->select(sql);
+        return rows && rows->rowCount() > 0 ? rows->text(0) : QStringLiteral("unreadable");
+    }
+    // What a second station's report does first: it finds the lock free and takes it (then
+    // lets it go again).
+    bool secondStationTakesTheLock()
+    {
+        const bool taken = KVB::LockHeldOn(*other) == false &&
+                           other->execute(QStringLiteral(
+                               "UPDATE Students SET Track = -1 WHERE ID = -1 AND Track = 0")) &&
+                           other->changes() == 1;
+        return taken &&
+               other->execute(QStringLiteral("UPDATE Students SET Track = 0 WHERE ID = -1"));
+    }
+
+    TestServer server;
+    std::unique_ptr<ServerClient> other;
+};
+
+TEST_F(ServerReportRunTest, ASecondStationsReportIsNotRefusedWhileThePostedMessageWaits)
+{
+    lunch(QStringLiteral("7"), 1);
+    lunch(QStringLiteral("8"), 2);
+    bool took = false;
+    prompts->onMessage(kPosted, [&] { took = secondStationTakesTheLock(); }).onPrintDialog(false);
+    runReport();
+    EXPECT_EQ(prompts->pending(), 0);
+    EXPECT_TRUE(took);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM History")), QStringLiteral("2"));
+    EXPECT_EQ(KVB::LockHeldOn(*other), false);
+}
+
+TEST_F(ServerReportRunTest, ARunWhoseServerRestartsIsSaidOnceAndPostsOnceWhenRunAgain)
+{
+    lunch(QStringLiteral("7"), 1);
+    lunch(QStringLiteral("9999"), 2); // no such account: the run asks what to do
+    // The server restarts while the question waits, in the middle of the run.
+    prompts->onQuestion(Prompt::Choice::Default, [this] {
+        server.kill();
+        ASSERT_TRUE(server.start());
+    });
+    prompts->onMessage();
+    runReport();
+    EXPECT_EQ(prompts->pending(), 0);
+    ASSERT_EQ(prompts->messages.size(), 1) << prompts->messages.join(u'|').toStdString();
+    EXPECT_TRUE(prompts->messages.first().startsWith(
+        QStringLiteral("The Meal Report was not posted. The database server undid everything "
+                       "the run had done")));
+    EXPECT_FALSE(prompts->quitCode.has_value());
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("2"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM History")), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT Lunches FROM Students WHERE ID = 7")),
+              QStringLiteral("0"));
+    EXPECT_EQ(KVB::LockHeldOn(*other), false);
+
+    // Run again, it posts the entries once.
+    prompts->messages.clear();
+    prompts->onQuestion(Prompt::Choice::Default).onMessage(kPosted).onPrintDialog(false);
+    runReport();
+    EXPECT_EQ(prompts->pending(), 0);
+    EXPECT_EQ(prompts->messages, QStringList({kPosted}));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 7")),
+              QStringLiteral("1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT Lunches FROM Students WHERE ID = 7")),
+              QStringLiteral("1"));
+    EXPECT_EQ(KVB::LockHeldOn(*other), false);
+}
+
+} // namespace
