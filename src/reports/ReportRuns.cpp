@@ -50,16 +50,24 @@ void saveLastReport(const QString& path, const QStringList& lines, const QString
 bool RunLoss::lost(const KVB& store)
 {
     m_lost = m_lost || store.connectionLost();
-    return m_lost;
+    // Looked at right after the run's failed statements, so the error is still that one's.
+    if (m_holding && !m_lost && !m_ended && store.isOpen() && !store.RBData->inTransaction())
+        m_ended = Ended{store.RBData->errorCode(), store.RBData->errorMessage()};
+    return m_lost || m_ended;
 }
 
 bool RunLoss::toRollBack(const KVB& store)
 {
-    if (store.isOpen() && store.RBData->inTransaction())
+    const bool open = store.isOpen() && store.RBData->inTransaction();
+    // A transaction the engine ended is noticed before the run lets go of it.
+    if (!open)
+        lost(store);
+    m_holding = false;
+    if (open)
         return true;
-    if (!lost(store) || m_ended)
+    if (!m_lost || m_rolledBack)
         return false;
-    m_ended = true;
+    m_rolledBack = true;
     return true;
 }
 
@@ -120,6 +128,14 @@ void sayLost(const QString& report, bool trial, LostRun what, bool lockMayStay)
         break;
     }
     Prompt::message(text, Prompt::Icon::Stop);
+}
+
+void sayEnded(const QString& failure, const RunLoss::Ended& ended)
+{
+    const QString cr = GeneralUtils::CR();
+    Prompt::message((failure.isEmpty() ? QString() : failure + cr + cr) +
+                        KVB::endedRunText(ended.code, ended.message),
+                    Prompt::Icon::Caution);
 }
 
 } // namespace ReportRuns

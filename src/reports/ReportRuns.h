@@ -21,24 +21,42 @@ Prompt::Question retryDialog(const QString& message, bool skip);
 // the run stands.
 void saveLastReport(const QString& path, const QStringList& lines, const QString& kind);
 
-// ---- A run whose connection to the database server was lost --------------------------------
+// ---- A run that lost its transaction ------------------------------------------------------
 // The server undoes a run whose connection is lost before its commit; a commit sent and never
-// answered may or may not have been done, and the run's summary row tells which.
+// answered may or may not have been done, and the run's summary row tells which. The engine
+// itself ends the whole transaction on some failures of a single statement (a full disk, an
+// I/O error): every statement after it would be committed on its own, so the run must write
+// nothing more.
 
-// A run's watch on its connection. Once the connection was lost the run stops, rolls back
-// once (the server undid it already, but the connection refuses every statement until the run
-// ends its transaction), and says at its end what became of it.
+// A run's watch on its transaction. Once the connection was lost, or the engine ended the
+// transaction, the run stops and says at its end what became of it. A lost connection is rolled
+// back once (the server undid the run already, but the connection refuses every statement
+// until the run ends its transaction); a transaction the engine ended has nothing to roll back.
 class RunLoss {
 public:
-    // Whether the connection was lost during the run: looked at on the store now, and kept.
+    // The run holds its transaction from now on: its begin went through.
+    void holding() { m_holding = true; }
+    // Whether the run lost its transaction, by the connection or by the engine: looked at on
+    // the store now, and kept.
     bool lost(const KVB& store);
-    // Whether the run's transaction is still to be rolled back: it is open, or it was lost and
-    // has not been ended since (true once).
+    // Whether it was the connection that was lost.
+    bool connection() const { return m_lost; }
+    // The failed statement after which the engine ended the run's transaction, if it did.
+    struct Ended {
+        qint64 code = 0;
+        QString message;
+    };
+    const std::optional<Ended>& ended() const { return m_ended; }
+    // Whether the run's transaction is still to be rolled back: it is open, or it was lost with
+    // the connection and has not been ended since (true once). The run holds no transaction
+    // after.
     bool toRollBack(const KVB& store);
 
 private:
+    bool m_holding = false;
     bool m_lost = false;
-    bool m_ended = false;
+    bool m_rolledBack = false;
+    std::optional<Ended> m_ended;
 };
 
 // The mark of a run: its summary row, and how many rows like it the run saw before its
@@ -59,5 +77,8 @@ std::optional<LostRun> lostRun(bool lostBefore, DbConnection::Lost atEnd, const 
 // Says once what became of the run ("The Meal Report"; a trial is not posted but finished)
 // and what to do; `lockMayStay` adds that the posting lock it took may still be set.
 void sayLost(const QString& report, bool trial, LostRun what, bool lockMayStay);
+// Says once that the engine ended the run's transaction and nothing of the run was posted:
+// the run's failure text (none for a trial, which posts nothing), then what happened.
+void sayEnded(const QString& failure, const RunLoss::Ended& ended);
 
 } // namespace ReportRuns

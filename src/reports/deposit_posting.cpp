@@ -106,6 +106,7 @@ void DepositReport::Continue1_Action()
             ReportRuns::sayLost(kReport, !finalRun(), ReportRuns::LostRun::NotPosted, false);
         return;
     }
+    m_loss.holding();
     m_reportEntries = -1;
     m_ranThrough = false;
     DoDeposit();
@@ -116,7 +117,7 @@ void DepositReport::Continue1_Action()
         // The history and summary steps and the loop's error handler may have rolled back
         // already; a second roll back would only report that nothing is open.
         rollBackRun();
-        lost = ReportRuns::lostRun(lostInRun, DbConnection::Lost::No, m_mark);
+        lost = ReportRuns::lostRun(m_loss.connection(), DbConnection::Lost::No, m_mark);
     } else {
         // The run's file is kept as soon as the run is stored, before any message: a program
         // stopped at a message or the print dialog leaves a run the Last Report Manager can
@@ -138,6 +139,8 @@ void DepositReport::Continue1_Action()
     }
     if (lost)
         ReportRuns::sayLost(kReport, !finalRun(), *lost, false);
+    else if (const auto& ended = m_loss.ended())
+        ReportRuns::sayEnded(finalRun() ? KVB::postDepositFailureText() : QString(), *ended);
     if (!m_ranThrough)
         return;
     // The report is printed and confirmed only once the run is posted (or, a trial, over):
@@ -384,8 +387,9 @@ DepositReport::RowOutcome DepositReport::postRow(qint64 row)
         posted = false;
     }
     if (!posted) {
-        // A skipped online payment would never be fetched again: it waits as a pending deposit.
-        if (app.SIPdeposit)
+        // A skipped online payment would never be fetched again: it waits as a pending deposit,
+        // unless the run lost its transaction and stops, leaving the payment to be fetched again.
+        if (app.SIPdeposit && !runLost())
             rdb.AddMealRecord(QStringLiteral("D"), amount, account, name,
                               Money::clampedRead(Dtable->Cell(row, 4)), entryDate,
                               Money::clampedRead(Dtable->Cell(row, 5)), reference);

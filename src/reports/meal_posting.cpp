@@ -133,6 +133,7 @@ void MealReport::ContinueMealReport_Action()
             ReportRuns::sayLost(kReport, isTrial(), ReportRuns::LostRun::NotPosted, !freed);
         return;
     }
+    m_loss.holding();
     m_left = m_aborted = false;
     m_printEntries = -1;
     // Every cell is read once: the backup, the queue's deletion and the pass all use them.
@@ -220,7 +221,7 @@ void MealReport::endRun()
             // A commit never answered is looked for only once the lock's release went through:
             // that write waits until the run's session on the server has ended, so what the
             // commit did is settled.
-            lost = ReportRuns::lostRun(lostInRun, atEnd, m_mark, freed);
+            lost = ReportRuns::lostRun(m_loss.connection(), atEnd, m_mark, freed);
             reported = reported || lost == ReportRuns::LostRun::Posted;
             if (reported)
                 writeSavedReport();
@@ -239,7 +240,9 @@ void MealReport::endRun()
         }
         if (lost)
             ReportRuns::sayLost(kReport, isTrial(), *lost, !freed);
-        else if (!freed)
+        else if (const auto& ended = m_loss.ended())
+            ReportRuns::sayEnded(isTrial() ? QString() : KVB::postMealFailureText(), *ended);
+        if (!lost && !freed)
             Prompt::message(QStringLiteral("There was a problem resetting the data file lock. "
                                            "Contact your Platewell administrator to reset the "
                                            "data file lock.") +
@@ -410,12 +413,17 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
     const QString where = QStringLiteral("postMeal");
     const bool posted = same(entry(row, 8), "X");
     const QString id = entry(row, 0);
+    // A run that lost its transaction stops at once: nothing more may be written.
+    const auto stopped = [this] {
+        if (!runLost())
+            return false;
+        giveUp(QString());
+        return true;
+    };
     loadAccount(row, id, accounts);
     rdb.CheckError(where, 4);
-    if (runLost()) {
-        giveUp(QString());
+    if (stopped())
         return EntryEnd::Left;
-    }
     const bool found = !app.ID.isEmpty();
     const auto familyEntry = [&app] {
         return app.FamilyBalance && Money::readNumber(app.FamID) > 0;
@@ -423,6 +431,8 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
     if (found && familyEntry())
         rdb.FamilyGet(app.FamID);
     rdb.CheckError(where, 5);
+    if (stopped())
+        return EntryEnd::Left;
 
     // The line shows the list's entry even when its account is gone.
     auto& line = app.Work[size_t(row + 1)];
@@ -492,6 +502,8 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
             const KVB::PostResult student = rdb.PostStudentMeal(app.ID);
             if (student == KVB::PostResult::Aborted)
                 return EntryEnd::Aborted;
+            if (student != KVB::PostResult::Posted && stopped())
+                return EntryEnd::Left;
             charged = found && student == KVB::PostResult::Posted;
             if (charged) {
                 accounts.charged.insert(app.ID);
@@ -508,6 +520,8 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
                 const KVB::PostResult paid = rdb.PostFamilyMeal(app.FamID);
                 if (paid == KVB::PostResult::Aborted)
                     return EntryEnd::Aborted;
+                if (paid != KVB::PostResult::Posted && stopped())
+                    return EntryEnd::Left;
                 if (paid == KVB::PostResult::Posted) {
                     if (PostHistory(app.FamID, line[2], m_kind + QStringLiteral("--") + app.First,
                                     m_charge, app.FamBalance, DateShort, mealDate, items, history,
@@ -671,21 +685,19 @@ bool MealReport::depositBulk()
     if (Money::readNumber(BulkAmt->text()) < 0.001)
         return true;
     bool ok = true;
+    // Each is tried, unless the run lost its transaction with a refused one.
+    const auto deposit = [&](const char* id, const QString& amount, const QString& name) {
+        if (ok || !runLost())
+            ok = rdb.DepBulk(QLatin1String(id), amount, name) && ok;
+    };
     if (Money::readNumber(MT->text()) >= 1)
-        ok = rdb.DepBulk(QStringLiteral("-1"), MilkAmount, QStringLiteral("Bulk MIlk Deposit")) &&
-             ok;
+        deposit("-1", MilkAmount, QStringLiteral("Bulk MIlk Deposit"));
     if (Money::readNumber(GC->text()) >= 1)
-        ok = rdb.DepBulk(QStringLiteral("-2"), GuestChildAmount,
-                         QStringLiteral("Bulk Guest Child Deposit")) &&
-             ok;
+        deposit("-2", GuestChildAmount, QStringLiteral("Bulk Guest Child Deposit"));
     if (Money::readNumber(GA->text()) >= 1)
-        ok = rdb.DepBulk(QStringLiteral("-3"), GuestAdultAmount,
-                         QStringLiteral("Bulk Guest Adult Deposit")) &&
-             ok;
+        deposit("-3", GuestAdultAmount, QStringLiteral("Bulk Guest Adult Deposit"));
     if (Money::readNumber(AlaCarteAmount) >= 0.001)
-        ok = rdb.DepBulk(QStringLiteral("-4"), AlaCarteAmount,
-                         QStringLiteral("Bulk Ala Carte Deposit")) &&
-             ok;
+        deposit("-4", AlaCarteAmount, QStringLiteral("Bulk Ala Carte Deposit"));
     return ok;
 }
 
@@ -826,6 +838,9 @@ void MealReport::SaveMealSummary()
     for (const QStringList& row : rows) {
         const std::optional<QString> text = KVB::SummaryText(row);
         failed = !text || store().AddSummaryRecord(*text) != 1 || failed;
+        // Nothing more is written once the run lost its transaction.
+        if (failed && runLost())
+            break;
     }
     if (!failed) {
         m_mark = ReportRuns::markRun(KVB::SummaryText(rows.front()).value_or(QString()));

@@ -153,6 +153,13 @@ public:
     void SectionBeginPostDeposit();
     SectionResult SectionEndPostDeposit(const SectionEnded& ended = {});
     void SectionRollBackPostDeposit();
+    // The failure texts of the End calls, for a run that ends without storing anything.
+    static QString postMealFailureText();
+    static QString postDepositFailureText();
+    // What happened, said after the failure text, to a run whose transaction the engine ended
+    // itself after a failed statement of the run (its code and message): the run stopped there
+    // and nothing of it was stored, and what to check before running it again.
+    static QString endedRunText(qint64 code, const QString& message);
     void SectionEnd();
     bool LockCheck();
     bool LockSet();

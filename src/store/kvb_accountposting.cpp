@@ -169,12 +169,13 @@ qint64 KVB::CheckDup(const QString& id)
 namespace {
 // Asks Continue or Abort Report after a charge that could not be made. Abort undoes the
 // run and frees the posting lock; the report window then stops the run and stays open. A
-// charge lost with the connection to the server is skipped without a question.
+// charge lost with the run's transaction is skipped without a question.
 KVB::PostResult postingFailure(KVB& store, const QString& message, const QString& explanation)
 {
-    // The server undid the run with the lost connection: nothing is left to go on with or to
-    // abort, and the run's window says what became of it.
-    if (store.connectionLost())
+    // The server undid the run with the lost connection, or the engine ended the run's
+    // transaction itself (a full disk): nothing is left to go on with or to abort, and the
+    // run's window stops the run and says what became of it.
+    if (store.connectionLost() || (store.isOpen() && !store.RBData->inTransaction()))
         return KVB::PostResult::Skipped;
     Prompt::Question q;
     q.icon = Prompt::Icon::Caution;

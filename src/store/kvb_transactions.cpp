@@ -39,22 +39,31 @@ const QChar kCR(13);
 // SQLite's code for a full disk (its extended forms share the low byte).
 constexpr qint64 kDiskFull = 13;
 
-// What a refused commit did and what to check, said after the failure text: the run is undone
-// unless the rollback failed too.
-QString refusedCommitText(qint64 code, const QString& message, bool undone)
+// What became of a run the database did not store, and what to check, said after the failure
+// text: its commit was refused and undone (or not even undone), or the engine ended its
+// transaction itself after a failed statement of the run, which stopped the run there.
+enum class Unstored { Undone, NotUndone, EndedInRun };
+
+QString unstoredRunText(qint64 code, const QString& message, Unstored how)
 {
     const QString error = QStringLiteral(" (error ") + QString::number(code) +
                           QStringLiteral(": ") + message + QLatin1Char(')');
-    if (!undone)
+    if (how == Unstored::NotUndone)
         return QStringLiteral("What happened: the database refused to store the run") + error +
                QStringLiteral(", and it could not be undone either. Before you run the report "
                               "again, check the histories and the summary report for its "
                               "entries.");
-    const QString nothing = QStringLiteral(", so the run was undone and nothing of it was "
-                                           "posted.");
+    const bool ended = how == Unstored::EndedInRun;
+    const QString nothing =
+        ended ? QStringLiteral(", so the run stopped and nothing of it was posted.")
+              : QStringLiteral(", so the run was undone and nothing of it was posted.");
+    const QString endedItself =
+        QStringLiteral("What happened: the database ended the run's transaction itself");
     if ((code & 0xff) == kDiskFull) {
         const bool server = App().postgres;
-        return QStringLiteral("What happened: the disk that holds the database is full") +
+        return (ended ? endedItself + QStringLiteral(" because the disk")
+                      : QStringLiteral("What happened: the disk")) +
+               QStringLiteral(" that holds the database is full") +
                (server ? QStringLiteral(" (the database server's disk)") : QString()) + error +
                nothing + QStringLiteral(" What to check: make room on that disk") +
                (server ? QStringLiteral(" (your Platewell administrator does this on the "
@@ -62,11 +71,26 @@ QString refusedCommitText(qint64 code, const QString& message, bool undone)
                        : QString()) +
                QStringLiteral(", then run the report again.");
     }
+    if (ended)
+        return endedItself + QStringLiteral(" after an error") + error + nothing +
+               QStringLiteral(" What to check: run the report again; if it stops again, give "
+                              "this message to your Platewell administrator.");
     return QStringLiteral("What happened: the database refused to store the run") + error +
            nothing +
            QStringLiteral(" What to check: run the report again; if it is refused again, give "
                           "this message to your Platewell administrator.");
 }
+
+const QString kPostMealFailure =
+    QStringLiteral("The Meal Report may not have been posted corectly. Please check "
+                   "histories and the summary report. If the report did not post "
+                   "properly you may be able to try again. Call Ostrel with "
+                   "questions.");
+const QString kPostDepositFailure =
+    QStringLiteral("The deposit report may not have been posted correctly. Please "
+                   "check histories and the summary report. If the report did not "
+                   "post properly you may be able to try again. Call Ostrel with "
+                   "questions.");
 
 } // namespace
 
@@ -89,7 +113,8 @@ KVB::SectionResult KVB::endSection(const QString& statement, const QString& succ
             // then would only report that none is open.
             if (RBData->inTransaction())
                 (this->*rollback)();
-            what = refusedCommitText(code, message, !RBData->inTransaction());
+            what = unstoredRunText(
+                code, message, RBData->inTransaction() ? Unstored::NotUndone : Unstored::Undone);
         }
     }
     if (ended)
@@ -103,26 +128,31 @@ KVB::SectionResult KVB::endSection(const QString& statement, const QString& succ
 
 KVB::SectionResult KVB::SectionEndPostMeal(const SectionEnded& ended)
 {
-    return endSection(
-        QStringLiteral("End Transaction PostMeal"),
-        QStringLiteral("The Meal Report was posted successfully."),
-        QStringLiteral("The Meal Report may not have been posted corectly. Please check "
-                       "histories and the summary report. If the report did not post "
-                       "properly you may be able to try again. Call Ostrel with "
-                       "questions."),
-        &KVB::SectionRollBackPostMeal, ended);
+    return endSection(QStringLiteral("End Transaction PostMeal"),
+                      QStringLiteral("The Meal Report was posted successfully."), kPostMealFailure,
+                      &KVB::SectionRollBackPostMeal, ended);
 }
 
 KVB::SectionResult KVB::SectionEndPostDeposit(const SectionEnded& ended)
 {
-    return endSection(
-        QStringLiteral("End Transaction PostDeposit"),
-        QStringLiteral("The deposit report was posted successfully."),
-        QStringLiteral("The deposit report may not have been posted correctly. Please "
-                       "check histories and the summary report. If the report did not "
-                       "post properly you may be able to try again. Call Ostrel with "
-                       "questions."),
-        &KVB::SectionRollBackPostDeposit, ended);
+    return endSection(QStringLiteral("End Transaction PostDeposit"),
+                      QStringLiteral("The deposit report was posted successfully."),
+                      kPostDepositFailure, &KVB::SectionRollBackPostDeposit, ended);
+}
+
+QString KVB::postMealFailureText()
+{
+    return kPostMealFailure;
+}
+
+QString KVB::postDepositFailureText()
+{
+    return kPostDepositFailure;
+}
+
+QString KVB::endedRunText(qint64 code, const QString& message)
+{
+    return unstoredRunText(code, message, Unstored::EndedInRun);
 }
 
 void KVB::SectionEnd()

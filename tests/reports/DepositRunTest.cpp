@@ -526,6 +526,82 @@ TEST_F(DepositRunTest, TheReportIsSavedAtTheCommitThenPrintedAndConfirmed)
     EXPECT_TRUE(w.isNull() || !w->isVisible());
 }
 
+// A statement after which the engine ended the run's transaction itself (a full disk, an I/O
+// error) stops the run there, without a retry dialog: a deposit posted after it would stand on
+// its own beside an undone first part. The run says once that nothing of it was posted, and
+// posts once when run again.
+TEST_F(DepositRunTest, ARunWhoseTransactionTheEngineEndedStopsWithNothingPosted)
+{
+    for (int id = 101; id <= 103; ++id)
+        addAccount(id, QStringLiteral("Lee"), QStringLiteral("F"));
+    FlakyConnection* engine = FlakyConnection::installIn(store());
+    const QString full = QStringLiteral("database or disk is full");
+    const struct {
+        const char* name;
+        const char* statement;
+        int passing; // how many such statements of the run go through first
+        qint64 code;
+        QString engineText;
+        bool server;
+        const char16_t* said;
+    } cases[] = {
+        {"a pending row's removal", "DELETE FROM Meal", 1, 13, full, false,
+         u"What happened: the database ended the run's transaction itself because the disk that "
+         u"holds the database is full (error 13: database or disk is full), so the run stopped "
+         u"and nothing of it was posted."},
+        {"the second posting", "UPDATE Students", 1, 10, QStringLiteral("disk I/O error"), false,
+         u"after an error (error 10: disk I/O error), so the run stopped"},
+        {"the second history row", "INSERT INTO History", 1, 13, full, false,
+         u"the disk that holds the database is full (error 13"},
+        {"the summary, on the server", "INSERT INTO Summaries", 0, 13, full, true,
+         u"the disk that holds the database is full (the database server's disk) (error 13"},
+    };
+    const QString failure = QStringLiteral(
+        "The deposit report may not have been posted correctly. Please check histories and the "
+        "summary report. If the report did not post properly you may be able to try again. "
+        "Call Ostrel with questions.\r\rWhat happened: ");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app().postgres = c.server;
+        exec(QStringLiteral("Delete from Meal"));
+        for (int id = 101; id <= 103; ++id)
+            addPending(QString::number(id), QStringLiteral("Lee, Ann"), QStringLiteral("5.00"));
+        QPointer<DepositReport> w = openReport();
+        ASSERT_NE(w, nullptr);
+        const QStringList before = tables();
+        prompts->messages.clear();
+        engine->refuseAt(QLatin1String(c.statement), c.code, c.engineText, true, c.passing);
+        // The store's report of the refused statement, then the run's.
+        prompts->onMessage().onMessage();
+        hooked().asked = 0;
+        w->Continue1->click();
+        EXPECT_EQ(prompts->pending(), 0);
+        EXPECT_EQ(hooked().asked, 0);
+        ASSERT_EQ(prompts->messages.size(), 2) << prompts->messages.join(u'|').toStdString();
+        const QString said = prompts->messages.last();
+        EXPECT_TRUE(said.startsWith(failure)) << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromUtf16(c.said))) << said.toStdString();
+        EXPECT_EQ(app().MealPostError, 1);
+        EXPECT_FALSE(db().inTransaction());
+        EXPECT_EQ(tables(), before);
+        EXPECT_FALSE(exists(QStringLiteral("Deposit/2026-12-17 14_30_12")));
+        EXPECT_TRUE(w.isNull() || !w->isVisible());
+        // Run again, it posts the deposits once.
+        w = openReport();
+        ASSERT_NE(w, nullptr);
+        expectCompletedRun(true);
+        w->Continue1->click();
+        EXPECT_EQ(prompts->pending(), 0);
+        EXPECT_EQ(value(QStringLiteral("Select count(*) from Meal")), QStringLiteral("0"));
+        EXPECT_EQ(
+            row(QStringLiteral("Select count(*) from History where TransDate = ?"), {stamp()}),
+            QStringList({"3"}));
+        exec(QStringLiteral("Delete from History"));
+        QFile::remove(App().ExternalsLocation + QStringLiteral("Deposit/2026-12-17 14_30_12"));
+    }
+    app().postgres = false;
+}
+
 // A run whose connection to the server is lost says once what became of it and quits nothing:
 // the server undid a run it lost, which can be run again and then posts once; a commit sent
 // and never answered is looked for before anything is said.

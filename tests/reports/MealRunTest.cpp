@@ -654,6 +654,94 @@ TEST_F(MealRunTest, AFullDiskAtTheCommitIsNamedOnce)
     EXPECT_TRUE(lastReport().isEmpty());
 }
 
+// A statement after which the engine ended the run's transaction itself (a full disk, an I/O
+// error) stops the run there, without Continue or Abort: anything written after would stand
+// on its own beside an undone first part. The run says once that nothing of it was posted,
+// lets go of the lock, and posts once when run again.
+TEST_F(MealRunTest, ARunWhoseTransactionTheEngineEndedStopsWithNothingPosted)
+{
+    for (int id = 7; id <= 9; ++id)
+        student(id, QStringLiteral("P1"), QStringLiteral("4.00"));
+    FlakyConnection* engine = FlakyConnection::installIn(store());
+    const QString full = QStringLiteral("database or disk is full");
+    const struct {
+        const char* name;
+        const char* statement;
+        int passing; // how many such statements of the run go through first
+        qint64 code;
+        QString engineText;
+        bool server;
+        bool bulk;    // milk tickets and guest meals become deposits first
+        int messages; // the store's report of the refused statement, where it gives one
+        const char16_t* said;
+    } cases[] = {
+        {"a pending row's deletion", "DELETE FROM Meal", 1, 13, full, false, false, 1,
+         u"What happened: the database ended the run's transaction itself because the disk that "
+         u"holds the database is full (error 13: database or disk is full), so the run stopped "
+         u"and nothing of it was posted. What to check: make room on that disk, then run the "
+         u"report again."},
+        {"the first bulk deposit", "INSERT INTO Meal", 0, 13, full, false, true, 2,
+         u"the disk that holds the database is full (error 13"},
+        {"the second charge", "UPDATE Students SET Balance", 1, 13, full, false, false, 2,
+         u"the disk that holds the database is full (error 13"},
+        {"the second history row", "INSERT INTO History", 1, 10, QStringLiteral("disk I/O error"),
+         false, false, 2,
+         u"What happened: the database ended the run's transaction itself after an error (error "
+         u"10: disk I/O error), so the run stopped and nothing of it was posted."},
+        {"the summary, on the server", "INSERT INTO Summaries", 0, 13, full, true, false, 2,
+         u"the disk that holds the database is full (the database server's disk) (error 13"},
+    };
+    const QString failure = QStringLiteral(
+        "The Meal Report may not have been posted corectly. Please check histories and the "
+        "summary report. If the report did not post properly you may be able to try again. "
+        "Call Ostrel with questions.\r\rWhat happened: ");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app().postgres = c.server;
+        exec(QStringLiteral("DELETE FROM Meal"));
+        for (int id = 7; id <= 9; ++id)
+            lunch(id, id);
+        MealReport* w = open();
+        ASSERT_NE(w, nullptr);
+        if (c.bulk) {
+            w->AutoDeposit->setChecked(true);
+            w->MT->setText(QStringLiteral("3"));
+            w->GC->setText(QStringLiteral("2"));
+        }
+        const QStringList before = tables();
+        const qint64 had = value(QStringLiteral("SELECT count(*) FROM History")).toLongLong();
+        prompts->messages.clear();
+        engine->refuseAt(QLatin1String(c.statement), c.code, c.engineText, true, c.passing);
+        for (int m = 0; m < c.messages; ++m)
+            prompts->onMessage();
+        run(w);
+        EXPECT_EQ(prompts->pending(), 0);
+        EXPECT_TRUE(prompts->questions.empty());
+        ASSERT_EQ(prompts->messages.size(), c.messages)
+            << prompts->messages.join(u'|').toStdString();
+        const QString said = prompts->messages.last();
+        EXPECT_TRUE(said.startsWith(failure)) << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromUtf16(c.said))) << said.toStdString();
+        EXPECT_EQ(prompts->messages.filter(u"What happened").size(), 1);
+        EXPECT_EQ(tables(), before);
+        EXPECT_FALSE(store().RBData->inTransaction());
+        EXPECT_FALSE(locked());
+        EXPECT_EQ(report(), nullptr);
+        EXPECT_TRUE(lastReport().isEmpty());
+        // Run again, it posts the entries once.
+        w = open();
+        ASSERT_NE(w, nullptr);
+        prompts->onMessage(kPosted).onPrintDialog(false);
+        run(w);
+        EXPECT_EQ(prompts->pending(), 0);
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("0"));
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM History")).toLongLong(), had + 3);
+        QDir(app().ExternalsLocation + "Lunch").removeRecursively();
+        QDir().mkpath(app().ExternalsLocation + "Lunch");
+    }
+    app().postgres = false;
+}
+
 // A run whose connection to the server is lost says once what became of it and quits nothing.
 // The server undid a run it lost, which can simply be run again; a commit sent and never
 // answered is looked for before anything is said, so the office never posts twice. The lock

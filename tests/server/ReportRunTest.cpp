@@ -1,6 +1,7 @@
 // The meal report run at a station on the server, as another station sees it: the posting lock
-// is free while the run's last message waits for OK, and a run whose server restarts halfway
-// is said once to be not posted, leaves the lock free, and posts once when run again.
+// is free while the run's last message waits for OK, and a run whose server restarts halfway,
+// or whose transaction the server's engine ends itself, is said once to be not posted, leaves
+// the lock free, and posts once when run again.
 
 #include "StationFixture.h"
 
@@ -9,6 +10,7 @@
 #include "common/Windows.h"
 #include "reports/MealReport.h"
 #include "reports/ReportWindows.h"
+#include "support/FlakyConnection.h"
 
 #include <QApplication>
 
@@ -123,6 +125,38 @@ TEST_F(ServerReportRunTest, ARunWhoseServerRestartsIsSaidOnceAndPostsOnceWhenRun
               QStringLiteral("1"));
     EXPECT_EQ(value(QStringLiteral("SELECT Lunches FROM Students WHERE ID = 7")),
               QStringLiteral("1"));
+    EXPECT_EQ(KVB::LockHeldOn(*other), false);
+}
+
+// The server's engine refuses the second history row and ends the run's transaction itself, as
+// SQLite does when its disk fills up: the run writes nothing more and asks nothing.
+TEST_F(ServerReportRunTest, ARunWhoseTransactionTheServerEndedPostsNothingAndPostsOnceWhenRunAgain)
+{
+    lunch(QStringLiteral("7"), 1);
+    lunch(QStringLiteral("8"), 2);
+    FlakyConnection* engine = FlakyConnection::installIn(store());
+    engine->refuseAt(QStringLiteral("INSERT INTO History"), 13,
+                     QStringLiteral("database or disk is full"), true, 1);
+    prompts->onMessage().onMessage(); // the store's report of the refused row, then the run's
+    runReport();
+    EXPECT_EQ(prompts->pending(), 0);
+    EXPECT_TRUE(prompts->questions.empty());
+    ASSERT_EQ(prompts->messages.size(), 2) << prompts->messages.join(u'|').toStdString();
+    EXPECT_TRUE(prompts->messages.last().contains(
+        u"the disk that holds the database is full (the database server's disk) (error 13"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("2"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM History")), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT sum(Lunches) FROM Students WHERE ID > 0")),
+              QStringLiteral("0"));
+    EXPECT_EQ(KVB::LockHeldOn(*other), false);
+
+    // Run again, it posts the entries once.
+    prompts->messages.clear();
+    prompts->onMessage(kPosted).onPrintDialog(false);
+    runReport();
+    EXPECT_EQ(prompts->pending(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM History")), QStringLiteral("2"));
     EXPECT_EQ(KVB::LockHeldOn(*other), false);
 }
 

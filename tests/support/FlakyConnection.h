@@ -57,13 +57,15 @@ public:
         m_loseUndone = start;
         m_thenDown = thenDown;
     }
-    // The next statement that begins with `start` is refused by the database engine with this
-    // code; with `undoes`, the engine has rolled the open transaction back itself, as SQLite
-    // does when the disk fills up at a commit.
-    void refuseAt(const QString& start, qint64 code, const QString& message, bool undoes)
+    // The next statement that begins with `start`, once `passing` more such statements have
+    // gone through, is refused by the database engine with this code; with `undoes`, the engine
+    // has rolled the open transaction back itself, as SQLite does when the disk fills up at a
+    // commit or in the middle of a transaction.
+    void refuseAt(const QString& start, qint64 code, const QString& message, bool undoes,
+                  int passing = 0)
     {
         m_refuseAt = start;
-        m_refusal = {code, message, undoes};
+        m_refusal = {code, message, undoes, passing};
     }
     // How many statements reached the file.
     int sent = 0;
@@ -143,7 +145,7 @@ private:
                      QStringLiteral("The connection to the database server was lost: closed"));
             return false;
         }
-        if (!m_refuseAt.isEmpty() && sql.startsWith(m_refuseAt)) {
+        if (!m_refuseAt.isEmpty() && sql.startsWith(m_refuseAt) && m_refusal.passing-- == 0) {
             m_refuseAt.clear();
             if (m_refusal.undoes && m_inner->inTransaction())
                 m_inner->execute(QStringLiteral("ROLLBACK"));
@@ -203,5 +205,6 @@ private:
         qint64 code = 0;
         QString message;
         bool undoes = false;
+        int passing = 0;
     } m_refusal;
 };
