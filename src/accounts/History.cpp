@@ -334,6 +334,8 @@ void History::Event_Open()
         FamilyList->setVisible(false);
         FindName->setVisible(false);
         Label2->setVisible(false);
+        // Without family accounts their column leaves the window rather than stand empty.
+        m_anchors->dropRightBand(FamilyList->geometry().right() - StudentList->geometry().right());
     }
     Code::CenterStage(this);
 }

@@ -61,6 +61,14 @@ void clear()
     accessors().clear();
 }
 
+QStringList names()
+{
+    QStringList provided;
+    for (const auto& entry : accessors())
+        provided << entry.first;
+    return provided;
+}
+
 QWidget* existing(const QString& name)
 {
     for (QWidget* window : Windows::list()) {

@@ -253,12 +253,7 @@ protected:
     void SetUp() override
     {
         MenuCommandsTest::SetUp();
-        createDataFile();
-        openStore();
-        app().SetExternals();
-        // Lunch time: the breakfast register warns, as it does then.
-        Dates::setClock([] { return QDateTime(QDate(2026, 3, 16), QTime(11, 30)); });
-        WorkWindows::provideAll();
+        provideRealWindows();
     }
 };
 

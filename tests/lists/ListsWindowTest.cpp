@@ -122,10 +122,10 @@ TEST_F(ListsWindowTest, ControlsKeepTheirDistancesToTheirEdges)
     EXPECT_EQ(w.Display->pos(), QPoint(187, 3));
     EXPECT_EQ(w.BevelButton3->pos(), QPoint(361, 348));
     EXPECT_EQ(w.RepField[0]->pos(), QPoint(197, 1576)); // below the window, anchored top
-    w.resize(1000, 800);
-    EXPECT_EQ(w.STable->geometry(), QRect(6, 34, 977, 596));
-    EXPECT_EQ(w.GroupBox2->pos(), QPoint(786, 642));
-    EXPECT_EQ(w.BtnStudentSearch->pos(), QPoint(12, 634));
+    w.resize(1000, 740);
+    EXPECT_EQ(w.STable->geometry(), QRect(6, 34, 977, 536));
+    EXPECT_EQ(w.GroupBox2->pos(), QPoint(786, 582));
+    EXPECT_EQ(w.BtnStudentSearch->pos(), QPoint(12, 574));
     EXPECT_EQ(w.minimumSize(), QSize(800, 500));
 }
 
