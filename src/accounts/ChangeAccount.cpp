@@ -68,6 +68,9 @@ QString ChangeAccount::historyCode(QString App::*property)
 void ChangeAccount::Event_Open()
 {
     Code::CenterStage(this);
+    // Ready for an ID: typed at once, Return searches.
+    SearchEdit->setDefault(true);
+    EditField1->setFocus();
 }
 
 void ChangeAccount::Event_Close()

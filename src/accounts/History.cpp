@@ -338,6 +338,8 @@ void History::Event_Open()
         m_anchors->dropRightBand(FamilyList->geometry().right() - StudentList->geometry().right());
     }
     Code::CenterStage(this);
+    // A name typed at once searches the students.
+    FindStudent->setFocus();
 }
 
 void History::Event_Close()

@@ -135,8 +135,10 @@ TEST_F(HistoryTest, NameSearchNarrowsByLastNameAsItIsTyped)
     addAccount(5, QStringLiteral("Di"), QStringLiteral("S%mall"));
     addAccount(-3, QStringLiteral("Ed"), QStringLiteral("Sly"));
     History* window = open();
+    // A name typed as the window opens goes into the student search.
+    QApplication::setActiveWindow(window);
     QLineEdit* field = window->FindStudent;
-    field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field);
 
     typeKeys(field, QStringLiteral("S"));
     EXPECT_EQ(shown(window->StudentList, 2),
