@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -47,12 +48,14 @@ void useSmallOffscreenScreen(const QString& home)
     if (!platform.isEmpty() && platform != "offscreen")
         return;
     const QString config = home + QStringLiteral("/offscreen-screen.json");
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Test programs start side by side: each one reads a whole file, never a half-written one.
+    QSaveFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
         return;
     file.write(R"({"windowFrameMargins": true, "screens": [{"name": "laptop", "x": 0, "y": 0,
         "width": 1024, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    file.close();
+    if (!file.commit())
+        return;
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
 }
 
