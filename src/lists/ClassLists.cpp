@@ -1,6 +1,7 @@
 #include "lists/ClassLists.h"
 
 #include "app/App.h"
+#include "common/ColumnShares.h"
 #include "common/Printing.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
@@ -34,6 +35,7 @@ QTreeWidget* teacherList(QWidget* parent, const QRect& box, const QString& headi
     list->header()->setSectionResizeMode(QHeaderView::Fixed);
     list->header()->setStretchLastSection(true);
     list->setColumnWidth(0, 120);
+    ColumnShares::fitContents(list);
     return list;
 }
 

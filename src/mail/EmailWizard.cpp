@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/Menu.h"
 #include "common/Anchors.h"
+#include "common/ColumnShares.h"
 #include "common/Dates.h"
 #include "common/FieldEvents.h"
 #include "common/HTMLBodyViewer.h"
@@ -390,6 +391,7 @@ void EmailWizard::CreateControls()
     // The recipient list: three columns in shares of its width; addresses edited in place.
     EmailTo->setColumnCount(3);
     EmailTo->setHeaderLabels({QString(), QString(), QString()});
+    ColumnShares::fitContents(EmailTo);
     EmailTo->setRootIsDecorated(false);
     EmailTo->setSelectionMode(QAbstractItemView::ExtendedSelection);
     EmailTo->setEditTriggers(QAbstractItemView::NoEditTriggers);
