@@ -172,6 +172,9 @@ QWidget* openDepositReport(const QString& run)
         return nullptr;
     app.WhichWindow = 9;
     app.Which = kindOf(window); // one kept for another run stays as it is
+    // A trial says so in its title, as the meal report's trials do.
+    if (app.Which == run && run == QLatin1String("Trial"))
+        window->setWindowTitle(QStringLiteral("Trial Deposit"));
     show(window);
     return window;
 }

@@ -631,6 +631,14 @@ void About::UploadBtn_Action()
 void About::SIPBtn_Action()
 {
     class App& app = App();
+    // Without a merchant there is nothing to ask the payment service for.
+    if (Money::readNumber(app.MerchantID) <= 0) {
+        Prompt::message(QStringLiteral("Online payments (SIP) are not set up. Enter the "
+                                       "Merchant ID and Merchant Code under Secure Instant Pay "
+                                       "Information on the Special page of Preferences."),
+                        Prompt::Icon::Caution);
+        return;
+    }
     // The report opens with an empty list, which the payments then fill.
     app.SIPdeposit = true;
     SipDeposit = true;
