@@ -443,7 +443,9 @@ void EmailWizard::CreateControls()
 void EmailWizard::Event_Open()
 {
     Code::CenterStage(this);
-    if (!store().DBLoadLetterPop(LetterPop))
+    // A data file without letters yet is no failure: the menu just stays empty.
+    bool readFailed = false;
+    if (!store().DBLoadLetterPop(LetterPop, &readFailed) && readFailed)
         Prompt::message(QStringLiteral("Couldn't load letters."));
     m_email = App().Emails;
     applyMode(m_email);

@@ -304,8 +304,9 @@ public:
     void TeachersPopulate();
     void GradePopulate();
 
-    // Letter templates.
-    bool DBLoadLetterPop(QComboBox* menu);
+    // Letter templates. The menu gets the active templates; false when there are none or
+    // they could not be read, which `readFailed` (when given) tells apart.
+    bool DBLoadLetterPop(QComboBox* menu, bool* readFailed = nullptr);
     bool DBGetLetter(const QString& subject);
     bool DBAddLetter();
     bool DBSaveLetter(const QString& id);
@@ -546,7 +547,8 @@ public:
                         const QString& track);
     // Keeps the listed students with an entry of the method in the month ("01" to "12", any
     // year) or, for "Entire Database", at any time.
-    void DisplayApplicationCategory(SortableListbox* list, const QString& method, const QString& month);
+    void DisplayApplicationCategory(SortableListbox* list, const QString& method,
+                                    const QString& month);
     // Keeps the listed students that have any entry, or those that have none.
     void DisplayApplicationAny(SortableListbox* list, bool withEntries);
 
