@@ -42,7 +42,7 @@ QString moneyForm(const QString& text)
 } // namespace
 
 ChangeAccount::ChangeAccount()
-    : WorkDialog(QStringLiteral("ChangeAccount"), QSize(298, 435), MinimizeMaximize)
+    : WorkDialog(QStringLiteral("Edit Account"), QSize(298, 435), MinimizeMaximize)
 {
     setupUi(this);
     connect(SearchEdit, &QPushButton::clicked, this, &ChangeAccount::SearchEdit_Action);

@@ -56,7 +56,7 @@ protected:
 
 TEST_F(ChangeAccountTest, OpensEmptyReadyForAnIDThatReturnSearches)
 {
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("ChangeAccount"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Edit Account"));
     EXPECT_EQ(window->size(), QSize(298, 435));
     EXPECT_EQ(window->StaticText8->text(), QStringLiteral("Last Transaction Date"));
     for (QLineEdit* field : window->figureFields())

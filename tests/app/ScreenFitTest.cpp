@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -96,10 +97,19 @@ TEST_F(ScreenFitTest, EveryWindowOpensWithItsWholeFrameOnTheScreen)
         QApplication::processEvents();
         const QList<QWidget*> shown = shownWindows();
         EXPECT_GE(shown.size(), 2) << name.toStdString();
-        for (const QWidget* window : shown)
+        for (const QWidget* window : shown) {
             EXPECT_TRUE(available().contains(window->frameGeometry()))
                 << name.toStdString() << ": " << window->metaObject()->className() << " at "
                 << window->frameGeometry();
+            // A title a user can tell the window by: not empty, no placeholder, no class name
+            // run together ("ChangeAccount"; "History" is a title).
+            const QString title = window->windowTitle();
+            static const QRegularExpression runTogether(QStringLiteral("[a-z][A-Z]"));
+            EXPECT_FALSE(title.isEmpty() || title == QLatin1String("Untitled") ||
+                         (title == QLatin1String(window->metaObject()->className()) &&
+                          title.contains(runTogether)))
+                << name.toStdString() << ": \"" << title.toStdString() << '"';
+        }
         closeAllBut(about);
     }
 }
