@@ -186,7 +186,8 @@ void ReportWindow::resizeEvent(QResizeEvent* event)
     // The canvas follows all four edges; the buttons and the label keep to the bottom.
     const int w = event->size().width();
     const int h = event->size().height();
-    ReportCanvas->setGeometry(20, 14, std::max(0, w - 40), std::max(0, h - 63));
+    ReportCanvas->setGeometry(kCanvasLeft, kCanvasTop, std::max(0, w - 2 * kCanvasLeft),
+                              std::max(0, h - kCanvasTop - kBelowCanvas));
     PreviousPageButton->move(20, h - 40);
     PageLabel->move(199, h - 40);
     NextPageButton->move(w - 100, h - 40);
@@ -197,6 +198,11 @@ void ReportWindow::setRptDoc(std::unique_ptr<ReportDocument> document)
 {
     mRptDoc = std::move(document);
     mCurrentPage = 1;
+    // A preview about to open takes the size of its page, as far as the screen allows.
+    if (!isVisible() && mRptDoc && mRptDoc->PageCount() > 0) {
+        const QSize page = mRptDoc->Page(1).size();
+        resize(page.width() + 2 * kCanvasLeft, page.height() + kCanvasTop + kBelowCanvas);
+    }
     ReportCanvas->update();
 }
 
@@ -204,9 +210,14 @@ void ReportWindow::ReportCanvas_Paint(QPainter& painter)
 {
     if (!mRptDoc)
         return;
-    // At the page's own size from the corner: enlarging the window shows more of it.
+    // At the page's own size from the corner; a page larger than the canvas shows whole,
+    // smaller, rather than cut.
     const QImage page = mRptDoc->Page(mCurrentPage);
-    if (!page.isNull())
+    const QSize room = ReportCanvas->size();
+    if (page.width() > room.width() || page.height() > room.height())
+        painter.drawImage(QPoint(0, 0),
+                          page.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else if (!page.isNull())
         painter.drawImage(QPoint(0, 0), page);
     PageLabel->setText(QStringLiteral("Page ") + QString::number(mCurrentPage) +
                        QStringLiteral(" of ") + QString::number(mRptDoc->PageCount()));
