@@ -96,8 +96,9 @@ public:
     void WriteCode(const QString& code);
 
     // ---- Schema: creation and in-place upgrade ----------------------------------------------
-    // Mode "CREATE", "BACKUP" or "UPLOAD"; the new file's path, or empty when none was made.
-    QString CreateDataFile(const QString& mode);
+    // Mode "CREATE", "BACKUP" or "UPLOAD"; the new file's path, or empty when none was made
+    // (`cancelled`, when given, tells whether the user cancelled the backup's file chooser).
+    QString CreateDataFile(const QString& mode, bool* cancelled = nullptr);
     void CheckDataUpdate();
     void UpdateTables();
     bool CheckFields(const QString& name, RecordSet* list);

@@ -480,9 +480,10 @@ TEST_F(LauncherTest, BackupButton)
         QStringLiteral("INSERT INTO Students (ID, First, Last) VALUES (1001, 'Ann', 'Lee')")));
     About& about = launcher();
 
-    prompts->onSaveFile(QString()).onMessage(
-        QStringLiteral("The BACKUP File was not created. Try again."));
+    // A cancel is the user's choice: nothing is said.
+    prompts->onSaveFile(QString());
     about.BackupBtn->click();
+    EXPECT_TRUE(prompts->messages.isEmpty());
 
     const QString target = programFile(QStringLiteral("Backup-test.sqlite"));
     prompts->onSaveFile(target).onMessage(QStringLiteral("BACUP File Created!"));
