@@ -177,9 +177,9 @@ void keepOnScreen()
 
 QRect placeOnScreen(const QRect& frame, const QRect& area, Placing placing)
 {
+    if (area.contains(frame))
+        return frame;
     QRect placed(frame.topLeft(), frame.size().boundedTo(area.size()));
-    if (area.contains(placed))
-        return placed;
     const QSize room = area.size() - placed.size();
     if (placing == Placing::Centred) {
         placed.moveTopLeft(area.topLeft() + QPoint(room.width() / 2, room.height() / 2));
