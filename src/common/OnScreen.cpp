@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScopedValueRollback>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -123,23 +124,50 @@ void scrollContent(QWidget* window, const QSize& minimum)
 
 // Makes the window `size` (smaller than it is on one axis at least). Content that cannot
 // follow a window that small scrolls.
-void makeSmaller(QWidget* window, const QSize& size)
+// Makes the window no larger than `most`. Content that cannot follow a window that small
+// scrolls; the window then takes the room of its scroll bar too, where `most` has it.
+void makeSmaller(QWidget* window, const QSize& most)
 {
     // A proportional layout is recorded at the design size before it shrinks.
     if (auto* elastic = qobject_cast<ElasticWidget*>(window))
         elastic->Event_Open();
+    const bool follows = contentFollows(window);
     QSize needed = window->size();
-    if (contentFollows(window)) {
+    if (follows) {
         needed = window->minimumSize();
         if (window->layout())
             needed = needed.expandedTo(window->minimumSizeHint());
     }
-    const QSize scrolled(size.width() < needed.width() ? needed.width() : 0,
-                         size.height() < needed.height() ? needed.height() : 0);
-    if (!scrolled.isNull())
-        scrollContent(window, scrolled);
+    QSize size = window->size().boundedTo(most);
+    const bool across = size.width() < needed.width();
+    const bool down = size.height() < needed.height();
+    if (across || down) {
+        const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
+        if (down)
+            size.setWidth(std::min(size.width() + bar, most.width()));
+        if (across)
+            size.setHeight(std::min(size.height() + bar, most.height()));
+        // A fixed layout keeps its design size whole; one that follows its window keeps its
+        // minimum on the axis that scrolls and follows the window on the other.
+        scrollContent(window, follows
+                                  ? QSize(across ? needed.width() : 0, down ? needed.height() : 0)
+                                  : needed);
+    }
     window->setMinimumSize(window->minimumSize().boundedTo(size));
     window->resize(size);
+}
+
+// The frame, no larger than the area, centred on it or moved no further than it must be.
+QRect moveInto(QRect frame, const QRect& area, Windows::Placing placing)
+{
+    const QSize room = area.size() - frame.size();
+    if (placing == Windows::Placing::Centred) {
+        frame.moveTopLeft(area.topLeft() + QPoint(room.width() / 2, room.height() / 2));
+    } else {
+        frame.moveTopLeft(QPoint(std::clamp(frame.left(), area.left(), area.left() + room.width()),
+                                 std::clamp(frame.top(), area.top(), area.top() + room.height())));
+    }
+    return frame;
 }
 
 class ScreenKeeper : public QObject {
@@ -179,16 +207,7 @@ QRect placeOnScreen(const QRect& frame, const QRect& area, Placing placing)
 {
     if (area.contains(frame))
         return frame;
-    QRect placed(frame.topLeft(), frame.size().boundedTo(area.size()));
-    const QSize room = area.size() - placed.size();
-    if (placing == Placing::Centred) {
-        placed.moveTopLeft(area.topLeft() + QPoint(room.width() / 2, room.height() / 2));
-    } else {
-        placed.moveTopLeft(
-            QPoint(std::clamp(placed.left(), area.left(), area.left() + room.width()),
-                   std::clamp(placed.top(), area.top(), area.top() + room.height())));
-    }
-    return placed;
+    return moveInto(QRect(frame.topLeft(), frame.size().boundedTo(area.size())), area, placing);
 }
 
 void fitOnScreen(QWidget* window)
@@ -206,13 +225,15 @@ void fitOnScreen(QWidget* window)
     if (!screen)
         return;
     // A window that belongs to another stays as near its owner as the screen allows.
-    const QRect placed =
-        placeOnScreen(intended, screen->availableGeometry(),
-                      window->parentWidget() ? Placing::Nearest : Placing::Centred);
+    const Placing placing = window->parentWidget() ? Placing::Nearest : Placing::Centred;
+    const QRect area = screen->availableGeometry();
+    QRect placed = placeOnScreen(intended, area, placing);
     if (placed == intended)
         return;
-    if (placed.size() != intended.size())
-        makeSmaller(window, placed.size().shrunkBy(frame));
+    if (placed.size() != intended.size()) {
+        makeSmaller(window, area.size().shrunkBy(frame));
+        placed = moveInto(QRect(placed.topLeft(), window->size().grownBy(frame)), area, placing);
+    }
     // The place inside the frame, which holds also before a window manager has framed it.
     window->setGeometry(
         QRect(placed.topLeft() + QPoint(frame.left(), frame.top()), window->size()));

@@ -143,6 +143,8 @@ TEST_F(ScreenFitTest, HistoryWithFamilyBalancesScrollsToItsFamilySearch)
     ASSERT_NE(scroll, nullptr);
     EXPECT_GE(scroll->widget()->width(), 1039);
     QApplication::processEvents();
+    // The window took the room of its scroll bar: only the width scrolls.
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
     // Scrolled to the right edge, the family search shows whole.
     scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
     const QRect seen(history->FindName->mapTo(scroll->viewport(), QPoint()),
