@@ -134,7 +134,8 @@ private:
         const QAbstractItemModel* model = m_view->model();
         for (const int row : rows)
             widest = std::max(widest, m_view->sizeHintForIndex(model->index(row, column)).width());
-        return widest;
+        // A grid line and rounding take a pixel or two of the cell.
+        return widest + kGridRoom;
     }
 
     void fitLater()
@@ -180,6 +181,15 @@ private:
             used += width;
             columns.push_back(
                 {column, width, needed(column, rows), !(stretched && column == last)});
+        }
+        // The stretched column's width is what the others leave (the header may not have laid
+        // it out yet).
+        for (Column& c : columns) {
+            if (!c.set) {
+                used -= c.width;
+                c.width = std::max(0, inSight - used);
+                used += c.width;
+            }
         }
         // Room no column uses, then the room of columns wider than their cells.
         int room = stretched ? 0 : std::max(0, inSight - used);
@@ -242,6 +252,7 @@ private:
     }
 
     static constexpr int kSampled = 60;
+    static constexpr int kGridRoom = 2;
     QAbstractItemView* m_view;
     bool m_pending = false;
 };
