@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QTableWidget>
 #include <QToolTip>
 #include <QTreeWidget>
 
@@ -105,6 +106,24 @@ TEST_F(ColumnFitTest, ItemWidgetListsAreFittedToo)
     EXPECT_GE(tree->columnWidth(0), needed(tree, 0, 0));
     EXPECT_GE(tree->header()->sectionSize(2), needed(tree, 0, 2));
     delete tree;
+
+    // A table whose stretched last column is cut: the wide ones make room for it too.
+    auto* table = new QTableWidget(1, 3);
+    table->resize(300, 200);
+    table->setHorizontalHeaderLabels(
+        {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("Select Y/N")});
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setColumnWidth(0, 120);
+    table->setColumnWidth(1, 120);
+    ColumnShares::fitContents(table);
+    table->show();
+    table->setItem(0, 2, new QTableWidgetItem(QStringLiteral("Yes, selected for review")));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_GE(table->horizontalHeader()->sectionSize(2), needed(table, 0, 2));
+    EXPECT_LE(table->columnWidth(0) + table->columnWidth(1) + table->columnWidth(2),
+              table->viewport()->width());
+    delete table;
 }
 
 } // namespace
