@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -144,6 +146,23 @@ TEST_F(OnScreenTest, AnchoredControlsFollowTheScrollingContent)
     window->resize(window->width(), 600);
     QApplication::processEvents();
     EXPECT_EQ(right->geometry().topLeft(), QPoint(scroll->widget()->width() - 100, 10));
+}
+
+TEST_F(OnScreenTest, AMainWindowScrollsItsCentralWidgetAndKeepsItsMenuBar)
+{
+    auto* window = new QMainWindow;
+    auto* central = new QWidget;
+    central->setMinimumSize(1300, 900);
+    window->setCentralWidget(central);
+    QMenuBar* bar = window->menuBar();
+    bar->addMenu(QStringLiteral("File"));
+    window->show();
+    EXPECT_TRUE(available().contains(window->frameGeometry())) << window->frameGeometry();
+    auto* scroll = qobject_cast<QScrollArea*>(window->centralWidget());
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->widget(), central);
+    EXPECT_EQ(window->menuBar(), bar);
+    EXPECT_TRUE(bar->isVisible());
 }
 
 TEST_F(OnScreenTest, AWindowTheProgramMovesOffTheScreenWhileShownComesBack)
