@@ -5,6 +5,7 @@
 #include "app/WorkWindows.h"
 #include "common/FileTypes.h"
 #include "common/Paths.h"
+#include "common/Windows.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Platewell"));
     // The launcher's own close ends the run; hidden working windows must not.
     QApplication::setQuitOnLastWindowClosed(false);
+    Windows::keepOnScreen();
 
     Paths::configure(QApplication::arguments());
     FileTypes::init();

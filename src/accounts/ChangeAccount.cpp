@@ -42,7 +42,7 @@ QString moneyForm(const QString& text)
 } // namespace
 
 ChangeAccount::ChangeAccount()
-    : WorkDialog(QStringLiteral("ChangeAccount"), QSize(298, 435), MinimizeMaximize)
+    : WorkDialog(QStringLiteral("Edit Account"), QSize(298, 435), MinimizeMaximize)
 {
     setupUi(this);
     connect(SearchEdit, &QPushButton::clicked, this, &ChangeAccount::SearchEdit_Action);
@@ -68,6 +68,9 @@ QString ChangeAccount::historyCode(QString App::*property)
 void ChangeAccount::Event_Open()
 {
     Code::CenterStage(this);
+    // Ready for an ID: typed at once, Return searches.
+    SearchEdit->setDefault(true);
+    EditField1->setFocus();
 }
 
 void ChangeAccount::Event_Close()

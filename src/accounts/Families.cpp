@@ -2,6 +2,7 @@
 
 #include "accounts/TypeAhead.h"
 #include "app/App.h"
+#include "common/ColumnShares.h"
 #include "common/DesignFonts.h"
 #include "common/FieldEvents.h"
 #include "common/GeneralUtils.h"
@@ -73,6 +74,7 @@ Families::Families(QWidget* parent) : QWidget(parent, Qt::Window)
     ListStudents->setSelectionMode(QAbstractItemView::SingleSelection);
     ListStudents->setDragDropMode(QAbstractItemView::InternalMove);
     setShares(ListStudents, {20, 40, 40});
+    ColumnShares::fitContents(ListStudents);
     ListAccounts_Open();
 
     // The PIN opens the family's account on the parent web service: hidden unless asked for.

@@ -333,8 +333,12 @@ void History::Event_Open()
         FamilyList->setVisible(false);
         FindName->setVisible(false);
         Label2->setVisible(false);
+        // Without family accounts their column leaves the window rather than stand empty.
+        m_anchors->dropRightBand(FamilyList->geometry().right() - StudentList->geometry().right());
     }
     Code::CenterStage(this);
+    // A name typed at once searches the students.
+    FindStudent->setFocus();
 }
 
 void History::Event_Close()

@@ -34,7 +34,7 @@ SASLink::SASLink(SizeAndSend* photoWindow)
       m_photoWindow(photoWindow)
 {
     setObjectName(QStringLiteral("SASLink"));
-    setWindowTitle(QStringLiteral("Untitled"));
+    setWindowTitle(QStringLiteral("Photo Account Link"));
     resize(500, 690);
     setMinimumSize(64, 64);
 

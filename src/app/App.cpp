@@ -214,6 +214,7 @@ void App::ShowSchool()
 {
     About* about = About::instance();
     about->Registered->setText(SchoolName);
+    about->fitSchoolName();
     about->schooladdrs->setText(SchoolAddrs);
     about->csz->setText(CSZ);
     about->phone->setText(PhNumber);

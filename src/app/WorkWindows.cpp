@@ -61,6 +61,14 @@ void clear()
     accessors().clear();
 }
 
+QStringList names()
+{
+    QStringList provided;
+    for (const auto& entry : accessors())
+        provided << entry.first;
+    return provided;
+}
+
 QWidget* existing(const QString& name)
 {
     for (QWidget* window : Windows::list()) {
@@ -164,6 +172,9 @@ QWidget* openDepositReport(const QString& run)
         return nullptr;
     app.WhichWindow = 9;
     app.Which = kindOf(window); // one kept for another run stays as it is
+    // A trial says so in its title, as the meal report's trials do.
+    if (app.Which == run && run == QLatin1String("Trial"))
+        window->setWindowTitle(QStringLiteral("Trial Deposit"));
     show(window);
     return window;
 }

@@ -6,6 +6,7 @@
 // nothing provides is a fault of the program: it is logged as critical, which fails a test.
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -19,6 +20,8 @@ void provide(const QString& name, Accessor accessor);
 void provideAll();
 // Forgets every accessor (a test's end).
 void clear();
+// The names of the windows provided, in name order.
+QStringList names();
 // The open window of this name, shown or hidden, without making one.
 QWidget* existing(const QString& name);
 // The window's one instance, made now when there is none; nullptr (and the critical log) when

@@ -165,6 +165,7 @@ void ApplicationAnalyze::AppStats_Open()
     std::vector<int> shares(size_t(Grid->columns()), 7);
     shares[0] = 16;
     ColumnShares::keep(AppStats, shares);
+    ColumnShares::fitContents(AppStats);
 }
 
 void ApplicationAnalyze::resizeEvent(QResizeEvent* event)

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "common/CW.h"
+#include "common/ColumnShares.h"
 #include "common/Dates.h"
 #include "common/GeneralUtils.h"
 #include "common/Money.h"
@@ -194,6 +195,7 @@ void ApplicationInfo::createControls()
     listAppEntries->setObjectName(QStringLiteral("listAppEntries"));
     listAppEntries->setGeometry(20, 237, 376, 109);
     listAppEntries->setRootIsDecorated(false);
+    ColumnShares::fitContents(listAppEntries);
     listAppEntries->setAllColumnsShowFocus(true);
     listAppEntries->setSelectionMode(QAbstractItemView::SingleSelection);
     listAppEntries->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -114,6 +114,7 @@ void ApplicationRoster::PrintableListBox_Open()
         PrintableListBox->fontMetrics().height() + 6);
     // "20%,15%,7%,7%,15%,15%,15%": the eighth column takes what is left.
     ColumnShares::keep(PrintableListBox, {20, 15, 7, 7, 15, 15, 15});
+    ColumnShares::fitContents(PrintableListBox);
 }
 
 void ApplicationRoster::resizeEvent(QResizeEvent* event)

@@ -1,6 +1,7 @@
 #include "common/Anchors.h"
 
 #include <QEvent>
+#include <algorithm>
 
 Anchors::Anchors(QWidget* host, const QSize& designSize)
     : QObject(host), m_host(host), m_designSize(designSize)
@@ -55,6 +56,23 @@ void Anchors::apply()
     const QSize size = m_host->size();
     for (const Anchored& a : m_controls)
         a.control->setGeometry(place(a.design, a.edges, m_designSize, size));
+}
+
+void Anchors::dropRightBand(int width)
+{
+    m_designSize.rwidth() -= width;
+    m_host->setMinimumWidth(std::min(m_host->minimumWidth(), m_designSize.width()));
+    m_host->resize(m_host->width() - width, m_host->height());
+    apply();
+}
+
+void Anchors::setHost(QWidget* host)
+{
+    m_host->removeEventFilter(this);
+    m_host = host;
+    setParent(host);
+    host->installEventFilter(this);
+    apply();
 }
 
 bool Anchors::eventFilter(QObject* watched, QEvent* event)

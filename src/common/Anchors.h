@@ -27,6 +27,11 @@ public:
     void setDesignHeight(QWidget* control, int height);
     // Lays every control out for the host's present size; a resize does this by itself.
     void apply();
+    // Takes a band off the design's right edge (controls no longer shown there): the host is
+    // narrowed by as much, and the controls anchored right keep their places.
+    void dropRightBand(int width);
+    // Lays the controls out for another host from now on (the controls have moved into it).
+    void setHost(QWidget* host);
     // Where a control anchored so at `design` stands in a host of `size`.
     static QRect place(const QRect& design, int edges, const QSize& designSize, const QSize& size);
 

@@ -11,9 +11,11 @@ namespace Code {
 bool CreateBackup(BackupNotes notes)
 {
     KVB& store = *App().RDB;
-    const QString file = store.CreateDataFile(QStringLiteral("BACKUP"));
+    bool cancelled = false;
+    const QString file = store.CreateDataFile(QStringLiteral("BACKUP"), &cancelled);
     if (file.isEmpty()) {
-        if (notes != BackupNotes::FailureSaid)
+        // A cancelled file chooser is the user's choice, not a failure to report.
+        if (notes != BackupNotes::FailureSaid && !cancelled)
             Prompt::message(QStringLiteral("The BACKUP File was not created. Try again."));
         Progress::closeIfOpen();
         return false;

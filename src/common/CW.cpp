@@ -9,7 +9,7 @@ CW::CW(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::WindowMinimizeButtonHint)
 {
-    setWindowTitle(QStringLiteral("Untitled"));
+    setWindowTitle(QStringLiteral("Calendar"));
     resize(135, 141);
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);

@@ -33,7 +33,7 @@ HTMLBodyViewer::HTMLBodyViewer()
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("HTMLBodyViewer"));
-    setWindowTitle(QStringLiteral("Untitled"));
+    setWindowTitle(QStringLiteral("Letter as HTML"));
     resize(870, 592);
     HTMLViewer1 = new HTMLViewer(this);
     HTMLViewer1->setObjectName(QStringLiteral("HTMLViewer1"));

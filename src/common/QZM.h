@@ -89,9 +89,9 @@ QString padDate(const QString& text);
 // Saves the list as tab-separated text named after the list and the date.
 void ListExport(ListControl& list);
 // What a backup adds to the copy's own messages: the launcher's and the delete prompt's way
-// says that no file was chosen; the bulk changes' way passes that quietly and says when the
-// copy was not made; the quiet way says only that no file was chosen, and leaves the
-// progress window as the copy left it.
+// says that no file was made when the chosen name was refused; the bulk changes' way passes
+// that quietly and says when the copy was not made; the quiet way says only that no file was
+// made, and leaves the progress window as the copy left it. A cancelled chooser says nothing.
 enum class BackupNotes { NoFileSaid, FailureSaid, Quiet };
 // Makes a full backup copy of the data in a file the user names; true when it was made.
 bool CreateBackup(BackupNotes notes = BackupNotes::NoFileSaid);

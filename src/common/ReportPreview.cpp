@@ -1,10 +1,10 @@
 #include "common/ReportPreview.h"
 
+#include "common/Anchors.h"
 #include "common/Printing.h"
 #include "common/Prompt.h"
 
 #include <QPainter>
-#include <QResizeEvent>
 
 // ---- ReportDataListBox -------------------------------------------------------------------------
 
@@ -167,36 +167,37 @@ ReportWindow::ReportWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     resize(600, 400);
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
+    // The canvas follows all four edges; the buttons and the label keep to the bottom.
+    auto* anchors = new Anchors(this, size());
+    using A = Anchors;
     ReportCanvas = new ReportCanvasWidget(this);
-    ReportCanvas->setGeometry(20, 14, 560, 337);
+    ReportCanvas->setGeometry(kCanvasLeft, kCanvasTop, 600 - 2 * kCanvasLeft,
+                              400 - kCanvasTop - kBelowCanvas);
+    anchors->add(ReportCanvas, A::Left | A::Top | A::Right | A::Bottom);
     PreviousPageButton = new QPushButton(QStringLiteral("Previous Page"), this);
     PreviousPageButton->setGeometry(20, 360, 122, 20);
+    anchors->add(PreviousPageButton, A::Left | A::Bottom);
     PageLabel = new QLabel(QStringLiteral("Page 1 of 1"), this);
     PageLabel->setGeometry(199, 360, 223, 20);
+    anchors->add(PageLabel, A::Left | A::Bottom);
     NextPageButton = new QPushButton(QStringLiteral("Next Page"), this);
     NextPageButton->setGeometry(500, 360, 80, 20);
+    anchors->add(NextPageButton, A::Right | A::Bottom);
     setTabOrder(PreviousPageButton, NextPageButton);
     connect(PreviousPageButton, &QPushButton::clicked, this,
             &ReportWindow::PreviousPageButton_Action);
     connect(NextPageButton, &QPushButton::clicked, this, &ReportWindow::NextPageButton_Action);
 }
 
-void ReportWindow::resizeEvent(QResizeEvent* event)
-{
-    // The canvas follows all four edges; the buttons and the label keep to the bottom.
-    const int w = event->size().width();
-    const int h = event->size().height();
-    ReportCanvas->setGeometry(20, 14, std::max(0, w - 40), std::max(0, h - 63));
-    PreviousPageButton->move(20, h - 40);
-    PageLabel->move(199, h - 40);
-    NextPageButton->move(w - 100, h - 40);
-    QWidget::resizeEvent(event);
-}
-
 void ReportWindow::setRptDoc(std::unique_ptr<ReportDocument> document)
 {
     mRptDoc = std::move(document);
     mCurrentPage = 1;
+    // A preview about to open takes the size of its page, as far as the screen allows.
+    if (!isVisible() && mRptDoc && mRptDoc->PageCount() > 0) {
+        const QSize page = mRptDoc->Page(1).size();
+        resize(page.width() + 2 * kCanvasLeft, page.height() + kCanvasTop + kBelowCanvas);
+    }
     ReportCanvas->update();
 }
 
@@ -204,9 +205,14 @@ void ReportWindow::ReportCanvas_Paint(QPainter& painter)
 {
     if (!mRptDoc)
         return;
-    // At the page's own size from the corner: enlarging the window shows more of it.
+    // At the page's own size from the corner; a page larger than the canvas shows whole,
+    // smaller, rather than cut.
     const QImage page = mRptDoc->Page(mCurrentPage);
-    if (!page.isNull())
+    const QSize room = ReportCanvas->size();
+    if (page.width() > room.width() || page.height() > room.height())
+        painter.drawImage(QPoint(0, 0),
+                          page.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else if (!page.isNull())
         painter.drawImage(QPoint(0, 0), page);
     PageLabel->setText(QStringLiteral("Page ") + QString::number(mCurrentPage) +
                        QStringLiteral(" of ") + QString::number(mRptDoc->PageCount()));

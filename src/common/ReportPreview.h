@@ -106,10 +106,12 @@ public:
     std::unique_ptr<ReportDocument> mRptDoc;
     qint64 mCurrentPage = 1;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
+    // The canvas's margins in the window: left and right, top, and the button row below.
+    static constexpr int kCanvasLeft = 20;
+    static constexpr int kCanvasTop = 14;
+    static constexpr int kBelowCanvas = 49;
+
     friend class ReportCanvasWidget;
     void ReportCanvas_Paint(QPainter& painter);
 };

@@ -1,5 +1,6 @@
 #include "common/SortableListbox.h"
 
+#include "common/ColumnShares.h"
 #include "common/Money.h"
 #include "common/Prompt.h"
 
@@ -63,6 +64,7 @@ SortableListbox::SortableListbox(QWidget* parent) : QTreeView(parent)
     });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &SortableListbox::SelectionChanged);
+    ColumnShares::fitContents(this);
 }
 
 QModelIndex SortableListbox::cellIndex(qint64 row, qint64 column) const
@@ -274,10 +276,9 @@ void SortableListbox::setRowSelected(qint64 row, bool selected)
 {
     if (row < 0 || row >= ListCount())
         return;
-    selectionModel()->select(cellIndex(row, 0),
-                             (selected ? QItemSelectionModel::Select
-                                       : QItemSelectionModel::Deselect) |
-                                 QItemSelectionModel::Rows);
+    selectionModel()->select(cellIndex(row, 0), (selected ? QItemSelectionModel::Select
+                                                          : QItemSelectionModel::Deselect) |
+                                                    QItemSelectionModel::Rows);
 }
 
 qint64 SortableListbox::CurrentRow() const
@@ -375,7 +376,10 @@ void SortableListbox::quickSort(std::vector<int>& order, qint64 lo, qint64 hi, q
     qint64 j = d > 0 ? hi : lo;
     const qint64 i0 = i;
     const qint64 j0 = j;
-    const auto keyOf = [&](qint64 at) -> const auto& { return keys[size_t(order[size_t(at)])]; };
+    const auto keyOf = [&](qint64 at) -> const auto&
+    {
+        return keys[size_t(order[size_t(at)])];
+    };
     // The middle row (the higher of two middles), read once before any exchange.
     const auto pivot = keyOf((i + j + 1) / 2);
     const auto inRange = [lo, hi](qint64 row) { return row >= lo && row <= hi; };

@@ -7,6 +7,7 @@
 // of a registered window show their texts as plain text, never as markup.
 
 #include <QList>
+#include <QRect>
 #include <QWidget>
 
 namespace Windows {
@@ -23,6 +24,24 @@ void toFront(QWidget* window);
 // Closes a window through its own close handling. True when it closed (it leaves the list);
 // false when its close handling refused.
 bool close(QWidget* window);
+
+// ---- On screen --------------------------------------------------------------------------
+// Every window opens with its whole frame, title bar included, inside the available area of
+// its screen: a saved or design place that would put any of it outside gives way to the
+// centre of that area (a window owned by another is moved only as far as it must), and a window
+// larger than the area opens at the area's size with its content scrolling where the content cannot
+// follow a smaller window.
+
+// From now on, every top-level window shown, and every one the program moves or resizes while
+// it is shown, is kept on its screen (the program's start; the tests' too).
+void keepOnScreen();
+// Keeps one window on its screen now.
+void fitOnScreen(QWidget* window);
+// Where a frame goes on an area: where it stands when all of it lies inside, else centred (or,
+// for a window that belongs to another, moved no further than it takes to be inside); a frame
+// larger than the area is made the area's size on that axis.
+enum class Placing { Centred, Nearest };
+QRect placeOnScreen(const QRect& frame, const QRect& area, Placing placing = Placing::Centred);
 
 // The existing window of a class, or nullptr.
 template <class W> W* find()

@@ -264,19 +264,13 @@ void About::CreateControls()
     LaunchKZP =
         taskButton("LaunchKZP", QStringLiteral("Access KZP"), 504, &About::LaunchKZP_Action);
     LaunchKZP->setEnabled(false);
-    phone = label("phone", QStringLiteral("Built with version:"), QRect(574, 552, 284, 21),
-                  system10, white);
-    StaticText3_Open(phone);
-    schooladdrs = label("schooladdrs", QStringLiteral("Built with version:"),
-                        QRect(574, 514, 284, 21), system10, white);
-    StaticText3_Open(schooladdrs);
-    Registered =
-        label("Registered", QStringLiteral("Built with version:"), QRect(574, 486, 296, 21),
-              designFont(QApplication::font().family(), 18, true), white);
-    StaticText3_Open(Registered);
-    csz = label("csz", QStringLiteral("Built with version:"), QRect(574, 533, 272, 21), system10,
-                white);
-    StaticText3_Open(csz);
+    // The school's labels stay empty until the school is known: the build sentence shows once,
+    // in its own label.
+    phone = label("phone", QString(), QRect(574, 552, 284, 21), system10, white);
+    schooladdrs = label("schooladdrs", QString(), QRect(574, 514, 284, 21), system10, white);
+    Registered = label("Registered", QString(), QRect(574, 486, 296, 21),
+                       designFont(QApplication::font().family(), kSchoolNameSize, true), white);
+    csz = label("csz", QString(), QRect(574, 533, 272, 21), system10, white);
     // The window takes its fixed size now, so that its opening centres the real size.
     adjustSize();
 }
@@ -509,6 +503,18 @@ void About::BackupBtn_Action()
 
 // ---- Labels and the help button -----------------------------------------------------------------
 
+void About::fitSchoolName()
+{
+    // A long name takes smaller type rather than lose its end.
+    QFont font = Registered->font();
+    int size = kSchoolNameSize;
+    font.setPixelSize(size);
+    while (size > kSmallestSchoolName &&
+           QFontMetrics(font).horizontalAdvance(Registered->text()) > Registered->width())
+        font.setPixelSize(--size);
+    Registered->setFont(font);
+}
+
 void About::StaticText3_Open(QLabel* label)
 {
     label->setText(QStringLiteral("Built with Qt version ") + QLatin1String(QT_VERSION_STR));
@@ -641,6 +647,14 @@ void About::UploadBtn_Action()
 void About::SIPBtn_Action()
 {
     class App& app = App();
+    // Without a merchant there is nothing to ask the payment service for.
+    if (Money::readNumber(app.MerchantID) <= 0) {
+        Prompt::message(QStringLiteral("Online payments (SIP) are not set up. Enter the "
+                                       "Merchant ID and Merchant Code under Secure Instant Pay "
+                                       "Information on the Special page of Preferences."),
+                        Prompt::Icon::Caution);
+        return;
+    }
     // The report opens with an empty list, which the payments then fill.
     app.SIPdeposit = true;
     SipDeposit = true;

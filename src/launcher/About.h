@@ -122,6 +122,8 @@ public:
     void UploadBtn_Action();
     void BackupBtn_Action();
     void StaticText3_Open(QLabel* label);
+    // The school's name in the largest type up to its design size that shows it whole.
+    void fitSchoolName();
     void SIPBtn_Action();
     // Fills the deposit report with the online payments not yet taken in.
     void SIPAutoProcess(DepositReport* report);
@@ -167,6 +169,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    static constexpr int kSchoolNameSize = 18;
+    static constexpr int kSmallestSchoolName = 10;
+
     About();
     BevelButton* taskButton(const char* name, const QString& caption, int top,
                             void (About::*action)());

@@ -1,6 +1,7 @@
 #include "lists/ClassLists.h"
 
 #include "app/App.h"
+#include "common/ColumnShares.h"
 #include "common/Printing.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
@@ -34,6 +35,7 @@ QTreeWidget* teacherList(QWidget* parent, const QRect& box, const QString& headi
     list->header()->setSectionResizeMode(QHeaderView::Fixed);
     list->header()->setStretchLastSection(true);
     list->setColumnWidth(0, 120);
+    ColumnShares::fitContents(list);
     return list;
 }
 
@@ -62,6 +64,16 @@ ClassLists::ClassLists() : WorkDialog(QStringLiteral("Class Lists"), QSize(380, 
     PrintBalances->setGeometry(229, 78, 138, 20);
     PrintBalances->setFont(systemFont12());
     Teacherlist = teacherList(this, QRect(17, 102, 166, 337), QStringLiteral("All Teachers"));
+    NoTeachers = new QLabel(QStringLiteral("No teachers are listed yet. Press Generate Teachers "
+                                           "on the Teachers page of Preferences to list the "
+                                           "classes of the students."),
+                            Teacherlist->viewport());
+    NoTeachers->setObjectName(QStringLiteral("NoTeachers"));
+    NoTeachers->setGeometry(8, 8, 146, 120);
+    NoTeachers->setWordWrap(true);
+    NoTeachers->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    NoTeachers->setFont(systemFont12());
+    NoTeachers->setVisible(false);
     PrintList = teacherList(this, QRect(199, 102, 168, 337), QStringLiteral("Print List"));
     const auto button = [this](const QString& caption, const QRect& box) {
         auto* made = new BevelButton(caption, this);
@@ -128,6 +140,7 @@ void ClassLists::FillTeacherList()
     Teacherlist->clear();
     for (qsizetype i = 1; i < app.Teachers.size(); ++i)
         new QTreeWidgetItem(Teacherlist, {app.Teachers.at(i)});
+    NoTeachers->setVisible(Teacherlist->topLevelItemCount() == 0);
 }
 
 void ClassLists::FillPrintList()

@@ -23,6 +23,8 @@ public:
     QTreeWidget* Teacherlist = nullptr;
     QTreeWidget* PrintList = nullptr;
     QLabel* StaticText1 = nullptr;
+    // Inside the empty teacher list: where its teachers come from.
+    QLabel* NoTeachers = nullptr;
     SortableListbox* List = nullptr;     // the class being printed
     BevelButton* BevelButton1 = nullptr; // "Move All>>"
     BevelButton* BevelButton2 = nullptr; // "Clear List"

@@ -85,8 +85,12 @@ void IDCardWnd::Event_Open()
     photo = QImage(IDCard::kWidth, IDCard::kHeight, QImage::Format_ARGB32);
     photo.setDotsPerMeterX(kPointsPerMeter);
     photo.setDotsPerMeterY(kPointsPerMeter);
-    // Nothing is drawn until an arrow or a print run asks for a card.
     photo.fill(Qt::white);
+    // The first card shows at once: the selected row's, else the list's first.
+    SortableListbox* rows = list();
+    if (rows && rows->ListIndex() < 0 && rows->ListCount() > 0)
+        rows->setListIndex(0);
+    DisplaySample();
 }
 
 SortableListbox* IDCardWnd::list()

@@ -13,6 +13,7 @@
 #include "lists/PINGenerator.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPointer>
 
@@ -85,8 +86,9 @@ void Lists::bindHandlers()
     STable->SortColumn = [this](int column) { return STable_SortColumn(column); };
     STable->viewport()->installEventFilter(this);
     connect(STable->header(), &QHeaderView::sectionResized, this, [this] {
-        // A width the user sets is kept from then on.
-        if (!m_settingWidths)
+        // A width the user sets with the mouse is kept from then on; a column the list
+        // widens for what it holds is not the user's.
+        if (!m_settingWidths && QGuiApplication::mouseButtons() != Qt::NoButton)
             m_shareWidths = false;
     });
 

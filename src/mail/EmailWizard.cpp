@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/Menu.h"
 #include "common/Anchors.h"
+#include "common/ColumnShares.h"
 #include "common/Dates.h"
 #include "common/FieldEvents.h"
 #include "common/HTMLBodyViewer.h"
@@ -390,6 +391,7 @@ void EmailWizard::CreateControls()
     // The recipient list: three columns in shares of its width; addresses edited in place.
     EmailTo->setColumnCount(3);
     EmailTo->setHeaderLabels({QString(), QString(), QString()});
+    ColumnShares::fitContents(EmailTo);
     EmailTo->setRootIsDecorated(false);
     EmailTo->setSelectionMode(QAbstractItemView::ExtendedSelection);
     EmailTo->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -441,7 +443,9 @@ void EmailWizard::CreateControls()
 void EmailWizard::Event_Open()
 {
     Code::CenterStage(this);
-    if (!store().DBLoadLetterPop(LetterPop))
+    // A data file without letters yet is no failure: the menu just stays empty.
+    bool readFailed = false;
+    if (!store().DBLoadLetterPop(LetterPop, &readFailed) && readFailed)
         Prompt::message(QStringLiteral("Couldn't load letters."));
     m_email = App().Emails;
     applyMode(m_email);

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/WorkWindows.h"
+#include "common/ColumnShares.h"
 #include "common/Dates.h"
 #include "common/Keyboard.h"
 #include "common/ListControl.h"
@@ -116,6 +117,7 @@ void SummariesWnd::buildControls()
     for (int column = 0; column < 19; ++column)
         SumList->setColumnWidth(column, 937 * kColumnShares[column] / 10000);
     SumList_Open();
+    ColumnShares::fitContents(SumList);
 
     Search = new QPushButton(QStringLiteral("Search"), this);
     Search->setObjectName(QStringLiteral("Search"));

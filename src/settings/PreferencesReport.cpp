@@ -4,12 +4,8 @@
 #include "common/Dates.h"
 #include "common/Printing.h"
 #include "common/Prompt.h"
-#include "common/QZM.h"
 
 namespace {
-
-// The pause before each drawing of the à la carte list, in ticks.
-constexpr qint64 kPause = 90;
 
 QString yesNo(bool flag)
 {
@@ -102,23 +98,15 @@ void draw(PageGraphics& g, const QDateTime& when)
         price(app.RatesSnack[r], 475, row);
         price(app.RatesMilk[r], 525, row);
     }
-    QZM::Pause(kPause);
 
     // À la carte: A to M in the left column, N to Z in the right one.
     for (size_t i = 0; i < 13; ++i) {
         const qint64 row = 244 + 12 * qint64(i);
-        // Every drawing of the list waits its pause first.
-        QZM::Pause(kPause);
         price(app.AlaAmt[i], 375, row);
-        QZM::Pause(kPause);
         price(app.AlaAmt[i + 13], 530, row);
-        QZM::Pause(kPause);
         text(app.AlaItem[i], 265, row);
-        QZM::Pause(kPause);
         text(app.AlaItem[i + 13], 420, row);
-        QZM::Pause(kPause);
         text(QChar(char16_t(u'A' + i)), 250, row);
-        QZM::Pause(kPause);
         text(QChar(char16_t(u'N' + i)), 405, row);
     }
     text(QStringLiteral("Class lists can be printed from the Class List Report"), 10, 425);

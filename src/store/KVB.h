@@ -124,8 +124,9 @@ public:
     void WriteCode(const QString& code);
 
     // ---- Schema: creation and in-place upgrade ----------------------------------------------
-    // Mode "CREATE", "BACKUP" or "UPLOAD"; the new file's path, or empty when none was made.
-    QString CreateDataFile(const QString& mode);
+    // Mode "CREATE", "BACKUP" or "UPLOAD"; the new file's path, or empty when none was made
+    // (`cancelled`, when given, tells whether the user cancelled the backup's file chooser).
+    QString CreateDataFile(const QString& mode, bool* cancelled = nullptr);
     void CheckDataUpdate();
     void UpdateTables();
     bool CheckFields(const QString& name, RecordSet* list);
@@ -367,8 +368,9 @@ public:
     void TeachersPopulate();
     void GradePopulate();
 
-    // Letter templates.
-    bool DBLoadLetterPop(QComboBox* menu);
+    // Letter templates. The menu gets the active templates; false when there are none or
+    // they could not be read, which `readFailed` (when given) tells apart.
+    bool DBLoadLetterPop(QComboBox* menu, bool* readFailed = nullptr);
     bool DBGetLetter(const QString& subject);
     bool DBAddLetter();
     bool DBSaveLetter(const QString& id);

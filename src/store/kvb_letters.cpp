@@ -10,11 +10,13 @@
 
 #include <QComboBox>
 
-bool KVB::DBLoadLetterPop(QComboBox* menu)
+bool KVB::DBLoadLetterPop(QComboBox* menu, bool* readFailed)
 {
     ServerConnectCheck();
     if (menu)
         menu->clear();
+    if (readFailed)
+        *readFailed = true;
     if (!isOpen())
         return false;
     const auto rows = RBData->select(QStringLiteral("Select * from Letters WHERE Active = 'YES'"));
@@ -22,6 +24,8 @@ bool KVB::DBLoadLetterPop(QComboBox* menu)
         showEngineMessage();
         return false;
     }
+    if (readFailed)
+        *readFailed = false;
     CheckError(QStringLiteral("LoadLetterPOP"), 1);
     if (rows->rowCount() == 0)
         return false;

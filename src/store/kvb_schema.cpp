@@ -36,9 +36,11 @@ void removeTempFile()
 }
 } // namespace
 
-QString KVB::CreateDataFile(const QString& mode)
+QString KVB::CreateDataFile(const QString& mode, bool* cancelled)
 {
     ServerConnectCheck();
+    if (cancelled)
+        *cancelled = false;
     const QDate today = QDate::currentDate();
     QString target;
     if (mode == QLatin1String("CREATE")) {
@@ -48,8 +50,11 @@ QString KVB::CreateDataFile(const QString& mode)
         request.suggestedName =
             QStringLiteral("Backup-") + Dates::sqlDate(today) + QStringLiteral(".sqlite");
         target = Prompt::saveFile(request);
-        if (target.isEmpty())
+        if (target.isEmpty()) {
+            if (cancelled)
+                *cancelled = true;
             return {};
+        }
         if (QFileInfo::exists(target)) {
             Prompt::message(existingBackupMessage(), Prompt::Icon::Caution);
             return {};

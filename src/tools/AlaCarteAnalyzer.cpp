@@ -1,6 +1,7 @@
 #include "tools/AlaCarteAnalyzer.h"
 
 #include "app/App.h"
+#include "common/ColumnShares.h"
 #include "common/Dates.h"
 #include "common/ListControl.h"
 #include "common/Money.h"
@@ -51,6 +52,7 @@ AlaCarteAnalyzer::AlaCarteAnalyzer()
     list = new QTableWidget(this);
     list->setObjectName(QStringLiteral("list"));
     list->setGeometry(35, 52, 425, 487);
+    ColumnShares::fitContents(list);
     struct Line {
         QLabel** label;
         const char* caption;

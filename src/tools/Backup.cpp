@@ -1,5 +1,6 @@
 #include "tools/Backup.h"
 
+#include "common/ColumnShares.h"
 #include "common/Dates.h"
 #include "common/Paths.h"
 #include "common/Prompt.h"
@@ -89,6 +90,7 @@ Backup::Backup() : WorkDialog(QStringLiteral("Backup Files"), QSize(666, 548), M
     BackupList->setGeometry(24, 14, 606, 160);
     BackupList->setColumnCount(2);
     BackupList->setHeaderLabels({QStringLiteral("Source"), QStringLiteral("Destination")});
+    ColumnShares::fitContents(BackupList);
     BackupList->setRootIsDecorated(false);
     BackupList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ColumnWidths(BackupList->header(), 606, QStringLiteral("60%,40%"));

@@ -29,7 +29,6 @@ EditFamilyBal::EditFamilyBal()
     Label1 = new QLabel(QStringLiteral("Enter Account ID"), this);
     Label1->setGeometry(12, 21, 102, 16);
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Neither button is the default until a search finds a family.
     for (QPushButton* button : {SearchEdit, SaveEdit})
         button->setAutoDefault(false);
     tabOrder({SearchEdit, EditField1, SaveEdit, EditBalance});
@@ -42,6 +41,9 @@ EditFamilyBal::EditFamilyBal()
 void EditFamilyBal::Event_Open()
 {
     Code::CenterStage(this);
+    // Ready for a family's ID: typed at once, Return searches.
+    SearchEdit->setDefault(true);
+    EditField1->setFocus();
 }
 
 void EditFamilyBal::Event_Close()

@@ -8,6 +8,7 @@
 #include "app/Menu.h"
 #include "app/WorkWindows.h"
 
+#include <QApplication>
 #include <QTest>
 
 namespace {
@@ -53,19 +54,22 @@ protected:
     ChangeAccount* window = nullptr;
 };
 
-TEST_F(ChangeAccountTest, OpensEmptyWithNoDefaultButton)
+TEST_F(ChangeAccountTest, OpensEmptyReadyForAnIDThatReturnSearches)
 {
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("ChangeAccount"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Edit Account"));
     EXPECT_EQ(window->size(), QSize(298, 435));
     EXPECT_EQ(window->StaticText8->text(), QStringLiteral("Last Transaction Date"));
     for (QLineEdit* field : window->figureFields())
         EXPECT_EQ(field->text(), QString()) << field->objectName().toStdString();
-    EXPECT_FALSE(window->SearchEdit->isDefault());
+    EXPECT_TRUE(window->SearchEdit->isDefault());
     EXPECT_FALSE(window->SaveEdit->isDefault());
-    // Return in the ID field starts nothing.
-    window->EditField1->setText(QStringLiteral("101"));
-    QTest::keyClick(window->EditField1, Qt::Key_Return);
-    EXPECT_EQ(window->EditID->text(), QString());
+    // What is typed at once goes into the ID field, and Return searches.
+    QApplication::setActiveWindow(window);
+    ASSERT_EQ(QApplication::focusWidget(), window->EditField1);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("101"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(window->EditID->text(), QStringLiteral("101 Ann Lee"));
+    EXPECT_TRUE(window->SaveEdit->isDefault());
     window->resize(500, 600);
     EXPECT_EQ(window->EditBalance->geometry(), QRect(168, 303, 99, 22));
 }

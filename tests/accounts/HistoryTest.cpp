@@ -109,18 +109,19 @@ TEST_F(HistoryTest, OpeningRestoresThePositionAndFillsBothListsWithAccountsAbove
 
 TEST_F(HistoryTest, ControlsFollowTheEdgesTheyAreAnchoredTo)
 {
+    // Without family accounts the family column is not part of the window: 806 wide.
     History* window = open();
     const QRect list = window->HistoryList->geometry();
     const QRect students = window->StudentList->geometry();
     const QRect print = window->PrintHistory->geometry();
     const QRect name = window->HName->geometry();
-    window->resize(1239, 500);
+    EXPECT_EQ(window->minimumSize(), QSize(806, 500));
+    window->resize(1006, 500);
     EXPECT_EQ(window->HistoryList->geometry(), list.adjusted(0, 0, 200, -150));
     EXPECT_EQ(window->HistoryList->height(), 235);
     EXPECT_EQ(window->StudentList->geometry(), students.adjusted(200, 0, 200, -150));
     EXPECT_EQ(window->PrintHistory->geometry(), print.translated(0, -150));
     EXPECT_EQ(window->HName->geometry(), name);
-    EXPECT_EQ(window->minimumSize(), QSize(1039, 500));
     // A control inside a group box moves with its box.
     EXPECT_EQ(window->BeginHistorySearch->mapTo(window, QPoint()), QPoint(22, 505 - 150));
 }
@@ -134,8 +135,10 @@ TEST_F(HistoryTest, NameSearchNarrowsByLastNameAsItIsTyped)
     addAccount(5, QStringLiteral("Di"), QStringLiteral("S%mall"));
     addAccount(-3, QStringLiteral("Ed"), QStringLiteral("Sly"));
     History* window = open();
+    // A name typed as the window opens goes into the student search.
+    QApplication::setActiveWindow(window);
     QLineEdit* field = window->FindStudent;
-    field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field);
 
     typeKeys(field, QStringLiteral("S"));
     EXPECT_EQ(shown(window->StudentList, 2),

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QImage>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -107,9 +108,13 @@ TEST_F(SizeAndSendTest, OpensWithTheLinkWindowBesideIt)
     ASSERT_NE(link, nullptr);
     EXPECT_TRUE(link->isVisible());
     EXPECT_EQ(link->width(), 257);
+    // Beside the photo window, level with it unless that would run past the screen's bottom.
     const auto beside = [this] {
         const QRect frame = window->frameGeometry();
-        return link->frameGeometry().topLeft() == QPoint(frame.x() + frame.width() + 2, frame.y());
+        const QRect screen = window->screen()->availableGeometry();
+        const int top = std::min(frame.y(), screen.bottom() + 1 - link->frameGeometry().height());
+        return link->frameGeometry().topLeft() == QPoint(frame.x() + frame.width() + 2, top) &&
+               screen.contains(link->frameGeometry());
     };
     QCoreApplication::processEvents();
     EXPECT_TRUE(beside());

@@ -253,12 +253,7 @@ protected:
     void SetUp() override
     {
         MenuCommandsTest::SetUp();
-        createDataFile();
-        openStore();
-        app().SetExternals();
-        // Lunch time: the breakfast register warns, as it does then.
-        Dates::setClock([] { return QDateTime(QDate(2026, 3, 16), QTime(11, 30)); });
-        WorkWindows::provideAll();
+        provideRealWindows();
     }
 };
 
@@ -505,9 +500,7 @@ TEST_F(MenuCommandsTest, ImportRecordsOffersABackupFirst)
     EXPECT_EQ(q.alternateCaption, QStringLiteral("Go to Import"));
     EXPECT_TRUE(q.explanation.endsWith(QStringLiteral("unwanted changes to your data. ")));
 
-    prompts->onQuestion(Prompt::Choice::Default)
-        .onSaveFile(QString())
-        .onMessage(QStringLiteral("The BACKUP File was not created. Try again."));
+    prompts->onQuestion(Prompt::Choice::Default).onSaveFile(QString());
     app._FileImportRecords_Action();
 
     // A backup copy of every row.

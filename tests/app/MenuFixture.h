@@ -7,6 +7,7 @@
 
 #include "app/Menu.h"
 #include "app/WorkWindows.h"
+#include "common/Dates.h"
 #include "common/Keyboard.h"
 #include "launcher/About.h"
 
@@ -62,6 +63,17 @@ protected:
         });
     }
     QWidget* window(const QString& name) { return WorkWindows::existing(name); }
+
+    // The real windows the program provides, on a fresh data file, at lunch time (when the
+    // breakfast register warns).
+    void provideRealWindows()
+    {
+        createDataFile();
+        openStore();
+        App().SetExternals();
+        Dates::setClock([] { return QDateTime(QDate(2026, 3, 16), QTime(11, 30)); });
+        WorkWindows::provideAll();
+    }
 
     // The launcher shown and in front, as the user sees it.
     About* showLauncher()

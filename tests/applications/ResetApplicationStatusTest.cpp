@@ -221,8 +221,7 @@ TEST_F(ResetApplicationStatusTest, BackupMakesAFileOrSaysWhyNot)
     prompts->onMessage(); // the refusal of an existing name
     prompts->onMessage(QStringLiteral("The BACKUP File was not created. Try again."));
     w.BackupBtn->click();
-    prompts->onSaveFile(QString());
-    prompts->onMessage(QStringLiteral("The BACKUP File was not created. Try again."));
+    prompts->onSaveFile(QString()); // cancelled: nothing to say
     w.BackupBtn->click();
 
     const QString made = documentsDir.filePath(QStringLiteral("Backup-2025-03-03a.sqlite"));

@@ -145,7 +145,7 @@ TEST_F(DialogsTest, ProgressStartsFreshAfterClosing)
 TEST_F(DialogsTest, HtmlViewerShowsOnlyTheLastPageAndFetchesNothing)
 {
     HTMLBodyViewer* viewer = HTMLBodyViewer::instance();
-    EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Untitled"));
+    EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Letter as HTML"));
     EXPECT_EQ(viewer->size(), QSize(870, 592));
     viewer->HTMLViewer1->LoadPage(QStringLiteral("<p>first</p>"));
     HTMLBodyViewer::instance()->HTMLViewer1->LoadPage(

@@ -12,6 +12,9 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 
 namespace {
@@ -332,6 +335,22 @@ TEST_F(ElasticTest, CanvasStretchesItsPictureToItsSize)
 
     canvas.Paint = [](QPainter&, const QRegion&) { return true; };
     EXPECT_EQ(render().pixelColor(10, 10), QColor(Qt::white));
+}
+
+TEST_F(ElasticTest, AWindowLargerThanTheScreenShrinksToItWithItsControlsInProportion)
+{
+    // Laid out for a large screen, shown on a small one: recorded at its design size first,
+    // then placed in proportion to the size the screen allows.
+    auto* window = new TestWindow(QSize(1200, 1000));
+    QPushButton* corner = window->add<QPushButton>(QStringLiteral("Corner"), {1100, 950, 100, 50});
+    window->show();
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window->frameGeometry())) << window->frameGeometry();
+    EXPECT_EQ(window->opens, 1);
+    EXPECT_TRUE(window->rect().contains(corner->geometry())) << corner->geometry();
+    EXPECT_EQ(corner->geometry().right(), window->width() - 1);
+    EXPECT_EQ(window->findChild<QScrollArea*>(), nullptr);
+    delete window;
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "common/ReportPreview.h"
 #include "support/PlatewellTest.h"
 
+#include <QApplication>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -112,10 +114,35 @@ TEST_F(ReportPreviewTest, WindowPagesThroughTheDocument)
     QTest::mouseClick(window->PreviousPageButton, Qt::LeftButton);
     QTest::mouseClick(window->NextPageButton, Qt::LeftButton);
 
-    // The canvas grows with the window; the page is never scaled.
+    // The canvas grows with the window, a page that fits at its own size.
     window->resize(900, 700);
     EXPECT_EQ(window->ReportCanvas->size(), QSize(860, 637));
     EXPECT_EQ(window->NextPageButton->geometry().right(), 900 - 20 - 1);
+}
+
+TEST_F(ReportPreviewTest, APreviewOpensAtItsPageSizeAndShowsThePageWhole)
+{
+    // A Letter page at 72 dots an inch, a black mark in its bottom right corner.
+    QImage page(612, 792, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    for (int x = 560; x < 612; ++x)
+        for (int y = 740; y < 792; ++y)
+            page.setPixelColor(x, y, Qt::black);
+    auto document = std::make_unique<ReportDocument>();
+    document->pages.push_back(page);
+    auto* window = new ReportWindow;
+    window->setRptDoc(std::move(document));
+    window->show();
+    QApplication::processEvents();
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window->frameGeometry())) << window->frameGeometry();
+    EXPECT_EQ(window->ReportCanvas->width(), 612) << "as wide as its page";
+    // Too tall for the screen: the page shows whole, smaller, its corner mark in sight.
+    const QImage shown = window->ReportCanvas->grab().toImage();
+    const double scale = double(window->ReportCanvas->height()) / 792;
+    ASSERT_LT(scale, 1.0);
+    EXPECT_EQ(shown.pixelColor(int(600 * scale), int(780 * scale)), QColor(Qt::black));
+    EXPECT_EQ(shown.pixelColor(int(300 * scale), int(400 * scale)), QColor(Qt::white));
 }
 
 } // namespace

@@ -148,8 +148,9 @@ TEST_F(LauncherTest, LaidOutAsTheDefaultWindow)
     EXPECT_EQ(about.ULProgress->maximum(), 100);
     const QString sentence = about.StaticText3->text();
     EXPECT_TRUE(sentence.startsWith(QStringLiteral("Built with Qt")));
+    // Said once: the school's labels wait empty for the school.
     for (QLabel* label : {about.Registered, about.schooladdrs, about.csz, about.phone})
-        EXPECT_EQ(label->text(), sentence);
+        EXPECT_EQ(label->text(), QString());
     EXPECT_EQ(about.Version->text(), QStringLiteral("Build: 2026-12-17"));
     EXPECT_EQ(about.Type->text(), QStringLiteral("Single-User"));
     // The run-mode caption that start-up knows, with or without the run-mode question.
@@ -209,6 +210,20 @@ TEST_F(LauncherTest, SchoolLabelsAreFilledAtTheEndOfStartUp)
     EXPECT_EQ(launcher().schooladdrs->text(), QStringLiteral("12 Oak St"));
     EXPECT_EQ(launcher().csz->text(), QStringLiteral("Springfield, IL 62701"));
     EXPECT_EQ(launcher().phone->text(), QStringLiteral("555-0100"));
+
+    // A long name shows whole, in smaller type; a short one keeps the design size.
+    QLabel* name = launcher().Registered;
+    for (const char* school :
+         {"Maple Grove Elementary School", "Saint Bartholomew the Apostle Catholic School"}) {
+        app().SchoolName = QLatin1String(school);
+        app().ShowSchool();
+        EXPECT_LE(QFontMetrics(name->font()).horizontalAdvance(name->text()), name->width())
+            << school;
+        EXPECT_LT(name->font().pixelSize(), 18) << school;
+    }
+    app().SchoolName = QStringLiteral("Lincoln");
+    app().ShowSchool();
+    EXPECT_EQ(name->font().pixelSize(), 18);
 }
 
 TEST_F(LauncherTest, EachButtonOpensItsWindowWithItsState)
@@ -465,9 +480,10 @@ TEST_F(LauncherTest, BackupButton)
         QStringLiteral("INSERT INTO Students (ID, First, Last) VALUES (1001, 'Ann', 'Lee')")));
     About& about = launcher();
 
-    prompts->onSaveFile(QString()).onMessage(
-        QStringLiteral("The BACKUP File was not created. Try again."));
+    // A cancel is the user's choice: nothing is said.
+    prompts->onSaveFile(QString());
     about.BackupBtn->click();
+    EXPECT_TRUE(prompts->messages.isEmpty());
 
     const QString target = programFile(QStringLiteral("Backup-test.sqlite"));
     prompts->onSaveFile(target).onMessage(QStringLiteral("BACUP File Created!"));

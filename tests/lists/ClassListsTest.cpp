@@ -99,6 +99,7 @@ TEST_F(ClassListsTest, TeachersMoveBetweenTheRosterAndThePrintList)
     EXPECT_TRUE(names(w->PrintList).isEmpty());
     EXPECT_FALSE(w->PrintBalances->isChecked());
     EXPECT_TRUE(w->List->isHidden());
+    EXPECT_FALSE(w->NoTeachers->isVisible());
 
     doubleClick(w->Teacherlist, QStringLiteral("B"));
     EXPECT_EQ(names(w->Teacherlist), QStringList({"A", "C"}));
@@ -133,6 +134,17 @@ TEST_F(ClassListsTest, TeachersMoveBetweenTheRosterAndThePrintList)
     ClassLists* fresh = openWindow();
     EXPECT_TRUE(names(fresh->PrintList).isEmpty());
     EXPECT_FALSE(fresh->PrintBalances->isChecked());
+}
+
+TEST_F(ClassListsTest, WithoutTeachersTheListSaysWhereTheyComeFrom)
+{
+    seedClasses();
+    app().Teachers = {QStringLiteral("index 0")};
+    ClassLists* w = openWindow();
+    EXPECT_TRUE(names(w->Teacherlist).isEmpty());
+    ASSERT_TRUE(w->NoTeachers->isVisible());
+    EXPECT_TRUE(w->NoTeachers->text().contains(QStringLiteral("Generate Teachers")));
+    EXPECT_TRUE(w->Teacherlist->viewport()->rect().contains(w->NoTeachers->geometry()));
 }
 
 TEST_F(ClassListsTest, EachClassPrintsSortedByLastNameFromANewPage)

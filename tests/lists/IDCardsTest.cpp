@@ -9,6 +9,7 @@
 #include "lists/IDCardWnd.h"
 
 #include <QBuffer>
+#include <QPainter>
 #include <QDir>
 #include <QProcess>
 
@@ -133,6 +134,72 @@ TEST_F(IDCardsTest, ACardCentresItsTextsLeftOfThePhotoAndPrintsTheBarcodeLast)
     });
 }
 
+TEST_F(IDCardsTest, EveryTextShrinksToFitItsCardAndNeverRunsOntoTheNext)
+{
+    // Measured as type is: a character is 0.6 of the size wide.
+    struct SizedGraphics : RecordingGraphics {
+        double textWidth(const QString& t) override { return 0.6 * size * double(t.size()); }
+    };
+    const QString school = QStringLiteral("Maple Grove Elementary School of the Northern Lakes");
+    const IDCard::Data card{QStringLiteral("20220417"), QStringLiteral("Maximiliana Worthington"),
+                            QStringLiteral("Mrs. Abernathy-Castellanos, Room 12")};
+    const struct {
+        bool photo;
+        qint64 left, right; // where the name, ID and class must stay
+    } cases[] = {{false, 4, 248}, {true, 4, 171}};
+    for (const auto& c : cases) {
+        SizedGraphics g;
+        IDCard::drawTexts(g, 252, 0, card, school, true, c.photo);
+        const auto inside = [&g](const Drawn& d, qint64 left, qint64 right) {
+            const double width = 0.6 * d.size * double(d.text.size());
+            return d.x >= 252 + left && double(d.x) + width <= double(252 + right);
+        };
+        ASSERT_EQ(g.drawn.size(), 4u);
+        EXPECT_TRUE(inside(g.drawn[0], 4, 248)) << g.drawn[0].x << " " << g.drawn[0].size;
+        for (size_t i = 1; i < 4; ++i)
+            EXPECT_TRUE(inside(g.drawn[i], c.left, c.right))
+                << g.drawn[i].text.toStdString() << " " << g.drawn[i].size << " " << c.photo;
+        // Shrunk, not cut, while the smallest type holds it.
+        EXPECT_EQ(g.drawn[0].text, school);
+        EXPECT_LT(g.drawn[0].size, 20);
+        EXPECT_EQ(g.drawn[1].text, card.name);
+        EXPECT_EQ(g.drawn[2].size, 24); // the ID fits as it is
+    }
+    // Too long even in the smallest type: letters go, the card's edge stays.
+    SizedGraphics g;
+    IDCard::drawTexts(g, 0, 0, {QStringLiteral("1"), QString(80, QLatin1Char('W')), {}},
+                      QStringLiteral("Lincoln"), false, false);
+    EXPECT_EQ(g.drawn[1].size, 6);
+    EXPECT_LE(0.6 * 6 * double(g.drawn[1].text.size()), 244.0);
+
+    // Drawn in real type, two cards side by side leave the seam between them clear. Three
+    // pixels a point.
+    QImage page(2 * IDCard::kWidth * 3, IDCard::kHeight * 3, QImage::Format_RGB32);
+    page.setDotsPerMeterX(qRound(3 * 72 / 0.0254));
+    page.setDotsPerMeterY(qRound(3 * 72 / 0.0254));
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        PainterGraphics paper(painter, nullptr);
+        IDCard::drawTexts(paper, 0, 0, card, school, true, false);
+        IDCard::drawTexts(paper, IDCard::kWidth, 0, card, school, true, true);
+    }
+    const auto inkBetween = [&page](int fromPoint, int toPoint, int top = 0,
+                                    int bottom = IDCard::kHeight) {
+        for (int x = fromPoint * 3; x < toPoint * 3; ++x) {
+            for (int y = top * 3; y < bottom * 3; ++y) {
+                if (qGray(page.pixel(x, y)) < 128)
+                    return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(inkBetween(0, 2));
+    EXPECT_FALSE(inkBetween(IDCard::kWidth - 2, IDCard::kWidth + 2));
+    EXPECT_FALSE(inkBetween(IDCard::kWidth + 173, 2 * IDCard::kWidth, 36, 104)) << "the photo's";
+    EXPECT_TRUE(inkBetween(10, 240));
+}
+
 TEST_F(IDCardsTest, TenCardsFillAPageAndTheEleventhStartsTheNext)
 {
     Lists& w = open();
@@ -167,7 +234,11 @@ TEST_F(IDCardsTest, TheViewerArrowsMoveTheListsSelectionAndBeepAtItsEnds)
     viewCards(w, [&](IDCardWnd* viewer) {
         EXPECT_EQ(viewer->windowTitle(), QStringLiteral("ID Card Viewer"));
         EXPECT_EQ(viewer->size(), QSize(381, 237));
-        EXPECT_TRUE(viewer->Card->Backdrop().isNull()); // nothing drawn yet
+        // The selected row's card shows as the viewer opens.
+        EXPECT_FALSE(viewer->Card->Backdrop().isNull());
+        EXPECT_EQ(w.STable->ListIndex(), 0);
+        const QImage shown = viewer->Card->Backdrop().toImage();
+        EXPECT_NE(shown.pixelColor(126, 76), QColor(Qt::white)) << "the ID's ink";
         EXPECT_TRUE(viewer->TopAdjust->text().isEmpty());
         EXPECT_TRUE(viewer->IncludeTeacher->isChecked());
 
@@ -242,7 +313,8 @@ TEST_F(IDCardsTest, PrintedCardsCarryBarcodesThatAReaderDecodesToTheirIDs)
         viewer->BevelButton1->click();
         prompts->onPageSetup(true).onPrintDialog(false);
         viewer->BevelButton1->click();
-        EXPECT_EQ(w.STable->ListIndex(), -1);
+        // Nothing was selected: the viewer opened on the first card.
+        EXPECT_EQ(w.STable->ListIndex(), 0);
 
         prompts->onPageSetup(true).onPrintDialog(true, pdf);
         viewer->BevelButton1->click();

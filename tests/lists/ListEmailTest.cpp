@@ -125,9 +125,19 @@ TEST_F(ListEmailTest, EmailFillsAFreshWizardForTheListsKind)
     EXPECT_EQ(wizard->toSend->text(), QStringLiteral("0"));
     EXPECT_EQ(wizard->AddField->count(), 25);
 
-    // A data file without letters says so as the wizard opens.
+    // A data file without letters yet opens the wizard without a word; one whose letters
+    // cannot be read says so, after the engine's own message at each of its two fills.
     exec(QStringLiteral("Delete from Letters"));
-    prompts->onMessage(QStringLiteral("Couldn't load letters."));
+    wizard->close();
+    settle();
+    w.BtnEmail->click();
+    settle();
+    ASSERT_NE(Windows::find<EmailWizard>(), nullptr);
+    EXPECT_EQ(Windows::find<EmailWizard>()->LetterPop->count(), 0);
+    Windows::find<EmailWizard>()->close();
+    settle();
+    exec(QStringLiteral("Drop table Letters"));
+    prompts->onMessage().onMessage().onMessage(QStringLiteral("Couldn't load letters."));
     w.BtnEmail->click();
 }
 

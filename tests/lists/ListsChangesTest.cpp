@@ -159,10 +159,8 @@ TEST_F(ListsChangesTest, CancelOrABackupFirstChangesNothing)
     EXPECT_FALSE(w.BtnClassList->isEnabled());
     EXPECT_EQ(Windows::find<Progress>(), nullptr);
 
-    // The delete question's backup says when no file was chosen.
-    prompts->onQuestion(Choice::Alternate)
-        .onSaveFile(QString())
-        .onMessage(QStringLiteral("The BACKUP File was not created. Try again."));
+    // The delete question's backup, its file chooser cancelled: nothing more is said.
+    prompts->onQuestion(Choice::Alternate).onSaveFile(QString());
     w.BtnDelete->click();
     const Prompt::Question& asked = prompts->questions.back();
     EXPECT_EQ(asked.defaultCaption, QStringLiteral("Delete Records"));

@@ -108,6 +108,38 @@ TEST_F(ListsWindowTest, ClosingForgetsTheListAndKeepsThePlace)
     EXPECT_EQ(headings(again), kHeadings);
 }
 
+TEST_F(ListsWindowTest, TheClassColumnTakesRoomTheOthersDoNotNeed)
+{
+    Lists& w = open();
+    const QString longClass = QStringLiteral("Mrs. Abernathy-Castellanos");
+    for (const char* id : {"1007", "1027"}) {
+        QStringList cells{QString::fromLatin1(id),
+                          QStringLiteral("Carter"),
+                          QStringLiteral("Mia"),
+                          QStringLiteral("4.50"),
+                          longClass,
+                          QStringLiteral("P1")};
+        while (cells.size() < kHeadings.size())
+            cells << QStringLiteral("kept");
+        w.STable->AddRow(cells);
+    }
+    QApplication::processEvents();
+    const auto needed = [&w](int column) {
+        return w.STable->sizeHintForIndex(w.STable->rows().index(0, column)).width();
+    };
+    int inSight = 0;
+    for (int column = 0; column < 6; ++column) {
+        EXPECT_GE(w.STable->columnWidth(column), needed(column)) << column;
+        inSight += w.STable->columnWidth(column);
+    }
+    EXPECT_LE(inSight, w.STable->viewport()->width());
+    // The list still lays its columns out by their shares when the window is resized.
+    w.resize(1000, 700);
+    QApplication::processEvents();
+    EXPECT_GE(w.STable->columnWidth(4), needed(4));
+    EXPECT_GT(w.STable->columnWidth(1), w.STable->viewport()->width() * 20 / 100 - 40);
+}
+
 TEST_F(ListsWindowTest, ControlsKeepTheirDistancesToTheirEdges)
 {
     Lists& w = open();
@@ -122,10 +154,10 @@ TEST_F(ListsWindowTest, ControlsKeepTheirDistancesToTheirEdges)
     EXPECT_EQ(w.Display->pos(), QPoint(187, 3));
     EXPECT_EQ(w.BevelButton3->pos(), QPoint(361, 348));
     EXPECT_EQ(w.RepField[0]->pos(), QPoint(197, 1576)); // below the window, anchored top
-    w.resize(1000, 800);
-    EXPECT_EQ(w.STable->geometry(), QRect(6, 34, 977, 596));
-    EXPECT_EQ(w.GroupBox2->pos(), QPoint(786, 642));
-    EXPECT_EQ(w.BtnStudentSearch->pos(), QPoint(12, 634));
+    w.resize(1000, 740);
+    EXPECT_EQ(w.STable->geometry(), QRect(6, 34, 977, 536));
+    EXPECT_EQ(w.GroupBox2->pos(), QPoint(786, 582));
+    EXPECT_EQ(w.BtnStudentSearch->pos(), QPoint(12, 574));
     EXPECT_EQ(w.minimumSize(), QSize(800, 500));
 }
 

@@ -100,7 +100,7 @@ TEST_F(EmailWizardTest, EachHandOffOpensTheWindowInItsMode)
 
 TEST_F(EmailWizardTest, TemplatesAreChosenSavedReplacedAndRemoved)
 {
-    prompts->onMessage(QStringLiteral("Couldn't load letters."));
+    // No letters yet: nothing to say, the menu is empty.
     EmailWizard* w = letters();
     EXPECT_EQ(w->LetterPop->count(), 0);
 
@@ -182,7 +182,6 @@ TEST_F(EmailWizardTest, RecipientsAreEditedAndRemovedByHand)
 
 TEST_F(EmailWizardTest, TheLogIsSavedNewestFirstAndAFailedSaveIsReported)
 {
-    prompts->onMessage(QStringLiteral("Couldn't load letters."));
     EmailWizard* w = letters();
     w->addLog(QStringLiteral("Sent to: a@example.org"));
     const QString path = documentsDir.filePath(QStringLiteral("Email Log.txt"));

@@ -88,7 +88,9 @@ TEST_F(DepositReportWindowTest, EachCommandOpensItsRunAndClosingResetsTheWindowS
     EXPECT_EQ(app().D, 2);
     EXPECT_TRUE(DataEntryDeposit()->isEnabled());
 
+    // A trial says so, as Trial Lunch does.
     w = openReport("ReportsTrialDeposit");
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Trial Deposit"));
     EXPECT_EQ(w->DepReport->text(), QStringLiteral("Trial"));
     EXPECT_EQ(w->Dtable->ListCount(), 2);
     w->close();
@@ -281,6 +283,19 @@ TEST_F(DepositReportWindowTest, AnImportRunPostsEachNewDepositOnceAndLeavesTheQu
     EXPECT_EQ(
         file(QStringLiteral("Deposit/2026-12-17 14_30_12")).split(QStringLiteral("\r\n")).value(3),
         QStringLiteral("Deposit Report"));
+}
+
+TEST_F(DepositReportWindowTest, OnlinePaymentsWithNoMerchantSaySoAndOpenNothing)
+{
+    for (const char* merchant : {"", "0"}) {
+        app().MerchantID = QString::fromLatin1(merchant);
+        prompts->onMessage(QStringLiteral(
+            "Online payments (SIP) are not set up. Enter the Merchant ID and Merchant Code under "
+            "Secure Instant Pay Information on the Special page of Preferences."));
+        About::instance()->SIPBtn_Action();
+        EXPECT_EQ(WorkWindows::existing(QStringLiteral("DepositReport")), nullptr) << merchant;
+        EXPECT_FALSE(app().SIPdeposit);
+    }
 }
 
 TEST_F(DepositReportWindowTest, AnOnlinePaymentRunPostsKeepsItsSkippedRowsAndRecordsItsCutOff)

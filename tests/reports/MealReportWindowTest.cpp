@@ -204,6 +204,21 @@ TEST_F(MealReportTest, TheLayoutAndTheBulkFields)
         EXPECT_EQ(window.quantities[item]->text(), QStringLiteral("0"));
         EXPECT_TRUE(window.amounts[item]->text().isEmpty());
     }
+    // Each item's letter stands level with its own box, left of it.
+    for (size_t item = 0; item < 26; ++item) {
+        const QString letter(QChar(char16_t(u'A' + item)));
+        const QRect box(window.quantities[item]->mapTo(&window, QPoint()),
+                        window.quantities[item]->size());
+        const QLabel* beside = nullptr;
+        for (const QLabel* label : window.findChildren<QLabel*>()) {
+            const QRect at(label->mapTo(&window, QPoint()), label->size());
+            if (label->text() == letter && at.right() < box.left() && box.left() - at.left() < 120)
+                beside = label;
+        }
+        ASSERT_NE(beside, nullptr) << letter.toStdString();
+        const int labelMiddle = beside->mapTo(&window, QPoint()).y() + beside->height() / 2;
+        EXPECT_LE(std::abs(labelMiddle - box.center().y()), 3) << letter.toStdString();
+    }
     EXPECT_EQ(window.ATitle->text(), QStringLiteral("Chips"));
     EXPECT_EQ(window.CTitle->text(), QStringLiteral("Juice"));
     EXPECT_TRUE(window.ztitle->text().isEmpty());

@@ -1,5 +1,6 @@
 // The preferences report: every text in its place with the print offsets, the flags, the
-// balance line, the nine price rows, the à la carte list with its pauses, and the printer.
+// balance line, the nine price rows, the à la carte list, and the printer: the page is drawn
+// at once, with no wait anywhere.
 
 #include "support/PlatewellTest.h"
 
@@ -17,10 +18,7 @@ protected:
     void SetUp() override
     {
         PlatewellTest::SetUp();
-        QZM::setPauseWait([this](qint64 ticks) {
-            pauses.push_back(ticks);
-            drawnAtPause.push_back(page.drawn.size());
-        });
+        QZM::setPauseWait([this](qint64 ticks) { pauses.push_back(ticks); });
         class App& a = app();
         a.ReportName = QStringLiteral("Preferences Report");
         a.SchoolName = QStringLiteral("Lincoln Elementary");
@@ -56,7 +54,6 @@ protected:
 
     RecordingGraphics page;
     std::vector<qint64> pauses;
-    std::vector<size_t> drawnAtPause;
     const QDateTime when{QDate(2026, 12, 17), QTime(7, 5, 9)};
 };
 
@@ -118,11 +115,8 @@ TEST_F(PreferencesReportTest, EveryTextInItsPlace)
     EXPECT_EQ(rightEnd(QStringLiteral("1.20"), 244), 530);
     EXPECT_EQ(rightEnd(QStringLiteral(".00"), 388), 375); // item M, without a price
 
-    // 79 pauses of 90 ticks: one after the prices, then one before every drawing of the list.
-    EXPECT_EQ(pauses, std::vector<qint64>(79, 90));
-    const Drawn* firstPrice = page.find(QStringLiteral("1.50"));
-    EXPECT_GT(drawnAtPause.front(), size_t(firstPrice - page.drawn.data()) + 35);
-    EXPECT_EQ(page.drawn.size() - drawnAtPause.back(), 2u); // "Z", then the closing note
+    // The list is drawn straight after the prices: no pause holds the program meanwhile.
+    EXPECT_TRUE(pauses.empty());
 }
 
 TEST_F(PreferencesReportTest, FlagsBalanceLinesAndOffsets)
@@ -185,7 +179,8 @@ TEST_F(PreferencesReportTest, PrintsThroughThePrinterDialogOrNotAtAll)
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");
-    EXPECT_EQ(pauses.size(), 79u);
+    EXPECT_TRUE(pauses.empty());
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("A LA CARTE PRICES")));
 }
 
 } // namespace

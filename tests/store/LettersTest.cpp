@@ -28,7 +28,10 @@ TEST_F(LettersTest, MenuListsActiveTemplatesInIdOrder)
 {
     QComboBox menu;
     menu.addItem(QStringLiteral("stale"));
-    EXPECT_FALSE(store().DBLoadLetterPop(&menu));
+    // None yet: nothing to choose, but nothing failed either.
+    bool readFailed = true;
+    EXPECT_FALSE(store().DBLoadLetterPop(&menu, &readFailed));
+    EXPECT_FALSE(readFailed);
     EXPECT_EQ(menu.count(), 0);
     addLetter(QStringLiteral("Hidden"), QStringLiteral("x"), QStringLiteral("NO"));
     EXPECT_FALSE(store().DBLoadLetterPop(&menu));

@@ -1,7 +1,10 @@
 #pragma once
 
-// Lets test failures show Qt texts as text.
+// Lets test failures show Qt texts as text, and places and sizes as numbers.
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <ostream>
@@ -17,4 +20,19 @@ inline void PrintTo(const QStringList& list, std::ostream* out)
     for (qsizetype i = 0; i < list.size(); ++i)
         *out << (i ? ",\n  \"" : "\"") << list.at(i).toStdString() << '"';
     *out << '}';
+}
+
+inline std::ostream& operator<<(std::ostream& out, const QPoint& point)
+{
+    return out << '(' << point.x() << ", " << point.y() << ')';
+}
+
+inline std::ostream& operator<<(std::ostream& out, const QSize& size)
+{
+    return out << size.width() << " x " << size.height();
+}
+
+inline std::ostream& operator<<(std::ostream& out, const QRect& rect)
+{
+    return out << rect.topLeft() << ' ' << rect.size();
 }

@@ -1,10 +1,12 @@
 // The test programs' entry: one Qt application for the whole program, offscreen.
 
 #include "common/FileTypes.h"
+#include "common/Windows.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -38,12 +40,29 @@ void failOnCritical(QtMsgType type, const QMessageLogContext& context, const QSt
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
 }
 
+// The offscreen platform with one screen of a small school laptop, 1024 x 768, whose windows
+// have frames: the windows are tried on the smallest screen they must fit.
+void useSmallOffscreenScreen(const QString& home)
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != "offscreen")
+        return;
+    const QString config = home + QStringLiteral("/offscreen-screen.json");
+    // Test programs start side by side: each one reads a whole file, never a half-written one.
+    QSaveFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(R"({"windowFrameMargins": true, "screens": [{"name": "laptop", "x": 0, "y": 0,
+        "width": 1024, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    if (!file.commit())
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     // A home of the tests' own: nothing a test does reaches the user's settings or files.
     // Qt wants the runtime folder to be its owner's alone.
     const QString home = QStringLiteral(PLATEWELL_TEST_HOME);
@@ -53,6 +72,7 @@ int main(int argc, char** argv)
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("HOME", home.toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    useSmallOffscreenScreen(home);
 #if defined(__SANITIZE_ADDRESS__)
     // Qt unloads its JPEG plugin at exit, and with it libjpeg, whose thread-local block the
     // leak checker then reads after it is gone and crashes. Kept loaded, the check runs.
@@ -60,6 +80,7 @@ int main(int argc, char** argv)
 #endif
     QApplication qt(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    Windows::keepOnScreen();
     FileTypes::init();
     g_qtHandler = qInstallMessageHandler(failOnCritical);
     ::testing::InitGoogleTest(&argc, argv);

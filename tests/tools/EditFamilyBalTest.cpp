@@ -8,6 +8,7 @@
 #include "tools/EditFamilyBal.h"
 #include "tools/ToolWindows.h"
 
+#include <QApplication>
 #include <QTest>
 
 namespace {
@@ -51,10 +52,20 @@ protected:
     EditFamilyBal* window = nullptr;
 };
 
+TEST_F(EditFamilyBalTest, OpensReadyForAFamilyThatReturnSearches)
+{
+    EXPECT_TRUE(window->SearchEdit->isDefault());
+    EXPECT_FALSE(window->SaveEdit->isDefault());
+    QApplication::setActiveWindow(window);
+    ASSERT_EQ(QApplication::focusWidget(), window->EditField1);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(window->EditID->text(), QStringLiteral("12 Ann Lee"));
+    EXPECT_TRUE(window->SaveEdit->isDefault());
+}
+
 TEST_F(EditFamilyBalTest, SearchShowsTheFamilyAndMakesSaveTheDefault)
 {
-    EXPECT_FALSE(window->SearchEdit->isDefault());
-    EXPECT_FALSE(window->SaveEdit->isDefault());
     search(QStringLiteral("12"));
     EXPECT_EQ(window->EditID->text(), QStringLiteral("12 Ann Lee"));
     EXPECT_EQ(window->EditBalance->text(), QStringLiteral("5.00"));
