@@ -83,7 +83,8 @@ public:
     // The name a view's fitter goes by, so a view gets one only.
     static constexpr const char* kName = "columnFitter";
 
-    explicit ContentFitter(QAbstractItemView* view) : QObject(view), m_view(view)
+    explicit ContentFitter(QAbstractItemView* view)
+        : QObject(view), m_view(view), m_viewport(view->viewport())
     {
         setObjectName(QLatin1String(kName));
         view->viewport()->installEventFilter(this);
@@ -101,7 +102,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != m_view->viewport())
+        // Compared with the viewport kept at the start: the viewport still has events while its
+        // view is being destroyed, when the view may no longer be asked for it.
+        if (watched != m_viewport)
             return false;
         if (event->type() == QEvent::Resize)
             fitLater();
@@ -254,6 +257,7 @@ private:
     static constexpr int kSampled = 60;
     static constexpr int kGridRoom = 2;
     QAbstractItemView* m_view;
+    const QObject* m_viewport;
     bool m_pending = false;
 };
 
