@@ -1,19 +1,24 @@
 // The lists of a district of 50,000 students, each timed from the click (the window's own
 // handler) to the painted list: the List Wizard's searches, filters and heading sorts, the
-// Account Manager's opening and full listing, and the History window's student list. Beside
-// each, its raw bound in the same run: one prepared SQLite statement reading the same rows and
-// columns into plain vectors, then one paint of a plain tree view over a minimal model of
-// those vectors. The List Wizard's resident memory with every student listed is a counter.
-// A table of figure, bound and ratio closes the run.
+// Account Manager's opening and full listing, the History window's student list, and the
+// register's opening with its student picker. Beside each, its raw bound in the same run: one
+// prepared SQLite statement reading the same rows and columns into plain vectors, then one
+// paint of a plain tree view over a minimal model of those vectors. The List Wizard's resident
+// memory with every student listed is a counter. A table of figure, bound and ratio closes the
+// run.
 
 #include "BenchData.h"
 
 #include "accounts/Data.h"
 #include "accounts/History.h"
 #include "app/Menu.h"
+#include "app/WorkWindows.h"
+#include "common/Dates.h"
 #include "common/PlatformControls.h"
+#include "common/SortableListbox.h"
 #include "common/Windows.h"
 #include "lists/Lists.h"
+#include "register/Lunch.h"
 #include "store/Schema.h"
 
 #include <QAbstractTableModel>
@@ -245,12 +250,13 @@ private:
     RawColumns m_rows;
 };
 
-// One SELECT prepared once; `columns` maps each shown column to a selected one (-1: a fixed
-// text, as the list's kind cell).
+// One SELECT prepared once; `columns` maps each read column to a selected one (-1: a fixed
+// text, as the list's kind cell). The view shows the first `shown` of them (-1: all).
 struct RawList {
     std::string sql;
     std::vector<int> columns;
     std::vector<std::string> bound; // texts bound to the statement's parameters, in order
+    int shown = -1;
 };
 
 RawList listedRaw(const std::string& condition, std::vector<std::string> bound = {})
@@ -292,7 +298,7 @@ void timeRaw(benchmark::State& state, const std::string& name, const RawList& ra
     check(sqlite3_open(district().path.toUtf8().constData(), &db), db, "open");
     sqlite3_stmt* statement = nullptr;
     check(sqlite3_prepare_v2(db, raw.sql.c_str(), -1, &statement, nullptr), db, raw.sql.c_str());
-    RawModel model(int(raw.columns.size()));
+    RawModel model(raw.shown >= 0 ? raw.shown : int(raw.columns.size()));
     QTreeView view;
     view.setUniformRowHeights(true);
     view.setRootIsDecorated(false);
@@ -616,6 +622,63 @@ void BM_History_StudentList_Raw(benchmark::State& state)
     timeRaw(state, "BM_History_StudentList_Raw", raw, history().StudentList->size());
 }
 
+// ---- The register -----------------------------------------------------------------------------
+
+// The register and its picker once every student is listed in it.
+QWidget* filledPicker()
+{
+    Lunch* open = Windows::find<Lunch>();
+    return open && open->StudentList->ListCount() == kStudents ? open->StudentList->viewport()
+                                                               : nullptr;
+}
+
+void closeRegister()
+{
+    if (Lunch* open = Windows::find<Lunch>())
+        open->close();
+    settle();
+}
+
+void prepareRegister()
+{
+    district();
+    class App& app = App();
+    app.MenuBar = Menu();
+    app.SetExternals();
+    // Lunch time on a school day: the register warns of nothing.
+    Dates::setClock([] { return QDateTime(QDate(2025, 11, 3), QTime(11, 30)); });
+    Lunch::provide();
+}
+
+// The launcher's Lunch button, to the painted register with all 50,000 students in its picker.
+void BM_Register_Opening(benchmark::State& state)
+{
+    prepareRegister();
+    closeRegister();
+    timeToPaint(
+        state, "BM_Register_Opening", filledPicker,
+        [] { WorkWindows::openRegister(QStringLiteral("L")); }, closeRegister);
+    Lunch* open = Windows::find<Lunch>();
+    state.counters["rows"] = open ? double(open->StudentList->ListCount()) : 0;
+    closeRegister();
+}
+
+// The picker's rows ("Last, First" and the ID of each) in its order, and its view painted.
+void BM_Register_Opening_Raw(benchmark::State& state)
+{
+    prepareRegister();
+    QSize size;
+    {
+        Lunch* made = qobject_cast<Lunch*>(WorkWindows::openRegister(QStringLiteral("L")));
+        size = made->StudentList->size();
+        closeRegister();
+    }
+    timeRaw(
+        state, "BM_Register_Opening_Raw",
+        {"SELECT Last || ', ' || First, ID FROM Students WHERE ID <> -1 ORDER BY 1", {0, 1}, {}, 1},
+        size);
+}
+
 void registerWindows()
 {
     const auto timed = [](const char* name, void (*run)(benchmark::State&)) {
@@ -630,9 +693,17 @@ void registerWindows()
     timed("BM_AccountManager_Listing_Raw", BM_AccountManager_Listing_Raw);
     timed("BM_History_StudentList", BM_History_StudentList);
     timed("BM_History_StudentList_Raw", BM_History_StudentList_Raw);
+    timed("BM_Register_Opening", BM_Register_Opening);
+    timed("BM_Register_Opening_Raw", BM_Register_Opening_Raw);
 }
 
-// Figure, raw bound, ratio, and whether each is within 100 ms and twice its bound.
+// The time each figure is held to: 100 ms, but for opening the register, a whole window.
+double limitOf(const std::string& name)
+{
+    return name == "BM_Register_Opening" ? 300 : 100;
+}
+
+// Figure, raw bound, ratio, and whether each is within its time and twice its bound.
 void printTable()
 {
     if (resident().second >= 0)
@@ -648,17 +719,19 @@ void printTable()
         if (name.size() > 4 && name.compare(name.size() - 4, 4, "_Raw") == 0)
             continue;
         const auto raw = measured.find(name + "_Raw");
+        const double limit = limitOf(name);
         if (raw == measured.end()) {
             std::printf("%-40s %10.1f %10s %7s  %s\n", name.c_str(), ms, "-", "-",
-                        ms <= 100 ? "yes" : "no");
+                        ms <= limit ? "yes" : "no");
             continue;
         }
         const double ratio = ms / raw->second;
+        const std::string late = "no (" + std::to_string(int(limit)) + " ms)";
         std::printf("%-40s %10.1f %10.1f %7.2f  %s\n", name.c_str(), ms, raw->second, ratio,
-                    ms <= 100 && ratio <= 2 ? "yes"
-                    : ms <= 100             ? "no (2x)"
-                    : ratio <= 2            ? "no (100 ms)"
-                                            : "no");
+                    ms <= limit && ratio <= 2 ? "yes"
+                    : ms <= limit             ? "no (2x)"
+                    : ratio <= 2              ? late.c_str()
+                                              : "no");
     }
 }
 

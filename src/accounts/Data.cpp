@@ -42,6 +42,14 @@ KVB& store()
     return *App().RDB;
 }
 
+// The message is joined here, once, by Qt: a std::string joining inlined into each fetch made
+// GCC 12 at -O2 warn of a copy past the string's end that cannot happen.
+[[noreturn]] void missingControl(const char* name)
+{
+    throw std::logic_error(
+        QStringLiteral("no control %1 of its class").arg(QLatin1String(name)).toStdString());
+}
+
 // The control registered under the name, which must be of the class T.
 template <class T> T* fetch(QWidget* window, const char* name)
 {
@@ -49,7 +57,7 @@ template <class T> T* fetch(QWidget* window, const char* name)
         if (T* control = qobject_cast<T*>(child))
             return control;
     }
-    throw std::logic_error(std::string("no control ") + name + " of its class");
+    missingControl(name);
 }
 
 } // namespace

@@ -36,6 +36,28 @@ std::vector<Value> reordered(std::vector<Value>& values, const std::vector<int>&
     return std::exchange(values, std::move(moved));
 }
 
+// The same where `order` takes every value once, in place: a district's rows are put in order
+// without a second vector of them.
+template <class Value>
+void permuteInPlace(std::vector<Value>& values, const std::vector<int>& order)
+{
+    std::vector<bool> placed(order.size());
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (placed[start])
+            continue;
+        // Each cycle of the order moves its values one step, the first one last.
+        Value first = std::move(values[start]);
+        size_t at = start;
+        for (size_t from = size_t(order[at]); from != start; from = size_t(order[at])) {
+            values[at] = std::move(values[from]);
+            placed[at] = true;
+            at = from;
+        }
+        values[at] = std::move(first);
+        placed[at] = true;
+    }
+}
+
 using Storage = std::vector<std::shared_ptr<const QString>>;
 
 // Cells a list no longer shows are freed on a worker thread, with the storage they may view:
@@ -79,6 +101,20 @@ void ListModel::ColumnBuilder::append(QStringView text)
 
 void ListModel::ColumnBuilder::appendUtf8(QByteArrayView text)
 {
+    addUtf8(text);
+    endCell();
+}
+
+void ListModel::ColumnBuilder::addUtf8(QByteArrayView text)
+{
+    // Most texts are ASCII, whose bytes widen one to one without a decoder.
+    unsigned char bits = 0;
+    for (const char byte : text)
+        bits |= static_cast<unsigned char>(byte);
+    if (bits < 0x80) {
+        m_block.append(QLatin1StringView(text.data(), text.size()));
+        return;
+    }
     // A character takes no more UTF-16 units than it takes bytes.
     const qsizetype start = m_block.size();
     m_block.resize(start + text.size());
@@ -86,7 +122,6 @@ void ListModel::ColumnBuilder::appendUtf8(QByteArrayView text)
     QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QChar* const end = decode.appendToBuffer(m_block.data() + start, text);
     m_block.resize(end - m_block.constData());
-    m_ends.push_back(m_block.size());
 }
 
 void ListModel::ColumnBuilder::appendNumber(qint64 number)
@@ -144,11 +179,11 @@ void ListModel::Rows::reorder(const std::vector<int>& order)
     // A short column or tag list holds empty values past its end.
     for (std::vector<QString>& column : columns) {
         column.resize(order.size());
-        reordered(column, order);
+        permuteInPlace(column, order);
     }
     if (!tags.empty()) {
         tags.resize(order.size());
-        reordered(tags, order);
+        permuteInPlace(tags, order);
     }
 }
 

@@ -29,7 +29,8 @@ public:
         qint64 count() const;
         // Adds one row given by its cells, for the short lists that are built row by row.
         void add(const QStringList& cells, const QVariant& tag = {});
-        // Row r of the new order is row order[r] of the old one, in every column and the tags.
+        // Row r of the new order is row order[r] of the old one, in every column and the tags;
+        // the order takes each row once.
         void reorder(const std::vector<int>& order);
     };
 
@@ -45,6 +46,11 @@ public:
         // UTF-8 text, or a whole number, put straight into the block.
         void appendUtf8(QByteArrayView text);
         void appendNumber(qint64 number);
+        // A cell joined from several texts: each add goes on the end of the cell begun, and
+        // endCell() closes it.
+        void add(QStringView text) { m_block.append(text); }
+        void addUtf8(QByteArrayView text);
+        void endCell() { m_ends.push_back(m_block.size()); }
         // The cells, their block put in the rows' storage; the builder is left empty.
         std::vector<QString> take(Rows& rows);
 

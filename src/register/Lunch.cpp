@@ -46,12 +46,15 @@ const QColor kCounterRed(237, 24, 30);
 const QColor kRed(255, 0, 0);
 const QColor kGreen(29, 141, 35);
 
-// The selections of the student picker. The lock row (ID -1) is no student.
+// The selections of the student picker, in the records' own order (that of their IDs), which
+// the engine reads without sorting: the picker sorts its rows by their text, and students of
+// the same name stay in that order, as a name search lists them. The lock row (ID -1) is no
+// student.
 const QString kAllStudents =
-    QStringLiteral("Select rowid, ID, Last, First from Students WHERE ID <> -1 ORDER BY Last");
+    QStringLiteral("Select rowid, ID, Last, First from Students WHERE ID <> -1 ORDER BY rowid");
 const QString kClassStudents =
     QStringLiteral("Select rowid, ID, Last, First from Students WHERE ") +
-    CaseFold::like(u"Teacher") + QStringLiteral(" AND ID <> -1 ORDER BY Last");
+    CaseFold::like(u"Teacher") + QStringLiteral(" AND ID <> -1 ORDER BY rowid");
 
 void setTextColor(QWidget* control, const QColor& color)
 {
@@ -503,7 +506,11 @@ void Lunch::Open()
     EnterID->setFocus();
     IDValue = 0;
     PopulateTeacher();
-    ShowClass->setCurrentIndex(0);
+    {
+        // "Show All" lists what the picker has just been filled with: no second reading.
+        const QSignalBlocker quiet(ShowClass);
+        ShowClass->setCurrentIndex(0);
+    }
 
     for (AlaCartePanel* panel :
          std::initializer_list<AlaCartePanel*>{AlaCarte8, AlaCarte15, AlaCarte24}) {

@@ -464,29 +464,65 @@ void KVB::DisplayLRM(const QString& query, const QVariantList& params, ListContr
     ServerConnectCheck();
     if (!isOpen())
         return;
-    const auto rows = RBData->select(query, params);
-    if (!rows) {
+    // Read straight from the statement, each "Last, First" into one block of text, with no
+    // record set between: the register's opening lists a whole district.
+    ListModel::Rows students;
+    ListModel::ColumnBuilder names;
+    // Room for every student from the start: vectors of a district's size grown step by step
+    // copy their rows again and again, into memory the system has to hand out anew each time.
+    const auto counted = RBData->select(QStringLiteral("SELECT count(*) FROM Students"));
+    if (counted && counted->rowCount() > 0) {
+        const auto most = size_t(std::max<qint64>(counted->field(0).toLongLong(), 0));
+        students.tags.reserve(most);
+        names.reserve(most);
+    }
+    int id = -1;
+    int last = -1;
+    int first = -1;
+    bool named = false;
+    const auto addName = [&names](const DbConnection::Row& row, int column) {
+        switch (row.storage(column)) {
+        case DbConnection::Storage::Null:
+            break;
+        case DbConnection::Storage::Text:
+            names.addUtf8(row.utf8(column));
+            break;
+        default:
+            names.add(row.value(column).toString());
+            break;
+        }
+    };
+    const bool read = RBData->selectEach(query, params, [&](const DbConnection::Row& row) {
+        if (!named) {
+            id = row.columnIndex(u"ID");
+            last = row.columnIndex(u"Last");
+            first = row.columnIndex(u"First");
+            named = true;
+        }
+        addName(row, last);
+        names.add(u", ");
+        addName(row, first);
+        names.endCell();
+        // The ID's text is the row's tag; a whole number stays one, whose text is the same.
+        QVariant tag = row.value(id);
+        if (row.storage(id) != DbConnection::Storage::Integer)
+            tag = tag.toString();
+        students.tags.push_back(std::move(tag));
+    });
+    if (!read) {
         CheckError(QStringLiteral("LunchDisplayStudents"), 1);
         return;
     }
-    const int id = rows->columnIndex(u"ID");
-    const int last = rows->columnIndex(u"Last");
-    const int first = rows->columnIndex(u"First");
-    ListModel::Rows students;
-    students.columns.resize(1);
-    std::vector<QString>& names = students.columns[0];
-    names.reserve(size_t(rows->rowCount()));
-    students.tags.reserve(size_t(rows->rowCount()));
-    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-        names.push_back(rows->text(last) + QStringLiteral(", ") + rows->text(first));
-        students.tags.emplace_back(rows->text(id));
-    }
+    students.columns.push_back(names.take(students));
     // In the list's own ascending text order, sorted before they are listed.
-    std::vector<int> order(names.size());
+    const std::vector<QString>& texts = students.columns[0];
+    std::vector<int> order(texts.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&names](int a, int b) { return names[size_t(a)] < names[size_t(b)]; });
-    students.reorder(order);
+    const auto before = [&texts](int a, int b) { return texts[size_t(a)] < texts[size_t(b)]; };
+    if (!std::is_sorted(order.begin(), order.end(), before)) {
+        std::stable_sort(order.begin(), order.end(), before);
+        students.reorder(order);
+    }
     showStudentPicker(list, std::move(students));
     CheckError(QStringLiteral("LunchDisplayStudents"), 1);
 }

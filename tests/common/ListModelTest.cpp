@@ -158,6 +158,20 @@ TEST_F(ListModelTest, ASortByEachKindCarriesTagsColoursAndTheSelection)
     }
 }
 
+TEST_F(ListModelTest, ReorderedRowsTakeTheirTagsAndEmptyCellsAlong)
+{
+    ListModel::Rows rows = rowsOf({{"0", "a"}, {"1", "b"}, {"2", "c"}, {"3"}, {"4"}, {"5"}});
+    rows.columns[1].resize(3); // a short column: empty past its end
+    // Two cycles of rows and a row that stays where it is.
+    rows.reorder({2, 0, 1, 3, 5, 4});
+    EXPECT_EQ(rows.columns[0], (std::vector<QString>{"2", "0", "1", "3", "5", "4"}));
+    EXPECT_EQ(rows.columns[1], (std::vector<QString>{"c", "a", "b", "", "", ""}));
+    QStringList tags;
+    for (const QVariant& tag : rows.tags)
+        tags << tag.toString();
+    EXPECT_EQ(tags, QStringList({"2 tag", "0 tag", "1 tag", "3 tag", "5 tag", "4 tag"}));
+}
+
 TEST_F(ListModelTest, ADistrictFillsInOneBatchAndReadsBackRight)
 {
     constexpr int kStudents = 50000;
@@ -263,8 +277,12 @@ TEST_F(ListModelTest, TextsBuiltInOneBlockOutliveTheRowsAndEveryCopyOutliveTheLi
     EXPECT_EQ(shown, QStringLiteral("Ångström"));
 
     // Bytes and numbers put straight into a block read as QString makes them.
-    const QByteArray bytes[] = {"Olsen", "\xC3\x85ngstr\xC3\xB6m", "\xEF\xBB\xBFLee",
-                                "bad \xC3 byte \xFF", "\xF0\x9F\x8D\x8E apple", ""};
+    const QByteArray bytes[] = {"Olsen",
+                                "\xC3\x85ngstr\xC3\xB6m",
+                                "\xEF\xBB\xBFLee",
+                                "bad \xC3 byte \xFF",
+                                "\xF0\x9F\x8D\x8E apple",
+                                ""};
     const qint64 numbers[] = {0, -1, 401, std::numeric_limits<qint64>::min(),
                               std::numeric_limits<qint64>::max()};
     ListModel::Rows direct;
@@ -280,6 +298,15 @@ TEST_F(ListModelTest, TextsBuiltInOneBlockOutliveTheRowsAndEveryCopyOutliveTheLi
         EXPECT_EQ(decoded[i], QString::fromUtf8(bytes[i])) << i;
     for (size_t i = 0; i < std::size(numbers); ++i)
         EXPECT_EQ(written[i], QString::number(numbers[i])) << i;
+    // A cell joined from bytes and texts, beside cells made whole.
+    ListModel::ColumnBuilder joined;
+    joined.addUtf8("Lee");
+    joined.add(u", ");
+    joined.addUtf8("\xC3\x85sa");
+    joined.endCell();
+    joined.endCell();
+    joined.appendUtf8("Moss");
+    EXPECT_EQ(joined.take(direct), (std::vector<QString>{"Lee, Åsa", "", "Moss"}));
 
     // A list of items takes copies too.
     QTreeWidget items;

@@ -82,6 +82,28 @@ TEST_F(RegisterTest, OpensForEachKindFromLauncherAndMenu)
     EXPECT_EQ(QDir(app().ExternalsLocation + QStringLiteral("StuffBackup")).count() - 2, 6u);
 }
 
+TEST_F(RegisterTest, AnIDScannedAsTheWindowShowsIsStored)
+{
+    About::instance()->LunchBtn->click();
+    Lunch* lunch = Windows::find<Lunch>();
+    ASSERT_NE(lunch, nullptr);
+    ASSERT_TRUE(lunch->isVisible());
+    // The scan reaches the window the moment it shows, before anything the opening may have
+    // left waiting has run, and goes to whichever control has the focus.
+    QWindow* window = lunch->windowHandle();
+    ASSERT_NE(window, nullptr);
+    for (const char key : {'1', '0', '0', '1'})
+        QTest::keyClick(window, key);
+    QTest::keyClick(window, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lunch->ID->text(), QStringLiteral("1001"));
+    EXPECT_EQ(lunch->StudentList->ListCount(), 3);
+    lunch->Save->click();
+    EXPECT_EQ(mealRows(), (std::vector<MealRow>{{"L", "Meal", "1001", "Adams, Ann", 1,
+                                                 "2026-03-16 11:30:00", 1, ""}}));
+}
+
 TEST_F(RegisterTest, MealTimeWarnings)
 {
     struct Case {

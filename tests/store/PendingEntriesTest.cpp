@@ -253,6 +253,27 @@ TEST_F(PendingEntriesTest, StudentPickerTakesBoundTextAndAnyColumnCase)
     EXPECT_EQ(list->rowCount(), 0);
 }
 
+TEST_F(PendingEntriesTest, StudentPickerListsByItsTextAndStudentsOfOneNameByID)
+{
+    addStudent(5, QStringLiteral("Cy"), QStringLiteral("Smith"), 0, QStringLiteral("F"));
+    addStudent(9, QStringLiteral("Al"), QStringLiteral("Smith"), 0, QStringLiteral("F"));
+    addStudent(2, QStringLiteral("Al"), QStringLiteral("Smith Jr"), 0, QStringLiteral("F"));
+    addStudent(3, QStringLiteral("Al"), QStringLiteral("Smith"), 0, QStringLiteral("F"));
+    // Students without a first or a last name.
+    exec(QStringLiteral("INSERT INTO Students (ID, Last) VALUES (12, 'Ång')"));
+    exec(QStringLiteral("INSERT INTO Students (ID, Last, First) VALUES (7, 'Lee', NULL)"));
+    exec(QStringLiteral("INSERT INTO Students (ID, First) VALUES (8, 'Zoe')"));
+    store().DisplayLRM(QStringLiteral("Select rowid, ID, Last, First from Students ORDER BY rowid"),
+                       {}, *list);
+    // By the text as the list sorts it: a space comes before the comma.
+    EXPECT_EQ(listed(1), QStringList({", Zoe", "Lee, ", "Smith Jr, Al", "Smith, Al", "Smith, Al",
+                                      "Smith, Cy", "Ång, "}));
+    QStringList tags;
+    for (int row = 0; row < list->rowCount(); ++row)
+        tags << list->rowTag(row).toString();
+    EXPECT_EQ(tags, QStringList({"8", "7", "2", "3", "9", "5", "12"}));
+}
+
 TEST_F(PendingEntriesTest, PendingSumOfAStudentPricesMealsByItsStatus)
 {
     app().RatesLunch[1] = QStringLiteral("2.50");
