@@ -530,8 +530,7 @@ std::optional<bool> Deposit::settleUnsure()
         rdb.FindMealRecord(Trans, Money::text(u.amount), u.row.at(0), u.date, u.number);
     if (!rowid)
         return std::nullopt;
-    const Unsure unsure = *m_unsure;
-    m_unsure.reset();
+    const Unsure unsure = *std::exchange(m_unsure, std::nullopt);
     if (*rowid == 0) {
         // Not stored: its number is free again.
         TransNumber = unsure.number - 1;

@@ -321,6 +321,11 @@ QWidget* Menu::FrontWindow()
 
 void Menu::update()
 {
+    // The launcher's menus offer the reports the pending counts allow: read once here, before
+    // the handlers below (and the launcher's own) enable the items.
+    QWidget* front = FrontWindow();
+    if (!front || qobject_cast<About*>(front))
+        App().refreshPendingCounts();
     const QList<QAction*> top = actions();
     for (MenuItem* entry : m_entries) {
         // The top level is left alone: the menu titles must stay available.
@@ -330,7 +335,6 @@ void Menu::update()
     enableEditItems();
     // Close is on for any window in front but the launcher, whose closing ends the run; there
     // Ctrl+W stays the List Wizard's.
-    QWidget* front = FrontWindow();
     if (front && !qobject_cast<About*>(front))
         item(QStringLiteral("FileClose"))->setEnabled(true);
     if (auto* table = WindowMenuHandlers::of(FrontWindow(), false)) {

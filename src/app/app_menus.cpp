@@ -135,17 +135,16 @@ void App::Event_EnableMenuItems()
     disable(UtilitiesPhotoSizeSend());
     disable(UtilitiesBackupRestoreTables());
     const int windows = Menu::WindowCount();
-    if (HelloOpen ? windows < 2 : windows == 0) {
-        refreshPendingCounts();
+    if (HelloOpen ? windows < 2 : windows == 0)
         MenuOn();
-    }
 }
 
 void App::refreshPendingCounts()
 {
     // Every station writes pending entries and every office posts them: on the server the
-    // counts are read again whenever a menu or the launcher shows what they allow. A read
-    // that fails keeps the last counts and says nothing; the next one tries again.
+    // counts are read again whenever the launcher or its menus show what they allow (once for
+    // each, however many handlers then enable the items). A read that fails keeps the last
+    // counts and says nothing; the next one tries again.
     if (postgres && RDB)
         RDB->ReadMealCounts();
 }

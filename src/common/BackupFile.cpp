@@ -27,15 +27,11 @@ QString lineEnd()
 }
 
 namespace {
-// Adds one line to `text`: the fields joined by TAB, each TAB, CR or LF inside a field made a
-// blank, then the line end. A whole file is built in one text and made UTF-8 once.
+// Adds one line to `text`: the fields in their columns, then the line end. A whole file is
+// built in one text and made UTF-8 once.
 void appendLine(QString& text, const QStringList& fields)
 {
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            text += QLatin1Char('\t');
-        SavedText::appendBlanking(text, fields.at(i), u"\t\r\n");
-    }
+    SavedText::appendTabFields(text, fields);
     text += lineEnd();
 }
 } // namespace

@@ -122,8 +122,6 @@ void scrollContent(QWidget* window, const QSize& minimum)
     area->setVisible(window->isVisible());
 }
 
-// Makes the window `size` (smaller than it is on one axis at least). Content that cannot
-// follow a window that small scrolls.
 // Makes the window no larger than `most`. Content that cannot follow a window that small
 // scrolls; the window then takes the room of its scroll bar too, where `most` has it.
 void makeSmaller(QWidget* window, const QSize& most)

@@ -57,6 +57,15 @@ void appendBlanking(QString& text, const QString& value, QStringView blanked)
     }
 }
 
+void appendTabFields(QString& text, const QStringList& fields)
+{
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            text += QLatin1Char('\t');
+        appendBlanking(text, fields.at(i), u"\t\r\n");
+    }
+}
+
 bool openOwnerOnly(QFileDevice& file, QIODevice::OpenMode mode)
 {
     const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;

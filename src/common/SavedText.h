@@ -32,5 +32,8 @@ int writeLines(const QString& path, const QStringList& lines);
 // LF) written as a blank: a value that must stay on its line, or in its column, of a file
 // built as one text.
 void appendBlanking(QString& text, const QString& value, QStringView blanked);
+// Adds the fields joined by TAB, each TAB, CR or LF inside a field written as a blank: one
+// line of a tab-separated file, every field in its column (no line end).
+void appendTabFields(QString& text, const QStringList& fields);
 
 } // namespace SavedText

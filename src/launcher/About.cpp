@@ -342,18 +342,18 @@ void About::Event_EnableMenuItems()
 {
     const int count = Windows::count();
     const bool helloOpen = App().HelloOpen;
-    if ((helloOpen && count <= 2) || (!helloOpen && count <= 1)) {
-        App().refreshPendingCounts();
+    if ((helloOpen && count <= 2) || (!helloOpen && count <= 1))
         App().MenuOn();
-    }
 }
 
 void About::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     // Back at the launcher: its report buttons show what every station has entered since.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        App().refreshPendingCounts();
         Event_EnableMenuItems();
+    }
 }
 
 QWidget* About::ShowWindowOfCode(qint64 code)

@@ -65,10 +65,8 @@ void AboutMenus::Event_EnableMenuItems()
 {
     class App& app = App();
     const int windows = Menu::WindowCount();
-    if (app.HelloOpen ? windows <= 2 : windows <= 1) {
-        app.refreshPendingCounts();
+    if (app.HelloOpen ? windows <= 2 : windows <= 1)
         app.MenuOn();
-    }
 }
 
 #define PLATEWELL_ABOUT_ITEM(Kind, entry)                                                          \

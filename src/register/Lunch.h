@@ -13,6 +13,7 @@
 
 #include <QImage>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 class AlaCarte;
@@ -274,9 +275,12 @@ private:
     // none): in a box the first time in an outage, on the warning line after that.
     void sayServerLost(const QString& notTaken);
     // The rows of an entry whose commit went unanswered: whether they were stored is found out
-    // before the register does anything else. True once that is known (rows that were stored
-    // are listed and the entry leaves the screen); false while the server cannot say.
-    bool settleUnsure();
+    // before the register does anything else. True when they were stored (then they are
+    // listed and the entry leaves the screen), false when they were not or there are none,
+    // nullopt while the server cannot say.
+    std::optional<bool> settleUnsure();
+    // Whether the screen holds an entry to store: counts, items or cash for an account.
+    bool entryOnScreen() const;
     // Flush for the buttons that commit the entry on screen, saying a lost server.
     bool flushOrSay();
     std::vector<StoredRow> m_unsure;

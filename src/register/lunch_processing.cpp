@@ -25,6 +25,7 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -70,7 +71,7 @@ void Lunch::ProcessIDField()
     }
     // Nothing is done with an entry whose commit is still in doubt: first it is found out
     // whether it was stored.
-    if (!settleUnsure()) {
+    if (!settleUnsure().has_value()) {
         sayServerLost(EnterID->text());
         ClearEnter();
         return;
@@ -483,7 +484,7 @@ void Lunch::ShowChange()
 
 bool Lunch::TakeChange(const QString& account, const QString& deposit, const QString& message)
 {
-    if (!settleUnsure()) {
+    if (!settleUnsure().has_value()) {
         sayServerLost(QString());
         return false;
     }
@@ -573,19 +574,17 @@ bool Lunch::Flush()
 {
     class App& app = App();
     KVB& store = *app.RDB;
-    if (!settleUnsure())
+    if (!settleUnsure().has_value())
         return false;
     // A lost server is said by the register, which knows what became of the entry.
     KVB::LossSaidByWindow ownWords(store);
     const qint64 meals = count(Meals);
     const qint64 milks = count(Milk);
     const bool items = Money::readNumber(Ala->text()) > 0.009;
-    const bool cash = Money::readNumber(Dep->text()) > 0.009;
-    const bool account = count(ID) >= 1;
 
     // All of the entry's rows are stored together or none is.
     std::optional<StoreTransaction> commit;
-    if (account && (meals > 0 || milks > 0 || items || cash))
+    if (entryOnScreen())
         commit.emplace(store.RBData.get(), QStringLiteral("RegisterEntry"));
     const qint64 numberBefore = TransNumber;
     m_stored.clear();
@@ -637,11 +636,9 @@ bool Lunch::Flush()
                                 Prompt::Icon::Caution);
             } else {
                 // Found out now if the server answers again; else before the next entry.
-                m_unsure = std::move(m_stored);
-                if (settleUnsure() && ID->text().isEmpty()) {
-                    m_stored.clear();
+                m_unsure = std::exchange(m_stored, {});
+                if (settleUnsure() == true)
                     return true;
-                }
             }
         }
         m_stored.clear();
@@ -668,10 +665,10 @@ void Lunch::listStored(const std::vector<StoredRow>& rows)
     TotalEntries->setText(QString::number(BufferList->ListCount()));
 }
 
-bool Lunch::settleUnsure()
+std::optional<bool> Lunch::settleUnsure()
 {
     if (m_unsure.empty())
-        return true;
+        return false;
     KVB& store = *App().RDB;
     KVB::LossSaidByWindow ownWords(store);
     // The rows of one entry were committed together: one of them tells for all.
@@ -679,12 +676,11 @@ bool Lunch::settleUnsure()
     const std::optional<qint64> found =
         store.FindMealRecord(Trans, first.amount, first.id, first.date, first.number);
     if (!found)
-        return false;
-    const std::vector<StoredRow> rows = std::move(m_unsure);
-    m_unsure.clear();
+        return std::nullopt;
+    const std::vector<StoredRow> rows = std::exchange(m_unsure, {});
     m_serverLostSaid = false;
     if (*found == 0)
-        return true; // not stored: the entry on screen is stored with the next commit
+        return false; // not stored: the entry on screen is stored with the next commit
     // Stored after all: listed and backed up, and the entry leaves the screen; what is being
     // typed stays.
     TransNumber = std::max(TransNumber, rows.back().number);
@@ -693,6 +689,13 @@ bool Lunch::settleUnsure()
     ClearLunch();
     EnterID->setText(typed);
     return true;
+}
+
+bool Lunch::entryOnScreen() const
+{
+    return count(ID) >= 1 &&
+           (count(Meals) > 0 || count(Milk) > 0 || Money::readNumber(Ala->text()) > 0.009 ||
+            Money::readNumber(Dep->text()) > 0.009);
 }
 
 bool Lunch::flushOrSay()
@@ -709,14 +712,11 @@ void Lunch::sayServerLost(const QString& notTaken)
     // The box says it whole; the warning line, read at a glance between scans, in short.
     QStringList said{QStringLiteral("The database server cannot be reached.")};
     QStringList shown{QStringLiteral("Server cannot be reached!!!")};
-    const bool entry = count(ID) >= 1 && (count(Meals) > 0 || count(Milk) > 0 ||
-                                          Money::readNumber(Ala->text()) > 0.009 ||
-                                          Money::readNumber(Dep->text()) > 0.009);
     if (!m_unsure.empty()) {
         said << QStringLiteral("The entry on screen may already be saved: the register looks "
                                "when the server is back and saves it only if it is not.");
         shown << QStringLiteral("Entry on screen may be saved.");
-    } else if (entry) {
+    } else if (entryOnScreen()) {
         said << QStringLiteral("The entry on screen is not saved yet. It stays on screen and "
                                "is saved with the next scan once the server is back.");
         shown << QStringLiteral("Entry on screen kept, not saved yet.");
@@ -760,7 +760,7 @@ bool Lunch::storeCash()
 
 bool Lunch::ClearTaken()
 {
-    if (!settleUnsure()) {
+    if (!settleUnsure().has_value()) {
         sayServerLost(QString());
         return false;
     }

@@ -49,11 +49,12 @@ void saveLastReport(const QString& path, const QStringList& lines, const QString
 
 bool RunLoss::lost(const KVB& store)
 {
-    m_lost = m_lost || store.connectionLost();
+    m_connectionLost = m_connectionLost || store.connectionLost();
     // Looked at right after the run's failed statements, so the error is still that one's.
-    if (m_holding && !m_lost && !m_ended && store.isOpen() && !store.RBData->inTransaction())
+    if (m_holding && !m_connectionLost && !m_ended && store.isOpen() &&
+        !store.RBData->inTransaction())
         m_ended = Ended{store.RBData->errorCode(), store.RBData->errorMessage()};
-    return m_lost || m_ended;
+    return m_connectionLost || m_ended;
 }
 
 bool RunLoss::toRollBack(const KVB& store)
@@ -65,7 +66,7 @@ bool RunLoss::toRollBack(const KVB& store)
     m_holding = false;
     if (open)
         return true;
-    if (!m_lost || m_rolledBack)
+    if (!m_connectionLost || m_rolledBack)
         return false;
     m_rolledBack = true;
     return true;

@@ -40,7 +40,7 @@ public:
     // the store now, and kept.
     bool lost(const KVB& store);
     // Whether it was the connection that was lost.
-    bool connection() const { return m_lost; }
+    bool connection() const { return m_connectionLost; }
     // The failed statement after which the engine ended the run's transaction, if it did.
     struct Ended {
         qint64 code = 0;
@@ -54,7 +54,7 @@ public:
 
 private:
     bool m_holding = false;
-    bool m_lost = false;
+    bool m_connectionLost = false;
     bool m_rolledBack = false;
     std::optional<Ended> m_ended;
 };

@@ -765,6 +765,9 @@ private:
     std::shared_ptr<bool> m_lossSaid = std::make_shared<bool>(false);
     // Shows the engine's own message alone, as the upgrade and the lock report failures.
     void showEngineMessage();
+    // Shows the message of a failed statement; when the connection was lost, says that (once
+    // for the user's action) after it.
+    void sayFailure(const QString& text);
     // Ends a posting run's transaction: see SectionEndPostMeal.
     SectionResult endSection(const QString& statement, const QString& success,
                              const QString& failure, void (KVB::*rollback)(),

@@ -60,10 +60,7 @@ bool KVB::CheckError1(const QString& location, qint64 step)
     ServerConnectCheck();
     if (!RBData || !RBData->error())
         return false;
-    if (RBData->connectionLost())
-        sayConnectionLost(errorReport(*RBData, location, step));
-    else
-        Prompt::message(errorReport(*RBData, location, step), Prompt::Icon::Stop);
+    sayFailure(errorReport(*RBData, location, step));
     return true;
 }
 
@@ -136,11 +133,15 @@ QString KVB::SaveDate()
 
 void KVB::showEngineMessage()
 {
-    const QString message = RBData ? RBData->errorMessage() : QString();
+    sayFailure(RBData ? RBData->errorMessage() : QString());
+}
+
+void KVB::sayFailure(const QString& text)
+{
     if (connectionLost())
-        sayConnectionLost(message);
+        sayConnectionLost(text);
     else
-        Prompt::message(message, Prompt::Icon::Stop);
+        Prompt::message(text, Prompt::Icon::Stop);
 }
 
 void KVB::runChecked(const QString& statement, const QString& location, qint64 step)

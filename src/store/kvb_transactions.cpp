@@ -167,23 +167,13 @@ bool KVB::LockCheck()
     ServerConnectCheck();
     if (!App().postgres)
         return false;
-    if (!isOpen()) {
-        Prompt::message(QStringLiteral("The database check routine failed. Please report to "
-                                       "Ostrel. Let the tech know exactly what process you were "
-                                       "trying to preform."),
-                        Prompt::Icon::Stop);
-        return false;
-    }
     const auto rows =
-        RBData->select(QStringLiteral("Select rowid,Track from Students where ID = -1"));
+        isOpen() ? RBData->select(QStringLiteral("Select rowid,Track from Students where ID = -1"))
+                 : nullptr;
     if (!rows) {
-        const QString failed = QStringLiteral(
-            "The database check routine failed. Please report to Ostrel. Let the tech know "
-            "exactly what process you were trying to preform.");
-        if (connectionLost())
-            sayConnectionLost(failed);
-        else
-            Prompt::message(failed, Prompt::Icon::Stop);
+        sayFailure(QStringLiteral("The database check routine failed. Please report to Ostrel. Let "
+                                  "the tech know exactly what process you were trying to "
+                                  "preform."));
         return false;
     }
     if (rows->rowCount() == 0) {

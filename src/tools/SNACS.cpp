@@ -12,8 +12,6 @@
 
 namespace {
 
-const QString kTab = QStringLiteral("\t");
-
 QStringList names(std::initializer_list<const char*> list)
 {
     QStringList out;
@@ -149,11 +147,7 @@ void SNACS::writeExport(const QString& proposedName, const QStringList& header, 
     QString text;
     const auto write = [&file, &text](const QStringList& fields) {
         text.resize(0);
-        for (qsizetype i = 0; i < fields.size(); ++i) {
-            if (i > 0)
-                text += kTab;
-            SavedText::appendBlanking(text, fields.at(i), u"\t\r\n");
-        }
+        SavedText::appendTabFields(text, fields);
         const QByteArray line = (text + QStringLiteral("\r\n")).toUtf8();
         return file.write(line) == line.size();
     };
