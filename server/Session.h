@@ -57,6 +57,7 @@ private:
     static int authorize(void* self, int action, const char* first, const char* second,
                          const char* database, const char* trigger);
     static int waitForLock(void* self, int attempt);
+    static int progress(void* self);
 
     ServerState& m_state;
     TlsLink m_link{QStringLiteral("the station")};
@@ -70,6 +71,7 @@ private:
     QElapsedTimer m_lastHeard;
     QElapsedTimer m_transactionAge;
     QElapsedTimer m_waiting;
+    QElapsedTimer m_working; // since the statement started or last said it is at work
     // Why the authorizer refused the statement being run, and the code to answer.
     QString m_refusal;
     int m_refusalCode = 0;
