@@ -140,6 +140,7 @@ public:
     {
         drop();
         m_target = target;
+        m_openTimedOut = false;
         const QString where = target.host + QStringLiteral(" port ") + QString::number(target.port);
         const auto unreachable = [&](const QString& reason) {
             drop();
@@ -148,6 +149,10 @@ public:
         };
         const QString noAnswer = QStringLiteral("no answer within %1 seconds")
                                      .arg(double(target.connectTimeoutMs) / 1000.0);
+        const auto timedOut = [&] {
+            m_openTimedOut = true;
+            return unreachable(noAnswer);
+        };
         // The server reads nothing larger than a hello of this size before a login: a longer
         // password would be taken for a program that is not a station.
         const QByteArray hello = frame(target.hello);
@@ -164,10 +169,11 @@ public:
         QString lookupError;
         const QHostAddress address = lookUp(target.host, deadline, lookupError);
         if (address.isNull())
-            return unreachable(lookupError.isEmpty() ? noAnswer : lookupError);
+            return lookupError.isEmpty() ? timedOut() : unreachable(lookupError);
         const QString problem = m_tls.connect(address, target.port, deadline);
         if (!problem.isEmpty())
-            return unreachable(m_tls.failure() == TlsLink::Failure::TimedOut ? noAnswer : problem);
+            return m_tls.failure() == TlsLink::Failure::TimedOut ? timedOut()
+                                                                 : unreachable(problem);
         if (!pinned(m_tls.peerFingerprint())) {
             drop();
             return Failure{Code::Certificate, certificateMessage()};
@@ -175,6 +181,8 @@ public:
         QString why;
         const auto body = exchange(hello, remaining(deadline), remaining(deadline), why);
         const auto greeting = body ? readGreeting(*body) : std::nullopt;
+        if (!body && m_tls.failure() == TlsLink::Failure::TimedOut)
+            return timedOut();
         if (!greeting || greeting->magic != kMagic) {
             drop();
             return Failure{Code::HostOrPort, QStringLiteral("The program at ") + where +
@@ -225,6 +233,8 @@ public:
     }
 
     bool isOpen() const { return m_tls.isOpen(); }
+    // Whether the last open() failed for want of an answer in time.
+    bool openTimedOut() const { return m_openTimedOut; }
 
     // Whether the last exchange failed for want of an answer in time, not a broken connection.
     bool timedOut() const { return m_tls.failure() == TlsLink::Failure::TimedOut; }
@@ -318,6 +328,7 @@ private:
     TlsLink m_tls{QStringLiteral("the server")};
     QElapsedTimer m_idle;
     bool m_noticing = false;
+    bool m_openTimedOut = false;
 };
 
 ServerClient::ServerClient() = default;
@@ -528,7 +539,9 @@ bool ServerClient::reconnect()
     // long rather than fail the cashier's scan.
     const QDeadlineTimer patience(reconnectPatienceMs);
     while (!open()) {
-        if (errorCode() != Code::HostOrPort || patience.hasExpired()) {
+        // A server that takes connections in and never answers is hung, not restarting: the
+        // user is not kept waiting for it again.
+        if (errorCode() != Code::HostOrPort || patience.hasExpired() || m_link->openTimedOut()) {
             m_failure = {errorCode(), errorMessage()};
             m_failedAt.start();
             return false;
