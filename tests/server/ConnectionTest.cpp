@@ -157,6 +157,29 @@ TEST(ConnectionTest, FullServerAndFailedLogins)
     EXPECT_TRUE(first->execute(QStringLiteral("DELETE FROM Meal")));
 }
 
+TEST(ConnectionTest, WhatTheStationIsGivenIsTakenAsMeant)
+{
+    TestServer server;
+    ASSERT_TRUE(server.start());
+    // A fingerprint written with dashes, as some tools print it.
+    auto dashed = server.client(QStringLiteral("QZD2011.kvb"), false);
+    dashed->fingerprint = QString(server.fingerprint).replace(u':', u'-').toLower();
+    EXPECT_EQ(tryConnect(*dashed).code, 0) << dashed->errorMessage().toStdString();
+    // A password too long for a login is said to be that, not taken for another program.
+    auto longWinded = server.client(QStringLiteral("QZD2011.kvb"), false);
+    longWinded->password = QString(9000, QLatin1Char('p'));
+    const Attempt tooLong = tryConnect(*longWinded);
+    EXPECT_EQ(tooLong.code, Code::Login);
+    EXPECT_TRUE(tooLong.message.contains(QStringLiteral("too long"))) << tooLong.message.toStdString();
+    // A station's name cannot start a line of the server's log.
+    auto named = server.client(QStringLiteral("QZD2011.kvb"), false);
+    named->station = QStringLiteral("desk\u20282026-01-01 00:00:00 forged\u2029line");
+    EXPECT_EQ(tryConnect(*named).code, 0);
+    ASSERT_TRUE(server.logs(QStringLiteral("desk?2026-01-01 00:00:00 forged?line: connected to")))
+        << server.log().toStdString();
+    EXPECT_FALSE(server.log().contains(QChar(0x2028)));
+}
+
 TEST(ConnectionTest, VersionMismatchIsRefused)
 {
     TestServer server;
