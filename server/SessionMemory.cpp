@@ -10,7 +10,7 @@ thread_local qint64 t_used = 0;
 thread_local qint64 t_share = 0;
 thread_local bool t_refused = false;
 
-// Room for a share's own bookkeeping: the cache and schema of a fresh connection fit well.
+// Room in the heap limit beyond the sessions' shares, for what the server itself allocates.
 constexpr qint64 kBeyondShares = 32 * 1024 * 1024;
 
 bool fits(qint64 more)
@@ -80,8 +80,8 @@ bool install(int sessions)
 {
     if (sqlite3_config(SQLITE_CONFIG_GETMALLOC, &g_engine) != SQLITE_OK || !g_engine.xMalloc)
         return false;
-    sqlite3_mem_methods counted{&take,  &give, &resize, &sizeOf,
-                                &roundUp, &start, &stop, g_engine.pAppData};
+    sqlite3_mem_methods counted{&take,    &give,  &resize, &sizeOf,
+                                &roundUp, &start, &stop,   g_engine.pAppData};
     if (sqlite3_config(SQLITE_CONFIG_MALLOC, &counted) != SQLITE_OK ||
         sqlite3_initialize() != SQLITE_OK)
         return false;

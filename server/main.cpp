@@ -79,11 +79,11 @@ int setPassword(ServerSettings settings)
     if (password.size() < PasswordHash::kLeastLength) {
         const QString offered = PasswordHash::generate();
         return fail((password.isEmpty() ? QStringLiteral("no password on standard input")
-                                        : QStringLiteral("the password is too short"))
-                    + QStringLiteral(": it needs at least %1 characters. Nothing was stored. "
-                                     "A password made now for you, to use if you like: %2")
-                          .arg(PasswordHash::kLeastLength)
-                          .arg(offered));
+                                        : QStringLiteral("the password is too short")) +
+                    QStringLiteral(": it needs at least %1 characters. Nothing was stored. "
+                                   "A password made now for you, to use if you like: %2")
+                        .arg(PasswordHash::kLeastLength)
+                        .arg(offered));
     }
     settings.passwordHash = PasswordHash::make(password);
     if (settings.passwordHash.isEmpty() || !settings.save())
@@ -150,7 +150,8 @@ int main(int argc, char** argv)
     const ServerSettings settings = ServerSettings::load(parser.value(config));
     if (!settings.problems.isEmpty()) {
         for (const QString& problem : settings.problems)
-            serverLog(QStringLiteral("error: ") + settings.iniPath + QStringLiteral(": ") + problem);
+            serverLog(QStringLiteral("error: ") + settings.iniPath + QStringLiteral(": ") +
+                      problem);
         return fail(QStringLiteral("the settings file has values the server does not take; "
                                    "correct them and start it again"));
     }

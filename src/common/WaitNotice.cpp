@@ -99,8 +99,8 @@ void begin(double seconds)
                                  "is typed or clicked meanwhile is not taken.")
                       .arg(seconds));
     const int width = window->width();
-    line->setGeometry(0, 0, width, line->heightForWidth(width) > 0 ? line->heightForWidth(width)
-                                                                   : 40);
+    line->setGeometry(0, 0, width,
+                      line->heightForWidth(width) > 0 ? line->heightForWidth(width) : 40);
     line->show();
     line->raise();
     // The event loop does not run until the wait is over: the line is painted now.

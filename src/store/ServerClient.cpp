@@ -484,8 +484,7 @@ std::optional<Reply> ServerClient::run(const QString& sql, const QVariantList& p
     const bool inTransactionBefore = m_inTransaction;
     const QByteArray request = frame(Request{sql, wantRows, params});
     QString why;
-    std::optional<QByteArray> body =
-        m_link->exchange(request, answerWaitMs, replyTimeoutMs, why);
+    std::optional<QByteArray> body = m_link->exchange(request, answerWaitMs, replyTimeoutMs, why);
     // A connection that broke (the server restarted, say) outside a transaction left nothing
     // undone by a statement that only reads or only starts a transaction: it is sent again,
     // once, on a new connection. One that went unanswered is not: the server may be hung,

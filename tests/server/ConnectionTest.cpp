@@ -170,7 +170,8 @@ TEST(ConnectionTest, WhatTheStationIsGivenIsTakenAsMeant)
     longWinded->password = QString(9000, QLatin1Char('p'));
     const Attempt tooLong = tryConnect(*longWinded);
     EXPECT_EQ(tooLong.code, Code::Login);
-    EXPECT_TRUE(tooLong.message.contains(QStringLiteral("too long"))) << tooLong.message.toStdString();
+    EXPECT_TRUE(tooLong.message.contains(QStringLiteral("too long")))
+        << tooLong.message.toStdString();
     // A station's name cannot start a line of the server's log.
     auto named = server.client(QStringLiteral("QZD2011.kvb"), false);
     named->station = QStringLiteral("desk\u20282026-01-01 00:00:00 forged\u2029line");

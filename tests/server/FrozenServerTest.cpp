@@ -44,14 +44,14 @@ protected:
             openOn(server, {QStringLiteral("Server/AnswerWait=%1").arg(kWaitMs / 1000.0)}));
         DbConnection& db = *store().RBData;
         for (int row = 0; row < 7; ++row) {
-            for (const auto& [key, value] : {std::pair{101, "2.75"}, {111, "1.50"}, {121, ".50"},
-                                              {131, "1.00"}})
+            for (const auto& [key, value] :
+                 {std::pair{101, "2.75"}, {111, "1.50"}, {121, ".50"}, {131, "1.00"}})
                 ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO Prefs (PNumber, PValue) "
                                                       "VALUES (?, ?)"),
                                        {QString::number(key + row), QString::fromLatin1(value)}));
         }
-        for (const auto& [id, first, last] : {std::tuple{1001, "Ann", "Adams"},
-                                               {1003, "Cal", "Cole"}})
+        for (const auto& [id, first, last] :
+             {std::tuple{1001, "Ann", "Adams"}, {1003, "Cal", "Cole"}})
             ASSERT_TRUE(db.execute(
                 QStringLiteral("INSERT INTO Students (ID, First, Last, Balance, Status, Extra) "
                                "VALUES (?, ?, ?, 20, 'P1', '')"),

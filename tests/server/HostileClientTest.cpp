@@ -434,8 +434,8 @@ TEST(HostileClientTest, GuessesAtOnceCostTheGuesserNotTheSchool)
     // failed ones were answered only once the address's wait was over.
     const int checked = int(server.log().count(QStringLiteral("login failed")));
     EXPECT_LE(checked, 8) << server.log().toStdString();
-    EXPECT_GE(clock.elapsed(), std::min<qint64>(qint64(options.loginDelay * 1000) << (checked - 1),
-                                                2000) - 100);
+    EXPECT_GE(clock.elapsed(),
+              std::min<qint64>(qint64(options.loginDelay * 1000) << (checked - 1), 2000) - 100);
     // Then the right password is let in: no lockout keeps the school out.
     auto right = server.client(QStringLiteral("QZD2011.kvb"), false);
     EXPECT_TRUE(right->connect()) << right->errorMessage().toStdString();

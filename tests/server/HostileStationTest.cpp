@@ -225,11 +225,13 @@ TEST(HostileStationTest, NoAttachmentHoweverItsNameIsGiven)
             << attacker->errorMessage().toStdString();
     }
     EXPECT_FALSE(QFile::exists(file));
-    const auto attached = attacker->select(QStringLiteral("SELECT count(*) FROM pragma_database_list"));
+    const auto attached =
+        attacker->select(QStringLiteral("SELECT count(*) FROM pragma_database_list"));
     ASSERT_TRUE(attached);
     EXPECT_EQ(attached->field(0).toLongLong(), 1);
     // VACUUM itself still works for a station that is alone.
-    EXPECT_TRUE(attacker->execute(QStringLiteral("VACUUM"))) << attacker->errorMessage().toStdString();
+    EXPECT_TRUE(attacker->execute(QStringLiteral("VACUUM")))
+        << attacker->errorMessage().toStdString();
     // With another station on the server, an ATTACH is still called an ATTACH.
     auto other = server.client();
     EXPECT_FALSE(attacker->execute(QStringLiteral("ATTACH ? AS x"), {file}));

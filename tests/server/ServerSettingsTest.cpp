@@ -20,7 +20,8 @@ ServerRun runServer(const QString& ini, const QStringList& more = {}, const QByt
 {
     QProcess server;
     server.setProcessChannelMode(QProcess::MergedChannels);
-    server.start(QStringLiteral(PLATEWELL_SERVER_BIN), QStringList{QStringLiteral("--config"), ini} + more);
+    server.start(QStringLiteral(PLATEWELL_SERVER_BIN),
+                 QStringList{QStringLiteral("--config"), ini} + more);
     if (!server.waitForStarted(10000))
         return {};
     server.write(input);
@@ -83,7 +84,8 @@ TEST(ServerSettingsTest, AShortPasswordIsRefusedAndALongOneOffered)
         const QString offered = run.output.mid(offer + 20).trimmed();
         EXPECT_EQ(offered.size(), 20) << offered.toStdString();
         // The offer is taken as it stands.
-        const ServerRun taken = runServer(ini, {QStringLiteral("--set-password")}, offered.toUtf8() + "\n");
+        const ServerRun taken =
+            runServer(ini, {QStringLiteral("--set-password")}, offered.toUtf8() + "\n");
         EXPECT_EQ(taken.exitCode, 0) << taken.output.toStdString();
     }
     QFile settings(ini);

@@ -15,11 +15,11 @@ protected:
     void openOn(TestServer& server, const QStringList& more = {})
     {
         ASSERT_TRUE(server.start());
-        writeSettings(QStringList{QStringLiteral("RunMode/MultiUser=true"),
-                                  QStringLiteral("Server/Password=") + server.password,
-                                  QStringLiteral("Server/CertificateFingerprint=") +
-                                      server.fingerprint} +
-                      more);
+        writeSettings(
+            QStringList{QStringLiteral("RunMode/MultiUser=true"),
+                        QStringLiteral("Server/Password=") + server.password,
+                        QStringLiteral("Server/CertificateFingerprint=") + server.fingerprint} +
+            more);
         QFile script(programFile(QStringLiteral("ConnectScript.txt")));
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
         script.write(QStringLiteral("127.0.0.1\r\n%1\r\n").arg(server.port).toUtf8());
