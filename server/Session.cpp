@@ -377,13 +377,18 @@ int Session::authorize(void* self, int action, const char* first, const char* se
     }
 }
 
+void Session::sayWorking()
+{
+    if (!m_working.isValid() || m_working.elapsed() < kWorkingEveryMs)
+        return;
+    m_working.start();
+    send(frame(Type::Working));
+}
+
 int Session::progress(void* self)
 {
     auto* session = static_cast<Session*>(self);
-    if (!session->m_working.isValid() || session->m_working.elapsed() < kWorkingEveryMs)
-        return 0;
-    session->m_working.start();
-    session->send(frame(Type::Working));
+    session->sayWorking();
     // A station that takes no word any more is gone: its statement stops.
     return session->m_ending ? 1 : 0;
 }
@@ -397,6 +402,9 @@ int Session::waitForLock(void* self, int attempt)
     if (!session->m_watched || session->m_watched->stopped() ||
         waited >= qint64(session->m_state.settings.effectiveBusyTimeout() * 1000))
         return 0;
+    // The server is not hung while another station holds the lock (a report posting): the
+    // station hears so and waits on, as for a long statement, instead of giving it up.
+    session->sayWorking();
     // Waiting for a lock is not running: a lone statement's time starts once it has it.
     if (!session->m_statementInTransaction)
         session->m_watched->postpone(StatementWatchdog::now() +

@@ -57,6 +57,8 @@ private:
     static int authorize(void* self, int action, const char* first, const char* second,
                          const char* database, const char* trigger);
     static int waitForLock(void* self, int attempt);
+    // Tells the station, at most once a second, that its statement is still at work.
+    void sayWorking();
     static int progress(void* self);
 
     ServerState& m_state;

@@ -1,8 +1,11 @@
 #include "common/WaitNotice.h"
 
+#include "common/Prompt.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QThread>
@@ -25,7 +28,14 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
-        case QEvent::KeyPress:
+        case QEvent::KeyPress: {
+            // A scan ends with Return: one that is thrown away is said aloud, once per scan.
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+                !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+                Prompt::beep();
+            return true;
+        }
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
         case QEvent::Shortcut:

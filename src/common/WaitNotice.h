@@ -3,7 +3,8 @@
 // Shows that the program is waiting for the database server: a busy cursor and a line across
 // the window in front, painted at once, since the thread that waits is the one that paints.
 // What is typed or clicked while it waits is not taken: it would otherwise run when the wait
-// ends, in whatever window is in front by then (a scan typed into another window's fields).
+// ends, in whatever window is in front by then (a scan typed into another window's fields);
+// each scan thrown away so (its Return) beeps.
 
 class QString;
 

@@ -15,6 +15,8 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <future>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -125,6 +127,40 @@ TEST_F(FrozenServerTest, ARegisterScanningThroughAHungServerAnswersAndStoresTheE
         EXPECT_EQ(row[1].toLongLong(), 1) << row[0].toString().toStdString();
     EXPECT_EQ(prompts->messages.size(), 1) << prompts->messages.join(u'|').toStdString();
     EXPECT_FALSE(prompts->quitCode.has_value());
+}
+
+// A server that waits for another station's lock (a report posting) is not hung: the station
+// waits on, however long that is beyond its wait for an answer, and its statement is done.
+TEST(LockWaitTest, AStatementWaitingForAnotherStationsLockIsNotTakenForALostServer)
+{
+    TestServer server;
+    ASSERT_TRUE(server.start());
+    std::promise<void> holding;
+    std::thread other([&server, &holding] {
+        auto office = server.client();
+        const bool held = office->execute(QStringLiteral("BEGIN IMMEDIATE")) &&
+                          office->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('1')"));
+        holding.set_value();
+        if (!held)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 * kWaitMs));
+        office->execute(QStringLiteral("COMMIT"));
+    });
+    holding.get_future().wait();
+    // The server says it is at work once a second: the station's wait is a little longer.
+    auto station = server.client();
+    station->answerWaitMs = kWaitMs * 3 / 2;
+    QElapsedTimer waited;
+    waited.start();
+    const bool stored = station->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('2')"));
+    const qint64 took = waited.elapsed();
+    other.join();
+    EXPECT_TRUE(stored) << station->errorMessage().toStdString();
+    EXPECT_EQ(station->lost(), DbConnection::Lost::No);
+    EXPECT_GE(took, 2 * kWaitMs);
+    const auto rows = station->select(QStringLiteral("SELECT count(*) FROM Meal"));
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->rows().at(0).at(0).toLongLong(), 2);
 }
 
 } // namespace
