@@ -10,6 +10,7 @@
 #include "StatementWatchdog.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QTcpServer>
 #include <openssl/types.h>
@@ -102,26 +103,39 @@ public:
     // Lines of sessions that end before their login.
     QuietLog preLoginLog;
 
-    // A login attempt starts: false when the address is locked out. The attempts still being
-    // checked count, so simultaneous guesses cannot pass the limit; one over it waits (on
-    // the session's thread) until one of them is decided; one that could not be checked
-    // (nullopt) counts neither way.
-    bool loginStarts(const QString& address);
-    // How long the address stays locked out, in whole seconds (rounded up); 0 when it is not.
-    qint64 lockedOutFor(const QString& address);
+    // A login attempt from the address starts. Failed logins cost the address that made
+    // them, not the server: after one, the address's next login is checked only once a delay
+    // has passed that doubles with each further failure (LoginDelay up to LoginDelayLimit),
+    // and meanwhile one attempt at a time is checked. Answers 0 when this one may be checked
+    // now (it then counts as being checked), or the milliseconds the address still has to
+    // wait, when it is refused unchecked. A right password is admitted once the wait is over.
+    qint64 loginStarts(const QString& address);
+    // One of the server's password checks per second (LoginChecksPerSecond, for every
+    // address together), waited for until the deadline; false when none came in time.
+    bool takePasswordCheck(const QDeadlineTimer& until);
+    // The check ended: succeeded, failed, or not decided (nullopt: it counts neither way).
     void loginEnds(const QString& address, std::optional<bool> succeeded);
+    // How long the address waits before its next login is checked; 0 when it need not.
+    qint64 loginWaitMs(const QString& address);
 
     // The write lock of a database file, shared by all sessions on it.
     std::shared_ptr<WriteLock> writeLock(const QString& path);
 
 private:
     struct Failures {
-        int count = 0;
-        int checking = 0;
-        QDeadlineTimer lockedUntil;
+        int count = 0;    // failed logins since the last successful one
+        int checking = 0; // logins being checked
+        QDeadlineTimer notBefore{0};
+        QDeadlineTimer forgetAt{0};
     };
+    // How long the address waits after this many failed logins in a row.
+    qint64 loginDelayMs(int failures) const;
+    void forgetOldFailures();
     std::mutex m_mutex;
-    std::condition_variable m_loginChecked;
+    // The server's password checks: a bucket of one second's worth, refilled as time passes.
+    std::mutex m_checksMutex;
+    double m_checksLeft = -1; // -1 until the first check fills it
+    QElapsedTimer m_checksFilled;
     struct Pending {
         quint64 number = 0;
         QString address;

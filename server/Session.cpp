@@ -2,6 +2,7 @@
 
 #include "DbServer.h"
 #include "PasswordHash.h"
+#include "SessionMemory.h"
 #include "store/SqliteConnection.h"
 
 #include <QFileInfo>
@@ -49,7 +50,10 @@ QString printable(const QString& text, qsizetype limit)
 {
     QString shown = text.left(limit);
     for (QChar& c : shown) {
-        if (c.category() == QChar::Other_Control)
+        const QChar::Category kind = c.category();
+        // U+2028 and U+2029 end a line as surely as a line feed does in what reads the log.
+        if (kind == QChar::Other_Control || kind == QChar::Separator_Line ||
+            kind == QChar::Separator_Paragraph)
             c = QLatin1Char('?');
     }
     return shown;
@@ -71,12 +75,31 @@ bool readingPragma(const char* name)
     return false;
 }
 
+// Whether a statement of the connection is being run (SQLite prepares the statements of
+// VACUUM while the VACUUM runs).
+bool statementRunning(sqlite3* db)
+{
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s)) {
+        if (sqlite3_stmt_busy(s))
+            return true;
+    }
+    return false;
+}
+
 // Room in a reply frame for everything but the rows.
 constexpr qint64 kReplyHeadroom = 64 * 1024;
 // The longest LIKE or GLOB pattern a statement may use.
 constexpr int kMostPatternBytes = 1000;
 // How long an ending session waits for the station to close its end.
 constexpr int kClosingMs = 500;
+// A running statement says it is still at work this often (the stations give up on a server
+// that says nothing for a few seconds), looking at the clock every so many steps.
+constexpr qint64 kWorkingEveryMs = 1000;
+constexpr int kProgressSteps = 10000;
+// The longest a failed login's answer is held back.
+constexpr qint64 kMostFailureAnswerMs = 10000;
+// How long a login waits for one of the server's password checks per second.
+constexpr int kMostCheckWaitMs = 2000;
 
 } // namespace
 
@@ -93,6 +116,8 @@ void Session::serve() noexcept
 {
     // Whatever fails here, for want of memory or anything else, ends this session only: an
     // exception that left the session's thread would end the server.
+    // What SQLite may allocate for this session, counted on its thread.
+    SessionMemory::bindThread(SessionMemory::kSessionBytes);
     try {
         converse();
     } catch (const std::bad_alloc&) {
@@ -207,16 +232,21 @@ void Session::hello(const QByteArray& body)
         return;
     }
     // The attempt counts before the slow check, so simultaneous guesses cannot pass the
-    // lockout between them.
-    if (!m_state.loginStarts(m_peer)) {
+    // address's wait between them.
+    if (const qint64 waitMs = m_state.loginStarts(m_peer); waitMs > 0) {
         // The station says how long: every station behind this address waits as long.
-        const qint64 seconds = m_state.lockedOutFor(m_peer);
         refuse(Refusal::LockedOut,
-               QStringLiteral("Too many failed logins from this computer. Try again later.") +
-                   (seconds > 0 ? QStringLiteral(" Logins from its address are refused for "
-                                                 "%1 more seconds.")
-                                      .arg(seconds)
-                                : QString()));
+               QStringLiteral("Too many failed logins from this computer's address. Its next "
+                              "login is checked in %1 seconds.")
+                   .arg((waitMs + 999) / 1000));
+        return;
+    }
+    // The server's own bound on password checks, whoever sends them.
+    if (!m_state.takePasswordCheck(QDeadlineTimer(kMostCheckWaitMs))) {
+        m_state.loginEnds(m_peer, std::nullopt);
+        refuse(Refusal::LockedOut, QStringLiteral("The database server is checking as many "
+                                                  "logins as it allows. Try again in a "
+                                                  "moment."));
         return;
     }
     // A check the server has no memory for counts neither way, and the station may try again.
@@ -235,9 +265,10 @@ void Session::hello(const QByteArray& body)
     }
     if (!*accepted) {
         serverLog(m_who + QStringLiteral(": login failed"));
-        // A failed login is answered late, so passwords cannot be tried quickly.
-        std::this_thread::sleep_for(
-            std::chrono::milliseconds(qint64(m_state.settings.loginDelay * 1000)));
+        // A failed login is answered once the address may try again (within a bound, since
+        // the wait holds this connection's thread), so passwords cannot be tried quickly.
+        std::this_thread::sleep_for(std::chrono::milliseconds(
+            std::min<qint64>(m_state.loginWaitMs(m_peer), kMostFailureAnswerMs)));
         refuse(Refusal::Login, QStringLiteral("The database server refused the user name "
                                               "or the password."));
         return;
@@ -297,6 +328,11 @@ bool Session::openDatabase(const QString& name)
     // Matching a LIKE or GLOB pattern recurses once per wildcard, and a session's thread has
     // a small stack: patterns are kept far below SQLite's own limit (50,000 bytes).
     sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, kMostPatternBytes);
+    // No value larger than a message can carry is ever made.
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, SessionMemory::kLongestValue);
+    // A statement that runs for a while tells the station it is still at work, so that the
+    // station can tell a busy server from a hung one.
+    sqlite3_progress_handler(db, kProgressSteps, &Session::progress, this);
     // The station takes no larger reply; a larger result is refused, the session goes on.
     m_db->setResultLimit(qint64(kDefaultMaxFrame) - kReplyHeadroom);
     m_watched = m_state.watchdog.watch(db, m_descriptor);
@@ -314,11 +350,14 @@ int Session::authorize(void* self, int action, const char* first, const char* se
     };
     switch (action) {
     case SQLITE_ATTACH:
-        // A session reaches its own database only. VACUUM attaches a temporary database
-        // without a name, and renumbers the rowids other stations hold in their lists.
-        if (first && *first)
+        // A session reaches its own database only. The one attachment allowed is the one
+        // VACUUM makes of its own work file: a literal empty name, prepared while the VACUUM
+        // statement runs. An ATTACH the station sends is prepared while nothing runs, and its
+        // name may reach SQLite as a bound value or an expression (no name given here).
+        if (!first || *first || !session->m_db || !statementRunning(session->m_db->handle()))
             return deny(SQLITE_AUTH, QStringLiteral("a session reaches its own database only: "
                                                     "ATTACH and VACUUM INTO are refused"));
+        // VACUUM renumbers the rowids other stations hold in their lists.
         if (session->m_state.sessions.load() > 1)
             return deny(SQLITE_BUSY,
                         QStringLiteral("VACUUM is refused while other stations are connected"));
@@ -338,6 +377,22 @@ int Session::authorize(void* self, int action, const char* first, const char* se
     }
 }
 
+void Session::sayWorking()
+{
+    if (!m_working.isValid() || m_working.elapsed() < kWorkingEveryMs)
+        return;
+    m_working.start();
+    send(frame(Type::Working));
+}
+
+int Session::progress(void* self)
+{
+    auto* session = static_cast<Session*>(self);
+    session->sayWorking();
+    // A station that takes no word any more is gone: its statement stops.
+    return session->m_ending ? 1 : 0;
+}
+
 int Session::waitForLock(void* self, int attempt)
 {
     auto* session = static_cast<Session*>(self);
@@ -347,6 +402,9 @@ int Session::waitForLock(void* self, int attempt)
     if (!session->m_watched || session->m_watched->stopped() ||
         waited >= qint64(session->m_state.settings.effectiveBusyTimeout() * 1000))
         return 0;
+    // The server is not hung while another station holds the lock (a report posting): the
+    // station hears so and waits on, as for a long statement, instead of giving it up.
+    session->sayWorking();
     // Waiting for a lock is not running: a lone statement's time starts once it has it.
     if (!session->m_statementInTransaction)
         session->m_watched->postpone(StatementWatchdog::now() +
@@ -383,6 +441,7 @@ Reply Session::run(const Request& request, bool& stopped)
                                  : now;
         m_watched->begin(since + limit);
         m_releasesSeen = m_writeLock->count();
+        m_working.start();
         const QString sql = withImmediateBegin(request.sql);
         if (request.wantRows) {
             if (auto rows = m_db->select(sql, request.params)) {
@@ -396,6 +455,7 @@ Reply Session::run(const Request& request, bool& stopped)
             reply.ok = m_db->execute(sql, request.params);
         }
         stopped = m_watched->end();
+        m_working.invalidate();
         const bool holds = sqlite3_txn_state(m_db->handle(), nullptr) == SQLITE_TXN_WRITE;
         if (holds != m_holdsWriteLock) {
             m_holdsWriteLock = holds;
@@ -411,6 +471,16 @@ Reply Session::run(const Request& request, bool& stopped)
         reply.extendedCode =
             engineCode == reply.code ? sqlite3_extended_errcode(m_db->handle()) : reply.code;
         reply.message = m_db->errorMessage();
+        if (SessionMemory::takeRefusal() && reply.code == SQLITE_NOMEM) {
+            reply.message = QStringLiteral("the statement needs more memory than the server "
+                                           "gives one station (%1 MB) and was stopped")
+                                .arg(SessionMemory::kSessionBytes / (1024 * 1024));
+        } else if (reply.code == SQLITE_TOOBIG && reply.message == QLatin1String("string or "
+                                                                                 "blob too big")) {
+            reply.message = QStringLiteral("the statement would make a value larger than the "
+                                           "server allows (%1 MB)")
+                                .arg(SessionMemory::kLongestValue / (1024 * 1024));
+        }
         if (!m_refusal.isEmpty()) {
             reply.code = reply.extendedCode = m_refusalCode;
             reply.message = m_refusal;
@@ -448,6 +518,12 @@ void Session::execute(const QByteArray& body)
     }
     if (!request) {
         end(QStringLiteral("malformed request"));
+        return;
+    }
+    // A station that gave up waiting has hung up: what it sent last is not run, so a write
+    // it reports as unanswered is not done behind its back after it looked for it.
+    if (StatementWatchdog::peerGone(m_descriptor)) {
+        end(QStringLiteral("closed by the station before its statement was run"));
         return;
     }
     bool stopped = false;

@@ -57,6 +57,9 @@ private:
     static int authorize(void* self, int action, const char* first, const char* second,
                          const char* database, const char* trigger);
     static int waitForLock(void* self, int attempt);
+    // Tells the station, at most once a second, that its statement is still at work.
+    void sayWorking();
+    static int progress(void* self);
 
     ServerState& m_state;
     TlsLink m_link{QStringLiteral("the station")};
@@ -70,6 +73,7 @@ private:
     QElapsedTimer m_lastHeard;
     QElapsedTimer m_transactionAge;
     QElapsedTimer m_waiting;
+    QElapsedTimer m_working; // since the statement started or last said it is at work
     // Why the authorizer refused the statement being run, and the code to answer.
     QString m_refusal;
     int m_refusalCode = 0;

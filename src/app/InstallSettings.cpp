@@ -64,6 +64,11 @@ InstallSettings InstallSettings::load()
     s.dataMailAddress = text(ini, "DataMail/Address");
     s.serverPassword = text(ini, "Server/Password");
     s.serverFingerprint = text(ini, "Server/CertificateFingerprint");
+    bool waitRead = false;
+    const double wait = ini.value(QStringLiteral("Server/AnswerWait")).toDouble(&waitRead);
+    // A wait too short for a sound network, or so long a window seems dead, keeps the default.
+    if (waitRead && wait >= 0.5 && wait <= 120)
+        s.serverAnswerWait = wait;
     s.credentialKey = text(ini, "Keys/Credentials");
     s.uploadKey = text(ini, "Keys/UploadFile");
     // A file written by hand may be readable by every account of the computer: one that

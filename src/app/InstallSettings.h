@@ -48,6 +48,9 @@ struct InstallSettings {
 
     QString serverPassword;
     QString serverFingerprint;
+    // Seconds a window waits for an answer of the database server before it takes the server
+    // for lost (hung, or the network silent) and says so (Server/AnswerWait).
+    double serverAnswerWait = 5;
     QString credentialKey;
     QString uploadKey;
 

@@ -79,6 +79,9 @@ public:
     virtual qint64 changes() const = 0;
     virtual bool inTransaction() const = 0;
     virtual bool isOpen() const = 0;
+    // Whether statements reach the database now: for a server, whether the connection is up
+    // (nothing is sent to find out).
+    virtual bool connected() const { return isOpen(); }
     virtual void close() = 0;
 
     // Differs between any two connections of the process, and changes when a connection
@@ -141,4 +144,8 @@ public:
     // True when connected; otherwise the error state holds the client's code and message.
     // Code 1 means the host or the port is wrong.
     virtual bool connect() = 0;
+    // After a connect() that failed: the connection is used all the same, as one whose
+    // server went away, so every statement tries to reach the server again (and fails as a
+    // lost connection while it cannot).
+    virtual void keepTrying() {}
 };

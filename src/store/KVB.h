@@ -47,6 +47,7 @@ class App;
 class SortableListbox;
 class TableBackupProgress;
 class TextGrid;
+struct ServerJoin;
 
 class KVB {
 public:
@@ -773,4 +774,9 @@ private:
                              const QString& failure, void (KVB::*rollback)(),
                              const SectionEnded& ended);
     void runChecked(const QString& statement, const QString& location, qint64 step);
+    // A station started while its server could not be reached: tries in the background
+    // until the server answers, then takes the new connection and finishes the start.
+    void joinWhenReachable();
+    void joined(std::unique_ptr<ServerConnection> connection);
+    std::shared_ptr<ServerJoin> m_serverJoin;
 };

@@ -243,7 +243,8 @@ QString codeMeaning(qint64 code)
     case Code::ServerFull:
         return QStringLiteral("the server has as many stations connected as it allows");
     case Code::LockedOut:
-        return QStringLiteral("too many failed logins from this computer; try again later");
+        return QStringLiteral("too many failed logins from this computer's address, or too "
+                              "many logins at once; try again later");
     case Code::Unavailable:
         return QStringLiteral("the server could not open the database file");
     case Code::ConnectionLost:

@@ -18,7 +18,7 @@
 namespace NetProtocol {
 
 constexpr quint32 kMagic = 0x504C574C; // "PLWL"
-constexpr quint16 kVersion = 1;
+constexpr quint16 kVersion = 2;
 // The port a connection uses when none is given; the server listens here unless told
 // otherwise, and the server connection window offers the same number.
 constexpr quint16 kDefaultPort = 4430;
@@ -43,6 +43,7 @@ enum class Type : quint8 {
     Ping = 7,
     Pong = 8,
     Bye = 9,
+    Working = 10, // server: the statement asked for is still running (sent every second)
 };
 
 // Why the server refused a hello.

@@ -63,6 +63,9 @@ bool repeatable(const QString& sql)
            !write.match(sql).hasMatch();
 }
 
+// A wait this long is shown to the user (a busy cursor, a line saying so).
+constexpr int kNoticeAfterMs = 400;
+
 int remaining(const QDeadlineTimer& deadline)
 {
     return int(std::max<qint64>(0, deadline.remainingTime()));
@@ -129,12 +132,15 @@ public:
         QString fingerprint;
         int connectTimeoutMs = 5000;
         int pingIntervalMs = 10000;
+        // Told (true) when a wait for the server has lasted a moment, and (false) when it ends.
+        std::function<void(bool)> waiting;
     };
 
     std::optional<Failure> open(const Target& target)
     {
         drop();
         m_target = target;
+        m_openTimedOut = false;
         const QString where = target.host + QStringLiteral(" port ") + QString::number(target.port);
         const auto unreachable = [&](const QString& reason) {
             drop();
@@ -143,22 +149,40 @@ public:
         };
         const QString noAnswer = QStringLiteral("no answer within %1 seconds")
                                      .arg(double(target.connectTimeoutMs) / 1000.0);
+        const auto timedOut = [&] {
+            m_openTimedOut = true;
+            return unreachable(noAnswer);
+        };
+        // The server reads nothing larger than a hello of this size before a login: a longer
+        // password would be taken for a program that is not a station.
+        const QByteArray hello = frame(target.hello);
+        if (quint64(hello.size()) > kMaxHelloFrame)
+            return Failure{Code::Login,
+                           QStringLiteral("The password set in this installation's settings is "
+                                          "too long (%1 characters): the database server takes "
+                                          "passwords of up to about %2 characters.")
+                               .arg(target.hello.password.size())
+                               .arg((kMaxHelloFrame - 1024) / 2)};
+        const Noticing noticing(*this);
         // One deadline for the look-up, the connection, the handshake and the greeting.
         const QDeadlineTimer deadline(target.connectTimeoutMs);
         QString lookupError;
         const QHostAddress address = lookUp(target.host, deadline, lookupError);
         if (address.isNull())
-            return unreachable(lookupError.isEmpty() ? noAnswer : lookupError);
+            return lookupError.isEmpty() ? timedOut() : unreachable(lookupError);
         const QString problem = m_tls.connect(address, target.port, deadline);
         if (!problem.isEmpty())
-            return unreachable(m_tls.failure() == TlsLink::Failure::TimedOut ? noAnswer : problem);
+            return m_tls.failure() == TlsLink::Failure::TimedOut ? timedOut()
+                                                                 : unreachable(problem);
         if (!pinned(m_tls.peerFingerprint())) {
             drop();
             return Failure{Code::Certificate, certificateMessage()};
         }
         QString why;
-        const auto body = exchange(frame(target.hello), remaining(deadline), why);
+        const auto body = exchange(hello, remaining(deadline), remaining(deadline), why);
         const auto greeting = body ? readGreeting(*body) : std::nullopt;
+        if (!body && m_tls.failure() == TlsLink::Failure::TimedOut)
+            return timedOut();
         if (!greeting || greeting->magic != kMagic) {
             drop();
             return Failure{Code::HostOrPort, QStringLiteral("The program at ") + where +
@@ -173,25 +197,44 @@ public:
     }
 
     // Sends one frame and waits for the answer's body; on any failure the link is dropped.
-    std::optional<QByteArray> exchange(const QByteArray& request, int timeoutMs, QString& why)
+    // The answer may take up to mostMs while the server keeps saying that it is at work,
+    // but a server that says nothing for silenceMs is taken for lost.
+    std::optional<QByteArray> exchange(const QByteArray& request, int silenceMs, int mostMs,
+                                       QString& why)
     {
         if (!m_tls.isOpen()) {
             why = QStringLiteral("not connected");
             return std::nullopt;
         }
-        const QDeadlineTimer deadline(timeoutMs);
-        auto body = m_tls.write(request, deadline, why)
-                        ? m_tls.readFrame(kDefaultMaxFrame, deadline, why)
-                        : std::nullopt;
+        const Noticing noticing(*this);
+        const QDeadlineTimer most(mostMs);
+        const auto heard = [&] { return std::min(QDeadlineTimer(silenceMs), most); };
+        std::optional<QByteArray> body;
+        if (m_tls.write(request, heard(), why)) {
+            do
+                body = m_tls.readFrame(kDefaultMaxFrame, heard(), why);
+            while (body && typeOf(*body) == Type::Working);
+        }
         if (!body) {
             if (m_tls.failure() == TlsLink::Failure::TooLarge)
                 why = QStringLiteral("the server's answer is too large");
+            if (m_tls.failure() == TlsLink::Failure::TimedOut) {
+                why = QStringLiteral("no answer within %1 seconds").arg(double(silenceMs) / 1000);
+                // Whatever of the request has not reached the server yet never will: it is
+                // not run later behind the station's back.
+                m_tls.abort();
+                m_idle.invalidate();
+            }
             drop();
             return std::nullopt;
         }
         m_idle.start();
         return body;
     }
+
+    bool isOpen() const { return m_tls.isOpen(); }
+    // Whether the last open() failed for want of an answer in time.
+    bool openTimedOut() const { return m_openTimedOut; }
 
     // Whether the last exchange failed for want of an answer in time, not a broken connection.
     bool timedOut() const { return m_tls.failure() == TlsLink::Failure::TimedOut; }
@@ -210,7 +253,8 @@ public:
         if (!stillConnected() || (m_idle.isValid() && m_idle.elapsed() < m_target.pingIntervalMs))
             return;
         QString why;
-        const auto body = exchange(frame(Type::Ping), m_target.connectTimeoutMs, why);
+        const auto body =
+            exchange(frame(Type::Ping), m_target.connectTimeoutMs, m_target.connectTimeoutMs, why);
         if (!body || typeOf(*body) != Type::Pong)
             drop();
     }
@@ -225,6 +269,38 @@ public:
     }
 
 private:
+    // While one lives, a wait of the link that lasts a moment is told to the caller once,
+    // and its end when it goes.
+    class Noticing {
+    public:
+        explicit Noticing(ServerLink& link) : m_link(link)
+        {
+            if (!link.m_target.waiting || link.m_noticing)
+                return;
+            link.m_noticing = m_armed = true;
+            link.m_tls.noticeSlowWait(kNoticeAfterMs, [this] {
+                m_told = true;
+                m_link.m_target.waiting(true);
+            });
+        }
+        ~Noticing()
+        {
+            if (!m_armed)
+                return;
+            m_link.m_noticing = false;
+            m_link.m_tls.noticeSlowWait(0, {});
+            if (m_told)
+                m_link.m_target.waiting(false);
+        }
+        Noticing(const Noticing&) = delete;
+        Noticing& operator=(const Noticing&) = delete;
+
+    private:
+        ServerLink& m_link;
+        bool m_armed = false;
+        bool m_told = false;
+    };
+
     bool pinned(const QString& fingerprint) const
     {
         const QString want = ServerClient::normalFingerprint(m_target.fingerprint);
@@ -251,6 +327,8 @@ private:
     Target m_target;
     TlsLink m_tls{QStringLiteral("the server")};
     QElapsedTimer m_idle;
+    bool m_noticing = false;
+    bool m_openTimedOut = false;
 };
 
 ServerClient::ServerClient() = default;
@@ -266,7 +344,7 @@ QString ServerClient::normalFingerprint(const QString& text)
     for (const QChar c : text) {
         if (c.isDigit() || (c.toUpper() >= QLatin1Char('A') && c.toUpper() <= QLatin1Char('F')))
             hex += c.toUpper();
-        else if (c != QLatin1Char(':') && !c.isSpace())
+        else if (c != QLatin1Char(':') && c != QLatin1Char('-') && !c.isSpace())
             return {}; // not a fingerprint at all
     }
     return hex;
@@ -324,6 +402,7 @@ bool ServerClient::open()
     target.fingerprint = fingerprint;
     target.connectTimeoutMs = connectTimeoutMs;
     target.pingIntervalMs = pingIntervalMs;
+    target.waiting = waiting;
     const std::optional<Failure> failure = m_link->open(target);
     m_inTransaction = false;
     m_lostInTransaction = false;
@@ -343,6 +422,25 @@ bool ServerClient::connect()
     std::lock_guard lock(m_mutex);
     m_wanted = open();
     return m_wanted;
+}
+
+void ServerClient::keepTrying()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_wanted)
+        return;
+    if (!m_link)
+        m_link = std::make_unique<ServerLink>();
+    m_wanted = true;
+    // As after a failed reconnection: the statements right after fail at once.
+    m_failure = {errorCode(), errorMessage()};
+    m_failedAt.start();
+}
+
+bool ServerClient::connected() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_wanted && m_link && m_link->isOpen();
 }
 
 std::optional<Reply> ServerClient::run(const QString& sql, const QVariantList& params,
@@ -386,12 +484,14 @@ std::optional<Reply> ServerClient::run(const QString& sql, const QVariantList& p
     const bool inTransactionBefore = m_inTransaction;
     const QByteArray request = frame(Request{sql, wantRows, params});
     QString why;
-    std::optional<QByteArray> body = m_link->exchange(request, replyTimeoutMs, why);
+    std::optional<QByteArray> body = m_link->exchange(request, answerWaitMs, replyTimeoutMs, why);
     // A connection that broke (the server restarted, say) outside a transaction left nothing
     // undone by a statement that only reads or only starts a transaction: it is sent again,
-    // once, on a new connection. One that was merely slow is not.
-    if (!body && !inTransactionBefore && !m_link->timedOut() && repeatable(sql) && reconnect())
-        body = m_link->exchange(request, replyTimeoutMs, why);
+    // once, on a new connection. One that went unanswered is not: the server may be hung,
+    // and the user is not kept waiting twice.
+    const bool unanswered = !body && m_link->timedOut();
+    if (!body && !inTransactionBefore && !unanswered && repeatable(sql) && reconnect())
+        body = m_link->exchange(request, answerWaitMs, replyTimeoutMs, why);
     const auto reply = body ? readReply(*body) : std::nullopt;
     if (!reply) {
         // Whether the statement ran is unknown; what is known is that no transaction is open.
@@ -406,6 +506,12 @@ std::optional<Reply> ServerClient::run(const QString& sql, const QVariantList& p
         setError(Code::ConnectionLost,
                  QStringLiteral("The connection to the database server was lost: ") +
                      (body ? QStringLiteral("unreadable answer") : why));
+        if (unanswered) {
+            // The rest of the user's action fails at once rather than wait for the server
+            // again, statement after statement.
+            m_failure = {errorCode(), errorMessage()};
+            m_failedAt.start();
+        }
         return std::nullopt;
     }
     m_inTransaction = reply->inTransaction;
@@ -432,7 +538,9 @@ bool ServerClient::reconnect()
     // long rather than fail the cashier's scan.
     const QDeadlineTimer patience(reconnectPatienceMs);
     while (!open()) {
-        if (errorCode() != Code::HostOrPort || patience.hasExpired()) {
+        // A server that takes connections in and never answers is hung, not restarting: the
+        // user is not kept waiting for it again.
+        if (errorCode() != Code::HostOrPort || patience.hasExpired() || m_link->openTimedOut()) {
             m_failure = {errorCode(), errorMessage()};
             m_failedAt.start();
             return false;

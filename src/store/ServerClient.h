@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,9 +41,15 @@ public:
     // Who is calling, for the server's log.
     QString station;
     int connectTimeoutMs = 5000;
-    // A statement may wait for another station's transaction as long as the server's busy
-    // timeout allows, so the reply timeout is generous.
+    // A server that says nothing for this long after a statement was sent is taken for lost
+    // (it is hung, or the network is): the statement fails as after a dropped connection.
+    // A statement that runs long keeps its connection, since the server says every second
+    // that it is still at work, up to replyTimeoutMs in all.
+    int answerWaitMs = 5000;
     int replyTimeoutMs = 120000;
+    // Told on the calling thread when a statement or a connection attempt has waited a
+    // moment for the server (true), and when that wait ends (false).
+    std::function<void(bool waiting)> waiting;
     int pingIntervalMs = 10000;
     // How long a reconnection keeps trying while the server refuses connections (a restart).
     int reconnectPatienceMs = 1500;
@@ -50,6 +57,8 @@ public:
     int reconnectPauseMs = 1000;
 
     bool connect() override;
+    void keepTrying() override;
+    bool connected() const override;
     bool execute(const QString& sql, const QVariantList& params = {}) override;
     std::unique_ptr<RecordSet> select(const QString& sql, const QVariantList& params = {}) override;
     qint64 lastInsertRowId() const override;

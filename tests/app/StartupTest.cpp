@@ -300,7 +300,10 @@ TEST_F(StartupTest, WrongHostOrPortBringsTheConnectWindowBack)
     writeScript("badhost\r\n99\r\n");
     FakeServer::failures = {1, 1};
     prompts->onMessage(QStringLiteral("Unable to reach badhost\r1\rI think the host or the port "
-                                      "is the problem. Lets try to fix it."));
+                                      "is the problem. Lets try to fix it.\r\rIf the server is "
+                                      "only stopped or restarting, leave the host and port as "
+                                      "they are: Platewell keeps trying and goes on by itself "
+                                      "as soon as the server answers."));
     app().Event_Open();
     EXPECT_FALSE(prompts->quitCode.has_value());
     EXPECT_EQ(prompts->beeps, 1);
@@ -308,7 +311,8 @@ TEST_F(StartupTest, WrongHostOrPortBringsTheConnectWindowBack)
     Connect* window = Connect::instance();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->Host->text(), QStringLiteral("badhost"));
-    EXPECT_EQ(window->Port->text(), QStringLiteral("4430"));
+    // The port the station was set to, not the one offered to a new station.
+    EXPECT_EQ(window->Port->text(), QStringLiteral("99"));
 
     // The user corrects the host; "Try This" writes the script and connects.
     createDataFile();
@@ -317,7 +321,7 @@ TEST_F(StartupTest, WrongHostOrPortBringsTheConnectWindowBack)
     EXPECT_TRUE(tailRan());
     QFile script(programFile(QStringLiteral("Connectscript.txt")));
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-    EXPECT_EQ(script.readAll(), QByteArray("127.0.0.1\r\n4430\r\n"));
+    EXPECT_EQ(script.readAll(), QByteArray("127.0.0.1\r\n99\r\n"));
     EXPECT_EQ(QDir(programDir.path()).entryList({QStringLiteral("*.txt")}).size(), 1);
 }
 
@@ -334,10 +338,11 @@ TEST_F(StartupTest, OtherServerFailuresEndTheRun)
         {7, QStringLiteral("\r\r7\rUnable to reach host"), QString()},
         {1002, QStringLiteral("\r\r1002: the server refused the user name or the password\r"),
          QStringLiteral("Set Server/Password in ")},
-        {1001, QStringLiteral("\r\r1001: the server's certificate"),
+        // No fingerprint is set: the message says that alone, not also that it does not match.
+        {1001, QStringLiteral("\r\r1001\rUnable to reach host"),
          QStringLiteral("Set Server/CertificateFingerprint in ")},
         {1006, QStringLiteral("\r\r1006: too many failed logins"),
-         QStringLiteral("wait until the time above has passed")},
+         QStringLiteral("wait the time said above")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
