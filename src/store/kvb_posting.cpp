@@ -9,7 +9,6 @@
 #include "store/StoreTransaction.h"
 
 #include <QCoreApplication>
-#include <QDate>
 #include <algorithm>
 #include <numeric>
 #include <optional>
@@ -113,14 +112,13 @@ std::optional<qint64> KVB::FindMealRecord(const QString& kind, const QString& am
     return rows->rowCount() == 0 ? 0 : rows->field(0).toLongLong();
 }
 
-bool KVB::DepBulk(const QString& ID, const QString& amount, const QString& name)
+bool KVB::DepBulk(const QString& ID, const QString& amount, const QString& name,
+                  const QString& when)
 {
     ServerConnectCheck();
     if (!isOpen())
         return false;
-    const QDate today = QDate::currentDate();
-    const QString date =
-        QStringLiteral("%1/%2/%3").arg(today.year()).arg(today.month()).arg(today.day());
+    const QString date = when.isEmpty() ? SaveDate() : when;
     // No running number and no reference: those columns stay without a value.
     const bool stored = RBData->execute(
         QStringLiteral("INSERT INTO Meal (MealID, MealTrans, MealType, MealAmt, MealName, "

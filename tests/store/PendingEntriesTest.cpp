@@ -3,6 +3,8 @@
 
 #include "store/PostingFixture.h"
 
+#include "common/Dates.h"
+
 #include <QDate>
 #include <QTreeWidget>
 
@@ -30,16 +32,21 @@ TEST_F(PendingEntriesTest, AddMealRecordStoresTheRowAsGivenWithTheStationCode)
                                                "20.00||F12|Family|0|2022-04-07 11:32:06|1|D"}));
 }
 
-TEST_F(PendingEntriesTest, DepBulkDatesTodayAndLeavesNumberAndReferenceWithoutValue)
+TEST_F(PendingEntriesTest, DepBulkDatesNowAndLeavesNumberAndReferenceWithoutValue)
 {
     app().ActLike = 5;
+    Dates::setClock([] { return QDateTime(QDate(2026, 3, 9), QTime(7, 5, 9)); });
     const QString name = QStringLiteral("Bulk Guest Child Deposit and more text");
     EXPECT_TRUE(store().DepBulk(QStringLiteral("-2"), QStringLiteral("7.50"), name));
-    const QDate today = QDate::currentDate();
-    const QString date =
-        QStringLiteral("%1/%2/%3").arg(today.year()).arg(today.month()).arg(today.day());
-    EXPECT_EQ(one(kMealColumns), QStringLiteral("7.50|<null>|-2|") + name + QStringLiteral("|0|") +
-                                     date + QStringLiteral("|<null>|D5"));
+    // In the form of every other pending row, which the date searches and lists read.
+    EXPECT_EQ(one(kMealColumns), QStringLiteral("7.50|<null>|-2|") + name +
+                                     QStringLiteral("|0|2026-03-09 07:05:09|<null>|D5"));
+    // Or at the moment given: the register's cash is dated with its entry.
+    store().MealDeleteAll();
+    EXPECT_TRUE(store().DepBulk(QStringLiteral("12"), QStringLiteral("1.00"), name,
+                                QStringLiteral("2026-03-08 23:59:58")));
+    EXPECT_EQ(one(kMealColumns), QStringLiteral("1.00|<null>|12|") + name +
+                                     QStringLiteral("|0|2026-03-08 23:59:58|<null>|D5"));
 }
 
 TEST_F(PendingEntriesTest, CountsPerKindAndStation)
