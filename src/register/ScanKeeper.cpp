@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <utility>
 
 ScanKeeper::ScanKeeper(QObject* parent, std::function<void()> boxClosed)
     : QObject(parent), m_boxClosed(std::move(boxClosed))
@@ -25,13 +26,14 @@ QString ScanKeeper::takeTyping()
     return std::exchange(m_typing, QString());
 }
 
-QStringList ScanKeeper::left() const
+QStringList ScanKeeper::stop()
 {
+    qApp->removeEventFilter(this);
     QStringList texts;
-    for (const Scan& scan : m_scans)
+    for (const Scan& scan : std::exchange(m_scans, {}))
         texts << scan.text;
     if (!m_typing.isEmpty())
-        texts << m_typing;
+        texts << takeTyping();
     return texts;
 }
 

@@ -33,8 +33,11 @@ public:
     Scan takeFirst();
     // What was typed into a box without an end to it; empty afterwards.
     QString takeTyping();
-    // The texts of the scans kept and not taken, and of what was typed without an end.
-    QStringList left() const;
+    // Whether anything typed into a box waits to be taken.
+    bool holdsAny() const { return !m_scans.empty() || !m_typing.isEmpty(); }
+    // Stops watching, and gives the texts of the scans not taken and of what was typed
+    // without an end: what the register can no longer take.
+    QStringList stop();
     // The box that is up over the program, if any.
     static QMessageBox* boxUp();
     // Calls boxClosed when that box closes, also when nothing is typed into it.

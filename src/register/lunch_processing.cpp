@@ -334,7 +334,7 @@ Lunch::Busy::Busy(Lunch& lunch) : m_lunch(lunch)
 
 Lunch::Busy::~Busy()
 {
-    if (--m_lunch.m_busy == 0 && !m_lunch.m_keeper->left().isEmpty())
+    if (--m_lunch.m_busy == 0 && m_lunch.m_keeper->holdsAny())
         QTimer::singleShot(0, &m_lunch, &Lunch::takeKeptScans);
 }
 
@@ -364,7 +364,7 @@ void Lunch::takeKeptScans()
 
 void Lunch::refuseKeptScans()
 {
-    const QStringList left = m_keeper->left();
+    const QStringList left = m_keeper->stop();
     if (left.isEmpty())
         return;
     beep(2);
