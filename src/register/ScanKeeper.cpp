@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QWidget>
 #include <utility>
 
 ScanKeeper::ScanKeeper(QObject* parent, std::function<void()> boxClosed)
@@ -57,6 +58,11 @@ void ScanKeeper::watch(QMessageBox* box)
 bool ScanKeeper::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
+        return false;
+    // Only a box over the register, or over its opening: once shown, the register may live on
+    // hidden behind another task, whose boxes are that task's.
+    const auto* owner = qobject_cast<QWidget*>(parent());
+    if (owner && owner->testAttribute(Qt::WA_WState_ExplicitShowHide) && owner->isHidden())
         return false;
     QMessageBox* box = boxUp();
     auto* widget = qobject_cast<QWidget*>(watched);
