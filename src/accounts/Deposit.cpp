@@ -3,6 +3,7 @@
 #include "accounts/TypeAhead.h"
 #include "app/App.h"
 #include "app/Menu.h"
+#include "common/CalendarDate.h"
 #include "common/Dates.h"
 #include "common/DesignFonts.h"
 #include "common/FieldEvents.h"
@@ -98,6 +99,15 @@ Deposit::Deposit(QWidget* parent) : ElasticWindow(parent)
     connect(Accept, &QPushButton::clicked, this, &Deposit::Accept_Action);
     connect(Milk, &QPushButton::clicked, this, &Deposit::Milk_Action);
     connect(BevelButton1, &QPushButton::clicked, this, &Deposit::BevelButton1_Action);
+    connect(CalendarDate1, &CalendarDate::dayChanged, this, &Deposit::sayNewDay);
+}
+
+void Deposit::sayNewDay(const QDate& day)
+{
+    m_dayNotice = QStringLiteral("A new day: deposits are now dated ") + Dates::longDate(day) +
+                  QStringLiteral(".");
+    if (ShowDeposit->text().isEmpty())
+        showPreview(m_dayNotice);
 }
 
 // ---- Opening and closing ----------------------------------------------------------------------
@@ -478,12 +488,14 @@ void Deposit::Accept_Action()
     DPicture->setBackdrop(QPixmap());
     m_settled = false;
     IDNumber->setFocus();
+    if (!m_dayNotice.isEmpty())
+        showPreview(std::exchange(m_dayNotice, QString()));
 }
 
 bool Deposit::AppendDeposit(QStringList row, Money::Cents amount)
 {
-    const QString date = CalendarDate1->GetDate() + QLatin1Char(' ') +
-                         Dates::now().toString(QStringLiteral("HH:mm:ss"));
+    // Dated today, also in a window left open past midnight, unless the date was set.
+    const QString date = CalendarDate1->entryTime(Dates::now());
     ++TransNumber;
     qint64 rowid = 0;
     KVB& rdb = store();

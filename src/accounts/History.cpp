@@ -657,7 +657,12 @@ void History::DisplayHistory(RecordSet* rs)
             names = App().RDB->StudentNames(ids);
         }
         ListModel::Rows rows;
+        std::vector<QString> written;
+        std::vector<qint64> rowids;
+        const int rowid = rs->columnIndex(u"rowid");
         for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+            written.push_back(rs->text(transDate));
+            rowids.push_back(rs->field(rowid).toLongLong());
             const QString account = rs->text(id);
             const QString code = rs->text(trans);
             const QString items = rs->text(alaCarte);
@@ -672,7 +677,10 @@ void History::DisplayHistory(RecordSet* rs)
             rows.add({account, second, KindText(code, items), AmountText(code, rs->text(amount)),
                       rs->text(balance), rs->text(mealDate), items});
         }
-        // Filled in one step.
+        // In the order the rows happened, also through the hour that comes twice when summer
+        // time ends; filled in one step.
+        if (const std::vector<int> order = Dates::happenedOrder(written, rowids); !order.empty())
+            rows.reorder(order);
         HistoryList->AddRows(std::move(rows));
     }
     HistoryList->ScrollToRow(HistoryList->ListCount() - 1);

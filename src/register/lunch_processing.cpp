@@ -14,6 +14,7 @@
 #include "common/RegisterControls.h"
 #include "common/SortableListbox.h"
 #include "common/TextCut.h"
+#include "register/ScanKeeper.h"
 #include "register/WndMakeChange.h"
 #include "store/KVB.h"
 #include "store/StoreTransaction.h"
@@ -21,8 +22,10 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <optional>
 #include <utility>
@@ -64,6 +67,15 @@ QString AppObject::*const kAccountTexts[] = {
 
 void Lunch::ProcessIDField()
 {
+    ProcessIDField(Dates::now());
+}
+
+void Lunch::ProcessIDField(const QDateTime& takenAt)
+{
+    const Busy busy(*this);
+    m_takenAt = takenAt;
+    // A register left open past midnight dates what is scanned now with the new day.
+    CalendarDate1->followClock();
     if (EnterID->text().isEmpty()) {
         Prompt::beep();
         EnterID->setFocus();
@@ -268,6 +280,8 @@ void Lunch::doLunch(const QString& entry)
         return;
     }
     restoreAccount(scanned);
+    // The entry now on screen keeps the moment of its scan, however long it stays there.
+    m_entryAt = m_takenAt.isValid() ? m_takenAt : Dates::now();
     BreakBlock();
     if (app.ShowStatus)
         ShowStudentStatus();
@@ -293,7 +307,72 @@ void Lunch::closingSteps()
             UpdateState();
     }
     CheckWarning();
+    if (!m_dayNotice.isEmpty())
+        Warning->setText(Warning->text() + std::exchange(m_dayNotice, QString()) + kLineBreak);
     ClearEnter();
+}
+
+QDateTime Lunch::entryMoment() const
+{
+    return m_entryAt.isValid() ? m_entryAt : Dates::now();
+}
+
+void Lunch::sayNewDay(const QDate& day)
+{
+    m_dayNotice = QStringLiteral("A new day: entries are now dated ") + Dates::longDate(day) +
+                  QStringLiteral(".");
+    // Shown at once; the warning line of the next scan says it again.
+    Warning->setText(Warning->text() + m_dayNotice + kLineBreak);
+}
+
+// ---- Scans kept while a box was up --------------------------------------------------------------
+
+Lunch::Busy::Busy(Lunch& lunch) : m_lunch(lunch)
+{
+    ++m_lunch.m_busy;
+}
+
+Lunch::Busy::~Busy()
+{
+    if (--m_lunch.m_busy == 0 && m_lunch.m_keeper->holdsAny())
+        QTimer::singleShot(0, &m_lunch, &Lunch::takeKeptScans);
+}
+
+void Lunch::takeKeptScans()
+{
+    // Taken between the register's steps, and with no box up, in the order they came.
+    if (m_busy > 0)
+        return;
+    if (QMessageBox* box = ScanKeeper::boxUp()) {
+        m_keeper->watch(box);
+        return;
+    }
+    if (m_keeper->empty()) {
+        // Typed into the box without an end: left in the entry field to finish.
+        const QString typed = m_keeper->takeTyping();
+        if (!typed.isEmpty())
+            EnterID->setText(EnterID->text() + typed);
+        EnterID->setFocus();
+        return;
+    }
+    const ScanKeeper::Scan scan = m_keeper->takeFirst();
+    EnterID->setText(scan.text);
+    if (!isAccountOnScreen(scan.text) || scan.ctrl)
+        ProcessIDField(scan.takenAt);
+    QTimer::singleShot(0, this, &Lunch::takeKeptScans);
+}
+
+void Lunch::refuseKeptScans()
+{
+    const QStringList left = m_keeper->stop();
+    if (left.isEmpty())
+        return;
+    beep(2);
+    Prompt::message(QStringLiteral("The register closed before it could enter what was scanned "
+                                   "while its message was up: ") +
+                        left.join(QStringLiteral(", ")) +
+                        QStringLiteral(". Nothing was entered for it: scan it again."),
+                    Prompt::Icon::Caution);
 }
 
 // ---- Counting and blocks ------------------------------------------------------------------------
@@ -511,6 +590,7 @@ void Lunch::ClearLunch()
     LPicture->setBackdrop(QPixmap());
     AlaCarteSTR.clear();
     AlaList->clear();
+    m_entryAt = {};
 }
 
 // ---- À la carte items
@@ -574,6 +654,7 @@ bool Lunch::Flush()
 {
     class App& app = App();
     KVB& store = *app.RDB;
+    const Busy busy(*this);
     if (!settleUnsure().has_value())
         return false;
     // A lost server is said by the register, which knows what became of the entry.
@@ -755,7 +836,9 @@ bool Lunch::storeCash()
         if (Money::readNumber(*family) > 0)
             depositTo = QStringLiteral("F") + *family;
     }
-    return store.DepBulk(depositTo, Dep->text(), name->text());
+    // Dated like the entry's other rows: the cash was taken with the account on screen.
+    return store.DepBulk(depositTo, Dep->text(), name->text(),
+                         CalendarDate1->entryTime(entryMoment()));
 }
 
 bool Lunch::ClearTaken()
@@ -777,8 +860,7 @@ bool Lunch::ClearTaken()
 
 void Lunch::Stuff(const QString& amount, const QString& mealTrans)
 {
-    const QString when = CalendarDate1->GetDate() + QLatin1Char(' ') +
-                         Dates::now().toString(QStringLiteral("HH:mm:ss"));
+    const QString when = CalendarDate1->entryTime(entryMoment());
     if (count(ID) < 1) {
         ID->clear();
         name->clear();

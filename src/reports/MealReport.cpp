@@ -149,13 +149,15 @@ void MealReport::Event_Open()
 
 void MealReport::GetTodaysDate()
 {
+    // The day and the time apart: the chosen day with this time of day may be no moment at
+    // all (the hour a change to summer time skips).
     const QDateTime now = Dates::now();
-    DateShort = CalendarDate1->GetDate();
-    const QDateTime when(QDate::fromString(DateShort, QStringLiteral("yyyy-MM-dd")), now.time());
-    EFShortDate->setText(DateShort + QLatin1Char(' ') +
-                         now.time().toString(QStringLiteral("HH:mm:ss")));
-    EFLongDate->setText(Dates::longDate(when.date()));
-    EFLongTime->setText(Dates::longTime(when.time()));
+    const QString when = CalendarDate1->entryTime(now);
+    DateShort = when.section(QLatin1Char(' '), 0, 0);
+    EFShortDate->setText(when);
+    EFLongDate->setText(
+        Dates::longDate(QDate::fromString(DateShort, QStringLiteral("yyyy-MM-dd"))));
+    EFLongTime->setText(Dates::longTime(now.time()));
 }
 
 void MealReport::EstablishReportType()

@@ -87,8 +87,7 @@ void DepositReport::Continue1_Action()
     m_reportKept = false;
     const QDateTime now = Dates::now();
     app.MealPostError = 0;
-    ReportDate =
-        CalendarDate1->GetDate() + QLatin1Char(' ') + now.toString(QStringLiteral("HH:mm:ss"));
+    ReportDate = CalendarDate1->entryTime(now);
     if (!QFileInfo(app.ExternalsLocation).isDir()) {
         DepositFiles::quitUnableTo(QStringLiteral("DEZozurodev directory"));
         return;

@@ -36,10 +36,14 @@ void DepositReport::drawDepositReport(PageGraphics& g, qint64 n)
     class App& app = App();
     const qint64 H = app.Horizontal;
     const qint64 V = app.Verticle;
-    const QDateTime when = QDateTime::fromString(ReportDate, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const QString entries = Dates::longDate(when.date()) + QStringLiteral("  ") +
-                            Dates::longTime(when.time()) + QString(10, QLatin1Char(' ')) +
-                            QString::number(n) + QStringLiteral(" ENTRIES");
+    // The day and the time read apart: together they may be no moment (the skipped hour).
+    const QDate day =
+        QDate::fromString(ReportDate.section(QLatin1Char(' '), 0, 0), QStringLiteral("yyyy-MM-dd"));
+    const QTime time =
+        QTime::fromString(ReportDate.section(QLatin1Char(' '), 1, 1), QStringLiteral("HH:mm:ss"));
+    const QString entries = Dates::longDate(day) + QStringLiteral("  ") + Dates::longTime(time) +
+                            QString(10, QLatin1Char(' ')) + QString::number(n) +
+                            QStringLiteral(" ENTRIES");
     const bool trial = isTrial();
     const QString title =
         app.ReportName + (trial ? QStringLiteral(". . . . This a trial report not to be used as "

@@ -348,7 +348,7 @@ void MealReport::PostMeal()
         if (qint64(app.Work.size()) < n + 1)
             app.Work.resize(size_t(n + 1));
         Accounts accounts;
-        accounts.chargedOn = CalendarDate1->GetDate();
+        accounts.chargedOn = DateShort.section(QLatin1Char(' '), 0, 0);
         for (qint64 row = 0; row < n; ++row) {
             progress->advance(row, n);
             const EntryEnd end = postEntry(row, history, accounts);

@@ -191,7 +191,10 @@ public:
     // table cannot be read: how an entry whose commit went unanswered is found again.
     std::optional<qint64> FindMealRecord(const QString& kind, const QString& amount,
                                          const QString& ID, const QString& date, qint64 number);
-    bool DepBulk(const QString& ID, const QString& amount, const QString& name);
+    // Dated with the SQL date-time text given, or else now: every pending row carries its
+    // moment in the one form.
+    bool DepBulk(const QString& ID, const QString& amount, const QString& name,
+                 const QString& date = QString());
     void CountMealType();
     // The same counts read without a word: false (the last counts kept) when they cannot be.
     bool ReadMealCounts();

@@ -27,7 +27,7 @@ QString supportTail()
 // current meal kind counts one more. Answers that kind's new count, 0 for no meal kind.
 qint64 countToday(const QString& stored, QString& counter)
 {
-    const QString today = QString::number(QDate::currentDate().day());
+    const QString today = QString::number(Dates::today().day());
     QStringList fields = stored.split(QLatin1Char(':'));
     while (fields.size() < 4)
         fields << QString();

@@ -6,6 +6,7 @@
 
 #include "support/FlakyConnection.h"
 #include "support/RefusedCommit.h"
+#include "support/TimeZones.h"
 #include "support/UsualUmask.h"
 
 #include <stdexcept>
@@ -163,6 +164,49 @@ TEST_F(DepositRunTest, FromTheDepositWindowToACommittedRun)
     EXPECT_EQ(app().WhichWindow, 0);
     EXPECT_FALSE(About::instance()->DepositRptBtn->isEnabled());
     EXPECT_EQ(integrity(), QStringLiteral("ok"));
+}
+
+// Deposits and their report are dated with the local day wherever the school is, also on the
+// first of a month, whose day in UTC lies in another month at these hours.
+TEST_F(DepositRunTest, DepositsAndTheirReportAreDatedWithTheLocalDay)
+{
+    int id = 100;
+    for (const ZoneAndHour& z : kZonesApartFromUtc) {
+        const ScopedTimeZone zone(z.zone);
+        Dates::setClock([z] { return QDateTime(QDate(2026, 4, 1), z.at); });
+        addAccount(++id, QStringLiteral("Lee"), QStringLiteral("P1"), QStringLiteral("1"));
+        About::instance()->DepositBtn->click();
+        auto* entry = shown<Deposit>(WorkWindows::existing(QStringLiteral("Deposit")));
+        ASSERT_NE(entry, nullptr);
+        enter(entry, QString::number(id), QStringLiteral("6"), QStringLiteral("Cash"));
+        entry->close();
+        const QString stamp =
+            QStringLiteral("2026-04-01 ") + z.at.toString(QStringLiteral("HH:mm:ss"));
+
+        DepositReport* w = openReport();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->CalendarDate1->GetDate(), QStringLiteral("2026-04-01")) << z.zone;
+        EXPECT_EQ(column(w->Dtable, 3), QStringList({stamp})) << z.zone;
+        const QString pdf = documentsFile(QString::fromLatin1(z.zone).replace('/', '-') + ".pdf");
+        prompts->onMessage(QStringLiteral("The deposit report was posted successfully."))
+            .onPrintDialog(true, pdf)
+            .onMessage(
+                QStringLiteral("Deposit report completed successfully. Press OK to Continue!"));
+        run(w);
+        EXPECT_EQ(row(QStringLiteral("Select MealDate, TransDate, AlaCarte from History where "
+                                     "HistoryID = ?"),
+                      {id}),
+                  QStringList({stamp, stamp, "Cash"}))
+            << z.zone;
+        EXPECT_EQ(row(QStringLiteral("Select Last_Deposit_Date from Students where ID = ?"), {id}),
+                  QStringList({"2026-04-01"}));
+        EXPECT_EQ(row(QStringLiteral("Select Date from Summaries order by rowid desc")),
+                  QStringList({"2026-04-01"}))
+            << z.zone;
+        const QString printed = pdfText(pdf);
+        EXPECT_TRUE(printed.contains(Dates::longDate(QDate(2026, 4, 1))))
+            << z.zone << printed.toStdString();
+    }
 }
 
 TEST_F(DepositRunTest, EveryWayOutOfARunLeavesTheDataAsItWas)

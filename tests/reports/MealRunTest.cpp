@@ -8,6 +8,7 @@
 #include "common/Progress.h"
 #include "support/FlakyConnection.h"
 #include "support/RefusedCommit.h"
+#include "support/TimeZones.h"
 #include "support/UsualUmask.h"
 
 #include <QDir>
@@ -154,6 +155,41 @@ TEST_F(MealRunTest, AFinalRunChargesWritesHistorySummaryFilesAndPrints)
     EXPECT_TRUE(paper.contains(QStringLiteral("2 Entries"))) << paper.toStdString();
     EXPECT_TRUE(paper.contains(QStringLiteral("Lee, Kim")));
     EXPECT_TRUE(paper.contains(QStringLiteral("-1.50")));
+}
+
+// A report run on the first of a month is dated with the local day, not with the day in UTC,
+// which lies in another month at noon in Auckland and in the evening in New York: the date
+// shown, the accounts, the history, the month's summary row and the paper.
+TEST_F(MealRunTest, AFinalRunIsDatedWithTheLocalDay)
+{
+    int id = 7;
+    for (const ZoneAndHour& z : kZonesApartFromUtc) {
+        const ScopedTimeZone zone(z.zone);
+        Dates::setClock([z] { return QDateTime(QDate(2026, 4, 1), z.at); });
+        student(++id, QStringLiteral("P1"), QStringLiteral("4.00"));
+        day = QStringLiteral("2026-04-01 11:");
+        lunch(id, 1);
+        MealReport* w = open();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->CalendarDate1->GetDate(), QStringLiteral("2026-04-01")) << z.zone;
+        const QString pdf = programFile(QString::fromLatin1(z.zone).replace('/', '-') + ".pdf");
+        prompts->onMessage(kPosted).onPrintDialog(true, pdf);
+        run(w);
+        const QString stamp =
+            QStringLiteral("2026-04-01 ") + z.at.toString(QStringLiteral("HH:mm:ss"));
+        const QString where = QStringLiteral(" WHERE HistoryID = ") + QString::number(id);
+        EXPECT_EQ(rows(QStringLiteral("SELECT TransDate, MealDate FROM History") + where),
+                  QStringList({stamp + "|2026-04-01 11:01:00"}))
+            << z.zone;
+        EXPECT_EQ(value(QStringLiteral("SELECT Last_Transaction_Date FROM Students WHERE ID = ") +
+                        QString::number(id)),
+                  QStringLiteral("2026-04-01"));
+        EXPECT_EQ(value(QStringLiteral("SELECT Date FROM Summaries ORDER BY rowid DESC")), stamp)
+            << z.zone;
+        const QString paper = pdfText(pdf);
+        EXPECT_TRUE(paper.contains(Dates::longDate(QDate(2026, 4, 1))))
+            << z.zone << paper.toStdString();
+    }
 }
 
 // Accounts are read many at a time: every entry still sees the charges of the entries before

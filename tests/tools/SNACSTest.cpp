@@ -64,7 +64,7 @@ protected:
     }
     static void setDate(CalendarDate* control, const QDate& day)
     {
-        control->NewDate->setDateValue(QDateTime(day, QTime(15, 0)));
+        control->NewDate->setDateValue(day);
     }
     QByteArray written() const
     {
