@@ -10,6 +10,7 @@
 #include "app/App.h"
 #include "common/Progress.h"
 #include "common/Prompt.h"
+#include "store/DataFileCheck.h"
 #include "store/SqliteConnection.h"
 
 #include <QDebug>
@@ -283,6 +284,8 @@ bool KVB::CreateBACKUPFile(const QString& file)
     }
     BD->close();
     BD.reset();
+    // Nothing left beside the chosen name may be played onto the finished copy.
+    DataFileCheck::removeCompanions(file);
     if (!QFile::rename(working, file))
         return fail(QStringLiteral("The finished copy cannot take the name ") +
                         QDir::toNativeSeparators(file),

@@ -7,6 +7,7 @@
 #include "common/Money.h"
 #include "common/Paths.h"
 #include "common/Prompt.h"
+#include "store/DataFileCheck.h"
 #include "store/NetProtocol.h"
 #include "store/SqliteConnection.h"
 
@@ -162,7 +163,10 @@ void KVB::OpenNewData()
             App().OpenFlag = true;
             return;
         }
-        Prompt::message(QStringLiteral("Can't open Database. Error: ") + QString::number(code),
+        const QString meaning =
+            DataFileCheck::meaningOfCode(int(code), Paths::programFile(App().RdbDataFile));
+        Prompt::message(QStringLiteral("Can't open Database. Error: ") + QString::number(code) +
+                            (meaning.isEmpty() ? QString() : QString(kCR) + kCR + meaning),
                         Prompt::Icon::Stop);
         location = 10;
         Prompt::beep();

@@ -221,8 +221,10 @@ TEST_F(StartupTest, AFileThatIsNotADatabaseIsReportedAtOnce)
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write(QByteArray(4096, 'x'));
     junk.close();
-    prompts->onMessage(QStringLiteral("Can't open Database. Error: 26"));
+    prompts->onMessage();
     app().Event_Open();
+    ASSERT_EQ(prompts->messages.size(), 1);
+    EXPECT_TRUE(prompts->messages.at(0).startsWith(QStringLiteral("Can't open Database. Error: 26")));
     EXPECT_EQ(prompts->quitCode, 1);
     EXPECT_EQ(prompts->beeps, 1);
     EXPECT_FALSE(app().OpenFlag);
