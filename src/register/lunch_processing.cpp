@@ -8,8 +8,10 @@
 #include "common/BackupFile.h"
 #include "common/CalendarDate.h"
 #include "common/Dates.h"
+#include "common/DiskRoom.h"
 #include "common/ElasticCanvas.h"
 #include "common/ListControl.h"
+#include "common/Paths.h"
 #include "common/Prompt.h"
 #include "common/RegisterControls.h"
 #include "common/SortableListbox.h"
@@ -264,6 +266,11 @@ void Lunch::doLunch(const QString& entry)
             Warning->setText(QStringLiteral("The entry on screen was not saved. Scan again!!!"));
             beep(2);
         }
+        ClearEnter();
+        return;
+    }
+    // The entry backup could not be written and the program ends: the scan is not taken.
+    if (app.quitRequested()) {
         ClearEnter();
         return;
     }
@@ -829,12 +836,19 @@ const QString kAppendFailed =
 
 // A file that could not be made or written ends the run. Without its folder there is no place
 // for the file at all, and only the message is shown; any other failure first gives the
-// system's error number.
-void fileFailure(const QString& folder, int errorCode, const QString& message)
+// system's error number, after what a full disk and the entries on screen come to.
+void fileFailure(const QString& folder, int errorCode, const QString& message,
+                 const QString& entries = {})
 {
-    if (QFileInfo(folder).isDir())
-        Prompt::message(QStringLiteral("There was an error: ") + QString::number(errorCode),
+    if (QFileInfo(folder).isDir()) {
+        QString before = DiskRoom::wordsIfFull(Paths::documentsFolder(), errorCode,
+                                               QStringLiteral("the Documents folder"));
+        if (!entries.isEmpty())
+            before += (before.isEmpty() ? QString() : QStringLiteral("\r\r")) + entries;
+        Prompt::message((before.isEmpty() ? QString() : before + QStringLiteral("\r\r")) +
+                            QStringLiteral("There was an error: ") + QString::number(errorCode),
                         Prompt::Icon::Stop);
+    }
     Prompt::message(message, Prompt::Icon::Stop);
     App().quit(1);
 }
@@ -866,8 +880,19 @@ void Lunch::SaveStuffBackupItem(const QString& kind, const QString& amount, cons
     const BackupFile::Result added = BackupFile::append(
         f, {amount, mealID, name, QString::number(mealTrans), KVB::KindCode(kind), mealDate,
             QString::number(transNumber), alaCarte});
-    if (!added.ok)
-        fileFailure(QFileInfo(f).absolutePath(), added.errorCode, kAppendFailed);
+    if (added.ok)
+        return;
+    // The entry is stored already; the scan that led here is not taken, and both are said,
+    // since the program now ends.
+    const QString scan = EnterID->text().trimmed();
+    fileFailure(QFileInfo(f).absolutePath(), added.errorCode, kAppendFailed,
+                QStringLiteral("The entry of ") + name + QStringLiteral(" (") + mealID +
+                    QStringLiteral(") is saved in the data file and will be posted with the "
+                                   "report; only the entry backup file lacks it.") +
+                    (scan.isEmpty() ? QString()
+                                    : QStringLiteral(" The scan of ") + scan +
+                                          QStringLiteral(" was not taken: scan it again when "
+                                                         "the register is open again.")));
 }
 
 void Lunch::BackupMeal()
