@@ -4,6 +4,7 @@
 
 #include "app/Connect.h"
 #include "app/DataUpdater.h"
+#include "common/BoundedFile.h"
 #include "common/Paths.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
@@ -70,6 +71,12 @@ void App::Event_Open()
 {
     // The installation's settings are in force before anything else happens.
     Installation = InstallSettings::load();
+    if (!Installation.refusal.isEmpty()) {
+        // Without its settings the installation's run mode is not known: nothing is opened.
+        Prompt::message(Installation.refusal, Prompt::Icon::Stop);
+        quit(1);
+        return;
+    }
     postgres = Installation.multiUser;
     ActLike = Installation.actLike;
     ProgramType = Installation.programType;
@@ -94,8 +101,13 @@ void App::Event_Open()
                         Prompt::Icon::Caution);
 
     if (postgres) {
-        QFile script(Paths::programFile(QStringLiteral("ConnectScript.txt")));
-        if (!script.open(QIODevice::ReadOnly)) {
+        const BoundedFile::Read script =
+            BoundedFile::read(Paths::programFile(QStringLiteral("ConnectScript.txt")));
+        if (script.state == BoundedFile::State::Refused)
+            Prompt::message(script.refusal + QStringLiteral(" Give the server's host and port "
+                                                            "in the window that follows."),
+                            Prompt::Icon::Caution);
+        if (script.state != BoundedFile::State::Read) {
             Prompt::runModal(Connect::instance());
             if (m_quitRequested)
                 return;

@@ -6,6 +6,7 @@
 #include "app/DataUpdater.h"
 #include "common/Paths.h"
 #include "launcher/About.h"
+#include "tools/Backup.h"
 
 #include <QDir>
 #include <QFile>
@@ -397,6 +398,64 @@ TEST_F(StartupTest, RunModeCanBeAskedAtStart)
     EXPECT_TRUE(app().postgres);
     EXPECT_EQ(About::instance()->master->text(), QStringLiteral("Master Multi User"));
     EXPECT_EQ(About::instance()->Type->text(), QStringLiteral("Multi-User"));
+}
+
+// A settings or list file that never ends, or that is far larger than any such file, is
+// refused with its name at once: the program neither runs out of memory nor hangs on it.
+TEST_F(StartupTest, SettingsFilesPastTheirBoundAreRefusedByName)
+{
+    enum class Form { LinkToZeros, TwoMegabytes };
+    struct Case {
+        const char* file;
+        bool multiUser;
+        std::function<void()> act;
+        bool quits;
+    };
+    const auto start = [] { App().Event_Open(); };
+    const Case cases[] = {
+        {"Wnds.qzm", false, start, false},
+        {"ConnectScript.txt", true, start, false},
+        {"Platewell.ini", false, start, true},
+        {"BackUpList.txt", false,
+         [] {
+             Backup window;
+             window.OpenList();
+             window.OpenList(); // said once, not at every activation
+             EXPECT_EQ(window.BackupList->topLevelItemCount(), 0);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        for (const Form form : {Form::LinkToZeros, Form::TwoMegabytes}) {
+            SCOPED_TRACE(std::string(c.file) + (form == Form::LinkToZeros ? " -> /dev/zero"
+                                                                           : " of 2 MB"));
+            if (c.multiUser) {
+                writeSettings({QStringLiteral("RunMode/MultiUser=true")});
+                prompts->onMessage().onModal([](QDialog*) {});
+            } else {
+                prompts->onMessage();
+            }
+            createDataFile();
+            const QString path = programFile(QLatin1String(c.file));
+            if (form == Form::LinkToZeros) {
+                ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+            } else {
+                QFile big(path);
+                ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+                ASSERT_TRUE(big.resize(2 * 1024 * 1024));
+            }
+            c.act();
+            ASSERT_EQ(prompts->messages.size(), 1);
+            EXPECT_TRUE(prompts->messages.at(0).startsWith(QStringLiteral("The file ") + path +
+                                                           QStringLiteral(" is ")))
+                << prompts->messages.at(0).toStdString();
+            EXPECT_EQ(prompts->quitCode.has_value(), c.quits);
+            TearDown();
+            QDir(programDir.path()).removeRecursively();
+            QDir().mkpath(programDir.path());
+            SetUp();
+        }
+    }
 }
 
 TEST_F(StartupTest, ConnectWindowChecksItsFields)
