@@ -310,6 +310,9 @@ std::optional<bool> DepositReport::postWithRetries(bool family, const QString& a
         else
             result = trial ? rdb.PostStudentDepositTrial(account, amount)
                            : rdb.PostStudentDeposit(account, amount);
+        // A figure beyond any amount of money was said by the store: trying again is no use.
+        if (result == KVB::kRefused)
+            return false;
         if (result == 0 && runLost())
             return std::nullopt;
         if (result == 0) {

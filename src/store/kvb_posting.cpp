@@ -44,7 +44,7 @@ QVariant textValue(const QString& text)
 
 QString cellText(const RecordSet& rows, int column)
 {
-    return rows.field(column).toString();
+    return rows.text(column);
 }
 
 } // namespace
