@@ -15,6 +15,7 @@
 #include "common/Prompt.h"
 #include "common/RegisterControls.h"
 #include "common/SortableListbox.h"
+#include "common/TextControls.h"
 #include "common/TextCut.h"
 #include "register/WndMakeChange.h"
 #include "store/KVB.h"
@@ -281,7 +282,7 @@ void Lunch::doLunch(const QString& entry)
     if (app.FlagShowPic)
         LPicture->setBackdrop(QPixmap::fromImage(app.pict));
     if (app.FlagShowNotes)
-        EFNotes->setPlainText(app.Notes);
+        showWrapped(EFNotes, app.Notes);
     ID->setText(app.ID);
     name->setText(app.Last + QStringLiteral(", ") + app.First);
     if (transaction == 1)

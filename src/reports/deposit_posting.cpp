@@ -254,6 +254,9 @@ void DepositReport::DoDeposit()
             }
             // Printed, saved and confirmed by the caller once the run is committed.
             m_reportEntries = n;
+        } else if (!finalRun()) {
+            // A trial of nothing posts nothing and says nothing was posted.
+            app.MealPostError = 3;
         }
         if (app.SIPdeposit) {
             // The next query starts where this one's list ended.

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <gmock/gmock.h>
 
+#include <unistd.h>
+
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -185,6 +187,26 @@ TEST_F(DataFileStartTest, AFileThatCannotBeUsedIsRefusedAndLeftAsItWas)
         EXPECT_FALSE(QFileInfo::exists(dataFile() + QStringLiteral("-journal")));
         startAgainEmpty();
     }
+}
+
+// Another account's file (mode 600) names its owner and what to do.
+TEST_F(DataFileStartTest, AFileThisAccountMayNotReadNamesItsOwner)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop the superuser";
+    createDataFile();
+    ASSERT_TRUE(QFile::setPermissions(dataFile(), QFileDevice::Permissions()));
+    prompts->onMessage();
+    app().Event_Open();
+    QFile::setPermissions(dataFile(), QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_EQ(prompts->messages.size(), 1);
+    const std::string text = prompts->messages.at(0).toStdString();
+    EXPECT_THAT(text, StartsWith("Can't open Database. Error: 14\r\rThis account may not read "
+                                 "the data file "));
+    EXPECT_THAT(text, HasSubstr("(permissions 0)"));
+    EXPECT_THAT(text, HasSubstr("Ask the administrator to give the file to the account that runs "
+                                "Platewell"));
+    EXPECT_EQ(prompts->quitCode, 1);
 }
 
 TEST_F(DataFileStartTest, TheRefusalNamesTheLatestBackupAndHowToRestoreIt)

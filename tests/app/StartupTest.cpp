@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 namespace {
 
 // A database server stand-in: each connection either fails with a queued code or opens the
@@ -246,6 +248,30 @@ TEST_F(StartupTest, AStoreThatCannotBeWrittenEndsTheRun)
     app().Event_Open();
     EXPECT_EQ(prompts->quitCode, 1);
     EXPECT_TRUE(tailRan()); // the launcher and menus were set up first
+}
+
+// A program folder that takes no new file cannot hold the data file's journal: the folder,
+// not the file, is named.
+TEST_F(StartupTest, AReadOnlyProgramFolderIsNamedAsTheFolder)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop the superuser";
+    writeSettings({QStringLiteral("Support/Phone=1-800-555-0199")});
+    createDataFile();
+    ASSERT_TRUE(QFile::setPermissions(programDir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    // The upgrade's and the write test's own engine messages come first.
+    prompts->onMessage().onMessage().onMessage().onMessage();
+    app().Event_Open();
+    QFile::setPermissions(programDir.path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_FALSE(prompts->messages.isEmpty());
+    EXPECT_TRUE(prompts->messages.last().startsWith(
+        QStringLiteral("The test results of the data file show that it is not writable. For "
+                       "further instructions on how to proceed, contact Ostrel at "
+                       "1-800-555-0199.\r\rThe folder ") +
+        programDir.path()))
+        << prompts->messages.last().toStdString();
+    EXPECT_EQ(prompts->quitCode, 1);
 }
 
 TEST_F(StartupTest, MultiUserConnectsWithTheScriptAndRunsTheTailOnce)

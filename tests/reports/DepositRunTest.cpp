@@ -337,6 +337,19 @@ TEST_F(DepositRunTest, ADepositOntoABalanceBeyondTheRangeOfCentsIsRefused)
               QStringList({"103"}));
 }
 
+// A trial with nothing in it posts nothing, and does not say it did.
+TEST_F(DepositRunTest, AnEmptyTrialSaysNothingWasPosted)
+{
+    QPointer<DepositReport> w = openReport("ReportsTrialDeposit");
+    ASSERT_EQ(w->Dtable->ListCount(), 0);
+    const QStringList before = tables();
+    w->Continue1->click();
+    EXPECT_FALSE(prompts->messages.contains(
+        QStringLiteral("The deposit report was posted successfully.")))
+        << prompts->messages.join(u'|').toStdString();
+    EXPECT_EQ(tables(), before);
+}
+
 TEST_F(DepositRunTest, APostingIsTriedAtMostTenTimes)
 {
     const struct {
