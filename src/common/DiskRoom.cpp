@@ -46,12 +46,16 @@ QString fullWords(const QString& folder, const QString& what, int errorCode)
             QLocale::system().formattedDataSize(std::max<qint64>(disk.bytesAvailable(), 0)) +
             QStringLiteral(" free of ") + QLocale::system().formattedDataSize(disk.bytesTotal());
         // A file at the largest size the disk or the account allows takes no more, however
-        // much room the disk has.
-        text += errorCode == EFBIG && disk.bytesAvailable() >= kNoRoom
-                    ? QStringLiteral(" takes no more: the file has the largest size allowed "
-                                     "there (") +
-                          room + QLatin1Char(')')
-                    : QStringLiteral(" is full: ") + room;
+        // much room the disk has; a disk with some room left (once the failed write's own
+        // bytes went) had too little for it.
+        if (disk.bytesAvailable() < kNoRoom)
+            text += QStringLiteral(" is full: ") + room;
+        else if (errorCode == EFBIG)
+            text += QStringLiteral(" takes no more: the file has the largest size allowed "
+                                   "there (") +
+                    room + QLatin1Char(')');
+        else
+            text += QStringLiteral(" has too little room for it: ") + room;
     } else {
         text += QStringLiteral(" is full");
     }

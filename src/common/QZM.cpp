@@ -22,7 +22,8 @@ namespace QZM {
 
 void ReadWindows()
 {
-    const BoundedFile::Read file = BoundedFile::read(Paths::programFile(QStringLiteral("Wnds.qzm")));
+    const BoundedFile::Read file =
+        BoundedFile::read(Paths::programFile(QStringLiteral("Wnds.qzm")));
     if (file.state == BoundedFile::State::Read)
         ReadWindows(file.bytes);
     else if (file.state == BoundedFile::State::Refused)

@@ -500,15 +500,14 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
         if (after) {
             balance = Money::text(*after);
         } else {
-            const QString account = family ? QStringLiteral("The balance of family account ") +
-                                                 app.FamID
-                                           : QStringLiteral("The balance of student account ") +
-                                                 app.ID;
-            beyond = owed ? account + QStringLiteral(", ") + balance +
-                                  QStringLiteral(" less ") + m_charge +
-                                  QStringLiteral(", would be beyond any amount of money the "
-                                                 "program keeps")
-                            : Records::beyondMoney(account, balance);
+            const QString account =
+                family ? QStringLiteral("The balance of family account ") + app.FamID
+                       : QStringLiteral("The balance of student account ") + app.ID;
+            beyond = owed ? account + QStringLiteral(", ") + balance + QStringLiteral(" less ") +
+                                m_charge +
+                                QStringLiteral(", would be beyond any amount of money the "
+                                               "program keeps")
+                          : Records::beyondMoney(account, balance);
         }
         rdb.CheckError(where, 6);
         app.Last_Transaction_Date = accounts.chargedOn;

@@ -55,10 +55,10 @@ bool isPageSize(quint32 size)
 struct Header {
     bool database = false;
     quint32 pageSize = 0;
-    quint32 counter = 0;   // the change counter, one more for every write transaction
-    quint32 pages = 0;     // the size it gives itself, when that is valid
+    quint32 counter = 0; // the change counter, one more for every write transaction
+    quint32 pages = 0;   // the size it gives itself, when that is valid
     bool pagesValid = false;
-    bool wal = false;      // kept in write-ahead-log mode
+    bool wal = false; // kept in write-ahead-log mode
     QByteArray firstPage;
 };
 
@@ -146,8 +146,7 @@ Journal readJournal(const QString& path)
         }
         const qint64 recordSize = 8 + qint64(journal.pageSize);
         qint64 record = at + sector;
-        const qint64 count =
-            records == 0xffffffff ? (size - record) / recordSize : qint64(records);
+        const qint64 count = records == 0xffffffff ? (size - record) / recordSize : qint64(records);
         bool whole = true;
         for (qint64 i = 0; i < count && whole; ++i, record += recordSize) {
             if (record + recordSize > size || !file.seek(record)) {
@@ -223,8 +222,7 @@ bool lockedByAnother(const QString& path, off_t start, off_t length)
 
 // Whether a log beside a file in write-ahead-log mode belongs to it. A log another program
 // has open is in use (its index is locked), and is its own.
-bool logBelongs(const QString& path, const QString& logPath, const Header& header,
-                QString* why)
+bool logBelongs(const QString& path, const QString& logPath, const Header& header, QString* why)
 {
     // The locks of a log in use lie at bytes 120 to 128 of its index.
     if (lockedByAnother(path + QStringLiteral("-shm"), 120, 9))
@@ -309,8 +307,7 @@ Result fromEngine(sqlite3* db, int rc)
                           QLatin1Char(')'));
     default:
         return failed(Kind::Damaged, SQLITE_CORRUPT,
-                      QStringLiteral("its structure is damaged (") + message +
-                          QLatin1Char(')'));
+                      QStringLiteral("its structure is damaged (") + message + QLatin1Char(')'));
     }
 }
 
@@ -323,8 +320,8 @@ int firstCells(sqlite3* db, const QString& sql, QStringList* cells, const QStrin
         sqlite3_bind_text(stmt, 1, bound.toUtf8().constData(), -1, SQLITE_TRANSIENT);
     while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         rc = SQLITE_OK;
-        cells->append(QString::fromUtf8(
-            reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))));
+        cells->append(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))));
     }
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
@@ -356,7 +353,9 @@ Result checkOpen(sqlite3* db, std::chrono::milliseconds bound)
                         &tables);
     if (rc != SQLITE_OK)
         return fromEngine(db, rc);
-    const auto has = [&](const QString& name) { return tables.contains(name, Qt::CaseInsensitive); };
+    const auto has = [&](const QString& name) {
+        return tables.contains(name, Qt::CaseInsensitive);
+    };
     const auto& needed = Schema::neededTables();
     const bool any = std::any_of(needed.begin(), needed.end(),
                                  [&](const Schema::NeededTable& t) { return has(t.name); });
@@ -406,8 +405,8 @@ Result checkOpen(sqlite3* db, std::chrono::milliseconds bound)
         return fromEngine(db, rc);
     if (problems != QStringList{QStringLiteral("ok")})
         return failed(Kind::Damaged, SQLITE_CORRUPT,
-                      QStringLiteral("its structure is damaged (") +
-                          problems.value(0).left(200) + QLatin1Char(')'));
+                      QStringLiteral("its structure is damaged (") + problems.value(0).left(200) +
+                          QLatin1Char(')'));
     return failed(Kind::Sound, 0, {});
 }
 
@@ -653,15 +652,15 @@ QString restoreSteps(const QString& path)
     if (backup.path.isEmpty())
         text = QStringLiteral("Platewell knows of no backup of its data file: it looked in ") +
                QDir::toNativeSeparators(QDir(Paths::documentsFolder()).absolutePath()) +
-               QStringLiteral(", in ") +
-               folder + QStringLiteral(" and in the destinations of File > Backup. Use the "
-                                       "copy your office keeps elsewhere.");
+               QStringLiteral(", in ") + folder +
+               QStringLiteral(" and in the destinations of File > Backup. Use the "
+                              "copy your office keeps elsewhere.");
     else
         text = QStringLiteral("The latest backup Platewell knows of is ") +
                QDir::toNativeSeparators(backup.path) + QStringLiteral(", made ") +
                backup.made.toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QLatin1Char('.');
-    return text + kCR + kCR + QStringLiteral("To restore a backup: quit Platewell; move ") +
-           name + QStringLiteral(" out of ") + folder + QStringLiteral(", together with ") + name +
+    return text + kCR + kCR + QStringLiteral("To restore a backup: quit Platewell; move ") + name +
+           QStringLiteral(" out of ") + folder + QStringLiteral(", together with ") + name +
            QStringLiteral("-journal and ") + name +
            QStringLiteral("-wal if they are there (keep them all); copy the backup into ") +
            folder + QStringLiteral(" and name it ") + name +
@@ -702,8 +701,7 @@ QString explanation(const Result& result, const QString& path)
         return file + QStringLiteral(" is not a Platewell data file: ") + result.detail +
                QStringLiteral(", perhaps another program's file saved under this name.") +
                untouched + QStringLiteral(" Move it out of ") + folder +
-               QStringLiteral(" and restore your latest backup.") + kCR + kCR +
-               restoreSteps(path);
+               QStringLiteral(" and restore your latest backup.") + kCR + kCR + restoreSteps(path);
     case Kind::Damaged:
         return QStringLiteral("The data file ") + file + QStringLiteral(" is damaged: ") +
                result.detail + QLatin1Char('.') + untouched +
@@ -718,8 +716,9 @@ QString explanation(const Result& result, const QString& path)
                folder + QStringLiteral(" (keep it) and start Platewell again.");
     case Kind::Empty:
     case Kind::Foreign:
-        return QStringLiteral("The file ") + file + QStringLiteral(" is not a Platewell data "
-                                                                  "file: ") +
+        return QStringLiteral("The file ") + file +
+               QStringLiteral(" is not a Platewell data "
+                              "file: ") +
                result.detail + QLatin1Char('.') + untouched;
     case Kind::Missing:
     case Kind::Sound:
@@ -762,8 +761,7 @@ QString whyNotWritable(const QString& path)
             return QString();
         return QStringLiteral(" (it belongs to the account \"") + accountName(st.st_uid) +
                QStringLiteral("\", permissions ") +
-               QString::fromLatin1(QByteArray::number(st.st_mode & 0777, 8)) +
-               QLatin1Char(')');
+               QString::fromLatin1(QByteArray::number(st.st_mode & 0777, 8)) + QLatin1Char(')');
     };
     const QString me = QLatin1Char('"') + accountName(::geteuid()) + QLatin1Char('"');
     if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)

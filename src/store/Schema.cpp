@@ -172,11 +172,10 @@ const std::vector<NeededTable>& neededTables()
                 const QString name = definition.section(QLatin1Char(' '), 0, 0);
                 if (definition.startsWith(QLatin1String("Primary key")))
                     continue;
-                const bool upgraded =
-                    std::any_of(upgradeColumns().begin(), upgradeColumns().end(),
-                                [&](const TableColumn& c) {
-                                    return c.table == table.name && c.column == name;
-                                });
+                const bool upgraded = std::any_of(
+                    upgradeColumns().begin(), upgradeColumns().end(), [&](const TableColumn& c) {
+                        return c.table == table.name && c.column == name;
+                    });
                 if (!upgraded)
                     table.columns << name;
             }

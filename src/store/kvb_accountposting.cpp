@@ -344,10 +344,11 @@ qint64 postDeposit(KVB& store, Account account, const QString& id, const QString
         const QString stored = rows->text(ofBalance ? 1 : 2);
         Prompt::message(
             (balance && total
-                 ? (ofBalance ? QStringLiteral("The balance") : QStringLiteral("The deposit total")) +
-                       account + QStringLiteral(", ") + stored + QStringLiteral(" with ") +
-                       amount + QStringLiteral(" added, would be beyond any amount of money the "
-                                               "program keeps")
+                 ? (ofBalance ? QStringLiteral("The balance")
+                              : QStringLiteral("The deposit total")) +
+                       account + QStringLiteral(", ") + stored + QStringLiteral(" with ") + amount +
+                       QStringLiteral(" added, would be beyond any amount of money the "
+                                      "program keeps")
                  : Records::beyondMoney((ofBalance ? QStringLiteral("The balance")
                                                    : QStringLiteral("The deposit total")) +
                                             account,
@@ -479,8 +480,7 @@ void KVB::MoveMoney()
                                       QStringLiteral(" together are beyond any amount of money "
                                                      "the program keeps")
                                 : Records::beyondMoney(
-                                      QStringLiteral("The balance of student account ") +
-                                          studentId,
+                                      QStringLiteral("The balance of student account ") + studentId,
                                       member->text(1));
                 ok = false;
                 break;

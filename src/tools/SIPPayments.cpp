@@ -63,8 +63,8 @@ Exchange send(const QString& query, const QString& caFile)
     const QString address = query.section(QStringLiteral("***"), 0, 0);
     const QString form = query.section(QStringLiteral("***"), 1, 1);
     Exchange exchange;
-    const UploadCURL::Reply reply = UploadCURL::post(address, form.toUtf8(), caFile,
-                                                     kConnectTimeout, g_timeout, g_replyBytes);
+    const UploadCURL::Reply reply =
+        UploadCURL::post(address, form.toUtf8(), caFile, kConnectTimeout, g_timeout, g_replyBytes);
     if (reply.tooLarge) {
         exchange.failure = QStringLiteral("The payment service's answer was larger than any list "
                                           "of payments (more than ") +

@@ -67,8 +67,8 @@ protected:
         ASSERT_TRUE(db->execute(QStringLiteral("PRAGMA cache_size = 5")));
         ASSERT_TRUE(db->execute(QStringLiteral("BEGIN")));
         if (change == Change::InPlace) {
-            ASSERT_TRUE(db->execute(QStringLiteral("UPDATE Students SET Note = ?"),
-                                    {QString(200, u'm')}));
+            ASSERT_TRUE(
+                db->execute(QStringLiteral("UPDATE Students SET Note = ?"), {QString(200, u'm')}));
         } else {
             ASSERT_TRUE(db->execute(QStringLiteral("DELETE FROM Students WHERE ID % 3 = 0")));
             for (int row = 0; row < 3000; ++row)
@@ -106,8 +106,7 @@ protected:
 
     qint64 students()
     {
-        const auto rows =
-            store().RBData->select(QStringLiteral("SELECT count(*) FROM Students"));
+        const auto rows = store().RBData->select(QStringLiteral("SELECT count(*) FROM Students"));
         return rows ? rows->field(0).toLongLong() : -1;
     }
 };
@@ -162,8 +161,7 @@ TEST_F(DataFileStartTest, AFileThatCannotBeUsedIsRefusedAndLeftAsItWas)
         {"something that is not a database",
          [this] { writeBytes(dataFile(), QByteArray(4096, 'x')); },
          "Can't open Database. Error: 26", "is not a Platewell data file: it holds 4096 bytes"},
-        {"a folder of that name",
-         [this] { ASSERT_TRUE(QDir().mkdir(dataFile())); },
+        {"a folder of that name", [this] { ASSERT_TRUE(QDir().mkdir(dataFile())); },
          "Can't open Database. Error: 14", "is a folder, not a data file"},
     };
     for (const Case& c : cases) {

@@ -140,8 +140,8 @@ TEST_F(DataUpdaterTest, TheRenamedFileTakesItsOwnJournalAndNoOther)
         file.write(name);
     }
     updater()->UpdateBtn->click();
-    EXPECT_EQ(files(), (QStringList{QStringLiteral("QZD2011.kvb"),
-                                    QStringLiteral("QZD2011.kvb-journal")}));
+    EXPECT_EQ(files(),
+              (QStringList{QStringLiteral("QZD2011.kvb"), QStringLiteral("QZD2011.kvb-journal")}));
     QFile journal(programFile(QStringLiteral("QZD2011.kvb-journal")));
     ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
     EXPECT_EQ(journal.readAll(), QByteArray("QZD2010.kvb-journal"));

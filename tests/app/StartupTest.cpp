@@ -227,7 +227,8 @@ TEST_F(StartupTest, AFileThatIsNotADatabaseIsReportedAtOnce)
     prompts->onMessage();
     app().Event_Open();
     ASSERT_EQ(prompts->messages.size(), 1);
-    EXPECT_TRUE(prompts->messages.at(0).startsWith(QStringLiteral("Can't open Database. Error: 26")));
+    EXPECT_TRUE(
+        prompts->messages.at(0).startsWith(QStringLiteral("Can't open Database. Error: 26")));
     EXPECT_EQ(prompts->quitCode, 1);
     EXPECT_EQ(prompts->beeps, 1);
     EXPECT_FALSE(app().OpenFlag);
@@ -453,8 +454,8 @@ TEST_F(StartupTest, SettingsFilesPastTheirBoundAreRefusedByName)
     };
     for (const Case& c : cases) {
         for (const Form form : {Form::LinkToZeros, Form::TwoMegabytes}) {
-            SCOPED_TRACE(std::string(c.file) + (form == Form::LinkToZeros ? " -> /dev/zero"
-                                                                           : " of 2 MB"));
+            SCOPED_TRACE(std::string(c.file) +
+                         (form == Form::LinkToZeros ? " -> /dev/zero" : " of 2 MB"));
             if (c.multiUser) {
                 writeSettings({QStringLiteral("RunMode/MultiUser=true")});
                 prompts->onMessage().onModal([](QDialog*) {});

@@ -221,9 +221,14 @@ TEST_F(CommonHelpersTest, StoredNumbersBeyondTheRangeOfCentsAreRefused)
         const char* text;
         std::optional<Money::Cents> cents;
     } texts[] = {
-        {"12.50", 1250},         {"1000000", 100000000}, {"1e+06", 100000000},
-        {"", 0},                 {"abc", 0},             {"100000000000000000", std::nullopt},
-        {"-1e+17", std::nullopt}, {"inf", std::nullopt},
+        {"12.50", 1250},
+        {"1000000", 100000000},
+        {"1e+06", 100000000},
+        {"", 0},
+        {"abc", 0},
+        {"100000000000000000", std::nullopt},
+        {"-1e+17", std::nullopt},
+        {"inf", std::nullopt},
     };
     for (const auto& c : texts)
         EXPECT_EQ(Money::fromStoredText(QString::fromLatin1(c.text)), c.cents) << c.text;

@@ -147,15 +147,13 @@ TEST_F(RegisterTest, AFullDiskWhenTheRegisterOpensIsSaidAndLeavesNoEmptyFile)
     EXPECT_EQ(prompts->quitCode, 1);
     ASSERT_EQ(prompts->messages.size(), 2);
     EXPECT_THAT(prompts->messages.at(0).toStdString(),
-                ::testing::StartsWith("The disk that holds the Documents folder " +
-                                      QDir::toNativeSeparators(QDir::cleanPath(
-                                                                   documentsDir.path()))
-                                          .toStdString()));
+                ::testing::StartsWith(
+                    "The disk that holds the Documents folder " +
+                    QDir::toNativeSeparators(QDir::cleanPath(documentsDir.path())).toStdString()));
     EXPECT_THAT(prompts->messages.at(0).toStdString(),
                 ::testing::EndsWith("\r\rThere was an error: 27"));
-    EXPECT_EQ(
-        QDir(app().ExternalsLocation + QStringLiteral("StuffBackup")).entryList(QDir::Files),
-        QStringList());
+    EXPECT_EQ(QDir(app().ExternalsLocation + QStringLiteral("StuffBackup")).entryList(QDir::Files),
+              QStringList());
 }
 
 TEST_F(RegisterTest, AFullDiskDuringServiceKeepsTheStoredEntryAndSaysTheScanWasNotTaken)

@@ -344,8 +344,8 @@ TEST_F(DepositRunTest, AnEmptyTrialSaysNothingWasPosted)
     ASSERT_EQ(w->Dtable->ListCount(), 0);
     const QStringList before = tables();
     w->Continue1->click();
-    EXPECT_FALSE(prompts->messages.contains(
-        QStringLiteral("The deposit report was posted successfully.")))
+    EXPECT_FALSE(
+        prompts->messages.contains(QStringLiteral("The deposit report was posted successfully.")))
         << prompts->messages.join(u'|').toStdString();
     EXPECT_EQ(tables(), before);
 }

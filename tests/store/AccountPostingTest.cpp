@@ -375,10 +375,10 @@ TEST_F(AccountPostingTest, FiguresBeyondTheRangeOfCentsAreNeverPostedOnto)
     // A deposit, trial or final, is refused and says so.
     for (const bool trial : {true, false}) {
         prompts->onMessage();
-        EXPECT_EQ(trial ? store().PostStudentDepositTrial(QStringLiteral("1"),
-                                                          QStringLiteral("-1.00"))
-                        : store().PostStudentDeposit(QStringLiteral("1"), QStringLiteral("-1.00")),
-                  KVB::kRefused);
+        EXPECT_EQ(
+            trial ? store().PostStudentDepositTrial(QStringLiteral("1"), QStringLiteral("-1.00"))
+                  : store().PostStudentDeposit(QStringLiteral("1"), QStringLiteral("-1.00")),
+            KVB::kRefused);
         EXPECT_TRUE(prompts->messages.last().contains(
             QStringLiteral("The deposit of -1.00 was not posted to it")));
     }
@@ -388,8 +388,8 @@ TEST_F(AccountPostingTest, FiguresBeyondTheRangeOfCentsAreNeverPostedOnto)
     prompts->onMessage();
     EXPECT_EQ(store().PostStudentDeposit(QStringLiteral("3"), QStringLiteral("5.00")),
               KVB::kRefused);
-    EXPECT_TRUE(prompts->messages.last().contains(QStringLiteral(
-        "with 5.00 added, would be beyond any amount of money the program keeps")));
+    EXPECT_TRUE(prompts->messages.last().contains(
+        QStringLiteral("with 5.00 added, would be beyond any amount of money the program keeps")));
     exec(QStringLiteral("UPDATE Students SET Balance = 1000000 WHERE ID = 3"));
 
     // The money move does not move the smallest number there is, nor anything else.

@@ -122,8 +122,8 @@ TEST_F(SIPPaymentsTest, TheQueryIsAFormPostOverACheckedConnection)
     SIPPayments::setReplyLimit(0);
     EXPECT_FALSE(got.ok);
     EXPECT_TRUE(got.reply.isEmpty());
-    EXPECT_TRUE(got.failure.startsWith(QStringLiteral(
-        "The payment service's answer was larger than any list of payments")))
+    EXPECT_TRUE(got.failure.startsWith(
+        QStringLiteral("The payment service's answer was larger than any list of payments")))
         << got.failure.toStdString();
     service.answer(500, "12345\t101\tx\tP-1\n");
 
