@@ -10,6 +10,7 @@
 #include "common/Money.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/TextControls.h"
 #include "store/KVB.h"
 #include "store/StoreTransaction.h"
 
@@ -100,7 +101,7 @@ void Data::FillFields()
     ID->setText(app.ID);
     OpenRecord = ID->text();
     APicture->setBackdrop(shown(app.pict));
-    EFNotes->setPlainText(app.Notes);
+    showWrapped(EFNotes, app.Notes);
     m_loaded = std::move(loaded);
     ID->setReadOnly(true);
 

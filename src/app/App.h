@@ -293,6 +293,10 @@ public:
     const bool SendEncrypted = false;
 
 private:
+    // The first start's question; `occupied` names a file under the data file's name that
+    // is not a data file, moved aside (never changed) before a new one is made.
+    bool firstStart(const QString& occupied);
+
     bool m_quitRequested = false;
     bool m_tailRunning = false;
 };

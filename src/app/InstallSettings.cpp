@@ -1,5 +1,6 @@
 #include "app/InstallSettings.h"
 
+#include "common/BoundedFile.h"
 #include "common/Paths.h"
 
 #include <QFile>
@@ -37,6 +38,12 @@ InstallSettings InstallSettings::load()
     const QString path = settingsPath();
     if (!QFile::exists(path))
         return s;
+    // Looked at with a bound first: the settings reader would read a file that never ends.
+    const BoundedFile::Read bounded = BoundedFile::read(path);
+    if (bounded.state == BoundedFile::State::Refused) {
+        s.refusal = bounded.refusal;
+        return s;
+    }
     QSettings ini(path, QSettings::IniFormat);
     s.multiUser = ini.value(QStringLiteral("RunMode/MultiUser"), false).toBool();
     s.askRunMode = ini.value(QStringLiteral("RunMode/AskAtStart"), false).toBool();

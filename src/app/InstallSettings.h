@@ -57,6 +57,9 @@ struct InstallSettings {
     // The file holds secrets and other accounts of the computer can read it: it could not be
     // made owner-only.
     bool secretsExposed = false;
+    // The file is not one settings file could be (a device, or far too large): why, naming
+    // it. Nothing of it was read.
+    QString refusal;
 
     // Reads the file in the program folder; missing keys keep their defaults. A file that
     // holds secrets is made owner-only.

@@ -8,6 +8,7 @@
 #include "common/Progress.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/SavedText.h"
 #include "import/ImportFields.h"
 #include "import/ImportFile.h"
 #include "import/ImportMapping.h"
@@ -363,8 +364,7 @@ void Run::openLogFile()
     m_logFile.setFileName(Paths::programFile(QStringLiteral("Last Import Log.txt")));
     if (m_logFile.exists() && !m_logFile.remove())
         return;
-    m_logFile.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    SavedText::openOwnerOnly(m_logFile, QIODevice::WriteOnly | QIODevice::NewOnly);
 }
 
 void Run::writeLogFile(const QString& text)

@@ -8,11 +8,14 @@
 #include "common/BackupFile.h"
 #include "common/CalendarDate.h"
 #include "common/Dates.h"
+#include "common/DiskRoom.h"
 #include "common/ElasticCanvas.h"
 #include "common/ListControl.h"
+#include "common/Paths.h"
 #include "common/Prompt.h"
 #include "common/RegisterControls.h"
 #include "common/SortableListbox.h"
+#include "common/TextControls.h"
 #include "common/TextCut.h"
 #include "register/ScanKeeper.h"
 #include "register/WndMakeChange.h"
@@ -279,6 +282,11 @@ void Lunch::doLunch(const QString& entry)
         ClearEnter();
         return;
     }
+    // The entry backup could not be written and the program ends: the scan is not taken.
+    if (app.quitRequested()) {
+        ClearEnter();
+        return;
+    }
     restoreAccount(scanned);
     // The entry now on screen keeps the moment of its scan, however long it stays there.
     m_entryAt = m_takenAt.isValid() ? m_takenAt : Dates::now();
@@ -288,7 +296,7 @@ void Lunch::doLunch(const QString& entry)
     if (app.FlagShowPic)
         LPicture->setBackdrop(QPixmap::fromImage(app.pict));
     if (app.FlagShowNotes)
-        EFNotes->setPlainText(app.Notes);
+        showWrapped(EFNotes, app.Notes);
     ID->setText(app.ID);
     name->setText(app.Last + QStringLiteral(", ") + app.First);
     if (transaction == 1)
@@ -911,12 +919,19 @@ const QString kAppendFailed =
 
 // A file that could not be made or written ends the run. Without its folder there is no place
 // for the file at all, and only the message is shown; any other failure first gives the
-// system's error number.
-void fileFailure(const QString& folder, int errorCode, const QString& message)
+// system's error number, after what a full disk and the entries on screen come to.
+void fileFailure(const QString& folder, int errorCode, const QString& message,
+                 const QString& entries = {})
 {
-    if (QFileInfo(folder).isDir())
-        Prompt::message(QStringLiteral("There was an error: ") + QString::number(errorCode),
+    if (QFileInfo(folder).isDir()) {
+        QString before = DiskRoom::wordsIfFull(Paths::documentsFolder(), errorCode,
+                                               QStringLiteral("the Documents folder"));
+        if (!entries.isEmpty())
+            before += (before.isEmpty() ? QString() : QStringLiteral("\r\r")) + entries;
+        Prompt::message((before.isEmpty() ? QString() : before + QStringLiteral("\r\r")) +
+                            QStringLiteral("There was an error: ") + QString::number(errorCode),
                         Prompt::Icon::Stop);
+    }
     Prompt::message(message, Prompt::Icon::Stop);
     App().quit(1);
 }
@@ -948,8 +963,19 @@ void Lunch::SaveStuffBackupItem(const QString& kind, const QString& amount, cons
     const BackupFile::Result added = BackupFile::append(
         f, {amount, mealID, name, QString::number(mealTrans), KVB::KindCode(kind), mealDate,
             QString::number(transNumber), alaCarte});
-    if (!added.ok)
-        fileFailure(QFileInfo(f).absolutePath(), added.errorCode, kAppendFailed);
+    if (added.ok)
+        return;
+    // The entry is stored already; the scan that led here is not taken, and both are said,
+    // since the program now ends.
+    const QString scan = EnterID->text().trimmed();
+    fileFailure(QFileInfo(f).absolutePath(), added.errorCode, kAppendFailed,
+                QStringLiteral("The entry of ") + name + QStringLiteral(" (") + mealID +
+                    QStringLiteral(") is saved in the data file and will be posted with the "
+                                   "report; only the entry backup file lacks it.") +
+                    (scan.isEmpty() ? QString()
+                                    : QStringLiteral(" The scan of ") + scan +
+                                          QStringLiteral(" was not taken: scan it again when "
+                                                         "the register is open again.")));
 }
 
 void Lunch::BackupMeal()

@@ -253,6 +253,9 @@ void DepositReport::DoDeposit()
             }
             // Printed, saved and confirmed by the caller once the run is committed.
             m_reportEntries = n;
+        } else if (!finalRun()) {
+            // A trial of nothing posts nothing and says nothing was posted.
+            app.MealPostError = 3;
         }
         if (app.SIPdeposit) {
             // The next query starts where this one's list ended.
@@ -309,6 +312,9 @@ std::optional<bool> DepositReport::postWithRetries(bool family, const QString& a
         else
             result = trial ? rdb.PostStudentDepositTrial(account, amount)
                            : rdb.PostStudentDeposit(account, amount);
+        // A figure beyond any amount of money was said by the store: trying again is no use.
+        if (result == KVB::kRefused)
+            return false;
         if (result == 0 && runLost())
             return std::nullopt;
         if (result == 0) {

@@ -16,6 +16,7 @@
 #include "common/Windows.h"
 #include "reports/ReportRuns.h"
 #include "store/KVB.h"
+#include "store/Records.h"
 #include "store/SqlQuery.h"
 
 #include <QFileInfo>
@@ -459,6 +460,7 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
     const QString storedBalance = app.Balance;
     const QString storedFamily = app.FamBalance;
     bool family = false;
+    QString beyond; // the figure that cannot be charged onto, said once
     if (found) {
         line[6] = StatusCode(own);
         rdb.CheckError(where, 5);
@@ -490,13 +492,39 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
             m_charge = QStringLiteral("0");
         family = familyEntry();
         QString& balance = family ? app.FamBalance : app.Balance;
-        balance = Money::text(Money::toCents(balance) - Money::toCents(m_charge));
+        // A balance beyond any amount of money (another program's or a damaged file's
+        // number) is never charged onto, nor a charge that would take it beyond.
+        const std::optional<Money::Cents> owed = Money::fromStoredText(balance);
+        const std::optional<Money::Cents> after =
+            owed ? Money::sum(*owed, -Money::toCents(m_charge)) : std::nullopt;
+        if (after) {
+            balance = Money::text(*after);
+        } else {
+            const QString account =
+                family ? QStringLiteral("The balance of family account ") + app.FamID
+                       : QStringLiteral("The balance of student account ") + app.ID;
+            beyond = owed ? account + QStringLiteral(", ") + balance + QStringLiteral(" less ") +
+                                m_charge +
+                                QStringLiteral(", would be beyond any amount of money the "
+                                               "program keeps")
+                          : Records::beyondMoney(account, balance);
+        }
         rdb.CheckError(where, 6);
         app.Last_Transaction_Date = accounts.chargedOn;
     }
 
     bool charged = found;
-    if (!isTrial()) {
+    if (!beyond.isEmpty() && !posted) {
+        charged = false;
+        const KVB::PostResult refused =
+            rdb.RefuseCharge(beyond + QStringLiteral(", so this entry was not charged to it"));
+        if (refused == KVB::PostResult::Aborted)
+            return EntryEnd::Aborted;
+        if (stopped())
+            return EntryEnd::Left;
+        if (!isTrial())
+            ++history;
+    } else if (!isTrial()) {
         ++history;
         if (!posted) {
             const KVB::PostResult student = rdb.PostStudentMeal(app.ID);

@@ -242,7 +242,13 @@ public:
     // the server is Skipped unasked: the caller finds the loss on the connection.
     enum class PostResult { Posted, Skipped, Aborted };
     PostResult PostStudentMeal(const QString& ID);
+    // A charge onto a balance beyond any amount of money is not made; `words` say which. It
+    // asks Continue or Abort Report as a charge that failed does.
+    PostResult RefuseCharge(const QString& words);
     PostResult PostFamilyMeal(const QString& FamilyID);
+    // A deposit answers 1 when posted (or figured, in a trial), 0 when nothing of it is in
+    // the table, and kRefused when the account's figure is beyond any amount of money (said).
+    static constexpr qint64 kRefused = -1;
     qint64 PostStudentDeposit(const QString& ID, const QString& Amount);
     qint64 PostFamilyDeposit(const QString& FamilyID, const QString& Amount);
     qint64 PostStudentDepositTrial(const QString& ID, const QString& Amount);

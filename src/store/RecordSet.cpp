@@ -1,5 +1,7 @@
 #include "store/RecordSet.h"
 
+#include <QLocale>
+
 RecordSet::RecordSet(QStringList columns, QStringList declaredTypes,
                      std::vector<std::vector<QVariant>> rows)
     : m_columns(std::move(columns)), m_types(std::move(declaredTypes)), m_rows(std::move(rows))
@@ -25,4 +27,11 @@ QVariant RecordSet::field(int column) const
         return {};
     const auto& row = m_rows[size_t(m_pos)];
     return size_t(column) < row.size() ? row[size_t(column)] : QVariant();
+}
+
+QString RecordSet::cellText(const QVariant& cell)
+{
+    if (cell.typeId() == QMetaType::Double)
+        return QString::number(cell.toDouble(), 'f', QLocale::FloatingPointShortest);
+    return cell.toString();
 }

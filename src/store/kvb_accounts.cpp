@@ -401,10 +401,10 @@ QString KVB::AccountBatch::text(qsizetype i, int column) const
     if (!found(i) || column < 0)
         return QString();
     const QVariant& cell = m_rows->rows()[size_t(m_rowOf[size_t(i)])][size_t(column)];
-    // Texts, the most of a row, are shared as they are; other values take the variant's text.
+    // Texts, the most of a row, are shared as they are; other values take a cell's text.
     if (cell.typeId() == QMetaType::QString)
         return *static_cast<const QString*>(cell.constData());
-    return cell.toString();
+    return RecordSet::cellText(cell);
 }
 
 void KVB::AccountBatch::load(qsizetype i) const
@@ -423,7 +423,7 @@ void KVB::AccountBatch::loadRead(qsizetype i) const
     QStringList posting;
     posting.reserve(qsizetype(m_posting.size()));
     for (const auto& [index, property] : m_columns) {
-        app.*property = cells[size_t(index)].toString();
+        app.*property = RecordSet::cellText(cells[size_t(index)]);
         if (m_students && m_allPosting &&
             std::find(m_posting.begin(), m_posting.end(), index) != m_posting.end())
             posting << app.*property;
@@ -636,7 +636,7 @@ KVB::readListColumns(const SqlQuery& query, const QStringList& names,
                 built[c].appendNumber(row.value(column).toLongLong());
                 break;
             default:
-                built[c].append(row.value(column).toString());
+                built[c].append(RecordSet::cellText(row.value(column)));
                 break;
             }
         }

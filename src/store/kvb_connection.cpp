@@ -4,13 +4,16 @@
 
 #include "app/App.h"
 #include "app/Connect.h"
+#include "common/BoundedFile.h"
 #include "common/Money.h"
 #include "common/Paths.h"
 #include "common/Prompt.h"
+#include "store/DataFileCheck.h"
 #include "store/NetProtocol.h"
 #include "store/ServerClient.h"
 #include "store/SqliteConnection.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
@@ -39,12 +42,18 @@ QString withoutLineEnd(QString line)
 ConnectScript readConnectScript()
 {
     ConnectScript script;
-    QFile file(Paths::programFile(QStringLiteral("ConnectScript.txt")));
-    if (!file.open(QIODevice::ReadOnly))
+    // A file past the bound (a link to a device that never ends) counts as one that cannot
+    // be read: the connection window asks for host and port.
+    const BoundedFile::Read file =
+        BoundedFile::read(Paths::programFile(QStringLiteral("ConnectScript.txt")));
+    if (file.state != BoundedFile::State::Read)
         return script;
     script.readable = true;
-    script.host = withoutLineEnd(QString::fromUtf8(file.readLine()));
-    const double port = Money::readNumber(withoutLineEnd(QString::fromUtf8(file.readLine())));
+    QBuffer lines;
+    lines.setData(file.bytes);
+    lines.open(QIODevice::ReadOnly);
+    script.host = withoutLineEnd(QString::fromUtf8(lines.readLine()));
+    const double port = Money::readNumber(withoutLineEnd(QString::fromUtf8(lines.readLine())));
     script.port = (port > 0 && port < 65536) ? int(port) : 0;
     return script;
 }
@@ -269,7 +278,10 @@ void KVB::OpenNewData()
             App().OpenFlag = true;
             return;
         }
-        Prompt::message(QStringLiteral("Can't open Database. Error: ") + QString::number(code),
+        const QString meaning =
+            DataFileCheck::meaningOfCode(int(code), Paths::programFile(App().RdbDataFile));
+        Prompt::message(QStringLiteral("Can't open Database. Error: ") + QString::number(code) +
+                            (meaning.isEmpty() ? QString() : QString(kCR) + kCR + meaning),
                         Prompt::Icon::Stop);
         location = 10;
         Prompt::beep();

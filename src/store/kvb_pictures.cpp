@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "common/Prompt.h"
+#include "common/SavedText.h"
 #include "common/TextControls.h"
 #include "store/Records.h"
 #include "store/StoreTransaction.h"
@@ -270,8 +271,11 @@ void KVB::ExportPhotos(const QString& folder)
             skipped << id;
             continue;
         }
+        // A student's photo is its owner's alone, as the data it comes from.
         const QString path = dir.filePath(id + QStringLiteral(".jpg"));
-        if (!picture.save(path, "JPG")) {
+        QFile file(path);
+        if (!SavedText::openOwnerOnly(file, QIODevice::WriteOnly | QIODevice::Truncate) ||
+            !picture.save(&file, "JPG") || !file.flush()) {
             Prompt::message(QStringLiteral("The photo file ") + QDir::toNativeSeparators(path) +
                                 QStringLiteral(" could not be written."),
                             Prompt::Icon::Stop);

@@ -44,7 +44,7 @@ QVariant textValue(const QString& text)
 
 QString cellText(const RecordSet& rows, int column)
 {
-    return rows.field(column).toString();
+    return rows.text(column);
 }
 
 // The order in which pending rows (rowid first) read in the order of their dates happened;

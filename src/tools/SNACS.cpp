@@ -151,7 +151,7 @@ void SNACS::writeExport(const QString& proposedName, const QStringList& header, 
         const QByteArray line = (text + QStringLiteral("\r\n")).toUtf8();
         return file.write(line) == line.size();
     };
-    bool written = file.open(QIODevice::WriteOnly) && (header.isEmpty() || write(header));
+    bool written = SavedText::openOwnerOnly(file) && (header.isEmpty() || write(header));
     for (size_t i = 0; written && i < m_students.size(); ++i) {
         const std::optional<QList<QStringList>> studentLines = lines(m_students[i], &reason);
         if (!studentLines) {

@@ -3,6 +3,8 @@
 // views, the export and the date repair.
 
 #include "accounts/HistoryFixture.h"
+#include "support/UsualUmask.h"
+
 #include "app/App.h"
 #include "common/Keyboard.h"
 #include "launcher/About.h"
@@ -550,6 +552,7 @@ TEST_F(HistoryTest, AlaCarteLinesDetailsAndTheItemSearch)
 
 TEST_F(HistoryTest, ExportWritesTheListAsTabSeparatedText)
 {
+    const UsualUmask umask;
     addAccount(5, QStringLiteral("Ann"), QStringLiteral("Lee"));
     History* window = open();
     const int beeps = prompts->beeps;
@@ -573,6 +576,7 @@ TEST_F(HistoryTest, ExportWritesTheListAsTabSeparatedText)
                          "5\t2022-04-07 11:00:00\tAla Carte\t1.50\t8.5\t2022-04-07 10:59:00\t"
                          "1:::A:*:Chips:*:1.50:::\r\n"
                          "5\t2022-04-07 12:00:00\tLunch\t2.50\t6.00\t2022-04-07 12:00:00\t\r\n"));
+    EXPECT_TRUE(ownerOnly(path));
 }
 
 // The export is for a spreadsheet: a name that a spreadsheet would take for a formula is

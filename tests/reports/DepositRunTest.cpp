@@ -354,6 +354,46 @@ TEST_F(DepositRunTest, SkippedAndLateRowsStayPendingAndASkippedLineIsEmpty)
     EXPECT_EQ(app().D, 2);
 }
 
+// A deposit onto a balance beyond any amount of money is refused once, naming the account,
+// without the retry question; it stays waiting, and the other deposits post.
+TEST_F(DepositRunTest, ADepositOntoABalanceBeyondTheRangeOfCentsIsRefused)
+{
+    addAccount(101, QStringLiteral("Lee"), QStringLiteral("F"), QStringLiteral("-1e17"));
+    addAccount(103, QStringLiteral("Fox"), QStringLiteral("R"));
+    addPending(QStringLiteral("101"), QStringLiteral("Lee, Ann"), QStringLiteral("-1.00"));
+    addPending(QStringLiteral("103"), QStringLiteral("Fox, Ann"), QStringLiteral("2.00"),
+               QStringLiteral("2026-12-16 10:00:00"));
+    QPointer<DepositReport> w = openReport();
+    ASSERT_EQ(w->Dtable->ListCount(), 2);
+    prompts->onMessage();
+    expectCompletedRun(true);
+    w->Continue1->click();
+    EXPECT_TRUE(prompts->questions.empty());
+    EXPECT_TRUE(prompts->messages.front().startsWith(
+        QStringLiteral("The balance of student account 101 in the data file, "
+                       "-100000000000000000, is beyond any amount of money the program keeps")))
+        << prompts->messages.front().toStdString();
+    EXPECT_EQ(value(QStringLiteral("Select Balance from Students where ID = 101")),
+              QStringLiteral("-100000000000000000"));
+    EXPECT_EQ(column(QStringLiteral("Select MealID || ' ' || MealAmt from Meal order by rowid")),
+              QStringList({"101 -1.00"}));
+    EXPECT_EQ(column(QStringLiteral("Select HistoryID from History order by rowid")),
+              QStringList({"103"}));
+}
+
+// A trial with nothing in it posts nothing, and does not say it did.
+TEST_F(DepositRunTest, AnEmptyTrialSaysNothingWasPosted)
+{
+    QPointer<DepositReport> w = openReport("ReportsTrialDeposit");
+    ASSERT_EQ(w->Dtable->ListCount(), 0);
+    const QStringList before = tables();
+    w->Continue1->click();
+    EXPECT_FALSE(
+        prompts->messages.contains(QStringLiteral("The deposit report was posted successfully.")))
+        << prompts->messages.join(u'|').toStdString();
+    EXPECT_EQ(tables(), before);
+}
+
 TEST_F(DepositRunTest, APostingIsTriedAtMostTenTimes)
 {
     const struct {

@@ -227,6 +227,32 @@ TEST_F(MealRunTest, EachEntrySeesTheChargesBeforeIt)
               QString::number(KVB::kBatchIDs));
 }
 
+// A balance beyond any amount of money is never charged onto: the run asks, as for a charge
+// that failed, naming the account, and the account keeps the number it had.
+TEST_F(MealRunTest, ABalanceBeyondTheRangeOfCentsIsNotCharged)
+{
+    student(42, QStringLiteral("P1"), QStringLiteral("10.00"));
+    student(43, QStringLiteral("P1"), QStringLiteral("-100000000000000000"));
+    lunch(42, 0);
+    lunch(43, 1);
+    MealReport* w = open();
+    ASSERT_NE(w, nullptr);
+    prompts->onQuestion(Prompt::Choice::Default).onMessage(kPosted).onPrintDialog(false);
+    run(w);
+    ASSERT_EQ(prompts->questions.size(), 1u);
+    EXPECT_EQ(prompts->questions[0].message,
+              QStringLiteral("The balance of student account 43 in the data file, "
+                             "-100000000000000000, is beyond any amount of money the program "
+                             "keeps (9,223,372,036,854,775.70 either way), so this entry was not "
+                             "charged to it"));
+    EXPECT_EQ(prompts->questions[0].alternateCaption, QStringLiteral("Abort Report"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID, Balance, Lunches FROM Students WHERE ID > 0 "
+                                  "ORDER BY ID")),
+              QStringList({"42|7.25|1", "43|-100000000000000000|0"}));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 43")),
+              QStringLiteral("0"));
+}
+
 TEST_F(MealRunTest, ATrialRunPricesAndPrintsButWritesNothing)
 {
     student(7, QStringLiteral("P1"), QStringLiteral("4.00"));

@@ -2,6 +2,7 @@
 // text form, and an export that cannot finish leaving no file behind.
 
 #include "store/StoreFixture.h"
+#include "support/UsualUmask.h"
 
 #include "app/WorkWindows.h"
 #include "common/Dates.h"
@@ -100,6 +101,7 @@ TEST_F(SNACSTest, OpensWithItsStartingValuesAndResetsThePOSDates)
 
 TEST_F(SNACSTest, POSFileHasOneLinePerMealInTheRangeEndDayIncluded)
 {
+    const UsualUmask umask;
     meal(12, "L", "2021-09-01 11:42:07"); // the begin day with a time
     meal(12, "B", "2021-09-05");
     meal(12, "D", "2021-09-06");          // a deposit: never a meal line
@@ -124,6 +126,8 @@ TEST_F(SNACSTest, POSFileHasOneLinePerMealInTheRangeEndDayIncluded)
                        }));
     EXPECT_EQ(window->TracksDictionary->size(), 3);
     EXPECT_EQ(window->TracksDictionary->value(QStringLiteral("30")), QString());
+    // The state's files name every student: their owner's alone.
+    EXPECT_TRUE(ownerOnly(file));
 
     // The typed site for all; no header; a begin after the end finds nothing.
     window->CBUseTracks->setChecked(false);
