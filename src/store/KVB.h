@@ -408,6 +408,10 @@ public:
     // student), in one pass over the table; nullopt when the count fails.
     std::optional<QHash<QString, qint64>> CountStudentsByStatus();
     bool isaStudent(qint64 id);
+    // What already holds an account number, so no new account or renumbered one takes over
+    // another's rows: a student, a family, or the history a deleted account left behind.
+    enum class IDHolder { None, Student, Family, History };
+    IDHolder HolderOfID(const QString& id);
     // The last and first names of the students with these IDs, by ID as text, read in a few
     // queries without loading the accounts; an ID without a student is absent.
     QHash<QString, std::pair<QString, QString>> StudentNames(const QStringList& ids);

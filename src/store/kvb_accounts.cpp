@@ -699,6 +699,21 @@ bool KVB::isaStudent(qint64 id)
     return rows->rowCount() > 0;
 }
 
+KVB::IDHolder KVB::HolderOfID(const QString& id)
+{
+    if (CountStudentCursor(
+            SqlQuery(QStringLiteral("SELECT ID FROM Students WHERE ID = ?"), {id})) >= 1)
+        return IDHolder::Student;
+    if (FamilyCount(SqlQuery(QStringLiteral("SELECT FamilyID FROM Families WHERE FamilyID = ?"),
+                             {id})) >= 1)
+        return IDHolder::Family;
+    // A deleted account leaves its history: an account given its number would inherit it. A
+    // text with a "-" is no account number (the history reads it as a date).
+    if (!id.contains(QLatin1Char('-')) && CountHistoryCursor(id) >= 1)
+        return IDHolder::History;
+    return IDHolder::None;
+}
+
 QHash<QString, std::pair<QString, QString>> KVB::StudentNames(const QStringList& ids)
 {
     ServerConnectCheck();
