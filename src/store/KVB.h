@@ -284,6 +284,17 @@ public:
             EnrollmentDate;
     };
     std::optional<std::vector<SNACSStudent>> SNACSStudents();
+    // The meals of the point-of-sale file, served from `firstDay` to `lastDay` (SQL date text):
+    // every lunch, snack, breakfast and milk of the history whose eater was a free, reduced or
+    // paid student that day (the eligibility kept with the row; the status now where the row
+    // kept none), whether or not the account still exists. By account number, each account's
+    // in the order posted; the name and track are the account's now, empty when it is gone.
+    struct SNACSMeal {
+        QString ID, TransDate, Trans, Eligibility, Track, Last, First;
+    };
+    // False when the history could not be read (the engine's message shown).
+    bool SNACSMeals(const QString& firstDay, const QString& lastDay,
+                    const std::function<void(const SNACSMeal&)>& each);
     QString AlaCarteSearch(ListControl& list, const QString& month, const QString& year);
     // Whether the account has a deposit history row of this amount, entry date and reference
     // (a deposit of a file imported twice); nullopt when History could not be read (reported).
