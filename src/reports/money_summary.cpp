@@ -44,30 +44,46 @@ Money::Cents fieldOf(const QString& text, int n)
 }
 
 // The accounts of one table by status: how many, and how many and how much below and above
-// zero. Row 0 holds the totals.
+// zero. Row 0 holds the totals; row 10, in the family table, the families of no such status.
+constexpr int kOthers = kStatuses + 1;
 struct Balances {
-    std::array<QString, kStatuses + 1> count;
-    std::array<QString, kStatuses + 1> belowCount, belowSum, aboveCount, aboveSum;
+    int rows = kStatuses;
+    std::array<QString, kOthers + 1> count;
+    std::array<QString, kOthers + 1> belowCount, belowSum, aboveCount, aboveSum;
 };
 
 // The status is bound and the summed column named, so no statement depends on the order of
-// a table's columns or on text spliced into it.
-Balances readBalances(const QString& table, const QString& names, const QString& amount)
+// a table's columns or on text spliced into it. With `others`, a last row counts the accounts
+// whose status is none of the nine: a family made in the Family Manager has none.
+Balances readBalances(const QString& table, const QString& names, const QString& amount,
+                      bool others)
 {
     Balances read;
-    const QString status = QStringLiteral(" WHERE CAST(Status AS TEXT) = ?");
-    for (int p = 1; p <= kStatuses; ++p) {
-        const QVariantList code{QLatin1String(kCodes[p - 1])};
+    read.rows = others ? kOthers : kStatuses;
+    QStringList codes;
+    for (const char* code : kCodes)
+        codes << QLatin1String(code);
+    const auto where = [&codes](int p) {
+        if (p != kOthers)
+            return SqlQuery(QStringLiteral(" WHERE CAST(Status AS TEXT) = ?"), {codes[p - 1]});
+        SqlQuery others;
+        others.sql = QStringLiteral(" WHERE (Status IS NULL OR CAST(Status AS TEXT) NOT IN (") +
+                     SqlQuery::inList(codes, others.params) + QStringLiteral("))");
+        return others;
+    };
+    for (int p = 1; p <= read.rows; ++p) {
+        const SqlQuery status = where(p);
         read.count[size_t(p)] = QString::number(store().CountStudentCursor(
-            SqlQuery(QStringLiteral("SELECT Status FROM ") + table + status, code)));
+            SqlQuery(QStringLiteral("SELECT Status FROM ") + table + status.sql, status.params)));
     }
     const auto sums = [&](const char* condition, auto& counts, auto& amounts) {
-        for (int p = 1; p <= kStatuses; ++p) {
+        for (int p = 1; p <= read.rows; ++p) {
+            const SqlQuery status = where(p);
             const QString answer = store().AddStudentCursor(
                 SqlQuery(QStringLiteral("SELECT ") + names + QStringLiteral(", ") + amount +
-                             QStringLiteral(" FROM ") + table + status + QStringLiteral(" AND ") +
-                             amount + QLatin1String(condition),
-                         {QLatin1String(kCodes[p - 1])}));
+                             QStringLiteral(" FROM ") + table + status.sql +
+                             QStringLiteral(" AND ") + amount + QLatin1String(condition),
+                         status.params));
             counts[size_t(p)] = answer.section(QLatin1Char(':'), 0, 0);
             amounts[size_t(p)] = answer.section(QLatin1Char(':'), 1, 1);
         }
@@ -83,8 +99,9 @@ void drawBalances(PageGraphics& g, Balances& read, const QString& title, const Q
     class App& app = App();
     g.setBold(false);
     PRNT(&g, title, 10, top);
-    for (int p = 1; p <= kStatuses; ++p)
-        PRNT(&g, QLatin1String(kBalanceLabels[p - 1]), 10, top + 12 + 12 * p);
+    for (int p = 1; p <= read.rows; ++p)
+        PRNT(&g, p == kOthers ? QStringLiteral("Other") : QLatin1String(kBalanceLabels[p - 1]), 10,
+             top + 12 + 12 * p);
     const qint64 totalsY = top + 144;
     g.setBold(true);
     PRNT(&g, QStringLiteral("TOTALS"), 10, totalsY);
@@ -93,7 +110,7 @@ void drawBalances(PageGraphics& g, Balances& read, const QString& title, const Q
     struct Column {
         const char* head;
         qint64 x;
-        std::array<QString, kStatuses + 1>* cells;
+        std::array<QString, kOthers + 1>* cells;
         bool money;
     };
     const Column columns[] = {{"QTY", 40, &read.count, false},
@@ -108,7 +125,7 @@ void drawBalances(PageGraphics& g, Balances& read, const QString& title, const Q
             PRNT(&g, QLatin1String(column.head), 120, top);
         auto& cells = *column.cells;
         cells[0].clear();
-        for (int p = 1; p <= kStatuses; ++p) {
+        for (int p = 1; p <= read.rows; ++p) {
             // Amounts add up in whole cents; counts as the whole numbers they are.
             cells[0] = column.money ? Money::plainSum(cells[0], cells[size_t(p)])
                                     : app.AddStrs(cells[0], cells[size_t(p)]);
@@ -129,7 +146,7 @@ void SummariesWnd::MoneySummary_Action()
     store().PerfsMassLoad();
     store().PrefsReadRates();
     Balances students = readBalances(QStringLiteral("Students"), QStringLiteral("ID, Status"),
-                                     QStringLiteral("Balance"));
+                                     QStringLiteral("Balance"), false);
     const QDate today = Dates::today();
 
     // The figures of a month are those listed; those of a school year are the year's sums of
@@ -226,7 +243,7 @@ void SummariesWnd::MoneySummary_Action()
                             store().PrefsReadRates();
                             Balances families = readBalances(QStringLiteral("Families"),
                                                              QStringLiteral("First, Last"),
-                                                             QStringLiteral("Family_Amt"));
+                                                             QStringLiteral("Family_Amt"), true);
                             drawBalances(g, families, QStringLiteral("FAMILY ACCOUNTS"),
                                          QStringLiteral("NET TOTAL FAMILY MONEY"), 552, 718);
                         }

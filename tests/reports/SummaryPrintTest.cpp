@@ -196,6 +196,19 @@ TEST_F(SummaryPrintTest, MoneySummarySetsDepositsAgainstPricedMeals)
     w->MoneySummary->click();
     EXPECT_EQ(line(page, 1, 608), QStringList({"Reduced", "1", "1", "-4.00", "0", ".00"}));
     EXPECT_EQ(line(page, 1, 738), QStringList({"NET TOTAL FAMILY MONEY", "-4.00"}));
+
+    // Families made in the Family Manager have no status: they count on a row of their own.
+    page = RecordingGraphics();
+    exec("INSERT INTO Families (First, Last, Status, Family_Amt) VALUES ('C','D','',-11)");
+    exec("INSERT INTO Families (First, Last, Family_Amt) VALUES ('E','F',-4.25)");
+    exec("INSERT INTO Families (First, Last, Status, Family_Amt) VALUES ('G','H','X',3)");
+    prompts->onPrintDialog(true);
+    w->MoneySummary->click();
+    EXPECT_EQ(line(page, 1, 704), QStringList({"Other", "3", "2", "-15.25", "1", "3.00"}));
+    EXPECT_EQ(line(page, 1, 716), QStringList({"TOTALS", "4", "3", "-19.25", "1", "3.00"}));
+    EXPECT_EQ(line(page, 1, 738), QStringList({"NET TOTAL FAMILY MONEY", "-16.25"}));
+    EXPECT_EQ(line(page, 1, 492), QStringList({"TOTALS", "3", "1", "-2.50", "1", "10.00"}))
+        << "a student of no such status stays out of the student table";
 }
 
 TEST_F(SummaryPrintTest, MoneySummaryOfTheSchoolYearIsTheSumOfItsMonths)
