@@ -1,5 +1,5 @@
-// The Money Summary: the deposits of every category against the meals charged at each
-// status's price, then the student and family balances by status, on one page.
+// The Money Summary: the deposits of every category against what its meals were charged, then
+// the student and family balances by status, on one page.
 
 #include "reports/SummariesWnd.h"
 
@@ -149,43 +149,44 @@ void SummariesWnd::MoneySummary_Action()
                                      QStringLiteral("Balance"), false);
     const QDate today = Dates::today();
 
-    // The figures of a month are those listed; those of a school year are the year's sums of
-    // every type, which a list of monthly totals of all types cannot give.
-    QString deposit, meals[4];
-    if (SummaryFigures::monthNumber(Month->currentText()) == 13) {
-        QTreeWidget sums;
-        sums.setColumnCount(20);
-        TreeWidgetList list(sums);
-        const QString track = SummaryFigures::trackNumber(Track->currentText());
-        for (const char* type : {"L", "B", "S", "D"})
-            store().GetSummary(QLatin1String(type), QStringLiteral("13"), Year->currentText(),
-                               track, list);
-        deposit = SummaryFigures::depositMoney(list);
-        for (qint64 kind = 1; kind <= 3; ++kind)
-            meals[kind] = SummaryFigures::mealMoney(list, kind);
-    } else {
-        deposit = ReadMoneyDeposit();
-        for (qint64 kind = 1; kind <= 3; ++kind)
-            meals[kind] = ReadMoneyMealSmry(kind);
+    // The rows of the period: those listed for a month; for a school year, every row of its
+    // months, of every type.
+    const bool wholeYear = SummaryFigures::monthNumber(Month->currentText()) == 13;
+    QTreeWidget yearSums;
+    yearSums.setColumnCount(20);
+    TreeWidgetList yearList(yearSums);
+    TreeWidgetList listed(*SumList);
+    if (wholeYear)
+        SummaryFigures::yearRows(
+            store(),
+            {QStringLiteral("L"), QStringLiteral("B"), QStringLiteral("S"), QStringLiteral("D")},
+            Year->currentText(), SummaryFigures::trackNumber(Track->currentText()), yearList);
+    const ListControl& rows = wholeYear ? static_cast<const ListControl&>(yearList) : listed;
+    const QString deposit = wholeYear ? SummaryFigures::depositMoney(rows) : ReadMoneyDeposit();
+
+    // The meals are what they were charged when posted, kept with their rows; only a row that
+    // kept no charge is priced at today's prices, and the page says how many did.
+    QStringList mealRows;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        if (rows.cell(row, 0).compare(QLatin1String("D"), Qt::CaseInsensitive) != 0)
+            mealRows << rows.rowTag(row).toString();
     }
+    const QHash<QString, QString> charged =
+        store().SummaryCharges(mealRows).value_or(QHash<QString, QString>());
 
     // amount[kind][category] in cents: kind 1 deposits, 2 to 4 the meal kinds, 5 the net.
     std::array<std::array<Money::Cents, 13>, 6> amount{};
     const App::PriceRow* prices[4] = {nullptr, &app.RatesLunch, &app.RatesBreak, &app.RatesSnack};
     for (int c = 1; c <= 11; ++c)
         amount[1][size_t(c)] = fieldOf(deposit, c);
-    const auto priced = [](const QString& price, const QString& text, int field) {
-        const double counted =
-            Money::readNumber(text.section(QLatin1Char(':'), field - 1, field - 1));
-        return Money::Cents(std::llround(double(Money::toCents(price)) * counted));
-    };
+    qint64 pricedNow = 0;
     for (int kind = 1; kind <= 3; ++kind) {
-        const QString& text = meals[kind];
+        const SummaryFigures::MealMoney money =
+            SummaryFigures::mealCharges(rows, kind, charged, *prices[kind], app.RatesMilk[3]);
+        pricedNow += money.pricedNow;
         auto& column = amount[size_t(kind) + 1];
-        for (int c = 1; c <= 9; ++c)
-            column[size_t(c)] = priced((*prices[kind])[size_t(c) - 1], text, c + 1);
-        column[10] = priced(app.RatesMilk[3], text, 11);
-        column[11] = fieldOf(text, 14);
+        for (int c = 1; c <= 11; ++c)
+            column[size_t(c)] = money.cents[size_t(c) - 1];
     }
     for (int kind = 1; kind <= 4; ++kind) {
         auto& column = amount[size_t(kind)];
@@ -201,6 +202,10 @@ void SummariesWnd::MoneySummary_Action()
         for (int kind = 1; kind <= 4; ++kind)
             amount[5][size_t(c)] += amount[size_t(kind)][size_t(c)];
     }
+
+    const bool currentPeriod = !wholeYear &&
+                               SummaryFigures::monthNumber(Month->currentText()) == today.month() &&
+                               Money::clampedRead(Year->currentText()) == today.year();
 
     app.ReportName = QStringLiteral("Money Summary");
     app.RestoreDate();
@@ -236,6 +241,21 @@ void SummariesWnd::MoneySummary_Action()
                                 PrintLft(&g, Money::text(amount[kind][size_t(c)]), x,
                                          c == 12 ? 252 : 86 + 12 * c);
                         }
+                        // What does not belong to the period is said to be of today.
+                        if (pricedNow > 0)
+                            PRNT(&g,
+                                 QStringLiteral("Priced at today's prices: the meals of ") +
+                                     QString::number(pricedNow) +
+                                     (pricedNow == 1
+                                          ? QStringLiteral(" summary row that kept no charge.")
+                                          : QStringLiteral(" summary rows that kept no charge.")),
+                                 10, 276);
+                        if (!currentPeriod)
+                            PRNT(&g,
+                                 QStringLiteral("The account balances below are as of ") +
+                                     Dates::longDate(today) +
+                                     QStringLiteral(", not of the period."),
+                                 10, 300);
                         drawBalances(g, students, QStringLiteral("STUDENT ACCOUNTS"),
                                      QStringLiteral("NET TOTAL STUDENT MONEY"), 328, 496);
                         if (app.FamilyBalance) {

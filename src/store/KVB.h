@@ -26,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -302,14 +303,25 @@ public:
                                          const QString& mealDate, const QString& alaCarte);
 
     // ---- Summaries (kvb_summaries.cpp) ----------------------------------------------------
-    // One Summaries row from a summary field text (the 21 values joined by "*"; missing values
-    // are empty text): 1 when inserted, 0 when the engine refused it (reported).
+    // What the meals of a meal summary row were charged when it was posted, in cents, by
+    // category: the nine statuses (F, R, R2, P1, P2, P3, A, CG, AG), then milk. The row keeps
+    // it in its Charged column as the plain amounts joined by ":"; a row without it (posted
+    // before the column, or a deposit row) reads as nullopt.
+    static constexpr size_t kChargedFields = 10;
+    using Charges = std::array<Money::Cents, kChargedFields>;
+    static QString ChargedText(const Charges& charges);
+    static std::optional<Charges> ReadCharged(const QString& text);
+    // The Charged text of the Summaries rows of these rowids, by rowid (empty where none).
+    std::optional<QHash<QString, QString>> SummaryCharges(const QStringList& rowids);
+    // One Summaries row from a summary field text (the 21 values joined by "*", and a 22nd,
+    // the row's Charged text; missing values are empty text): 1 when inserted, 0 when the
+    // engine refused it (reported).
     qint64 AddSummaryRecord(const QString& record);
     // How many Summaries rows hold exactly the values of this summary field text; nullopt
     // when the table cannot be read (reported). A run counts its own row before its commit,
     // so a commit whose answer was lost can be found stored or not.
     std::optional<qint64> SummaryCount(const QString& record);
-    // The summary field text of the 21 values (fewer leave the rest empty); nullopt when a
+    // The summary field text of the 22 values (fewer leave the rest empty); nullopt when a
     // value holds the separator "*", which would shift every later value.
     static std::optional<QString> SummaryText(const QStringList& values);
     // Deletes the row of this rowid ("Trouble deleting summary entry." when refused).

@@ -168,7 +168,7 @@ void KVB::UpdateTables()
         QStringList columns;
     };
     const ColumnStep steps[] = {
-        {QStringLiteral("Summaries"), {QStringLiteral("Adjust")}},
+        {QStringLiteral("Summaries"), {QStringLiteral("Adjust"), QStringLiteral("Charged")}},
         {QStringLiteral("History"), {QStringLiteral("Eligibility")}},
         {QStringLiteral("Students"), {QStringLiteral("EnrollmentDate")}},
         {QStringLiteral("Students"), {QStringLiteral("BirthDate")}},

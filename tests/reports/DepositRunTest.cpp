@@ -107,7 +107,7 @@ TEST_F(DepositRunTest, FromTheDepositWindowToACommittedRun)
     EXPECT_EQ(value(QStringLiteral("Select count(*) from History")), QStringLiteral("2"));
     EXPECT_EQ(row(QStringLiteral("Select * from Summaries")),
               QStringList({"D", "2026-12-17", " ", " ", " ", " ", "20",   "7.5", "",  "", "",
-                           "",  "",           "",  "",  "3", "0", "30.5", "",    "0", ""}));
+                           "",  "",           "",  "",  "3", "0", "30.5", "",    "0", "", ""}));
     EXPECT_EQ(value(QStringLiteral("Select typeof(Track) from Summaries")),
               QStringLiteral("integer"));
 
