@@ -213,6 +213,8 @@ private:
         QStringList lines;
     };
     SavedReport m_savedReport;
+    // The last meal report file once written, until the printout adds when it was printed.
+    SavedReport m_writtenReport;
     QStringList m_unknownCodes;
     // The summary row's tallies (its counts, its à la carte, then the dollars its meals were
     // charged by category), and what entries posted before this run added to them: a reload

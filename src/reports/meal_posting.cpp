@@ -256,6 +256,7 @@ void MealReport::endRun()
     if (reported)
         printPending();
     m_savedReport = {};
+    m_writtenReport = {};
     m_printEntries = -1;
     m_page.reset();
     app.LastReportFlag = false;

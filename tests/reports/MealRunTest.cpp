@@ -147,7 +147,10 @@ TEST_F(MealRunTest, AFinalRunChargesWritesHistorySummaryFilesAndPrints)
     EXPECT_EQ(QDir(app().ExternalsLocation + "RptBackup").entryList(QDir::Files),
               QStringList({"Lunch-2026-03-16 14_00_00.txt"}));
     const QStringList saved = lastReport();
-    ASSERT_EQ(saved.size(), 192 + 4 * 2);
+    ASSERT_EQ(saved.size(), 192 + 4 * 2 + 2);
+    EXPECT_EQ(saved.mid(200), QStringList({"PRINTED AS", Dates::longDate(QDate(2026, 3, 16)) +
+                                                             "  " + Dates::longTime(QTime(14, 0))}))
+        << "printed: when its listing was";
     EXPECT_EQ(saved.at(3), QStringLiteral("Lunch Report"));
     EXPECT_EQ(saved.at(15), QStringLiteral("4")); // tray count with the workers
     EXPECT_EQ(saved.at(67), QStringLiteral("1")); // one entry left its account below zero
