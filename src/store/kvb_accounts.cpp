@@ -860,6 +860,21 @@ bool KVB::DeleteRecord(const QString& id, WithHistory history)
             }
         }
     }
+    // The history that stays ends with the balance that goes with the account: set to 0,
+    // as Edit Account writes a balance set by hand.
+    if (history == WithHistory::Keep) {
+        const auto account = RBData->select(
+            QStringLiteral("Select Balance, Last, First from Students where ID = ?"), {id});
+        if (!account) {
+            CheckError(location, 1);
+            return false;
+        }
+        if (account->rowCount() > 0 && Money::toCents(account->text(0)) != 0 &&
+            !AddHistoryRecord(id, account->text(1) + QStringLiteral(", ") + account->text(2),
+                              QStringLiteral("CBA"), QStringLiteral("0"), QString(), QString(),
+                              QString(), QString(), 0, QString()))
+            return false;
+    }
     const QString statements[] = {
         QStringLiteral("Delete from Students where ID = ?"),
         QStringLiteral("Delete from History where HistoryID = ?"),
