@@ -6,6 +6,7 @@
 
 #include "common/BackupFile.h"
 #include "common/RecordingGraphics.h"
+#include "reports/DepositFiles.h"
 
 namespace {
 
