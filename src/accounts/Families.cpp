@@ -304,13 +304,16 @@ QString Families::typedNumber() const
 
 QString Families::numberTakenBy(const QString& number) const
 {
-    if (store().CountStudentCursor(
-            SqlQuery(QStringLiteral("Select rowid, ID from Students where ID = ?"), {number})) >= 1)
+    switch (store().HolderOfID(number)) {
+    case KVB::IDHolder::Student:
         return QStringLiteral("You have already used this ID for a student!");
-    if (store().FamilyCount(SqlQuery(
-            QStringLiteral("Select rowid, FamilyID from Families where FamilyID = ?"), {number})) >=
-        1)
+    case KVB::IDHolder::Family:
         return QStringLiteral("You have already used this ID for another family!");
+    case KVB::IDHolder::History:
+        return QStringLiteral("This ID still has the history of a deleted account!");
+    case KVB::IDHolder::None:
+        break;
+    }
     return {};
 }
 

@@ -193,24 +193,22 @@ bool Data::CheckSave()
 
 bool Data::checkDupID()
 {
-    KVB& rdb = store();
-    const QString id = ID->text();
     const auto refuse = [this](const QString& text) {
         beepTwice();
         Prompt::message(text);
         ID->setFocus();
         return true;
     };
-    if (rdb.CountStudentCursor(
-            SqlQuery(QStringLiteral("SELECT ID FROM Students WHERE ID = ?"), {id})) >= 1)
+    switch (store().HolderOfID(ID->text())) {
+    case KVB::IDHolder::Student:
         return refuse(QStringLiteral("You have already used this ID for another student!"));
-    if (rdb.FamilyCount(SqlQuery(QStringLiteral("SELECT FamilyID FROM Families WHERE "
-                                                "FamilyID = ?"),
-                                 {id})) >= 1)
+    case KVB::IDHolder::Family:
         return refuse(QStringLiteral("You have already used this ID for a family!"));
-    // A deleted account leaves its history: a new student under its ID would inherit it.
-    if (!id.contains(QLatin1Char('-')) && rdb.CountHistoryCursor(id) >= 1)
+    case KVB::IDHolder::History:
         return refuse(QStringLiteral("This ID still has the history of a deleted account!"));
+    case KVB::IDHolder::None:
+        break;
+    }
     return false;
 }
 

@@ -71,7 +71,8 @@ public:
 
     // ---- Report page printer --------------------------------------------------------------
     // Prints rows 1 to lastRow of Work as the paged two-column listing of a report.
-    void ReportBody(PageGraphics& g, qint64 lastRow, qint64 entryCount);
+    void ReportBody(PageGraphics& g, qint64 lastRow, qint64 entryCount,
+                    const QString& dateLine = {});
 
     // Ends the run through the prompt seam; everything after checks quitRequested().
     void quit(int exitCode = 0);

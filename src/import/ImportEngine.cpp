@@ -593,7 +593,15 @@ void Run::newStudent(const QString& id)
 
 bool Run::addStudent()
 {
-    return m_store.AddRecord();
+    if (!m_store.AddRecord())
+        return false;
+    // An opening balance goes into the history as Edit Account writes a balance set by hand,
+    // so the account's history adds up to its balance from its first day.
+    if (Money::toCents(m_app.Balance) == 0)
+        return true;
+    return m_store.AddHistoryRecord(m_app.ID, m_app.Last + QStringLiteral(", ") + m_app.First,
+                                    ChangeAccount::historyCode(&App::Balance), m_app.Balance,
+                                    QString(), QString(), QString(), QString(), 0, QString());
 }
 
 bool Run::updateStudent(const QString& id, bool filled)

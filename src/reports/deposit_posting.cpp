@@ -85,6 +85,8 @@ void DepositReport::Continue1_Action()
     m_loss = {};
     m_mark = {};
     m_reportKept = false;
+    m_savedLines.clear();
+    m_listed.clear();
     const QDateTime now = Dates::now();
     app.MealPostError = 0;
     ReportDate = CalendarDate1->entryTime(now);
@@ -173,6 +175,9 @@ void DepositReport::reportRun()
     keepReport();
     try {
         DoDepositReport(n);
+        // Printed: its file learns when, which its reprint shows.
+        if (m_reportKept && !m_listed.isEmpty())
+            SaveDepositReport(n);
     } catch (const std::exception&) {
         // The run is posted and its file is saved; only the paper is missing.
         Prompt::message(QStringLiteral("The deposit report could not be printed. It can be "

@@ -257,6 +257,7 @@ void MealReport::endRun()
     if (reported)
         printPending();
     m_savedReport = {};
+    m_writtenReport = {};
     m_printEntries = -1;
     m_page.reset();
     app.LastReportFlag = false;
@@ -315,10 +316,13 @@ void MealReport::PostMeal()
     KVB& rdb = store();
     const QString where = QStringLiteral("postMeal");
     try {
-        if (app.trackYesNo)
+        if (app.trackYesNo) {
             accuCount = {};
+            accuCharged = {};
+        }
         m_passed = {};
         m_passedEaten = {};
+        m_passedCharged = {};
         m_newlyPosted = 0;
         ReadAlaCarte();
         MilkQty = QStringLiteral("0");
@@ -468,6 +472,7 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
         const bool passedBy = posted && !isTrial();
         std::array<Money::Cents, kSummaryTallies> before{};
         const auto eatenBefore = accuCount;
+        const auto chargedBefore = accuCharged;
         const auto tallies = summaryTallies();
         if (passedBy)
             for (size_t t = 0; t < kSummaryTallies; ++t)
@@ -481,10 +486,14 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
         if (passedBy) {
             for (size_t t = 0; t < kSummaryTallies; ++t)
                 m_passed[t] += Money::toCents(*tallies[t]) - before[t];
-            for (size_t status = 0; status < accuCount.size(); ++status)
-                for (size_t track = 0; track < accuCount[status].size(); ++track)
+            for (size_t status = 0; status < accuCount.size(); ++status) {
+                for (size_t track = 0; track < accuCount[status].size(); ++track) {
                     m_passedEaten[status][track] +=
                         accuCount[status][track] - eatenBefore[status][track];
+                    m_passedCharged[status][track] +=
+                        accuCharged[status][track] - chargedBefore[status][track];
+                }
+            }
         }
         // The balance of the account that pays.
         rdb.CheckError(where, 6);
@@ -594,9 +603,12 @@ void MealReport::mealEntry(qint64 row, const QString& own)
     const QString id = entry(row, 0);
     if (app.Flag2Meal)
         app.Status = CheckMealDup(id, entry(row, 4)) ? QStringLiteral("A") : own;
-    if (app.trackYesNo)
-        IncEaten(app.Status, app.Track);
     m_charge = app.FigureMealPrice(mealName());
+    if (app.trackYesNo) {
+        IncEaten(app.Status, app.Track);
+        accuCharged[size_t(statusRow(app.Status))][trackColumn(app.Track)] +=
+            Money::toCents(m_charge);
+    }
     if (Trans == QLatin1String("L")) {
         app.Lunches = app.AddStrs(app.Lunches, QStringLiteral("1"));
         m_kind = QStringLiteral("L");
@@ -656,14 +668,19 @@ void MealReport::alaEntry(qint64 row, const QString& own)
     TrayMilkAmt = Money::plainSum(TrayMilkAmt, m_charge);
 }
 
-void MealReport::IncEaten(const QString& status, const QString& track)
+size_t MealReport::trackColumn(const QString& track)
 {
-    int column = 0;
+    size_t column = 0;
     for (int t = 1; t <= 6; ++t) {
         if (track == QString::number(t))
-            column = t;
+            column = size_t(t);
     }
-    ++accuCount[size_t(statusRow(status))][size_t(column)];
+    return column;
+}
+
+void MealReport::IncEaten(const QString& status, const QString& track)
+{
+    ++accuCount[size_t(statusRow(status))][trackColumn(track)];
 }
 
 QString MealReport::StatusCode(const QString& code) const
@@ -821,8 +838,9 @@ void MealReport::completeRun(qint64 n)
 
 std::array<QString*, MealReport::kSummaryTallies> MealReport::summaryTallies()
 {
-    return {&FreeQty, &ReducedQty, &R2Qty,   &Pay1Qty, &Pay2Qty,     &Pay3Qty, &AdultQty,
-            &GCQty,   &GAQty,      &MilkQty, &TrayQty, &TrayMilkQty, &AlaAmt};
+    return {&FreeQty, &ReducedQty, &R2Qty,   &Pay1Qty,     &Pay2Qty, &Pay3Qty, &AdultQty,   &GCQty,
+            &GAQty,   &MilkQty,    &TrayQty, &TrayMilkQty, &AlaAmt,  &FreeAmt, &ReducedAmt, &R2Amt,
+            &Pay1Amt, &Pay2Amt,    &Pay3Amt, &AdultAmt,    &GCAmt,   &GAAmt,   &MilkAmt};
 }
 
 void MealReport::SaveMealSummary()
@@ -845,19 +863,31 @@ void MealReport::SaveMealSummary()
     for (size_t t = 0; t < kSummaryTallies; ++t)
         posted << (m_passed[t] == 0 ? *tallies[t]
                                     : Money::plainText(Money::toCents(*tallies[t]) - m_passed[t]));
+    // What the meals were charged goes with their counts: a later price change does not
+    // change what a past period was charged.
+    static_assert(kSummaryCharges == KVB::kChargedFields);
+    KVB::Charges charged{};
+    for (size_t c = 0; c < charged.size(); ++c)
+        charged[c] = Money::toCents(posted.at(qsizetype(kSummaryCounts + c)));
     std::vector<QStringList> rows;
     rows.push_back(QStringList{type, DateShort} + workers + posted.mid(0, 12) +
-                   QStringList{QStringLiteral("0"), app.SDollars(posted.at(12)), QString()});
+                   QStringList{QStringLiteral("0"), app.SDollars(posted.at(12)), QString(),
+                               KVB::ChargedText(charged)});
     if (app.trackYesNo) {
         for (int t = 1; t <= 6; ++t) {
             if (app.TrackNo[size_t(t)] != 1)
                 continue;
             QStringList fields{type, DateShort};
             fields += t == app.ActLike ? workers : QStringList{blank, blank, blank, blank};
-            for (size_t status = 1; status <= 9; ++status)
+            KVB::Charges trackCharged{};
+            for (size_t status = 1; status <= 9; ++status) {
                 fields << QString::number(accuCount[status][size_t(t)] -
                                           m_passedEaten[status][size_t(t)]);
-            fields << blank << blank << blank << QString::number(t) << blank << blank;
+                trackCharged[status - 1] =
+                    accuCharged[status][size_t(t)] - m_passedCharged[status][size_t(t)];
+            }
+            fields << blank << blank << blank << QString::number(t) << blank << blank
+                   << KVB::ChargedText(trackCharged);
             rows.push_back(fields);
         }
     }

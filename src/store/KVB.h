@@ -26,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -294,6 +295,17 @@ public:
             EnrollmentDate;
     };
     std::optional<std::vector<SNACSStudent>> SNACSStudents();
+    // The meals of the point-of-sale file, served from `firstDay` to `lastDay` (SQL date text):
+    // every lunch, snack, breakfast and milk of the history whose eater was a free, reduced or
+    // paid student that day (the eligibility kept with the row; the status now where the row
+    // kept none), whether or not the account still exists. By account number, each account's
+    // in the order posted; the name and track are the account's now, empty when it is gone.
+    struct SNACSMeal {
+        QString ID, TransDate, Trans, Eligibility, Track, Last, First;
+    };
+    // False when the history could not be read (the engine's message shown).
+    bool SNACSMeals(const QString& firstDay, const QString& lastDay,
+                    const std::function<void(const SNACSMeal&)>& each);
     QString AlaCarteSearch(ListControl& list, const QString& month, const QString& year);
     // Whether the account has a deposit history row of this amount, entry date and reference
     // (a deposit of a file imported twice); nullopt when History could not be read (reported).
@@ -301,14 +313,25 @@ public:
                                          const QString& mealDate, const QString& alaCarte);
 
     // ---- Summaries (kvb_summaries.cpp) ----------------------------------------------------
-    // One Summaries row from a summary field text (the 21 values joined by "*"; missing values
-    // are empty text): 1 when inserted, 0 when the engine refused it (reported).
+    // What the meals of a meal summary row were charged when it was posted, in cents, by
+    // category: the nine statuses (F, R, R2, P1, P2, P3, A, CG, AG), then milk. The row keeps
+    // it in its Charged column as the plain amounts joined by ":"; a row without it (posted
+    // before the column, or a deposit row) reads as nullopt.
+    static constexpr size_t kChargedFields = 10;
+    using Charges = std::array<Money::Cents, kChargedFields>;
+    static QString ChargedText(const Charges& charges);
+    static std::optional<Charges> ReadCharged(const QString& text);
+    // The Charged text of the Summaries rows of these rowids, by rowid (empty where none).
+    std::optional<QHash<QString, QString>> SummaryCharges(const QStringList& rowids);
+    // One Summaries row from a summary field text (the 21 values joined by "*", and a 22nd,
+    // the row's Charged text; missing values are empty text): 1 when inserted, 0 when the
+    // engine refused it (reported).
     qint64 AddSummaryRecord(const QString& record);
     // How many Summaries rows hold exactly the values of this summary field text; nullopt
     // when the table cannot be read (reported). A run counts its own row before its commit,
     // so a commit whose answer was lost can be found stored or not.
     std::optional<qint64> SummaryCount(const QString& record);
-    // The summary field text of the 21 values (fewer leave the rest empty); nullopt when a
+    // The summary field text of the 22 values (fewer leave the rest empty); nullopt when a
     // value holds the separator "*", which would shift every later value.
     static std::optional<QString> SummaryText(const QStringList& values);
     // Deletes the row of this rowid ("Trouble deleting summary entry." when refused).
@@ -418,6 +441,10 @@ public:
     // student), in one pass over the table; nullopt when the count fails.
     std::optional<QHash<QString, qint64>> CountStudentsByStatus();
     bool isaStudent(qint64 id);
+    // What already holds an account number, so no new account or renumbered one takes over
+    // another's rows: a student, a family, or the history a deleted account left behind.
+    enum class IDHolder { None, Student, Family, History };
+    IDHolder HolderOfID(const QString& id);
     // The last and first names of the students with these IDs, by ID as text, read in a few
     // queries without loading the accounts; an ID without a student is absent.
     QHash<QString, std::pair<QString, QString>> StudentNames(const QStringList& ids);

@@ -145,6 +145,7 @@ const std::vector<TableColumn>& upgradeColumns()
 {
     static const std::vector<TableColumn> columns = {
         {QStringLiteral("Summaries"), QStringLiteral("Adjust")},
+        {QStringLiteral("Summaries"), QStringLiteral("Charged")},
         {QStringLiteral("History"), QStringLiteral("Eligibility")},
         {QStringLiteral("Students"), QStringLiteral("EnrollmentDate")},
         {QStringLiteral("Students"), QStringLiteral("BirthDate")},

@@ -699,6 +699,21 @@ bool KVB::isaStudent(qint64 id)
     return rows->rowCount() > 0;
 }
 
+KVB::IDHolder KVB::HolderOfID(const QString& id)
+{
+    if (CountStudentCursor(
+            SqlQuery(QStringLiteral("SELECT ID FROM Students WHERE ID = ?"), {id})) >= 1)
+        return IDHolder::Student;
+    if (FamilyCount(SqlQuery(QStringLiteral("SELECT FamilyID FROM Families WHERE FamilyID = ?"),
+                             {id})) >= 1)
+        return IDHolder::Family;
+    // A deleted account leaves its history: an account given its number would inherit it. A
+    // text with a "-" is no account number (the history reads it as a date).
+    if (!id.contains(QLatin1Char('-')) && CountHistoryCursor(id) >= 1)
+        return IDHolder::History;
+    return IDHolder::None;
+}
+
 QHash<QString, std::pair<QString, QString>> KVB::StudentNames(const QStringList& ids)
 {
     ServerConnectCheck();
@@ -844,6 +859,21 @@ bool KVB::DeleteRecord(const QString& id, WithHistory history)
                 return false;
             }
         }
+    }
+    // The history that stays ends with the balance that goes with the account: set to 0,
+    // as Edit Account writes a balance set by hand.
+    if (history == WithHistory::Keep) {
+        const auto account = RBData->select(
+            QStringLiteral("Select Balance, Last, First from Students where ID = ?"), {id});
+        if (!account) {
+            CheckError(location, 1);
+            return false;
+        }
+        if (account->rowCount() > 0 && Money::toCents(account->text(0)) != 0 &&
+            !AddHistoryRecord(id, account->text(1) + QStringLiteral(", ") + account->text(2),
+                              QStringLiteral("CBA"), QStringLiteral("0"), QString(), QString(),
+                              QString(), QString(), 0, QString()))
+            return false;
     }
     const QString statements[] = {
         QStringLiteral("Delete from Students where ID = ?"),

@@ -306,7 +306,8 @@ TEST_F(DataEditTest, DeleteKeepsHistoryAndRefusesWhilePostingsWait)
     w->Delete->click();
     EXPECT_TRUE(studentColumn("ID", 20).isEmpty());
     EXPECT_TRUE(column(QStringLiteral("SELECT PictureID FROM Pictures")).isEmpty());
-    EXPECT_EQ(historyOf(20), QStringList({"Deposit=5"}));
+    // The history kept ends where the account's money went: its balance set to 0.
+    EXPECT_EQ(historyOf(20), QStringList({"Deposit=5", "CBA=0"}));
     EXPECT_EQ(value(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 3")),
               QStringLiteral("1:21:"));
     EXPECT_EQ(listed(w), QStringList({"21"}));
@@ -319,6 +320,7 @@ TEST_F(DataEditTest, DeleteKeepsHistoryAndRefusesWhilePostingsWait)
     prompts->onQuestion(Prompt::Choice::Default);
     w->Delete->click();
     EXPECT_EQ(listed(w), QStringList({"22"}));
+    EXPECT_TRUE(historyOf(21).isEmpty()) << "an account without money leaves no row";
     EXPECT_EQ(w->View->text(), QStringLiteral("1 Records Showing"));
     EXPECT_EQ(value(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 }

@@ -107,6 +107,8 @@ TEST_F(FamiliesWindowTest, FamilyNumbersAreCheckedBeforeAnythingIsStored)
 {
     addStudent(101, QStringLiteral("Ann"), QStringLiteral("Lee"));
     addFamily(7, QStringLiteral("0:"), QStringLiteral("Adams"));
+    addHistory(1013, QStringLiteral("L"), QStringLiteral("2.50"),
+               QStringLiteral("2022-03-01 11:00:00")); // a deleted account's
     Families* w = open();
     const QString assign = QStringLiteral("Please assign a family ID number.");
     const struct {
@@ -121,6 +123,7 @@ TEST_F(FamiliesWindowTest, FamilyNumbersAreCheckedBeforeAnythingIsStored)
         {"", assign, 0},
         {"101", QStringLiteral("You have already used this ID for a student!"), 0},
         {"7", QStringLiteral("You have already used this ID for another family!"), 0},
+        {"1013", QStringLiteral("This ID still has the history of a deleted account!"), 0},
         {"12", QString(), 12},
         {"013", QString(), 13},
     };

@@ -108,7 +108,7 @@ TEST_F(DepositRunTest, FromTheDepositWindowToACommittedRun)
     EXPECT_EQ(value(QStringLiteral("Select count(*) from History")), QStringLiteral("2"));
     EXPECT_EQ(row(QStringLiteral("Select * from Summaries")),
               QStringList({"D", "2026-12-17", " ", " ", " ", " ", "20",   "7.5", "",  "", "",
-                           "",  "",           "",  "",  "3", "0", "30.5", "",    "0", ""}));
+                           "",  "",           "",  "",  "3", "0", "30.5", "",    "0", "", ""}));
     EXPECT_EQ(value(QStringLiteral("Select typeof(Track) from Summaries")),
               QStringLiteral("integer"));
 
@@ -120,37 +120,18 @@ TEST_F(DepositRunTest, FromTheDepositWindowToACommittedRun)
                        "7.50\tF12\tLee, Pat\t0\tD\t2026-12-17 14:30:12\t1\tCash\n"
                        "3.00\t-5\tMilk ticket Deposit\t0\tD\t2026-12-17 14:30:12\t1\tCard\n"));
     const QDateTime start(QDate(2026, 12, 17), QTime(14, 30, 12));
-    const QString saved = QStringList{"2026-12-17",
-                                      Dates::longDate(start.date()),
-                                      Dates::longTime(start.time()),
-                                      "Deposit",
-                                      "20",
-                                      "7.5",
-                                      "",
-                                      "",
-                                      "",
-                                      "",
-                                      "",
-                                      "",
-                                      "",
-                                      "3",
-                                      "",
-                                      "30.5",
-                                      "3",
-                                      "101",
-                                      "Lee, Ann",
-                                      "20.00",
-                                      "23.50",
-                                      "12",
-                                      "Lee, Pat",
-                                      "7.50",
-                                      "17.50",
-                                      "-5",
-                                      "Milk ticket Deposit",
-                                      "3.00",
-                                      ""}
-                              .join(QStringLiteral("\r\n")) +
-                          QStringLiteral("\r\n");
+    const QString saved =
+        QStringList{"2026-12-17", Dates::longDate(start.date()), Dates::longTime(start.time()),
+                    "Deposit", "20", "7.5", "", "", "", "", "", "", "", "3", "", "30.5", "3", "101",
+                    "Lee, Ann", "20.00", "23.50", "12", "Lee, Pat", "7.50", "17.50", "-5",
+                    "Milk ticket Deposit", "3.00", "",
+                    // how it was printed: its title, then the moments of
+                    // its summary page and of its listing
+                    "PRINTED AS", "DEPOSIT REPORT",
+                    Dates::longDate(start.date()) + "  " + Dates::longTime(start.time()),
+                    Dates::longDate(start.date()) + "  " + Dates::longTime(start.time())}
+            .join(QStringLiteral("\r\n")) +
+        QStringLiteral("\r\n");
     EXPECT_EQ(file(QStringLiteral("Deposit/2026-12-17 14_30_12")), saved);
 
     const QString printed = pdfText(pdf);

@@ -6,11 +6,14 @@
 
 #include "common/Printing.h"
 #include "common/Progress.h"
+#include "common/RecordingGraphics.h"
+#include "reports/SummariesWnd.h"
 #include "support/FlakyConnection.h"
 #include "support/RefusedCommit.h"
 #include "support/TimeZones.h"
 #include "support/UsualUmask.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 
@@ -145,7 +148,10 @@ TEST_F(MealRunTest, AFinalRunChargesWritesHistorySummaryFilesAndPrints)
     EXPECT_EQ(QDir(app().ExternalsLocation + "RptBackup").entryList(QDir::Files),
               QStringList({"Lunch-2026-03-16 14_00_00.txt"}));
     const QStringList saved = lastReport();
-    ASSERT_EQ(saved.size(), 192 + 4 * 2);
+    ASSERT_EQ(saved.size(), 192 + 4 * 2 + 2);
+    EXPECT_EQ(saved.mid(200), QStringList({"PRINTED AS", Dates::longDate(QDate(2026, 3, 16)) +
+                                                             "  " + Dates::longTime(QTime(14, 0))}))
+        << "printed: when its listing was";
     EXPECT_EQ(saved.at(3), QStringLiteral("Lunch Report"));
     EXPECT_EQ(saved.at(15), QStringLiteral("4")); // tray count with the workers
     EXPECT_EQ(saved.at(67), QStringLiteral("1")); // one entry left its account below zero
@@ -335,8 +341,9 @@ TEST_F(MealRunTest, AReloadedRunSummarisesOnlyWhatItPosts)
     ASSERT_NE(w, nullptr);
     prompts->onMessage(kPosted).onPrintDialog(false);
     run(w);
-    const QString summaries = QStringLiteral("SELECT Type, Pay1, Meals, Total FROM Summaries");
-    ASSERT_EQ(rows(summaries), QStringList({"L|2|2|2"}));
+    const QString summaries =
+        QStringLiteral("SELECT Type, Pay1, Meals, Total, Charged FROM Summaries");
+    ASSERT_EQ(rows(summaries), QStringList({"L|2|2|2|0:0:0:5.5:0:0:0:0:0:0"}));
     const QString backup =
         app().ExternalsLocation + QStringLiteral("RptBackup/Lunch-2026-03-16 14_00_00.txt");
     const auto reload = [&] {
@@ -353,7 +360,7 @@ TEST_F(MealRunTest, AReloadedRunSummarisesOnlyWhatItPosts)
     prompts->onMessage(kPosted).onPrintDialog(false);
     reload();
     EXPECT_TRUE(prompts->questions.empty());
-    EXPECT_EQ(rows(summaries), QStringList({"L|2|2|2"}));
+    EXPECT_EQ(rows(summaries), QStringList({"L|2|2|2|0:0:0:5.5:0:0:0:0:0:0"}));
     EXPECT_EQ(value(QStringLiteral("SELECT Lunches FROM Students WHERE ID = 7")), "2");
 
     // The second lunch's charge was lost: the reload posts it alone.
@@ -362,8 +369,53 @@ TEST_F(MealRunTest, AReloadedRunSummarisesOnlyWhatItPosts)
     reload();
     ASSERT_EQ(prompts->questions.size(), 1u);
     EXPECT_TRUE(prompts->questions.front().message.contains(QStringLiteral("post a summary")));
-    EXPECT_EQ(rows(summaries), QStringList({"L|2|2|2", "L|1|1|1"}));
+    EXPECT_EQ(rows(summaries),
+              QStringList({"L|2|2|2|0:0:0:5.5:0:0:0:0:0:0", "L|1|1|1|0:0:0:2.75:0:0:0:0:0:0"}));
     EXPECT_EQ(value(QStringLiteral("SELECT Lunches FROM Students WHERE ID = 7")), "3");
+}
+
+// A price raised during the month: its Money Summary keeps what each day's report charged.
+TEST_F(MealRunTest, TheMoneySummaryOfTheMonthIsWhatItsMealsWereCharged)
+{
+    exec(QStringLiteral("UPDATE Prefs SET PValue = '2.50' WHERE PNumber = '104'"));
+    student(7, QStringLiteral("P1"), QStringLiteral("20.00"));
+    student(8, QStringLiteral("P2"), QStringLiteral("20.00"));
+    lunch(7, 1);
+    lunch(7, 2);
+    lunch(8, 3, 2, QStringLiteral("Milk")); // a Pay 2 milk at .50
+    prompts->onMessage(kPosted).onPrintDialog(false);
+    run(open());
+
+    // The next day the Pay 1 lunch costs 2.75 and the Pay 1 milk .60.
+    exec(QStringLiteral("UPDATE Prefs SET PValue = '2.75' WHERE PNumber = '104'"));
+    exec(QStringLiteral("UPDATE Prefs SET PValue = '.60' WHERE PNumber = '124'"));
+    Dates::setClock([] { return QDateTime(QDate(2026, 3, 17), QTime(14, 0)); });
+    day = QStringLiteral("2026-03-17 11:");
+    lunch(7, 1);
+    prompts->onMessage(kPosted).onPrintDialog(false);
+    run(open());
+    ASSERT_EQ(value(QStringLiteral("SELECT Balance FROM Students WHERE ID = 7")),
+              QStringLiteral("12.25"));
+
+    RecordingGraphics page;
+    Printing::setPageSink(&page);
+    SummariesWnd* w = SummariesWnd::instance();
+    w->Type->setCurrentText(QStringLiteral("All"));
+    w->Month->setCurrentText(QStringLiteral("March"));
+    w->Year->setCurrentText(QStringLiteral("2026"));
+    prompts->onPrintDialog(true);
+    w->MoneySummary->click();
+    Printing::setPageSink(nullptr);
+    const auto line = [&page](const char* label) {
+        const Drawn* at = page.find(QLatin1String(label));
+        return at ? page.line(at->page, at->y) : QStringList();
+    };
+    // 2 at 2.50 and 1 at 2.75, not 3 at 2.75; the milk at the Pay 2 price it was charged.
+    EXPECT_EQ(line("Pay 1"), QStringList({"Pay 1", ".00", "-7.75", ".00", ".00", "-7.75"}));
+    EXPECT_EQ(line("Milk"), QStringList({"Milk", ".00", "-.50", ".00", ".00", "-.50"}));
+    EXPECT_EQ(page.find(QStringLiteral("Priced at today's prices: the meals of 1 summary row "
+                                       "that kept no charge.")),
+              nullptr);
 }
 
 TEST_F(MealRunTest, AFamilyPaysForItsMembersMilk)
@@ -428,10 +480,14 @@ TEST_F(MealRunTest, SecondMealsAndMilksAreAdultPricedOnlyUnderTheirRules)
         EXPECT_EQ(rows(QStringLiteral("SELECT Amount FROM History ORDER BY TransNumber")),
                   c.amounts);
         // Overall row, then tracks 1 and 3 in order.
-        EXPECT_EQ(rows(QStringLiteral("SELECT Track, Reduced, Adult, Milk FROM Summaries ORDER "
-                                      "BY rowid")),
-                  c.rule ? QStringList({"0|1|2|2", "1|0|0| ", "3|1|2| "})
-                         : QStringList({"0|||2", "1|0|0| ", "3|0|0| "}));
+        // What each row's meals were charged: the nine statuses, then milk.
+        EXPECT_EQ(rows(QStringLiteral("SELECT Track, Reduced, Adult, Milk, Charged FROM "
+                                      "Summaries ORDER BY rowid")),
+                  c.rule
+                      ? QStringList({"0|1|2|2|0:0.4:0:0:0:0:7:0:0:1", "1|0|0| |0:0:0:0:0:0:0:0:0:0",
+                                     "3|1|2| |0:0.4:0:0:0:0:7:0:0:0"})
+                      : QStringList({"0|||2|0:0:0:8.25:0:0:0:0:0:1", "1|0|0| |0:0:0:0:0:0:0:0:0:0",
+                                     "3|0|0| |0:0:0:8.25:0:0:0:0:0:0"}));
     }
 }
 
