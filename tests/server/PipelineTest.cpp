@@ -284,8 +284,8 @@ TEST(PipelineTest, StationsCommittingTogetherLoseAndDoubleNothingThroughACrashAn
         auto client = server.client();
         client->answerWaitMs = 1000;
         client->connectTimeoutMs = 1000;
-        stations.push_back(
-            std::make_unique<Posting::Station>(std::move(client), s, Posting::Way{true, true, 0}));
+        stations.push_back(std::make_unique<Posting::Station>(std::move(client), s,
+                                                              Posting::Way{true, true, 0, 100000}));
     }
     for (auto& station : stations)
         station->start();

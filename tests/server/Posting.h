@@ -5,6 +5,7 @@
 
 #include "store/DbConnection.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -64,11 +65,12 @@ struct Way {
     bool sendAhead = false;
     bool throughLosses = false;
     int pauseMs = 20;
+    int most = 3000; // postings, after which it stops by itself
 };
 
 // A station that posts one small transaction after another (a history row and its account's
 // balance) on a thread of its own while a test attacks the server, and counts what the server
-// acknowledged. Bounded: it stops by itself after a minute.
+// acknowledged. Bounded: it stops by itself after a while (a minute, posted the first way).
 class Station {
 public:
     Station(std::unique_ptr<DbConnection> connection, int number, Way way = {})
@@ -82,7 +84,7 @@ public:
                                     "VALUES (?, 'Station', 'Test', 0, 'P')"),
                      {id()});
         m_thread = std::thread([this] {
-            for (int i = 0; i < kMostPostings && !m_stop && m_failure.isEmpty();) {
+            for (int i = 0; i < m_way.most && !m_stop && m_failure.isEmpty();) {
                 if (post(i)) {
                     ++i;
                     ++m_committed;
@@ -126,8 +128,6 @@ public:
     }
 
 private:
-    static constexpr int kMostPostings = 3000;
-
     // Posts entry i; true once it is stored (now, or found stored after a lost answer).
     bool post(int i)
     {
@@ -157,7 +157,8 @@ private:
             return false;
         }
         ++m_unknown;
-        while (!m_stop) {
+        // Settled even when the station is being stopped, or it would not know what it has.
+        for (const QDeadlineTimer patience(kSettleMs); !patience.hasExpired();) {
             const auto found = m_c->select(QStringLiteral("Select count(*) from History where "
                                                           "Trans = ? and TransNumber = ?"),
                                            {kind(), i});
@@ -165,8 +166,11 @@ private:
                 return found->field(0).toLongLong() == 1;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
+        m_failure = QStringLiteral("posting %1 could not be looked for").arg(i);
         return false;
     }
+
+    static constexpr int kSettleMs = 30000;
 
     int id() const { return 900 + m_number; }
     QString kind() const { return QStringLiteral("S%1").arg(m_number); }
