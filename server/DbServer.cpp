@@ -170,9 +170,14 @@ void serverLog(const QString& text) noexcept
 
 void serverHalt(const QString& why) noexcept
 {
-    serverLog(why);
-    LogWriter::instance().drain();
-    // Nothing runs on: no destructor, no handler that another session's thread might race.
+    // Said once, by the first session to find it; the others wait here until the process ends.
+    static std::once_flag halting;
+    std::call_once(halting, [&why] {
+        serverLog(why);
+        LogWriter::instance().drain();
+        // Nothing runs on: no destructor, no handler that another session's thread might race.
+        std::_Exit(EXIT_FAILURE);
+    });
     std::_Exit(EXIT_FAILURE);
 }
 
