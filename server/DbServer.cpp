@@ -30,6 +30,9 @@ constexpr int kAcceptRetryMs = 200;
 constexpr int kLeastBacklog = 1024;
 constexpr int kQuietLogWindowMs = 10000;
 constexpr int kQuietLogLines = 5;
+// The log is copied into the database file once this many pages were written to it since the
+// last time, as SQLite's automatic checkpoint does once the log holds that many.
+constexpr int kCheckpointPages = 1000;
 // An address's failed logins are forgotten this long after the last one.
 constexpr qint64 kForgetFailuresMs = 15 * 60 * 1000;
 // Logins from one address checked at once while it has no failed login: a school's stations
@@ -291,6 +294,25 @@ bool CommitSync::waitDurable(const std::function<bool()>& sync)
         m_changed.notify_all();
     }
     return !m_failed;
+}
+
+bool CommitSync::checkpointDue(int pages)
+{
+    std::lock_guard lock(m_mutex);
+    // Started afresh since the last one.
+    if (pages < m_checkpointedAt)
+        m_checkpointedAt = 0;
+    if (pages < kCheckpointPages ||
+        (pages - m_checkpointedAt < kCheckpointPages && !m_checkpointFailed))
+        return false;
+    m_checkpointedAt = pages;
+    return true;
+}
+
+void CommitSync::checkpointed(bool restarted)
+{
+    std::lock_guard lock(m_mutex);
+    m_checkpointFailed = !restarted;
 }
 
 ServerState::~ServerState()

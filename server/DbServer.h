@@ -78,12 +78,13 @@ private:
     int m_holders = 0;
 };
 
-// When one database's commits are on disk. A session's connection writes its commit to the
-// database's log (WAL) without waiting for the disk, and no answer of any session leaves the
-// server before every commit begun until then is on disk: a commit's own answer, and every
-// answer that may show what it wrote. One sync of the log makes all commits written before it
-// durable, so the first session to wait syncs for everyone whose commits are written, and
-// sessions whose commits come in meanwhile wait for the next sync, which one of them makes.
+// When one database's commits are on disk, and when its log is copied into the database file.
+// A session's connection writes its commit to the database's log (WAL) without waiting for the
+// disk, and no answer of any session leaves the server before every commit begun until then is
+// on disk: a commit's own answer, and every answer that may show what it wrote. One sync of the
+// log makes all commits written before it durable, so the first session to wait syncs for
+// everyone whose commits are written, and sessions whose commits come in meanwhile wait for the
+// next sync, which one of them makes.
 class CommitSync {
 public:
     // A commit begins (the SQLite connection's commit hook): answers its number. What it
@@ -95,6 +96,14 @@ public:
     // sync of the log) is called when nobody else is syncing. False once a sync has failed:
     // what the log holds on disk is then unknown, and nothing may be answered any more.
     bool waitDurable(const std::function<bool()>& sync);
+    // Whether the session whose commit left the log this many pages long is to copy the log
+    // into the database file and have it started afresh (a checkpoint), and then whether that
+    // was done. SQLite's automatic checkpoint, with many stations writing, seldom finds the log
+    // unused by the next writer, so the log stays long and every commit runs a checkpoint with
+    // two syncs of its own. Here one runs for every so many pages written, and again after
+    // each commit only while the log could not be started afresh.
+    bool checkpointDue(int pages);
+    void checkpointed(bool restarted);
 
 private:
     std::mutex m_mutex;
@@ -105,6 +114,8 @@ private:
     quint64 m_durable = 0;            // every commit up to this number is on disk
     bool m_syncing = false;
     bool m_failed = false;
+    int m_checkpointedAt = 0; // the log's length in pages when the last checkpoint began
+    bool m_checkpointFailed = false;
 };
 
 class ServerState {

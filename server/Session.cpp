@@ -100,9 +100,6 @@ constexpr int kProgressSteps = 10000;
 constexpr qint64 kMostFailureAnswerMs = 10000;
 // How long a login waits for one of the server's password checks per second.
 constexpr int kMostCheckWaitMs = 2000;
-// The log is copied into the database file once it holds this many pages, as SQLite's own
-// automatic checkpoint does (the session's hook on the log takes that one's place).
-constexpr int kCheckpointPages = 1000;
 
 } // namespace
 
@@ -443,8 +440,17 @@ int Session::logWritten(void* self, sqlite3* db, const char* name, int frames)
     if (!session->m_commit)
         session->m_commit = session->m_commits->begin();
     session->commitWritten();
-    if (frames >= kCheckpointPages)
-        sqlite3_wal_checkpoint(db, name);
+    // The session's hook on the log takes the place of SQLite's automatic checkpoint. The
+    // checkpoint has the log started afresh by the next writer, which it can only when no
+    // other station writes or reads from the log meanwhile: it does not wait for them, and
+    // copies what it can when they are there.
+    if (session->m_commits->checkpointDue(frames)) {
+        sqlite3_busy_handler(db, nullptr, nullptr);
+        const int done =
+            sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+        sqlite3_busy_handler(db, &Session::waitForLock, session);
+        session->m_commits->checkpointed(done == SQLITE_OK);
+    }
     return SQLITE_OK;
 }
 
