@@ -11,8 +11,10 @@
 #include "store/SqliteConnection.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <future>
@@ -223,6 +225,7 @@ TEST(PipelineTest, ALostConnectionUnderSentStatementsIsJudgedAsBefore)
         auto station = server.client();
         station->answerWaitMs = 1000;
         station->connectTimeoutMs = 1000;
+        station->reconnectPauseMs = 100;
         if (c.transaction)
             station->send(QStringLiteral("BEGIN"));
         station->send(QString::fromLatin1(kInsert), {marker});
@@ -264,7 +267,7 @@ TEST(PipelineTest, ALostConnectionUnderSentStatementsIsJudgedAsBefore)
         EXPECT_EQ(Posting::count(*check, QString::fromLatin1(kCountMarked), {marker}), c.rows)
             << c.name;
         // And the station goes on.
-        QThread::msleep(1100); // past the pause after a failed reconnection
+        QThread::msleep(150); // past the pause after a failed reconnection
         station->send(QStringLiteral("BEGIN"));
         station->send(QString::fromLatin1(kInsert), {marker});
         EXPECT_TRUE(station->execute(QStringLiteral("COMMIT")))
@@ -308,6 +311,41 @@ TEST(PipelineTest, StationsCommittingTogetherLoseAndDoubleNothingThroughACrashAn
         EXPECT_TRUE(station->allThere(*check));
     // The crash and the hang came while commits were on their way.
     EXPECT_GT(unknown, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Seven stations committing without pause keep the database's log short: it is copied into
+// the database file and started afresh as they go, not left to grow with their work.
+TEST(PipelineTest, StationsCommittingWithoutPauseKeepTheLogShort)
+{
+    TestServer server;
+    ASSERT_TRUE(server.start());
+    constexpr int kStations = 7;
+    constexpr int kPostings = 1000;
+    std::vector<std::unique_ptr<Posting::Station>> stations;
+    for (int s = 1; s <= kStations; ++s)
+        stations.push_back(std::make_unique<Posting::Station>(
+            server.client(), s, Posting::Way{true, false, 0, kPostings}));
+    for (auto& station : stations)
+        station->start();
+    for (QDeadlineTimer patience(120000); !patience.hasExpired();) {
+        if (std::all_of(stations.begin(), stations.end(),
+                        [](const auto& station) { return station->committed() == kPostings; }))
+            break;
+        QThread::msleep(50);
+    }
+    auto check = server.client();
+    for (auto& station : stations) {
+        EXPECT_TRUE(station->stop().isEmpty());
+        EXPECT_TRUE(station->allThere(*check));
+    }
+    // Four pages a posting: 28,000 pages written in all, of which the log holds a few thousand
+    // at most (a page is 4,096 bytes and 24 of its own).
+    const qint64 logBytes = QFileInfo(server.databasePath() + QStringLiteral("-wal")).size();
+    EXPECT_LT(logBytes, 4000 * 4120) << logBytes;
 }
 
 } // namespace
