@@ -570,6 +570,7 @@ void Session::execute(const QByteArray& body)
         refused.message =
             QStringLiteral("a statement takes at most %1 values on the server").arg(mostValues);
         refused.inTransaction = m_db->inTransaction();
+        refused.failedAt = m_sinceAnswer;
         send(frame(refused));
         // A station never sends that many; whoever does is not one, so its session ends.
         end(QStringLiteral("too many values in one statement"));
