@@ -192,6 +192,8 @@ sqlite3_stmt* SqliteConnection::compile(const QString& sql)
 
 bool SqliteConnection::prepare(const QString& sql, const QVariantList& params, Lease& lease)
 {
+    if (takeSentFailure())
+        return false;
     if (!m_db) {
         setError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
         return false;
