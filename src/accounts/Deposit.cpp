@@ -12,6 +12,7 @@
 #include "common/QZM.h"
 #include "common/ShownName.h"
 #include "common/TextCut.h"
+#include "common/TypedFigure.h"
 #include "common/Windows.h"
 #include "reports/DepositFiles.h"
 #include "store/KVB.h"
@@ -350,7 +351,7 @@ bool Deposit::FillInfo2()
     const bool account = m_account.kind == Account::Student || m_account.kind == Account::Family;
     if (isMilk() || DepMsg.isEmpty() || !account)
         return false;
-    const std::optional<Money::Cents> amount = Money::parse(DepositAmount->text());
+    const std::optional<Money::Cents> amount = TypedFigure::money(DepositAmount->text());
     if (!amount) {
         showPreview(DepMsg);
         return false;
@@ -448,11 +449,9 @@ void Deposit::Accept_Action()
         refreshCounts();
         return;
     }
-    const std::optional<Money::Cents> amount = Money::parse(DepositAmount->text());
+    const std::optional<Money::Cents> amount = TypedFigure::money(DepositAmount->text());
     if (!amount) {
-        Prompt::message(QStringLiteral("\"") + DepositAmount->text() +
-                            QStringLiteral("\" is not an amount of money. Type the deposit as, "
-                                           "for example, 20, 20.50 or 1,250.00."),
+        Prompt::message(TypedFigure::notMoney(DepositAmount->text(), QStringLiteral("deposit")),
                         Prompt::Icon::Caution);
         DepositAmount->setFocus();
         DepositAmount->selectAll();
