@@ -9,6 +9,7 @@
 #include "common/Keyboard.h"
 #include "launcher/About.h"
 #include "support/FlakyConnection.h"
+#include "support/LocaleScope.h"
 
 #include <QDir>
 #include <QFile>
@@ -235,6 +236,14 @@ TEST_F(DepositWindowTest, TheAmountMustReadWhollyAsMoney)
         EXPECT_EQ(value(QStringLiteral("Select count(*) from Meal")).toInt(), stored) << typed;
         EXPECT_EQ(w->TotalSaved->text(), QString::number(stored));
     }
+    // Where a comma writes decimals, "1,250" may mean 1.25 or 1250: refused, not guessed.
+    const LocaleScope german("de_DE");
+    prompts->onMessage(QStringLiteral("\"1,250\" is not an amount of money. Type the deposit as, "
+                                      "for example, 20 or 20.50, with a point."));
+    enter(w, QStringLiteral("101"), QStringLiteral("1,250"));
+    EXPECT_EQ(value(QStringLiteral("Select count(*) from Meal")).toInt(), stored);
+    enter(w, QStringLiteral("101"), QStringLiteral("12.50"));
+    EXPECT_EQ(w->ListDeposit->Cell(0, 2), QStringLiteral("12.50"));
 }
 
 TEST_F(DepositWindowTest, AChangedIdIsLookedUpAndShownBeforeAnythingIsStored)
