@@ -5,6 +5,7 @@
 #include "store/KVB.h"
 #include "store/RecordSet.h"
 #include "store/SqliteConnection.h"
+#include "support/LocaleScope.h"
 #include "support/PlatewellTest.h"
 
 namespace {
@@ -52,6 +53,54 @@ TEST_F(CaseFoldTest, PrefixSearchesFoldEveryLetter)
     const auto null = db.select(QStringLiteral("SELECT casefold(NULL) IS NULL"));
     ASSERT_TRUE(null);
     EXPECT_EQ(null->field(0).toLongLong(), 1);
+}
+
+TEST_F(CaseFoldTest, TurkishAndGermanLettersFindTheirNamesInEveryLanguage)
+{
+    SqliteConnection db;
+    ASSERT_TRUE(
+        db.open(programFile(QStringLiteral("names.db")), SqliteConnection::Mode::CreateIfMissing));
+    ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE Names (Last TEXT)")));
+    // "İnanç" once with its own letter İ and once as I and a combining dot.
+    for (const char* last : {"Yılmaz", "Kılıç", "İnanç", "I\u0307nan", "Straße", "Weiss", "Işık",
+                             "ﬁnch", "Idris"})
+        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO Names VALUES (?)"),
+                               {QString::fromUtf8(last)}));
+    const struct {
+        const char* typed;
+        QStringList found;
+    } cases[] = {
+        {"YILMAZ", {"Yılmaz"}},
+        {"yilmaz", {"Yılmaz"}},
+        {"KILIÇ", {"Kılıç"}},
+        {"inanç", {"İnanç"}},
+        {"İNAN", {"I\u0307nan", "İnanç"}},
+        {"ınan", {"I\u0307nan", "İnanç"}},
+        {"STRASSE", {"Straße"}},
+        {"straße", {"Straße"}},
+        {"WEIß", {"Weiss"}},
+        {"IŞIK", {"Işık"}}, // "ş" is no "s"
+        {"FIN", {"ﬁnch"}},
+        {"İdrİs", {"Idris"}},
+    };
+    const QString sql = QStringLiteral("SELECT Last FROM Names WHERE ") + CaseFold::like(u"Last") +
+                        QStringLiteral(" ORDER BY rowid");
+    for (const char* locale : {"tr_TR", "en_US", "de_DE"}) {
+        const LocaleScope language(locale);
+        for (const auto& c : cases) {
+            const auto rows = db.select(sql, {KVB::LikePrefix(QString::fromUtf8(c.typed))});
+            ASSERT_TRUE(rows) << c.typed;
+            QStringList found;
+            for (const auto& row : rows->rows())
+                found << row.at(0).toString();
+            QStringList expected;
+            for (const QString& name : c.found)
+                expected << name;
+            std::sort(found.begin(), found.end());
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(found, expected) << locale << ' ' << c.typed;
+        }
+    }
 }
 
 } // namespace
