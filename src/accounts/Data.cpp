@@ -29,7 +29,7 @@ namespace {
 const QString kTitle = QStringLiteral("Account Manager");
 // Every student of the school, in last-name order.
 const QString kAllStudents = QStringLiteral(
-    "SELECT ID, Last, First FROM Students WHERE ID > 0 ORDER BY Last COLLATE NOCASE");
+    "SELECT ID, Last, First FROM Students WHERE ID > 0 ORDER BY Last COLLATE NAMES");
 
 std::function<void(const QString&)>& buildCheck()
 {

@@ -118,7 +118,7 @@ void Deposit::Open()
     move(10, y());
     SortableList students(*StudentList);
     store().DisplayLRM(
-        QStringLiteral("Select rowid,First, Last, ID from students where ID <> -1 order by Last"),
+        QStringLiteral("Select rowid,First, Last, ID from students where ID <> -1 order by Last COLLATE NAMES"),
         {}, students);
     Code::CenterStage(this);
     SumDeposits();

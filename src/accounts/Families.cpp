@@ -124,12 +124,12 @@ void Families::Event_Open()
         {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")});
     FamilyList->hide();
     store().FamilyDisplay(QStringLiteral("Select rowid,  FamilyID, Last, First FROM Families "
-                                         "WHERE FamilyId > 0 Order by Last"),
+                                         "WHERE FamilyId > 0 Order by Last COLLATE NAMES"),
                           FamilyList);
     FamilyList->sortItems(1, Qt::AscendingOrder);
     FamilyList->show();
     store().FamDisplayData(QStringLiteral("Select rowid,id, Last, first, last from Students  "
-                                          "WHERE ID >0 order by Last"),
+                                          "WHERE ID >0 order by Last COLLATE NAMES"),
                            ListAccounts);
     ListAccounts->sortItems(1, Qt::AscendingOrder);
     displayCount();
@@ -587,10 +587,10 @@ namespace {
 SqlQuery nameSearch(const QString& select, const QString& text)
 {
     if (text.isEmpty())
-        return SqlQuery(select + QStringLiteral(" order by Last"));
+        return SqlQuery(select + QStringLiteral(" order by Last COLLATE NAMES"));
     return SqlQuery(select + QStringLiteral(" where ") +
                         CaseFold::like(u"Last", CaseFold::Pattern::AsTyped) +
-                        QStringLiteral(" order by Last"),
+                        QStringLiteral(" order by Last COLLATE NAMES"),
                     {text + QLatin1Char('%')});
 }
 } // namespace

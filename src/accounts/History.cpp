@@ -29,10 +29,10 @@
 namespace {
 const QString kAllHistory = QStringLiteral("All history");
 
-const QString kAllFamilies = QStringLiteral(
-    "Select rowid,FamilyID, Last, First from Families WHERE FamilyID >0 Order by Last");
-const QString kAllStudents =
-    QStringLiteral("Select rowid,ID, Last, First from Students WHERE ID >0 Order by Last");
+const QString kAllFamilies = QStringLiteral("Select rowid,FamilyID, Last, First from Families "
+                                            "WHERE FamilyID >0 Order by Last COLLATE NAMES");
+const QString kAllStudents = QStringLiteral("Select rowid,ID, Last, First from Students WHERE "
+                                            "ID >0 Order by Last COLLATE NAMES");
 
 // The entries of RemoveType and the kind texts each one takes out of the list.
 struct Removal {
@@ -71,13 +71,7 @@ void sortByLast(SortableListbox* list)
 {
     list->header()->setSortIndicatorShown(true);
     list->header()->setSortIndicator(1, Qt::AscendingOrder);
-    for (int row = 1; row < list->ListCount(); ++row) {
-        // The list's own comparison: case-sensitive text.
-        if (list->Cell(row - 1, 1).compare(list->Cell(row, 1)) > 0) {
-            list->sortItems(1, Qt::AscendingOrder);
-            return;
-        }
-    }
+    list->sortItems(1, Qt::AscendingOrder);
 }
 
 // Column widths as shares of the list's width; `resizable` lets the user widen them.
@@ -427,7 +421,8 @@ bool History::nameSearch(QLineEdit* field, SortableListbox* list, const QString&
             App().RDB->DisplayHistoryList(NameIndex::Search{text}, shown);
         } else {
             fillFamilies(QStringLiteral("Select rowid,FamilyID, Last, First from Families WHERE ") +
-                             CaseFold::like(u"Last") + QStringLiteral(" Order by Last"),
+                             CaseFold::like(u"Last") +
+                             QStringLiteral(" Order by Last COLLATE NAMES"),
                          {KVB::LikePrefix(text)});
         }
         sortByLast(list);

@@ -121,7 +121,7 @@ void Data::listStudents(const QString& condition, const QVariantList& values)
     if (!condition.isEmpty())
         sql += QStringLiteral(" WHERE ") + condition;
     // In the list's order already, as a rule, so the list need not sort them again.
-    sql += QStringLiteral(" ORDER BY Last COLLATE NOCASE");
+    sql += QStringLiteral(" ORDER BY Last COLLATE NAMES");
     store().DisplayData(SqlQuery(sql, values), ListAccounts, View);
 }
 
@@ -158,7 +158,7 @@ bool Data::FindName_KeyDown(const QString& key)
     const NameIndex::Search search{FindName->text(),
                                    Srch->text() == QLatin1String("Last") ? NameIndex::Field::Last
                                                                          : NameIndex::Field::First,
-                                   CaseFold::Pattern::Escaped, NameIndex::Order::LastNoCase};
+                                   CaseFold::Pattern::Escaped};
     PendingSearch::schedule(FindName,
                             [this, search] { store().DisplayData(search, ListAccounts, View); });
     return true;

@@ -1,5 +1,6 @@
 #include "common/ListModel.h"
 
+#include "common/Collation.h"
 #include "common/ShownName.h"
 
 #include <QDataStream>
@@ -402,16 +403,7 @@ void ListModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= m_columnCount)
         return;
-    const std::vector<QString>& texts = m_cells[size_t(column)];
-    std::vector<int> sorted(static_cast<size_t>(m_rowCount));
-    std::iota(sorted.begin(), sorted.end(), 0);
-    if (order == Qt::AscendingOrder)
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [&texts](int a, int b) { return texts[size_t(a)] < texts[size_t(b)]; });
-    else
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [&texts](int a, int b) { return texts[size_t(b)] < texts[size_t(a)]; });
-    permute(sorted);
+    permute(Collation::order(m_cells[size_t(column)], order));
 }
 
 void ListModel::setCell(int row, int column, const QString& text)

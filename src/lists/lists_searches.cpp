@@ -28,48 +28,48 @@ const char* const kDesignated = "Show Designated Students";
 const char* const kDelinquentByFamily = "Show All Delinquent consider Family";
 
 const Search kStudentSearches[] = {
-    {"Show All Students", "ID > 0 order by last, first"},
+    {"Show All Students", "ID > 0 order by last COLLATE NAMES, first COLLATE NAMES"},
     {kDesignated, nullptr},
     {"-", nullptr},
-    {"Show All Free Students", "CAST(status AS TEXT) = 'F' order by last, first"},
-    {"Show All Reduced Students", "CAST(status AS TEXT) = 'R' order by last, first"},
-    {"Show All R2 Students", "CAST(status AS TEXT) = 'R2' order by last, first"},
-    {"Show All Pay 1 Students", "CAST(status AS TEXT) = 'P1' order by last, first"},
-    {"Show All Pay 2 Students", "CAST(status AS TEXT) = 'P2' order by last, first"},
-    {"Show All Pay 3 Students", "CAST(status AS TEXT) = 'P3' order by last, first"},
-    {"Show All Adults", "CAST(status AS TEXT) = 'A' order by last, first"},
+    {"Show All Free Students", "CAST(status AS TEXT) = 'F' order by last COLLATE NAMES, first COLLATE NAMES"},
+    {"Show All Reduced Students", "CAST(status AS TEXT) = 'R' order by last COLLATE NAMES, first COLLATE NAMES"},
+    {"Show All R2 Students", "CAST(status AS TEXT) = 'R2' order by last COLLATE NAMES, first COLLATE NAMES"},
+    {"Show All Pay 1 Students", "CAST(status AS TEXT) = 'P1' order by last COLLATE NAMES, first COLLATE NAMES"},
+    {"Show All Pay 2 Students", "CAST(status AS TEXT) = 'P2' order by last COLLATE NAMES, first COLLATE NAMES"},
+    {"Show All Pay 3 Students", "CAST(status AS TEXT) = 'P3' order by last COLLATE NAMES, first COLLATE NAMES"},
+    {"Show All Adults", "CAST(status AS TEXT) = 'A' order by last COLLATE NAMES, first COLLATE NAMES"},
     {"-", nullptr},
-    {"Show All Delinquent Accounts", "Balance < 0 order by last, first"},
-    {kDelinquentByFamily, "Balance < 1 order by last, first"},
+    {"Show All Delinquent Accounts", "Balance < 0 order by last COLLATE NAMES, first COLLATE NAMES"},
+    {kDelinquentByFamily, "Balance < 1 order by last COLLATE NAMES, first COLLATE NAMES"},
     {"Show All Delinquent Accounts w/Email",
-     "Balance < 0 and email like '%@%' order by last, first"},
+     "Balance < 0 and email like '%@%' order by last COLLATE NAMES, first COLLATE NAMES"},
     {"Show Delinquent Accounts without Email",
-     "Balance < 0 and email not like '%@%' order by last, first"},
+     "Balance < 0 and email not like '%@%' order by last COLLATE NAMES, first COLLATE NAMES"},
     {"-", nullptr},
-    {"Show All Accounts without Email", "email not like '%@%' order by last, first"},
-    {"Show All Accounts with Email", "email  like '%@%' order by last, first"},
+    {"Show All Accounts without Email", "email not like '%@%' order by last COLLATE NAMES, first COLLATE NAMES"},
+    {"Show All Accounts with Email", "email  like '%@%' order by last COLLATE NAMES, first COLLATE NAMES"},
     {"Show Accounts with Email but no Families",
-     "email  like '%@%'  and  FamilyID < 1 order by last, first"},
-    {"Show Accounts with no PIN", "PIN IS NULL or PIN = '0' or PIN = '' order by last, first"},
-    {"Show Students with no Family", "FamilyID < 1 order by last, first"},
-    {"Show Accounts with Notes", "Note <> '' or Note <> null order by last, first"},
-    {"Show Accounts with Grades", "Grade <> '' or Grade <> null order by last, first"},
-    {"Show Accounts with no Grades", "Grade = '' or Grade IS NULL order by last, first"},
+     "email  like '%@%'  and  FamilyID < 1 order by last COLLATE NAMES, first COLLATE NAMES"},
+    {"Show Accounts with no PIN", "PIN IS NULL or PIN = '0' or PIN = '' order by last COLLATE NAMES, first COLLATE NAMES"},
+    {"Show Students with no Family", "FamilyID < 1 order by last COLLATE NAMES, first COLLATE NAMES"},
+    {"Show Accounts with Notes", "Note <> '' or Note <> null order by last COLLATE NAMES, first COLLATE NAMES"},
+    {"Show Accounts with Grades", "Grade <> '' or Grade <> null order by last COLLATE NAMES, first COLLATE NAMES"},
+    {"Show Accounts with no Grades", "Grade = '' or Grade IS NULL order by last COLLATE NAMES, first COLLATE NAMES"},
 };
 
 const Search kFamilySearches[] = {
-    {"Show All Families", "FamilyID > 0 order by last, first"},
+    {"Show All Families", "FamilyID > 0 order by last COLLATE NAMES, first COLLATE NAMES"},
     {"-", nullptr},
-    {"Show All Delinquent Family Accounts", "Family_Amt < 0 order by last, first"},
+    {"Show All Delinquent Family Accounts", "Family_Amt < 0 order by last COLLATE NAMES, first COLLATE NAMES"},
     {"Show All Delinquent Family Accounts w/email",
-     "Family_Amt < 0 and email like '%@%' order by last, first"},
+     "Family_Amt < 0 and email like '%@%' order by last COLLATE NAMES, first COLLATE NAMES"},
     {"Show Delinquent Family Accounts without Email",
-     "Family_Amt < 0 and email Not like '%@%' order by last, first"},
+     "Family_Amt < 0 and email Not like '%@%' order by last COLLATE NAMES, first COLLATE NAMES"},
     {"-", nullptr},
-    {"Show Family Accounts without Email", "email NOT Like '%@%' order by last, first"},
-    {"Show Family Accounts with Email", "email like '%@%' order by last, first"},
+    {"Show Family Accounts without Email", "email NOT Like '%@%' order by last COLLATE NAMES, first COLLATE NAMES"},
+    {"Show Family Accounts with Email", "email like '%@%' order by last COLLATE NAMES, first COLLATE NAMES"},
     {"Show Accounts with no PIN",
-     "FamilyPIN IS NULL or FamilyPIN='0' or FamilyPIN='' order by last, first"},
+     "FamilyPIN IS NULL or FamilyPIN='0' or FamilyPIN='' order by last COLLATE NAMES, first COLLATE NAMES"},
 };
 
 template <size_t N> void addSearches(MenuButton* button, const Search (&searches)[N])
@@ -238,14 +238,14 @@ void Lists::BtnFamilySearch_Action(const QString& text)
 void Lists::BtnSelectClass_Action(const QString& text)
 {
     selectAccounts(BtnSelectClass, text, QStringLiteral("Students"),
-                   SqlQuery(QStringLiteral("Teacher = ? order by last, first"), {text}),
+                   SqlQuery(QStringLiteral("Teacher = ? order by last COLLATE NAMES, first COLLATE NAMES"), {text}),
                    QStringLiteral("Select Class"));
 }
 
 void Lists::BtnSelectGrade_Action(const QString& text)
 {
     selectAccounts(BtnSelectGrade, text, QStringLiteral("Students"),
-                   SqlQuery(QStringLiteral("Grade = ? order by last, first"), {text}),
+                   SqlQuery(QStringLiteral("Grade = ? order by last COLLATE NAMES, first COLLATE NAMES"), {text}),
                    QStringLiteral("Select Grade"));
 }
 
@@ -258,11 +258,11 @@ void Lists::designatedStudents()
     class App& app = App();
     KVB& store = *app.RDB;
     auto withoutFamily =
-        store.ListAccounts(QStringLiteral("Students"), "FamilyID < 1 order by last, first");
+        store.ListAccounts(QStringLiteral("Students"), "FamilyID < 1 order by last COLLATE NAMES, first COLLATE NAMES");
     if (!withoutFamily)
         return;
     const auto families =
-        store.FamilyRecordset("Select rowid, Students, Family_Amt from Families order by Last");
+        store.FamilyRecordset("Select rowid, Students, Family_Amt from Families order by Last COLLATE NAMES");
     if (!families)
         return;
 

@@ -430,7 +430,8 @@ TEST_F(DepositWindowTest, TheStudentFinderNarrowsByLastNameAndPicksForTheEntry)
     EXPECT_TRUE(w->IDNumber->hasFocus());
     press(w->FindName, Qt::Key_Backspace);
 
-    doubleClick(w->StudentList, 1); // "Lee, Ann"
+    // As names are read: "Adams, Al", "Åström, Ulf", "Lee, Ann" ...
+    doubleClick(w->StudentList, 2);
     EXPECT_EQ(w->IDNumber->text(), QStringLiteral("101"));
     EXPECT_TRUE(preview(w).startsWith(QStringLiteral("Lee, Ann\nCurrent Balance = 4.00")));
     EXPECT_TRUE(w->DepositAmount->hasFocus());

@@ -443,7 +443,7 @@ TEST_F(FamiliesWindowTest, SearchesNarrowTheListsByTheBeginningOfTheLastName)
     EXPECT_EQ(w->FamilyList->ListCount(), 0);
     press(w->FindName, Qt::Key_Backspace);
     EXPECT_EQ(w->FindName->text(), QString());
-    EXPECT_EQ(column(w->FamilyList, 1), QStringList({"Adams", "Smith", "Sorrel", "smythe"}));
+    EXPECT_EQ(column(w->FamilyList, 1), QStringList({"Adams", "Smith", "smythe", "Sorrel"}));
 
     typeInto(w->FindStudent, QStringLiteral("O'"));
     EXPECT_EQ(column(w->ListAccounts, 0), QStringList{"101"});
