@@ -27,9 +27,9 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Account Manager");
-// Every student of the school, in last-name order.
-const QString kAllStudents = QStringLiteral(
-    "SELECT ID, Last, First FROM Students WHERE ID > 0 ORDER BY Last COLLATE NAMES");
+// Every student of the school, in record order: the list sorts them by last name.
+const QString kAllStudents =
+    QStringLiteral("SELECT ID, Last, First FROM Students WHERE ID > 0 ORDER BY rowid");
 
 std::function<void(const QString&)>& buildCheck()
 {

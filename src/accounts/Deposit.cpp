@@ -117,8 +117,9 @@ void Deposit::Open()
     resize(775, height());
     move(10, y());
     SortableList students(*StudentList);
+    // In record order: the picker sorts them by name, those of one name in that order.
     store().DisplayLRM(
-        QStringLiteral("Select rowid,First, Last, ID from students where ID <> -1 order by Last COLLATE NAMES"),
+        QStringLiteral("Select rowid,First, Last, ID from students where ID <> -1 order by rowid"),
         {}, students);
     Code::CenterStage(this);
     SumDeposits();

@@ -123,13 +123,14 @@ void Families::Event_Open()
     FamilyList->setHeaderLabels(
         {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")});
     FamilyList->hide();
+    // Read in record order; the list sorts them by name, those of one name in that order.
     store().FamilyDisplay(QStringLiteral("Select rowid,  FamilyID, Last, First FROM Families "
-                                         "WHERE FamilyId > 0 Order by Last COLLATE NAMES"),
+                                         "WHERE FamilyId > 0 Order by rowid"),
                           FamilyList);
     FamilyList->sortItems(1, Qt::AscendingOrder);
     FamilyList->show();
     store().FamDisplayData(QStringLiteral("Select rowid,id, Last, first, last from Students  "
-                                          "WHERE ID >0 order by Last COLLATE NAMES"),
+                                          "WHERE ID >0 order by rowid"),
                            ListAccounts);
     ListAccounts->sortItems(1, Qt::AscendingOrder);
     displayCount();

@@ -29,10 +29,11 @@
 namespace {
 const QString kAllHistory = QStringLiteral("All history");
 
-const QString kAllFamilies = QStringLiteral("Select rowid,FamilyID, Last, First from Families "
-                                            "WHERE FamilyID >0 Order by Last COLLATE NAMES");
-const QString kAllStudents = QStringLiteral("Select rowid,ID, Last, First from Students WHERE "
-                                            "ID >0 Order by Last COLLATE NAMES");
+// In record order: the lists sort them by name, those of one name in that order.
+const QString kAllFamilies = QStringLiteral(
+    "Select rowid,FamilyID, Last, First from Families WHERE FamilyID >0 Order by rowid");
+const QString kAllStudents =
+    QStringLiteral("Select rowid,ID, Last, First from Students WHERE ID >0 Order by rowid");
 
 // The entries of RemoveType and the kind texts each one takes out of the list.
 struct Removal {
@@ -421,8 +422,7 @@ bool History::nameSearch(QLineEdit* field, SortableListbox* list, const QString&
             App().RDB->DisplayHistoryList(NameIndex::Search{text}, shown);
         } else {
             fillFamilies(QStringLiteral("Select rowid,FamilyID, Last, First from Families WHERE ") +
-                             CaseFold::like(u"Last") +
-                             QStringLiteral(" Order by Last COLLATE NAMES"),
+                             CaseFold::like(u"Last") + QStringLiteral(" Order by rowid"),
                          {KVB::LikePrefix(text)});
         }
         sortByLast(list);

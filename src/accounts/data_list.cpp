@@ -120,8 +120,8 @@ void Data::listStudents(const QString& condition, const QVariantList& values)
     QString sql = QStringLiteral("SELECT ID, Last, First FROM Students");
     if (!condition.isEmpty())
         sql += QStringLiteral(" WHERE ") + condition;
-    // In the list's order already, as a rule, so the list need not sort them again.
-    sql += QStringLiteral(" ORDER BY Last COLLATE NAMES");
+    // In record order: the list sorts them by name, those of one name in that order.
+    sql += QStringLiteral(" ORDER BY rowid");
     store().DisplayData(SqlQuery(sql, values), ListAccounts, View);
 }
 

@@ -1,11 +1,12 @@
 #include "common/Collation.h"
 
-#include <QCollator>
 #include <QLocale>
 
 #include <sqlite3.h>
+#include <unicode/ucol.h>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 namespace Collation {
@@ -16,74 +17,105 @@ namespace {
 // changes.
 struct ThreadCollator {
     QLocale locale = QLocale::c();
-    QCollator collator{QLocale(QLocale::English, QLocale::UnitedStates)};
-    bool made = false;
+    UCollator* collator = nullptr;
+    ThreadCollator() = default;
+    ThreadCollator(const ThreadCollator&) = delete;
+    ThreadCollator& operator=(const ThreadCollator&) = delete;
+    ~ThreadCollator()
+    {
+        if (collator)
+            ucol_close(collator);
+    }
 };
 
-// UTF-8 text from the engine as UTF-16 in a buffer kept for the next comparison: names are
-// short and mostly ASCII, and a comparison must not cost an allocation.
-QStringView widened(const char* bytes, int size, QString& buffer)
+thread_local ThreadCollator t_kept;
+
+UCollator* open(const QLocale& locale)
 {
-    buffer.resize(size);
-    char16_t* out = reinterpret_cast<char16_t*>(buffer.data());
-    for (int i = 0; i < size; ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c >= 0x80) {
-            buffer = QString::fromUtf8(bytes, size);
-            return buffer;
-        }
-        out[i] = c;
+    const QByteArray name =
+        locale.language() == QLocale::C ? QByteArrayLiteral("en_US") : locale.name().toLatin1();
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* made = ucol_open(name.constData(), &status);
+    if (U_FAILURE(status)) {
+        // The root collation, as every language without its own reads names.
+        status = U_ZERO_ERROR;
+        made = ucol_open("", &status);
     }
-    return QStringView(buffer.constData(), size);
+    return U_SUCCESS(status) ? made : nullptr;
 }
 
+const UCollator* current()
+{
+    follow();
+    return t_kept.collator;
+}
+
+int sign(UCollationResult result)
+{
+    return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
+}
+
+int compareWith(const void* collator, QStringView a, QStringView b)
+{
+    if (!collator)
+        return a.compare(b);
+    return sign(ucol_strcoll(static_cast<const UCollator*>(collator),
+                             reinterpret_cast<const UChar*>(a.utf16()), int32_t(a.size()),
+                             reinterpret_cast<const UChar*>(b.utf16()), int32_t(b.size())));
+}
+
+// The engine's UTF-8 text compared as it stands, with the collator the statement began with.
 int compareUtf8(void*, int sizeA, const void* a, int sizeB, const void* b)
 {
-    thread_local QString first;
-    thread_local QString second;
-    return names().compare(widened(static_cast<const char*>(a), sizeA, first),
-                           widened(static_cast<const char*>(b), sizeB, second));
+    const UCollator* collator = t_kept.collator ? t_kept.collator : current();
+    if (!collator) {
+        const int common = std::min(sizeA, sizeB);
+        const int bytes = common > 0 ? std::memcmp(a, b, size_t(common)) : 0;
+        return bytes != 0 ? bytes : sizeA - sizeB;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    return sign(ucol_strcollUTF8(collator, static_cast<const char*>(a), sizeA,
+                                 static_cast<const char*>(b), sizeB, &status));
 }
 
 } // namespace
 
-const QCollator& names()
+void follow()
 {
-    thread_local ThreadCollator kept;
-    const QLocale current;
-    if (!kept.made || current != kept.locale) {
-        kept.locale = current;
-        kept.collator = QCollator(current.language() == QLocale::C
-                                      ? QLocale(QLocale::English, QLocale::UnitedStates)
-                                      : current);
-        kept.made = true;
-    }
-    return kept.collator;
+    const QLocale now;
+    if (t_kept.collator && now == t_kept.locale)
+        return;
+    if (t_kept.collator)
+        ucol_close(t_kept.collator);
+    t_kept.collator = open(now);
+    t_kept.locale = now;
+}
+
+Comparer::Comparer() : m_collator(current()) {}
+
+int Comparer::operator()(QStringView a, QStringView b) const
+{
+    return compareWith(m_collator, a, b);
 }
 
 int compare(QStringView a, QStringView b)
 {
-    return names().compare(a, b);
+    return compareWith(current(), a, b);
 }
 
 std::vector<int> order(const std::vector<QString>& texts, Qt::SortOrder direction)
 {
-    const QCollator& collator = names();
+    const Comparer names;
     std::vector<int> rows(texts.size());
     std::iota(rows.begin(), rows.end(), 0);
     const auto before = [&](int a, int b) {
-        const int sign = collator.compare(texts[size_t(a)], texts[size_t(b)]);
+        const int sign = names(texts[size_t(a)], texts[size_t(b)]);
         return direction == Qt::AscendingOrder ? sign < 0 : sign > 0;
     };
     // A list read in that order already is not sorted again.
     if (!std::is_sorted(rows.begin(), rows.end(), before))
         std::stable_sort(rows.begin(), rows.end(), before);
     return rows;
-}
-
-QString sql(QStringView column)
-{
-    return column.toString() + QStringLiteral(" COLLATE NAMES");
 }
 
 bool registerCollation(sqlite3* db)

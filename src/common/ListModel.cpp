@@ -403,7 +403,10 @@ void ListModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= m_columnCount)
         return;
-    permute(Collation::order(m_cells[size_t(column)], order));
+    const std::vector<int> sorted = Collation::order(m_cells[size_t(column)], order);
+    // Rows in that order already stay as they are, with their selection and scroll place.
+    if (!std::is_sorted(sorted.begin(), sorted.end()))
+        permute(sorted);
 }
 
 void ListModel::setCell(int row, int column, const QString& text)

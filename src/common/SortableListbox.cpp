@@ -5,7 +5,6 @@
 #include "common/Money.h"
 #include "common/Prompt.h"
 
-#include <QCollator>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QItemSelection>
@@ -425,9 +424,9 @@ void SortableListbox::sortRows(Key kind, qint64 lo, qint64 hi, qint64 direction)
         std::vector<QString> keys(static_cast<size_t>(count));
         for (qint64 row = lo; row <= hi; ++row)
             keys[size_t(row)] = text(row);
-        const QCollator& names = Collation::names();
+        const Collation::Comparer names;
         quickSort(order, lo, hi, direction, keys, [&names](const QString& a, const QString& b) {
-            return names.compare(a, b) < 0;
+            return names(a, b) < 0;
         });
     } else if (kind == Key::Number) {
         std::vector<double> keys(static_cast<size_t>(count));

@@ -3,7 +3,6 @@
 #include "common/Collation.h"
 #include "store/DbConnection.h"
 
-#include <QCollator>
 
 #include <algorithm>
 #include <numeric>
@@ -347,13 +346,13 @@ bool NameIndex::applyWrites(DbConnection& db, qint64 after, qint64 upTo)
     }
     Ranking& listed = m_rankings[int(Listing::Columns)];
     if (!listed.order.empty()) {
-        const QCollator& names = Collation::names();
+        const Collation::Comparer names;
         mergeChanged(listed.order, renumbered, changed, [this, &names](int a, int b) {
             const Student& x = m_students[size_t(a)];
             const Student& y = m_students[size_t(b)];
             if (x.hasLast != y.hasLast) // NULL first
                 return !x.hasLast;
-            const int sign = x.hasLast ? names.compare(x.last, y.last) : 0;
+            const int sign = x.hasLast ? names(x.last, y.last) : 0;
             return sign != 0 ? sign < 0 : a < b; // equal names in record order
         });
         rankAll(listed);
@@ -361,7 +360,7 @@ bool NameIndex::applyWrites(DbConnection& db, qint64 after, qint64 upTo)
         Ranking& picker = m_rankings[int(Listing::Picker)];
         if (!picker.order.empty()) {
             mergeChanged(picker.order, renumbered, changed, [this, &rank, &names](int a, int b) {
-                const int sign = names.compare(m_pickerTexts[size_t(a)], m_pickerTexts[size_t(b)]);
+                const int sign = names(m_pickerTexts[size_t(a)], m_pickerTexts[size_t(b)]);
                 return sign != 0 ? sign < 0 : rank[size_t(a)] < rank[size_t(b)];
             });
             rankAll(picker);
@@ -397,12 +396,12 @@ void NameIndex::rankAll(Ranking& ranking)
 void NameIndex::groupByName(Ranking& ranking) const
 {
     // The falling order takes the groups of equal names backwards, each in its order.
-    const QCollator& names = Collation::names();
+    const Collation::Comparer names;
     const std::vector<int>& sorted = ranking.order;
     ranking.group.resize(sorted.size());
     int group = 0;
     for (size_t place = 0; place < sorted.size(); ++place) {
-        if (place > 0 && names.compare(m_students[size_t(sorted[place - 1])].last,
+        if (place > 0 && names(m_students[size_t(sorted[place - 1])].last,
                                        m_students[size_t(sorted[place])].last) != 0)
             ++group;
         ranking.group[size_t(sorted[place])] = group;
@@ -433,7 +432,7 @@ const NameIndex::Ranking& NameIndex::ranking(Listing listing)
     Ranking& made = m_rankings[int(listing)];
     if (!made.order.empty() || m_students.empty())
         return made;
-    const QCollator& names = Collation::names();
+    const Collation::Comparer names;
     std::vector<int>& sorted = made.order;
     // Each listing sorts stably from the search's order, as the list's own sort of the rows
     // found would leave students of equal keys.
@@ -446,7 +445,7 @@ const NameIndex::Ranking& NameIndex::ranking(Listing listing)
             const Student& y = m_students[size_t(b)];
             if (!x.hasLast || !y.hasLast) // NULL first
                 return !x.hasLast && y.hasLast;
-            return names.compare(x.last, y.last) < 0;
+            return names(x.last, y.last) < 0;
         });
     } else if (listing == Listing::Picker) {
         if (m_pickerTexts.empty()) {
@@ -459,7 +458,7 @@ const NameIndex::Ranking& NameIndex::ranking(Listing listing)
         }
         sorted = ranking(Listing::Columns).order;
         std::stable_sort(sorted.begin(), sorted.end(), [this, &names](int a, int b) {
-            return names.compare(m_pickerTexts[size_t(a)], m_pickerTexts[size_t(b)]) < 0;
+            return names(m_pickerTexts[size_t(a)], m_pickerTexts[size_t(b)]) < 0;
         });
     } else {
         // The search's order is by last name already.

@@ -199,6 +199,8 @@ bool SqliteConnection::prepare(const QString& sql, const QVariantList& params, L
         return false;
     }
     lease.generation = m_generation;
+    // The names collation of this statement is that of the locale it is run in.
+    Collation::follow();
     auto found = m_cache.find(sql);
     if (found != m_cache.end() && found->second.idle) {
         // Taken out of its slot: a call nested in this one (a row handler running the same
