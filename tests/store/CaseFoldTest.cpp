@@ -71,8 +71,8 @@ TEST_F(CaseFoldTest, PrefixSearchesFoldEveryLetter)
 TEST_F(CaseFoldTest, TurkishAndGermanLettersFindTheirNamesInEveryLanguage)
 {
     // "İnan" once with its own letter İ and once as I and a combining dot.
-    makeNames({"Yılmaz", "Kılıç", "İnanç", "I\u0307nan", "Straße", "Weiss", "Işık", "ﬁnch",
-               "Idris"});
+    makeNames(
+        {"Yılmaz", "Kılıç", "İnanç", "I\u0307nan", "Straße", "Weiss", "Işık", "ﬁnch", "Idris"});
     const struct {
         const char* typed;
         QStringList found;
