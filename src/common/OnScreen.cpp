@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -82,6 +83,13 @@ void scrollContent(QWidget* window, const QSize& minimum)
     area->setObjectName(QLatin1String(kScrollName));
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
+    // The keyboard stays on the controls; the area scrolls to the one it goes to.
+    area->setFocusPolicy(Qt::NoFocus);
+    const QPointer<QWidget> focused = window->focusWidget();
+    const auto refocus = qScopeGuard([&focused, area] {
+        if (focused && area->isAncestorOf(focused))
+            focused->setFocus(Qt::OtherFocusReason);
+    });
     if (auto* main = qobject_cast<QMainWindow*>(window)) {
         if (QWidget* central = main->centralWidget()) {
             // The menubar stays above the scrolling area: the content needs its own room only.

@@ -38,10 +38,13 @@ TEST_F(KeyboardTest, TabGoesDownTheLaunchersTasksWithTheFocusInSight)
     std::sort(expected.begin(), expected.end(), [about](const QString& a, const QString& b) {
         return about->findChild<QWidget*>(a)->y() < about->findChild<QWidget*>(b)->y();
     });
-    QStringList reached{QApplication::focusWidget()->objectName()};
-    for (qsizetype i = 1; i < expected.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        reached << QApplication::focusWidget()->objectName();
+    QStringList reached;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << "after " << reached.join(' ').toStdString();
+        reached << focused->objectName();
     }
     EXPECT_EQ(reached, expected);
     EXPECT_GE(expected.size(), 12);

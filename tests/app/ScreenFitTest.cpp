@@ -256,6 +256,8 @@ TEST_F(ScreenFitTest, OnThisScreenEveryControlIsInReach)
     About* about = showLauncher();
     QApplication::processEvents();
     look(about, QStringLiteral("launcher"));
+    // Scrolling or not, the keyboard starts at the first task.
+    EXPECT_EQ(QApplication::focusWidget(), about->BreakfastBtn);
     // The launcher takes the room the screen has.
     EXPECT_GE(about->frameGeometry().height(), std::min(available().height() - 2, 600));
     for (const QString& name : WorkWindows::names()) {
