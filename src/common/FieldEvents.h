@@ -30,7 +30,8 @@ void onKeyDown(QWidget* control, KeyHandler handler, EnterKey enter = EnterKey::
 void onGotFocus(QWidget* control, std::function<void()> handler);
 void onLostFocus(QWidget* control, std::function<void()> handler);
 // The handler gets the row under the pointer (a list of rows without children), or -1 when
-// the double-click hit no row.
+// the double-click hit no row. Return (or Enter) on the list does the same for its current row,
+// so that what a double-click does is in reach of the keyboard.
 void onDoubleClick(QAbstractItemView* list, std::function<void(int row)> handler);
 // Return or Enter that no control of the window took presses the button while it is enabled
 // and visible, and does nothing otherwise.

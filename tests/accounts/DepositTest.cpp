@@ -438,6 +438,11 @@ TEST_F(DepositWindowTest, TheStudentFinderNarrowsByLastNameAndPicksForTheEntry)
     const int beeps = prompts->beeps;
     doubleClick(w->StudentList, -1);
     EXPECT_EQ(prompts->beeps, beeps + 1);
+    // From the keyboard: Return on the list's current row picks it as a double-click does.
+    w->StudentList->setCurrentRow(0);
+    w->StudentList->setListIndex(0);
+    press(w->StudentList, Qt::Key_Return);
+    EXPECT_EQ(w->IDNumber->text(), QStringLiteral("104"));
 }
 
 TEST_F(DepositWindowTest, ThePlainLookUpReadsTheKindOfAccountTheCallerChose)
