@@ -309,6 +309,7 @@ void Data::bindEvents()
     connect(Siblings, &QComboBox::currentIndexChanged, this, &Data::Siblings_Change);
     FieldEvents::onDoubleClick(ListAccounts, [this](int) { ListAccounts_DoubleClick(); });
     FieldEvents::onKeyDown(FindName, [this](const QString& key) { return FindName_KeyDown(key); });
+    FieldEvents::downIntoList(FindName, ListAccounts);
     FieldEvents::onLostFocus(Status, [this] { Status_LostFocus(); });
     FieldEvents::onLostFocus(Track, [this] { Track_LostFocus(); });
     APicture->installEventFilter(this);

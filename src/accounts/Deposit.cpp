@@ -95,6 +95,7 @@ Deposit::Deposit(QWidget* parent) : ElasticWindow(parent)
     FieldEvents::onDoubleClick(ListDeposit, [this](int row) { ListDeposit_DoubleClick(row); });
     FieldEvents::onDoubleClick(StudentList, [this](int row) { StudentList_DoubleClick(row); });
     FieldEvents::onKeyDown(FindName, [this](const QString& key) { return FindName_KeyDown(key); });
+    FieldEvents::downIntoList(FindName, StudentList);
     ListDeposit->SortColumn = [this](int column) { return ListDeposit_SortColumn(column); };
     connect(Accept, &QPushButton::clicked, this, &Deposit::Accept_Action);
     connect(Milk, &QPushButton::clicked, this, &Deposit::Milk_Action);

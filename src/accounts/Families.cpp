@@ -98,6 +98,8 @@ Families::Families(QWidget* parent) : QWidget(parent, Qt::Window)
     FieldEvents::onKeyDown(FindName, [this](const QString& key) { return FindName_KeyDown(key); });
     FieldEvents::onKeyDown(FindStudent,
                            [this](const QString& key) { return FindStudent_KeyDown(key); });
+    FieldEvents::downIntoList(FindName, FamilyList);
+    FieldEvents::downIntoList(FindStudent, ListAccounts);
     FamilyList->SortColumn = [this](int column) { return FamilyList_SortColumn(column); };
     ListAccounts->SortColumn = [this](int column) { return ListAccounts_SortColumn(column); };
     connect(GetData, &QPushButton::clicked, this, &Families::GetData_Action);

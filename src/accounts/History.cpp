@@ -290,6 +290,8 @@ void History::CreateControls()
     KeyDownFilter::install(FindStudent,
                            [this](const QString& key) { return FindStudent_KeyDown(key); });
     KeyDownFilter::install(FindName, [this](const QString& key) { return FindName_KeyDown(key); });
+    FieldEvents::downIntoList(FindStudent, StudentList);
+    FieldEvents::downIntoList(FindName, FamilyList);
     connect(BevelButton2, &QPushButton::clicked, this, &History::BevelButton2_Action);
 }
 

@@ -118,6 +118,20 @@ void onDoubleClick(QAbstractItemView* list, std::function<void(int row)> handler
     });
 }
 
+void downIntoList(QWidget* field, QAbstractItemView* list)
+{
+    new Watcher(field, QEvent::KeyPress, [list](QEvent* event) {
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if (key.key() != Qt::Key_Down || (key.modifiers() & ~Qt::KeypadModifier) ||
+            !list->model() || list->model()->rowCount() == 0)
+            return false;
+        if (!list->currentIndex().isValid())
+            list->setCurrentIndex(list->model()->index(0, 0));
+        list->setFocus(Qt::TabFocusReason);
+        return true;
+    });
+}
+
 void setDefaultButton(QWidget* window, QAbstractButton* button)
 {
     QPointer<QAbstractButton> target(button);

@@ -33,6 +33,9 @@ void onLostFocus(QWidget* control, std::function<void()> handler);
 // the double-click hit no row. Return (or Enter) on the list does the same for its current row,
 // so that what a double-click does is in reach of the keyboard.
 void onDoubleClick(QAbstractItemView* list, std::function<void(int row)> handler);
+// The Down arrow in a search field takes the keyboard into the list it fills, on the list's
+// current row (the first when none is current): from there Return opens a row.
+void downIntoList(QWidget* field, QAbstractItemView* list);
 // Return or Enter that no control of the window took presses the button while it is enabled
 // and visible, and does nothing otherwise.
 void setDefaultButton(QWidget* window, QAbstractButton* button);

@@ -98,6 +98,13 @@ TEST_F(DataListTest, TheNameSearchListsKeyByKey)
     student(6, QStringLiteral("Åberg"), QStringLiteral("Zoë"), QStringLiteral("F"));
     typeInto(w->FindName, QStringLiteral("åb"));
     EXPECT_EQ(listed(w), QStringList({"6"}));
+
+    // From the keyboard alone: Down goes into the list, Return opens the student there.
+    press(w->FindName, Qt::Key_Down);
+    EXPECT_TRUE(w->ListAccounts->hasFocus());
+    press(w->ListAccounts, Qt::Key_Return);
+    EXPECT_EQ(app().ID, QStringLiteral("6"));
+    EXPECT_EQ(w->Last->text(), QStringLiteral("Åberg"));
 }
 
 // The students a key finds run by last name without regard to case, in the direction the
