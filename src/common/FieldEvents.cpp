@@ -75,9 +75,29 @@ QString keyText(const QKeyEvent& event, EnterKey enter)
 
 void onKeyDown(QWidget* control, KeyHandler handler, EnterKey enter)
 {
-    new Watcher(control, QEvent::KeyPress, [handler = std::move(handler), enter](QEvent* event) {
-        return handler(keyText(*static_cast<QKeyEvent*>(event), enter));
-    });
+    new Watcher(control, QEvent::KeyPress,
+                [control, handler = std::move(handler), enter](QEvent* event) {
+                    const auto& key = *static_cast<QKeyEvent*>(event);
+                    const bool taken = handler(keyText(key, enter));
+                    if (taken)
+                        tabGoesOn(control, key);
+                    return taken;
+                });
+}
+
+void tabGoesOn(QWidget* control, const QKeyEvent& key)
+{
+    const bool forward = key.key() == Qt::Key_Tab && !(key.modifiers() & Qt::ShiftModifier);
+    if ((key.key() != Qt::Key_Tab && key.key() != Qt::Key_Backtab) || !control->hasFocus())
+        return;
+    QWidget* at = control;
+    do {
+        at = forward ? at->nextInFocusChain() : at->previousInFocusChain();
+    } while (at != control &&
+             !(at->window() == control->window() && at->isVisible() && at->isEnabled() &&
+               (at->focusPolicy() & Qt::TabFocus) && !at->focusProxy()));
+    if (at != control)
+        at->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 void onGotFocus(QWidget* control, std::function<void()> handler)

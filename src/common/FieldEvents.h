@@ -27,6 +27,9 @@ QString keyText(const QKeyEvent& event, EnterKey enter = EnterKey::AsReturn);
 // True from the handler: the key is consumed and the control never sees it.
 using KeyHandler = std::function<bool(const QString& key)>;
 void onKeyDown(QWidget* control, KeyHandler handler, EnterKey enter = EnterKey::AsReturn);
+// After a handler took Tab (or Shift+Tab) and left the keyboard in its control, the keyboard
+// goes on to the next (or the previous) control all the same: no field holds it.
+void tabGoesOn(QWidget* control, const QKeyEvent& key);
 void onGotFocus(QWidget* control, std::function<void()> handler);
 void onLostFocus(QWidget* control, std::function<void()> handler);
 // The handler gets the row under the pointer (a list of rows without children), or -1 when
