@@ -175,7 +175,6 @@ void ApplicationAnalyze::AppStats_Open()
     ColumnShares::fitContents(AppStats);
 }
 
-
 void ApplicationAnalyze::CBApplicationYear_Open()
 {
     // The current school year first, then the three before it.

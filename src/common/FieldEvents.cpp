@@ -121,13 +121,12 @@ void onLostFocus(QWidget* control, std::function<void()> handler)
 
 void onDoubleClick(QAbstractItemView* list, std::function<void(int row)> handler)
 {
-    new Watcher(list->viewport(), QEvent::MouseButtonDblClick,
-                [list, handler](QEvent* event) {
-                    const QModelIndex hit =
-                        list->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-                    handler(hit.isValid() ? hit.row() : -1);
-                    return true;
-                });
+    new Watcher(list->viewport(), QEvent::MouseButtonDblClick, [list, handler](QEvent* event) {
+        const QModelIndex hit =
+            list->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        handler(hit.isValid() ? hit.row() : -1);
+        return true;
+    });
     new Watcher(list, QEvent::KeyPress, [list, handler](QEvent* event) {
         const auto& key = *static_cast<QKeyEvent*>(event);
         const QModelIndex current = list->currentIndex();

@@ -425,9 +425,8 @@ void SortableListbox::sortRows(Key kind, qint64 lo, qint64 hi, qint64 direction)
         for (qint64 row = lo; row <= hi; ++row)
             keys[size_t(row)] = text(row);
         const Collation::Comparer names;
-        quickSort(order, lo, hi, direction, keys, [&names](const QString& a, const QString& b) {
-            return names(a, b) < 0;
-        });
+        quickSort(order, lo, hi, direction, keys,
+                  [&names](const QString& a, const QString& b) { return names(a, b) < 0; });
     } else if (kind == Key::Number) {
         std::vector<double> keys(static_cast<size_t>(count));
         for (qint64 row = lo; row <= hi; ++row)

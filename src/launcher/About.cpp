@@ -276,10 +276,10 @@ void About::CreateControls()
     csz = label("csz", QString(), QRect(574, 533, 272, 21), system10, white);
     // The keyboard goes down the tasks as they stand, and starts at the first.
     const std::vector<QWidget*> tasks{
-        BreakfastBtn, BreakfastRptBtn,  LunchBtn,         LunchRptBtn,           DepositBtn,
-        DepositRptBtn, SnackBtn,        SnackRptBtn,      AccountManagerBtn,     FamilyManagerBtn,
-        ListWizardBtn, HistoryBtn,      SummariesBtn,     LastReportMgrBtn,      PreferencesBtn,
-        BtnApplicationAlanyze, BackupBtn, UploadBtn,      LaunchKZP,             SIPBtn};
+        BreakfastBtn,          BreakfastRptBtn, LunchBtn,     LunchRptBtn,       DepositBtn,
+        DepositRptBtn,         SnackBtn,        SnackRptBtn,  AccountManagerBtn, FamilyManagerBtn,
+        ListWizardBtn,         HistoryBtn,      SummariesBtn, LastReportMgrBtn,  PreferencesBtn,
+        BtnApplicationAlanyze, BackupBtn,       UploadBtn,    LaunchKZP,         SIPBtn};
     for (size_t i = 1; i < tasks.size(); ++i)
         setTabOrder(tasks[i - 1], tasks[i]);
     BreakfastBtn->setFocus(Qt::OtherFocusReason);

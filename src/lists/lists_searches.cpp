@@ -43,15 +43,12 @@ const Search kStudentSearches[] = {
     {"-", nullptr},
     {"Show All Delinquent Accounts", "Balance < 0"},
     {kDelinquentByFamily, "Balance < 1"},
-    {"Show All Delinquent Accounts w/Email",
-     "Balance < 0 and email like '%@%'"},
-    {"Show Delinquent Accounts without Email",
-     "Balance < 0 and email not like '%@%'"},
+    {"Show All Delinquent Accounts w/Email", "Balance < 0 and email like '%@%'"},
+    {"Show Delinquent Accounts without Email", "Balance < 0 and email not like '%@%'"},
     {"-", nullptr},
     {"Show All Accounts without Email", "email not like '%@%'"},
     {"Show All Accounts with Email", "email  like '%@%'"},
-    {"Show Accounts with Email but no Families",
-     "email  like '%@%'  and  FamilyID < 1"},
+    {"Show Accounts with Email but no Families", "email  like '%@%'  and  FamilyID < 1"},
     {"Show Accounts with no PIN", "PIN IS NULL or PIN = '0' or PIN = ''"},
     {"Show Students with no Family", "FamilyID < 1"},
     {"Show Accounts with Notes", "Note <> '' or Note <> null"},
@@ -63,15 +60,12 @@ const Search kFamilySearches[] = {
     {"Show All Families", "FamilyID > 0"},
     {"-", nullptr},
     {"Show All Delinquent Family Accounts", "Family_Amt < 0"},
-    {"Show All Delinquent Family Accounts w/email",
-     "Family_Amt < 0 and email like '%@%'"},
-    {"Show Delinquent Family Accounts without Email",
-     "Family_Amt < 0 and email Not like '%@%'"},
+    {"Show All Delinquent Family Accounts w/email", "Family_Amt < 0 and email like '%@%'"},
+    {"Show Delinquent Family Accounts without Email", "Family_Amt < 0 and email Not like '%@%'"},
     {"-", nullptr},
     {"Show Family Accounts without Email", "email NOT Like '%@%'"},
     {"Show Family Accounts with Email", "email like '%@%'"},
-    {"Show Accounts with no PIN",
-     "FamilyPIN IS NULL or FamilyPIN='0' or FamilyPIN=''"},
+    {"Show Accounts with no PIN", "FamilyPIN IS NULL or FamilyPIN='0' or FamilyPIN=''"},
 };
 
 template <size_t N> void addSearches(MenuButton* button, const Search (&searches)[N])
@@ -220,10 +214,9 @@ void Lists::BtnStudentSearch_Action(const QString& text)
     const Search* search = searchOf(text, kStudentSearches);
     if (!search)
         return;
-    const Filled filled =
-        selectAccounts(BtnStudentSearch, text, QStringLiteral("Students"),
-                       SqlQuery(QLatin1String(search->condition) + kByName),
-                       QStringLiteral("Select Student Search"));
+    const Filled filled = selectAccounts(BtnStudentSearch, text, QStringLiteral("Students"),
+                                         SqlQuery(QLatin1String(search->condition) + kByName),
+                                         QStringLiteral("Select Student Search"));
     if (filled == Filled::Found && sameText(text, kDelinquentByFamily)) {
         // Family members owe what their family owes; then only the accounts in debt stay.
         GetFamilyBal();

@@ -580,12 +580,11 @@ bool MealReport::bulkCountsWhole()
     }
     for (const auto& [field, caption] : counts) {
         const QString text = field->text().trimmed();
-        const QString refusal = text.isEmpty()
-                                    ? QString()
-                                    : TypedFigure::countRefusal(
-                                          caption + QStringLiteral(" count"), text,
-                                          TypedFigure::Sign::ZeroOrMore,
-                                          QStringLiteral("Nothing was posted."));
+        const QString refusal =
+            text.isEmpty() ? QString()
+                           : TypedFigure::countRefusal(caption + QStringLiteral(" count"), text,
+                                                       TypedFigure::Sign::ZeroOrMore,
+                                                       QStringLiteral("Nothing was posted."));
         if (refusal.isEmpty())
             continue;
         Prompt::message(refusal, Prompt::Icon::Caution);

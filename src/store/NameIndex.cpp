@@ -3,7 +3,6 @@
 #include "common/Collation.h"
 #include "store/DbConnection.h"
 
-
 #include <algorithm>
 #include <numeric>
 
@@ -402,7 +401,7 @@ void NameIndex::groupByName(Ranking& ranking) const
     int group = 0;
     for (size_t place = 0; place < sorted.size(); ++place) {
         if (place > 0 && names(m_students[size_t(sorted[place - 1])].last,
-                                       m_students[size_t(sorted[place])].last) != 0)
+                               m_students[size_t(sorted[place])].last) != 0)
             ++group;
         ranking.group[size_t(sorted[place])] = group;
     }

@@ -175,8 +175,7 @@ void KVB::DisplayData(const NameIndex::Search& search, SortableListbox* list, QL
 {
     ServerConnectCheck();
     // In the list's order already, from the names kept in memory.
-    showStudents(isOpen() ? m_studentNames.list(*RBData, search,
-                                                NameIndex::Listing::ByLast,
+    showStudents(isOpen() ? m_studentNames.list(*RBData, search, NameIndex::Listing::ByLast,
                                                 lastNameOrder(list))
                           : std::nullopt,
                  list, countLabel);

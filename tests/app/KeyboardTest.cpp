@@ -111,13 +111,12 @@ TEST_F(KeyboardTest, ABoxIsAnsweredWithTheButtonTheKeyboardIsOn)
             ASSERT_NE(box, nullptr);
             QPushButton* button = QLatin1String(pressed) == QLatin1String("Cancel") ? box->Btn2
                                   : QLatin1String(pressed) == QLatin1String("No")   ? box->Btn3
-                                                                                     : box->Btn1;
+                                                                                    : box->Btn1;
             button->setFocus();
             QTest::keyClick(button, Qt::Key_Return);
         });
-        EXPECT_EQ(GeneralUtils::AnswerDlg(QStringLiteral("Save the changes?"),
-                                          QStringLiteral("No"), QStringLiteral("Cancel"),
-                                          QStringLiteral("OK")),
+        EXPECT_EQ(GeneralUtils::AnswerDlg(QStringLiteral("Save the changes?"), QStringLiteral("No"),
+                                          QStringLiteral("Cancel"), QStringLiteral("OK")),
                   QLatin1String(pressed));
     }
 }

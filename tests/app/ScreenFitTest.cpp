@@ -132,8 +132,8 @@ std::map<QString, QString> outOfReach(QWidget* window)
     std::map<QString, QString> out;
     const auto check = [&] {
         for (QWidget* control : window->findChildren<QWidget*>()) {
-            const bool works = control->focusPolicy() != Qt::NoFocus ||
-                               qobject_cast<QAbstractButton*>(control);
+            const bool works =
+                control->focusPolicy() != Qt::NoFocus || qobject_cast<QAbstractButton*>(control);
             // A window that belongs to this one is looked at as a window of its own.
             if (!works || control->window() != window || !control->isVisibleTo(window) ||
                 !control->isEnabled())
@@ -249,8 +249,7 @@ TEST_F(ScreenFitTest, OnThisScreenEveryControlIsInReach)
         for (const auto& [path, where] : outOfReach(window)) {
             outOfSight << path;
             EXPECT_TRUE(record || byDesign.contains(path))
-                << name.toStdString() << ": " << path.toStdString() << ' '
-                << where.toStdString();
+                << name.toStdString() << ": " << path.toStdString() << ' ' << where.toStdString();
         }
     };
     About* about = showLauncher();
@@ -294,7 +293,8 @@ TEST_F(ScreenFitTest, OnOtherScreensEveryControlIsInReach)
         run->setProcessEnvironment(environment);
         run->setProcessChannelMode(QProcess::MergedChannels);
         run->start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--gtest_filter=ScreenFitTest.OnThisScreenEveryControlIsInReach")});
+                   {QStringLiteral("--gtest_filter=ScreenFitTest.") +
+                    QStringLiteral("OnThisScreenEveryControlIsInReach")});
         return run;
     };
     const auto finish = [](QProcess& run, const OtherScreen& screen) {
@@ -302,8 +302,7 @@ TEST_F(ScreenFitTest, OnOtherScreensEveryControlIsInReach)
         const QString output = QString::fromLocal8Bit(run.readAll());
         EXPECT_EQ(run.exitCode(), 0) << screen.size << " at " << screen.scale << ":\n"
                                      << output.toStdString();
-        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test")))
-            << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
     };
     finish(*start(kDesignScreen, QStringLiteral("record:")), kDesignScreen);
     // The other screens side by side.

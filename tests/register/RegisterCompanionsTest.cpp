@@ -93,9 +93,8 @@ TEST_F(RegisterCompanionsTest, ChangeGivenKeptOrShort)
         if (row.type == QLatin1String("D"))
             deposits << row.id + QLatin1Char(' ') + row.amount;
     }
-    EXPECT_EQ(deposits,
-              (QStringList{"1001 3.25", "1001 10.00", "1001 3.25", "1001 3.50", "1001 3.25",
-                           "1001 2.00"}));
+    EXPECT_EQ(deposits, (QStringList{"1001 3.25", "1001 10.00", "1001 3.25", "1001 3.50",
+                                     "1001 3.25", "1001 2.00"}));
     // The hidden dialog keeps the amount typed; Make Change empties it, MKC does not.
     enter(lunch, QStringLiteral("1001"));
     enter(lunch, QStringLiteral("MKC"));

@@ -24,10 +24,10 @@ protected:
     // The names a typed prefix finds, in the order given.
     QStringList found(const char* typed, const char* order)
     {
-        const auto rows = db.select(QStringLiteral("SELECT Last FROM Names WHERE ") +
-                                        CaseFold::like(u"Last") + QStringLiteral(" ORDER BY ") +
-                                        QLatin1String(order),
-                                    {KVB::LikePrefix(QString::fromUtf8(typed))});
+        const auto rows =
+            db.select(QStringLiteral("SELECT Last FROM Names WHERE ") + CaseFold::like(u"Last") +
+                          QStringLiteral(" ORDER BY ") + QLatin1String(order),
+                      {KVB::LikePrefix(QString::fromUtf8(typed))});
         EXPECT_TRUE(rows) << typed;
         QStringList names;
         if (rows) {
@@ -42,8 +42,8 @@ protected:
 TEST_F(CaseFoldTest, PrefixSearchesFoldEveryLetter)
 {
     // "Zoë" with a combining diaeresis, "Renée" with its one letter é.
-    makeNames({"Ångström", "angstrom", "ÅSA", "Éclair", "100%", "1000", 42, QVariant(),
-               "Zoe\u0308", "Ren\u00e9e"});
+    makeNames({"Ångström", "angstrom", "ÅSA", "Éclair", "100%", "1000", 42, QVariant(), "Zoe\u0308",
+               "Ren\u00e9e"});
     const struct {
         const char* typed;
         QStringList found;

@@ -250,8 +250,8 @@ TEST_F(NameIndexTest, OwnWritesAreAppliedToTheNamesKept)
         for (const char* key : {"", "l", "LEE", "a", "1%"}) {
             for (const Field field : {Field::Last, Field::First}) {
                 for (const bool withoutLock : {false, true}) {
-                    const NameIndex::Search search{QString::fromUtf8(key), field,
-                                                   Pattern::AsTyped, withoutLock};
+                    const NameIndex::Search search{QString::fromUtf8(key), field, Pattern::AsTyped,
+                                                   withoutLock};
                     EXPECT_EQ(lines(kept.find(db(), search).get()), bySql(search))
                         << after << ", key \"" << key << "\"";
                     for (const Listing listing :
