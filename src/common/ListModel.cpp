@@ -404,9 +404,14 @@ void ListModel::sort(int column, Qt::SortOrder order)
     if (column < 0 || column >= m_columnCount)
         return;
     const std::vector<int> sorted = Collation::order(m_cells[size_t(column)], order);
-    // Rows in that order already stay as they are, with their selection and scroll place.
-    if (!std::is_sorted(sorted.begin(), sorted.end()))
+    if (!std::is_sorted(sorted.begin(), sorted.end())) {
         permute(sorted);
+        return;
+    }
+    // Rows in that order already stay where they are; the views are told all the same, as a
+    // sort tells them.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void ListModel::setCell(int row, int column, const QString& text)
