@@ -1,6 +1,6 @@
 // A station's connection when the server stops or restarts while it works: what is safe to
-// repeat is repeated on a new connection, what may have been done is not sent again, and the
-// station tells which of the two happened.
+// repeat is repeated on a new connection, what may have been done is not sent again, the
+// station tells which of the two happened, and what it gave up on is not run later.
 
 #include "TestServer.h"
 
