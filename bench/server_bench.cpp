@@ -8,7 +8,8 @@
 //
 // A commit waits for the disk, whose sync time swings with whatever else the machine does, so
 // the two are measured in short alternating slices and compared slice by slice. A table of
-// figure, bound and ratio closes the run.
+// figure, bound and ratio closes the run, with the most one station could reach over this
+// machine's loopback: the local file's transaction plus a bare TCP round trip.
 
 #include "store/NetProtocol.h"
 #include "store/ServerClient.h"
@@ -24,17 +25,23 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <csignal>
 #include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <stdexcept>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <time.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -306,6 +313,77 @@ std::vector<Row>& rows()
     return all;
 }
 
+// The local file's transaction at one station, in microseconds, for the closing lines.
+double& oneStationLocalUs()
+{
+    static double us = 0;
+    return us;
+}
+
+// What the network itself costs: the median round trip of a request and an answer of the
+// exchange's sizes between two threads over TCP on 127.0.0.1, each waiting in poll() as the
+// station and the server do, with no TLS and no work between. One station's commit through any
+// server costs at least the local file's transaction plus this.
+double bareTcpRoundTripUs()
+{
+    constexpr int kExchanges = 5000;
+    constexpr size_t kRequest = 420;
+    constexpr size_t kAnswer = 60;
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(listener, 1) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("cannot listen on 127.0.0.1");
+    const auto prepare = [](int fd) {
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    };
+    // Takes exactly size bytes, waiting in poll() whenever none have come.
+    const auto take = [](int fd, size_t size) {
+        char bytes[kRequest];
+        for (size_t got = 0; got < size;) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 5000) <= 0)
+                return false;
+            const ssize_t n = ::recv(fd, bytes, size - got, MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+                return false;
+            got += size_t(std::max<ssize_t>(0, n));
+        }
+        return true;
+    };
+    std::thread answering([&] {
+        const int fd = ::accept(listener, nullptr, nullptr);
+        prepare(fd);
+        const char answer[kAnswer] = {};
+        while (take(fd, kRequest))
+            ::send(fd, answer, sizeof answer, MSG_NOSIGNAL);
+        ::close(fd);
+    });
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    prepare(fd);
+    std::vector<double> took;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0) {
+        const char request[kRequest] = {};
+        QElapsedTimer clock;
+        for (int i = 0; i < kExchanges; ++i) {
+            clock.start();
+            if (::send(fd, request, sizeof request, MSG_NOSIGNAL) != ssize_t(sizeof request) ||
+                !take(fd, kAnswer))
+                break;
+            took.push_back(double(clock.nsecsElapsed()) / 1000.0);
+        }
+    }
+    ::close(fd);
+    answering.join();
+    ::close(listener);
+    return median(took);
+}
+
 // Stations through the server against one connection to a local file, slice by slice.
 void BM_ServerAgainstLocalFile(benchmark::State& state)
 {
@@ -345,6 +423,8 @@ void BM_ServerAgainstLocalFile(benchmark::State& state)
                 1e6 * serverCpu / double(std::max<qint64>(1, serverDone)),
                 1e6 * stationsCpu / double(std::max<qint64>(1, serverDone)),
                 1e6 * local.cpu / double(std::max<qint64>(1, localDone)));
+    if (stations == 1)
+        oneStationLocalUs() = 1e6 * seconds / double(std::max<qint64>(1, localDone));
     rows().push_back({std::to_string(stations) + (stations == 1 ? " station" : " stations"),
                       double(serverDone) / seconds, double(localDone) / seconds, median(shares),
                       stations == 1 ? kOneStationGoal : kStationsGoal});
@@ -384,6 +464,13 @@ int main(int argc, char** argv)
         for (const Row& row : rows())
             std::printf("%-22s %16.0f %16.0f %7.2f %6.2f  %s\n", row.name.c_str(), row.serverRate,
                         row.localRate, row.share, row.goal, row.share >= row.goal ? "yes" : "no");
+        // The most one station can reach over this machine's loopback, whatever the server.
+        const double local = oneStationLocalUs();
+        const double network = bareTcpRoundTripUs();
+        if (local > 0)
+            std::printf("one station at best: the local file's %.0f us + a bare TCP round trip "
+                        "of %.0f us = %.2f of its rate\n",
+                        local, network, local / (local + network));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

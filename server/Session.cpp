@@ -35,6 +35,9 @@ QString withImmediateBegin(const QString& sql)
     const QStringView text = QStringView(sql).trimmed();
     if (!text.startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive))
         return sql;
+    // The program's own BEGIN, at every transaction, without the pattern.
+    if (sql.compare(QLatin1String("BEGIN"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("BEGIN IMMEDIATE");
     static const QRegularExpression bare(
         QStringLiteral(R"(^(\s*BEGIN)(?!\s+(DEFERRED|IMMEDIATE|EXCLUSIVE)\b)(?=\s|;|$))"),
         QRegularExpression::CaseInsensitiveOption);
@@ -100,6 +103,9 @@ constexpr int kProgressSteps = 10000;
 constexpr qint64 kMostFailureAnswerMs = 10000;
 // How long a login waits for one of the server's password checks per second.
 constexpr int kMostCheckWaitMs = 2000;
+// A station seen still connected this recently has not given up on what it sent: it gives up
+// only after seconds without an answer, and looks for what it sent only after a new login.
+constexpr qint64 kPeerSeenMs = 1;
 
 } // namespace
 
@@ -591,10 +597,14 @@ void Session::execute(const QByteArray& body)
         return;
     }
     // A station that gave up waiting has hung up: what it sent last is not run, so a write
-    // it reports as unanswered is not done behind its back after it looked for it.
-    if (StatementWatchdog::peerGone(m_descriptor)) {
-        end(QStringLiteral("closed by the station before its statement was run"));
-        return;
+    // it reports as unanswered is not done behind its back after it looked for it. The
+    // statements of one exchange follow one another at once and are looked at together.
+    if (!m_peerSeen.isValid() || m_peerSeen.elapsed() >= kPeerSeenMs) {
+        if (StatementWatchdog::peerGone(m_descriptor)) {
+            end(QStringLiteral("closed by the station before its statement was run"));
+            return;
+        }
+        m_peerSeen.start();
     }
     bool stopped = false;
     Reply reply = run(*request, stopped);

@@ -93,6 +93,7 @@ private:
     QElapsedTimer m_transactionAge;
     QElapsedTimer m_waiting;
     QElapsedTimer m_working; // since the statement started or last said it is at work
+    QElapsedTimer m_peerSeen; // since the station was last seen still connected
     // Why the authorizer refused the statement being run, and the code to answer.
     QString m_refusal;
     int m_refusalCode = 0;

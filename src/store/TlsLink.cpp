@@ -277,6 +277,7 @@ void TlsLink::drop()
         ::close(m_fd);
     m_fd = -1;
     m_established = false;
+    m_moreComing = false;
     m_buffer.clear();
 }
 
@@ -357,19 +358,25 @@ bool TlsLink::flush(const QDeadlineTimer& deadline, QString& why)
 bool TlsLink::fill(const QDeadlineTimer& deadline, QString& why)
 {
     char chunk[kChunk];
+    // What is read here is wanted now (an answer, the next request) and has seldom come yet:
+    // the wait goes first, rather than a read that fails. Only after a read that filled its
+    // chunk is more likely to be waiting already.
+    bool waited = m_moreComing;
     for (;;) {
+        if (!waited && !wait(POLLIN, deadline))
+            return fail(Failure::TimedOut, why, noAnswerInTime());
+        waited = false;
         const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
         if (n > 0) {
+            m_moreComing = size_t(n) == sizeof chunk;
             BIO_write(m_in, chunk, int(n));
             return true;
         }
         if (n == 0)
             return fail(Failure::Closed, why, m_peer + QStringLiteral(" closed the connection"));
         if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            waited = true;
+        else if (errno != EAGAIN && errno != EWOULDBLOCK)
             return fail(Failure::Broken, why, systemError(errno));
-        if (!wait(POLLIN, deadline))
-            return fail(Failure::TimedOut, why, noAnswerInTime());
     }
 }

@@ -82,6 +82,7 @@ private:
     bool m_established = false;
     Failure m_failure = Failure::None;
     QByteArray m_buffer; // what has come of frames not yet taken
+    bool m_moreComing = false; // the last read filled its chunk: more is likely waiting
     std::function<void()> m_slow;
     QDeadlineTimer m_slowAt;
 };

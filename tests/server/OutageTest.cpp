@@ -1,9 +1,10 @@
 // A station's connection when the server stops or restarts while it works: what is safe to
-// repeat is repeated on a new connection, what may have been done is not sent again, and the
-// station tells which of the two happened.
+// repeat is repeated on a new connection, what may have been done is not sent again, the
+// station tells which of the two happened, and what it gave up on is not run later.
 
 #include "TestServer.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -72,6 +73,36 @@ TEST(OutageTest, AWriteInFlightIsNotSentTwice)
     // The server stopped before the commit, and the station did not send it again.
     EXPECT_EQ(count(*station, QStringLiteral("SELECT count(*) FROM Meal")), 0)
         << station->errorMessage().toStdString();
+}
+
+TEST(OutageTest, WhatAStationGaveUpOnIsNotRunOnceAHungServerGoesOn)
+{
+    TestServer server;
+    ASSERT_TRUE(server.start());
+    auto check = server.client();
+    const QString gone = QStringLiteral("closed by the station before its statement was run");
+    const struct {
+        const char* name;
+        bool sentAhead; // a write sent ahead of the one waited for, in the same exchange
+    } cases[] = {{"a write alone", false}, {"writes sent together", true}};
+    for (const auto& c : cases) {
+        auto station = server.client();
+        station->answerWaitMs = 300;
+        const qsizetype before = server.log().count(gone);
+        // The server takes the statements in only once the station has hung up on them.
+        server.freeze();
+        if (c.sentAhead)
+            station->send(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('ahead')"));
+        EXPECT_FALSE(station->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('1')")))
+            << c.name;
+        EXPECT_EQ(station->lost(), DbConnection::Lost::Unknown) << c.name;
+        server.thaw();
+        for (const QDeadlineTimer patience(15000);
+             server.log().count(gone) == before && !patience.hasExpired();)
+            QThread::msleep(20);
+        EXPECT_GT(server.log().count(gone), before) << c.name;
+        EXPECT_EQ(count(*check, QStringLiteral("SELECT count(*) FROM Meal")), 0) << c.name;
+    }
 }
 
 TEST(OutageTest, AStoppedServerFailsWhatWasNotDoneUntilItIsBack)
