@@ -82,6 +82,9 @@ private:
     QString m_dayNotice;
 
     QMenuBar* m_menuBar = nullptr;
+    // The pending deposits could not be read when the window opened (the database server
+    // did not answer): the window closes again at once, leaving nothing behind.
+    bool m_unread = false;
     Account m_account;
     // True while the ID field shows what the last look-up settled on, unedited.
     bool m_settled = false;

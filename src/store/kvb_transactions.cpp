@@ -59,18 +59,11 @@ QString unstoredRunText(qint64 code, const QString& message, Unstored how)
               : QStringLiteral(", so the run was undone and nothing of it was posted.");
     const QString endedItself =
         QStringLiteral("What happened: the database ended the run's transaction itself");
-    if ((code & 0xff) == kDiskFull) {
-        const bool server = App().postgres;
-        return (ended ? endedItself + QStringLiteral(" because the disk")
-                      : QStringLiteral("What happened: the disk")) +
-               QStringLiteral(" that holds the database is full") +
-               (server ? QStringLiteral(" (the database server's disk)") : QString()) + error +
-               nothing + QStringLiteral(" What to check: make room on that disk") +
-               (server ? QStringLiteral(" (your Platewell administrator does this on the "
-                                        "database server)")
-                       : QString()) +
-               QStringLiteral(", then run the report again.");
-    }
+    if ((code & 0xff) == kDiskFull)
+        return (ended ? endedItself + QStringLiteral(" because ")
+                      : QStringLiteral("What happened: ")) +
+               KVB::fullDiskSubject() + error + nothing + QStringLiteral(" What to check: ") +
+               KVB::makeRoomText(QStringLiteral("run the report again"));
     if (ended)
         return endedItself + QStringLiteral(" after an error") + error + nothing +
                QStringLiteral(" What to check: run the report again; if it stops again, give "
@@ -208,6 +201,28 @@ bool KVB::LockSet()
         return false;
     }
     return RBData->changes() == 1;
+}
+
+QString KVB::lockNotTakenText(const std::optional<QString>& fullDisk)
+{
+    if (!fullDisk || !isOpen())
+        return {};
+    const QString error = QStringLiteral(" (error ") + QString::number(RBData->errorCode()) +
+                          QStringLiteral(": ") + *fullDisk + QLatin1Char(')');
+    // The statement failed; what it left is read, not assumed.
+    const std::optional<bool> held = LockHeldOn(*RBData);
+    const QString lock =
+        held == false
+            ? QStringLiteral(" Nothing is locked and nothing was posted: the data file does not "
+                             "need to be reset.")
+        : held == true
+            ? QStringLiteral(" Nothing was posted. The lock shows as taken: when no other "
+                             "station is posting a report, an administrator can clear it "
+                             "through Utilities > Reset Lock once there is room.")
+            : QStringLiteral(" Nothing was posted.");
+    return QStringLiteral("What happened: ") + fullDiskSubject() + error +
+           QStringLiteral(", so the lock could not be taken.") + lock +
+           QStringLiteral(" What to do: ") + makeRoomText(QStringLiteral("press CONTINUE again"));
 }
 
 bool KVB::LockReset()
