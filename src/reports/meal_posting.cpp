@@ -239,11 +239,13 @@ void MealReport::endRun()
             if (reported)
                 writeSavedReport();
         };
+        bool lockSaid = false;
         if (app.MealPostError == 0 && !m_left && !lostInRun) {
-            rdb.SectionEndPostMeal([&](const KVB::SectionResult& end) {
-                reported = end.committed;
-                letGo(end.lost);
-            });
+            lockSaid = rdb.SectionEndPostMeal([&](const KVB::SectionResult& end) {
+                              reported = end.committed;
+                              letGo(end.lost);
+                          })
+                           .lockSaid;
             if (!reported)
                 app.MealPostError = 1;
         } else {
@@ -255,15 +257,19 @@ void MealReport::endRun()
             ReportRuns::sayLost(kReport, isTrial(), *lost, !freed);
         else if (const auto& ended = m_loss.ended())
             ReportRuns::sayEnded(isTrial() ? QString() : KVB::postMealFailureText(), *ended);
-        if (!lost && !freed)
-            Prompt::message(QStringLiteral("There was a problem resetting the data file lock. "
-                                           "Contact your Platewell administrator to reset the "
-                                           "data file lock.") +
-                                (rdb.connectionLost()
-                                     ? GeneralUtils::CR() + GeneralUtils::CR() +
-                                           KVB::lostConnectionText(rdb.RBData->lost())
-                                     : QString()),
-                            Prompt::Icon::Caution);
+        const std::optional<QString> fullDisk =
+            lockSaid ? std::nullopt : KVB::DiskFullSaidByWindow::takeFrom(rdb);
+        if (!lost && !freed && !lockSaid)
+            Prompt::message(
+                QStringLiteral("There was a problem resetting the data file lock. "
+                               "Contact your Platewell administrator to reset the "
+                               "data file lock.") +
+                    (rdb.connectionLost() ? GeneralUtils::CR() + GeneralUtils::CR() +
+                                                KVB::lostConnectionText(rdb.RBData->lost())
+                     : fullDisk
+                         ? GeneralUtils::CR() + GeneralUtils::CR() + rdb.lockLeftText(*fullDisk)
+                         : QString()),
+                Prompt::Icon::Caution);
     }
     Progress::closeIfOpen();
     if (reported)

@@ -168,6 +168,9 @@ public:
     struct SectionResult {
         bool committed = false;
         DbConnection::Lost lost = DbConnection::Lost::No;
+        // The run's lock could not be let go for the same full disk, and the failure text
+        // said so.
+        bool lockSaid = false;
     };
     // What a run does once its transaction is over and before any message is shown: it lets
     // go of what it holds (the posting lock) and keeps its report, so no station waits on it
@@ -198,6 +201,8 @@ public:
     // engine's message kept by DiskFullSaidByWindow), by what the lock row holds now; empty
     // without one.
     QString lockNotTakenText(const std::optional<QString>& fullDisk);
+    // The same for a lock a run could not let go (the engine's message `fullDisk`).
+    QString lockLeftText(const QString& fullDisk);
     bool CheckWriteData();
 
     // ---- Meal and deposit posting: pending entries, history rows, posting to accounts ---------

@@ -112,6 +112,13 @@ KVB::SectionResult KVB::endSection(const QString& statement, const QString& succ
     }
     if (ended)
         ended(result);
+    // The lock's release, in `ended`, met the same full disk: said here, with the run.
+    if (!result.committed && result.lost == DbConnection::Lost::No) {
+        if (const auto fullDisk = DiskFullSaidByWindow::takeFrom(*this)) {
+            what += QString(kCR) + kCR + lockLeftText(*fullDisk);
+            result.lockSaid = true;
+        }
+    }
     if (result.committed)
         Prompt::message(success);
     else if (result.lost == DbConnection::Lost::No)
@@ -223,6 +230,25 @@ QString KVB::lockNotTakenText(const std::optional<QString>& fullDisk)
     return QStringLiteral("What happened: ") + fullDiskSubject() + error +
            QStringLiteral(", so the lock could not be taken.") + lock +
            QStringLiteral(" What to do: ") + makeRoomText(QStringLiteral("press CONTINUE again"));
+}
+
+QString KVB::lockLeftText(const QString& fullDisk)
+{
+    const QString error = QStringLiteral(" (error ") + QString::number(kDiskFull) +
+                          QStringLiteral(": ") + fullDisk + QLatin1Char(')');
+    const std::optional<bool> held = isOpen() ? LockHeldOn(*RBData) : std::nullopt;
+    if (held == false)
+        return QStringLiteral("Letting go of the data file lock was refused too, as ") +
+               fullDiskSubject() + error +
+               QStringLiteral(", but the lock is free: it does not need to be reset.");
+    return QStringLiteral("What happened to the lock: ") + fullDiskSubject() + error +
+           QStringLiteral(", so the data file lock the run took could not be let go") +
+           (held == true ? QStringLiteral(": it is still set, and every report says the data "
+                                          "file is locked until it is reset.")
+                         : QStringLiteral(" and may still be set.")) +
+           QStringLiteral(" What to do: ") +
+           makeRoomText(QStringLiteral("clear the lock through Utilities > Reset Lock before "
+                                       "the report is run again"));
 }
 
 bool KVB::LockReset()

@@ -127,6 +127,22 @@ TEST_F(FrozenServerTest, ARegisterScanningThroughAHungServerAnswersAndStoresTheE
     EXPECT_FALSE(prompts->quitCode.has_value());
 }
 
+// A register opened while the server hangs opens (its scans say the server is not there), and
+// says so once, not once for each of its lists.
+TEST_F(FrozenServerTest, ARegisterOpenedWhileTheServerHangsSaysItOnce)
+{
+    TestServer server;
+    ASSERT_NO_FATAL_FAILURE(prepare(server));
+    server.freeze();
+    const Thawed thawed{server};
+    prompts->onMessage();
+    app()._DataEntryLunch_Action();
+    EXPECT_EQ(prompts->pending(), 0);
+    ASSERT_EQ(prompts->messages.size(), 1) << prompts->messages.join(u'|').toStdString();
+    EXPECT_TRUE(prompts->messages.first().contains(u"The database server could not be reached"));
+    EXPECT_NE(Windows::find<Lunch>(), nullptr);
+}
+
 // The deposit window opened while the server hangs: its list is the station's pending deposits,
 // which cannot be read, so it says once why it does not open and is gone, leaving no backup
 // of an empty list; once the server answers it opens with the pending deposits.

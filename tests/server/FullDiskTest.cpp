@@ -55,6 +55,15 @@ protected:
         const auto rows = other->select(sql);
         return rows && rows->rowCount() > 0 ? rows->text(0) : QStringLiteral("unreadable");
     }
+    // Runs the lunch report from its CONTINUE button; the window closes at the end of a run.
+    static void runMealReport()
+    {
+        App()._ReportsLunchReport_Action();
+        MealReport* report = Windows::find<MealReport>();
+        ASSERT_NE(report, nullptr);
+        report->ContinueMealReport->click();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     static QString joined(const QStringList& messages)
     {
         return messages.join(u'|').replace(QChar(13), u' ');
@@ -146,14 +155,59 @@ TEST_F(FullDiskTest, ContinueOnAFullServerDiskSaysOnceWhatHappenedAndLeavesNothi
     prompts->messages.clear();
     prompts->onMessage(QStringLiteral("The Meal Report was posted successfully."))
         .onPrintDialog(false);
-    app()._ReportsLunchReport_Action();
-    MealReport* report = Windows::find<MealReport>();
-    ASSERT_NE(report, nullptr);
-    report->ContinueMealReport->click();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NO_FATAL_FAILURE(runMealReport());
     EXPECT_EQ(prompts->pending(), 0) << joined(prompts->messages).toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 7")),
               QStringLiteral("1"));
+}
+
+// The disk fills while a meal report runs (while its question about an unknown account waits):
+// the run's commit and the release of its lock both fail, said in one message that tells the
+// lock is still set; clearing it says why it cannot while the disk is full, and with room
+// again the lock clears and the report posts.
+TEST_F(FullDiskTest, ARunWhoseDiskFillsSaysOnceThatItsLockIsStillSetUntilThereIsRoom)
+{
+    for (const auto& [id, minute] : {std::pair{"7", 1}, {"9999", 2}})
+        ASSERT_TRUE(store().AddMealRecord(QStringLiteral("L"), QStringLiteral("Meal"),
+                                          QString::fromLatin1(id), QStringLiteral("Lee, Kim"), 1,
+                                          QStringLiteral("2026-03-16 11:0%1:00").arg(minute),
+                                          minute, QString()));
+    prompts->onQuestion(Prompt::Choice::Default, [this] { server.fillDisk(true); }).onMessage();
+    ASSERT_NO_FATAL_FAILURE(runMealReport());
+    EXPECT_EQ(prompts->pending(), 0);
+    ASSERT_EQ(prompts->messages.size(), 1) << joined(prompts->messages).toStdString();
+    const QString said = prompts->messages.first();
+    EXPECT_TRUE(said.startsWith(KVB::postMealFailureText())) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"so the run was undone and nothing of it was posted."));
+    EXPECT_TRUE(said.contains(u"the data file lock the run took could not be let go: it is "
+                              u"still set"))
+        << said.toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")),
+              QStringLiteral("-1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM History")), QStringLiteral("0"));
+
+    // Utilities > Reset Lock while the disk is full, then with room again.
+    prompts->messages.clear();
+    prompts->onQuestion(Prompt::Choice::Default).onMessage();
+    app()._UtilitiesResetLock_Action();
+    ASSERT_EQ(prompts->messages.size(), 1) << joined(prompts->messages).toStdString();
+    EXPECT_TRUE(prompts->messages.first().startsWith(
+        QStringLiteral("Unable to clear record lock.\r\rWhat happened: ") + kServerDisk +
+        QStringLiteral(" (database or disk is full), so the lock is still set.")))
+        << prompts->messages.first().toStdString();
+    server.fillDisk(false);
+    prompts->onQuestion(Prompt::Choice::Default)
+        .onMessage(QStringLiteral("Record Lock Cleared."))
+        .onQuestion(Prompt::Choice::Default)
+        .onMessage(QStringLiteral("The Meal Report was posted successfully."))
+        .onPrintDialog(false);
+    app()._UtilitiesResetLock_Action();
+    ASSERT_NO_FATAL_FAILURE(runMealReport());
+    EXPECT_EQ(prompts->pending(), 0) << joined(prompts->messages).toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 7")),
+              QStringLiteral("1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")),
+              QStringLiteral("0"));
 }
 
 // A register scanning on the full disk: one message per scan, the look-up's own report first,
