@@ -841,9 +841,11 @@ QString Lunch::diskFullText(const QString& report, const QString& notTaken)
     Warning->setText(shown.join(kLineBreak));
     return report + kLineBreak + kLineBreak + said.join(QLatin1Char(' ')) + kLineBreak +
            kLineBreak +
-           QStringLiteral("What to do: keep the register open, nothing on screen is lost. Ask "
-                          "the office to ") +
-           KVB::makeRoomText(QStringLiteral("scan again"));
+           QStringLiteral("What to do: keep the register open, nothing on screen is lost. ") +
+           // On the server the office has it done; the register's own disk is mended here.
+           (App().postgres ? QStringLiteral("Ask the office to ") +
+                                 KVB::makeRoomText(QStringLiteral("scan again"))
+                           : QStringLiteral("Make room on that disk, then scan again."));
 }
 
 void Lunch::sayDiskFull(const QString& report, const QString& notTaken)
