@@ -18,6 +18,7 @@
 #include "reports/DepositFiles.h"
 #include "store/KVB.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -103,6 +104,15 @@ Deposit::Deposit(QWidget* parent) : ElasticWindow(parent)
     connect(Milk, &QPushButton::clicked, this, &Deposit::Milk_Action);
     connect(BevelButton1, &QPushButton::clicked, this, &Deposit::BevelButton1_Action);
     connect(CalendarDate1, &CalendarDate::dayChanged, this, &Deposit::sayNewDay);
+}
+
+Deposit::~Deposit()
+{
+    // A field that still has the focus lets go of it while the window is whole, and its
+    // handlers have nothing more to do.
+    m_unread = true;
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
 }
 
 void Deposit::sayNewDay(const QDate& day)
@@ -415,18 +425,24 @@ bool Deposit::IDNumber_KeyDown(const QString& key)
 
 void Deposit::IDNumber_LostFocus()
 {
+    if (m_unread)
+        return;
     lookUp();
     Reference->setCurrentText(QString());
 }
 
 void Deposit::DepositAmount_GotFocus()
 {
+    if (m_unread)
+        return;
     if (IDNumber->text().isEmpty())
         IDNumber->setFocus();
 }
 
 void Deposit::DepositAmount_LostFocus()
 {
+    if (m_unread)
+        return;
     if (!DepositAmount->text().isEmpty())
         FillInfo2();
 }
