@@ -18,11 +18,13 @@
 #include "reports/DepositFiles.h"
 #include "store/KVB.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QTimer>
 
 namespace {
 
@@ -104,6 +106,15 @@ Deposit::Deposit(QWidget* parent) : ElasticWindow(parent)
     connect(CalendarDate1, &CalendarDate::dayChanged, this, &Deposit::sayNewDay);
 }
 
+Deposit::~Deposit()
+{
+    // A field that still has the focus lets go of it while the window is whole, and its
+    // handlers have nothing more to do.
+    m_unread = true;
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+}
+
 void Deposit::sayNewDay(const QDate& day)
 {
     m_dayNotice = QStringLiteral("A new day: deposits are now dated ") + Dates::longDate(day) +
@@ -121,7 +132,26 @@ void Deposit::Open()
     QZM::MoveToSaved(this, app.WndDepositL, app.WndDepositT);
     TransNumber = 0;
     Trans = QStringLiteral("D");
-    ReadAll();
+    bool read = false;
+    {
+        const KVB::LossSaidByWindow ownWords(store());
+        SortableList list(*ListDeposit);
+        read = store().DepLoadDep(list);
+    }
+    // The list is the station's queue and the window's totals are its sums: without the server
+    // the window would show a queue that is not the table's, so it does not open.
+    if (!read && store().connectionLost()) {
+        m_unread = true;
+        Prompt::message(
+            QStringLiteral("error DepLoadDep") + GeneralUtils::CR() + GeneralUtils::CR() +
+                QStringLiteral("The deposit window was not opened: this station's pending "
+                               "deposits could not be read (") +
+                store().RBData->errorMessage() + QStringLiteral(").") + GeneralUtils::CR() +
+                GeneralUtils::CR() + KVB::lostConnectionText(store().RBData->lost()),
+            Prompt::Icon::Stop);
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
     IDNumber->setFocus();
     TotalSaved->setText(QString::number(ListDeposit->ListCount()));
     app.menuOff();
@@ -150,6 +180,12 @@ void Deposit::closeEvent(QCloseEvent* event)
 void Deposit::Event_Close()
 {
     class App& app = App();
+    if (m_unread) {
+        // Nothing was listed, shown or changed: there is no list to back up, nothing to count.
+        app.trans.clear();
+        app.WhichWindow = 0;
+        return;
+    }
     if (!app.ExternalsLocation.isEmpty() && QFileInfo(app.ExternalsLocation).isDir())
         BackupDeposit();
     app.WndDepositT = QString::number(y());
@@ -389,18 +425,24 @@ bool Deposit::IDNumber_KeyDown(const QString& key)
 
 void Deposit::IDNumber_LostFocus()
 {
+    if (m_unread)
+        return;
     lookUp();
     Reference->setCurrentText(QString());
 }
 
 void Deposit::DepositAmount_GotFocus()
 {
+    if (m_unread)
+        return;
     if (IDNumber->text().isEmpty())
         IDNumber->setFocus();
 }
 
 void Deposit::DepositAmount_LostFocus()
 {
+    if (m_unread)
+        return;
     if (!DepositAmount->text().isEmpty())
         FillInfo2();
 }

@@ -17,6 +17,7 @@ class Deposit : public ElasticWindow, public Ui::DepositForm {
     Q_OBJECT
 public:
     explicit Deposit(QWidget* parent = nullptr);
+    ~Deposit() override;
 
     // ---- Window state -----------------------------------------------------------------------
     QString Trans;
@@ -82,6 +83,10 @@ private:
     QString m_dayNotice;
 
     QMenuBar* m_menuBar = nullptr;
+    // The pending deposits could not be read when the window opened (the database server
+    // did not answer): the window closes again at once, leaving nothing behind. Also set as
+    // the window is deleted: its field handlers have nothing more to do.
+    bool m_unread = false;
     Account m_account;
     // True while the ID field shows what the last look-up settled on, unedited.
     bool m_settled = false;

@@ -696,10 +696,23 @@ bool App::_UtilitiesResetLock_Action()
     q.cancelCaption = QStringLiteral("Cancel");
     if (Prompt::question(q) != Prompt::Choice::Default)
         return true;
-    if (RDB && RDB->LockReset())
+    // A full disk is said with the refusal, in one message.
+    std::optional<KVB::DiskFullSaidByWindow> fullDisk;
+    if (RDB)
+        fullDisk.emplace(*RDB);
+    if (RDB && RDB->LockReset()) {
         Prompt::message(QStringLiteral("Record Lock Cleared."));
-    else
-        Prompt::message(QStringLiteral("Unable to clear record lock."), Prompt::Icon::Caution);
+        return true;
+    }
+    const std::optional<QString> report = fullDisk ? fullDisk->take() : std::nullopt;
+    const QChar cr(13);
+    Prompt::message(QStringLiteral("Unable to clear record lock.") +
+                        (report ? QString(cr) + cr + QStringLiteral("What happened: ") +
+                                      KVB::fullDiskSubject() + QStringLiteral(" (") + *report +
+                                      QStringLiteral("), so the lock is still set. What to do: ") +
+                                      KVB::makeRoomText(QStringLiteral("clear it again"))
+                                : QString()),
+                    Prompt::Icon::Caution);
     return true;
 }
 

@@ -146,10 +146,13 @@ public:
         if (PostingLock::refuses())
             return;
         if (!app.RDB->LockSet()) {
-            Prompt::message(QStringLiteral("A meal or deposit report is being posted right now. "
-                                           "Nothing was changed. Try again when the report has "
-                                           "finished."),
-                            Prompt::Icon::Caution);
+            // A failed statement (a full disk) has been said; only a lock held is this.
+            if (!app.RDB->RBData || !app.RDB->RBData->error())
+                Prompt::message(
+                    QStringLiteral("A meal or deposit report is being posted right now. "
+                                   "Nothing was changed. Try again when the report has "
+                                   "finished."),
+                    Prompt::Icon::Caution);
             return;
         }
         m_granted = true;

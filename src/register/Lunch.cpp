@@ -541,11 +541,16 @@ bool Lunch::Event_Close()
 {
     class App& app = App();
     const Busy busy(*this);
+    KVB::DiskFullSaidByWindow fullDisk(*app.RDB);
     if (!Flush()) {
-        Prompt::message(QStringLiteral("The entry on screen could not be saved, so the register "
-                                       "stays open. Save it again, or clear it, before you close "
-                                       "the register."),
-                        Prompt::Icon::Caution);
+        const std::optional<QString> report = fullDisk.take();
+        Prompt::message(
+            (report ? diskFullText(*report, QString()) + GeneralUtils::CR() + GeneralUtils::CR()
+                    : QString()) +
+                QStringLiteral("The entry on screen could not be saved, so the "
+                               "register stays open. Save it again, or clear it, "
+                               "before you close the register."),
+            Prompt::Icon::Caution);
         return false;
     }
     const QFileInfo externals(QDir(app.ExternalsLocation).absolutePath());

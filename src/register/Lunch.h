@@ -292,8 +292,15 @@ private:
     std::optional<bool> settleUnsure();
     // Whether the screen holds an entry to store: counts, items or cash for an account.
     bool entryOnScreen() const;
-    // Flush for the buttons that commit the entry on screen, saying a lost server.
+    // Flush for the buttons that commit the entry on screen, saying a lost server or a full
+    // disk.
     bool flushOrSay();
+    // ---- A full database disk: nothing can be saved; the entry on screen stays there.
+    // The failed statement's report, then what happened to the entry on screen and to the scan
+    // `notTaken` (empty when none) and what to do; the warning line says it in short.
+    QString diskFullText(const QString& report, const QString& notTaken);
+    // Says it in a box, once for the scan or button that met it.
+    void sayDiskFull(const QString& report, const QString& notTaken);
     std::vector<StoredRow> m_unsure;
     bool m_serverLostSaid = false;
 

@@ -270,6 +270,8 @@ void Lunch::doLunch(const QString& entry)
     app.ID = QStringLiteral("0");
     // The day counter counts this register's meal, whatever another window set meanwhile.
     app.Transaction = Meal();
+    // A full disk fails the look-up's counter and the commit alike: said once, below.
+    KVB::DiskFullSaidByWindow fullDisk(*app.RDB);
     {
         KVB::LossSaidByWindow ownWords(*app.RDB);
         RecordExists = app.RDB->GetSingleLunch(FilterNumber(entry));
@@ -293,6 +295,8 @@ void Lunch::doLunch(const QString& entry)
         // Not taken: the entry on screen stays, and its account stays the current one.
         if (app.RDB->connectionLost()) {
             sayServerLost(FilterNumber(entry));
+        } else if (const std::optional<QString> report = fullDisk.take()) {
+            sayDiskFull(*report, FilterNumber(entry));
         } else {
             Warning->setText(QStringLiteral("The entry on screen was not saved. Scan again!!!"));
             beep(2);
@@ -321,6 +325,9 @@ void Lunch::doLunch(const QString& entry)
         IncMeals();
     else if (transaction == 2)
         IncMilk();
+    // Shown, but its day counter was not saved: nothing more will be until there is room.
+    if (const std::optional<QString> report = fullDisk.take())
+        sayDiskFull(*report, QString());
     closingSteps();
 }
 
@@ -807,11 +814,45 @@ bool Lunch::entryOnScreen() const
 
 bool Lunch::flushOrSay()
 {
+    KVB::DiskFullSaidByWindow fullDisk(*App().RDB);
     if (Flush())
         return true;
     if (App().RDB->connectionLost())
         sayServerLost(QString());
+    else if (const std::optional<QString> report = fullDisk.take())
+        sayDiskFull(*report, QString());
     return false;
+}
+
+QString Lunch::diskFullText(const QString& report, const QString& notTaken)
+{
+    QStringList said{QStringLiteral("What happened: ") + KVB::fullDiskSubject() +
+                     QStringLiteral(", so the register cannot save entries.")};
+    QStringList shown{QStringLiteral("Database disk is full!!!")};
+    if (entryOnScreen()) {
+        said << QStringLiteral("The entry on screen is not saved yet. It stays on screen and "
+                               "is saved with the next scan once there is room.");
+        shown << QStringLiteral("Entry on screen kept, not saved yet.");
+    }
+    if (!notTaken.isEmpty()) {
+        said << notTaken + QStringLiteral(" was not taken: scan it again.");
+        shown << notTaken + QStringLiteral(" not taken: scan again.");
+    }
+    Warning->setText(shown.join(kLineBreak));
+    return report + kLineBreak + kLineBreak + said.join(QLatin1Char(' ')) + kLineBreak +
+           kLineBreak +
+           QStringLiteral("What to do: keep the register open, nothing on screen is lost. ") +
+           // On the server the office has it done; the register's own disk is mended here.
+           (App().postgres ? QStringLiteral("Ask the office to ") +
+                                 KVB::makeRoomText(QStringLiteral("scan again"))
+                           : QStringLiteral("Make room on that disk, then scan again."));
+}
+
+void Lunch::sayDiskFull(const QString& report, const QString& notTaken)
+{
+    const QString text = diskFullText(report, notTaken);
+    beep(2);
+    Prompt::message(text, Prompt::Icon::Caution);
 }
 
 void Lunch::sayServerLost(const QString& notTaken)

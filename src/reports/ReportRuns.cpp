@@ -160,6 +160,8 @@ void sayLost(const QString& report, bool trial, LostRun what, bool lockMayStay)
 
 void sayEnded(const QString& failure, const RunLoss::Ended& ended)
 {
+    // This says the failed statement's full disk: the store kept it for the run.
+    KVB::DiskFullSaidByWindow::takeFrom(*App().RDB);
     const QString cr = GeneralUtils::CR();
     Prompt::message((failure.isEmpty() ? QString() : failure + cr + cr) +
                         KVB::endedRunText(ended.code, ended.message),

@@ -108,6 +108,8 @@ void DepositReport::Continue1_Action()
         return;
     }
     m_loss.holding();
+    // The run says itself a full disk after which the engine ended its transaction.
+    const KVB::DiskFullSaidByWindow runSaysEnded(rdb, KVB::DiskFullSaidByWindow::Keep::EndingRun);
     m_reportEntries = -1;
     m_ranThrough = false;
     DoDeposit();

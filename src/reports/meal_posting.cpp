@@ -90,7 +90,7 @@ void MealReport::ContinueMealReport_Action()
     }
     // Another station holding the lock, or the lock statement failing (the engine's message
     // has been shown then).
-    const auto refused = [](bool failed) {
+    const auto refused = [](bool failed, const QString& why = QString()) {
         Prompt::message(
             (failed ? QStringLiteral("I'm unable to lock the data file at this time.")
                     : QStringLiteral("The data file is locked at this time.")) +
@@ -100,21 +100,30 @@ void MealReport::ContinueMealReport_Action()
             // A station that stops in the middle of a report leaves the lock set for good.
             (failed ? QString()
                     : QStringLiteral(" An administrator can clear a lock left by a station "
-                                     "that stopped, through Utilities > Reset Lock.")));
+                                     "that stopped, through Utilities > Reset Lock.")) +
+            (why.isEmpty() ? QString() : GeneralUtils::CR() + GeneralUtils::CR() + why));
     };
     if (rdb.LockCheck()) {
         refused(false);
         return;
     }
+    // A full disk is said with the lock's message, and what became of the lock.
+    std::optional<KVB::DiskFullSaidByWindow> lockFailure;
+    lockFailure.emplace(rdb);
     if (!rdb.LockSet()) {
         // A lock taken by a statement whose answer was lost may be ours and set.
         if (rdb.connectionLost())
             ReportRuns::sayLost(kReport, isTrial(), ReportRuns::LostRun::NotPosted,
                                 rdb.RBData->lost() == DbConnection::Lost::Unknown);
-        else // refused without an engine error: another station took the lock first
-            refused(!rdb.RBData || rdb.RBData->error());
+        else { // refused without an engine error: another station took the lock first
+            const bool failed = !rdb.RBData || rdb.RBData->error();
+            refused(failed, rdb.lockNotTakenText(lockFailure->take()));
+        }
         return;
     }
+    lockFailure.reset();
+    // The run says itself a full disk after which the engine ended its transaction.
+    const KVB::DiskFullSaidByWindow runSaysEnded(rdb, KVB::DiskFullSaidByWindow::Keep::EndingRun);
     ContinueMealReport->hide();
     app.LastReportFlag = true;
     DateLong = EFLongDate->text();
@@ -230,11 +239,13 @@ void MealReport::endRun()
             if (reported)
                 writeSavedReport();
         };
+        bool lockSaid = false;
         if (app.MealPostError == 0 && !m_left && !lostInRun) {
-            rdb.SectionEndPostMeal([&](const KVB::SectionResult& end) {
-                reported = end.committed;
-                letGo(end.lost);
-            });
+            lockSaid = rdb.SectionEndPostMeal([&](const KVB::SectionResult& end) {
+                              reported = end.committed;
+                              letGo(end.lost);
+                          })
+                           .lockSaid;
             if (!reported)
                 app.MealPostError = 1;
         } else {
@@ -246,15 +257,19 @@ void MealReport::endRun()
             ReportRuns::sayLost(kReport, isTrial(), *lost, !freed);
         else if (const auto& ended = m_loss.ended())
             ReportRuns::sayEnded(isTrial() ? QString() : KVB::postMealFailureText(), *ended);
-        if (!lost && !freed)
-            Prompt::message(QStringLiteral("There was a problem resetting the data file lock. "
-                                           "Contact your Platewell administrator to reset the "
-                                           "data file lock.") +
-                                (rdb.connectionLost()
-                                     ? GeneralUtils::CR() + GeneralUtils::CR() +
-                                           KVB::lostConnectionText(rdb.RBData->lost())
-                                     : QString()),
-                            Prompt::Icon::Caution);
+        const std::optional<QString> fullDisk =
+            lockSaid ? std::nullopt : KVB::DiskFullSaidByWindow::takeFrom(rdb);
+        if (!lost && !freed && !lockSaid)
+            Prompt::message(
+                QStringLiteral("There was a problem resetting the data file lock. "
+                               "Contact your Platewell administrator to reset the "
+                               "data file lock.") +
+                    (rdb.connectionLost() ? GeneralUtils::CR() + GeneralUtils::CR() +
+                                                KVB::lostConnectionText(rdb.RBData->lost())
+                     : fullDisk
+                         ? GeneralUtils::CR() + GeneralUtils::CR() + rdb.lockLeftText(*fullDisk)
+                         : QString()),
+                Prompt::Icon::Caution);
     }
     Progress::closeIfOpen();
     if (reported)

@@ -114,6 +114,33 @@ public:
         KVB& m_store;
     };
 
+    // ---- A full disk ------------------------------------------------------------------------
+    // Whether the last statement failed because the disk that holds the database is full.
+    bool diskFull() const;
+    // "the disk that holds the database is full", naming the server's disk in multi-user mode.
+    static QString fullDiskSubject();
+    // "make room on that disk (...), then <then>."
+    static QString makeRoomText(const QString& then);
+    // While one lives, a full disk's failure report is kept for the window, which says it once
+    // with what became of its work (take); one it did not take is shown when the last ends.
+    // A run keeps only a failure after which the engine ended its transaction: the run says
+    // that itself, and any other failure is shown at once, before the run asks what to do.
+    class DiskFullSaidByWindow {
+    public:
+        enum class Keep { Every, EndingRun };
+        explicit DiskFullSaidByWindow(KVB& store, Keep keep = Keep::Every);
+        ~DiskFullSaidByWindow();
+        DiskFullSaidByWindow(const DiskFullSaidByWindow&) = delete;
+        DiskFullSaidByWindow& operator=(const DiskFullSaidByWindow&) = delete;
+        // The first kept report (the failed statement's text); the window says it from now.
+        std::optional<QString> take() { return takeFrom(m_store); }
+        // The same, for a window whose guard is further up the stack.
+        static std::optional<QString> takeFrom(KVB& store);
+
+    private:
+        KVB& m_store;
+    };
+
     // ---- Connection -----------------------------------------------------------------------
     bool ServerStartup();
     void OpenNewData();
@@ -141,6 +168,9 @@ public:
     struct SectionResult {
         bool committed = false;
         DbConnection::Lost lost = DbConnection::Lost::No;
+        // The run's lock could not be let go for the same full disk, and the failure text
+        // said so.
+        bool lockSaid = false;
     };
     // What a run does once its transaction is over and before any message is shown: it lets
     // go of what it holds (the posting lock) and keeps its report, so no station waits on it
@@ -167,6 +197,12 @@ public:
     bool LockCheck();
     bool LockSet();
     bool LockReset();
+    // What happened and what to do when the lock could not be taken for a full disk (the
+    // engine's message kept by DiskFullSaidByWindow), by what the lock row holds now; empty
+    // without one.
+    QString lockNotTakenText(const std::optional<QString>& fullDisk);
+    // The same for a lock a run could not let go (the engine's message `fullDisk`).
+    QString lockLeftText(const QString& fullDisk);
     bool CheckWriteData();
 
     // ---- Meal and deposit posting: pending entries, history rows, posting to accounts ---------
@@ -800,6 +836,14 @@ private:
     // Said for the action in hand; shared with the event loop's reset, which may come after the
     // store is gone.
     std::shared_ptr<bool> m_lossSaid = std::make_shared<bool>(false);
+    // A full disk: the windows that say it themselves, what they keep, and whether it was
+    // said for the action in hand.
+    int m_diskFullByWindow = 0;
+    DiskFullSaidByWindow::Keep m_diskFullKeep = DiskFullSaidByWindow::Keep::Every;
+    std::optional<QString> m_diskFullReport;
+    std::shared_ptr<bool> m_diskFullSaid = std::make_shared<bool>(false);
+    // Says a full disk's failure report once for the user's action, with what to do.
+    void sayDiskFull(const QString& report);
     // Shows the engine's own message alone, as the upgrade and the lock report failures.
     void showEngineMessage();
     // Shows the message of a failed statement; when the connection was lost, says that (once

@@ -14,6 +14,19 @@
 
 namespace {
 const QChar kCR(13);
+// SQLite's code for a full disk (its extended forms share the low byte).
+constexpr qint64 kDiskFull = 13;
+
+// Marks something said for the user's action in hand: the mark goes at the next pass of the
+// event loop, which comes with the next action (the flag may outlive the store).
+void markSaidForAction(const std::shared_ptr<bool>& said)
+{
+    *said = true;
+    QTimer::singleShot(0, [weak = std::weak_ptr<bool>(said)] {
+        if (const auto flag = weak.lock())
+            *flag = false;
+    });
+}
 } // namespace
 
 KVB::KVB() = default;
@@ -106,11 +119,70 @@ void KVB::sayConnectionLost(const QString& report)
     Prompt::message((report.isEmpty() ? QString() : report + kCR + kCR) + lostConnectionText(lost),
                     Prompt::Icon::Stop);
     // The rest of this action's failures come from the same cause: one message says it.
-    *m_lossSaid = true;
-    QTimer::singleShot(0, [said = std::weak_ptr<bool>(m_lossSaid)] {
-        if (const auto flag = said.lock())
-            *flag = false;
-    });
+    markSaidForAction(m_lossSaid);
+}
+
+bool KVB::diskFull() const
+{
+    return RBData && RBData->error() && !RBData->connectionLost() &&
+           (RBData->errorCode() & 0xff) == kDiskFull;
+}
+
+QString KVB::fullDiskSubject()
+{
+    return QStringLiteral("the disk that holds the database is full") +
+           (App().postgres ? QStringLiteral(" (the database server's disk)") : QString());
+}
+
+QString KVB::makeRoomText(const QString& then)
+{
+    return QStringLiteral("make room on that disk") +
+           (App().postgres ? QStringLiteral(" (your Platewell administrator does this on the "
+                                            "database server)")
+                           : QString()) +
+           QStringLiteral(", then ") + then + QLatin1Char('.');
+}
+
+void KVB::sayDiskFull(const QString& report)
+{
+    using Keep = DiskFullSaidByWindow::Keep;
+    if (m_diskFullByWindow > 0 &&
+        (m_diskFullKeep == Keep::Every || !(isOpen() && RBData->inTransaction()))) {
+        if (!m_diskFullReport)
+            m_diskFullReport = report;
+        return;
+    }
+    // Every later statement of the action meets the same full disk: one message says it.
+    if (*m_diskFullSaid)
+        return;
+    Prompt::message(report + kCR + kCR + QStringLiteral("What happened: ") + fullDiskSubject() +
+                        QStringLiteral(", so what was being saved was not saved. What to do: ") +
+                        makeRoomText(QStringLiteral("try again")),
+                    Prompt::Icon::Stop);
+    markSaidForAction(m_diskFullSaid);
+}
+
+KVB::DiskFullSaidByWindow::DiskFullSaidByWindow(KVB& store, Keep keep) : m_store(store)
+{
+    if (m_store.m_diskFullByWindow++ == 0) {
+        m_store.m_diskFullReport.reset();
+        m_store.m_diskFullKeep = keep;
+    }
+}
+
+KVB::DiskFullSaidByWindow::~DiskFullSaidByWindow()
+{
+    if (--m_store.m_diskFullByWindow > 0)
+        return;
+    m_store.m_diskFullKeep = Keep::Every;
+    // Kept and not said by the window: said now, so no failure goes unsaid.
+    if (const std::optional<QString> report = std::exchange(m_store.m_diskFullReport, {}))
+        m_store.sayDiskFull(*report);
+}
+
+std::optional<QString> KVB::DiskFullSaidByWindow::takeFrom(KVB& store)
+{
+    return std::exchange(store.m_diskFullReport, {});
 }
 
 bool KVB::CheckDatabaseError(const QString& location)
@@ -150,6 +222,8 @@ void KVB::sayFailure(const QString& text)
 {
     if (connectionLost())
         sayConnectionLost(text);
+    else if (diskFull())
+        sayDiskFull(text);
     else
         Prompt::message(text, Prompt::Icon::Stop);
 }

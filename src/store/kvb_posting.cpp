@@ -447,7 +447,8 @@ bool KVB::GetLunchData(const QString& kind, ListControl& list)
             kStationMatch + QStringLiteral(" ORDER BY MealDate, TransNumber, rowid"),
         {stationPattern(kind)});
     if (!rows) {
-        Prompt::message(RBData->errorMessage(), Prompt::Icon::Stop);
+        // A lost server or a full disk is said once for the action.
+        showEngineMessage();
         return false;
     }
     const auto& read = rows->rows();

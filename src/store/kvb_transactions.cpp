@@ -59,18 +59,11 @@ QString unstoredRunText(qint64 code, const QString& message, Unstored how)
               : QStringLiteral(", so the run was undone and nothing of it was posted.");
     const QString endedItself =
         QStringLiteral("What happened: the database ended the run's transaction itself");
-    if ((code & 0xff) == kDiskFull) {
-        const bool server = App().postgres;
-        return (ended ? endedItself + QStringLiteral(" because the disk")
-                      : QStringLiteral("What happened: the disk")) +
-               QStringLiteral(" that holds the database is full") +
-               (server ? QStringLiteral(" (the database server's disk)") : QString()) + error +
-               nothing + QStringLiteral(" What to check: make room on that disk") +
-               (server ? QStringLiteral(" (your Platewell administrator does this on the "
-                                        "database server)")
-                       : QString()) +
-               QStringLiteral(", then run the report again.");
-    }
+    if ((code & 0xff) == kDiskFull)
+        return (ended ? endedItself + QStringLiteral(" because ")
+                      : QStringLiteral("What happened: ")) +
+               KVB::fullDiskSubject() + error + nothing + QStringLiteral(" What to check: ") +
+               KVB::makeRoomText(QStringLiteral("run the report again"));
     if (ended)
         return endedItself + QStringLiteral(" after an error") + error + nothing +
                QStringLiteral(" What to check: run the report again; if it stops again, give "
@@ -119,6 +112,13 @@ KVB::SectionResult KVB::endSection(const QString& statement, const QString& succ
     }
     if (ended)
         ended(result);
+    // The lock's release, in `ended`, met the same full disk: said here, with the run.
+    if (!result.committed && result.lost == DbConnection::Lost::No) {
+        if (const auto fullDisk = DiskFullSaidByWindow::takeFrom(*this)) {
+            what += QString(kCR) + kCR + lockLeftText(*fullDisk);
+            result.lockSaid = true;
+        }
+    }
     if (result.committed)
         Prompt::message(success);
     else if (result.lost == DbConnection::Lost::No)
@@ -208,6 +208,47 @@ bool KVB::LockSet()
         return false;
     }
     return RBData->changes() == 1;
+}
+
+QString KVB::lockNotTakenText(const std::optional<QString>& fullDisk)
+{
+    if (!fullDisk || !isOpen())
+        return {};
+    const QString error = QStringLiteral(" (error ") + QString::number(RBData->errorCode()) +
+                          QStringLiteral(": ") + *fullDisk + QLatin1Char(')');
+    // The statement failed; what it left is read, not assumed.
+    const std::optional<bool> held = LockHeldOn(*RBData);
+    const QString lock =
+        held == false
+            ? QStringLiteral(" Nothing is locked and nothing was posted: the data file does not "
+                             "need to be reset.")
+        : held == true
+            ? QStringLiteral(" Nothing was posted. The lock shows as taken: when no other "
+                             "station is posting a report, an administrator can clear it "
+                             "through Utilities > Reset Lock once there is room.")
+            : QStringLiteral(" Nothing was posted.");
+    return QStringLiteral("What happened: ") + fullDiskSubject() + error +
+           QStringLiteral(", so the lock could not be taken.") + lock +
+           QStringLiteral(" What to do: ") + makeRoomText(QStringLiteral("press CONTINUE again"));
+}
+
+QString KVB::lockLeftText(const QString& fullDisk)
+{
+    const QString error = QStringLiteral(" (error ") + QString::number(kDiskFull) +
+                          QStringLiteral(": ") + fullDisk + QLatin1Char(')');
+    const std::optional<bool> held = isOpen() ? LockHeldOn(*RBData) : std::nullopt;
+    if (held == false)
+        return QStringLiteral("Letting go of the data file lock was refused too, as ") +
+               fullDiskSubject() + error +
+               QStringLiteral(", but the lock is free: it does not need to be reset.");
+    return QStringLiteral("What happened to the lock: ") + fullDiskSubject() + error +
+           QStringLiteral(", so the data file lock the run took could not be let go") +
+           (held == true ? QStringLiteral(": it is still set, and every report says the data "
+                                          "file is locked until it is reset.")
+                         : QStringLiteral(" and may still be set.")) +
+           QStringLiteral(" What to do: ") +
+           makeRoomText(QStringLiteral("clear the lock through Utilities > Reset Lock before "
+                                       "the report is run again"));
 }
 
 bool KVB::LockReset()

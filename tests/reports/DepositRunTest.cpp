@@ -636,13 +636,17 @@ TEST_F(DepositRunTest, ARunWhoseTransactionTheEngineEndedStopsWithNothingPosted)
         const QStringList before = tables();
         prompts->messages.clear();
         engine->refuseAt(QLatin1String(c.statement), c.code, c.engineText, true, c.passing);
-        // The store's report of the refused statement, then the run's.
-        prompts->onMessage().onMessage();
+        // The store's report of the refused statement, then the run's; a full disk is said
+        // once, by the run.
+        const int messages = c.code == 13 ? 1 : 2;
+        for (int m = 0; m < messages; ++m)
+            prompts->onMessage();
         hooked().asked = 0;
         w->Continue1->click();
         EXPECT_EQ(prompts->pending(), 0);
         EXPECT_EQ(hooked().asked, 0);
-        ASSERT_EQ(prompts->messages.size(), 2) << prompts->messages.join(u'|').toStdString();
+        ASSERT_EQ(prompts->messages.size(), messages)
+            << prompts->messages.join(u'|').toStdString();
         const QString said = prompts->messages.last();
         EXPECT_TRUE(said.startsWith(failure)) << said.toStdString();
         EXPECT_TRUE(said.contains(QString::fromUtf16(c.said))) << said.toStdString();

@@ -839,7 +839,9 @@ TEST_F(MealRunTest, ARunWhoseTransactionTheEngineEndedStopsWithNothingPosted)
         QString engineText;
         bool server;
         bool bulk;    // milk tickets and guest meals become deposits first
-        int messages; // the store's report of the refused statement, where it gives one
+        // With the run's own, the store's report of the refused statement where it gives
+        // one: a full disk is said once, by the run.
+        int messages;
         const char16_t* said;
     } cases[] = {
         {"a pending row's deletion", "DELETE FROM Meal", 1, 13, full, false, false, 1,
@@ -847,15 +849,15 @@ TEST_F(MealRunTest, ARunWhoseTransactionTheEngineEndedStopsWithNothingPosted)
          u"holds the database is full (error 13: database or disk is full), so the run stopped "
          u"and nothing of it was posted. What to check: make room on that disk, then run the "
          u"report again."},
-        {"the first bulk deposit", "INSERT INTO Meal", 0, 13, full, false, true, 2,
+        {"the first bulk deposit", "INSERT INTO Meal", 0, 13, full, false, true, 1,
          u"the disk that holds the database is full (error 13"},
-        {"the second charge", "UPDATE Students SET Balance", 1, 13, full, false, false, 2,
+        {"the second charge", "UPDATE Students SET Balance", 1, 13, full, false, false, 1,
          u"the disk that holds the database is full (error 13"},
         {"the second history row", "INSERT INTO History", 1, 10, QStringLiteral("disk I/O error"),
          false, false, 2,
          u"What happened: the database ended the run's transaction itself after an error (error "
          u"10: disk I/O error), so the run stopped and nothing of it was posted."},
-        {"the summary, on the server", "INSERT INTO Summaries", 0, 13, full, true, false, 2,
+        {"the summary, on the server", "INSERT INTO Summaries", 0, 13, full, true, false, 1,
          u"the disk that holds the database is full (the database server's disk) (error 13"},
     };
     const QString failure = QStringLiteral(

@@ -5,6 +5,8 @@
 
 #include "StationFixture.h"
 
+#include "accounts/AccountWindows.h"
+#include "accounts/Deposit.h"
 #include "app/WorkWindows.h"
 #include "common/Dates.h"
 #include "common/Keyboard.h"
@@ -13,6 +15,8 @@
 #include "common/Windows.h"
 #include "register/Lunch.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTest>
 #include <future>
@@ -24,15 +28,18 @@ namespace {
 // The station's wait for an answer, lowered from its five seconds so the test stays short.
 constexpr int kWaitMs = 1000;
 
+// Lets a frozen server go on however the test ends.
+struct Thawed {
+    TestServer& server;
+    ~Thawed() { server.thaw(); }
+};
+
 class FrozenServerTest : public StationFixture {
 protected:
     void SetUp() override
     {
         StationFixture::SetUp();
-        Dates::setClock([] { return QDateTime(QDate(2026, 3, 16), QTime(11, 30)); });
-        Keyboard::setCtrlSource([] { return false; });
-        Keyboard::setShiftSource([] { return false; });
-        Lunch::provide();
+        registerAtLunch();
     }
     void TearDown() override
     {
@@ -45,13 +52,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(
             openOn(server, {QStringLiteral("Server/AnswerWait=%1").arg(kWaitMs / 1000.0)}));
         DbConnection& db = *store().RBData;
-        for (int row = 0; row < 7; ++row) {
-            for (const auto& [key, value] :
-                 {std::pair{101, "2.75"}, {111, "1.50"}, {121, ".50"}, {131, "1.00"}})
-                ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO Prefs (PNumber, PValue) "
-                                                      "VALUES (?, ?)"),
-                                       {QString::number(key + row), QString::fromLatin1(value)}));
-        }
+        ASSERT_NO_FATAL_FAILURE(addPrices(db));
         for (const auto& [id, first, last] :
              {std::tuple{1001, "Ann", "Adams"}, {1003, "Cal", "Cole"}})
             ASSERT_TRUE(db.execute(
@@ -88,10 +89,7 @@ TEST_F(FrozenServerTest, ARegisterScanningThroughAHungServerAnswersAndStoresTheE
 
     // The server hangs for a while, as long as several of the station's waits.
     server.freeze();
-    struct Thawed {
-        TestServer& server;
-        ~Thawed() { server.thaw(); }
-    } thawed{server};
+    const Thawed thawed{server};
     prompts->onMessage();
     QElapsedTimer hung;
     hung.start();
@@ -127,6 +125,71 @@ TEST_F(FrozenServerTest, ARegisterScanningThroughAHungServerAnswersAndStoresTheE
         EXPECT_EQ(row[1].toLongLong(), 1) << row[0].toString().toStdString();
     EXPECT_EQ(prompts->messages.size(), 1) << prompts->messages.join(u'|').toStdString();
     EXPECT_FALSE(prompts->quitCode.has_value());
+}
+
+// A register opened while the server hangs opens (its scans say the server is not there), and
+// says so once, not once for each of its lists.
+TEST_F(FrozenServerTest, ARegisterOpenedWhileTheServerHangsSaysItOnce)
+{
+    TestServer server;
+    ASSERT_NO_FATAL_FAILURE(prepare(server));
+    server.freeze();
+    const Thawed thawed{server};
+    prompts->onMessage();
+    app()._DataEntryLunch_Action();
+    EXPECT_EQ(prompts->pending(), 0);
+    ASSERT_EQ(prompts->messages.size(), 1) << prompts->messages.join(u'|').toStdString();
+    EXPECT_TRUE(prompts->messages.first().contains(u"The database server could not be reached"));
+    EXPECT_NE(Windows::find<Lunch>(), nullptr);
+}
+
+// The deposit window opened while the server hangs: its list is the station's pending deposits,
+// which cannot be read, so it says once why it does not open and is gone, leaving no backup
+// of an empty list; once the server answers it opens with the pending deposits.
+TEST_F(FrozenServerTest, TheDepositWindowOpenedWhileTheServerHangsSaysOnceWhyItDoesNotOpen)
+{
+    TestServer server;
+    ASSERT_NO_FATAL_FAILURE(prepare(server));
+    AccountWindows::provide();
+    ASSERT_TRUE(store().AddMealRecord(QStringLiteral("D"), QStringLiteral("5.00"),
+                                      QStringLiteral("1001"), QStringLiteral("Adams, Ann"), 0,
+                                      QStringLiteral("2026-03-16 11:01:00"), 1, QString()));
+    const QDir backups(app().ExternalsLocation + QStringLiteral("/LWBackup"));
+    const qsizetype backupsBefore = backups.entryList(QDir::Files).size();
+
+    server.freeze();
+    const Thawed thawed{server};
+    prompts->onMessage();
+    QElapsedTimer clock;
+    clock.start();
+    app()._DataEntryDeposit_Action();
+    EXPECT_LE(clock.elapsed(), kWaitMs + 1000);
+    QTest::qWait(50);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(prompts->pending(), 0);
+    ASSERT_EQ(prompts->messages.size(), 1) << prompts->messages.join(u'|').toStdString();
+    const QString said = prompts->messages.first();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("error DepLoadDep\r\rThe deposit window was not "
+                                               "opened: this station's pending deposits could "
+                                               "not be read")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(u"no answer within")) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"try again in a moment, once the server is back"));
+    EXPECT_EQ(WorkWindows::existing(QStringLiteral("Deposit")), nullptr);
+    EXPECT_EQ(backups.entryList(QDir::Files).size(), backupsBefore);
+
+    server.thaw();
+    QDeadlineTimer patience(10000);
+    while (!store().RBData->select(QStringLiteral("SELECT 1")) && !patience.hasExpired())
+        QTest::qWait(100);
+    prompts->messages.clear();
+    app()._DataEntryDeposit_Action();
+    auto* deposit = qobject_cast<Deposit*>(WorkWindows::existing(QStringLiteral("Deposit")));
+    ASSERT_NE(deposit, nullptr);
+    EXPECT_TRUE(deposit->isVisible());
+    EXPECT_EQ(deposit->TotalSaved->text(), QStringLiteral("1"));
+    EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join(u'|').toStdString();
+    deposit->close();
 }
 
 // A server that waits for another station's lock (a report posting) is not hung: the station

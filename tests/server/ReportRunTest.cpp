@@ -137,11 +137,11 @@ TEST_F(ServerReportRunTest, ARunWhoseTransactionTheServerEndedPostsNothingAndPos
     FlakyConnection* engine = FlakyConnection::installIn(store());
     engine->refuseAt(QStringLiteral("INSERT INTO History"), 13,
                      QStringLiteral("database or disk is full"), true, 1);
-    prompts->onMessage().onMessage(); // the store's report of the refused row, then the run's
+    prompts->onMessage(); // the run's, which says the full disk: the store's report is not shown
     runReport();
     EXPECT_EQ(prompts->pending(), 0);
     EXPECT_TRUE(prompts->questions.empty());
-    ASSERT_EQ(prompts->messages.size(), 2) << prompts->messages.join(u'|').toStdString();
+    ASSERT_EQ(prompts->messages.size(), 1) << prompts->messages.join(u'|').toStdString();
     EXPECT_TRUE(prompts->messages.last().contains(
         u"the disk that holds the database is full (the database server's disk) (error 13"));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("2"));

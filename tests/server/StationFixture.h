@@ -4,6 +4,9 @@
 
 #include "TestServer.h"
 
+#include "common/Dates.h"
+#include "common/Keyboard.h"
+#include "register/Lunch.h"
 #include "support/PlatewellTest.h"
 
 #include <QFile>
@@ -26,5 +29,24 @@ protected:
         script.close();
         app().Event_Open();
         ASSERT_TRUE(store().isOpen());
+    }
+    // A register can be opened, at lunch time on a school day, with no modifier key held.
+    static void registerAtLunch()
+    {
+        Dates::setClock([] { return QDateTime(QDate(2026, 3, 16), QTime(11, 30)); });
+        Keyboard::setCtrlSource([] { return false; });
+        Keyboard::setShiftSource([] { return false; });
+        Lunch::provide();
+    }
+    // Meal, milk and item prices for every status, as the preferences keep them.
+    static void addPrices(DbConnection& db)
+    {
+        for (int row = 0; row < 7; ++row) {
+            for (const auto& [key, value] :
+                 {std::pair{101, "2.75"}, {111, "1.50"}, {121, ".50"}, {131, "1.00"}})
+                ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO Prefs (PNumber, PValue) "
+                                                      "VALUES (?, ?)"),
+                                       {QString::number(key + row), QString::fromLatin1(value)}));
+        }
     }
 };

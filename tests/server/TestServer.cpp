@@ -8,6 +8,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
@@ -32,7 +34,8 @@ QString runServerCommand(const QStringList& arguments, const QByteArray& input)
     return QString::fromUtf8(step.readAllStandardOutput());
 }
 
-TestServer::TestServer(Options o) : m_openFiles(o.openFiles), m_addressSpace(o.addressSpace)
+TestServer::TestServer(Options o)
+    : m_openFiles(o.openFiles), m_fillableDisk(o.fillableDisk), m_addressSpace(o.addressSpace)
 {
     m_ini = m_dir.filePath(QStringLiteral("server.ini"));
     QFile ini(m_ini);
@@ -91,6 +94,19 @@ bool TestServer::start()
             ::setrlimit(RLIMIT_AS, &limit);
         }
     });
+    if (m_fillableDisk) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PLATEWELL_FULL_DISK_LIB));
+        environment.insert(QStringLiteral("PLATEWELL_FULL_DISK_FOLDER"),
+                           QFileInfo(databasePath()).canonicalPath());
+        environment.insert(QStringLiteral("PLATEWELL_FULL_DISK_FLAG"), fullDiskFlag());
+        // Preloaded, the disk comes before the address checker's runtime, which says so.
+        const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           asan + (asan.isEmpty() ? QString() : QStringLiteral(":")) +
+                               QStringLiteral("verify_asan_link_order=0"));
+        m_process.setProcessEnvironment(environment);
+    }
     if (port != 0) {
         // Started again after a stop: on the same port, as a restarted service is, so the
         // stations find it where it was.
@@ -135,6 +151,21 @@ void TestServer::freeze()
 void TestServer::thaw()
 {
     ::kill(pid_t(m_process.processId()), SIGCONT);
+}
+
+QString TestServer::fullDiskFlag() const
+{
+    return m_dir.filePath(QStringLiteral("disk-full"));
+}
+
+void TestServer::fillDisk(bool full)
+{
+    EXPECT_TRUE(m_fillableDisk);
+    QFile flag(fullDiskFlag());
+    if (full)
+        EXPECT_TRUE(flag.open(QIODevice::WriteOnly));
+    else
+        flag.remove();
 }
 
 qint64 TestServer::peakMemory() const

@@ -33,6 +33,8 @@ public:
         // The server process's address-space limit in bytes; 0 leaves it as it is. Left out
         // where it cannot apply (see below).
         qint64 addressSpace = 0;
+        // The server's data folder lies on a disk the test fills up (fillDisk).
+        bool fillableDisk = false;
     };
     // AddressSanitizer reserves terabytes of address space for its shadow memory, so a server
     // built with it cannot start under an address-space limit: there the limit is left out.
@@ -55,6 +57,9 @@ public:
     // and lets it go on.
     void freeze();
     void thaw();
+    // With fillableDisk: the disk of the data folder full (nothing of it can grow, as on a
+    // full disk) or with room again.
+    void fillDisk(bool full);
     // The most memory the server process has held so far (its peak resident size), in bytes.
     qint64 peakMemory() const;
 
@@ -83,7 +88,10 @@ public:
     const QString password = QStringLiteral("district secret \u00e9");
 
 private:
+    QString fullDiskFlag() const;
+
     int m_openFiles = 0;
+    bool m_fillableDisk = false;
     qint64 m_addressSpace = 0;
     QTemporaryDir m_dir;
     QProcess m_process;
