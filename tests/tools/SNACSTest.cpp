@@ -269,6 +269,108 @@ TEST_F(SNACSTest, EveryFileKeepsOneLinePerStudentWhateverItsValuesHold)
     EXPECT_EQ(student[14], QStringLiteral("Troy "));
 }
 
+// Each file byte for byte as it has always been written, with values that try how text goes
+// out: a tab or line break as a blank, letters beyond ASCII as they are, bytes that are not
+// UTF-8 as the replacement character, a byte-order mark that begins a value dropped, a track
+// stored as text, a serving date of unusual digits, and a meal of a long-deleted account.
+TEST_F(SNACSTest, EveryFileIsByteForByteWhatItWas)
+{
+    app().Tracks[5] = QStringLiteral("So\tuth");
+    exec(QStringLiteral("Update Students set Last = ?, First = ?, Address = ?, City = ? "
+                        "where ID = 12"),
+         {QStringLiteral("M\u00fcl\tler\r\n"), QStringLiteral("Jos\u00e9 \U0001F600"),
+          QStringLiteral("1 Elm\nApt 2"), QStringLiteral("\tTroy")});
+    exec(QStringLiteral("Update Students set Last = CAST(x'4C6565FF39' AS TEXT), "
+                        "First = CAST(x'EFBBBF416E6E' AS TEXT), Grade = CAST(x'33E282' AS TEXT) "
+                        "where ID = 9"));
+    exec(QStringLiteral("Insert into Students (ID, First, Last, Status, Track, BirthDate) "
+                        "values (31, 'Bo', 'Tan', 'P1', 'T2', '2013-1-2'), "
+                        "(32, 'Cy', 'Ng', 'R', 5, NULL)"));
+    meal(9, "L", "2021-09-01", "");
+    meal(12, "L", "2021-08-31 23:59:59", "R"); // the day before the period
+    meal(12, "L", "2021-09-02 11:00:00", "R");
+    meal(12, "B", "2021-09-2", "r");           // one digit of day, a small letter kept
+    meal(12, "S", "2021-09-30 13:00:00", "R"); // the last day with a time
+    meal(12, "L", "2021-10-01", "R");          // the day after
+    meal(31, "M", "2021-09-1\t5", "P1");
+    exec(QStringLiteral("Insert into History (HistoryID, Trans, TransDate, Eligibility) "
+                        "values (32, 'L', ?, 'F')"),
+         {QStringLiteral("2021-09-1\u00e9\u00e8")}); // two characters of day, whatever they are
+    meal(77, "L", "2021-09-16 11:00:00", "F");       // deleted long ago
+    exec(QStringLiteral("Update History set Eligibility = 'F' || char(9) || 'x' "
+                        "where HistoryID = 77"));
+    application(9, "2021-08-15", "1\t1-Income");
+    application(12, "2021-08-20", "DC\r\n");
+    setDate(window->CDBegin1, QDate(2021, 9, 1));
+    setDate(window->CDEnd1, QDate(2021, 9, 30));
+    setDate(window->DateQualification, QDate(2021, 9, 30));
+    window->LocalAgencyCode->setText(QStringLiteral("LA\t7"));
+
+    const auto crlf = [](std::initializer_list<QByteArray> lines) {
+        QByteArray text;
+        for (const QByteArray& line : lines)
+            text += line + "\r\n";
+        return text;
+    };
+    const QByteArray last9 = "Lee\xEF\xBF\xBD"
+                             "9";
+    const QByteArray names12 = "M\xC3\xBCl ler  \tJos\xC3\xA9 \xF0\x9F\x98\x80";
+    const QByteArray meals[] = {
+        "\t9\t" + last9 + "\tAnn\t\t09/01/2021\t\tL",
+        "\t12\t" + names12 + "\t\t09/02/2021\tR\tL",
+        "\t12\t" + names12 + "\t\t09/2/2021\tr\tB",
+        "\t12\t" + names12 + "\t\t09/30/2021\tR\tS",
+        "\t31\tTan\tBo\t\t09/1 /2021\tP\tM",
+        "\t32\tNg\tCy\t\t09/1\xC3\xA9/2021\tF\tL",
+        "\t77\t\t\t\t09/16/2021\tF\tL",
+    };
+    const QByteArray sites[] = {"0\t",  "3\tNorth",  "3\tNorth", "3\tNorth",
+                                "T2\t", "5\tSo uth", "\t"};
+    QByteArray byTrack;
+    QByteArray typed = crlf({"Site Code\tSite Name\tStudent Local ID\tStudent Last Name\t"
+                             "Student First Name\tStudent MI\tServing Date\tEligibility\t"
+                             "Meal Type"});
+    for (size_t i = 0; i < std::size(meals); ++i) {
+        byTrack += crlf({sites[i] + meals[i]});
+        typed += crlf({"S 1\tMa  in" + meals[i]});
+    }
+    prompts->onSaveFile(file);
+    window->BtnPos->click();
+    EXPECT_EQ(written(), byTrack);
+
+    // The typed site, blanked as any value; the header.
+    window->CBUseTracks->setChecked(false);
+    window->AltSiteCode->setText(QStringLiteral("S\t1"));
+    window->AltSiteName->setText(QStringLiteral("Ma\r\nin"));
+    window->CBIncludePOSHeaders->setChecked(true);
+    prompts->onSaveFile(file);
+    window->BtnPos->click();
+    EXPECT_EQ(written(), typed);
+
+    prompts->onSaveFile(file);
+    window->BtnEligibility->click();
+    EXPECT_EQ(written(),
+              crlf({"9\t" + last9 + "\tAnn\t\tF\t2021-08-15\t1 1",
+                    "12\t" + names12 + "\t\tR\t2021-08-20\tDC  ", "30\tLee30\tAnn\t\tP\t\t",
+                    "31\tTan\tBo\t\tP\t\t", "32\tNg\tCy\t\tR\t\t"}));
+
+    window->CBUseTracks->setChecked(true);
+    prompts->onSaveFile(file);
+    window->BtnStudent->click();
+    const auto tabs = [](int count) { return QByteArray(count, '\t'); };
+    const QByteArray guardians = tabs(13); // columns 18 to 29, between their tabs
+    EXPECT_EQ(
+        written(),
+        crlf({"LA 7\t0\t9\t\tAnn\t" + last9 + "\t\t2012-03-07\t3\xEF\xBF\xBD\xEF\xBF\xBD" +
+                  tabs(3) + "1 Elm\t\t\tTroy\tNY\t12180" + guardians + "2020-09-01\t",
+              "LA 7\t3\t12\t\tJos\xC3\xA9 \xF0\x9F\x98\x80\tM\xC3\xBCl ler  \t\t2012-03-07\t3" +
+                  tabs(3) + "1 Elm Apt 2\t\t\t Troy\tNY\t12180" + guardians + "2020-09-01\t",
+              "LA 7\t\t30\t\tAnn\tLee30\t\t2012-03-07\t3" + tabs(3) + "1 Elm\t\t\tTroy\tNY\t12180" +
+                  guardians + "2020-09-01\t",
+              "LA 7\tT2\t31\t\tBo\tTan\t\t2013-1-2" + tabs(23),
+              "LA 7\t5\t32\t\tCy\tNg" + tabs(25)}));
+}
+
 TEST_F(SNACSTest, AFailedReadOrWriteLeavesNoFile)
 {
     // Cancel writes nothing and says nothing.
