@@ -306,6 +306,8 @@ public:
     // False when the history could not be read (the engine's message shown).
     bool SNACSMeals(const QString& firstDay, const QString& lastDay,
                     const std::function<void(const SNACSMeal&)>& each);
+    // Its query: the first and last day are its two parameters.
+    static const QString& SNACSMealsQuery();
     QString AlaCarteSearch(ListControl& list, const QString& month, const QString& year);
     // Whether the account has a deposit history row of this amount, entry date and reference
     // (a deposit of a file imported twice); nullopt when History could not be read (reported).
