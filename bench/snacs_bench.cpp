@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <charconv>
+#include <ctime>
 #include <map>
 #include <vector>
 
@@ -30,12 +31,13 @@ constexpr int kSmall = 5000;
 // The name of track 1, every generated student's: each line carries a site name.
 constexpr const char* kTrackName = "North";
 
-// The milliseconds of each pass and the lines written, by size, of the export and of its
-// bound; the table is printed when the program ends, after the benchmarks' own report.
+// Each pass's time and the lines written, by size, of the export and of its bound; the table is
+// printed when the program ends, after the benchmarks' own report.
 class Results {
 public:
     struct Size {
-        std::vector<double> figure, bound;
+        std::vector<double> figure, bound;       // milliseconds on the clock
+        std::vector<double> figureCpu, boundCpu; // and of the processor
         qint64 lines = 0;
     };
     std::map<int, Size> sizes;
@@ -44,14 +46,16 @@ public:
     {
         if (sizes.empty())
             return;
-        std::printf("\n%-34s %11s %11s %7s  %s\n", "SNACS year (students)", "figure ms", "bound ms",
-                    "ratio", "within 1.5x");
+        // The processor time's ratio beside: the machine's other work moves it less.
+        std::printf("\n%-24s %11s %11s %7s  %-11s %9s\n", "SNACS year (students)", "figure ms",
+                    "bound ms", "ratio", "within 1.5x", "cpu ratio");
         for (const auto& [students, size] : sizes) {
             if (size.figure.empty() || size.bound.empty())
                 continue;
             const double ratio = median(size.figure) / median(size.bound);
-            std::printf("%-34d %11.1f %11.1f %7.2f  %s\n", students, median(size.figure),
-                        median(size.bound), ratio, ratio <= 1.5 ? "yes" : "no");
+            std::printf("%-24d %11.1f %11.1f %7.2f  %-11s %9.2f\n", students, median(size.figure),
+                        median(size.bound), ratio, ratio <= 1.5 ? "yes" : "no",
+                        median(size.figureCpu) / median(size.boundCpu));
         }
         const Size& small = sizes.begin()->second;
         const Size& large = sizes.rbegin()->second;
@@ -70,6 +74,8 @@ public:
 private:
     static double median(std::vector<double> times)
     {
+        if (times.empty())
+            return 0;
         std::sort(times.begin(), times.end());
         const size_t n = times.size();
         return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
@@ -81,16 +87,24 @@ private:
     }
 } results;
 
-// Times each pass of `state`.
+double processorMs()
+{
+    return double(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
+}
+
+// Times each pass of `state`, on the clock and in processor time.
 template <class Pass>
-void timePasses(benchmark::State& state, std::vector<double>& times, Pass pass)
+void timePasses(benchmark::State& state, std::vector<double>& times, std::vector<double>& cpu,
+                Pass pass)
 {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double processor = processorMs();
         pass();
         times.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
+        cpu.push_back(processorMs() - processor);
     }
 }
 
@@ -179,7 +193,7 @@ void BM_SNACSPosExport(benchmark::State& state)
     window.CDBegin1->NewDate->setDate(QDate(2021, 1, 1));
     window.CDEnd1->NewDate->setDate(QDate(2021, 12, 31));
     Results::Size& size = results.sizes[students];
-    timePasses(state, size.figure, [&window] { window.BtnPos_Action(); });
+    timePasses(state, size.figure, size.figureCpu, [&window] { window.BtnPos_Action(); });
     App().Tracks[1] = track;
     QFile file(responder.path);
     size.lines = file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
@@ -221,7 +235,7 @@ void BM_RawSqlitePosExport(benchmark::State& state)
     {
         Statement meals(db, KVB::SNACSMealsQuery().toUtf8().constData());
         sqlite3_stmt* row = meals.get();
-        timePasses(state, size.bound, [&] {
+        timePasses(state, size.bound, size.boundCpu, [&] {
             const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
             if (fd < 0)
                 throw std::runtime_error("the raw export could not be made");
