@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace SavedText {
 
 QString decode(const QByteArray& bytes)
@@ -64,6 +66,110 @@ void appendTabFields(QString& text, const QStringList& fields)
             text += QLatin1Char('\t');
         appendBlanking(text, fields.at(i), u"\t\r\n");
     }
+}
+
+namespace {
+
+// What a buffer collects before it goes to the file: a few large writes, little memory.
+constexpr qsizetype kTabLinesPiece = 64 * 1024;
+
+char blanked(char c)
+{
+    return c == '\t' || c == '\r' || c == '\n' ? ' ' : c;
+}
+
+// Room for `size` more bytes at the end of `text`, where they are to be written.
+char* extend(QByteArray& text, qsizetype size)
+{
+    const qsizetype start = text.size();
+    text.resize(start + size);
+    return text.data() + start;
+}
+
+} // namespace
+
+void appendTabField(QByteArray& line, QStringView field)
+{
+    const qsizetype start = line.size();
+    // Most text is ASCII: a byte for each character, and no string made for it.
+    char* out = extend(line, field.size());
+    for (const QChar c : field) {
+        if (c.unicode() >= 0x80) {
+            line.resize(start);
+            for (const char b : field.toUtf8())
+                line += blanked(b);
+            return;
+        }
+        *out++ = blanked(char(c.unicode()));
+    }
+}
+
+void appendTabFieldUtf8(QByteArray& line, QByteArrayView cell)
+{
+    const qsizetype start = line.size();
+    char* out = extend(line, cell.size());
+    uchar high = 0;
+    for (const char c : cell) {
+        high |= uchar(c);
+        *out++ = blanked(c);
+    }
+    // Beyond ASCII, bytes that QString::fromUtf8 would change are read through it.
+    if ((high & 0x80) && (!cell.isValidUtf8() || cell.startsWith("\xEF\xBB\xBF"))) {
+        line.resize(start);
+        appendTabField(line, QString::fromUtf8(cell));
+    }
+}
+
+TabLines::TabLines(QIODevice& device) : m_device(device)
+{
+    m_buffer.reserve(2 * kTabLinesPiece);
+}
+
+void TabLines::nextField()
+{
+    if (m_lineStarted)
+        m_buffer += '\t';
+    m_lineStarted = true;
+}
+
+TabLines& TabLines::text(QStringView field)
+{
+    nextField();
+    appendTabField(m_buffer, field);
+    return *this;
+}
+
+TabLines& TabLines::utf8(QByteArrayView cell)
+{
+    nextField();
+    appendTabFieldUtf8(m_buffer, cell);
+    return *this;
+}
+
+TabLines& TabLines::written(QByteArrayView fields)
+{
+    nextField();
+    std::copy(fields.begin(), fields.end(), extend(m_buffer, fields.size()));
+    return *this;
+}
+
+bool TabLines::endLine()
+{
+    char* end = extend(m_buffer, 2);
+    end[0] = '\r';
+    end[1] = '\n';
+    m_lineStarted = false;
+    if (m_buffer.size() >= kTabLinesPiece)
+        flush();
+    return !m_failed;
+}
+
+bool TabLines::flush()
+{
+    if (!m_failed && m_device.write(m_buffer) != m_buffer.size())
+        m_failed = true;
+    m_buffer.resize(0);
+    return !m_failed;
 }
 
 bool openOwnerOnly(QFileDevice& file, QIODevice::OpenMode mode)

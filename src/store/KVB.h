@@ -300,8 +300,10 @@ public:
     // paid student that day (the eligibility kept with the row; the status now where the row
     // kept none), whether or not the account still exists. By account number, each account's
     // in the order posted; the name and track are the account's now, empty when it is gone.
+    // Each cell as the engine hands it, UTF-8 (a number as its text), valid only while the
+    // function runs: a year of meals is read without a string made for each value.
     struct SNACSMeal {
-        QString ID, TransDate, Trans, Eligibility, Track, Last, First;
+        QByteArrayView ID, TransDate, Trans, Eligibility, Track, Last, First;
     };
     // False when the history could not be read (the engine's message shown).
     bool SNACSMeals(const QString& firstDay, const QString& lastDay,

@@ -50,8 +50,8 @@ bool KVB::SNACSMeals(const QString& firstDay, const QString& lastDay,
         return false;
     const bool read = RBData->selectEach(
         SNACSMealsQuery(), {firstDay, lastDay}, [&each](const DbConnection::Row& row) {
-            each({row.text(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5),
-                  row.text(6)});
+            each({row.utf8(0), row.utf8(1), row.utf8(2), row.utf8(3), row.utf8(4), row.utf8(5),
+                  row.utf8(6)});
         });
     if (!read)
         Prompt::message(RBData->errorMessage(), Prompt::Icon::Stop);

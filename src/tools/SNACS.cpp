@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 
 QStringList names(std::initializer_list<const char*> list)
@@ -26,6 +28,62 @@ QString servingDate(const QString& transDate)
     const QStringList parts = transDate.split(QLatin1Char('-'));
     return parts.value(1) + QLatin1Char('/') + parts.value(2).left(2) + QLatin1Char('/') +
            parts.value(0);
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+// The `n`th of the parts of `text` between its dashes; empty when it has fewer.
+QByteArrayView dashPart(QByteArrayView text, int n)
+{
+    for (; n > 0; --n) {
+        const qsizetype dash = text.indexOf('-');
+        if (dash < 0)
+            return {};
+        text = text.sliced(dash + 1);
+    }
+    const qsizetype dash = text.indexOf('-');
+    return dash < 0 ? text : text.first(dash);
+}
+
+// Writes the serving date of a meal posted at `transDate` (as the store hands it), as
+// servingDate gives it; `scratch` keeps its room from meal to meal.
+void writeServingDate(SavedText::TabLines& out, QByteArrayView transDate, QByteArray& scratch)
+{
+    // Beyond ASCII a character may take more than one byte: those are cut as text.
+    if (!isAscii(transDate)) {
+        out.text(servingDate(QString::fromUtf8(transDate)));
+        return;
+    }
+    const QByteArrayView day = dashPart(transDate, 2);
+    scratch.resize(0);
+    scratch += dashPart(transDate, 1);
+    scratch += '/';
+    scratch += day.first(std::min<qsizetype>(day.size(), 2));
+    scratch += '/';
+    scratch += dashPart(transDate, 0);
+    out.utf8(scratch);
+}
+
+// The first character of `cell` (as the store hands it).
+void writeFirstCharacter(SavedText::TabLines& out, QByteArrayView cell)
+{
+    if (cell.isEmpty() || uchar(cell.front()) < 0x80)
+        out.utf8(cell.first(std::min<qsizetype>(cell.size(), 1)));
+    else
+        out.text(QString::fromUtf8(cell).left(1));
+}
+
+// A site code and name as the file holds them.
+QByteArray siteFields(const std::pair<QString, QString>& site)
+{
+    QByteArray fields;
+    SavedText::appendTabField(fields, site.first);
+    fields += '\t';
+    SavedText::appendTabField(fields, site.second);
+    return fields;
 }
 
 } // namespace
@@ -138,15 +196,12 @@ std::pair<QString, QString> SNACS::site(const QString& track, const QString& alt
 
 SNACS::Lines SNACS::eachStudent(const StudentLines& lines) const
 {
-    return [this, lines](const Write& write, QString* reason) {
+    return [this, lines](SavedText::TabLines& out, QString* reason) {
         for (const KVB::SNACSStudent& student : m_students) {
-            const std::optional<QList<QStringList>> studentLines = lines(student, reason);
-            if (!studentLines)
+            if (!lines(student, out, reason))
                 return false;
-            for (const QStringList& line : *studentLines) {
-                if (!write(line))
-                    return true; // the file's own failure, which writeExport reports
-            }
+            if (out.failed())
+                return true; // the file's own failure, which writeExport reports
         }
         return true;
     };
@@ -160,23 +215,17 @@ void SNACS::writeExport(const QString& proposedName, const QStringList& header, 
     // Written aside and put in place only when whole: a failed export leaves no half file.
     QSaveFile file(path);
     QString reason;
-    QString text;
     // It names every student: its owner's alone.
     bool written = SavedText::openOwnerOnly(file);
-    const Write write = [&file, &text, &written](const QStringList& fields) {
-        if (!written)
-            return false;
-        text.resize(0);
-        SavedText::appendTabFields(text, fields);
-        const QByteArray line = (text + QStringLiteral("\r\n")).toUtf8();
-        written = file.write(line) == line.size();
-        return written;
-    };
-    if (written && !header.isEmpty())
-        write(header);
-    if (written && !lines(write, &reason))
+    SavedText::TabLines out(file);
+    if (written && !header.isEmpty()) {
+        for (const QString& name : header)
+            out.text(name);
+        out.endLine();
+    }
+    if (written && !lines(out, &reason))
         written = false;
-    if (written && file.commit())
+    if (written && out.flush() && file.commit())
         return;
     file.cancelWriting();
     if (reason.isEmpty())
@@ -201,17 +250,31 @@ void SNACS::BtnPos_Action()
                                             "Student Last Name", "Student First Name", "Student MI",
                                             "Serving Date", "Eligibility", "Meal Type"})
                                    : QStringList();
-    writeExport(QStringLiteral("POS-") + today + QStringLiteral(".csv"), header,
-                [&](const Write& write, QString* reason) {
-                    const bool read = store.SNACSMeals(begin, end, [&](const KVB::SNACSMeal& meal) {
-                        const auto [code, name] = site(meal.Track, altCode, altName);
-                        write({code, name, meal.ID, meal.Last, meal.First, QString(),
-                               servingDate(meal.TransDate), meal.Eligibility.left(1), meal.Trans});
-                    });
-                    if (!read)
-                        *reason = QStringLiteral("the meals of the period could not be read");
-                    return read;
-                });
+    writeExport(
+        QStringLiteral("POS-") + today + QStringLiteral(".csv"), header,
+        [&](SavedText::TabLines& out, QString* reason) {
+            // The site of a meal, made again only when its track is not the meal before's:
+            // an account's meals follow one another.
+            const bool useTracks = CBUseTracks->isChecked();
+            QByteArray siteCells = siteFields({altCode, altName});
+            std::optional<QByteArray> siteTrack; // the track of siteCells
+            QByteArray scratch;
+            const bool read = store.SNACSMeals(begin, end, [&](const KVB::SNACSMeal& meal) {
+                if (out.failed())
+                    return;
+                if (useTracks && (!siteTrack || meal.Track != QByteArrayView(*siteTrack))) {
+                    siteCells = siteFields(site(QString::fromUtf8(meal.Track), altCode, altName));
+                    siteTrack = meal.Track.toByteArray();
+                }
+                out.written(siteCells).utf8(meal.ID).utf8(meal.Last).utf8(meal.First).text({});
+                writeServingDate(out, meal.TransDate, scratch);
+                writeFirstCharacter(out, meal.Eligibility);
+                out.utf8(meal.Trans).endLine();
+            });
+            if (!read)
+                *reason = QStringLiteral("the meals of the period could not be read");
+            return read;
+        });
 }
 
 void SNACS::BtnEligibility_Action()
@@ -230,13 +293,12 @@ void SNACS::BtnEligibility_Action()
     writeExport(
         QStringLiteral("Eligibility-") + Dates::sqlDate(qualification) + QStringLiteral(".csv"),
         header,
-        eachStudent([&](const KVB::SNACSStudent& s,
-                        QString* reason) -> std::optional<QList<QStringList>> {
+        eachStudent([&](const KVB::SNACSStudent& s, SavedText::TabLines& out, QString* reason) {
             const std::optional<QString> answer = store.QualifyingApplication(s.ID, when);
             if (!answer) {
                 *reason = QStringLiteral("the applications of student ") + s.ID +
                           QStringLiteral(" could not be read");
-                return std::nullopt;
+                return false;
             }
             QString approval;
             QString why = *answer;
@@ -245,8 +307,9 @@ void SNACS::BtnEligibility_Action()
                 why = answer->section(QLatin1Char('^'), 1);
             }
             // The "Notes" column of the header has no field in the lines.
-            return QList<QStringList>{
-                {s.ID, s.Last, s.First, QString(), s.Status.left(1), approval, why}};
+            out.text(s.ID).text(s.Last).text(s.First).text({}).text(QStringView(s.Status).left(1));
+            out.text(approval).text(why).endLine();
+            return true;
         }));
 }
 
@@ -291,16 +354,15 @@ void SNACS::BtnStudent_Action()
                                             "Withdrawal Date"})
                                    : QStringList();
     writeExport(QStringLiteral("Student-") + today + QStringLiteral(".csv"), header,
-                eachStudent([&](const KVB::SNACSStudent& s,
-                                QString*) -> std::optional<QList<QStringList>> {
+                eachStudent([&](const KVB::SNACSStudent& s, SavedText::TabLines& out, QString*) {
                     const QString code = site(s.Track, altCode, QString()).first;
-                    QStringList fields = {LocalAgency, code,      s.ID,        QString(), s.First,
-                                          s.Last,      QString(), s.Birthdate, s.Grade,   QString(),
-                                          QString(),   s.Address, QString(),   QString(), s.City,
-                                          s.ST,        s.Zip};
+                    out.text(LocalAgency).text(code).text(s.ID).text({}).text(s.First);
+                    out.text(s.Last).text({}).text(s.Birthdate).text(s.Grade).text({}).text({});
+                    out.text(s.Address).text({}).text({}).text(s.City).text(s.ST).text(s.Zip);
+                    // No guardian, telephone or e-mail is written.
                     for (int i = 0; i < 12; ++i)
-                        fields << QString();
-                    fields << s.EnrollmentDate << QString();
-                    return QList<QStringList>{fields};
+                        out.text({});
+                    out.text(s.EnrollmentDate).text({}).endLine();
+                    return true;
                 }));
 }

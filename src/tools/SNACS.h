@@ -6,6 +6,7 @@
 // tab-separated text.
 
 #include "common/CalendarDate.h"
+#include "common/SavedText.h"
 #include "common/WorkDialog.h"
 #include "store/KVB.h"
 
@@ -65,15 +66,13 @@ private:
     // ones for all).
     std::pair<QString, QString> site(const QString& track, const QString& altCode,
                                      const QString& altName) const;
-    // Writes one line of the file from its fields; false once the file could not be written.
-    using Write = std::function<bool(const QStringList&)>;
-    // Hands every line of a file to `write`; false (with the reason) when its data could not
-    // be read.
-    using Lines = std::function<bool(const Write& write, QString* reason)>;
-    // The lines of one student, each as its fields, or nullopt (with the reason) when its data
-    // could not be read; `eachStudent` writes them for every student of the last BuildTracks.
+    // Hands every line of a file to `out`; false (with the reason) when its data could not be
+    // read. A failure to write is the file's own, which `out` keeps.
+    using Lines = std::function<bool(SavedText::TabLines& out, QString* reason)>;
+    // Writes the lines of one student, or returns false (with the reason) when its data could
+    // not be read; `eachStudent` writes them for every student of the last BuildTracks.
     using StudentLines =
-        std::function<std::optional<QList<QStringList>>(const KVB::SNACSStudent&, QString*)>;
+        std::function<bool(const KVB::SNACSStudent&, SavedText::TabLines& out, QString*)>;
     Lines eachStudent(const StudentLines& lines) const;
     // Asks where to save the file and writes it: the header when asked for, then the lines. A
     // tab or a line break inside a value is written as a blank, so a line never splits and its
