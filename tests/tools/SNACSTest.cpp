@@ -301,6 +301,12 @@ TEST_F(SNACSTest, EveryFileIsByteForByteWhatItWas)
                         "where HistoryID = 77"));
     application(9, "2021-08-15", "1\t1-Income");
     application(12, "2021-08-20", "DC\r\n");
+    application(31, "2021-8-5", "28-DC Foster");
+    application(31, "soon", "40-W-2 Cash Benefits"); // the latest, but no date: the one before
+    application(32, "2021-09-01", "A");
+    application(32, "2021-09-01", "B"); // the same day, entered later
+    exec(QStringLiteral("Insert into Application (ApplicationLink, ApplicationDate, "
+                        "ApplicationMethod) values ('030', '2021-01-01', 'DC')")); // not 30's
     setDate(window->CDBegin1, QDate(2021, 9, 1));
     setDate(window->CDEnd1, QDate(2021, 9, 30));
     setDate(window->DateQualification, QDate(2021, 9, 30));
@@ -352,7 +358,7 @@ TEST_F(SNACSTest, EveryFileIsByteForByteWhatItWas)
     EXPECT_EQ(written(),
               crlf({"9\t" + last9 + "\tAnn\t\tF\t2021-08-15\t1 1",
                     "12\t" + names12 + "\t\tR\t2021-08-20\tDC  ", "30\tLee30\tAnn\t\tP\t\t",
-                    "31\tTan\tBo\t\tP\t\t", "32\tNg\tCy\t\tR\t\t"}));
+                    "31\tTan\tBo\t\tP\t2021-08-05\t28", "32\tNg\tCy\t\tR\t2021-09-01\tB"}));
 
     window->CBUseTracks->setChecked(true);
     prompts->onSaveFile(file);
