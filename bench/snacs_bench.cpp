@@ -1,9 +1,10 @@
-// The SNACS point-of-sale export of a whole year through the export window, on the generated
-// data file (the meals of the free, reduced and paid students among 50,000, from 1,000,000
-// history rows) and on a copy of its first 5,000 students with their 100,000 history rows;
-// beside raw SQLite running the same query and writing the same bytes to the same kind of file
-// (written aside, owner-only, on the disk before it takes the file's name), in the same run. A
-// table of figure, bound, ratio and growth closes the program's run.
+// The SNACS exports through their window, on the generated data file (50,000 students, of whom
+// the free, reduced and paid are exported, and 1,000,000 history rows) and on a copy of its
+// first 5,000 students with their 100,000 history rows: the point-of-sale file of a whole year,
+// and the student and eligibility files, which share its line builder. Each beside raw SQLite
+// running the same queries and writing the same bytes to the same kind of file (written aside,
+// owner-only, on the disk before it takes the file's name), in the same run. A table of figure,
+// bound, ratio and growth closes the program's run.
 
 #include "BenchData.h"
 
@@ -17,10 +18,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <charconv>
+#include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 using namespace bench;
@@ -28,11 +31,13 @@ using namespace bench;
 namespace {
 
 constexpr int kSmall = 5000;
-// The name of track 1, every generated student's: each line carries a site name.
+// The name of track 1, every generated student's: each point-of-sale line carries a site name.
 constexpr const char* kTrackName = "North";
+constexpr const char* kAgency = "LA1";
+const QDate kQualification(2021, 9, 30);
 
-// Each pass's time and the lines written, by size, of the export and of its bound; the table is
-// printed when the program ends, after the benchmarks' own report.
+// Each pass's time and the lines written, by export and size, of the export and of its bound;
+// the table is printed when the program ends, after the benchmarks' own report.
 class Results {
 public:
     struct Size {
@@ -40,30 +45,36 @@ public:
         std::vector<double> figureCpu, boundCpu; // and of the processor
         qint64 lines = 0;
     };
-    std::map<int, Size> sizes;
+    std::map<std::string, std::map<int, Size>> exports;
 
     ~Results()
     {
-        if (sizes.empty())
+        if (exports.empty())
             return;
         // The processor time's ratio beside: the machine's other work moves it less.
-        std::printf("\n%-24s %11s %11s %7s  %-11s %9s\n", "SNACS year (students)", "figure ms",
+        std::printf("\n%-30s %11s %11s %7s  %-11s %9s\n", "SNACS export (students)", "figure ms",
                     "bound ms", "ratio", "within 1.5x", "cpu ratio");
-        for (const auto& [students, size] : sizes) {
-            if (size.figure.empty() || size.bound.empty())
-                continue;
-            const double ratio = median(size.figure) / median(size.bound);
-            std::printf("%-24d %11.1f %11.1f %7.2f  %-11s %9.2f\n", students, median(size.figure),
-                        median(size.bound), ratio, ratio <= 1.5 ? "yes" : "no",
-                        median(size.figureCpu) / median(size.boundCpu));
+        for (const auto& [name, sizes] : exports) {
+            for (const auto& [students, size] : sizes) {
+                if (size.figure.empty() || size.bound.empty())
+                    continue;
+                const double ratio = median(size.figure) / median(size.bound);
+                const std::string caption = name + " (" + std::to_string(students) + ")";
+                std::printf("%-30s %11.1f %11.1f %7.2f  %-11s %9.2f\n", caption.c_str(),
+                            median(size.figure), median(size.bound), ratio,
+                            ratio <= 1.5 ? "yes" : "no",
+                            median(size.figureCpu) / median(size.boundCpu));
+            }
         }
-        const Size& small = sizes.begin()->second;
-        const Size& large = sizes.rbegin()->second;
-        if (sizes.size() > 1 && !small.figure.empty() && !large.figure.empty() && small.lines) {
+        for (const auto& [name, sizes] : exports) {
+            const Size& small = sizes.begin()->second;
+            const Size& large = sizes.rbegin()->second;
+            if (sizes.size() < 2 || small.figure.empty() || large.figure.empty() || !small.lines)
+                continue;
             const double work = double(large.lines) / double(small.lines);
             const double grew = median(large.figure) / median(small.figure);
-            std::printf("growth: figure %.2fx for %.2fx the lines (within 1.2x of linear: %s)",
-                        grew, work, grew <= 1.2 * work ? "yes" : "no");
+            std::printf("%s growth: figure %.2fx for %.2fx the lines (within 1.2x of linear: %s)",
+                        name.c_str(), grew, work, grew <= 1.2 * work ? "yes" : "no");
             if (!small.bound.empty() && !large.bound.empty())
                 std::printf(", bound %.2fx", median(large.bound) / median(small.bound));
             std::printf("\n");
@@ -168,9 +179,10 @@ private:
     QString m_file;
 };
 
-QString exportPath(int students)
+QString exportPath(const std::string& name, int students)
 {
-    return data().dir.filePath(QStringLiteral("POS-%1.csv").arg(students));
+    return data().dir.filePath(QString::fromStdString(name) +
+                               QStringLiteral("-%1.csv").arg(students));
 }
 
 // Saves the export where the benchmark asks.
@@ -180,20 +192,24 @@ public:
     QString saveFile(const Prompt::FileRequest&) override { return path; }
 };
 
-void BM_SNACSPosExport(benchmark::State& state)
+// Times the window's export `name` of the data file of `state`'s size, pressed by `press`.
+void timeWindowExport(benchmark::State& state, const std::string& name,
+                      const std::function<void(SNACS&)>& press)
 {
     const int students = int(state.range(0));
     const StoreOn store(dataFileOf(students));
     SaveResponder responder;
-    responder.path = exportPath(students);
+    responder.path = exportPath(name, students);
     Prompt::Responder* previous = Prompt::install(&responder);
     const QString track = App().Tracks[1];
     App().Tracks[1] = QString::fromLatin1(kTrackName);
     SNACS window;
     window.CDBegin1->NewDate->setDate(QDate(2021, 1, 1));
     window.CDEnd1->NewDate->setDate(QDate(2021, 12, 31));
-    Results::Size& size = results.sizes[students];
-    timePasses(state, size.figure, size.figureCpu, [&window] { window.BtnPos_Action(); });
+    window.DateQualification->NewDate->setDate(kQualification);
+    window.LocalAgencyCode->setText(QString::fromLatin1(kAgency));
+    Results::Size& size = results.exports[name][students];
+    timePasses(state, size.figure, size.figureCpu, [&] { press(window); });
     App().Tracks[1] = track;
     QFile file(responder.path);
     size.lines = file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
@@ -204,106 +220,237 @@ void BM_SNACSPosExport(benchmark::State& state)
     Prompt::install(previous);
 }
 
-// A value as the file holds it: a tab or a line break as a blank.
-void appendBlanked(std::string& line, const unsigned char* text, int size)
+void BM_SNACSPosExport(benchmark::State& state)
 {
-    for (int i = 0; i < size; ++i) {
-        const char c = char(text[i]);
-        line += c == '\t' || c == '\r' || c == '\n' ? ' ' : c;
-    }
+    timeWindowExport(state, "POS", [](SNACS& window) { window.BtnPos_Action(); });
 }
 
-void writeAll(int fd, const std::string& bytes)
+void BM_SNACSStudentExport(benchmark::State& state)
 {
-    for (size_t at = 0; at < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-        if (n <= 0)
-            throw std::runtime_error("the raw export could not be written");
-        at += size_t(n);
-    }
+    timeWindowExport(state, "Student", [](SNACS& window) { window.BtnStudent_Action(); });
 }
 
-void BM_RawSqlitePosExport(benchmark::State& state)
+void BM_SNACSEligibilityExport(benchmark::State& state)
+{
+    timeWindowExport(state, "Eligibility", [](SNACS& window) { window.BtnEligibility_Action(); });
+}
+
+// A file written as the export writes one: aside, owner-only, in large pieces, on the disk
+// before it takes its name.
+class RawFile {
+public:
+    explicit RawFile(std::string path) : m_path(std::move(path)), m_aside(m_path + ".new")
+    {
+        m_fd = ::open(m_aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            throw std::runtime_error("the raw export could not be made");
+        line.reserve(size_t(1) << 17);
+    }
+    RawFile(const RawFile&) = delete;
+    RawFile& operator=(const RawFile&) = delete;
+
+    // A cell as the file holds it: a tab or a line break as a blank.
+    void text(sqlite3_stmt* row, int column)
+    {
+        const unsigned char* text = sqlite3_column_text(row, column);
+        const int size = sqlite3_column_bytes(row, column);
+        for (int i = 0; i < size; ++i) {
+            const char c = char(text[i]);
+            line += c == '\t' || c == '\r' || c == '\n' ? ' ' : c;
+        }
+    }
+    void endLine()
+    {
+        line += "\r\n";
+        if (line.size() >= (size_t(1) << 16))
+            writeOut();
+    }
+    void finish()
+    {
+        writeOut();
+        if (::fdatasync(m_fd) != 0 || ::close(m_fd) != 0 ||
+            std::rename(m_aside.c_str(), m_path.c_str()) != 0)
+            throw std::runtime_error("the raw export could not be put in place");
+    }
+
+    std::string line; // what waits to be written
+
+private:
+    void writeOut()
+    {
+        for (size_t at = 0; at < line.size();) {
+            const ssize_t n = ::write(m_fd, line.data() + at, line.size() - at);
+            if (n <= 0)
+                throw std::runtime_error("the raw export could not be written");
+            at += size_t(n);
+        }
+        line.clear();
+    }
+    std::string m_path, m_aside;
+    int m_fd = -1;
+};
+
+// Times the raw bound of the export `name` at `state`'s size, each pass writing its file with
+// `write`, and compares the file with the export's.
+void timeRawExport(benchmark::State& state, const std::string& name,
+                   const std::function<void(sqlite3*, RawFile&)>& write)
 {
     const int students = int(state.range(0));
     sqlite3* db = nullptr;
     check(sqlite3_open(dataFileOf(students).toUtf8().constData(), &db), db, "open");
-    const std::string out = data().dir.filePath(QStringLiteral("POS-raw.csv")).toStdString();
-    const std::string aside = out + ".new";
-    const std::string siteName = kTrackName;
-    Results::Size& size = results.sizes[students];
-    {
-        Statement meals(db, KVB::SNACSMealsQuery().toUtf8().constData());
-        sqlite3_stmt* row = meals.get();
-        timePasses(state, size.bound, size.boundCpu, [&] {
-            const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-            if (fd < 0)
-                throw std::runtime_error("the raw export could not be made");
-            std::string buffer;
-            buffer.reserve(size_t(1) << 17);
-            const auto text = [row, &buffer](int column) {
-                appendBlanked(buffer, sqlite3_column_text(row, column),
-                              sqlite3_column_bytes(row, column));
-            };
-            meals.bind(1, "2021-01-01").bind(2, "2021-12-31");
-            while (meals.step() == SQLITE_ROW) {
-                // Site code and name: the track, and its name for tracks 1 to 6.
-                text(4);
-                buffer += '\t';
-                if (sqlite3_column_type(row, 4) == SQLITE_INTEGER &&
-                    sqlite3_column_int64(row, 4) == 1)
-                    buffer += siteName;
-                buffer += '\t';
-                char number[24];
-                buffer.append(number, std::to_chars(number, number + sizeof number,
-                                                    sqlite3_column_int64(row, 0))
-                                          .ptr);
-                buffer += '\t';
-                text(5);
-                buffer += '\t';
-                text(6);
-                buffer += "\t\t";
-                // "2021-09-15 11:42:07" is served on "09/15/2021".
-                const auto* date = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
-                const std::string_view served(date ? date : "");
-                const size_t month = served.find('-');
-                const size_t day = served.find('-', month + 1);
-                buffer.append(served.substr(month + 1, day - month - 1));
-                buffer += '/';
-                buffer.append(served.substr(day + 1, 2));
-                buffer += '/';
-                buffer.append(served.substr(0, month));
-                buffer += '\t';
-                if (sqlite3_column_bytes(row, 3) > 0)
-                    buffer += char(sqlite3_column_text(row, 3)[0]);
-                buffer += '\t';
-                text(2);
-                buffer += "\r\n";
-                if (buffer.size() >= (size_t(1) << 16)) {
-                    writeAll(fd, buffer);
-                    buffer.clear();
-                }
-            }
-            sqlite3_reset(row);
-            writeAll(fd, buffer);
-            if (::fdatasync(fd) != 0 || ::close(fd) != 0 ||
-                std::rename(aside.c_str(), out.c_str()) != 0)
-                throw std::runtime_error("the raw export could not be put in place");
-        });
-    }
+    const QString out = data().dir.filePath(QStringLiteral("raw.csv"));
+    Results::Size& size = results.exports[name][students];
+    timePasses(state, size.bound, size.boundCpu, [&] {
+        RawFile file(out.toStdString());
+        write(db, file);
+        file.finish();
+    });
     sqlite3_close(db);
     // The bound is honest when its file is the export's, byte for byte.
-    QFile figure(exportPath(students));
-    QFile raw(QString::fromStdString(out));
+    QFile figure(exportPath(name, students));
+    QFile raw(out);
     if (figure.open(QIODevice::ReadOnly) && raw.open(QIODevice::ReadOnly))
         state.counters["same_file"] = figure.readAll() == raw.readAll();
     state.counters["bytes"] = double(raw.size());
 }
-// Each size's export beside its bound, one after the other, so that both see the machine as
-// it is then.
-BENCHMARK(BM_SNACSPosExport)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kSmall);
-BENCHMARK(BM_RawSqlitePosExport)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kSmall);
-BENCHMARK(BM_SNACSPosExport)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kStudents);
-BENCHMARK(BM_RawSqlitePosExport)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kStudents);
+
+void BM_RawSqlitePosExport(benchmark::State& state)
+{
+    timeRawExport(state, "POS", [](sqlite3* db, RawFile& file) {
+        Statement meals(db, KVB::SNACSMealsQuery().toUtf8().constData());
+        sqlite3_stmt* row = meals.get();
+        std::string& line = file.line;
+        meals.bind(1, "2021-01-01").bind(2, "2021-12-31");
+        while (meals.step() == SQLITE_ROW) {
+            // Site code and name: the track, and its name for tracks 1 to 6.
+            file.text(row, 4);
+            line += '\t';
+            if (sqlite3_column_type(row, 4) == SQLITE_INTEGER && sqlite3_column_int64(row, 4) == 1)
+                line += kTrackName;
+            line += '\t';
+            char number[24];
+            line.append(
+                number,
+                std::to_chars(number, number + sizeof number, sqlite3_column_int64(row, 0)).ptr);
+            line += '\t';
+            file.text(row, 5);
+            line += '\t';
+            file.text(row, 6);
+            line += "\t\t";
+            // "2021-09-15 11:42:07" is served on "09/15/2021".
+            const auto* date = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
+            const std::string_view served(date ? date : "");
+            const size_t month = served.find('-');
+            const size_t day = served.find('-', month + 1);
+            line.append(served.substr(month + 1, day - month - 1));
+            line += '/';
+            line.append(served.substr(day + 1, 2));
+            line += '/';
+            line.append(served.substr(0, month));
+            line += '\t';
+            if (sqlite3_column_bytes(row, 3) > 0)
+                line += char(sqlite3_column_text(row, 3)[0]);
+            line += '\t';
+            file.text(row, 2);
+            file.endLine();
+        }
+    });
+}
+
+void BM_RawSqliteStudentExport(benchmark::State& state)
+{
+    timeRawExport(state, "Student", [](sqlite3* db, RawFile& file) {
+        Statement students(db, KVB::SNACSStudentsQuery().toUtf8().constData());
+        sqlite3_stmt* row = students.get();
+        std::string& line = file.line;
+        while (students.step() == SQLITE_ROW) {
+            // Agency, site (the track), ID, -, first, last, -, birth date, grade, -, -, address,
+            // -, -, city, state, zip, twelve empty, enrolment date, -.
+            line += kAgency;
+            for (const int column : {1, 0, -1, 3, 2, -1, 10, 9, -1, -1, 5, -1, -1, 6, 7, 8}) {
+                line += '\t';
+                if (column >= 0)
+                    file.text(row, column);
+            }
+            line.append(13, '\t');
+            file.text(row, 11);
+            line += '\t';
+            file.endLine();
+        }
+    });
+}
+
+void BM_RawSqliteEligibilityExport(benchmark::State& state)
+{
+    timeRawExport(state, "Eligibility", [](sqlite3* db, RawFile& file) {
+        // Each student's answer from the applications read in one pass, grouped by link: the
+        // latest dated before the qualification day, "None" when none is.
+        const int qualification =
+            kQualification.year() * 10000 + kQualification.month() * 100 + kQualification.day();
+        std::unordered_map<std::string, std::string> answers;
+        {
+            Statement applications(db, "SELECT ApplicationLink, ApplicationDate, "
+                                       "ApplicationMethod FROM Application ORDER BY "
+                                       "ApplicationLink, ApplicationDate, rowid");
+            sqlite3_stmt* row = applications.get();
+            while (applications.step() == SQLITE_ROW) {
+                if (sqlite3_column_type(row, 0) != SQLITE_TEXT)
+                    continue;
+                std::string& answer =
+                    answers[reinterpret_cast<const char*>(sqlite3_column_text(row, 0))];
+                if (answer.empty())
+                    answer = "\tNone";
+                int y = 0, m = 0, d = 0;
+                const auto* date = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
+                if (!date || std::sscanf(date, " %4d-%2d-%2d", &y, &m, &d) != 3 ||
+                    y * 10000 + m * 100 + d >= qualification)
+                    continue;
+                char day[16];
+                std::snprintf(day, sizeof day, "%04d-%02d-%02d\t", y, m, d);
+                const auto* method = reinterpret_cast<const char*>(sqlite3_column_text(row, 2));
+                const std::string_view code(method ? method : "");
+                answer = day + std::string(code.substr(0, code.find('-')));
+            }
+        }
+        Statement students(db, KVB::SNACSStudentsQuery().toUtf8().constData());
+        sqlite3_stmt* row = students.get();
+        std::string& line = file.line;
+        while (students.step() == SQLITE_ROW) {
+            for (const int column : {0, 2, 3}) {
+                file.text(row, column);
+                line += '\t';
+            }
+            line += '\t';
+            if (sqlite3_column_bytes(row, 4) > 0)
+                line += char(sqlite3_column_text(row, 4)[0]);
+            line += '\t';
+            const auto answer =
+                answers.find(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)));
+            line += answer == answers.end() ? "\t" : answer->second;
+            file.endLine();
+        }
+    });
+}
+
+// Each size's exports beside their bounds, one after the other, so that each pair sees the
+// machine as it is then.
+void registerExports()
+{
+    for (const int students : {kSmall, kStudents}) {
+        for (const auto& [name, run] :
+             std::initializer_list<std::pair<const char*, void (*)(benchmark::State&)>>{
+                 {"BM_SNACSPosExport", BM_SNACSPosExport},
+                 {"BM_RawSqlitePosExport", BM_RawSqlitePosExport},
+                 {"BM_SNACSStudentExport", BM_SNACSStudentExport},
+                 {"BM_RawSqliteStudentExport", BM_RawSqliteStudentExport},
+                 {"BM_SNACSEligibilityExport", BM_SNACSEligibilityExport},
+                 {"BM_RawSqliteEligibilityExport", BM_RawSqliteEligibilityExport}})
+            benchmark::RegisterBenchmark(name, run)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3)
+                ->Arg(students);
+    }
+}
+[[maybe_unused]] const bool registered = (registerExports(), true);
 
 } // namespace

@@ -291,10 +291,23 @@ public:
     // in ascending ID, with the columns the exports write, as a load of each would give them;
     // nullopt when they could not be read (the engine's message shown).
     struct SNACSStudent {
-        QString ID, Track, Last, First, Status, Address, City, ST, Zip, Grade, Birthdate,
-            EnrollmentDate;
+        QString ID, Track;
+        // The other cells the files write, in the query's order, kept as the engine hands
+        // them (UTF-8) in one buffer: a district's students are read without a string made
+        // for each value.
+        enum Cell { Last, First, Status, Address, City, ST, Zip, Grade, Birthdate, EnrollmentDate };
+        static constexpr int kCells = EnrollmentDate + 1;
+        QByteArray cells;
+        std::array<qsizetype, kCells> ends{}; // where each cell ends in `cells`
+        QByteArrayView cell(Cell c) const
+        {
+            const qsizetype start = c == 0 ? 0 : ends[size_t(c) - 1];
+            return QByteArrayView(cells).sliced(start, ends[size_t(c)] - start);
+        }
     };
     std::optional<std::vector<SNACSStudent>> SNACSStudents();
+    // Its query.
+    static const QString& SNACSStudentsQuery();
     // The meals of the point-of-sale file, served from `firstDay` to `lastDay` (SQL date text):
     // every lunch, snack, breakfast and milk of the history whose eater was a free, reduced or
     // paid student that day (the eligibility kept with the row; the status now where the row
@@ -632,6 +645,10 @@ public:
     QString ApplicationDateQualification(const QString& studentID, const QDateTime& when);
     // The same, but nullopt when the entries could not be read.
     std::optional<QString> QualifyingApplication(const QString& studentID, const QDateTime& when);
+    // The same of every student with entries, read in one pass, by the UTF-8 of the ID their
+    // ApplicationLink holds; a student who is not in it has none. Nullopt, after a beep, when
+    // the entries could not be read.
+    std::optional<QHash<QByteArray, QString>> QualifyingApplications(const QDateTime& when);
 
     // The students of a status ("Free", "Reduced", "Reduced 2") without an entry of this
     // school year dated on or after the cut-off: check box, ID, last and first name.

@@ -96,6 +96,24 @@ QDate entryDay(const QString& text)
     return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
 }
 
+// What a student's entries (the date and method of each, oldest first) answer for the moment:
+// the date "^" method code of the latest dated before it, "None" when none is, empty when
+// there are none.
+QString qualifyingOf(const std::vector<std::pair<QString, QString>>& entries, const QDateTime& when)
+{
+    if (entries.empty())
+        return QString();
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        // A date that cannot be read qualifies nothing; an older entry still may.
+        const QDate day = entryDay(entry->first);
+        if (!day.isValid() || !(when > day.startOfDay()))
+            continue;
+        return Dates::sqlDate(day) + QLatin1Char('^') +
+               entry->second.section(QLatin1Char('-'), 0, 0);
+    }
+    return QStringLiteral("None");
+}
+
 // The latest of a student's entries, of every school year or of the current one.
 struct Latest {
     bool read = false;  // false: the query failed
@@ -419,18 +437,46 @@ std::optional<QString> KVB::QualifyingApplication(const QString& studentID, cons
         entriesOf(*this, QStringLiteral("ApplicationDate, ApplicationMethod"), studentID);
     if (!rows)
         return std::nullopt;
-    if (rows->rowCount() == 0)
-        return QString();
-    const auto& entries = rows->rows();
-    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-        // A date that cannot be read qualifies nothing; an older entry still may.
-        const QDate day = entryDay(entry->at(0).toString());
-        if (!day.isValid() || !(when > day.startOfDay()))
-            continue;
-        const QString method = entry->at(1).toString();
-        return Dates::sqlDate(day) + QLatin1Char('^') + method.section(QLatin1Char('-'), 0, 0);
+    std::vector<std::pair<QString, QString>> entries;
+    for (const auto& row : rows->rows())
+        entries.emplace_back(row.at(0).toString(), row.at(1).toString());
+    return qualifyingOf(entries, when);
+}
+
+std::optional<QHash<QByteArray, QString>> KVB::QualifyingApplications(const QDateTime& when)
+{
+    ServerConnectCheck();
+    CheckError(QStringLiteral("Display Applications"), 1);
+    QHash<QByteArray, QString> answers;
+    QByteArray link;
+    std::vector<std::pair<QString, QString>> entries;
+    const auto answer = [&] {
+        if (!entries.empty())
+            answers.insert(link, qualifyingOf(entries, when));
+        entries.clear();
+    };
+    // Each student's entries follow one another, oldest first, as a look-up of one gives them.
+    const bool read =
+        isOpen() &&
+        RBData->selectEach(
+            QStringLiteral("SELECT ApplicationLink, ApplicationDate, ApplicationMethod FROM "
+                           "Application ORDER BY ApplicationLink, ApplicationDate, rowid"),
+            {}, [&](const DbConnection::Row& row) {
+                // Only text equals the ID a look-up binds.
+                if (row.storage(0) != DbConnection::Storage::Text)
+                    return;
+                if (row.utf8(0) != QByteArrayView(link) || entries.empty()) {
+                    answer();
+                    link = row.utf8(0).toByteArray();
+                }
+                entries.emplace_back(row.text(1), row.text(2));
+            });
+    answer();
+    if (!read) {
+        Prompt::beep();
+        return std::nullopt;
     }
-    return QStringLiteral("None");
+    return answers;
 }
 
 // ---- Expired statuses -------------------------------------------------------------------------
@@ -459,8 +505,7 @@ void KVB::StuffApplicaitonViolation(const QString& statusText, SortableListbox* 
                                 "a.ApplicationLink = CAST(s.ID AS TEXT) ORDER BY "
                                 "a.ApplicationDate DESC, a.rowid DESC LIMIT 1) AS Latest FROM "
                                 "Students s WHERE s.Status = ? ORDER BY CAST(s.ID AS TEXT) ") +
-                     (order == Qt::AscendingOrder ? QStringLiteral("ASC")
-                                                  : QStringLiteral("DESC")),
+                     (order == Qt::AscendingOrder ? QStringLiteral("ASC") : QStringLiteral("DESC")),
                  {currentSchoolYear(), statusCode(statusText)}),
         {QString(), QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")},
         [&cutoff](const DbConnection::Row& row) {

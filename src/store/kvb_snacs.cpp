@@ -4,20 +4,37 @@
 
 #include "common/Prompt.h"
 
+const QString& KVB::SNACSStudentsQuery()
+{
+    static const QString query = QStringLiteral(
+        "Select ID, Track, Last, First, Status, Address, City, State, Zip, Grade, BirthDate, "
+        "EnrollmentDate from Students WHERE (Status = 'F' or Status LiKE 'R%' or Status LiKE "
+        "'P%' ) order by ID");
+    return query;
+}
+
 std::optional<std::vector<KVB::SNACSStudent>> KVB::SNACSStudents()
 {
     ServerConnectCheck();
     if (!isOpen())
         return std::nullopt;
     std::vector<SNACSStudent> students;
-    const bool read = RBData->selectEach(
-        QStringLiteral("Select ID, Track, Last, First, Status, Address, City, State, Zip, Grade, "
-                       "BirthDate, EnrollmentDate from Students WHERE (Status = 'F' or Status "
-                       "LiKE 'R%' or Status LiKE 'P%' ) order by ID"),
-        {}, [&students](const DbConnection::Row& row) {
-            students.push_back({row.text(0), row.text(1), row.text(2), row.text(3), row.text(4),
-                                row.text(5), row.text(6), row.text(7), row.text(8), row.text(9),
-                                row.text(10), row.text(11)});
+    const bool read =
+        RBData->selectEach(SNACSStudentsQuery(), {}, [&students](const DbConnection::Row& row) {
+            SNACSStudent& student = students.emplace_back();
+            student.ID = row.text(0);
+            student.Track = row.text(1);
+            std::array<QByteArrayView, SNACSStudent::kCells> cells;
+            qsizetype size = 0;
+            for (size_t c = 0; c < cells.size(); ++c) {
+                cells[c] = row.utf8(int(c) + 2);
+                size += cells[c].size();
+            }
+            student.cells.reserve(size);
+            for (size_t c = 0; c < cells.size(); ++c) {
+                student.cells += cells[c];
+                student.ends[c] = student.cells.size();
+            }
         });
     if (!read) {
         Prompt::message(RBData->errorMessage(), Prompt::Icon::Stop);

@@ -290,27 +290,33 @@ void SNACS::BtnEligibility_Action()
             : QStringList();
     // Whole days: an application qualifies when it is dated before the qualification day.
     const QDateTime when = qualification.startOfDay();
-    writeExport(
-        QStringLiteral("Eligibility-") + Dates::sqlDate(qualification) + QStringLiteral(".csv"),
-        header,
-        eachStudent([&](const KVB::SNACSStudent& s, SavedText::TabLines& out, QString* reason) {
-            const std::optional<QString> answer = store.QualifyingApplication(s.ID, when);
-            if (!answer) {
-                *reason = QStringLiteral("the applications of student ") + s.ID +
-                          QStringLiteral(" could not be read");
-                return false;
-            }
+    std::optional<QHash<QByteArray, QString>> answers;
+    const Lines students =
+        eachStudent([&answers](const KVB::SNACSStudent& s, SavedText::TabLines& out, QString*) {
+            const QString answer = answers->value(s.ID.toUtf8());
             QString approval;
-            QString why = *answer;
-            if (answer->contains(QLatin1Char('^'))) {
-                approval = answer->section(QLatin1Char('^'), 0, 0);
-                why = answer->section(QLatin1Char('^'), 1);
+            QString why = answer;
+            if (answer.contains(QLatin1Char('^'))) {
+                approval = answer.section(QLatin1Char('^'), 0, 0);
+                why = answer.section(QLatin1Char('^'), 1);
             }
             // The "Notes" column of the header has no field in the lines.
-            out.text(s.ID).text(s.Last).text(s.First).text({}).text(QStringView(s.Status).left(1));
+            using Cell = KVB::SNACSStudent::Cell;
+            out.text(s.ID).utf8(s.cell(Cell::Last)).utf8(s.cell(Cell::First)).text({});
+            writeFirstCharacter(out, s.cell(Cell::Status));
             out.text(approval).text(why).endLine();
             return true;
-        }));
+        });
+    writeExport(QStringLiteral("Eligibility-") + Dates::sqlDate(qualification) +
+                    QStringLiteral(".csv"),
+                header, [&](SavedText::TabLines& out, QString* reason) {
+                    answers = store.QualifyingApplications(when);
+                    if (!answers) {
+                        *reason = QStringLiteral("the students' applications could not be read");
+                        return false;
+                    }
+                    return students(out, reason);
+                });
 }
 
 void SNACS::BtnStudent_Action()
@@ -356,13 +362,16 @@ void SNACS::BtnStudent_Action()
     writeExport(QStringLiteral("Student-") + today + QStringLiteral(".csv"), header,
                 eachStudent([&](const KVB::SNACSStudent& s, SavedText::TabLines& out, QString*) {
                     const QString code = site(s.Track, altCode, QString()).first;
-                    out.text(LocalAgency).text(code).text(s.ID).text({}).text(s.First);
-                    out.text(s.Last).text({}).text(s.Birthdate).text(s.Grade).text({}).text({});
-                    out.text(s.Address).text({}).text({}).text(s.City).text(s.ST).text(s.Zip);
+                    using Cell = KVB::SNACSStudent::Cell;
+                    out.text(LocalAgency).text(code).text(s.ID).text({});
+                    out.utf8(s.cell(Cell::First)).utf8(s.cell(Cell::Last)).text({});
+                    out.utf8(s.cell(Cell::Birthdate)).utf8(s.cell(Cell::Grade)).text({}).text({});
+                    out.utf8(s.cell(Cell::Address)).text({}).text({}).utf8(s.cell(Cell::City));
+                    out.utf8(s.cell(Cell::ST)).utf8(s.cell(Cell::Zip));
                     // No guardian, telephone or e-mail is written.
                     for (int i = 0; i < 12; ++i)
                         out.text({});
-                    out.text(s.EnrollmentDate).text({}).endLine();
+                    out.utf8(s.cell(Cell::EnrollmentDate)).text({}).endLine();
                     return true;
                 }));
 }
