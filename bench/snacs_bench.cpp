@@ -1,10 +1,11 @@
 // The SNACS exports through their window, on the generated data file (50,000 students, of whom
-// the free, reduced and paid are exported, and 1,000,000 history rows) and on a copy of its
-// first 5,000 students with their 100,000 history rows: the point-of-sale file of a whole year,
-// and the student and eligibility files, which share its line builder. Each beside raw SQLite
-// running the same queries and writing the same bytes to the same kind of file (written aside,
-// owner-only, on the disk before it takes the file's name), in the same run. A table of figure,
-// bound, ratio and growth closes the program's run.
+// the free, reduced and paid are exported, and 1,000,000 history rows) and on copies of its
+// first 5,000 and 25,000 students with their history rows: the point-of-sale file of a whole
+// year, and the student and eligibility files, which share its line builder. Each beside raw
+// SQLite running the same queries and writing the same bytes to the same kind of file (written
+// aside, owner-only, on the disk before it takes the file's name), in the same run. A table of
+// figure, bound, ratio and growth closes the program's run; on a machine doing other work,
+// `--benchmark_repetitions=3 --benchmark_enable_random_interleaving=true` steadies it.
 
 #include "BenchData.h"
 
@@ -31,6 +32,7 @@ using namespace bench;
 namespace {
 
 constexpr int kSmall = 5000;
+constexpr int kMiddle = 25000;
 // The name of track 1, every generated student's: each point-of-sale line carries a site name.
 constexpr const char* kTrackName = "North";
 constexpr const char* kAgency = "LA1";
@@ -66,18 +68,25 @@ public:
                             median(size.figureCpu) / median(size.boundCpu));
             }
         }
+        // From each size to the next: a small file is read from the processor's cache, a
+        // large one from memory, which the bound shows as much as the figure.
         for (const auto& [name, sizes] : exports) {
-            const Size& small = sizes.begin()->second;
-            const Size& large = sizes.rbegin()->second;
-            if (sizes.size() < 2 || small.figure.empty() || large.figure.empty() || !small.lines)
-                continue;
-            const double work = double(large.lines) / double(small.lines);
-            const double grew = median(large.figure) / median(small.figure);
-            std::printf("%s growth: figure %.2fx for %.2fx the lines (within 1.2x of linear: %s)",
-                        name.c_str(), grew, work, grew <= 1.2 * work ? "yes" : "no");
-            if (!small.bound.empty() && !large.bound.empty())
-                std::printf(", bound %.2fx", median(large.bound) / median(small.bound));
-            std::printf("\n");
+            for (auto small = sizes.begin(), large = std::next(small); large != sizes.end();
+                 small = large++) {
+                const Size& a = small->second;
+                const Size& b = large->second;
+                if (a.figure.empty() || b.figure.empty() || !a.lines)
+                    continue;
+                const double work = double(b.lines) / double(a.lines);
+                const double grew = median(b.figure) / median(a.figure);
+                std::printf("%s growth %d to %d: figure %.2fx for %.2fx the lines (within 1.2x "
+                            "of linear: %s)",
+                            name.c_str(), small->first, large->first, grew, work,
+                            grew <= 1.2 * work ? "yes" : "no");
+                if (!a.bound.empty() && !b.bound.empty())
+                    std::printf(", bound %.2fx", median(b.bound) / median(a.bound));
+                std::printf("\n");
+            }
         }
         std::printf("load average at the end: %s\n", loadAverage().c_str());
     }
@@ -433,21 +442,25 @@ void BM_RawSqliteEligibilityExport(benchmark::State& state)
 }
 
 // Each size's exports beside their bounds, one after the other, so that each pair sees the
-// machine as it is then.
+// machine as it is then; the quick files pass more often, for a steadier median.
 void registerExports()
 {
-    for (const int students : {kSmall, kStudents}) {
-        for (const auto& [name, run] :
-             std::initializer_list<std::pair<const char*, void (*)(benchmark::State&)>>{
-                 {"BM_SNACSPosExport", BM_SNACSPosExport},
-                 {"BM_RawSqlitePosExport", BM_RawSqlitePosExport},
-                 {"BM_SNACSStudentExport", BM_SNACSStudentExport},
-                 {"BM_RawSqliteStudentExport", BM_RawSqliteStudentExport},
-                 {"BM_SNACSEligibilityExport", BM_SNACSEligibilityExport},
-                 {"BM_RawSqliteEligibilityExport", BM_RawSqliteEligibilityExport}})
-            benchmark::RegisterBenchmark(name, run)
+    struct Run {
+        const char* name;
+        void (*run)(benchmark::State&);
+        int passes;
+    };
+    for (const int students : {kSmall, kMiddle, kStudents}) {
+        for (const Run& run :
+             {Run{"BM_SNACSPosExport", BM_SNACSPosExport, 3},
+              Run{"BM_RawSqlitePosExport", BM_RawSqlitePosExport, 3},
+              Run{"BM_SNACSStudentExport", BM_SNACSStudentExport, 15},
+              Run{"BM_RawSqliteStudentExport", BM_RawSqliteStudentExport, 15},
+              Run{"BM_SNACSEligibilityExport", BM_SNACSEligibilityExport, 15},
+              Run{"BM_RawSqliteEligibilityExport", BM_RawSqliteEligibilityExport, 15}})
+            benchmark::RegisterBenchmark(run.name, run.run)
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(3)
+                ->Iterations(run.passes)
                 ->Arg(students);
     }
 }
