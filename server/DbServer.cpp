@@ -30,6 +30,9 @@ constexpr int kAcceptRetryMs = 200;
 constexpr int kLeastBacklog = 1024;
 constexpr int kQuietLogWindowMs = 10000;
 constexpr int kQuietLogLines = 5;
+// The log is copied into the database file once this many pages were written to it since the
+// last time, as SQLite's automatic checkpoint does once the log holds that many.
+constexpr int kCheckpointPages = 1000;
 // An address's failed logins are forgotten this long after the last one.
 constexpr qint64 kForgetFailuresMs = 15 * 60 * 1000;
 // Logins from one address checked at once while it has no failed login: a school's stations
@@ -93,6 +96,14 @@ public:
         return *writer;
     }
 
+    // What is waiting is written before the process ends, within a bound.
+    void drain()
+    {
+        std::unique_lock lock(m_mutex);
+        m_written.wait_for(lock, std::chrono::milliseconds(kDrainMs),
+                           [this] { return m_lines.empty() && !m_writing; });
+    }
+
     void add(QByteArray line)
     {
         if (m_alone) {
@@ -138,14 +149,6 @@ private:
         }
     }
 
-    // What is waiting is written before the process ends, within a bound.
-    void drain()
-    {
-        std::unique_lock lock(m_mutex);
-        m_written.wait_for(lock, std::chrono::milliseconds(kDrainMs),
-                           [this] { return m_lines.empty() && !m_writing; });
-    }
-
     std::mutex m_mutex;
     std::condition_variable m_added;
     std::condition_variable m_written;
@@ -166,6 +169,19 @@ void serverLog(const QString& text) noexcept
     } catch (const std::bad_alloc&) {
         // A line the process has no memory for is lost; the process goes on.
     }
+}
+
+void serverHalt(const QString& why) noexcept
+{
+    // Said once, by the first session to find it; the others wait here until the process ends.
+    static std::once_flag halting;
+    std::call_once(halting, [&why] {
+        serverLog(why);
+        LogWriter::instance().drain();
+        // Nothing runs on: no destructor, no handler that another session's thread might race.
+        std::_Exit(EXIT_FAILURE);
+    });
+    std::_Exit(EXIT_FAILURE);
 }
 
 void QuietLog::write(const QString& line) noexcept
@@ -228,6 +244,75 @@ quint64 WriteLock::waitPast(quint64 seen, bool callerHolds,
     const bool here = m_holders > (callerHolds ? 1 : 0);
     m_changed.wait_for(lock, here ? holderHere : holderElsewhere, [&] { return m_count != seen; });
     return m_count;
+}
+
+quint64 CommitSync::begin()
+{
+    std::lock_guard lock(m_mutex);
+    return ++m_begun;
+}
+
+void CommitSync::written(quint64 number)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        // Commits follow one another under the write lock, but the sessions may say they are
+        // written in another order.
+        m_writtenAhead.insert(number);
+        while (!m_writtenAhead.empty() && *m_writtenAhead.begin() == m_written + 1) {
+            m_writtenAhead.erase(m_writtenAhead.begin());
+            ++m_written;
+        }
+        // While a sync runs, its end wakes everyone; otherwise one waiting session is enough
+        // to start the next.
+        if (m_syncing)
+            return;
+    }
+    m_changed.notify_one();
+}
+
+bool CommitSync::waitDurable(const std::function<bool()>& sync)
+{
+    std::unique_lock lock(m_mutex);
+    const quint64 needed = m_begun;
+    while (m_durable < needed && !m_failed) {
+        if (m_syncing || m_written == m_durable) {
+            // Another session syncs, or a commit is still being written.
+            m_changed.wait(lock);
+            continue;
+        }
+        m_syncing = true;
+        const quint64 covered = m_written;
+        lock.unlock();
+        const bool synced = sync();
+        lock.lock();
+        m_syncing = false;
+        if (synced)
+            m_durable = covered;
+        else
+            m_failed = true;
+        m_changed.notify_all();
+    }
+    return !m_failed;
+}
+
+bool CommitSync::checkpointDue(int pages)
+{
+    std::lock_guard lock(m_mutex);
+    // Started afresh since the last one.
+    if (pages < m_checkpointedAt)
+        m_checkpointedAt = 0;
+    if (pages < kCheckpointPages ||
+        (pages - m_checkpointedAt < kCheckpointPages && !m_checkpointFailed))
+        return false;
+    m_checkpointedAt = pages;
+    return true;
+}
+
+void CommitSync::checkpointed(bool restarted)
+{
+    std::lock_guard lock(m_mutex);
+    m_checkpointFailed = !restarted;
 }
 
 ServerState::~ServerState()
@@ -375,13 +460,25 @@ bool ServerState::takePasswordCheck(const QDeadlineTimer& until)
     }
 }
 
-std::shared_ptr<WriteLock> ServerState::writeLock(const QString& path)
+template <typename Shared>
+std::shared_ptr<Shared> ServerState::ofDatabase(QHash<QString, std::shared_ptr<Shared>>& all,
+                                               const QString& path)
 {
     std::lock_guard lock(m_mutex);
-    auto& shared = m_writeLocks[path];
+    auto& shared = all[path];
     if (!shared)
-        shared = std::make_shared<WriteLock>();
+        shared = std::make_shared<Shared>();
     return shared;
+}
+
+std::shared_ptr<WriteLock> ServerState::writeLock(const QString& path)
+{
+    return ofDatabase(m_writeLocks, path);
+}
+
+std::shared_ptr<CommitSync> ServerState::commitSync(const QString& path)
+{
+    return ofDatabase(m_commitSyncs, path);
 }
 
 void ServerState::loginEnds(const QString& address, std::optional<bool> succeeded)

@@ -308,12 +308,16 @@ bool Session::openDatabase(const QString& name)
 {
     m_db = std::make_unique<SqliteConnection>();
     m_writeLock = m_state.writeLock(m_state.settings.databasePath(name));
+    m_commits = m_state.commitSync(m_state.settings.databasePath(name));
     bool opened = false;
     {
+        // A commit is written to the log without a sync of its own (NORMAL): the session
+        // syncs the log before any answer, and one sync serves the commits of every session
+        // written before it.
         const std::lock_guard<std::mutex> turn(m_writeLock->journalSetting());
         opened = m_db->open(m_state.settings.databasePath(name)) &&
                  m_db->select(QStringLiteral("PRAGMA journal_mode=WAL")) &&
-                 m_db->execute(QStringLiteral("PRAGMA synchronous=FULL"));
+                 m_db->execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
     }
     if (!opened) {
         serverLog(m_who + QStringLiteral(": cannot open ") + name + QStringLiteral(": ") +
@@ -325,6 +329,8 @@ bool Session::openDatabase(const QString& name)
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_busy_handler(db, &Session::waitForLock, this);
     sqlite3_set_authorizer(db, &Session::authorize, this);
+    sqlite3_commit_hook(db, &Session::commitBegins, this);
+    sqlite3_wal_hook(db, &Session::logWritten, this);
     // Matching a LIKE or GLOB pattern recurses once per wildcard, and a session's thread has
     // a small stack: patterns are kept far below SQLite's own limit (50,000 bytes).
     sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, kMostPatternBytes);
@@ -418,6 +424,52 @@ int Session::waitForLock(void* self, int attempt)
     return 1;
 }
 
+int Session::commitBegins(void* self)
+{
+    auto* session = static_cast<Session*>(self);
+    // A statement's earlier commit, if it made one, is written by now.
+    session->commitWritten();
+    session->m_commit = session->m_commits->begin();
+    return 0;
+}
+
+int Session::logWritten(void* self, sqlite3* db, const char* name, int frames)
+{
+    auto* session = static_cast<Session*>(self);
+    // A commit SQLite makes without its commit hook (VACUUM's) counts from here.
+    if (!session->m_commit)
+        session->m_commit = session->m_commits->begin();
+    session->commitWritten();
+    // The session's hook on the log takes the place of SQLite's automatic checkpoint. The
+    // checkpoint has the log started afresh by the next writer, which it can only when no
+    // other station writes or reads from the log meanwhile: it does not wait for them, and
+    // copies what it can when they are there.
+    if (session->m_commits->checkpointDue(frames)) {
+        sqlite3_busy_handler(db, nullptr, nullptr);
+        const int done =
+            sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+        sqlite3_busy_handler(db, &Session::waitForLock, session);
+        session->m_commits->checkpointed(done == SQLITE_OK);
+    }
+    return SQLITE_OK;
+}
+
+void Session::commitWritten()
+{
+    if (m_commit)
+        m_commits->written(std::exchange(m_commit, 0));
+}
+
+bool Session::syncLog()
+{
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(m_db->handle(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) !=
+            SQLITE_OK ||
+        !log || !log->pMethods)
+        return false;
+    return log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) == SQLITE_OK;
+}
+
 void Session::refuse(Refusal reason, const QString& message)
 {
     Greeting refused;
@@ -441,7 +493,15 @@ Reply Session::run(const Request& request, bool& stopped)
                                  : now;
         m_watched->begin(since + limit);
         m_releasesSeen = m_writeLock->count();
-        m_working.start();
+        // The station hears from the server once a second until its answer, whatever the
+        // number of quiet statements before it.
+        if (!m_working.isValid())
+            m_working.start();
+        // Whatever leaves the statement, its commit is not left unwritten for the others.
+        struct Written {
+            Session& session;
+            ~Written() { session.commitWritten(); }
+        } written{*this};
         const QString sql = withImmediateBegin(request.sql);
         if (request.wantRows) {
             if (auto rows = m_db->select(sql, request.params)) {
@@ -455,7 +515,6 @@ Reply Session::run(const Request& request, bool& stopped)
             reply.ok = m_db->execute(sql, request.params);
         }
         stopped = m_watched->end();
-        m_working.invalidate();
         const bool holds = sqlite3_txn_state(m_db->handle(), nullptr) == SQLITE_TXN_WRITE;
         if (holds != m_holdsWriteLock) {
             m_holdsWriteLock = holds;
@@ -511,6 +570,7 @@ void Session::execute(const QByteArray& body)
         refused.message =
             QStringLiteral("a statement takes at most %1 values on the server").arg(mostValues);
         refused.inTransaction = m_db->inTransaction();
+        refused.failedAt = m_sinceAnswer;
         send(frame(refused));
         // A station never sends that many; whoever does is not one, so its session ends.
         end(QStringLiteral("too many values in one statement"));
@@ -518,6 +578,16 @@ void Session::execute(const QByteArray& body)
     }
     if (!request) {
         end(QStringLiteral("malformed request"));
+        return;
+    }
+    ++m_sinceAnswer;
+    if (m_heldFailure) {
+        // After a quiet statement failed, nothing runs until the answer, which is its failure.
+        if (!request->quiet) {
+            Reply failure = *std::exchange(m_heldFailure, std::nullopt);
+            failure.inTransaction = m_db->inTransaction();
+            answer(failure);
+        }
         return;
     }
     // A station that gave up waiting has hung up: what it sent last is not run, so a write
@@ -528,6 +598,7 @@ void Session::execute(const QByteArray& body)
     }
     bool stopped = false;
     Reply reply = run(*request, stopped);
+    reply.failedAt = m_sinceAnswer - 1;
     if (stopped && (m_statementInTransaction || reply.inTransaction)) {
         // What the transaction did is rolled back as the session ends.
         end(QStringLiteral("statement stopped: transaction open for too long, or the station "
@@ -539,6 +610,26 @@ void Session::execute(const QByteArray& body)
     else if (!m_transactionAge.isValid())
         m_transactionAge.start();
     m_lastHeard.start();
+    if (request->quiet) {
+        if (!reply.ok)
+            m_heldFailure = std::move(reply);
+        // Many short statements run no progress handler: the word is given between them.
+        sayWorking();
+        return;
+    }
+    answer(reply);
+}
+
+void Session::answer(const Reply& reply)
+{
+    m_sinceAnswer = 0;
+    m_working.invalidate();
+    // Nothing that may show a commit (its own answer above all) goes before the commit is on
+    // disk. A log that could not be synced leaves the server not knowing what is on disk.
+    if (!m_commits->waitDurable([this] { return syncLog(); }))
+        serverHalt(QStringLiteral("the database's log could not be written to disk: the server "
+                                  "stops, so that no station is told that a commit is stored "
+                                  "when it may not be"));
     QByteArray bytes = frame(reply);
     if (quint64(bytes.size()) > kDefaultMaxFrame) {
         Reply tooLarge;

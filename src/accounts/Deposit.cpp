@@ -13,6 +13,7 @@
 #include "common/QZM.h"
 #include "common/ShownName.h"
 #include "common/TextCut.h"
+#include "common/TypedFigure.h"
 #include "common/Windows.h"
 #include "reports/DepositFiles.h"
 #include "store/KVB.h"
@@ -95,6 +96,7 @@ Deposit::Deposit(QWidget* parent) : ElasticWindow(parent)
     FieldEvents::onDoubleClick(ListDeposit, [this](int row) { ListDeposit_DoubleClick(row); });
     FieldEvents::onDoubleClick(StudentList, [this](int row) { StudentList_DoubleClick(row); });
     FieldEvents::onKeyDown(FindName, [this](const QString& key) { return FindName_KeyDown(key); });
+    FieldEvents::downIntoList(FindName, StudentList);
     ListDeposit->SortColumn = [this](int column) { return ListDeposit_SortColumn(column); };
     connect(Accept, &QPushButton::clicked, this, &Deposit::Accept_Action);
     connect(Milk, &QPushButton::clicked, this, &Deposit::Milk_Action);
@@ -126,8 +128,9 @@ void Deposit::Open()
     resize(775, height());
     move(10, y());
     SortableList students(*StudentList);
+    // In record order: the picker sorts them by name, those of one name in that order.
     store().DisplayLRM(
-        QStringLiteral("Select rowid,First, Last, ID from students where ID <> -1 order by Last"),
+        QStringLiteral("Select rowid,First, Last, ID from students where ID <> -1 order by rowid"),
         {}, students);
     Code::CenterStage(this);
     SumDeposits();
@@ -360,7 +363,7 @@ bool Deposit::FillInfo2()
     const bool account = m_account.kind == Account::Student || m_account.kind == Account::Family;
     if (isMilk() || DepMsg.isEmpty() || !account)
         return false;
-    const std::optional<Money::Cents> amount = Money::parse(DepositAmount->text());
+    const std::optional<Money::Cents> amount = TypedFigure::money(DepositAmount->text());
     if (!amount) {
         showPreview(DepMsg);
         return false;
@@ -458,11 +461,9 @@ void Deposit::Accept_Action()
         refreshCounts();
         return;
     }
-    const std::optional<Money::Cents> amount = Money::parse(DepositAmount->text());
+    const std::optional<Money::Cents> amount = TypedFigure::money(DepositAmount->text());
     if (!amount) {
-        Prompt::message(QStringLiteral("\"") + DepositAmount->text() +
-                            QStringLiteral("\" is not an amount of money. Type the deposit as, "
-                                           "for example, 20, 20.50 or 1,250.00."),
+        Prompt::message(TypedFigure::notMoney(DepositAmount->text(), QStringLiteral("deposit")),
                         Prompt::Icon::Caution);
         DepositAmount->setFocus();
         DepositAmount->selectAll();

@@ -29,10 +29,11 @@
 namespace {
 const QString kAllHistory = QStringLiteral("All history");
 
+// In record order: the lists sort them by name, those of one name in that order.
 const QString kAllFamilies = QStringLiteral(
-    "Select rowid,FamilyID, Last, First from Families WHERE FamilyID >0 Order by Last");
+    "Select rowid,FamilyID, Last, First from Families WHERE FamilyID >0 Order by rowid");
 const QString kAllStudents =
-    QStringLiteral("Select rowid,ID, Last, First from Students WHERE ID >0 Order by Last");
+    QStringLiteral("Select rowid,ID, Last, First from Students WHERE ID >0 Order by rowid");
 
 // The entries of RemoveType and the kind texts each one takes out of the list.
 struct Removal {
@@ -71,13 +72,7 @@ void sortByLast(SortableListbox* list)
 {
     list->header()->setSortIndicatorShown(true);
     list->header()->setSortIndicator(1, Qt::AscendingOrder);
-    for (int row = 1; row < list->ListCount(); ++row) {
-        // The list's own comparison: case-sensitive text.
-        if (list->Cell(row - 1, 1).compare(list->Cell(row, 1)) > 0) {
-            list->sortItems(1, Qt::AscendingOrder);
-            return;
-        }
-    }
+    list->sortItems(1, Qt::AscendingOrder);
 }
 
 // Column widths as shares of the list's width; `resizable` lets the user widen them.
@@ -295,6 +290,8 @@ void History::CreateControls()
     KeyDownFilter::install(FindStudent,
                            [this](const QString& key) { return FindStudent_KeyDown(key); });
     KeyDownFilter::install(FindName, [this](const QString& key) { return FindName_KeyDown(key); });
+    FieldEvents::downIntoList(FindStudent, StudentList);
+    FieldEvents::downIntoList(FindName, FamilyList);
     connect(BevelButton2, &QPushButton::clicked, this, &History::BevelButton2_Action);
 }
 
@@ -427,7 +424,7 @@ bool History::nameSearch(QLineEdit* field, SortableListbox* list, const QString&
             App().RDB->DisplayHistoryList(NameIndex::Search{text}, shown);
         } else {
             fillFamilies(QStringLiteral("Select rowid,FamilyID, Last, First from Families WHERE ") +
-                             CaseFold::like(u"Last") + QStringLiteral(" Order by Last"),
+                             CaseFold::like(u"Last") + QStringLiteral(" Order by rowid"),
                          {KVB::LikePrefix(text)});
         }
         sortByLast(list);

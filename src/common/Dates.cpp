@@ -54,9 +54,30 @@ QString longDate(const QDate& date)
     return QLocale().toString(date, QLocale::LongFormat);
 }
 
+namespace {
+// A time format without its time-zone fields ("t" outside quotes) and the blanks beside them.
+QString withoutZone(const QString& format)
+{
+    QString kept;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (!quoted && c == QLatin1Char('t'))
+            continue;
+        kept += c;
+    }
+    return kept.simplified();
+}
+} // namespace
+
 QString longTime(const QTime& time)
 {
-    return QLocale().toString(time, QStringLiteral("h:mm:ss AP"));
+    const QLocale locale;
+    const QString format = locale.language() == QLocale::C
+                               ? QStringLiteral("h:mm:ss AP")
+                               : withoutZone(locale.timeFormat(QLocale::LongFormat));
+    return locale.toString(time, format);
 }
 
 QString shortTime(const QTime& time)

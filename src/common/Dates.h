@@ -25,7 +25,9 @@ bool clockIsSet();
 
 QString sqlDate(const QDate& date);
 QString sqlDateTime(const QDateTime& when);
-// The long date and time that report headings show ("Thursday, April 7, 2022", "11:32:05 AM").
+// The long date and time that report headings show, both in the forms of the user's language
+// ("Thursday, April 7, 2022" and "11:32:05 AM"; "Donnerstag, 7. April 2022" and "11:32:05"): the
+// language's long time form without its time zone. The C locale writes English hours.
 QString longDate(const QDate& date);
 QString longTime(const QTime& time);
 // The system's short date and time forms ("4/7/22", "11:32 AM"), as labels and letters print

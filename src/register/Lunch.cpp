@@ -304,6 +304,10 @@ void Lunch::_CreateControls2()
     TransactionData = make<QGroupBox>("TransactionData", nullptr, {10, 135, 262, 248});
     TransactionData->setTitle(QStringLiteral("TRANSACTION DATA"));
     TransactionData->setFont(Design::font(QStringLiteral("Helvetica"), 12));
+    // The captions of the meals and the cash stand on the box, which a style sheet may fill:
+    // they are drawn over it.
+    StaticText7->raise();
+    StaticText13->raise();
     QGroupBox* box = TransactionData;
     StaticText2 = caption(make<QLabel>("StaticText2", box, {17, 157, 81, 18}),
                           QStringLiteral("Account #:"), label, Qt::AlignCenter);

@@ -201,6 +201,12 @@ public:
     void ClearEnter();
     void dupLoop();
     static bool isStr(const QString& text);
+    // Whether an entry that begins with a letter (upper-cased) is one the register reads for
+    // the student on screen: an item letter, "CLTR", "AMK" or "AML".
+    static bool isItemWord(const QString& word);
+    // Refuses an entry the register cannot read: the warning line quotes it, two beeps, and
+    // the entry field is emptied for the next scan.
+    void refuseUnread(const QString& entry);
     static QString FilterNumber(const QString& text);
     // The projected balance of the account on screen, in cents.
     Money::Cents CheckBalance();

@@ -122,6 +122,20 @@ QString Lunch::FilterNumber(const QString& text)
     return digits;
 }
 
+bool Lunch::isItemWord(const QString& word)
+{
+    return word.size() == 1 || word == QLatin1String("CLTR") || word == QLatin1String("AMK") ||
+           word == QLatin1String("AML");
+}
+
+void Lunch::refuseUnread(const QString& entry)
+{
+    Warning->setText(QStringLiteral("\"") + entry +
+                     QStringLiteral("\" is not an ID or a register word. Scan again!!!"));
+    beep(2);
+    ClearEnter();
+}
+
 void Lunch::ClearEnter()
 {
     EnterID->clear();
@@ -194,9 +208,11 @@ void Lunch::doLunch(const QString& entry)
         return;
     }
     if (word == QLatin1String("MKC")) {
-        EnterID->setFocus();
+        // The word is done with: the next scan starts in an empty field.
+        ClearEnter();
         ShowChange();
         WndMakeChange* change = WndMakeChange::shared();
+        change->activateWindow();
         change->Tendered->setFocus();
         return;
     }
@@ -225,6 +241,12 @@ void Lunch::doLunch(const QString& entry)
     const CurrentAccount onScreen = currentAccount();
     app.ID.clear();
     if (isStr(entry)) {
+        if (!isItemWord(word)) {
+            // Neither a word nor an item: refused whoever is on screen, saying what it was.
+            refuseUnread(entry);
+            closingSteps();
+            return;
+        }
         if (IDValue <= 0) {
             Warning->setText(kNotFound);
             Prompt::beep();
@@ -237,12 +259,8 @@ void Lunch::doLunch(const QString& entry)
             IncMilk();
         } else if (word == QLatin1String("AML")) {
             IncMeals();
-        } else if (word.size() == 1) {
-            AddItem();
         } else {
-            EnterID->clear();
-            Prompt::beep();
-            EnterID->setFocus();
+            AddItem();
         }
         closingSteps();
         return;

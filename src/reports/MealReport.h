@@ -165,6 +165,10 @@ protected:
 
 private:
     void setListWidths(const QString& widths);
+    // Whether every bulk count (workers, milk tickets, guests, items) is a whole number of 0
+    // or more (empty counts as 0); otherwise it names the first that is not, puts the
+    // keyboard in it and answers false.
+    bool bulkCountsWhole();
     // Deletes the pending entry of a list row from the store; false when the store failed.
     bool deletePending(qint64 row);
 

@@ -73,6 +73,9 @@ void MealReport::ContinueMealReport_Action()
     class App& app = App();
     KVB& rdb = store();
     // A lost connection to the server is said once, by the run, with what became of it.
+    // Counts of meals and items are whole: a fraction is refused before anything is taken.
+    if (!bulkCountsWhole())
+        return;
     const KVB::LossSaidByWindow runSaysLoss(rdb);
     m_loss = {};
     m_mark = {};

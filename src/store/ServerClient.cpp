@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QRegularExpression>
+#include <algorithm>
 #include <future>
 #include <thread>
 #include <netdb.h>
@@ -61,6 +62,41 @@ bool repeatable(const QString& sql)
     const QString word = begins.captured(1).toUpper();
     return word == QLatin1String("BEGIN") || word == QLatin1String("SAVEPOINT") ||
            !write.match(sql).hasMatch();
+}
+
+bool opensTransaction(const QString& sql)
+{
+    static const QRegularExpression start(QStringLiteral(R"(^\s*(BEGIN|SAVEPOINT)\b)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return start.match(sql).hasMatch();
+}
+
+// What the loss of an exchange means, judged statement by statement as if each had been sent
+// alone: outside a transaction a statement that is not a read lands by itself, inside one only
+// its end can make something permanent.
+struct LostExchange {
+    bool mayHaveLanded = false;
+    // The station believed a transaction open when the last statement went, and the last
+    // statement does not end it: the server rolled it back, and it has to be ended.
+    bool lostInTransaction = false;
+};
+
+template <typename Statements>
+LostExchange judgeLoss(bool inTransaction, const Statements& statements)
+{
+    LostExchange loss;
+    for (const auto& statement : statements) {
+        const QString& sql = statement.sql;
+        loss.lostInTransaction = inTransaction && !endsTransaction(sql);
+        if (!inTransaction) {
+            inTransaction = opensTransaction(sql);
+            loss.mayHaveLanded = loss.mayHaveLanded || (!inTransaction && !repeatable(sql));
+        } else {
+            loss.mayHaveLanded = loss.mayHaveLanded || commitsWork(sql);
+            inTransaction = !endsTransaction(sql);
+        }
+    }
+    return loss;
 }
 
 // A wait this long is shown to the user (a busy cursor, a line saying so).
@@ -449,6 +485,10 @@ std::optional<Reply> ServerClient::run(const QString& sql, const QVariantList& p
     std::lock_guard lock(m_mutex);
     m_extendedCode = 0;
     m_lost = Lost::No;
+    // The statements sent ahead go first, in the same write.
+    std::vector<Outgoing> exchanged = std::exchange(m_sent, {});
+    exchanged.push_back({sql, frame(Request{sql, wantRows, params})});
+    int answeredHere = 0; // of the statements sent ahead, those settled without the server
     if (!m_wanted || !m_link) {
         setError(Code::NotConnected,
                  QStringLiteral("There is no connection to the database server."));
@@ -460,20 +500,30 @@ std::optional<Reply> ServerClient::run(const QString& sql, const QVariantList& p
             m_lostInTransaction = true;
         }
         if (m_lostInTransaction) {
-            // The server rolled the transaction back; nothing may run as if it were open.
-            if (endsTransaction(sql)) {
+            // The server rolled the transaction back; nothing may run as if it were open. Its
+            // end is the first statement that can run again.
+            const QString first = exchanged.front().sql;
+            if (endsTransaction(first)) {
                 m_lostInTransaction = false;
-                // A rollback asks for what has already happened.
-                if (rollsBack(sql)) {
+                // A rollback asks for what has already happened; what follows it goes on.
+                if (rollsBack(first)) {
+                    exchanged.erase(exchanged.begin());
+                    ++answeredHere;
+                }
+                if (rollsBack(first) && exchanged.empty()) {
                     clearError();
                     return Reply{};
                 }
             }
-            m_lost = Lost::NotDone;
-            setError(Code::ConnectionLost,
-                     QStringLiteral("The connection to the database server was lost and the "
-                                    "open transaction was rolled back."));
-            return std::nullopt;
+            if (!rollsBack(first)) {
+                m_lost = Lost::NotDone;
+                setError(Code::ConnectionLost,
+                         QStringLiteral("The connection to the database server was lost and "
+                                        "the open transaction was rolled back."));
+                if (exchanged.size() > 1)
+                    setFailedSent(1);
+                return std::nullopt;
+            }
         }
         if (!reconnect()) {
             m_lost = Lost::NotDone;
@@ -482,27 +532,31 @@ std::optional<Reply> ServerClient::run(const QString& sql, const QVariantList& p
     }
 
     const bool inTransactionBefore = m_inTransaction;
-    const QByteArray request = frame(Request{sql, wantRows, params});
+    QByteArray request;
+    for (const Outgoing& statement : exchanged)
+        request += statement.frame;
     QString why;
     std::optional<QByteArray> body = m_link->exchange(request, answerWaitMs, replyTimeoutMs, why);
     // A connection that broke (the server restarted, say) outside a transaction left nothing
-    // undone by a statement that only reads or only starts a transaction: it is sent again,
-    // once, on a new connection. One that went unanswered is not: the server may be hung,
+    // undone by statements that only read or only start a transaction: they are sent again,
+    // once, on a new connection. Ones that went unanswered are not: the server may be hung,
     // and the user is not kept waiting twice.
     const bool unanswered = !body && m_link->timedOut();
-    if (!body && !inTransactionBefore && !unanswered && repeatable(sql) && reconnect())
+    const auto safeToRepeat = [&exchanged] {
+        return std::all_of(exchanged.begin(), exchanged.end(),
+                           [](const Outgoing& statement) { return repeatable(statement.sql); });
+    };
+    if (!body && !inTransactionBefore && !unanswered && safeToRepeat() && reconnect())
         body = m_link->exchange(request, answerWaitMs, replyTimeoutMs, why);
     const auto reply = body ? readReply(*body) : std::nullopt;
     if (!reply) {
-        // Whether the statement ran is unknown; what is known is that no transaction is open.
-        m_lostInTransaction = m_inTransaction && !endsTransaction(sql);
+        // Whether the statements ran is unknown; what is known is that no transaction is open.
+        const LostExchange loss = judgeLoss(inTransactionBefore, exchanged);
+        m_lostInTransaction = loss.lostInTransaction;
         m_inTransaction = false;
         if (body) // a frame we cannot read: the session cannot be trusted any more
             m_link->shutdown();
-        // Inside a transaction only its end can have made something permanent; outside one,
-        // a write may have been done before the answer was lost.
-        const bool mayHaveLanded = inTransactionBefore ? commitsWork(sql) : !repeatable(sql);
-        m_lost = mayHaveLanded ? Lost::Unknown : Lost::NotDone;
+        m_lost = loss.mayHaveLanded ? Lost::Unknown : Lost::NotDone;
         setError(Code::ConnectionLost,
                  QStringLiteral("The connection to the database server was lost: ") +
                      (body ? QStringLiteral("unreadable answer") : why));
@@ -518,12 +572,23 @@ std::optional<Reply> ServerClient::run(const QString& sql, const QVariantList& p
     if (!reply->ok) {
         m_extendedCode = reply->extendedCode;
         setError(reply->code, reply->message);
+        // A statement sent ahead failed: the rest, this one included, were not run.
+        if (quint64(reply->failedAt) + 1 < quint64(exchanged.size()))
+            setFailedSent(answeredHere + int(reply->failedAt) + 1);
         return std::nullopt;
     }
     m_changes = reply->changes;
     m_lastInsertRowId = reply->lastInsertRowId;
     clearError();
     return reply;
+}
+
+void ServerClient::send(const QString& sql, const QVariantList& params)
+{
+    std::lock_guard lock(m_mutex);
+    Request request{sql, false, params};
+    request.quiet = true;
+    m_sent.push_back({sql, frame(request)});
 }
 
 bool ServerClient::reconnect()
@@ -587,7 +652,13 @@ qint64 ServerClient::changes() const
 bool ServerClient::inTransaction() const
 {
     std::lock_guard lock(m_mutex);
-    return m_inTransaction;
+    // Statements sent ahead count as done.
+    bool open = m_inTransaction;
+    for (const Outgoing& statement : m_sent) {
+        if (open ? endsTransaction(statement.sql) : opensTransaction(statement.sql))
+            open = !open;
+    }
+    return open;
 }
 
 qint64 ServerClient::extendedErrorCode() const
@@ -608,6 +679,8 @@ void ServerClient::close()
     m_wanted = false;
     m_inTransaction = false;
     m_lostInTransaction = false;
+    // What was sent ahead without a statement to carry it is never sent.
+    m_sent.clear();
     stopPinging();
     if (m_link)
         m_link->shutdown();

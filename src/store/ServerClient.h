@@ -12,7 +12,10 @@
 // restarting), and a statement that is safe to repeat (a read, or the start of a transaction)
 // is sent once more on the new connection. Inside a transaction every statement fails until
 // the transaction is ended, since the server rolled it back. lost() tells a caller whether
-// what failed may still have been done.
+// what failed may still have been done. Statements given to send() wait here and go with the
+// next statement that is waited for, in one write; should that exchange be lost, the same
+// rules apply to all of them together: what may have made work permanent is Unknown, and
+// nothing of it is sent again unless every one of them is safe to repeat.
 
 #include "store/DbConnection.h"
 #include "store/NetProtocol.h"
@@ -25,6 +28,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 class ServerLink;
 
@@ -61,6 +65,7 @@ public:
     bool connected() const override;
     bool execute(const QString& sql, const QVariantList& params = {}) override;
     std::unique_ptr<RecordSet> select(const QString& sql, const QVariantList& params = {}) override;
+    void send(const QString& sql, const QVariantList& params = {}) override;
     qint64 lastInsertRowId() const override;
     qint64 changes() const override;
     bool inTransaction() const override;
@@ -82,8 +87,15 @@ private:
     void startPinging();
     void stopPinging();
 
+    // A statement on its way: its text, to judge what its loss means, and its frame.
+    struct Outgoing {
+        QString sql;
+        QByteArray frame;
+    };
+
     mutable std::recursive_mutex m_mutex;
     std::unique_ptr<ServerLink> m_link;
+    std::vector<Outgoing> m_sent; // given to send(), not yet on their way
     std::thread m_pinger;
     std::mutex m_pingMutex;
     std::condition_variable m_pingWake;

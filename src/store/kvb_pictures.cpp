@@ -301,7 +301,8 @@ void KVB::TeacherGenerateSASLink(QMenu* menu)
     // One entry for the accounts without a class, whether stored empty or never set; the lock
     // row is no account and has no class.
     const auto rows = RBData->select(QStringLiteral("Select Distinct coalesce(Teacher, '') from "
-                                                    "Students where ID > 0 order by 1"));
+                                                    "Students where ID > 0 order by 1 "
+                                                    "COLLATE NAMES"));
     if (rows && menu) {
         for (rows->moveFirst(); !rows->eof(); rows->moveNext())
             menu->addAction(rows->text(0));

@@ -4,6 +4,7 @@
 #include "store/KVB.h"
 
 #include "app/App.h"
+#include "common/Collation.h"
 #include "common/Dates.h"
 #include "common/ListControl.h"
 #include "common/Prompt.h"
@@ -535,15 +536,8 @@ void KVB::DisplayLRM(const QString& query, const QVariantList& params, ListContr
         return;
     }
     students.columns.push_back(names.take(students));
-    // In the list's own ascending text order, sorted before they are listed.
-    const std::vector<QString>& texts = students.columns[0];
-    std::vector<int> order(texts.size());
-    std::iota(order.begin(), order.end(), 0);
-    const auto before = [&texts](int a, int b) { return texts[size_t(a)] < texts[size_t(b)]; };
-    if (!std::is_sorted(order.begin(), order.end(), before)) {
-        std::stable_sort(order.begin(), order.end(), before);
-        students.reorder(order);
-    }
+    // In the list's own ascending order, sorted before they are listed.
+    students.reorder(Collation::order(students.columns[0]));
     showStudentPicker(list, std::move(students));
     CheckError(QStringLiteral("LunchDisplayStudents"), 1);
 }

@@ -509,14 +509,16 @@ QStringList KVB::distinctValues(const QString& sql, const QString& column, QStri
 
 QStringList KVB::TeacherGenerate()
 {
-    return distinctValues(QStringLiteral("Select Distinct Teacher from Students order by teacher"),
+    return distinctValues(QStringLiteral("Select Distinct Teacher from Students order by teacher "
+                                         "COLLATE NAMES"),
                           QStringLiteral("Teacher"), App().Teachers,
                           QStringLiteral("TeachersGenerate"));
 }
 
 QStringList KVB::GradeGenerate()
 {
-    return distinctValues(QStringLiteral("Select Distinct Grade from Students order by Grade"),
+    return distinctValues(QStringLiteral("Select Distinct Grade from Students order by Grade "
+                                         "COLLATE NAMES"),
                           QStringLiteral("Grade"), App().Grades, QStringLiteral("GradeGenerate"));
 }
 

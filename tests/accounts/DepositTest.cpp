@@ -9,6 +9,7 @@
 #include "common/Keyboard.h"
 #include "launcher/About.h"
 #include "support/FlakyConnection.h"
+#include "support/LocaleScope.h"
 #include "support/TimeZones.h"
 
 #include <QDir>
@@ -264,6 +265,14 @@ TEST_F(DepositWindowTest, TheAmountMustReadWhollyAsMoney)
         EXPECT_EQ(value(QStringLiteral("Select count(*) from Meal")).toInt(), stored) << typed;
         EXPECT_EQ(w->TotalSaved->text(), QString::number(stored));
     }
+    // Where a comma writes decimals, "1,250" may mean 1.25 or 1250: refused, not guessed.
+    const LocaleScope german("de_DE");
+    prompts->onMessage(QStringLiteral("\"1,250\" is not an amount of money. Type the deposit as, "
+                                      "for example, 20 or 20.50, with a point."));
+    enter(w, QStringLiteral("101"), QStringLiteral("1,250"));
+    EXPECT_EQ(value(QStringLiteral("Select count(*) from Meal")).toInt(), stored);
+    enter(w, QStringLiteral("101"), QStringLiteral("12.50"));
+    EXPECT_EQ(w->ListDeposit->Cell(0, 2), QStringLiteral("12.50"));
 }
 
 TEST_F(DepositWindowTest, AChangedIdIsLookedUpAndShownBeforeAnythingIsStored)
@@ -450,13 +459,19 @@ TEST_F(DepositWindowTest, TheStudentFinderNarrowsByLastNameAndPicksForTheEntry)
     EXPECT_TRUE(w->IDNumber->hasFocus());
     press(w->FindName, Qt::Key_Backspace);
 
-    doubleClick(w->StudentList, 1); // "Lee, Ann"
+    // As names are read: "Adams, Al", "Åström, Ulf", "Lee, Ann" ...
+    doubleClick(w->StudentList, 2);
     EXPECT_EQ(w->IDNumber->text(), QStringLiteral("101"));
     EXPECT_TRUE(preview(w).startsWith(QStringLiteral("Lee, Ann\nCurrent Balance = 4.00")));
     EXPECT_TRUE(w->DepositAmount->hasFocus());
     const int beeps = prompts->beeps;
     doubleClick(w->StudentList, -1);
     EXPECT_EQ(prompts->beeps, beeps + 1);
+    // From the keyboard: Return on the list's current row picks it as a double-click does.
+    w->StudentList->setCurrentRow(0);
+    w->StudentList->setListIndex(0);
+    press(w->StudentList, Qt::Key_Return);
+    EXPECT_EQ(w->IDNumber->text(), QStringLiteral("104"));
 }
 
 TEST_F(DepositWindowTest, ThePlainLookUpReadsTheKindOfAccountTheCallerChose)

@@ -438,15 +438,17 @@ TEST_F(FamiliesWindowTest, SearchesNarrowTheListsByTheBeginningOfTheLastName)
     EXPECT_EQ(w->FindName->text(), QStringLiteral("sm"));
     EXPECT_EQ(w->FindName->selectedText(), QStringLiteral("sm"));
     EXPECT_EQ(column(w->FamilyList, 1), QStringList({"Smith", "smythe"}));
+    // Tab empties the field; the keyboard goes on, as from any field.
     press(w->FindName, Qt::Key_Tab);
     EXPECT_EQ(w->FindName->text(), QString());
-    EXPECT_TRUE(w->FindName->hasFocus());
+    EXPECT_FALSE(w->FindName->hasFocus());
+    w->FindName->setFocus();
     EXPECT_EQ(w->FamilyList->ListCount(), 2);
     typeInto(w->FindName, QStringLiteral("q"));
     EXPECT_EQ(w->FamilyList->ListCount(), 0);
     press(w->FindName, Qt::Key_Backspace);
     EXPECT_EQ(w->FindName->text(), QString());
-    EXPECT_EQ(column(w->FamilyList, 1), QStringList({"Adams", "Smith", "Sorrel", "smythe"}));
+    EXPECT_EQ(column(w->FamilyList, 1), QStringList({"Adams", "Smith", "smythe", "Sorrel"}));
 
     typeInto(w->FindStudent, QStringLiteral("O'"));
     EXPECT_EQ(column(w->ListAccounts, 0), QStringList{"101"});

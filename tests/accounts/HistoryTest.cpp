@@ -165,11 +165,12 @@ TEST_F(HistoryTest, NameSearchNarrowsByLastNameAsItIsTyped)
     typeKeys(field, QStringLiteral("S%"));
     EXPECT_EQ(shown(window->StudentList, 2), QStringList{QStringLiteral("5|S%mall")});
 
-    // Tab empties the field, keeps the list and the focus.
+    // Tab empties the field and keeps the list; the keyboard goes on (no field holds it).
     pressKey(field, Qt::Key_Tab);
     EXPECT_TRUE(field->text().isEmpty());
     EXPECT_EQ(window->StudentList->ListCount(), 1);
-    EXPECT_TRUE(field->hasFocus());
+    EXPECT_FALSE(field->hasFocus());
+    field->setFocus();
 
     // A paste and a drop are typed text too.
     QApplication::clipboard()->setText(QStringLiteral("Sto"));

@@ -135,10 +135,14 @@ TEST_F(RegisterTest, WordsAndLettersNeedAnAccountOnScreen)
     EXPECT_EQ(prompts->beeps, 5);
     EXPECT_EQ(lunch.name->text(), QStringLiteral("Adams, Ann"));
     EXPECT_TRUE(mealRows().empty());
-    // An unknown word with an account beeps once and changes nothing.
+    // An unknown word with an account is refused with two beeps, saying what it was, and
+    // changes nothing.
     enter(lunch, QStringLiteral("XYZ"));
-    EXPECT_EQ(prompts->beeps, 6);
+    EXPECT_EQ(prompts->beeps, 7);
+    EXPECT_TRUE(lunch.Warning->text().startsWith(
+        QStringLiteral("\"XYZ\" is not an ID or a register word. Scan again!!!")));
     EXPECT_EQ(lunch.Meals->text(), QStringLiteral("1"));
+    EXPECT_TRUE(lunch.EnterID->text().isEmpty());
 }
 
 TEST_F(RegisterTest, RepeatsCountOnlyWithControlAfterAMeal)

@@ -503,13 +503,12 @@ TEST_F(MealRunTest, BulkFiguresBecomeDepositsTotalsAndItemCounts)
     };
     const Case cases[] = {
         {"3", "0", "0", "0", {"-1|1.5|Bulk MIlk Deposit|0|D"}},
-        {"0.5", "0", "0", "0", {}},
         {"0",
          "2",
          "0",
          "4",
          {"-2|4.5|Bulk Guest Child Deposit|0|D", "-4|3|Bulk Ala Carte Deposit|0|D"}},
-        {"0", "-3", "0", "10", {"-4|7.5|Bulk Ala Carte Deposit|0|D"}},
+        {"0", "", "0", "10", {"-4|7.5|Bulk Ala Carte Deposit|0|D"}},
         {"4",
          "1",
          "1",
@@ -539,6 +538,56 @@ TEST_F(MealRunTest, BulkFiguresBecomeDepositsTotalsAndItemCounts)
                                       "FROM Meal ORDER BY rowid")),
                   c.deposits);
     }
+}
+
+TEST_F(MealRunTest, CountsThatAreNotWholeAreRefusedBeforeAnythingIsPosted)
+{
+    student(5, QStringLiteral("R"), QStringLiteral("1"));
+    lunch(5, 1);
+    const QStringList before = tables();
+    struct Case {
+        QLineEdit* MealReport::*field;
+        const char* typed;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {&MealReport::RW, "1.33", "Reduced Workers"},
+        {&MealReport::GC, "1.35", "Guest Child"},
+        {&MealReport::MT, "0.5", "(P1) Milk Tickets"},
+        {&MealReport::GA, "-3", "Guest Adult"},
+        {&MealReport::FW, "2 meals", "Free Workers"},
+        {&MealReport::cQty, "1,5", "item C (Juice)"},
+        {&MealReport::Zqty, "x", "item Z"},
+    };
+    app().AlaItem[2] = QStringLiteral("Juice");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        MealReport* w = open();
+        ASSERT_NE(w, nullptr);
+        w->activateWindow();
+        QLineEdit* field = w->*c.field;
+        field->setText(QString::fromLatin1(c.typed));
+        prompts->onMessage(QStringLiteral("The ") + QLatin1String(c.caption) +
+                           QStringLiteral(" count must be a whole number of 0 or more. Nothing "
+                                          "was posted."));
+        run(w);
+        EXPECT_EQ(prompts->pending(), 0);
+        // The window waits with the count to mend selected; nothing was taken or written.
+        ASSERT_FALSE(w->isHidden());
+        EXPECT_TRUE(w->ContinueMealReport->isVisible());
+        EXPECT_EQ(w->focusWidget(), field);
+        EXPECT_EQ(field->selectedText(), QLatin1String(c.typed));
+        EXPECT_FALSE(locked());
+        EXPECT_EQ(tables(), before);
+        field->setText(QStringLiteral("0"));
+    }
+    // Blanks around a count, and a count left empty, are read as the whole numbers they are.
+    MealReport* w = open();
+    w->RW->setText(QStringLiteral(" 2 "));
+    w->GC->clear();
+    prompts->onMessage(kPosted).onPrintDialog(false);
+    run(w);
+    EXPECT_EQ(rows(QStringLiteral("SELECT RW, CG FROM Summaries")), QStringList{"2|0"});
 }
 
 TEST_F(MealRunTest, AlaCarteItemTextsCountByLetter)

@@ -312,13 +312,14 @@ TEST_F(PendingEntriesTest, StudentPickerListsByItsTextAndStudentsOfOneNameByID)
     exec(QStringLiteral("INSERT INTO Students (ID, First) VALUES (8, 'Zoe')"));
     store().DisplayLRM(QStringLiteral("Select rowid, ID, Last, First from Students ORDER BY rowid"),
                        {}, *list);
-    // By the text as the list sorts it: a space comes before the comma.
-    EXPECT_EQ(listed(1), QStringList({", Zoe", "Lee, ", "Smith Jr, Al", "Smith, Al", "Smith, Al",
-                                      "Smith, Cy", "Ång, "}));
+    // By the text as the list sorts it, as names are read: "Ång" before "Lee", and a space
+    // before the comma.
+    EXPECT_EQ(listed(1), QStringList({", Zoe", "Ång, ", "Lee, ", "Smith Jr, Al", "Smith, Al",
+                                      "Smith, Al", "Smith, Cy"}));
     QStringList tags;
     for (int row = 0; row < list->rowCount(); ++row)
         tags << list->rowTag(row).toString();
-    EXPECT_EQ(tags, QStringList({"8", "7", "2", "3", "9", "5", "12"}));
+    EXPECT_EQ(tags, QStringList({"8", "12", "7", "2", "3", "9", "5"}));
 }
 
 TEST_F(PendingEntriesTest, PendingSumOfAStudentPricesMealsByItsStatus)
