@@ -222,7 +222,7 @@ void timeWindowExport(benchmark::State& state, const std::string& name,
     App().Tracks[1] = track;
     QFile file(responder.path);
     size.lines = file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
-    state.counters["students"] = double(window.TracksDictionary->size());
+    state.counters["students"] = double(window.TracksDictionary()->size());
     state.counters["lines"] = double(size.lines);
     state.counters["bytes"] = double(file.size());
     state.counters["messages"] = responder.messages;

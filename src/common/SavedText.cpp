@@ -78,6 +78,37 @@ char blanked(char c)
     return c == '\t' || c == '\r' || c == '\n' ? ' ' : c;
 }
 
+// Copies `cell` to `out`, blanked; whether a byte of it is beyond ASCII.
+bool copyBlanked(QByteArrayView cell, char* out)
+{
+    uchar high = 0;
+    for (const char c : cell) {
+        high |= uchar(c);
+        *out++ = blanked(c);
+    }
+    return high & 0x80;
+}
+
+// Whether reading `cell` as QString::fromUtf8 reads it and writing that text back as UTF-8
+// gives the same bytes: not where a sequence is not UTF-8 (the replacement character) or a
+// byte-order mark begins it (dropped).
+bool sameAsText(QByteArrayView cell)
+{
+    return cell.isValidUtf8() && !cell.startsWith("\xEF\xBB\xBF");
+}
+
+// Copies `field` to `out` a byte a character, blanked; false, with `out` partly written, when
+// a character is beyond ASCII.
+bool copyAscii(QStringView field, char* out)
+{
+    for (const QChar c : field) {
+        if (c.unicode() >= 0x80)
+            return false;
+        *out++ = blanked(char(c.unicode()));
+    }
+    return true;
+}
+
 // Room for `size` more bytes at the end of `text`, where they are to be written.
 char* extend(QByteArray& text, qsizetype size)
 {
@@ -92,83 +123,84 @@ void appendTabField(QByteArray& line, QStringView field)
 {
     const qsizetype start = line.size();
     // Most text is ASCII: a byte for each character, and no string made for it.
-    char* out = extend(line, field.size());
-    for (const QChar c : field) {
-        if (c.unicode() >= 0x80) {
-            line.resize(start);
-            for (const char b : field.toUtf8())
-                line += blanked(b);
-            return;
-        }
-        *out++ = blanked(char(c.unicode()));
-    }
+    if (copyAscii(field, extend(line, field.size())))
+        return;
+    line.resize(start);
+    const QByteArray utf8 = field.toUtf8();
+    copyBlanked(utf8, extend(line, utf8.size()));
 }
 
 void appendTabFieldUtf8(QByteArray& line, QByteArrayView cell)
 {
     const qsizetype start = line.size();
-    char* out = extend(line, cell.size());
-    uchar high = 0;
-    for (const char c : cell) {
-        high |= uchar(c);
-        *out++ = blanked(c);
-    }
-    // Beyond ASCII, bytes that QString::fromUtf8 would change are read through it.
-    if ((high & 0x80) && (!cell.isValidUtf8() || cell.startsWith("\xEF\xBB\xBF"))) {
-        line.resize(start);
-        appendTabField(line, QString::fromUtf8(cell));
-    }
+    if (!copyBlanked(cell, extend(line, cell.size())) || sameAsText(cell))
+        return;
+    line.resize(start);
+    appendTabField(line, QString::fromUtf8(cell));
 }
 
 TabLines::TabLines(QIODevice& device) : m_device(device)
 {
-    m_buffer.reserve(2 * kTabLinesPiece);
+    m_buffer.resize(2 * kTabLinesPiece);
+    m_start = m_buffer.data();
 }
 
-void TabLines::nextField()
+char* TabLines::grow(qsizetype size)
 {
-    if (m_lineStarted)
-        m_buffer += '\t';
-    m_lineStarted = true;
+    m_buffer.resize(std::max(2 * m_buffer.size(), m_used + size));
+    m_start = m_buffer.data();
+    return room(size);
+}
+
+void TabLines::putText(QStringView field)
+{
+    if (copyAscii(field, room(field.size())))
+        return;
+    m_used -= field.size();
+    const QByteArray utf8 = field.toUtf8();
+    copyBlanked(utf8, room(utf8.size()));
 }
 
 TabLines& TabLines::text(QStringView field)
 {
-    nextField();
-    appendTabField(m_buffer, field);
+    separate();
+    putText(field);
     return *this;
 }
 
 TabLines& TabLines::utf8(QByteArrayView cell)
 {
-    nextField();
-    appendTabFieldUtf8(m_buffer, cell);
+    separate();
+    if (copyBlanked(cell, room(cell.size())) && !sameAsText(cell)) {
+        m_used -= cell.size();
+        putText(QString::fromUtf8(cell));
+    }
     return *this;
 }
 
 TabLines& TabLines::written(QByteArrayView fields)
 {
-    nextField();
-    std::copy(fields.begin(), fields.end(), extend(m_buffer, fields.size()));
+    separate();
+    std::copy(fields.begin(), fields.end(), room(fields.size()));
     return *this;
 }
 
 bool TabLines::endLine()
 {
-    char* end = extend(m_buffer, 2);
+    char* end = room(2);
     end[0] = '\r';
     end[1] = '\n';
     m_lineStarted = false;
-    if (m_buffer.size() >= kTabLinesPiece)
+    if (m_used >= kTabLinesPiece)
         flush();
     return !m_failed;
 }
 
 bool TabLines::flush()
 {
-    if (!m_failed && m_device.write(m_buffer) != m_buffer.size())
+    if (!m_failed && m_device.write(m_start, m_used) != m_used)
         m_failed = true;
-    m_buffer.resize(0);
+    m_used = 0;
     return !m_failed;
 }
 

@@ -65,9 +65,28 @@ public:
     bool failed() const { return m_failed; }
 
 private:
-    void nextField();
+    // Room for `size` more bytes, where they are to be written. The buffer is written through
+    // a pointer of its own: a line of many short fields is a few stores each, no call.
+    char* room(qsizetype size)
+    {
+        if (m_buffer.size() - m_used < size)
+            return grow(size);
+        char* at = m_start + m_used;
+        m_used += size;
+        return at;
+    }
+    char* grow(qsizetype size);
+    void separate()
+    {
+        if (m_lineStarted)
+            *room(1) = '\t';
+        m_lineStarted = true;
+    }
+    void putText(QStringView field);
     QIODevice& m_device;
-    QByteArray m_buffer;
+    QByteArray m_buffer; // its size is the room; the first m_used bytes wait for the device
+    char* m_start = nullptr;
+    qsizetype m_used = 0;
     bool m_lineStarted = false;
     bool m_failed = false;
 };

@@ -290,22 +290,43 @@ public:
     // The students of the state reporting exports (status "F" or beginning with "R" or "P")
     // in ascending ID, with the columns the exports write, as a load of each would give them;
     // nullopt when they could not be read (the engine's message shown).
-    struct SNACSStudent {
-        QString ID, Track;
-        // The other cells the files write, in the query's order, kept as the engine hands
-        // them (UTF-8) in one buffer: a district's students are read without a string made
-        // for each value.
-        enum Cell { Last, First, Status, Address, City, ST, Zip, Grade, Birthdate, EnrollmentDate };
+    struct SNACSStudentTable {
+        // The cells of a student, in the query's order.
+        enum Cell {
+            ID,
+            Track,
+            Last,
+            First,
+            Status,
+            Address,
+            City,
+            ST,
+            Zip,
+            Grade,
+            Birthdate,
+            EnrollmentDate
+        };
         static constexpr int kCells = EnrollmentDate + 1;
-        QByteArray cells;
-        std::array<qsizetype, kCells> ends{}; // where each cell ends in `cells`
-        QByteArrayView cell(Cell c) const
+        // Every cell of every student as the engine hands it (UTF-8, a number as its text),
+        // one after another in one buffer: a district's students are read without a string
+        // or a buffer made for each.
+        QByteArray text;
+        std::vector<qsizetype> ends; // where each cell ends in `text`, kCells to a student
+        size_t size() const { return ends.size() / kCells; }
+        QByteArrayView cell(size_t student, Cell c) const
         {
-            const qsizetype start = c == 0 ? 0 : ends[size_t(c) - 1];
-            return QByteArrayView(cells).sliced(start, ends[size_t(c)] - start);
+            const size_t at = student * kCells + size_t(c);
+            const qsizetype start = at == 0 ? 0 : ends[at - 1];
+            return QByteArrayView(text).sliced(start, ends[at] - start);
         }
     };
-    std::optional<std::vector<SNACSStudent>> SNACSStudents();
+    // One student of the table.
+    struct SNACSStudent {
+        const SNACSStudentTable& table;
+        size_t index;
+        QByteArrayView cell(SNACSStudentTable::Cell c) const { return table.cell(index, c); }
+    };
+    std::optional<SNACSStudentTable> SNACSStudents();
     // Its query.
     static const QString& SNACSStudentsQuery();
     // The meals of the point-of-sale file, served from `firstDay` to `lastDay` (SQL date text):

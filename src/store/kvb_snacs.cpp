@@ -13,27 +13,17 @@ const QString& KVB::SNACSStudentsQuery()
     return query;
 }
 
-std::optional<std::vector<KVB::SNACSStudent>> KVB::SNACSStudents()
+std::optional<KVB::SNACSStudentTable> KVB::SNACSStudents()
 {
     ServerConnectCheck();
     if (!isOpen())
         return std::nullopt;
-    std::vector<SNACSStudent> students;
+    SNACSStudentTable students;
     const bool read =
         RBData->selectEach(SNACSStudentsQuery(), {}, [&students](const DbConnection::Row& row) {
-            SNACSStudent& student = students.emplace_back();
-            student.ID = row.text(0);
-            student.Track = row.text(1);
-            std::array<QByteArrayView, SNACSStudent::kCells> cells;
-            qsizetype size = 0;
-            for (size_t c = 0; c < cells.size(); ++c) {
-                cells[c] = row.utf8(int(c) + 2);
-                size += cells[c].size();
-            }
-            student.cells.reserve(size);
-            for (size_t c = 0; c < cells.size(); ++c) {
-                student.cells += cells[c];
-                student.ends[c] = student.cells.size();
+            for (int c = 0; c < SNACSStudentTable::kCells; ++c) {
+                students.text += row.utf8(c);
+                students.ends.push_back(students.text.size());
             }
         });
     if (!read) {

@@ -173,13 +173,21 @@ bool SNACS::BuildTracks()
     auto students = store ? store->SNACSStudents() : std::nullopt;
     if (!students)
         return false;
-    m_students = std::move(*students);
-    QHash<QString, QString> tracks;
-    tracks.reserve(qsizetype(m_students.size()));
-    for (const KVB::SNACSStudent& s : m_students)
-        tracks.insert(s.ID, s.Track);
-    TracksDictionary = std::move(tracks);
+    m_students = std::move(students);
     return true;
+}
+
+std::optional<QHash<QString, QString>> SNACS::TracksDictionary() const
+{
+    if (!m_students)
+        return std::nullopt;
+    using Cell = KVB::SNACSStudentTable::Cell;
+    QHash<QString, QString> tracks;
+    tracks.reserve(qsizetype(m_students->size()));
+    for (size_t s = 0; s < m_students->size(); ++s)
+        tracks.insert(QString::fromUtf8(m_students->cell(s, Cell::ID)),
+                      QString::fromUtf8(m_students->cell(s, Cell::Track)));
+    return tracks;
 }
 
 std::pair<QString, QString> SNACS::site(const QString& track, const QString& altCode,
@@ -197,8 +205,8 @@ std::pair<QString, QString> SNACS::site(const QString& track, const QString& alt
 SNACS::Lines SNACS::eachStudent(const StudentLines& lines) const
 {
     return [this, lines](SavedText::TabLines& out, QString* reason) {
-        for (const KVB::SNACSStudent& student : m_students) {
-            if (!lines(student, out, reason))
+        for (size_t s = 0; m_students && s < m_students->size(); ++s) {
+            if (!lines({*m_students, s}, out, reason))
                 return false;
             if (out.failed())
                 return true; // the file's own failure, which writeExport reports
@@ -293,7 +301,12 @@ void SNACS::BtnEligibility_Action()
     std::optional<QHash<QByteArray, QString>> answers;
     const Lines students =
         eachStudent([&answers](const KVB::SNACSStudent& s, SavedText::TabLines& out, QString*) {
-            const QString answer = answers->value(s.ID.toUtf8());
+            using Cell = KVB::SNACSStudentTable::Cell;
+            // The applications are keyed by the UTF-8 of the ID as text.
+            const QByteArrayView id = s.cell(Cell::ID);
+            const QString answer =
+                answers->value(isAscii(id) ? QByteArray::fromRawData(id.data(), id.size())
+                                           : QString::fromUtf8(id).toUtf8());
             QString approval;
             QString why = answer;
             if (answer.contains(QLatin1Char('^'))) {
@@ -301,8 +314,7 @@ void SNACS::BtnEligibility_Action()
                 why = answer.section(QLatin1Char('^'), 1);
             }
             // The "Notes" column of the header has no field in the lines.
-            using Cell = KVB::SNACSStudent::Cell;
-            out.text(s.ID).utf8(s.cell(Cell::Last)).utf8(s.cell(Cell::First)).text({});
+            out.utf8(id).utf8(s.cell(Cell::Last)).utf8(s.cell(Cell::First)).text({});
             writeFirstCharacter(out, s.cell(Cell::Status));
             out.text(approval).text(why).endLine();
             return true;
@@ -359,11 +371,22 @@ void SNACS::BtnStudent_Action()
                                             "Enrollment Date",
                                             "Withdrawal Date"})
                                    : QStringList();
+    QByteArray agency;
+    SavedText::appendTabField(agency, LocalAgency);
+    // The site code, made again only when the track is not the student before's.
+    QByteArray code;
+    std::optional<QByteArray> codeTrack; // the track of `code`
     writeExport(QStringLiteral("Student-") + today + QStringLiteral(".csv"), header,
                 eachStudent([&](const KVB::SNACSStudent& s, SavedText::TabLines& out, QString*) {
-                    const QString code = site(s.Track, altCode, QString()).first;
-                    using Cell = KVB::SNACSStudent::Cell;
-                    out.text(LocalAgency).text(code).text(s.ID).text({});
+                    using Cell = KVB::SNACSStudentTable::Cell;
+                    const QByteArrayView track = s.cell(Cell::Track);
+                    if (!codeTrack || track != QByteArrayView(*codeTrack)) {
+                        code.resize(0);
+                        SavedText::appendTabField(
+                            code, site(QString::fromUtf8(track), altCode, QString()).first);
+                        codeTrack = track.toByteArray();
+                    }
+                    out.written(agency).written(code).utf8(s.cell(Cell::ID)).text({});
                     out.utf8(s.cell(Cell::First)).utf8(s.cell(Cell::Last)).text({});
                     out.utf8(s.cell(Cell::Birthdate)).utf8(s.cell(Cell::Grade)).text({}).text({});
                     out.utf8(s.cell(Cell::Address)).text({}).text({}).utf8(s.cell(Cell::City));

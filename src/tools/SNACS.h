@@ -47,9 +47,10 @@ public:
     QLineEdit* LocalAgencyCode = nullptr;
     QLabel* Label5 = nullptr;
 
-    // The students of the eligibility and student files, ID to track; replaced at the start of
-    // every export.
-    std::optional<QHash<QString, QString>> TracksDictionary;
+    // The students of the three files, ID to track, as the start of the last export read
+    // them; nullopt before the first. Made when asked for: the exports take the students from
+    // their table.
+    std::optional<QHash<QString, QString>> TracksDictionary() const;
     QString LocalAgency;
 
     void Reset_Action();
@@ -61,7 +62,7 @@ public:
 
 private:
     // The students of the last BuildTracks in ascending ID, with what the files write.
-    std::vector<KVB::SNACSStudent> m_students;
+    std::optional<KVB::SNACSStudentTable> m_students;
     // The site code and name of a student (its track and the track's name, or the typed
     // ones for all).
     std::pair<QString, QString> site(const QString& track, const QString& altCode,

@@ -60,6 +60,13 @@ TEST(SavedTextTest, TabLinesReachTheDeviceWholeAndInOrder)
         EXPECT_TRUE(out.text(number).utf8("a\tb").written("c\td").text(u"\u00e9").endLine());
         expected += number.toUtf8() + "\ta b\tc\td\t\xC3\xA9\r\n";
     }
+    // A field larger than all the buffer holds, beyond ASCII, between two others.
+    const QString large = QString(200000, QChar(0xe9)) + QStringLiteral("\tend");
+    EXPECT_TRUE(out.text(u"x").text(large).utf8(large.toUtf8()).endLine());
+    expected += "x\t" + large.toUtf8().replace('\t', ' ') + '\t' +
+                large.toUtf8().replace('\t', ' ') + "\r\n";
+    EXPECT_TRUE(out.text(u"after").endLine());
+    expected += "after\r\n";
     EXPECT_LT(device.data().size(), expected.size()) << "the last piece waits for flush";
     EXPECT_TRUE(out.flush());
     EXPECT_EQ(device.data(), expected);

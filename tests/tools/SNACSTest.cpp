@@ -89,7 +89,7 @@ TEST_F(SNACSTest, OpensWithItsStartingValuesAndResetsThePOSDates)
     EXPECT_EQ(window->size(), QSize(600, 400));
     EXPECT_TRUE(window->CBUseTracks->isChecked());
     EXPECT_FALSE(window->CBIncludePOSHeaders->isChecked());
-    EXPECT_FALSE(window->TracksDictionary.has_value());
+    EXPECT_FALSE(window->TracksDictionary().has_value());
     setDate(window->CDBegin1, QDate(2021, 1, 2));
     setDate(window->CDEnd1, QDate(2021, 1, 3));
     setDate(window->DateQualification, QDate(2021, 1, 4));
@@ -124,8 +124,8 @@ TEST_F(SNACSTest, POSFileHasOneLinePerMealInTheRangeEndDayIncluded)
                            "3\tNorth\t12\tLee12\tAnn\t\t09/05/2021\tP\tB",
                            "3\tNorth\t12\tLee12\tAnn\t\t09/30/2021\tP\tM",
                        }));
-    EXPECT_EQ(window->TracksDictionary->size(), 3);
-    EXPECT_EQ(window->TracksDictionary->value(QStringLiteral("30")), QString());
+    EXPECT_EQ(window->TracksDictionary()->size(), 3);
+    EXPECT_EQ(window->TracksDictionary()->value(QStringLiteral("30")), QString());
     // The state's files name every student: their owner's alone.
     EXPECT_TRUE(ownerOnly(file));
 
@@ -365,16 +365,28 @@ TEST_F(SNACSTest, EveryFileIsByteForByteWhatItWas)
     window->BtnStudent->click();
     const auto tabs = [](int count) { return QByteArray(count, '\t'); };
     const QByteArray guardians = tabs(13); // columns 18 to 29, between their tabs
-    EXPECT_EQ(
-        written(),
-        crlf({"LA 7\t0\t9\t\tAnn\t" + last9 + "\t\t2012-03-07\t3\xEF\xBF\xBD\xEF\xBF\xBD" +
-                  tabs(3) + "1 Elm\t\t\tTroy\tNY\t12180" + guardians + "2020-09-01\t",
-              "LA 7\t3\t12\t\tJos\xC3\xA9 \xF0\x9F\x98\x80\tM\xC3\xBCl ler  \t\t2012-03-07\t3" +
-                  tabs(3) + "1 Elm Apt 2\t\t\t Troy\tNY\t12180" + guardians + "2020-09-01\t",
-              "LA 7\t\t30\t\tAnn\tLee30\t\t2012-03-07\t3" + tabs(3) + "1 Elm\t\t\tTroy\tNY\t12180" +
-                  guardians + "2020-09-01\t",
-              "LA 7\tT2\t31\t\tBo\tTan\t\t2013-1-2" + tabs(23),
-              "LA 7\t5\t32\t\tCy\tNg" + tabs(25)}));
+    const QByteArray students = crlf(
+        {"LA 7\t0\t9\t\tAnn\t" + last9 + "\t\t2012-03-07\t3\xEF\xBF\xBD\xEF\xBF\xBD" + tabs(3) +
+             "1 Elm\t\t\tTroy\tNY\t12180" + guardians + "2020-09-01\t",
+         "LA 7\t3\t12\t\tJos\xC3\xA9 \xF0\x9F\x98\x80\tM\xC3\xBCl ler  \t\t2012-03-07\t3" +
+             tabs(3) + "1 Elm Apt 2\t\t\t Troy\tNY\t12180" + guardians + "2020-09-01\t",
+         "LA 7\t\t30\t\tAnn\tLee30\t\t2012-03-07\t3" + tabs(3) + "1 Elm\t\t\tTroy\tNY\t12180" +
+             guardians + "2020-09-01\t",
+         "LA 7\tT2\t31\t\tBo\tTan\t\t2013-1-2" + tabs(23), "LA 7\t5\t32\t\tCy\tNg" + tabs(25)});
+    EXPECT_EQ(written(), students);
+
+    // The typed site code, blanked, on every line in place of the track.
+    window->CBUseTracks->setChecked(false);
+    prompts->onSaveFile(file);
+    window->BtnStudent->click();
+    QByteArray typedSite;
+    for (QByteArray line : students.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const qsizetype code = line.indexOf('\t') + 1;
+        typedSite += line.replace(code, line.indexOf('\t', code) - code, "S 1") + '\n';
+    }
+    EXPECT_EQ(written(), typedSite);
 }
 
 TEST_F(SNACSTest, AFailedReadOrWriteLeavesNoFile)
