@@ -288,8 +288,9 @@ public:
                                              const QString& lastDay);
     QHash<QString, QString> LoadTracksDictionary();
     // The students of the state reporting exports (status "F" or beginning with "R" or "P")
-    // in ascending ID, with the columns the exports write, as a load of each would give them;
-    // nullopt when they could not be read (the engine's message shown).
+    // in ascending ID, with the `cells` asked for of the columns the exports write, as a load
+    // of each would give them (the others empty); nullopt when they could not be read (the
+    // engine's message shown).
     struct SNACSStudentTable {
         // The cells of a student, in the query's order.
         enum Cell {
@@ -326,7 +327,8 @@ public:
         size_t index;
         QByteArrayView cell(SNACSStudentTable::Cell c) const { return table.cell(index, c); }
     };
-    std::optional<SNACSStudentTable> SNACSStudents();
+    std::optional<SNACSStudentTable>
+    SNACSStudents(const std::vector<SNACSStudentTable::Cell>& cells);
     // Its query.
     static const QString& SNACSStudentsQuery();
     // The meals of the point-of-sale file, served from `firstDay` to `lastDay` (SQL date text):

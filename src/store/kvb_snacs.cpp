@@ -4,6 +4,8 @@
 
 #include "common/Prompt.h"
 
+#include <algorithm>
+
 const QString& KVB::SNACSStudentsQuery()
 {
     static const QString query = QStringLiteral(
@@ -13,19 +15,33 @@ const QString& KVB::SNACSStudentsQuery()
     return query;
 }
 
-std::optional<KVB::SNACSStudentTable> KVB::SNACSStudents()
+std::optional<KVB::SNACSStudentTable>
+KVB::SNACSStudents(const std::vector<SNACSStudentTable::Cell>& cells)
 {
     ServerConnectCheck();
     if (!isOpen())
         return std::nullopt;
+    // Only the cells a file writes are taken from the engine: the others cost as much to read.
+    std::array<bool, SNACSStudentTable::kCells> wanted{};
+    for (const SNACSStudentTable::Cell c : cells)
+        wanted[size_t(c)] = true;
     SNACSStudentTable students;
+    QByteArray& text = students.text;
+    qsizetype used = 0; // of `text`, which grows ahead of the cells as a buffer does
     const bool read =
-        RBData->selectEach(SNACSStudentsQuery(), {}, [&students](const DbConnection::Row& row) {
+        RBData->selectEach(SNACSStudentsQuery(), {}, [&](const DbConnection::Row& row) {
             for (int c = 0; c < SNACSStudentTable::kCells; ++c) {
-                students.text += row.utf8(c);
-                students.ends.push_back(students.text.size());
+                if (wanted[size_t(c)]) {
+                    const QByteArrayView cell = row.utf8(c);
+                    if (text.size() - used < cell.size())
+                        text.resize(std::max(2 * text.size(), used + cell.size()) + 4096);
+                    std::copy(cell.begin(), cell.end(), text.data() + used);
+                    used += cell.size();
+                }
+                students.ends.push_back(used);
             }
         });
+    text.resize(used);
     if (!read) {
         Prompt::message(RBData->errorMessage(), Prompt::Icon::Stop);
         return std::nullopt;

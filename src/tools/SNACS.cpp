@@ -167,10 +167,13 @@ void SNACS::Reset_Action()
     }
 }
 
-bool SNACS::BuildTracks()
+bool SNACS::BuildTracks(std::initializer_list<KVB::SNACSStudentTable::Cell> cells)
 {
     KVB* store = App().RDB.get();
-    auto students = store ? store->SNACSStudents() : std::nullopt;
+    std::vector<KVB::SNACSStudentTable::Cell> read = {KVB::SNACSStudentTable::ID,
+                                                      KVB::SNACSStudentTable::Track};
+    read.insert(read.end(), cells);
+    auto students = store ? store->SNACSStudents(read) : std::nullopt;
     if (!students)
         return false;
     m_students = std::move(students);
@@ -288,7 +291,8 @@ void SNACS::BtnPos_Action()
 void SNACS::BtnEligibility_Action()
 {
     const QDate qualification = DateQualification->NewDate->date();
-    if (!BuildTracks())
+    using Cell = KVB::SNACSStudentTable::Cell;
+    if (!BuildTracks({Cell::Last, Cell::First, Cell::Status}))
         return;
     KVB& store = *App().RDB;
     const QStringList header =
@@ -301,7 +305,6 @@ void SNACS::BtnEligibility_Action()
     std::optional<QHash<QByteArray, QString>> answers;
     const Lines students =
         eachStudent([&answers](const KVB::SNACSStudent& s, SavedText::TabLines& out, QString*) {
-            using Cell = KVB::SNACSStudentTable::Cell;
             // The applications are keyed by the UTF-8 of the ID as text.
             const QByteArrayView id = s.cell(Cell::ID);
             const QString answer =
@@ -334,7 +337,9 @@ void SNACS::BtnEligibility_Action()
 void SNACS::BtnStudent_Action()
 {
     const QString today = Dates::sqlDate(Dates::today());
-    if (!BuildTracks())
+    using Cell = KVB::SNACSStudentTable::Cell;
+    if (!BuildTracks({Cell::Last, Cell::First, Cell::Address, Cell::City, Cell::ST, Cell::Zip,
+                      Cell::Grade, Cell::Birthdate, Cell::EnrollmentDate}))
         return;
     const QString altCode = AltSiteCode->text();
     LocalAgency = LocalAgencyCode->text();
@@ -378,7 +383,6 @@ void SNACS::BtnStudent_Action()
     std::optional<QByteArray> codeTrack; // the track of `code`
     writeExport(QStringLiteral("Student-") + today + QStringLiteral(".csv"), header,
                 eachStudent([&](const KVB::SNACSStudent& s, SavedText::TabLines& out, QString*) {
-                    using Cell = KVB::SNACSStudentTable::Cell;
                     const QByteArrayView track = s.cell(Cell::Track);
                     if (!codeTrack || track != QByteArrayView(*codeTrack)) {
                         code.resize(0);

@@ -58,7 +58,8 @@ public:
     void BtnEligibility_Action();
     void BtnStudent_Action();
     // False when the students could not be read: the export stops and the table stays.
-    bool BuildTracks();
+    // Only the cells of the file to be written are read; the ID and track always are.
+    bool BuildTracks(std::initializer_list<KVB::SNACSStudentTable::Cell> cells = {});
 
 private:
     // The students of the last BuildTracks in ascending ID, with what the files write.
