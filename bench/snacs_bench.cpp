@@ -1,7 +1,8 @@
-// The SNACS exports through their window, on the generated data file (50,000 students, of whom
-// the free, reduced and paid are exported, and 1,000,000 history rows) and on copies of its
-// first 5,000 and 25,000 students with their history rows: the point-of-sale file of a whole
-// year, and the student and eligibility files, which share its line builder. Each beside raw
+// The SNACS exports through their window, on copies of the generated data file (50,000
+// students, of whom the free, reduced and paid are exported, and 1,000,000 history rows) and of
+// its first 5,000 and 25,000 students with their history rows, each with applications for two
+// students of three: the point-of-sale file of a whole year, and the student and eligibility
+// files, which share its line builder. Each beside raw
 // SQLite running the same queries and writing the same bytes to the same kind of file (written
 // aside, owner-only, on the disk before it takes the file's name), in the same run. A table of
 // figure, bound, ratio and growth closes the program's run; on a machine doing other work,
@@ -128,13 +129,12 @@ void timePasses(benchmark::State& state, std::vector<double>& times, std::vector
     }
 }
 
-// The data file of this many students: the generated one, or a copy of its first students
-// with their history rows, made once.
+// The data file of this many students: a copy of the generated one's first students with their
+// history rows, made once, with applications for two students of three (of several methods,
+// some with a later one that the qualification day passes over).
 QString dataFileOf(int students)
 {
     DataFile& file = data();
-    if (students == kStudents)
-        return file.path;
     const QString path = file.dir.filePath(QStringLiteral("SNACS-%1.kvb").arg(students));
     if (QFile::exists(path))
         return path;
@@ -151,6 +151,15 @@ QString dataFileOf(int students)
         Statement copyHistory(db, "INSERT INTO main.History SELECT * FROM generated.History "
                                   "WHERE HistoryID BETWEEN 1 AND ? ORDER BY rowid");
         copyHistory.bind(1, sqlite3_int64(students)).run();
+        exec(db, "INSERT INTO main.Application (ApplicationDate, ApplicationMethod, "
+                 "ApplicationLink, ApplicationStatus, ApplicationYear, ApplicationNumber) "
+                 "SELECT printf('2021-08-%02d', 1 + ID % 28), CASE ID % 3 WHEN 1 THEN "
+                 "'11-Income' ELSE '28-DC Foster' END, CAST(ID AS TEXT), 'A', '2021', 'A1' "
+                 "FROM main.Students WHERE ID % 3 != 0 ORDER BY ID");
+        exec(db, "INSERT INTO main.Application (ApplicationDate, ApplicationMethod, "
+                 "ApplicationLink, ApplicationStatus, ApplicationYear, ApplicationNumber) "
+                 "SELECT '2021-10-03', 'DC', CAST(ID AS TEXT), 'A', '2021', 'A2' "
+                 "FROM main.Students WHERE ID % 5 = 0 ORDER BY ID");
         exec(db, "COMMIT");
     }
     exec(db, "DETACH generated");
@@ -165,8 +174,6 @@ class StoreOn {
 public:
     explicit StoreOn(const QString& path)
     {
-        if (path == data().path)
-            return;
         m_previous = std::move(App().RDB);
         m_file = App().RdbDataFile;
         App().RdbDataFile = QFileInfo(path).fileName();

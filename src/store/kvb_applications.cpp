@@ -90,23 +90,66 @@ QString statusCode(const QString& statusText)
 QDate entryDay(const QString& text)
 {
     static const QRegularExpression form(QStringLiteral("^\\s*(\\d{4})-(\\d{1,2})-(\\d{1,2})"));
+    // Text of plain letters, as nearly every date is, is read by hand as the expression reads
+    // it: a district's entries are read in one pass.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        qsizetype at = 0;
+        while (at < text.size() && (text[at] == u' ' || (text[at] >= u'\t' && text[at] <= u'\r')))
+            ++at;
+        // The next `most` digits or fewer, at least `least`; -1 when there are fewer.
+        const auto number = [&](int least, int most) {
+            int value = 0;
+            int digits = 0;
+            for (; digits < most && at < text.size() && text[at].isDigit(); ++digits, ++at)
+                value = value * 10 + text[at].digitValue();
+            return digits < least ? -1 : value;
+        };
+        const auto dash = [&] { return at < text.size() && text[at++] == u'-'; };
+        const int year = number(4, 4);
+        if (year < 0 || !dash())
+            return {};
+        const int month = number(1, 2);
+        if (month < 0 || !dash())
+            return {};
+        const int day = number(1, 2);
+        return day < 0 ? QDate() : QDate(year, month, day);
+    }
     const QRegularExpressionMatch m = form.match(text);
     if (!m.hasMatch())
         return {};
     return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
 }
 
+// Whether an entry of a day is dated before a moment: `when > day.startOfDay()`, worked out
+// from the days alone but on the moment's own day (the start of a day costs a look at the
+// time zone).
+class DatedBefore {
+public:
+    explicit DatedBefore(const QDateTime& when)
+        : m_day(when.toLocalTime().date()), m_onTheDay(when > m_day.startOfDay())
+    {}
+    bool operator()(const QDate& day) const
+    {
+        return day.isValid() && (day < m_day || (day == m_day && m_onTheDay));
+    }
+
+private:
+    QDate m_day;
+    bool m_onTheDay;
+};
+
 // What a student's entries (the date and method of each, oldest first) answer for the moment:
 // the date "^" method code of the latest dated before it, "None" when none is, empty when
 // there are none.
-QString qualifyingOf(const std::vector<std::pair<QString, QString>>& entries, const QDateTime& when)
+QString qualifyingOf(const std::vector<std::pair<QString, QString>>& entries,
+                     const DatedBefore& before)
 {
     if (entries.empty())
         return QString();
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
         // A date that cannot be read qualifies nothing; an older entry still may.
         const QDate day = entryDay(entry->first);
-        if (!day.isValid() || !(when > day.startOfDay()))
+        if (!before(day))
             continue;
         return Dates::sqlDate(day) + QLatin1Char('^') +
                entry->second.section(QLatin1Char('-'), 0, 0);
@@ -440,7 +483,7 @@ std::optional<QString> KVB::QualifyingApplication(const QString& studentID, cons
     std::vector<std::pair<QString, QString>> entries;
     for (const auto& row : rows->rows())
         entries.emplace_back(row.at(0).toString(), row.at(1).toString());
-    return qualifyingOf(entries, when);
+    return qualifyingOf(entries, DatedBefore(when));
 }
 
 std::optional<QHash<QByteArray, QString>> KVB::QualifyingApplications(const QDateTime& when)
@@ -450,9 +493,10 @@ std::optional<QHash<QByteArray, QString>> KVB::QualifyingApplications(const QDat
     QHash<QByteArray, QString> answers;
     QByteArray link;
     std::vector<std::pair<QString, QString>> entries;
+    const DatedBefore before(when);
     const auto answer = [&] {
         if (!entries.empty())
-            answers.insert(link, qualifyingOf(entries, when));
+            answers.insert(link, qualifyingOf(entries, before));
         entries.clear();
     };
     // Each student's entries follow one another, oldest first, as a look-up of one gives them.

@@ -201,6 +201,47 @@ TEST_F(SNACSTest, EligibilityFileTakesTheLatestApplicationBeforeTheDay)
     }
 }
 
+// An application's date is read in the forms it may be stored in (blanks before it, one or two
+// digits of month and day, a time or anything else after it); any other form dates nothing.
+TEST_F(SNACSTest, EligibilityFileReadsTheFormsOfAnApplicationDate)
+{
+    setDate(window->DateQualification, QDate(2021, 9, 30));
+    const struct {
+        const char* date; // UTF-8
+        const char* answer;
+    } cases[] = {
+        {" \t\r\n\v\f2021-9-5", "2021-09-05\t11"},
+        {"2021-09-05 23:59:59", "2021-09-05\t11"},
+        {"2021-09-291", "2021-09-29\t11"},
+        {"2021-09-29\xC3\xA9", "2021-09-29\t11"},
+        {"2021-09-30", "\tNone"}, // the qualification day itself
+        {"2021-02-30", "\tNone"}, // no such day
+        {"0000-01-01", "\tNone"}, // no year 0
+        {"0999-01-02", "0999-01-02\t11"},
+        {"21-09-05", "\tNone"},
+        {"02021-09-05", "\tNone"},
+        {"2021-123-05", "\tNone"},
+        {"2021-1-", "\tNone"},
+        {"2021/09/05", "\tNone"},
+        {"", "\tNone"},
+        {"\xC2\xA0"
+         "2021-09-05",
+         "\tNone"}, // a blank beyond ASCII
+        {"\xEF\xBC\x92"
+         "021-09-05",
+         "\tNone"}, // a digit beyond ASCII
+    };
+    for (const auto& c : cases) {
+        exec(QStringLiteral("Delete from Application"));
+        exec(QStringLiteral("Insert into Application (ApplicationLink, ApplicationDate, "
+                            "ApplicationMethod) values ('12', ?, '11-Income')"),
+             {QString::fromUtf8(c.date)});
+        prompts->onSaveFile(file);
+        window->BtnEligibility->click();
+        EXPECT_EQ(lines().value(1), QStringLiteral("12\tLee12\tAnn\t\tR\t") + c.answer) << c.date;
+    }
+}
+
 TEST_F(SNACSTest, StudentFileHasThirtyOneFieldsPerStudent)
 {
     window->LocalAgencyCode->setText(QStringLiteral("LA7"));
