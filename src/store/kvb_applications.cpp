@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -151,8 +152,12 @@ QString qualifyingOf(const std::vector<std::pair<QString, QString>>& entries,
         const QDate day = entryDay(entry->first);
         if (!before(day))
             continue;
-        return Dates::sqlDate(day) + QLatin1Char('^') +
-               entry->second.section(QLatin1Char('-'), 0, 0);
+        // The day as SQL date text (a year read has four digits) and the method up to its "-".
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d^", day.year(), day.month(), day.day());
+        QString answer = QLatin1String(date);
+        answer += QStringView(entry->second).left(entry->second.indexOf(QLatin1Char('-')));
+        return answer;
     }
     return QStringLiteral("None");
 }

@@ -310,12 +310,10 @@ void SNACS::BtnEligibility_Action()
             const QString answer =
                 answers->value(isAscii(id) ? QByteArray::fromRawData(id.data(), id.size())
                                            : QString::fromUtf8(id).toUtf8());
-            QString approval;
-            QString why = answer;
-            if (answer.contains(QLatin1Char('^'))) {
-                approval = answer.section(QLatin1Char('^'), 0, 0);
-                why = answer.section(QLatin1Char('^'), 1);
-            }
+            // The date before the "^", the reason after it; an answer without one is the reason.
+            const qsizetype caret = answer.indexOf(QLatin1Char('^'));
+            const QStringView approval = QStringView(answer).first(std::max<qsizetype>(caret, 0));
+            const QStringView why = QStringView(answer).sliced(caret + 1);
             // The "Notes" column of the header has no field in the lines.
             out.utf8(id).utf8(s.cell(Cell::Last)).utf8(s.cell(Cell::First)).text({});
             writeFirstCharacter(out, s.cell(Cell::Status));
