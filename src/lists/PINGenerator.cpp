@@ -19,6 +19,8 @@ namespace {
 
 const QString kFamilies = QStringLiteral("Families");
 
+QRandomGenerator* g_randomSource = nullptr;
+
 // The List Wizard's list: the open List Wizard's, or none.
 Lists* listWizard()
 {
@@ -139,7 +141,13 @@ QString PINGenerator::DrawPIN(bool fourDigits)
 {
     const quint32 lowest = fourDigits ? 1000 : 10000;
     const quint32 range = fourDigits ? 9000 : 90000;
-    return QString::number(lowest + uniformBelow(*QRandomGenerator::system(), range));
+    QRandomGenerator& source = g_randomSource ? *g_randomSource : *QRandomGenerator::system();
+    return QString::number(lowest + uniformBelow(source, range));
+}
+
+void PINGenerator::setRandomSource(QRandomGenerator* source)
+{
+    g_randomSource = source;
 }
 
 void PINGenerator::Generate_Action()
