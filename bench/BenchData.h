@@ -404,6 +404,8 @@ public:
             const long long size = std::strtoll(run.run_name.args.c_str(), nullptr, 10);
             m_times[run.run_name.function_name][size].push_back(run.real_accumulated_time * 1000.0 /
                                                                 double(run.iterations));
+            m_cpu[run.run_name.function_name][size].push_back(run.cpu_accumulated_time * 1000.0 /
+                                                              double(run.iterations));
         }
     }
 
@@ -411,8 +413,10 @@ public:
     {
         if (comparisons().empty() || m_times.empty())
             return;
-        std::printf("\n%-44s %11s %11s %7s  %s\n", "run (size)", "figure ms", "bound ms", "ratio",
-                    "within 1.5x");
+        // The processor time's ratio beside: a commit waits for the disk, which other work on
+        // the machine slows now and then, while the processor time moves less.
+        std::printf("\n%-44s %11s %11s %7s  %-11s %9s\n", "run (size)", "figure ms", "bound ms",
+                    "ratio", "within 1.5x", "cpu ratio");
         for (const Comparison& c : comparisons()) {
             const auto figure = m_times.find(c.figure);
             if (figure == m_times.end())
@@ -431,8 +435,10 @@ public:
                     continue;
                 }
                 const double ratio = ms / median(*raw);
-                std::printf("%-44s %11.1f %11.1f %7.2f  %s\n", name.c_str(), ms, median(*raw),
-                            ratio, ratio <= kBoundGoal ? "yes" : "no");
+                const double cpu =
+                    median(m_cpu.at(c.figure).at(size)) / median(m_cpu.at(c.bound).at(size));
+                std::printf("%-44s %11.1f %11.1f %7.2f  %-11s %9.2f\n", name.c_str(), ms,
+                            median(*raw), ratio, ratio <= kBoundGoal ? "yes" : "no", cpu);
             }
         }
         std::printf("\n%-44s %11s %11s %7s  %s\n", "growth (smallest to largest size)", "figure",
@@ -482,6 +488,7 @@ private:
         return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
     }
     std::map<std::string, std::map<long long, std::vector<double>>> m_times;
+    std::map<std::string, std::map<long long, std::vector<double>>> m_cpu;
 };
 
 // Runs the benchmarks chosen on the command line and closes with the table of their pairs.

@@ -1,9 +1,9 @@
 // The student import over a file of 5,000 and of 50,000 new students (IMPORT), then a CHANGE
 // of the same lines, and the older import window's Import Records over the same file; beside
-// them raw SQLite reaching the same end state in the same transactions: every new student's row
-// inserted whole (its unmapped columns empty or 0, as the import writes them) by one prepared
-// statement, and for the CHANGE each student's figures read to compare and its mapped columns
-// written. The new students take IDs above the generated ones and are deleted again between
+// them raw SQLite reaching the same end state in the same transactions (committed after as many
+// lines as the import's): every new student's row inserted whole (its unmapped columns empty or
+// 0, as the import writes them) by one prepared statement, and for the CHANGE each student's
+// figures read to compare and its mapped columns written. The new students take IDs above the generated ones and are deleted again between
 // iterations, outside the timing.
 
 #include "BenchData.h"
@@ -12,6 +12,7 @@
 #include "common/Windows.h"
 #include "import/Import.h"
 #include "import/ImportEngine.h"
+#include "import/LineGroups.h"
 #include "store/SqlQuery.h"
 
 #include <benchmark/benchmark.h>
@@ -208,7 +209,10 @@ void BM_RawSqliteInsertStudents(benchmark::State& state)
                     .bind(8, cells[7])
                     .bind(9, sqlite3_int64(std::stoll(cells[8])))
                     .run();
-                ++inserted;
+                if (++inserted % LineGroups::kLines == 0) {
+                    exec(db, "COMMIT");
+                    exec(db, "BEGIN");
+                }
             }
             exec(db, "COMMIT");
         }
@@ -273,7 +277,10 @@ void BM_RawSqliteChangeStudents(benchmark::State& state)
                     .run();
                 if (!same)
                     money.bind(1, balance).bind(2, lunches).bind(3, rowid).run();
-                ++changed;
+                if (++changed % LineGroups::kLines == 0) {
+                    exec(db, "COMMIT");
+                    exec(db, "BEGIN");
+                }
             }
             exec(db, "COMMIT");
         }

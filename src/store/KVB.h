@@ -26,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -404,6 +405,9 @@ public:
     FiguresSaved SaveOpenRecord(const QString& id, const QString& name,
                                 const std::vector<FigureChange>& changes, QStringList* stale);
     qint64 CountStudentCursor(const SqlQuery& query);
+    // CountStudentCursor of "Select rowid, ID from Students where ID = ?" with this ID, with
+    // the statement prepared once: a run counts an ID for each line of its file.
+    qint64 CountStudentsWithID(const QString& id);
     // The number of students of each status, upper-cased as the runs price them ("f" is an F
     // student), in one pass over the table; nullopt when the count fails.
     std::optional<QHash<QString, qint64>> CountStudentsByStatus();
@@ -493,6 +497,8 @@ public:
     // batch loads nothing into App. nullopt when the read failed: the store has then reported
     // it and ended the run, as the single loads do.
     static constexpr qsizetype kBatchIDs = 2000;
+    // The columns of a student account that its operations read and write.
+    static constexpr size_t kAccountColumns = 31;
     class AccountBatch {
     public:
         // Whether the store holds the account of the batch's i-th ID.
@@ -682,6 +688,33 @@ private:
     // Credentials stored under another installation's key, by Prefs key: a save from here
     // that leaves them empty keeps them rather than wiping them.
     std::map<QString, QString> m_sealedElsewhere;
+
+    // Whether each column of an account (in the order the account operations go through them)
+    // stores number text as the number it spells.
+    const std::array<bool, kAccountColumns>& numericStudentColumns();
+    // A statement that runs repeat for each line, account or row (an insert, a look-up),
+    // prepared once for the connection and kept while it lasts; nullptr when it cannot be
+    // made (the connection's error state says why) or the store is not open.
+    DbConnection::Repeated* repeated(const QString& sql);
+    // The columns of a table (names in lower case) that store number text as the number it
+    // spells, so that a number may be bound as one: read once for the connection.
+    const QSet<QString>& numericColumns(const QString& table);
+    struct RepeatedStatements {
+        const DbConnection* connection = nullptr;
+        quint64 session = 0;
+        // Unique in the process and new whenever statements are dropped: a statement found
+        // under one is still there while it stands.
+        quint64 generation = 0;
+        std::unordered_map<QString, std::unique_ptr<DbConnection::Repeated>> statements;
+        std::unordered_map<QString, QSet<QString>> numericColumns;
+    };
+    // Forgets what was kept for another connection or session.
+    void followConnection();
+    quint64 repeatedGeneration()
+    {
+        return isOpen() ? (followConnection(), m_repeated.generation) : 0;
+    }
+    RepeatedStatements m_repeated;
     QString loadCredential(const QString& key);
     QString credentialToStore(const QString& key, const QString& typed);
 

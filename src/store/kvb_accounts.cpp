@@ -11,6 +11,7 @@
 #include "common/SortableListbox.h"
 #include "common/TextCut.h"
 #include "store/Records.h"
+#include "store/RowValues.h"
 #include "store/StoreTransaction.h"
 
 #include <QJsonArray>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <unordered_map>
 
 namespace {
 
@@ -132,6 +134,26 @@ qint64 addCheckAfter(QStringView name)
 }
 
 constexpr size_t kStudentColumnCount = std::size(kStudentColumns);
+static_assert(kStudentColumnCount == KVB::kAccountColumns);
+
+// The check steps of a load and of an add after each column, by its place in the row: found
+// by name once, not for every column of every account a run loads or adds.
+struct CheckSteps {
+    std::array<qint64, kStudentColumnCount> load{};
+    std::array<qint64, kStudentColumnCount> add{};
+};
+const CheckSteps& checkSteps()
+{
+    static const CheckSteps steps = [] {
+        CheckSteps found;
+        for (size_t i = 0; i < kStudentColumnCount; ++i) {
+            found.load[i] = loadCheckAfter(column(kStudentColumns[i]));
+            found.add[i] = addCheckAfter(column(kStudentColumns[i]));
+        }
+        return found;
+    }();
+    return steps;
+}
 using StudentPlaces = std::array<int, kStudentColumnCount>;
 
 // Where each student column is in a row read from Students (-1 for one that is missing).
@@ -176,6 +198,40 @@ bool sameFigure(const QString& a, const QString& b)
 
 const QString kSelectStudent = QStringLiteral("Select rowid, * from Students where ID = ?");
 
+// The whole number a text spells in plain decimal ("0", "-12", not "012", "+1" or " 1").
+std::optional<qint64> plainWhole(QStringView text)
+{
+    const qsizetype digits = text.size() - (text.startsWith(u'-') ? 1 : 0);
+    if (digits < 1 || digits > 18)
+        return std::nullopt;
+    const QStringView number = text.right(digits);
+    if (number.size() > 1 && number.front() == u'0')
+        return std::nullopt;
+    qint64 value = 0;
+    for (const QChar c : number) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    if (value == 0 && digits < text.size())
+        return std::nullopt; // "-0" stays text
+    return digits < text.size() ? -value : value;
+}
+
+// A value of the current record as a column is given it: in a column that stores number text
+// as the number it spells, a whole number in plain decimal is bound as that number (what the
+// column would make of its text); anything else as the text, which the column reads as ever.
+void bindAs(RowValues& values, const QString& text, bool numeric)
+{
+    if (numeric) {
+        if (const std::optional<qint64> number = plainWhole(text)) {
+            values.integer(*number);
+            return;
+        }
+    }
+    values.text(text);
+}
+
 // The places of these IDs by number, the other IDs after them by text.
 std::vector<qsizetype> batchOrder(const QStringList& ids)
 {
@@ -206,27 +262,77 @@ std::vector<qsizetype> batchOrder(const QStringList& ids)
 
 // ---- Record exchange ----------------------------------------------------------------------
 
+const std::array<bool, kStudentColumnCount>& KVB::numericStudentColumns()
+{
+    // Found once for each connection: a run adds or saves thousands of accounts.
+    thread_local struct {
+        const DbConnection* connection = nullptr;
+        quint64 session = 0;
+        std::array<bool, kStudentColumnCount> numeric{};
+    } known;
+    if (isOpen() && (known.connection != RBData.get() || known.session != RBData->session())) {
+        const QSet<QString>& numeric = numericColumns(QStringLiteral("Students"));
+        for (size_t i = 0; i < kStudentColumnCount; ++i)
+            known.numeric[i] = numeric.contains(column(kStudentColumns[i]).toString().toLower());
+        known.connection = RBData.get();
+        known.session = RBData->session();
+    }
+    return known.numeric;
+}
+
 bool KVB::AddRecord()
 {
     ServerConnectCheck();
     class App& app = App();
     const QString location = QStringLiteral("addRecordRdb");
     CheckError(location, 0);
-    // The statement's text is made once: an import adds tens of thousands of students.
-    static const QString insert = [] {
-        QStringList names;
-        for (const StudentColumn& c : kStudentColumns)
-            names << column(c).toString();
-        return DbConnection::insertStatement(QStringLiteral("Students"), names);
-    }();
-    QVariantList values;
-    values.reserve(qsizetype(kStudentColumnCount));
-    for (const StudentColumn& c : kStudentColumns) {
-        values << forAdd(c, app.*c.property);
-        if (const qint64 step = addCheckAfter(column(c)))
+    const std::array<bool, kStudentColumnCount>& numeric = numericStudentColumns();
+    // Empty text and the number 0 stand in the statement itself and only the other values are
+    // bound: an import adds tens of thousands of students whose unmapped fields are all empty,
+    // and binds each such value for nothing. The statement of each such shape is made once.
+    thread_local RowValues values;
+    values.clear();
+    quint64 empty = 0;
+    quint64 zero = 0;
+    for (size_t i = 0; i < kStudentColumnCount; ++i) {
+        const StudentColumn& c = kStudentColumns[i];
+        const QString value = forAdd(c, app.*c.property);
+        if (value.isEmpty())
+            empty |= quint64(1) << i;
+        else if (numeric[i] && value == QLatin1String("0"))
+            zero |= quint64(1) << i;
+        else
+            bindAs(values, value, numeric[i]);
+        if (const qint64 step = checkSteps().add[i])
             CheckError(location, step);
     }
-    const bool stored = isOpen() && RBData->execute(insert, values);
+    struct Insert {
+        QString sql;
+        quint64 generation = 0;
+        DbConnection::Repeated* statement = nullptr;
+    };
+    thread_local std::unordered_map<quint64, Insert> inserts;
+    Insert& insert = inserts[empty * (quint64(1) << kStudentColumnCount) + zero];
+    if (insert.sql.isEmpty()) {
+        QStringList names;
+        QStringList marks;
+        for (size_t i = 0; i < kStudentColumnCount; ++i) {
+            names << column(kStudentColumns[i]).toString();
+            marks << (empty >> i & 1  ? QStringLiteral("''")
+                      : zero >> i & 1 ? QStringLiteral("0")
+                                      : QStringLiteral("?"));
+        }
+        insert.sql = QStringLiteral("INSERT INTO Students (") + names.join(QLatin1Char(',')) +
+                     QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    // The statement as the store keeps it for this connection, found by its text only once.
+    const quint64 generation = repeatedGeneration();
+    if (generation == 0 || insert.generation != generation || !insert.statement) {
+        insert.statement = repeated(insert.sql);
+        insert.generation = repeatedGeneration();
+    }
+    DbConnection::Repeated* statement = generation == 0 ? nullptr : insert.statement;
+    const bool stored = statement && statement->run(values.values());
     CheckError(location, 98);
     app.pict = QImage();
     CheckError(location, 99);
@@ -280,7 +386,7 @@ void KVB::GetSingleRecord(const QString& id, bool withPicture)
                 return;
             }
             app.*c.property = rows->text(places[i]);
-            if (const qint64 step = loadCheckAfter(column(c)))
+            if (const qint64 step = checkSteps().load[i])
                 CheckError(location, step);
         }
         rememberPosting(rows->text(QStringLiteral("ID")), postingValues(*rows));
@@ -667,6 +773,25 @@ qint64 KVB::CountStudentCursor(const SqlQuery& query)
         return 0;
     }
     const qint64 count = rows->rowCount();
+    CheckError(QStringLiteral("countStudentCursor"), 1);
+    return count;
+}
+
+qint64 KVB::CountStudentsWithID(const QString& id)
+{
+    ServerConnectCheck();
+    thread_local RowValues values;
+    values.clear();
+    bindAs(values, id, true);
+    qint64 count = 0;
+    DbConnection::Repeated* query =
+        repeated(QStringLiteral("Select rowid, ID from Students where ID = ?"));
+    if (!query ||
+        !query->select(values.values(), [&count](const DbConnection::Row&) { ++count; })) {
+        Prompt::message(QStringLiteral("0"));
+        Prompt::message(QStringLiteral("there are no matches"));
+        return 0;
+    }
     CheckError(QStringLiteral("countStudentCursor"), 1);
     return count;
 }

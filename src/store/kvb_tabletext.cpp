@@ -166,17 +166,10 @@ Columns columnsOf(DbConnection& db, const QString& table)
     if (const auto list = db.columnList(table)) {
         for (const auto& column : list->rows()) {
             columns.names << column[0].toString();
-            // The engine's rule: a declared type naming INT is integer, else one naming
-            // CHAR, CLOB or TEXT is text.
-            const QString type = column[1].toString().toUpper();
-            const bool integer = type.contains(QLatin1String("INT"));
-            const bool text = !integer && (type.contains(QLatin1String("CHAR")) ||
-                                           type.contains(QLatin1String("CLOB")) ||
-                                           type.contains(QLatin1String("TEXT")));
-            const bool none =
-                !integer && !text && (type.isEmpty() || type.contains(QLatin1String("BLOB")));
-            columns.mayHoldReal.push_back(!text);
-            columns.readsNumbers.push_back(!text && !none);
+            const QString type = column[1].toString();
+            columns.mayHoldReal.push_back(DbConnection::affinityOf(type) !=
+                                          DbConnection::Affinity::Text);
+            columns.readsNumbers.push_back(DbConnection::readsNumbers(type));
         }
     }
     return columns;
