@@ -19,6 +19,34 @@ RowValues& RowValues::text(QStringView text)
     return *this;
 }
 
+std::optional<qint64> RowValues::plainWhole(QStringView text)
+{
+    const qsizetype digits = text.size() - (text.startsWith(u'-') ? 1 : 0);
+    if (digits < 1 || digits > 18)
+        return std::nullopt;
+    const QStringView number = text.right(digits);
+    if (number.size() > 1 && number.front() == u'0')
+        return std::nullopt;
+    qint64 value = 0;
+    for (const QChar c : number) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    if (value == 0 && digits < text.size())
+        return std::nullopt; // "-0" stays text
+    return digits < text.size() ? -value : value;
+}
+
+RowValues& RowValues::columnText(QStringView text, bool readsNumbers)
+{
+    if (readsNumbers) {
+        if (const std::optional<qint64> number = plainWhole(text))
+            return integer(*number);
+    }
+    return this->text(text);
+}
+
 RowValues& RowValues::utf8(QByteArrayView bytes)
 {
     m_values.emplace_back(bytes);

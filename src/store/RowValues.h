@@ -8,13 +8,21 @@
 
 #include <QByteArray>
 #include <QStringView>
+#include <optional>
 #include <vector>
 
 class RowValues {
 public:
+    // The whole number a text spells in plain decimal ("0", "-12"; not "012", "+1" or " 1").
+    static std::optional<qint64> plainWhole(QStringView text);
+
     // Starts the next row: the values are added in the order of the statement's parameters.
     void clear() { m_values.clear(); }
     RowValues& text(QStringView text);
+    // A text for a column: in one that stores number text as the number it spells, a whole
+    // number in plain decimal is bound as that number (what the column would make of it);
+    // anything else as the text, which the column reads as ever.
+    RowValues& columnText(QStringView text, bool readsNumbers);
     RowValues& utf8(QByteArrayView bytes);
     RowValues& integer(qint64 number);
     RowValues& real(double number);

@@ -198,39 +198,7 @@ bool sameFigure(const QString& a, const QString& b)
 
 const QString kSelectStudent = QStringLiteral("Select rowid, * from Students where ID = ?");
 
-// The whole number a text spells in plain decimal ("0", "-12", not "012", "+1" or " 1").
-std::optional<qint64> plainWhole(QStringView text)
-{
-    const qsizetype digits = text.size() - (text.startsWith(u'-') ? 1 : 0);
-    if (digits < 1 || digits > 18)
-        return std::nullopt;
-    const QStringView number = text.right(digits);
-    if (number.size() > 1 && number.front() == u'0')
-        return std::nullopt;
-    qint64 value = 0;
-    for (const QChar c : number) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        value = value * 10 + (c.unicode() - u'0');
-    }
-    if (value == 0 && digits < text.size())
-        return std::nullopt; // "-0" stays text
-    return digits < text.size() ? -value : value;
-}
 
-// A value of the current record as a column is given it: in a column that stores number text
-// as the number it spells, a whole number in plain decimal is bound as that number (what the
-// column would make of its text); anything else as the text, which the column reads as ever.
-void bindAs(RowValues& values, const QString& text, bool numeric)
-{
-    if (numeric) {
-        if (const std::optional<qint64> number = plainWhole(text)) {
-            values.integer(*number);
-            return;
-        }
-    }
-    values.text(text);
-}
 
 // The places of these IDs by number, the other IDs after them by text.
 std::vector<qsizetype> batchOrder(const QStringList& ids)
@@ -302,36 +270,24 @@ bool KVB::AddRecord()
         else if (numeric[i] && value == QLatin1String("0"))
             zero |= quint64(1) << i;
         else
-            bindAs(values, value, numeric[i]);
+            values.columnText(value, numeric[i]);
         if (const qint64 step = checkSteps().add[i])
             CheckError(location, step);
     }
-    struct Insert {
-        QString sql;
-        quint64 generation = 0;
-        DbConnection::Repeated* statement = nullptr;
-    };
-    thread_local std::unordered_map<quint64, Insert> inserts;
-    Insert& insert = inserts[empty * (quint64(1) << kStudentColumnCount) + zero];
-    if (insert.sql.isEmpty()) {
-        QStringList names;
-        QStringList marks;
-        for (size_t i = 0; i < kStudentColumnCount; ++i) {
-            names << column(kStudentColumns[i]).toString();
-            marks << (empty >> i & 1  ? QStringLiteral("''")
-                      : zero >> i & 1 ? QStringLiteral("0")
-                                      : QStringLiteral("?"));
-        }
-        insert.sql = QStringLiteral("INSERT INTO Students (") + names.join(QLatin1Char(',')) +
-                     QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-    }
-    // The statement as the store keeps it for this connection, found by its text only once.
-    const quint64 generation = repeatedGeneration();
-    if (generation == 0 || insert.generation != generation || !insert.statement) {
-        insert.statement = repeated(insert.sql);
-        insert.generation = repeatedGeneration();
-    }
-    DbConnection::Repeated* statement = generation == 0 ? nullptr : insert.statement;
+    thread_local std::unordered_map<quint64, ShapedStatement> inserts;
+    DbConnection::Repeated* statement =
+        repeated(inserts[empty * (quint64(1) << kStudentColumnCount) + zero], [&] {
+            QStringList names;
+            QStringList marks;
+            for (size_t i = 0; i < kStudentColumnCount; ++i) {
+                names << column(kStudentColumns[i]).toString();
+                marks << (empty >> i & 1 ? QStringLiteral("''")
+                          : zero >> i & 1 ? QStringLiteral("0")
+                                          : QStringLiteral("?"));
+            }
+            return QStringLiteral("INSERT INTO Students (") + names.join(QLatin1Char(',')) +
+                   QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        });
     const bool stored = statement && statement->run(values.values());
     CheckError(location, 98);
     app.pict = QImage();
@@ -697,6 +653,280 @@ KVB::FiguresSaved KVB::SaveOpenRecord(const QString& id, const QString& name,
     return FiguresSaved::Saved;
 }
 
+// ---- A run over many accounts ---------------------------------------------------------------
+
+namespace {
+
+size_t placeOf(QString App::*property)
+{
+    for (size_t i = 0; i < kStudentColumnCount; ++i) {
+        if (kStudentColumns[i].property == property)
+            return i;
+    }
+    return kStudentColumnCount;
+}
+
+// Whether writing this text into a column leaves the value it holds as it is: text equal to
+// the text it holds, or in a column that stores number text as a number, the plain decimal
+// form of the whole number it holds. Anything else (a NULL, a floating-point value, text that
+// a column of numbers might read as one) counts as a change, and is written as it always was.
+bool keepsValue(const QVariant& stored, const QString& written, bool numeric)
+{
+    switch (stored.typeId()) {
+    case QMetaType::QString: {
+        if (*static_cast<const QString*>(stored.constData()) != written)
+            return false;
+        if (!numeric || written.isEmpty())
+            return true;
+        // A number's text may stand in such a column only if the engine did not read it as one.
+        bool number = false;
+        written.toDouble(&number);
+        const QChar first = written.front();
+        return !number && !first.isDigit() && !first.isSpace() && first != QLatin1Char('-') &&
+               first != QLatin1Char('+') && first != QLatin1Char('.');
+    }
+    case QMetaType::LongLong:
+        return numeric && RowValues::plainWhole(written) == stored.toLongLong();
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+const QString& KVB::StoredAccount::text(size_t column) const
+{
+    if (m_texts.size() != values.size())
+        m_texts.resize(values.size());
+    std::optional<QString>& text = m_texts[column];
+    if (!text)
+        text = values[column].toString();
+    return *text;
+}
+
+QString KVB::StoredAccount::text(QString App::*property) const
+{
+    const size_t at = placeOf(property);
+    return at < values.size() ? text(at) : QString();
+}
+
+void KVB::StoredAccount::fill(const StoredAccount& whole)
+{
+    for (size_t i = 0; i < values.size() && i < whole.values.size(); ++i) {
+        if (!(read >> i & 1)) {
+            values[i] = whole.values[i];
+            if (i < m_texts.size())
+                m_texts[i].reset();
+        }
+    }
+    read |= whole.read;
+}
+
+quint64 KVB::columnsToSave(const std::vector<QString App::*>& figures)
+{
+    // Every field a save rewrites (a figure as read is left alone), and these figures.
+    quint64 columns = 0;
+    for (size_t i = 0; i < kStudentColumnCount; ++i) {
+        const StudentColumn& c = kStudentColumns[i];
+        if (!c.posting ||
+            std::find(figures.begin(), figures.end(), c.property) != figures.end())
+            columns |= quint64(1) << i;
+    }
+    return columns;
+}
+
+std::optional<KVB::StoredAccount> KVB::ReadAccount(const QString& id, quint64 columns,
+                                                   bool* failed)
+{
+    ServerConnectCheck();
+    if (failed)
+        *failed = false;
+    columns &= kWholeAccount;
+    thread_local std::unordered_map<quint64, ShapedStatement> selects;
+    DbConnection::Repeated* query = repeated(selects[columns], [columns] {
+        QStringList names;
+        for (size_t i = 0; i < kStudentColumnCount; ++i) {
+            if (columns >> i & 1)
+                names << column(kStudentColumns[i]).toString();
+        }
+        return QStringLiteral("Select rowid, ") + names.join(QStringLiteral(", ")) +
+               QStringLiteral(" from Students where ID = ?");
+    });
+    thread_local RowValues values;
+    values.clear();
+    values.columnText(id, true);
+    std::optional<StoredAccount> account;
+    const bool read = query && query->select(values.values(), [&](const DbConnection::Row& row) {
+        // Of two rows of one number (which the key allows none of), the first.
+        if (account)
+            return;
+        account.emplace();
+        account->rowid = row.value(0);
+        account->read = columns;
+        account->values.resize(kStudentColumnCount);
+        int at = 1;
+        for (size_t i = 0; i < kStudentColumnCount; ++i) {
+            if (columns >> i & 1)
+                account->values[i] = row.value(at++);
+        }
+    });
+    if (!read) {
+        Prompt::message(QStringLiteral("0"));
+        Prompt::message(QStringLiteral("there are no matches"));
+        if (failed)
+            *failed = true;
+        return std::nullopt;
+    }
+    // The figures of an account a window has loaded are kept, for that window's later save; a
+    // run over thousands of accounts that no window holds keeps none of them.
+    if (account && m_loadedPosting.count(account->text(&App::ID))) {
+        if (columns != kWholeAccount) {
+            if (const std::optional<StoredAccount> whole = ReadAccount(id))
+                account->fill(*whole);
+        }
+        QStringList posting;
+        for (size_t i = 0; i < kStudentColumnCount; ++i) {
+            if (kStudentColumns[i].posting)
+                posting << account->text(i);
+        }
+        rememberPosting(account->text(&App::ID), posting);
+    }
+    return account;
+}
+
+void KVB::LoadAccount(const StoredAccount& account, const std::vector<QString App::*>& keep)
+{
+    // The read gave it whole: GetSingleRecord's checks after each column find no failure.
+    class App& app = App();
+    for (size_t i = 0; i < kStudentColumnCount; ++i) {
+        QString App::*property = kStudentColumns[i].property;
+        if (std::find(keep.begin(), keep.end(), property) == keep.end())
+            app.*property = account.text(i);
+    }
+}
+
+bool KVB::SaveAccount(const StoredAccount& account, const std::vector<QString App::*>& changed,
+                      const std::vector<FigureChange>& figures)
+{
+    ServerConnectCheck();
+    const QString id = account.text(&App::ID);
+    if (!isOpen()) {
+        Records::endRun(Records::accessFailure(QStringLiteral("SaveOpenRecord."),
+                                               QStringLiteral(" "), QStringLiteral("record"), id,
+                                               false));
+        return false;
+    }
+    const class App& app = App();
+    const QString location = QStringLiteral("SaveOpenRecord");
+    const std::array<bool, kStudentColumnCount>& numeric = numericStudentColumns();
+    // The columns written (a bit for each) and what each is given: a changed property its
+    // value, every other field what it held, as a save of the whole record rewrites it.
+    quint64 shape = 0;
+    std::array<QString, kStudentColumnCount> written;
+    for (size_t at = 0; at < kStudentColumnCount; ++at) {
+        const StudentColumn& c = kStudentColumns[at];
+        if (c.save == OnSave::Never)
+            continue;
+        const bool isChanged =
+            std::find(changed.begin(), changed.end(), c.property) != changed.end();
+        // A figure as it was read is left as stored.
+        if (c.posting && (!isChanged || sameFigure(account.text(at), app.*c.property)))
+            continue;
+        if (!(account.read >> at & 1))
+            return false; // not read: what it holds is not known
+        QString value = forSave(c, isChanged ? app.*c.property : account.text(at));
+        if (!c.posting && keepsValue(account.values[at], value, numeric[at]))
+            continue;
+        shape |= quint64(1) << at;
+        written[at] = std::move(value);
+    }
+    for (const FigureChange& change : figures) {
+        const size_t at = placeOf(change.property);
+        if (at == kStudentColumnCount || kStudentColumns[at].save == OnSave::Never)
+            return false;
+        shape |= quint64(1) << at;
+        written[at] = forSave(kStudentColumns[at], change.value);
+    }
+    if (shape == 0)
+        return true;
+    // Outside any transaction the account is read again and written in a savepoint of its
+    // own: a posting made since the read is kept, and the save refused.
+    const bool inTransaction = RBData->inTransaction();
+    std::optional<StoreTransaction> alone;
+    if (!inTransaction) {
+        alone.emplace(RBData.get(), location);
+        if (!alone->begun()) {
+            CheckError(location, 1);
+            return false;
+        }
+        const std::optional<StoredAccount> now = ReadAccount(id);
+        if (!now)
+            return false;
+        for (size_t i = 0; i < kStudentColumnCount; ++i) {
+            if (kStudentColumns[i].posting && (account.read >> i & 1) &&
+                !sameFigure(now->text(i), account.text(i)))
+                return false;
+        }
+    }
+    // The figures' history rows go first and the account last, and a write that fails takes
+    // back the rows written before it: the account changes whole, with its rows, or not at all.
+    // Once one is written no prompt commits a run's open writes, until they are whole again.
+    // (A savepoint around them would copy every page they touch aside, for each account.)
+    std::optional<Prompt::BeforeModal> wholeSave;
+    std::vector<qint64> added;
+    const auto takeBack = [this, &added] {
+        for (const qint64 row : added)
+            RBData->execute(QStringLiteral("DELETE FROM History WHERE rowid = ?"), {row});
+        return false;
+    };
+    // Today's date from the history's own clock, which finds the local time once a second:
+    // a run over a district writes thousands of rows a second.
+    const QString date = figures.empty() ? QString() : SaveDate().left(10);
+    for (const FigureChange& change : figures) {
+        if (!AddHistoryRecord(id, QString(), change.code, change.value, QString(), date, QString(),
+                              QString(), 0, QString()))
+            return takeBack();
+        added.push_back(RBData->lastInsertRowId());
+        if (!wholeSave)
+            wholeSave.emplace([] {});
+    }
+    // An update of these columns is made once for the run, its values bound in their types.
+    thread_local std::unordered_map<quint64, ShapedStatement> updates;
+    DbConnection::Repeated* update = repeated(updates[shape], [shape] {
+        QStringList sets;
+        for (size_t i = 0; i < kStudentColumnCount; ++i) {
+            if (shape >> i & 1)
+                sets << column(kStudentColumns[i]).toString() + QStringLiteral(" = ?");
+        }
+        return QStringLiteral("Update Students set ") + sets.join(QStringLiteral(", ")) +
+               QStringLiteral(" where rowid = ?");
+    });
+    thread_local RowValues values;
+    values.clear();
+    for (size_t i = 0; i < kStudentColumnCount; ++i) {
+        if (shape >> i & 1)
+            values.columnText(written[i], numeric[i]);
+    }
+    values.integer(account.rowid.toLongLong());
+    const bool saved = update && update->run(values.values());
+    // The checks of the whole record's save, which tell a failure at each of its steps.
+    CheckError(location, 4);
+    CheckError(location, 5);
+    CheckError(location, 99);
+    if (!saved)
+        return takeBack();
+    if (alone && !alone->commit()) {
+        CheckError(location, 5);
+        return false;
+    }
+    // The account as now stored is a state that a window holding it may save from.
+    if (m_loadedPosting.count(id)) {
+        if (const auto now = RBData->select(kSelectStudent, {id}); now && now->rowCount() > 0)
+            rememberPosting(id, postingValues(*now));
+    }
+    return true;
+}
+
 // ---- Look-ups -----------------------------------------------------------------------------
 
 bool KVB::mayRead(const SqlQuery& query)
@@ -782,10 +1012,11 @@ qint64 KVB::CountStudentsWithID(const QString& id)
     ServerConnectCheck();
     thread_local RowValues values;
     values.clear();
-    bindAs(values, id, true);
+    values.columnText(id, true);
     qint64 count = 0;
+    thread_local ShapedStatement shape;
     DbConnection::Repeated* query =
-        repeated(QStringLiteral("Select rowid, ID from Students where ID = ?"));
+        repeated(shape, [] { return QStringLiteral("Select rowid, ID from Students where ID = ?"); });
     if (!query ||
         !query->select(values.values(), [&count](const DbConnection::Row&) { ++count; })) {
         Prompt::message(QStringLiteral("0"));

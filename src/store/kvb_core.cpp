@@ -107,6 +107,20 @@ DbConnection::Repeated* KVB::repeated(const QString& sql)
     return statement.get();
 }
 
+DbConnection::Repeated* KVB::repeated(ShapedStatement& shape, const std::function<QString()>& sql)
+{
+    if (shape.sql.isEmpty())
+        shape.sql = sql();
+    const quint64 generation = repeatedGeneration();
+    if (generation == 0)
+        return nullptr;
+    if (shape.generation != generation || !shape.statement) {
+        shape.statement = repeated(shape.sql);
+        shape.generation = repeatedGeneration();
+    }
+    return shape.statement;
+}
+
 QString KVB::errorReport(const DbConnection& connection, const QString& location, qint64 step)
 {
     return QStringLiteral("there is an error in :") + location + kCR +
