@@ -679,8 +679,10 @@ QString statusCode(const QString& text, bool compare, const std::array<QString, 
     if (text.isEmpty())
         return {};
     for (size_t i = 0; i < boxes.size(); ++i) {
-        const QString& match = compare ? boxes[i] : QString::fromLatin1(kStatusCodes[i]);
-        if (!match.isEmpty() && text.compare(match, Qt::CaseInsensitive) == 0)
+        const bool matches =
+            compare ? !boxes[i].isEmpty() && text.compare(boxes[i], Qt::CaseInsensitive) == 0
+                    : text.compare(QLatin1String(kStatusCodes[i]), Qt::CaseInsensitive) == 0;
+        if (matches)
             return QString::fromLatin1(kStatusCodes[i]);
     }
     return QStringLiteral("P1");

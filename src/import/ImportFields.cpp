@@ -6,6 +6,7 @@
 #include "import/Import.h"
 #include "store/KVB.h"
 #include "store/Records.h"
+#include "store/RowValues.h"
 
 namespace ImportFields {
 
@@ -80,6 +81,10 @@ std::optional<QString> amount(const QString& text)
 
 std::optional<QString> wholeNumber(const QString& text, bool negativeAllowed)
 {
+    // A number already in plain decimal is its own form.
+    if (const std::optional<qint64> plain = RowValues::plainWhole(text);
+        plain && (negativeAllowed || *plain >= 0))
+        return text;
     const QString digits = text.trimmed();
     const bool negative = negativeAllowed && digits.startsWith(QLatin1Char('-'));
     if (!Records::isWholeNumber(negative ? digits.mid(1) : digits))
