@@ -212,7 +212,7 @@ bool DbConnection::selectPaged(const QString& columns, const QString& table,
         const bool read_ok =
             selectEach(read, QVariantList(params) << after << pageRows, [&](const Row& row) {
                 ++rows;
-                last = row.utf8(0).toLongLong();
+                last = row.integer(0);
                 each(row);
             });
         if (!read_ok)

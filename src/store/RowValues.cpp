@@ -2,6 +2,8 @@
 
 #include <QStringEncoder>
 
+#include <string_view>
+
 RowValues& RowValues::text(QStringView text)
 {
     if (text.isEmpty())
@@ -19,23 +21,33 @@ RowValues& RowValues::text(QStringView text)
     return *this;
 }
 
-std::optional<qint64> RowValues::plainWhole(QStringView text)
+namespace {
+template <typename Unit> std::optional<qint64> wholeOf(std::basic_string_view<Unit> text)
 {
-    const qsizetype digits = text.size() - (text.startsWith(u'-') ? 1 : 0);
-    if (digits < 1 || digits > 18)
-        return std::nullopt;
-    const QStringView number = text.right(digits);
-    if (number.size() > 1 && number.front() == u'0')
+    const bool negative = !text.empty() && text.front() == Unit('-');
+    const std::basic_string_view<Unit> number = text.substr(negative ? 1 : 0);
+    if (number.empty() || number.size() > 18 || (number.size() > 1 && number.front() == Unit('0')))
         return std::nullopt;
     qint64 value = 0;
-    for (const QChar c : number) {
-        if (c < u'0' || c > u'9')
+    for (const Unit c : number) {
+        if (c < Unit('0') || c > Unit('9'))
             return std::nullopt;
-        value = value * 10 + (c.unicode() - u'0');
+        value = value * 10 + (c - Unit('0'));
     }
-    if (value == 0 && digits < text.size())
+    if (value == 0 && negative)
         return std::nullopt; // "-0" stays text
-    return digits < text.size() ? -value : value;
+    return negative ? -value : value;
+}
+} // namespace
+
+std::optional<qint64> RowValues::plainWhole(QByteArrayView utf8)
+{
+    return wholeOf(std::string_view(utf8.data(), size_t(utf8.size())));
+}
+
+std::optional<qint64> RowValues::plainWhole(QStringView text)
+{
+    return wholeOf(std::u16string_view(text.utf16(), size_t(text.size())));
 }
 
 RowValues& RowValues::columnText(QStringView text, bool readsNumbers)

@@ -15,6 +15,7 @@ class RowValues {
 public:
     // The whole number a text spells in plain decimal ("0", "-12"; not "012", "+1" or " 1").
     static std::optional<qint64> plainWhole(QStringView text);
+    static std::optional<qint64> plainWhole(QByteArrayView utf8);
 
     // Starts the next row: the values are added in the order of the statement's parameters.
     void clear() { m_values.clear(); }

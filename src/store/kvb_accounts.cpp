@@ -996,13 +996,15 @@ std::unique_ptr<RecordSet> KVB::FindStudents(const NameIndex::Search& search)
 qint64 KVB::CountStudentCursor(const SqlQuery& query)
 {
     ServerConnectCheck();
-    const auto rows = selectReading(query);
-    if (!rows) {
+    // The rows are counted as they are read, none kept: a count of a whole district reads
+    // 50,000 of them.
+    qint64 count = 0;
+    if (!mayRead(query) || !RBData->selectEach(query.sql, query.params,
+                                               [&count](const DbConnection::Row&) { ++count; })) {
         Prompt::message(QStringLiteral("0"));
         Prompt::message(QStringLiteral("there are no matches"));
         return 0;
     }
-    const qint64 count = rows->rowCount();
     CheckError(QStringLiteral("countStudentCursor"), 1);
     return count;
 }
