@@ -422,10 +422,15 @@ public:
     static quint64 columnsToSave(const std::vector<QString App::*>& figures);
     // The account of an ID as GetSingleRecord finds it (these of its columns), read by one
     // statement prepared for the run; nullopt for none. A read that fails is reported as
-    // CountStudentCursor reports it, and `failed` (when given) says so. Like a load, the read
-    // keeps the figures of an account that a window holds, for that window's later save.
+    // CountStudentCursor reports it (the run goes on), or as GetSingleRecord reports it (the
+    // program ends), and `failed` (when given) says so. Like a load, the read keeps the figures
+    // of an account that a window holds, for that window's later save.
+    enum class ReadFailure { AsCount, AsLoad };
     std::optional<StoredAccount> ReadAccount(const QString& id, quint64 columns = kWholeAccount,
-                                             bool* failed = nullptr);
+                                             bool* failed = nullptr,
+                                             ReadFailure told = ReadFailure::AsCount);
+    // The columns of these properties.
+    static quint64 propertyColumns(const std::vector<QString App::*>& properties);
     // Loads a whole account into the current-student properties as GetSingleRecord does, its
     // photo left out (a run of many accounts loads the photo of its last one only); the
     // properties in `keep` (those a run has set since) keep their values.
@@ -749,6 +754,13 @@ private:
         DbConnection::Repeated* statement = nullptr;
     };
     DbConnection::Repeated* repeated(ShapedStatement& shape, const std::function<QString()>& sql);
+    // Takes exactly these pending entries of the kind (and station) out of the queue, all or
+    // none; false (with why in `failure` when given) when one was not there or the store failed.
+    bool deleteListed(const QString& kind, const std::vector<qint64>& rowids, QString* failure);
+    // Runs a statement that writes one account row, prepared once for the connection; true
+    // only when exactly that row was changed. The location and step name a failure.
+    bool writeOneRow(ShapedStatement& shape, const QString& sql, const class RowValues& values,
+                     const QString& location, qint64 step);
     // The columns of a table (names in lower case) that store number text as the number it
     // spells, so that a number may be bound as one: read once for the connection.
     const QSet<QString>& numericColumns(const QString& table);

@@ -1,5 +1,46 @@
 #include "store/RecordSet.h"
 
+#include <cmath>
+#include <optional>
+
+namespace {
+// The shortest text of an amount in cents below 100,000 (of which the shortest form of the
+// value, as Qt writes it, is the plain decimal): the whole part, and the cents without their
+// trailing zero. Nullopt for any other value.
+std::optional<QString> amountText(double value)
+{
+    const double cents = std::round(value * 100);
+    if (!(std::fabs(cents) < 1e7) || cents / 100 != value || (value == 0 && std::signbit(value)))
+        return std::nullopt;
+    const qint64 all = qint64(std::fabs(cents));
+    QString text = QString::number(all / 100);
+    if (const qint64 part = all % 100) {
+        text += QLatin1Char('.');
+        text += QLatin1Char(char('0' + part / 10));
+        if (part % 10)
+            text += QLatin1Char(char('0' + part % 10));
+    }
+    return cents < 0 ? QLatin1Char('-') + text : text;
+}
+} // namespace
+
+QString RecordSet::textOf(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return *static_cast<const QString*>(value.constData());
+    case QMetaType::LongLong:
+        return QString::number(*static_cast<const qint64*>(value.constData()));
+    case QMetaType::Double:
+        if (std::optional<QString> text = amountText(*static_cast<const double*>(value.constData())))
+            return *text;
+        break;
+    default:
+        break;
+    }
+    return value.toString();
+}
+
 RecordSet::RecordSet(QStringList columns, QStringList declaredTypes,
                      std::vector<std::vector<QVariant>> rows)
     : m_columns(std::move(columns)), m_types(std::move(declaredTypes)), m_rows(std::move(rows))

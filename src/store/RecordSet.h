@@ -30,8 +30,12 @@ public:
     // Cells of the current row; out of range reads as null.
     QVariant field(int column) const;
     QVariant field(QStringView name) const { return field(columnIndex(name)); }
-    QString text(QStringView name) const { return field(name).toString(); }
-    QString text(int column) const { return field(column).toString(); }
+    QString text(QStringView name) const { return textOf(field(name)); }
+    QString text(int column) const { return textOf(field(column)); }
+    // A cell's text, as QVariant::toString gives it: an amount (a floating-point value that
+    // is a number of cents) and a whole number made directly, which a run over thousands of
+    // accounts does for every figure it loads.
+    static QString textOf(const QVariant& value);
     qint64 integer(QStringView name) const { return field(name).toLongLong(); }
     double real(QStringView name) const { return field(name).toDouble(); }
 

@@ -463,10 +463,7 @@ QString KVB::AccountBatch::text(qsizetype i, int column) const
     if (!found(i) || column < 0)
         return QString();
     const QVariant& cell = m_rows->rows()[size_t(m_rowOf[size_t(i)])][size_t(column)];
-    // Texts, the most of a row, are shared as they are; other values take the variant's text.
-    if (cell.typeId() == QMetaType::QString)
-        return *static_cast<const QString*>(cell.constData());
-    return cell.toString();
+    return RecordSet::textOf(cell);
 }
 
 void KVB::AccountBatch::load(qsizetype i) const
@@ -485,7 +482,7 @@ void KVB::AccountBatch::loadRead(qsizetype i) const
     QStringList posting;
     posting.reserve(qsizetype(m_posting.size()));
     for (const auto& [index, property] : m_columns) {
-        app.*property = cells[size_t(index)].toString();
+        app.*property = RecordSet::textOf(cells[size_t(index)]);
         if (m_students && m_allPosting &&
             std::find(m_posting.begin(), m_posting.end(), index) != m_posting.end())
             posting << app.*property;
@@ -700,7 +697,7 @@ const QString& KVB::StoredAccount::text(size_t column) const
         m_texts.resize(values.size());
     std::optional<QString>& text = m_texts[column];
     if (!text)
-        text = values[column].toString();
+        text = RecordSet::textOf(values[column]);
     return *text;
 }
 
@@ -735,8 +732,18 @@ quint64 KVB::columnsToSave(const std::vector<QString App::*>& figures)
     return columns;
 }
 
+quint64 KVB::propertyColumns(const std::vector<QString App::*>& properties)
+{
+    quint64 columns = 0;
+    for (QString App::*property : properties) {
+        if (const size_t at = placeOf(property); at < kStudentColumnCount)
+            columns |= quint64(1) << at;
+    }
+    return columns;
+}
+
 std::optional<KVB::StoredAccount> KVB::ReadAccount(const QString& id, quint64 columns,
-                                                   bool* failed)
+                                                   bool* failed, ReadFailure told)
 {
     ServerConnectCheck();
     if (failed)
@@ -771,8 +778,14 @@ std::optional<KVB::StoredAccount> KVB::ReadAccount(const QString& id, quint64 co
         }
     });
     if (!read) {
-        Prompt::message(QStringLiteral("0"));
-        Prompt::message(QStringLiteral("there are no matches"));
+        if (told == ReadFailure::AsLoad) {
+            Records::endRun(Records::accessFailure(QStringLiteral("GetSingleRecord."),
+                                                   QStringLiteral("  "), QStringLiteral("record"),
+                                                   id, false));
+        } else {
+            Prompt::message(QStringLiteral("0"));
+            Prompt::message(QStringLiteral("there are no matches"));
+        }
         if (failed)
             *failed = true;
         return std::nullopt;

@@ -41,4 +41,23 @@ TEST_F(ReadTextsTest, RepeatedTextsOfAColumnShareOneString)
     }
 }
 
+// A cell's text is made directly for amounts and whole numbers: every one reads exactly as the
+// variant's own text of it, also where the direct way does not apply (exponents, a negative
+// zero, values that are no number of cents).
+TEST(CellTextTest, TheTextOfEveryAmountIsTheVariantsText)
+{
+    std::vector<QVariant> values;
+    for (qint64 cents = -120000; cents <= 120000; cents += cents % 97 == 0 ? 1 : 7)
+        values.emplace_back(double(cents) / 100);
+    for (const double d : {0.0, -0.0, 0.1 + 0.2, 1e-5, 99999.99, 100000.0, 1e6, 12345678.9,
+                           -0.004, 2.5e-7, 1e300, -1e16})
+        values.emplace_back(d);
+    for (const qint64 n : {qint64(0), qint64(-7), qint64(9007199254740993), qint64(-1)})
+        values.emplace_back(n);
+    values.emplace_back(QStringLiteral("12.50"));
+    values.emplace_back();
+    for (const QVariant& value : values)
+        EXPECT_EQ(RecordSet::textOf(value), value.toString()) << value.toString().toStdString();
+}
+
 } // namespace
