@@ -48,7 +48,7 @@ void BM_RecordInfoExport(benchmark::State& state)
     for (auto _ : state) {
         rows = 0;
         ListFile file;
-        const bool written = file.open(exportPath(state.range(0)), ListFile::Mode::Replace, true) &&
+        const bool written = file.open(exportPath(state.range(0)), ListFile::Mode::Replace) &&
                              RecordInfoExport::write(file, RecordInfoExport::Kind::Student, boxes,
                                                      ids, [&rows](qint64) { ++rows; });
         if (!file.close() || !written)

@@ -117,7 +117,7 @@ std::vector<QStringList> rawRows(sqlite3* db)
         cells.reserve(18);
         for (int c = 0; c < 3; ++c)
             cells << text(c);
-        cells << Money::text(Money::fromDouble(sqlite3_column_double(query.get(), 3)));
+        cells << Money::text(Money::fromDouble(sqlite3_column_double(query.get(), 3)).value_or(0));
         for (int c = 4; c < 14; ++c)
             cells << text(c);
         cells << QStringLiteral("S") << text(14) << text(15) << text(16);

@@ -259,8 +259,9 @@ void BM_PostLunches(benchmark::State& state)
             app.ID = list.cell(row, 0);
             app.Status = account->text(1);
             const QString price = app.FigureMealPrice(QStringLiteral("Lunch"));
-            app.Balance = Money::text(Money::fromDouble(account->field(0).toDouble()) -
-                                      Money::toCents(price));
+            const Money::Cents balance =
+                Money::fromDouble(account->field(0).toDouble()).value_or(0);
+            app.Balance = Money::text(balance - Money::toCents(price));
             app.Lunches = QString::number(account->field(2).toLongLong() + 1);
             app.Last_Transaction_Date = QStringLiteral("2022-04-07");
             store.PostStudentMeal(app.ID);

@@ -1,10 +1,14 @@
 // The database server against a local data file: stations commit small transactions (BEGIN,
 // INSERT, UPDATE, COMMIT) through platewell-server on 127.0.0.1, beside the same work on a
-// local SQLite file in WAL mode with synchronous=FULL, measured in the same run. The server is
-// set up as its documentation says: --init, --set-password, --create, then started.
+// local SQLite file in WAL mode with synchronous=FULL, measured in the same run. A station
+// sends the three statements whose outcome it does not read ahead of its COMMIT, so that a
+// transaction is one exchange, and waits for the COMMIT's answer, which the server gives once
+// the commit is on disk. The server is set up as its documentation says: --init,
+// --set-password, --create, then started.
 //
 // A commit waits for the disk, whose sync time swings with whatever else the machine does, so
-// the two are measured in short alternating slices and compared slice by slice.
+// the two are measured in short alternating slices and compared slice by slice. A table of
+// figure, bound and ratio closes the run.
 
 #include "store/NetProtocol.h"
 #include "store/ServerClient.h"
@@ -36,6 +40,10 @@
 namespace {
 
 constexpr int kStations = 7;
+// The share of the local file's rate the server is to reach: with one station, which waits for
+// each of its commits, and with seven, whose commits share the server's syncs.
+constexpr double kOneStationGoal = 0.75;
+constexpr double kStationsGoal = 1.0;
 constexpr int kSliceMs = 250;
 constexpr int kSlices = 12;
 const QString kPassword = QStringLiteral("bench secret");
@@ -240,14 +248,14 @@ private:
     sqlite3_int64 m_number = 0;
 };
 
-// How long each of the four statements took, in microseconds, as a station saw it.
-struct StatementTimes {
+// How long each transaction took, in microseconds, as a station saw it.
+struct TransactionTimes {
     std::mutex mutex;
-    std::vector<double> of[4];
+    std::vector<double> all;
 };
 
 // Transactions the stations committed within the time, each on a thread of its own.
-qint64 stationsFor(int stations, int ms, StatementTimes& times)
+qint64 stationsFor(int stations, int ms, TransactionTimes& times)
 {
     static std::atomic<qint64> next{0};
     std::atomic<qint64> done{0};
@@ -258,37 +266,23 @@ qint64 stationsFor(int stations, int ms, StatementTimes& times)
         threads.emplace_back([&, s] {
             ServerClient& c = station(s);
             QElapsedTimer clock;
+            std::vector<double> took;
             while (!deadline.hasExpired() && !failed) {
                 const qint64 entry = ++next;
-                const auto step = [&](int i) {
-                    switch (i) {
-                    case 0:
-                        return c.execute(kBegin);
-                    case 1:
-                        return c.execute(kInsert, {s, entry});
-                    case 2:
-                        return c.execute(kUpdate, {s});
-                    default:
-                        return c.execute(kCommit);
-                    }
-                };
-                double took[4] = {};
-                bool ok = true;
-                for (int i = 0; i < 4 && ok; ++i) {
-                    clock.start();
-                    ok = step(i);
-                    took[i] = double(clock.nsecsElapsed()) / 1000.0;
-                }
-                if (ok) {
-                    std::lock_guard lock(times.mutex);
-                    for (int i = 0; i < 4; ++i)
-                        times.of[i].push_back(took[i]);
-                } else {
+                clock.start();
+                c.send(kBegin);
+                c.send(kInsert, {s, entry});
+                c.send(kUpdate, {s});
+                if (!c.execute(kCommit)) {
                     std::fprintf(stderr, "station %d: %s\n", s, qPrintable(c.errorMessage()));
                     failed = true;
+                    break;
                 }
+                took.push_back(double(clock.nsecsElapsed()) / 1000.0);
                 ++done;
             }
+            std::lock_guard lock(times.mutex);
+            times.all.insert(times.all.end(), took.begin(), took.end());
         });
     }
     for (auto& t : threads)
@@ -296,6 +290,20 @@ qint64 stationsFor(int stations, int ms, StatementTimes& times)
     if (failed)
         throw std::runtime_error("a station failed");
     return done;
+}
+
+// What the closing table shows of each run: its rate, its bound's, and the share it reaches.
+struct Row {
+    std::string name;
+    double serverRate = 0;
+    double localRate = 0;
+    double share = 0; // median of the slices' shares
+    double goal = 0;
+};
+std::vector<Row>& rows()
+{
+    static std::vector<Row> all;
+    return all;
 }
 
 // Stations through the server against one connection to a local file, slice by slice.
@@ -306,7 +314,7 @@ void BM_ServerAgainstLocalFile(benchmark::State& state)
     std::vector<double> shares;
     qint64 serverDone = 0;
     qint64 localDone = 0;
-    StatementTimes times;
+    TransactionTimes times;
     double serverCpu = 0;
     double stationsCpu = 0;
     for (auto _ : state) {
@@ -331,13 +339,15 @@ void BM_ServerAgainstLocalFile(benchmark::State& state)
                 stations, double(serverDone) / seconds, double(localDone) / seconds,
                 median(shares));
     // Where a transaction's time goes, and what it costs the processors on each side.
-    std::printf("  median per statement through the server, us: BEGIN %.0f, INSERT %.0f, "
-                "UPDATE %.0f, COMMIT %.0f\n",
-                median(times.of[0]), median(times.of[1]), median(times.of[2]), median(times.of[3]));
+    std::printf("  median transaction as a station sees it: %.0f us; on the local file %.0f us\n",
+                median(times.all), 1e6 * seconds / double(std::max<qint64>(1, localDone)));
     std::printf("  CPU per transaction, us: server %.0f + stations %.0f; local file %.0f\n",
                 1e6 * serverCpu / double(std::max<qint64>(1, serverDone)),
                 1e6 * stationsCpu / double(std::max<qint64>(1, serverDone)),
                 1e6 * local.cpu / double(std::max<qint64>(1, localDone)));
+    rows().push_back({std::to_string(stations) + (stations == 1 ? " station" : " stations"),
+                      double(serverDone) / seconds, double(localDone) / seconds, median(shares),
+                      stations == 1 ? kOneStationGoal : kStationsGoal});
 }
 BENCHMARK(BM_ServerAgainstLocalFile)
     ->Arg(1)
@@ -367,6 +377,13 @@ int main(int argc, char** argv)
     try {
         station(1);
         benchmark::RunSpecifiedBenchmarks();
+        // Figure, bound and ratio; the ratio is the median of the slices' shares, since the
+        // two alternate slice by slice.
+        std::printf("\n%-22s %16s %16s %7s %6s  %s\n", "server, small commits", "figure tx/s",
+                    "bound tx/s", "ratio", "goal", "met");
+        for (const Row& row : rows())
+            std::printf("%-22s %16.0f %16.0f %7.2f %6.2f  %s\n", row.name.c_str(), row.serverRate,
+                        row.localRate, row.share, row.goal, row.share >= row.goal ? "yes" : "no");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

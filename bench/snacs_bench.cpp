@@ -1,7 +1,7 @@
-// The SNACS point-of-sale export of a whole year on the generated data file (the free,
-// reduced and paid students among 50,000, with 1,000,000 history rows), through the export
-// window, beside raw SQLite selecting the same students and rows (one prepared history query
-// per student) and writing the same lines, in the same run.
+// The SNACS point-of-sale export of a whole year on the generated data file (the meals of the
+// free, reduced and paid students among 50,000, with 1,000,000 history rows), through the
+// export window, beside raw SQLite selecting the same rows (one query of the history with each
+// row's account) and writing the same lines, in the same run.
 
 #include "BenchData.h"
 
@@ -46,31 +46,28 @@ void BM_RawSqlitePosExport(benchmark::State& state)
     sqlite3* db = nullptr;
     check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
     const std::string out = file.dir.filePath(QStringLiteral("POS-raw.csv")).toStdString();
-    Statement students(db, "SELECT ID, Track, Last, First FROM Students WHERE (Status = 'F' OR "
-                           "Status LIKE 'R%' OR Status LIKE 'P%') ORDER BY ID");
-    Statement history(db, "SELECT TransDate, Trans, Eligibility FROM History WHERE HistoryID = "
-                          "? AND Trans IN ('L', 'S', 'B', 'M') AND substr(TransDate, 1, 10) >= "
-                          "'2021-01-01' AND substr(TransDate, 1, 10) <= '2021-12-31'");
+    Statement meals(
+        db, "SELECT h.HistoryID, h.TransDate, h.Trans, h.Eligibility, s.Track, s.Last, s.First "
+            "FROM History h LEFT JOIN Students s ON s.ID = h.HistoryID WHERE h.HistoryID > 0 "
+            "AND h.Trans IN ('L', 'S', 'B', 'M') AND substr(h.TransDate, 1, 10) >= '2021-01-01' "
+            "AND substr(h.TransDate, 1, 10) <= '2021-12-31' AND (upper(substr(h.Eligibility, 1, "
+            "1)) IN ('F', 'R', 'P') OR (ifnull(h.Eligibility, '') = '' AND (s.ID IS NULL OR "
+            "s.Status = 'F' OR s.Status LIKE 'R%' OR s.Status LIKE 'P%'))) ORDER BY "
+            "h.HistoryID, h.rowid");
     long size = 0;
     for (auto _ : state) {
         FILE* f = std::fopen(out.c_str(), "wb");
-        while (students.step() == SQLITE_ROW) {
-            const auto text = [](sqlite3_stmt* s, int c) {
-                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-                return t ? t : "";
-            };
-            sqlite3_bind_int64(history.get(), 1, sqlite3_column_int64(students.get(), 0));
-            while (history.step() == SQLITE_ROW) {
-                const std::string date = text(history.get(), 0);
-                std::fprintf(
-                    f, "%s\t\t%s\t%s\t%s\t\t%s/%s/%s\t%.1s\t%s\r\n", text(students.get(), 1),
-                    text(students.get(), 0), text(students.get(), 2), text(students.get(), 3),
-                    date.substr(5, 2).c_str(), date.substr(8, 2).c_str(), date.substr(0, 4).c_str(),
-                    text(history.get(), 2), text(history.get(), 1));
-            }
-            sqlite3_reset(history.get());
+        const auto text = [&meals](int c) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(meals.get(), c));
+            return t ? t : "";
+        };
+        while (meals.step() == SQLITE_ROW) {
+            const std::string date = text(1);
+            std::fprintf(f, "%s\t\t%s\t%s\t%s\t\t%s/%s/%s\t%.1s\t%s\r\n", text(4), text(0),
+                         text(5), text(6), date.substr(5, 2).c_str(), date.substr(8, 2).c_str(),
+                         date.substr(0, 4).c_str(), text(3), text(2));
         }
-        sqlite3_reset(students.get());
+        sqlite3_reset(meals.get());
         size = std::ftell(f);
         std::fclose(f);
     }

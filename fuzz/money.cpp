@@ -24,7 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto parsed = Money::parse(text))
         Money::fixedText(*parsed);
     Money::parseAmount(text);
-    Money::fromDouble(number);
+    if (const auto stored = Money::fromDouble(number))
+        Money::sum(*stored, cents);
+    if (const auto stored = Money::fromStoredText(text))
+        Money::sum(*stored, -cents);
     TypedFigure::countRefusal(QStringLiteral("Count"), text, TypedFigure::Sign::Any);
     TypedFigure::amountRefusal(QStringLiteral("Amount"), text, TypedFigure::Sign::ZeroOrMore);
     return 0;

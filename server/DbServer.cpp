@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -29,6 +30,16 @@ constexpr int kAcceptRetryMs = 200;
 constexpr int kLeastBacklog = 1024;
 constexpr int kQuietLogWindowMs = 10000;
 constexpr int kQuietLogLines = 5;
+// The log is copied into the database file once this many pages were written to it since the
+// last time, as SQLite's automatic checkpoint does once the log holds that many.
+constexpr int kCheckpointPages = 1000;
+// An address's failed logins are forgotten this long after the last one.
+constexpr qint64 kForgetFailuresMs = 15 * 60 * 1000;
+// Logins from one address checked at once while it has no failed login: a school's stations
+// starting together.
+constexpr int kLoginsAtOnce = 8;
+// Past this many addresses with failed logins, those long quiet are forgotten.
+constexpr qsizetype kRememberedAddresses = 4096;
 // A session's thread gets a stack of this size instead of the system's default (often 8 MB):
 // each one is address space held for as long as the connection lasts, and MaxPending plus
 // MaxSessions of them must fit where memory is bounded. SQLite's deepest statements need
@@ -85,6 +96,14 @@ public:
         return *writer;
     }
 
+    // What is waiting is written before the process ends, within a bound.
+    void drain()
+    {
+        std::unique_lock lock(m_mutex);
+        m_written.wait_for(lock, std::chrono::milliseconds(kDrainMs),
+                           [this] { return m_lines.empty() && !m_writing; });
+    }
+
     void add(QByteArray line)
     {
         if (m_alone) {
@@ -130,14 +149,6 @@ private:
         }
     }
 
-    // What is waiting is written before the process ends, within a bound.
-    void drain()
-    {
-        std::unique_lock lock(m_mutex);
-        m_written.wait_for(lock, std::chrono::milliseconds(kDrainMs),
-                           [this] { return m_lines.empty() && !m_writing; });
-    }
-
     std::mutex m_mutex;
     std::condition_variable m_added;
     std::condition_variable m_written;
@@ -158,6 +169,19 @@ void serverLog(const QString& text) noexcept
     } catch (const std::bad_alloc&) {
         // A line the process has no memory for is lost; the process goes on.
     }
+}
+
+void serverHalt(const QString& why) noexcept
+{
+    // Said once, by the first session to find it; the others wait here until the process ends.
+    static std::once_flag halting;
+    std::call_once(halting, [&why] {
+        serverLog(why);
+        LogWriter::instance().drain();
+        // Nothing runs on: no destructor, no handler that another session's thread might race.
+        std::_Exit(EXIT_FAILURE);
+    });
+    std::_Exit(EXIT_FAILURE);
 }
 
 void QuietLog::write(const QString& line) noexcept
@@ -220,6 +244,75 @@ quint64 WriteLock::waitPast(quint64 seen, bool callerHolds,
     const bool here = m_holders > (callerHolds ? 1 : 0);
     m_changed.wait_for(lock, here ? holderHere : holderElsewhere, [&] { return m_count != seen; });
     return m_count;
+}
+
+quint64 CommitSync::begin()
+{
+    std::lock_guard lock(m_mutex);
+    return ++m_begun;
+}
+
+void CommitSync::written(quint64 number)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        // Commits follow one another under the write lock, but the sessions may say they are
+        // written in another order.
+        m_writtenAhead.insert(number);
+        while (!m_writtenAhead.empty() && *m_writtenAhead.begin() == m_written + 1) {
+            m_writtenAhead.erase(m_writtenAhead.begin());
+            ++m_written;
+        }
+        // While a sync runs, its end wakes everyone; otherwise one waiting session is enough
+        // to start the next.
+        if (m_syncing)
+            return;
+    }
+    m_changed.notify_one();
+}
+
+bool CommitSync::waitDurable(const std::function<bool()>& sync)
+{
+    std::unique_lock lock(m_mutex);
+    const quint64 needed = m_begun;
+    while (m_durable < needed && !m_failed) {
+        if (m_syncing || m_written == m_durable) {
+            // Another session syncs, or a commit is still being written.
+            m_changed.wait(lock);
+            continue;
+        }
+        m_syncing = true;
+        const quint64 covered = m_written;
+        lock.unlock();
+        const bool synced = sync();
+        lock.lock();
+        m_syncing = false;
+        if (synced)
+            m_durable = covered;
+        else
+            m_failed = true;
+        m_changed.notify_all();
+    }
+    return !m_failed;
+}
+
+bool CommitSync::checkpointDue(int pages)
+{
+    std::lock_guard lock(m_mutex);
+    // Started afresh since the last one.
+    if (pages < m_checkpointedAt)
+        m_checkpointedAt = 0;
+    if (pages < kCheckpointPages ||
+        (pages - m_checkpointedAt < kCheckpointPages && !m_checkpointFailed))
+        return false;
+    m_checkpointedAt = pages;
+    return true;
+}
+
+void CommitSync::checkpointed(bool restarted)
+{
+    std::lock_guard lock(m_mutex);
+    m_checkpointFailed = !restarted;
 }
 
 ServerState::~ServerState()
@@ -292,43 +385,100 @@ bool ServerState::admitted(quint64 pending)
     return true;
 }
 
-bool ServerState::loginStarts(const QString& address)
+qint64 ServerState::loginDelayMs(int failures) const
 {
-    const int most = std::max(1, settings.lockoutFailures);
-    const auto locked = [](const Failures& f) {
-        return !f.lockedUntil.isForever() && !f.lockedUntil.hasExpired();
-    };
-    std::unique_lock lock(m_mutex);
-    // Attempts beyond what the lockout still allows wait for those being checked: were
-    // they all wrong, the address is locked out and the waiting ones are refused unchecked.
-    const bool free = m_loginChecked.wait_for(
-        lock, std::chrono::milliseconds(qint64(settings.handshakeTimeout * 1000)), [&] {
-            const Failures& f = m_failures[address];
-            return locked(f) || f.count + f.checking < most;
-        });
-    Failures& f = m_failures[address];
-    if (!free || locked(f))
-        return false;
-    ++f.checking;
-    return true;
+    if (failures <= 0)
+        return 0;
+    const double grown = settings.loginDelay * std::ldexp(1.0, std::min(failures - 1, 40));
+    return qint64(std::min(grown, settings.loginDelayLimit) * 1000);
 }
 
-qint64 ServerState::lockedOutFor(const QString& address)
+void ServerState::forgetOldFailures()
+{
+    // Addresses that stopped failing long ago are forgotten, so that guesses from ever new
+    // addresses cannot fill the memory.
+    if (m_failures.size() < kRememberedAddresses)
+        return;
+    for (auto it = m_failures.begin(); it != m_failures.end();) {
+        if (it->checking == 0 && it->forgetAt.hasExpired())
+            it = m_failures.erase(it);
+        else
+            ++it;
+    }
+}
+
+qint64 ServerState::loginStarts(const QString& address)
+{
+    std::lock_guard lock(m_mutex);
+    Failures& f = m_failures[address];
+    if (f.count > 0 && f.forgetAt.hasExpired())
+        f.count = 0;
+    // The stations of a school that start together are checked together, as many as a
+    // school has; after a failure the address's logins are checked one at a time, each after
+    // its wait. Logins being checked count as failures until they are decided.
+    const int together = f.count > 0 ? 1 : kLoginsAtOnce;
+    if (f.count > 0 && !f.notBefore.hasExpired())
+        return std::max<qint64>(1, f.notBefore.remainingTime());
+    if (f.checking >= together)
+        return std::max<qint64>(1000, loginDelayMs(f.count + f.checking));
+    ++f.checking;
+    return 0;
+}
+
+qint64 ServerState::loginWaitMs(const QString& address)
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_failures.constFind(address);
-    if (it == m_failures.constEnd() || it->lockedUntil.isForever() || it->lockedUntil.hasExpired())
+    if (it == m_failures.constEnd() || it->count == 0 || it->notBefore.hasExpired())
         return 0;
-    return (it->lockedUntil.remainingTime() + 999) / 1000;
+    return it->notBefore.remainingTime();
+}
+
+bool ServerState::takePasswordCheck(const QDeadlineTimer& until)
+{
+    const double rate = settings.loginChecksPerSecond;
+    for (;;) {
+        qint64 waitMs = 0;
+        {
+            std::lock_guard lock(m_checksMutex);
+            if (m_checksLeft < 0) {
+                m_checksLeft = rate;
+                m_checksFilled.start();
+            }
+            m_checksLeft =
+                std::min(rate, m_checksLeft + rate * double(m_checksFilled.restart()) / 1000.0);
+            if (m_checksLeft >= 1) {
+                m_checksLeft -= 1;
+                return true;
+            }
+            waitMs = qint64(std::ceil((1 - m_checksLeft) * 1000 / rate));
+        }
+        if (until.hasExpired())
+            return false;
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::min<qint64>(waitMs, until.remainingTime())));
+    }
+}
+
+template <typename Shared>
+std::shared_ptr<Shared> ServerState::ofDatabase(QHash<QString, std::shared_ptr<Shared>>& all,
+                                               const QString& path)
+{
+    std::lock_guard lock(m_mutex);
+    auto& shared = all[path];
+    if (!shared)
+        shared = std::make_shared<Shared>();
+    return shared;
 }
 
 std::shared_ptr<WriteLock> ServerState::writeLock(const QString& path)
 {
-    std::lock_guard lock(m_mutex);
-    auto& shared = m_writeLocks[path];
-    if (!shared)
-        shared = std::make_shared<WriteLock>();
-    return shared;
+    return ofDatabase(m_writeLocks, path);
+}
+
+std::shared_ptr<CommitSync> ServerState::commitSync(const QString& path)
+{
+    return ofDatabase(m_commitSyncs, path);
 }
 
 void ServerState::loginEnds(const QString& address, std::optional<bool> succeeded)
@@ -340,17 +490,21 @@ void ServerState::loginEnds(const QString& address, std::optional<bool> succeede
         // Not decided: it counts neither way.
     } else if (*succeeded) {
         f.count = 0;
-    } else if (++f.count >= std::max(1, settings.lockoutFailures)) {
-        f.count = 0;
-        f.lockedUntil = QDeadlineTimer(qint64(settings.lockoutTime * 1000));
-        serverLog(QStringLiteral("%1: too many failed logins, refused for %2 seconds")
-                      .arg(address)
-                      .arg(settings.lockoutTime));
+    } else {
+        f.count = std::min(f.count + 1, 1 << 20);
+        const qint64 wait = loginDelayMs(f.count);
+        f.notBefore = QDeadlineTimer(wait);
+        f.forgetAt = QDeadlineTimer(kForgetFailuresMs);
+        if (f.count > 1)
+            serverLog(QStringLiteral("%1: %2 failed logins in a row; its next login is checked "
+                                     "in %3 seconds")
+                          .arg(address)
+                          .arg(f.count)
+                          .arg(double(wait) / 1000.0));
     }
-    if (f.count == 0 && f.checking == 0 &&
-        (f.lockedUntil.isForever() || f.lockedUntil.hasExpired()))
+    if (f.count == 0 && f.checking == 0)
         m_failures.remove(address);
-    m_loginChecked.notify_all();
+    forgetOldFailures();
 }
 
 DbServer::DbServer(ServerSettings settings) : m_state(std::move(settings))

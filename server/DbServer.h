@@ -3,13 +3,14 @@
 // The listening side of the database server: accepts connections and gives each session a
 // thread of its own, which makes its TLS connection and serves it to the end. Also holds what
 // the sessions share: the settings, the TLS configuration, the number of open sessions, the
-// connections not yet logged in, the failed logins per address and the databases' write
-// locks.
+// connections not yet logged in, the failed logins per address, and the databases' write
+// locks and syncs of their commits.
 
 #include "ServerSettings.h"
 #include "StatementWatchdog.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QTcpServer>
 #include <openssl/types.h>
@@ -20,11 +21,15 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
 
 // One line on the server's log (standard error), with the time in front.
 // A line the process has no memory for is lost, never the end of the server.
 void serverLog(const QString& text) noexcept;
+// Logs why and ends the server process at once, answering nothing more, with a failure status
+// (so that its service restarts it).
+[[noreturn]] void serverHalt(const QString& why) noexcept;
 
 // Log lines of one kind that a flood of connections could multiply: a few are written every
 // ten seconds, and the next one written says how many were left out since.
@@ -73,6 +78,46 @@ private:
     int m_holders = 0;
 };
 
+// When one database's commits are on disk, and when its log is copied into the database file.
+// A session's connection writes its commit to the database's log (WAL) without waiting for the
+// disk, and no answer of any session leaves the server before every commit begun until then is
+// on disk: a commit's own answer, and every answer that may show what it wrote. One sync of the
+// log makes all commits written before it durable, so the first session to wait syncs for
+// everyone whose commits are written, and sessions whose commits come in meanwhile wait for the
+// next sync, which one of them makes.
+class CommitSync {
+public:
+    // A commit begins (the SQLite connection's commit hook): answers its number. What it
+    // writes may be read by other sessions from here on.
+    quint64 begin();
+    // The commit of that number is written to the log, or failed and wrote nothing.
+    void written(quint64 number);
+    // Waits until every commit begun so far is on disk; sync (the caller's own connection's
+    // sync of the log) is called when nobody else is syncing. False once a sync has failed:
+    // what the log holds on disk is then unknown, and nothing may be answered any more.
+    bool waitDurable(const std::function<bool()>& sync);
+    // Whether the session whose commit left the log this many pages long is to copy the log
+    // into the database file and have it started afresh (a checkpoint), and then whether that
+    // was done. SQLite's automatic checkpoint, with many stations writing, seldom finds the log
+    // unused by the next writer, so the log stays long and every commit runs a checkpoint with
+    // two syncs of its own. Here one runs for every so many pages written, and again after
+    // each commit only while the log could not be started afresh.
+    bool checkpointDue(int pages);
+    void checkpointed(bool restarted);
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    quint64 m_begun = 0;
+    quint64 m_written = 0;            // every commit up to this number is written
+    std::set<quint64> m_writtenAhead; // written, with one before them still being written
+    quint64 m_durable = 0;            // every commit up to this number is on disk
+    bool m_syncing = false;
+    bool m_failed = false;
+    int m_checkpointedAt = 0; // the log's length in pages when the last checkpoint began
+    bool m_checkpointFailed = false;
+};
+
 class ServerState {
 public:
     explicit ServerState(ServerSettings settings) : settings(std::move(settings)) {}
@@ -102,26 +147,45 @@ public:
     // Lines of sessions that end before their login.
     QuietLog preLoginLog;
 
-    // A login attempt starts: false when the address is locked out. The attempts still being
-    // checked count, so simultaneous guesses cannot pass the limit; one over it waits (on
-    // the session's thread) until one of them is decided; one that could not be checked
-    // (nullopt) counts neither way.
-    bool loginStarts(const QString& address);
-    // How long the address stays locked out, in whole seconds (rounded up); 0 when it is not.
-    qint64 lockedOutFor(const QString& address);
+    // A login attempt from the address starts. Failed logins cost the address that made
+    // them, not the server: after one, the address's next login is checked only once a delay
+    // has passed that doubles with each further failure (LoginDelay up to LoginDelayLimit),
+    // and meanwhile one attempt at a time is checked. Answers 0 when this one may be checked
+    // now (it then counts as being checked), or the milliseconds the address still has to
+    // wait, when it is refused unchecked. A right password is admitted once the wait is over.
+    qint64 loginStarts(const QString& address);
+    // One of the server's password checks per second (LoginChecksPerSecond, for every
+    // address together), waited for until the deadline; false when none came in time.
+    bool takePasswordCheck(const QDeadlineTimer& until);
+    // The check ended: succeeded, failed, or not decided (nullopt: it counts neither way).
     void loginEnds(const QString& address, std::optional<bool> succeeded);
+    // How long the address waits before its next login is checked; 0 when it need not.
+    qint64 loginWaitMs(const QString& address);
 
     // The write lock of a database file, shared by all sessions on it.
     std::shared_ptr<WriteLock> writeLock(const QString& path);
+    // Who syncs a database file's commits, shared by all sessions on it.
+    std::shared_ptr<CommitSync> commitSync(const QString& path);
 
 private:
     struct Failures {
-        int count = 0;
-        int checking = 0;
-        QDeadlineTimer lockedUntil;
+        int count = 0;    // failed logins since the last successful one
+        int checking = 0; // logins being checked
+        QDeadlineTimer notBefore{0};
+        QDeadlineTimer forgetAt{0};
     };
+    // How long the address waits after this many failed logins in a row.
+    qint64 loginDelayMs(int failures) const;
+    // The one object of its kind that the sessions on a database file share.
+    template <typename Shared>
+    std::shared_ptr<Shared> ofDatabase(QHash<QString, std::shared_ptr<Shared>>& all,
+                                       const QString& path);
+    void forgetOldFailures();
     std::mutex m_mutex;
-    std::condition_variable m_loginChecked;
+    // The server's password checks: a bucket of one second's worth, refilled as time passes.
+    std::mutex m_checksMutex;
+    double m_checksLeft = -1; // -1 until the first check fills it
+    QElapsedTimer m_checksFilled;
     struct Pending {
         quint64 number = 0;
         QString address;
@@ -135,6 +199,7 @@ private:
     QHash<QString, int> m_pendingFrom;
     quint64 m_lastPending = 0;
     QHash<QString, std::shared_ptr<WriteLock>> m_writeLocks;
+    QHash<QString, std::shared_ptr<CommitSync>> m_commitSyncs;
 };
 
 // Hands each accepted connection over as a bare descriptor, so that only the session's thread

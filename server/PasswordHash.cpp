@@ -27,6 +27,23 @@ QByteArray derive(const QString& password, const QByteArray& salt, int iteration
 
 namespace PasswordHash {
 
+QString generate()
+{
+    // No 0/O, 1/l/I: the password is typed into each station's settings by hand.
+    static const char kAlphabet[] = "23456789abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ";
+    constexpr int kCount = int(sizeof kAlphabet) - 1;
+    QString out;
+    while (out.size() < 20) {
+        unsigned char byte = 0;
+        if (RAND_bytes(&byte, 1) != 1)
+            return {};
+        // Bytes past the last whole multiple of the alphabet would favour its first letters.
+        if (byte < 256 - 256 % kCount)
+            out += QLatin1Char(kAlphabet[byte % kCount]);
+    }
+    return out;
+}
+
 QString make(const QString& password)
 {
     QByteArray salt(kSaltBytes, Qt::Uninitialized);

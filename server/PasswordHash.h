@@ -8,7 +8,12 @@
 
 namespace PasswordHash {
 
+// The shortest password that --set-password takes.
+constexpr int kLeastLength = 12;
+
 QString make(const QString& password);
+// A new random password of 20 letters and digits (over 100 bits), easy to type and read.
+QString generate();
 // Compares in constant time; false for a malformed stored hash, nullopt when the hash could
 // not be worked out (the process is out of memory).
 std::optional<bool> verify(const QString& password, const QString& stored);

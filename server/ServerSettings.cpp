@@ -5,10 +5,20 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+#include <cmath>
 
 namespace {
 const QString kGroup = QStringLiteral("Server/");
-}
+// The ranges of the settings: wide enough for any district, narrow enough that every
+// value means what it says (a port, a count of threads, a time that ends).
+constexpr double kMostSeconds = 86400;
+constexpr int kMostConnections = 10000;
+constexpr int kMostChecksPerSecond = 1000;
+constexpr qint64 kLeastFrameBytes = 64 * 1024;
+// The stations take no larger answer, and a larger message would pass the memory a session
+// is allowed.
+constexpr qint64 kMostFrameBytes = 32 * 1024 * 1024;
+} // namespace
 
 ServerSettings ServerSettings::load(const QString& iniPath)
 {
@@ -18,28 +28,54 @@ ServerSettings ServerSettings::load(const QString& iniPath)
     const auto text = [&](const char* key, const QString& fallback) {
         return ini.value(kGroup + QLatin1String(key), fallback).toString();
     };
-    const auto number = [&](const char* key, double fallback) {
+    // A number within its range, whole where it counts something; anything else is refused
+    // with the key, the value as written and what is allowed, and the default is kept.
+    const auto number = [&](const char* key, double fallback, double least, double most,
+                            bool whole) {
+        const QVariant raw = ini.value(kGroup + QLatin1String(key));
+        if (!raw.isValid())
+            return fallback;
+        const QString written = raw.typeId() == QMetaType::QStringList
+                                    ? raw.toStringList().join(QLatin1Char(','))
+                                    : raw.toString();
         bool ok = false;
-        const double v = ini.value(kGroup + QLatin1String(key), fallback).toDouble(&ok);
-        return ok && v >= 0 ? v : fallback;
+        const double v = written.trimmed().toDouble(&ok);
+        if (ok && v >= least && v <= most && (!whole || v == std::trunc(v)))
+            return v;
+        const auto shown = [](double bound) { return QString::number(bound, 'g', 12); };
+        s.problems << QStringLiteral("%1=%2 is refused: it must be %3 from %4 to %5")
+                          .arg(QLatin1String(key), written,
+                               whole ? QStringLiteral("a whole number")
+                                     : QStringLiteral("a number of seconds"),
+                               shown(least), shown(most));
+        return fallback;
+    };
+    const auto count = [&](const char* key, int fallback, int least, int most) {
+        return int(number(key, fallback, least, most, true));
+    };
+    const auto seconds = [&](const char* key, double fallback, double least) {
+        return number(key, fallback, least, kMostSeconds, false);
     };
     s.listen = text("Listen", s.listen);
-    s.port = int(number("Port", s.port));
+    s.port = count("Port", s.port, 0, 65535);
     s.dataFolder = text("DataFolder", s.dataFolder);
     s.certificate = text("Certificate", s.certificate);
     s.key = text("Key", s.key);
     s.passwordHash = text("PasswordHash", s.passwordHash);
-    s.maxSessions = int(number("MaxSessions", s.maxSessions));
-    s.maxPending = int(number("MaxPending", s.maxPending));
-    s.maxPendingPerAddress = int(number("MaxPendingPerAddress", s.maxPendingPerAddress));
-    s.idleTimeout = number("IdleTimeout", s.idleTimeout);
-    s.transactionLimit = number("TransactionLimit", s.transactionLimit);
-    s.busyTimeout = number("BusyTimeout", s.busyTimeout);
-    s.loginDelay = number("LoginDelay", s.loginDelay);
-    s.lockoutFailures = int(number("LockoutFailures", s.lockoutFailures));
-    s.lockoutTime = number("LockoutTime", s.lockoutTime);
-    s.handshakeTimeout = number("HandshakeTimeout", s.handshakeTimeout);
-    s.maxFrameBytes = qint64(number("MaxFrameBytes", double(s.maxFrameBytes)));
+    s.maxSessions = count("MaxSessions", s.maxSessions, 1, kMostConnections);
+    s.maxPending = count("MaxPending", s.maxPending, 1, kMostConnections);
+    s.maxPendingPerAddress =
+        count("MaxPendingPerAddress", s.maxPendingPerAddress, 1, kMostConnections);
+    s.idleTimeout = seconds("IdleTimeout", s.idleTimeout, 1);
+    s.transactionLimit = seconds("TransactionLimit", s.transactionLimit, 1);
+    s.busyTimeout = seconds("BusyTimeout", s.busyTimeout, 0);
+    s.loginDelay = seconds("LoginDelay", s.loginDelay, 0);
+    s.loginDelayLimit = seconds("LoginDelayLimit", s.loginDelayLimit, 0);
+    s.loginChecksPerSecond =
+        count("LoginChecksPerSecond", s.loginChecksPerSecond, 1, kMostChecksPerSecond);
+    s.handshakeTimeout = seconds("HandshakeTimeout", s.handshakeTimeout, 0.1);
+    s.maxFrameBytes = qint64(number("MaxFrameBytes", double(s.maxFrameBytes),
+                                    double(kLeastFrameBytes), double(kMostFrameBytes), true));
     return s;
 }
 
@@ -65,8 +101,11 @@ bool ServerSettings::save() const
     ini.setValue(kGroup + QStringLiteral("TransactionLimit"), transactionLimit);
     ini.setValue(kGroup + QStringLiteral("BusyTimeout"), busyTimeout);
     ini.setValue(kGroup + QStringLiteral("LoginDelay"), loginDelay);
-    ini.setValue(kGroup + QStringLiteral("LockoutFailures"), lockoutFailures);
-    ini.setValue(kGroup + QStringLiteral("LockoutTime"), lockoutTime);
+    ini.setValue(kGroup + QStringLiteral("LoginDelayLimit"), loginDelayLimit);
+    ini.setValue(kGroup + QStringLiteral("LoginChecksPerSecond"), loginChecksPerSecond);
+    // Settings of older versions, which no longer apply.
+    ini.remove(kGroup + QStringLiteral("LockoutFailures"));
+    ini.remove(kGroup + QStringLiteral("LockoutTime"));
     ini.setValue(kGroup + QStringLiteral("HandshakeTimeout"), handshakeTimeout);
     ini.setValue(kGroup + QStringLiteral("MaxFrameBytes"), maxFrameBytes);
     ini.sync();

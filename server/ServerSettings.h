@@ -4,6 +4,7 @@
 // the folder of the INI file, so a whole installation can live in one folder.
 
 #include <QString>
+#include <QStringList>
 
 struct ServerSettings {
     QString iniPath;
@@ -20,13 +21,20 @@ struct ServerSettings {
     double idleTimeout = 30;      // seconds without a message before a session is closed
     double transactionLimit = 60; // seconds a transaction (or a lone statement) may run
     double busyTimeout = 75;      // seconds a statement waits for another station's lock
-    double loginDelay = 1;        // seconds before a failed login is answered
-    int lockoutFailures = 5;      // failed logins from one address before it is refused
-    double lockoutTime = 300;     // seconds an address stays refused
-    double handshakeTimeout = 5;  // seconds a new connection has to finish TLS and its hello
+    // Seconds an address waits after its first failed login before its next one is checked;
+    // each further failure doubles the wait, up to loginDelayLimit.
+    double loginDelay = 1;
+    double loginDelayLimit = 60;
+    int loginChecksPerSecond = 10; // password checks of the whole server, from every address
+    double handshakeTimeout = 5;   // seconds a new connection has to finish TLS and its hello
     qint64 maxFrameBytes = 32 * 1024 * 1024;
 
-    // Reads the file; missing keys keep their defaults.
+    // What was wrong in the file, one line per setting (key, value and the range allowed);
+    // the server does not start while there is any.
+    QStringList problems;
+
+    // Reads the file; missing keys keep their defaults, and a value out of its range or not
+    // a whole number where one is needed is refused (see problems).
     static ServerSettings load(const QString& iniPath);
     // Writes every setting back, creating the file owner-only when it is new.
     bool save() const;

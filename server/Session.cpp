@@ -2,6 +2,7 @@
 
 #include "DbServer.h"
 #include "PasswordHash.h"
+#include "SessionMemory.h"
 #include "store/SqliteConnection.h"
 
 #include <QFileInfo>
@@ -49,7 +50,10 @@ QString printable(const QString& text, qsizetype limit)
 {
     QString shown = text.left(limit);
     for (QChar& c : shown) {
-        if (c.category() == QChar::Other_Control)
+        const QChar::Category kind = c.category();
+        // U+2028 and U+2029 end a line as surely as a line feed does in what reads the log.
+        if (kind == QChar::Other_Control || kind == QChar::Separator_Line ||
+            kind == QChar::Separator_Paragraph)
             c = QLatin1Char('?');
     }
     return shown;
@@ -71,12 +75,31 @@ bool readingPragma(const char* name)
     return false;
 }
 
+// Whether a statement of the connection is being run (SQLite prepares the statements of
+// VACUUM while the VACUUM runs).
+bool statementRunning(sqlite3* db)
+{
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s)) {
+        if (sqlite3_stmt_busy(s))
+            return true;
+    }
+    return false;
+}
+
 // Room in a reply frame for everything but the rows.
 constexpr qint64 kReplyHeadroom = 64 * 1024;
 // The longest LIKE or GLOB pattern a statement may use.
 constexpr int kMostPatternBytes = 1000;
 // How long an ending session waits for the station to close its end.
 constexpr int kClosingMs = 500;
+// A running statement says it is still at work this often (the stations give up on a server
+// that says nothing for a few seconds), looking at the clock every so many steps.
+constexpr qint64 kWorkingEveryMs = 1000;
+constexpr int kProgressSteps = 10000;
+// The longest a failed login's answer is held back.
+constexpr qint64 kMostFailureAnswerMs = 10000;
+// How long a login waits for one of the server's password checks per second.
+constexpr int kMostCheckWaitMs = 2000;
 
 } // namespace
 
@@ -93,6 +116,8 @@ void Session::serve() noexcept
 {
     // Whatever fails here, for want of memory or anything else, ends this session only: an
     // exception that left the session's thread would end the server.
+    // What SQLite may allocate for this session, counted on its thread.
+    SessionMemory::bindThread(SessionMemory::kSessionBytes);
     try {
         converse();
     } catch (const std::bad_alloc&) {
@@ -207,16 +232,21 @@ void Session::hello(const QByteArray& body)
         return;
     }
     // The attempt counts before the slow check, so simultaneous guesses cannot pass the
-    // lockout between them.
-    if (!m_state.loginStarts(m_peer)) {
+    // address's wait between them.
+    if (const qint64 waitMs = m_state.loginStarts(m_peer); waitMs > 0) {
         // The station says how long: every station behind this address waits as long.
-        const qint64 seconds = m_state.lockedOutFor(m_peer);
         refuse(Refusal::LockedOut,
-               QStringLiteral("Too many failed logins from this computer. Try again later.") +
-                   (seconds > 0 ? QStringLiteral(" Logins from its address are refused for "
-                                                 "%1 more seconds.")
-                                      .arg(seconds)
-                                : QString()));
+               QStringLiteral("Too many failed logins from this computer's address. Its next "
+                              "login is checked in %1 seconds.")
+                   .arg((waitMs + 999) / 1000));
+        return;
+    }
+    // The server's own bound on password checks, whoever sends them.
+    if (!m_state.takePasswordCheck(QDeadlineTimer(kMostCheckWaitMs))) {
+        m_state.loginEnds(m_peer, std::nullopt);
+        refuse(Refusal::LockedOut, QStringLiteral("The database server is checking as many "
+                                                  "logins as it allows. Try again in a "
+                                                  "moment."));
         return;
     }
     // A check the server has no memory for counts neither way, and the station may try again.
@@ -235,9 +265,10 @@ void Session::hello(const QByteArray& body)
     }
     if (!*accepted) {
         serverLog(m_who + QStringLiteral(": login failed"));
-        // A failed login is answered late, so passwords cannot be tried quickly.
-        std::this_thread::sleep_for(
-            std::chrono::milliseconds(qint64(m_state.settings.loginDelay * 1000)));
+        // A failed login is answered once the address may try again (within a bound, since
+        // the wait holds this connection's thread), so passwords cannot be tried quickly.
+        std::this_thread::sleep_for(std::chrono::milliseconds(
+            std::min<qint64>(m_state.loginWaitMs(m_peer), kMostFailureAnswerMs)));
         refuse(Refusal::Login, QStringLiteral("The database server refused the user name "
                                               "or the password."));
         return;
@@ -277,12 +308,16 @@ bool Session::openDatabase(const QString& name)
 {
     m_db = std::make_unique<SqliteConnection>();
     m_writeLock = m_state.writeLock(m_state.settings.databasePath(name));
+    m_commits = m_state.commitSync(m_state.settings.databasePath(name));
     bool opened = false;
     {
+        // A commit is written to the log without a sync of its own (NORMAL): the session
+        // syncs the log before any answer, and one sync serves the commits of every session
+        // written before it.
         const std::lock_guard<std::mutex> turn(m_writeLock->journalSetting());
         opened = m_db->open(m_state.settings.databasePath(name)) &&
                  m_db->select(QStringLiteral("PRAGMA journal_mode=WAL")) &&
-                 m_db->execute(QStringLiteral("PRAGMA synchronous=FULL"));
+                 m_db->execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
     }
     if (!opened) {
         serverLog(m_who + QStringLiteral(": cannot open ") + name + QStringLiteral(": ") +
@@ -294,9 +329,16 @@ bool Session::openDatabase(const QString& name)
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_busy_handler(db, &Session::waitForLock, this);
     sqlite3_set_authorizer(db, &Session::authorize, this);
+    sqlite3_commit_hook(db, &Session::commitBegins, this);
+    sqlite3_wal_hook(db, &Session::logWritten, this);
     // Matching a LIKE or GLOB pattern recurses once per wildcard, and a session's thread has
     // a small stack: patterns are kept far below SQLite's own limit (50,000 bytes).
     sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, kMostPatternBytes);
+    // No value larger than a message can carry is ever made.
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, SessionMemory::kLongestValue);
+    // A statement that runs for a while tells the station it is still at work, so that the
+    // station can tell a busy server from a hung one.
+    sqlite3_progress_handler(db, kProgressSteps, &Session::progress, this);
     // The station takes no larger reply; a larger result is refused, the session goes on.
     m_db->setResultLimit(qint64(kDefaultMaxFrame) - kReplyHeadroom);
     m_watched = m_state.watchdog.watch(db, m_descriptor);
@@ -314,11 +356,14 @@ int Session::authorize(void* self, int action, const char* first, const char* se
     };
     switch (action) {
     case SQLITE_ATTACH:
-        // A session reaches its own database only. VACUUM attaches a temporary database
-        // without a name, and renumbers the rowids other stations hold in their lists.
-        if (first && *first)
+        // A session reaches its own database only. The one attachment allowed is the one
+        // VACUUM makes of its own work file: a literal empty name, prepared while the VACUUM
+        // statement runs. An ATTACH the station sends is prepared while nothing runs, and its
+        // name may reach SQLite as a bound value or an expression (no name given here).
+        if (!first || *first || !session->m_db || !statementRunning(session->m_db->handle()))
             return deny(SQLITE_AUTH, QStringLiteral("a session reaches its own database only: "
                                                     "ATTACH and VACUUM INTO are refused"));
+        // VACUUM renumbers the rowids other stations hold in their lists.
         if (session->m_state.sessions.load() > 1)
             return deny(SQLITE_BUSY,
                         QStringLiteral("VACUUM is refused while other stations are connected"));
@@ -338,6 +383,22 @@ int Session::authorize(void* self, int action, const char* first, const char* se
     }
 }
 
+void Session::sayWorking()
+{
+    if (!m_working.isValid() || m_working.elapsed() < kWorkingEveryMs)
+        return;
+    m_working.start();
+    send(frame(Type::Working));
+}
+
+int Session::progress(void* self)
+{
+    auto* session = static_cast<Session*>(self);
+    session->sayWorking();
+    // A station that takes no word any more is gone: its statement stops.
+    return session->m_ending ? 1 : 0;
+}
+
 int Session::waitForLock(void* self, int attempt)
 {
     auto* session = static_cast<Session*>(self);
@@ -347,6 +408,9 @@ int Session::waitForLock(void* self, int attempt)
     if (!session->m_watched || session->m_watched->stopped() ||
         waited >= qint64(session->m_state.settings.effectiveBusyTimeout() * 1000))
         return 0;
+    // The server is not hung while another station holds the lock (a report posting): the
+    // station hears so and waits on, as for a long statement, instead of giving it up.
+    session->sayWorking();
     // Waiting for a lock is not running: a lone statement's time starts once it has it.
     if (!session->m_statementInTransaction)
         session->m_watched->postpone(StatementWatchdog::now() +
@@ -358,6 +422,52 @@ int Session::waitForLock(void* self, int attempt)
     session->m_releasesSeen = session->m_writeLock->waitPast(session->m_releasesSeen,
                                                              session->m_holdsWriteLock, 2ms, 100ms);
     return 1;
+}
+
+int Session::commitBegins(void* self)
+{
+    auto* session = static_cast<Session*>(self);
+    // A statement's earlier commit, if it made one, is written by now.
+    session->commitWritten();
+    session->m_commit = session->m_commits->begin();
+    return 0;
+}
+
+int Session::logWritten(void* self, sqlite3* db, const char* name, int frames)
+{
+    auto* session = static_cast<Session*>(self);
+    // A commit SQLite makes without its commit hook (VACUUM's) counts from here.
+    if (!session->m_commit)
+        session->m_commit = session->m_commits->begin();
+    session->commitWritten();
+    // The session's hook on the log takes the place of SQLite's automatic checkpoint. The
+    // checkpoint has the log started afresh by the next writer, which it can only when no
+    // other station writes or reads from the log meanwhile: it does not wait for them, and
+    // copies what it can when they are there.
+    if (session->m_commits->checkpointDue(frames)) {
+        sqlite3_busy_handler(db, nullptr, nullptr);
+        const int done =
+            sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+        sqlite3_busy_handler(db, &Session::waitForLock, session);
+        session->m_commits->checkpointed(done == SQLITE_OK);
+    }
+    return SQLITE_OK;
+}
+
+void Session::commitWritten()
+{
+    if (m_commit)
+        m_commits->written(std::exchange(m_commit, 0));
+}
+
+bool Session::syncLog()
+{
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(m_db->handle(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) !=
+            SQLITE_OK ||
+        !log || !log->pMethods)
+        return false;
+    return log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) == SQLITE_OK;
 }
 
 void Session::refuse(Refusal reason, const QString& message)
@@ -383,6 +493,15 @@ Reply Session::run(const Request& request, bool& stopped)
                                  : now;
         m_watched->begin(since + limit);
         m_releasesSeen = m_writeLock->count();
+        // The station hears from the server once a second until its answer, whatever the
+        // number of quiet statements before it.
+        if (!m_working.isValid())
+            m_working.start();
+        // Whatever leaves the statement, its commit is not left unwritten for the others.
+        struct Written {
+            Session& session;
+            ~Written() { session.commitWritten(); }
+        } written{*this};
         const QString sql = withImmediateBegin(request.sql);
         if (request.wantRows) {
             if (auto rows = m_db->select(sql, request.params)) {
@@ -411,6 +530,16 @@ Reply Session::run(const Request& request, bool& stopped)
         reply.extendedCode =
             engineCode == reply.code ? sqlite3_extended_errcode(m_db->handle()) : reply.code;
         reply.message = m_db->errorMessage();
+        if (SessionMemory::takeRefusal() && reply.code == SQLITE_NOMEM) {
+            reply.message = QStringLiteral("the statement needs more memory than the server "
+                                           "gives one station (%1 MB) and was stopped")
+                                .arg(SessionMemory::kSessionBytes / (1024 * 1024));
+        } else if (reply.code == SQLITE_TOOBIG && reply.message == QLatin1String("string or "
+                                                                                 "blob too big")) {
+            reply.message = QStringLiteral("the statement would make a value larger than the "
+                                           "server allows (%1 MB)")
+                                .arg(SessionMemory::kLongestValue / (1024 * 1024));
+        }
         if (!m_refusal.isEmpty()) {
             reply.code = reply.extendedCode = m_refusalCode;
             reply.message = m_refusal;
@@ -441,6 +570,7 @@ void Session::execute(const QByteArray& body)
         refused.message =
             QStringLiteral("a statement takes at most %1 values on the server").arg(mostValues);
         refused.inTransaction = m_db->inTransaction();
+        refused.failedAt = m_sinceAnswer;
         send(frame(refused));
         // A station never sends that many; whoever does is not one, so its session ends.
         end(QStringLiteral("too many values in one statement"));
@@ -450,8 +580,25 @@ void Session::execute(const QByteArray& body)
         end(QStringLiteral("malformed request"));
         return;
     }
+    ++m_sinceAnswer;
+    if (m_heldFailure) {
+        // After a quiet statement failed, nothing runs until the answer, which is its failure.
+        if (!request->quiet) {
+            Reply failure = *std::exchange(m_heldFailure, std::nullopt);
+            failure.inTransaction = m_db->inTransaction();
+            answer(failure);
+        }
+        return;
+    }
+    // A station that gave up waiting has hung up: what it sent last is not run, so a write
+    // it reports as unanswered is not done behind its back after it looked for it.
+    if (StatementWatchdog::peerGone(m_descriptor)) {
+        end(QStringLiteral("closed by the station before its statement was run"));
+        return;
+    }
     bool stopped = false;
     Reply reply = run(*request, stopped);
+    reply.failedAt = m_sinceAnswer - 1;
     if (stopped && (m_statementInTransaction || reply.inTransaction)) {
         // What the transaction did is rolled back as the session ends.
         end(QStringLiteral("statement stopped: transaction open for too long, or the station "
@@ -463,6 +610,26 @@ void Session::execute(const QByteArray& body)
     else if (!m_transactionAge.isValid())
         m_transactionAge.start();
     m_lastHeard.start();
+    if (request->quiet) {
+        if (!reply.ok)
+            m_heldFailure = std::move(reply);
+        // Many short statements run no progress handler: the word is given between them.
+        sayWorking();
+        return;
+    }
+    answer(reply);
+}
+
+void Session::answer(const Reply& reply)
+{
+    m_sinceAnswer = 0;
+    m_working.invalidate();
+    // Nothing that may show a commit (its own answer above all) goes before the commit is on
+    // disk. A log that could not be synced leaves the server not knowing what is on disk.
+    if (!m_commits->waitDurable([this] { return syncLog(); }))
+        serverHalt(QStringLiteral("the database's log could not be written to disk: the server "
+                                  "stops, so that no station is told that a commit is stored "
+                                  "when it may not be"));
     QByteArray bytes = frame(reply);
     if (quint64(bytes.size()) > kDefaultMaxFrame) {
         Reply tooLarge;

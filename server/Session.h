@@ -2,8 +2,10 @@
 
 // One station's session: its TLS connection and its own SQLite connection to the named
 // database, served from the handshake to the end on a thread of its own, which reads each
-// statement, runs it and sends the answer itself. A session that closes, goes silent or keeps
-// a transaction open too long is ended, and its open transaction rolled back.
+// statement, runs it and sends the answer itself. Statements the station sent without waiting
+// (quiet ones) are answered together with the next one it waits for. A session that closes,
+// goes silent or keeps a transaction open too long is ended, and its open transaction rolled
+// back.
 
 #include "StatementWatchdog.h"
 #include "store/NetProtocol.h"
@@ -14,9 +16,11 @@
 #include <memory>
 #include <optional>
 
+class CommitSync;
 class ServerState;
 class SqliteConnection;
 class WriteLock;
+struct sqlite3;
 
 class Session {
 public:
@@ -47,6 +51,13 @@ private:
     void execute(const QByteArray& body);
     // Runs one statement under the watchdog; stopped tells whether the watchdog stopped it.
     NetProtocol::Reply run(const NetProtocol::Request& request, bool& stopped);
+    // Sends the answer to the statements since the last one, once every commit they may
+    // show is on disk.
+    void answer(const NetProtocol::Reply& reply);
+    // Syncs the database's log through the session's own connection.
+    bool syncLog();
+    // The commit of the statement that ran is written (or wrote nothing).
+    void commitWritten();
     void send(const QByteArray& frame);
     // The session is to end, for this reason; nothing more is read or sent.
     void end(const QString& why);
@@ -57,12 +68,23 @@ private:
     static int authorize(void* self, int action, const char* first, const char* second,
                          const char* database, const char* trigger);
     static int waitForLock(void* self, int attempt);
+    static int commitBegins(void* self);
+    static int logWritten(void* self, sqlite3* db, const char* name, int frames);
+    // Tells the station, at most once a second, that its statement is still at work.
+    void sayWorking();
+    static int progress(void* self);
 
     ServerState& m_state;
     TlsLink m_link{QStringLiteral("the station")};
     std::unique_ptr<SqliteConnection> m_db;
     std::shared_ptr<StatementWatchdog::Entry> m_watched;
     std::shared_ptr<WriteLock> m_writeLock;
+    std::shared_ptr<CommitSync> m_commits;
+    quint64 m_commit = 0; // the number of the commit being written, 0 when none is
+    // Statements since the last answer, and the failure of a quiet one among them, which the
+    // next answer carries; nothing runs until then.
+    quint32 m_sinceAnswer = 0;
+    std::optional<NetProtocol::Reply> m_heldFailure;
     QString m_peer;
     QString m_who;
     QString m_why; // why the session ends
@@ -70,6 +92,7 @@ private:
     QElapsedTimer m_lastHeard;
     QElapsedTimer m_transactionAge;
     QElapsedTimer m_waiting;
+    QElapsedTimer m_working; // since the statement started or last said it is at work
     // Why the authorizer refused the statement being run, and the code to answer.
     QString m_refusal;
     int m_refusalCode = 0;

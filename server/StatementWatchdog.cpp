@@ -10,13 +10,6 @@ namespace {
 
 constexpr auto kTick = std::chrono::milliseconds(100);
 
-// The station closed its end (or the connection broke); what it had asked for can stop.
-bool peerGone(int socket)
-{
-    pollfd p{socket, POLLRDHUP, 0};
-    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
-}
-
 } // namespace
 
 void StatementWatchdog::Entry::begin(qint64 deadlineMs)
@@ -85,6 +78,13 @@ StatementWatchdog::~StatementWatchdog()
     m_wake.notify_all();
     if (m_thread.joinable())
         m_thread.join();
+}
+
+bool StatementWatchdog::peerGone(int socket)
+{
+    // What the station had asked for can stop.
+    pollfd p{socket, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 qint64 StatementWatchdog::now()

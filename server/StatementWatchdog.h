@@ -55,6 +55,8 @@ public:
 
     // The monotonic clock the deadlines are on, in milliseconds.
     static qint64 now();
+    // Whether the station closed its end of the socket (or the connection broke).
+    static bool peerGone(int socket);
 
 private:
     void run();

@@ -9,6 +9,7 @@
 #include "DbServer.h"
 #include "PasswordHash.h"
 #include "ServerSettings.h"
+#include "SessionMemory.h"
 #include "store/Schema.h"
 #include "store/SqliteConnection.h"
 
@@ -73,8 +74,17 @@ int setPassword(ServerSettings settings)
     std::string line;
     std::getline(std::cin, line);
     const QString password = QString::fromStdString(line).remove(QLatin1Char('\r'));
-    if (password.isEmpty())
-        return fail(QStringLiteral("no password on standard input"));
+    // Every station holds the password and anyone on the network may guess it: a short one
+    // is refused, and a generated one offered in its place.
+    if (password.size() < PasswordHash::kLeastLength) {
+        const QString offered = PasswordHash::generate();
+        return fail((password.isEmpty() ? QStringLiteral("no password on standard input")
+                                        : QStringLiteral("the password is too short")) +
+                    QStringLiteral(": it needs at least %1 characters. Nothing was stored. "
+                                   "A password made now for you, to use if you like: %2")
+                        .arg(PasswordHash::kLeastLength)
+                        .arg(offered));
+    }
     settings.passwordHash = PasswordHash::make(password);
     if (settings.passwordHash.isEmpty() || !settings.save())
         return fail(QStringLiteral("the password could not be stored"));
@@ -138,6 +148,13 @@ int main(int argc, char** argv)
     parser.process(app);
 
     const ServerSettings settings = ServerSettings::load(parser.value(config));
+    if (!settings.problems.isEmpty()) {
+        for (const QString& problem : settings.problems)
+            serverLog(QStringLiteral("error: ") + settings.iniPath + QStringLiteral(": ") +
+                      problem);
+        return fail(QStringLiteral("the settings file has values the server does not take; "
+                                   "correct them and start it again"));
+    }
     if (parser.isSet(initOption))
         return init(settings);
     if (parser.isSet(passwordOption))
@@ -148,6 +165,9 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("no settings file ") + settings.iniPath +
                     QStringLiteral("; run --init first"));
 
+    // Before SQLite is first used by the server.
+    if (!SessionMemory::install(settings.maxSessions))
+        return fail(QStringLiteral("SQLite does not take the server's memory bounds"));
     DbServer server(settings);
     const QString problem = server.start();
     if (!problem.isEmpty())

@@ -15,6 +15,8 @@ int main(int argc, char* argv[])
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Platewell"));
     QApplication::setApplicationDisplayName(QStringLiteral("Platewell"));
+    // The installed menu entry, whose name and icon the desktop shows for the windows.
+    QApplication::setDesktopFileName(QStringLiteral("platewell"));
     // The launcher's own close ends the run; hidden working windows must not.
     QApplication::setQuitOnLastWindowClosed(false);
     Windows::keepOnScreen();

@@ -27,9 +27,9 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Account Manager");
-// Every student of the school, in last-name order.
-const QString kAllStudents = QStringLiteral(
-    "SELECT ID, Last, First FROM Students WHERE ID > 0 ORDER BY Last COLLATE NOCASE");
+// Every student of the school, in record order: the list sorts them by last name.
+const QString kAllStudents =
+    QStringLiteral("SELECT ID, Last, First FROM Students WHERE ID > 0 ORDER BY rowid");
 
 std::function<void(const QString&)>& buildCheck()
 {
@@ -309,6 +309,7 @@ void Data::bindEvents()
     connect(Siblings, &QComboBox::currentIndexChanged, this, &Data::Siblings_Change);
     FieldEvents::onDoubleClick(ListAccounts, [this](int) { ListAccounts_DoubleClick(); });
     FieldEvents::onKeyDown(FindName, [this](const QString& key) { return FindName_KeyDown(key); });
+    FieldEvents::downIntoList(FindName, ListAccounts);
     FieldEvents::onLostFocus(Status, [this] { Status_LostFocus(); });
     FieldEvents::onLostFocus(Track, [this] { Track_LostFocus(); });
     APicture->installEventFilter(this);

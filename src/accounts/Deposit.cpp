@@ -3,6 +3,7 @@
 #include "accounts/TypeAhead.h"
 #include "app/App.h"
 #include "app/Menu.h"
+#include "common/CalendarDate.h"
 #include "common/Dates.h"
 #include "common/DesignFonts.h"
 #include "common/FieldEvents.h"
@@ -12,6 +13,7 @@
 #include "common/QZM.h"
 #include "common/ShownName.h"
 #include "common/TextCut.h"
+#include "common/TypedFigure.h"
 #include "common/Windows.h"
 #include "reports/DepositFiles.h"
 #include "store/KVB.h"
@@ -94,10 +96,20 @@ Deposit::Deposit(QWidget* parent) : ElasticWindow(parent)
     FieldEvents::onDoubleClick(ListDeposit, [this](int row) { ListDeposit_DoubleClick(row); });
     FieldEvents::onDoubleClick(StudentList, [this](int row) { StudentList_DoubleClick(row); });
     FieldEvents::onKeyDown(FindName, [this](const QString& key) { return FindName_KeyDown(key); });
+    FieldEvents::downIntoList(FindName, StudentList);
     ListDeposit->SortColumn = [this](int column) { return ListDeposit_SortColumn(column); };
     connect(Accept, &QPushButton::clicked, this, &Deposit::Accept_Action);
     connect(Milk, &QPushButton::clicked, this, &Deposit::Milk_Action);
     connect(BevelButton1, &QPushButton::clicked, this, &Deposit::BevelButton1_Action);
+    connect(CalendarDate1, &CalendarDate::dayChanged, this, &Deposit::sayNewDay);
+}
+
+void Deposit::sayNewDay(const QDate& day)
+{
+    m_dayNotice = QStringLiteral("A new day: deposits are now dated ") + Dates::longDate(day) +
+                  QStringLiteral(".");
+    if (ShowDeposit->text().isEmpty())
+        showPreview(m_dayNotice);
 }
 
 // ---- Opening and closing ----------------------------------------------------------------------
@@ -116,8 +128,9 @@ void Deposit::Open()
     resize(775, height());
     move(10, y());
     SortableList students(*StudentList);
+    // In record order: the picker sorts them by name, those of one name in that order.
     store().DisplayLRM(
-        QStringLiteral("Select rowid,First, Last, ID from students where ID <> -1 order by Last"),
+        QStringLiteral("Select rowid,First, Last, ID from students where ID <> -1 order by rowid"),
         {}, students);
     Code::CenterStage(this);
     SumDeposits();
@@ -350,7 +363,7 @@ bool Deposit::FillInfo2()
     const bool account = m_account.kind == Account::Student || m_account.kind == Account::Family;
     if (isMilk() || DepMsg.isEmpty() || !account)
         return false;
-    const std::optional<Money::Cents> amount = Money::parse(DepositAmount->text());
+    const std::optional<Money::Cents> amount = TypedFigure::money(DepositAmount->text());
     if (!amount) {
         showPreview(DepMsg);
         return false;
@@ -448,11 +461,9 @@ void Deposit::Accept_Action()
         refreshCounts();
         return;
     }
-    const std::optional<Money::Cents> amount = Money::parse(DepositAmount->text());
+    const std::optional<Money::Cents> amount = TypedFigure::money(DepositAmount->text());
     if (!amount) {
-        Prompt::message(QStringLiteral("\"") + DepositAmount->text() +
-                            QStringLiteral("\" is not an amount of money. Type the deposit as, "
-                                           "for example, 20, 20.50 or 1,250.00."),
+        Prompt::message(TypedFigure::notMoney(DepositAmount->text(), QStringLiteral("deposit")),
                         Prompt::Icon::Caution);
         DepositAmount->setFocus();
         DepositAmount->selectAll();
@@ -478,12 +489,14 @@ void Deposit::Accept_Action()
     DPicture->setBackdrop(QPixmap());
     m_settled = false;
     IDNumber->setFocus();
+    if (!m_dayNotice.isEmpty())
+        showPreview(std::exchange(m_dayNotice, QString()));
 }
 
 bool Deposit::AppendDeposit(QStringList row, Money::Cents amount)
 {
-    const QString date = CalendarDate1->GetDate() + QLatin1Char(' ') +
-                         Dates::now().toString(QStringLiteral("HH:mm:ss"));
+    // Dated today, also in a window left open past midnight, unless the date was set.
+    const QString date = CalendarDate1->entryTime(Dates::now());
     ++TransNumber;
     qint64 rowid = 0;
     KVB& rdb = store();

@@ -76,6 +76,10 @@ private:
     void showPreview(const QString& text);
     void refreshCounts();
     bool isMilk() const;
+    // The day changed under the window, whose deposits are now dated with it: said when the
+    // preview is free, and again once the next deposit is stored.
+    void sayNewDay(const QDate& day);
+    QString m_dayNotice;
 
     QMenuBar* m_menuBar = nullptr;
     Account m_account;

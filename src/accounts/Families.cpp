@@ -98,6 +98,8 @@ Families::Families(QWidget* parent) : QWidget(parent, Qt::Window)
     FieldEvents::onKeyDown(FindName, [this](const QString& key) { return FindName_KeyDown(key); });
     FieldEvents::onKeyDown(FindStudent,
                            [this](const QString& key) { return FindStudent_KeyDown(key); });
+    FieldEvents::downIntoList(FindName, FamilyList);
+    FieldEvents::downIntoList(FindStudent, ListAccounts);
     FamilyList->SortColumn = [this](int column) { return FamilyList_SortColumn(column); };
     ListAccounts->SortColumn = [this](int column) { return ListAccounts_SortColumn(column); };
     connect(GetData, &QPushButton::clicked, this, &Families::GetData_Action);
@@ -123,13 +125,14 @@ void Families::Event_Open()
     FamilyList->setHeaderLabels(
         {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")});
     FamilyList->hide();
+    // Read in record order; the list sorts them by name, those of one name in that order.
     store().FamilyDisplay(QStringLiteral("Select rowid,  FamilyID, Last, First FROM Families "
-                                         "WHERE FamilyId > 0 Order by Last"),
+                                         "WHERE FamilyId > 0 Order by rowid"),
                           FamilyList);
     FamilyList->sortItems(1, Qt::AscendingOrder);
     FamilyList->show();
     store().FamDisplayData(QStringLiteral("Select rowid,id, Last, first, last from Students  "
-                                          "WHERE ID >0 order by Last"),
+                                          "WHERE ID >0 order by rowid"),
                            ListAccounts);
     ListAccounts->sortItems(1, Qt::AscendingOrder);
     displayCount();
@@ -304,13 +307,16 @@ QString Families::typedNumber() const
 
 QString Families::numberTakenBy(const QString& number) const
 {
-    if (store().CountStudentCursor(
-            SqlQuery(QStringLiteral("Select rowid, ID from Students where ID = ?"), {number})) >= 1)
+    switch (store().HolderOfID(number)) {
+    case KVB::IDHolder::Student:
         return QStringLiteral("You have already used this ID for a student!");
-    if (store().FamilyCount(SqlQuery(
-            QStringLiteral("Select rowid, FamilyID from Families where FamilyID = ?"), {number})) >=
-        1)
+    case KVB::IDHolder::Family:
         return QStringLiteral("You have already used this ID for another family!");
+    case KVB::IDHolder::History:
+        return QStringLiteral("This ID still has the history of a deleted account!");
+    case KVB::IDHolder::None:
+        break;
+    }
     return {};
 }
 
@@ -587,10 +593,10 @@ namespace {
 SqlQuery nameSearch(const QString& select, const QString& text)
 {
     if (text.isEmpty())
-        return SqlQuery(select + QStringLiteral(" order by Last"));
+        return SqlQuery(select + QStringLiteral(" order by Last COLLATE NAMES"));
     return SqlQuery(select + QStringLiteral(" where ") +
                         CaseFold::like(u"Last", CaseFold::Pattern::AsTyped) +
-                        QStringLiteral(" order by Last"),
+                        QStringLiteral(" order by Last COLLATE NAMES"),
                     {text + QLatin1Char('%')});
 }
 } // namespace

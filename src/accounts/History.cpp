@@ -29,10 +29,11 @@
 namespace {
 const QString kAllHistory = QStringLiteral("All history");
 
+// In record order: the lists sort them by name, those of one name in that order.
 const QString kAllFamilies = QStringLiteral(
-    "Select rowid,FamilyID, Last, First from Families WHERE FamilyID >0 Order by Last");
+    "Select rowid,FamilyID, Last, First from Families WHERE FamilyID >0 Order by rowid");
 const QString kAllStudents =
-    QStringLiteral("Select rowid,ID, Last, First from Students WHERE ID >0 Order by Last");
+    QStringLiteral("Select rowid,ID, Last, First from Students WHERE ID >0 Order by rowid");
 
 // The entries of RemoveType and the kind texts each one takes out of the list.
 struct Removal {
@@ -71,13 +72,7 @@ void sortByLast(SortableListbox* list)
 {
     list->header()->setSortIndicatorShown(true);
     list->header()->setSortIndicator(1, Qt::AscendingOrder);
-    for (int row = 1; row < list->ListCount(); ++row) {
-        // The list's own comparison: case-sensitive text.
-        if (list->Cell(row - 1, 1).compare(list->Cell(row, 1)) > 0) {
-            list->sortItems(1, Qt::AscendingOrder);
-            return;
-        }
-    }
+    list->sortItems(1, Qt::AscendingOrder);
 }
 
 // Column widths as shares of the list's width; `resizable` lets the user widen them.
@@ -295,6 +290,8 @@ void History::CreateControls()
     KeyDownFilter::install(FindStudent,
                            [this](const QString& key) { return FindStudent_KeyDown(key); });
     KeyDownFilter::install(FindName, [this](const QString& key) { return FindName_KeyDown(key); });
+    FieldEvents::downIntoList(FindStudent, StudentList);
+    FieldEvents::downIntoList(FindName, FamilyList);
     connect(BevelButton2, &QPushButton::clicked, this, &History::BevelButton2_Action);
 }
 
@@ -427,7 +424,7 @@ bool History::nameSearch(QLineEdit* field, SortableListbox* list, const QString&
             App().RDB->DisplayHistoryList(NameIndex::Search{text}, shown);
         } else {
             fillFamilies(QStringLiteral("Select rowid,FamilyID, Last, First from Families WHERE ") +
-                             CaseFold::like(u"Last") + QStringLiteral(" Order by Last"),
+                             CaseFold::like(u"Last") + QStringLiteral(" Order by rowid"),
                          {KVB::LikePrefix(text)});
         }
         sortByLast(list);
@@ -657,7 +654,12 @@ void History::DisplayHistory(RecordSet* rs)
             names = App().RDB->StudentNames(ids);
         }
         ListModel::Rows rows;
+        std::vector<QString> written;
+        std::vector<qint64> rowids;
+        const int rowid = rs->columnIndex(u"rowid");
         for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+            written.push_back(rs->text(transDate));
+            rowids.push_back(rs->field(rowid).toLongLong());
             const QString account = rs->text(id);
             const QString code = rs->text(trans);
             const QString items = rs->text(alaCarte);
@@ -672,7 +674,10 @@ void History::DisplayHistory(RecordSet* rs)
             rows.add({account, second, KindText(code, items), AmountText(code, rs->text(amount)),
                       rs->text(balance), rs->text(mealDate), items});
         }
-        // Filled in one step.
+        // In the order the rows happened, also through the hour that comes twice when summer
+        // time ends; filled in one step.
+        if (const std::vector<int> order = Dates::happenedOrder(written, rowids); !order.empty())
+            rows.reorder(order);
         HistoryList->AddRows(std::move(rows));
     }
     HistoryList->ScrollToRow(HistoryList->ListCount() - 1);

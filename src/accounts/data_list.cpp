@@ -120,8 +120,8 @@ void Data::listStudents(const QString& condition, const QVariantList& values)
     QString sql = QStringLiteral("SELECT ID, Last, First FROM Students");
     if (!condition.isEmpty())
         sql += QStringLiteral(" WHERE ") + condition;
-    // In the list's order already, as a rule, so the list need not sort them again.
-    sql += QStringLiteral(" ORDER BY Last COLLATE NOCASE");
+    // In record order: the list sorts them by name, those of one name in that order.
+    sql += QStringLiteral(" ORDER BY rowid");
     store().DisplayData(SqlQuery(sql, values), ListAccounts, View);
 }
 
@@ -158,7 +158,7 @@ bool Data::FindName_KeyDown(const QString& key)
     const NameIndex::Search search{FindName->text(),
                                    Srch->text() == QLatin1String("Last") ? NameIndex::Field::Last
                                                                          : NameIndex::Field::First,
-                                   CaseFold::Pattern::Escaped, NameIndex::Order::LastNoCase};
+                                   CaseFold::Pattern::Escaped};
     PendingSearch::schedule(FindName,
                             [this, search] { store().DisplayData(search, ListAccounts, View); });
     return true;

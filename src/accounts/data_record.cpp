@@ -10,6 +10,7 @@
 #include "common/Money.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/TextControls.h"
 #include "store/KVB.h"
 #include "store/StoreTransaction.h"
 
@@ -100,7 +101,7 @@ void Data::FillFields()
     ID->setText(app.ID);
     OpenRecord = ID->text();
     APicture->setBackdrop(shown(app.pict));
-    EFNotes->setPlainText(app.Notes);
+    showWrapped(EFNotes, app.Notes);
     m_loaded = std::move(loaded);
     ID->setReadOnly(true);
 
@@ -192,24 +193,22 @@ bool Data::CheckSave()
 
 bool Data::checkDupID()
 {
-    KVB& rdb = store();
-    const QString id = ID->text();
     const auto refuse = [this](const QString& text) {
         beepTwice();
         Prompt::message(text);
         ID->setFocus();
         return true;
     };
-    if (rdb.CountStudentCursor(
-            SqlQuery(QStringLiteral("SELECT ID FROM Students WHERE ID = ?"), {id})) >= 1)
+    switch (store().HolderOfID(ID->text())) {
+    case KVB::IDHolder::Student:
         return refuse(QStringLiteral("You have already used this ID for another student!"));
-    if (rdb.FamilyCount(SqlQuery(QStringLiteral("SELECT FamilyID FROM Families WHERE "
-                                                "FamilyID = ?"),
-                                 {id})) >= 1)
+    case KVB::IDHolder::Family:
         return refuse(QStringLiteral("You have already used this ID for a family!"));
-    // A deleted account leaves its history: a new student under its ID would inherit it.
-    if (!id.contains(QLatin1Char('-')) && rdb.CountHistoryCursor(id) >= 1)
+    case KVB::IDHolder::History:
         return refuse(QStringLiteral("This ID still has the history of a deleted account!"));
+    case KVB::IDHolder::None:
+        break;
+    }
     return false;
 }
 

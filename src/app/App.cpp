@@ -4,20 +4,46 @@
 
 #include "app/Connect.h"
 #include "app/DataUpdater.h"
+#include "common/BoundedFile.h"
 #include "common/Paths.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
 #include "launcher/About.h"
+#include "store/DataFileCheck.h"
 #include "store/KVB.h"
 
 #include "BuildInfo.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 std::unique_ptr<class App> g_app;
+const QString kParagraph = QStringLiteral("\r\r");
+
+// Moves a file that is not a data file, and whatever SQLite keeps beside it, out of the
+// data file's way under a name of its own; its bytes stay as they are. The new name, or
+// empty when it could not be moved.
+QString moveAside(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString aside = info.dir().filePath(
+        info.completeBaseName() + QStringLiteral("-not-a-data-file-") +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+        (info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix()));
+    if (QFileInfo::exists(aside) || !QFile::rename(path, aside))
+        return {};
+    const QStringList from = DataFileCheck::companions(path);
+    const QStringList to = DataFileCheck::companions(aside);
+    for (qsizetype i = 0; i < from.size(); ++i) {
+        if (QFileInfo::exists(from.at(i)))
+            QFile::rename(from.at(i), to.at(i));
+    }
+    return aside;
 }
+} // namespace
 
 class App& App()
 {
@@ -45,6 +71,12 @@ void App::Event_Open()
 {
     // The installation's settings are in force before anything else happens.
     Installation = InstallSettings::load();
+    if (!Installation.refusal.isEmpty()) {
+        // Without its settings the installation's run mode is not known: nothing is opened.
+        Prompt::message(Installation.refusal, Prompt::Icon::Stop);
+        quit(1);
+        return;
+    }
     postgres = Installation.multiUser;
     ActLike = Installation.actLike;
     ProgramType = Installation.programType;
@@ -69,8 +101,13 @@ void App::Event_Open()
                         Prompt::Icon::Caution);
 
     if (postgres) {
-        QFile script(Paths::programFile(QStringLiteral("ConnectScript.txt")));
-        if (!script.open(QIODevice::ReadOnly)) {
+        const BoundedFile::Read script =
+            BoundedFile::read(Paths::programFile(QStringLiteral("ConnectScript.txt")));
+        if (script.state == BoundedFile::State::Refused)
+            Prompt::message(script.refusal + QStringLiteral(" Give the server's host and port "
+                                                            "in the window that follows."),
+                            Prompt::Icon::Caution);
+        if (script.state != BoundedFile::State::Read) {
             Prompt::runModal(Connect::instance());
             if (m_quitRequested)
                 return;
@@ -95,7 +132,8 @@ void App::Event_Open()
         Prompt::message(QStringLiteral("The test results of the data file show that it is not "
                                        "writable. For further instructions on how to proceed, "
                                        "contact Ostrel at ") +
-                            Installation.supportPhone + QLatin1Char('.'),
+                            Installation.supportPhone + QLatin1Char('.') +
+                            DataFileCheck::whyNotWritable(Paths::programFile(RdbDataFile)),
                         Prompt::Icon::Stop);
         quit(1);
     }
@@ -112,14 +150,50 @@ bool App::CheckForDataFile()
     if (postgres)
         return checkPostgres();
 
-    if (QFile::exists(Paths::programFile(RdbDataFile))) {
-        RDB->OpenNewData();
-        if (m_quitRequested || !RDB->isOpen())
-            return false;
-        finishOpen();
-        return true;
+    // The file is looked at before SQLite opens it: SQLite's first read would play a
+    // journal left beside it, and upgrading a file that is not a data file would make it one.
+    const QString path = Paths::programFile(RdbDataFile);
+    const DataFileCheck::Result found = DataFileCheck::inspect(path);
+    using Kind = DataFileCheck::Kind;
+    switch (found.kind) {
+    case Kind::Missing:
+        return firstStart(QString());
+    case Kind::Empty:
+    case Kind::Foreign:
+        Prompt::message(DataFileCheck::explanation(found, path), Prompt::Icon::Caution);
+        return firstStart(path);
+    case Kind::Sound:
+        break;
+    default:
+        Prompt::message((found.code != 0 ? QStringLiteral("Can't open Database. Error: ") +
+                                               QString::number(found.code) + kParagraph
+                                         : QString()) +
+                            DataFileCheck::explanation(found, path),
+                        Prompt::Icon::Stop);
+        Prompt::beep();
+        quit(1);
+        return false;
     }
+    if (!found.setAsideFrom.isEmpty())
+        Prompt::message(
+            QStringLiteral("Beside the data file lay ") +
+                QDir::toNativeSeparators(found.setAsideFrom) +
+                QStringLiteral(", left by an earlier run. It does not belong to this data file (") +
+                found.detail +
+                QStringLiteral("), so it was not played onto it: that would have damaged the "
+                               "file. It was kept as ") +
+                QDir::toNativeSeparators(found.setAsideTo) +
+                QStringLiteral(". The data file is sound and opens as it is."),
+            Prompt::Icon::Caution);
+    RDB->OpenNewData();
+    if (m_quitRequested || !RDB->isOpen())
+        return false;
+    finishOpen();
+    return true;
+}
 
+bool App::firstStart(const QString& occupied)
+{
     Prompt::Question q;
     q.icon = Prompt::Icon::Caution;
     q.message =
@@ -132,24 +206,42 @@ bool App::CheckForDataFile()
     q.defaultCaption = QStringLiteral("Create Data File");
     q.alternateCaption = QStringLiteral("Update from prior Year");
     q.cancelCaption = QStringLiteral("-");
-    switch (Prompt::question(q)) {
-    case Prompt::Choice::Default:
-        if (!RDB->CreateDataFile(QStringLiteral("CREATE")).isEmpty()) {
-            Prompt::message(QStringLiteral("The data file should have been created. You will now "
-                                           "need to restart your program."));
-            quit(0);
-        } else {
-            Prompt::message(QStringLiteral("The datafile was not created. Try again."),
-                            Prompt::Icon::Caution);
-        }
+    const Prompt::Choice choice = Prompt::question(q);
+    if (choice == Prompt::Choice::Cancel) {
+        quit(0);
         return false;
-    case Prompt::Choice::Alternate:
+    }
+    QString kept;
+    if (!occupied.isEmpty()) {
+        const QString aside = moveAside(occupied);
+        if (aside.isEmpty()) {
+            Prompt::message(QStringLiteral("The file ") + QDir::toNativeSeparators(occupied) +
+                                QStringLiteral(" could not be moved out of the way, so nothing "
+                                               "was done. Move it out of its folder by hand "
+                                               "and start Platewell again."),
+                            Prompt::Icon::Stop);
+            quit(1);
+            return false;
+        }
+        kept = kParagraph + QStringLiteral("The file that was named ") +
+               QFileInfo(occupied).fileName() + QStringLiteral(" was kept, unchanged, as ") +
+               QDir::toNativeSeparators(aside) + QLatin1Char('.');
+    }
+    if (choice == Prompt::Choice::Alternate) {
+        if (!kept.isEmpty())
+            Prompt::message(kept.mid(2));
         DataUpdater::instance()->show();
         return false;
-    case Prompt::Choice::Cancel:
-        break;
     }
-    quit(0);
+    if (!RDB->CreateDataFile(QStringLiteral("CREATE")).isEmpty()) {
+        Prompt::message(QStringLiteral("The data file should have been created. You will now "
+                                       "need to restart your program.") +
+                        kept);
+        quit(0);
+    } else {
+        Prompt::message(QStringLiteral("The datafile was not created. Try again.") + kept,
+                        Prompt::Icon::Caution);
+    }
     return false;
 }
 

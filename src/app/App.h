@@ -71,7 +71,8 @@ public:
 
     // ---- Report page printer --------------------------------------------------------------
     // Prints rows 1 to lastRow of Work as the paged two-column listing of a report.
-    void ReportBody(PageGraphics& g, qint64 lastRow, qint64 entryCount);
+    void ReportBody(PageGraphics& g, qint64 lastRow, qint64 entryCount,
+                    const QString& dateLine = {});
 
     // Ends the run through the prompt seam; everything after checks quitRequested().
     void quit(int exitCode = 0);
@@ -293,6 +294,10 @@ public:
     const bool SendEncrypted = false;
 
 private:
+    // The first start's question; `occupied` names a file under the data file's name that
+    // is not a data file, moved aside (never changed) before a new one is made.
+    bool firstStart(const QString& occupied);
+
     bool m_quitRequested = false;
     bool m_tailRunning = false;
 };

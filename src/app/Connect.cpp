@@ -12,14 +12,27 @@
 #include <QFile>
 #include <QPointer>
 
-Connect* Connect::instance()
+namespace {
+QPointer<Connect>& openWindow()
 {
     static QPointer<Connect> window;
+    return window;
+}
+} // namespace
+
+Connect* Connect::instance()
+{
+    QPointer<Connect>& window = openWindow();
     if (!window) {
         window = new Connect;
         window->show();
     }
     return window;
+}
+
+Connect* Connect::existing()
+{
+    return openWindow();
 }
 
 Connect::Connect()

@@ -14,6 +14,8 @@ class Connect : public QDialog {
 public:
     // The open window, or a new one with the starting texts; on screen at once.
     static Connect* instance();
+    // The open window, or nullptr when there is none.
+    static Connect* existing();
 
     QLabel* StaticText1 = nullptr;
     QLabel* StaticText2 = nullptr;

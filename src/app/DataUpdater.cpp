@@ -5,6 +5,7 @@
 #include "common/Pictures.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "store/DataFileCheck.h"
 #include "store/KVB.h"
 #include "store/Schema.h"
 #include "store/StoreTransaction.h"
@@ -239,8 +240,11 @@ void DataUpdater::OpenData()
         OpenFlag = true;
         return;
     }
+    const QString meaning =
+        DataFileCheck::meaningOfCode(int(RBData->errorCode()), folderFile(DataFile));
     Prompt::message(QStringLiteral("Can't open Database. Error: ") +
-                        QString::number(RBData->errorCode()),
+                        QString::number(RBData->errorCode()) +
+                        (meaning.isEmpty() ? QString() : QString(kCR) + kCR + meaning),
                     Prompt::Icon::Stop);
     Prompt::beep();
     App().quit(1);
@@ -415,7 +419,19 @@ bool DataUpdater::rename(const QString& from, const QString& to)
     const bool wasOpen = OpenFlag && RBData && RBData->isOpen() && DataFile == from;
     if (wasOpen)
         RBData->close();
-    const bool renamed = QFile::rename(source, folderFile(to));
+    // Whatever lies under the new name's journal and log belongs to no file now, and would
+    // be played onto this one; its own journal, if a run left one, goes with it.
+    const QString target = folderFile(to);
+    const bool renamed = !QFileInfo::exists(target) && DataFileCheck::removeCompanions(target) &&
+                         QFile::rename(source, target);
+    if (renamed) {
+        const QStringList own = DataFileCheck::companions(source);
+        const QStringList moved = DataFileCheck::companions(target);
+        for (qsizetype i = 0; i < own.size(); ++i) {
+            if (QFileInfo::exists(own.at(i)))
+                QFile::rename(own.at(i), moved.at(i));
+        }
+    }
     if (!renamed)
         append(from + QStringLiteral(" could not be renamed to ") + to +
                QStringLiteral(". Is there already a file of that name?"));

@@ -1,5 +1,6 @@
 #include "app/InstallSettings.h"
 
+#include "common/BoundedFile.h"
 #include "common/Paths.h"
 
 #include <QFile>
@@ -37,6 +38,12 @@ InstallSettings InstallSettings::load()
     const QString path = settingsPath();
     if (!QFile::exists(path))
         return s;
+    // Looked at with a bound first: the settings reader would read a file that never ends.
+    const BoundedFile::Read bounded = BoundedFile::read(path);
+    if (bounded.state == BoundedFile::State::Refused) {
+        s.refusal = bounded.refusal;
+        return s;
+    }
     QSettings ini(path, QSettings::IniFormat);
     s.multiUser = ini.value(QStringLiteral("RunMode/MultiUser"), false).toBool();
     s.askRunMode = ini.value(QStringLiteral("RunMode/AskAtStart"), false).toBool();
@@ -64,6 +71,11 @@ InstallSettings InstallSettings::load()
     s.dataMailAddress = text(ini, "DataMail/Address");
     s.serverPassword = text(ini, "Server/Password");
     s.serverFingerprint = text(ini, "Server/CertificateFingerprint");
+    bool waitRead = false;
+    const double wait = ini.value(QStringLiteral("Server/AnswerWait")).toDouble(&waitRead);
+    // A wait too short for a sound network, or so long a window seems dead, keeps the default.
+    if (waitRead && wait >= 0.5 && wait <= 120)
+        s.serverAnswerWait = wait;
     s.credentialKey = text(ini, "Keys/Credentials");
     s.uploadKey = text(ini, "Keys/UploadFile");
     // A file written by hand may be readable by every account of the computer: one that

@@ -48,12 +48,18 @@ struct InstallSettings {
 
     QString serverPassword;
     QString serverFingerprint;
+    // Seconds a window waits for an answer of the database server before it takes the server
+    // for lost (hung, or the network silent) and says so (Server/AnswerWait).
+    double serverAnswerWait = 5;
     QString credentialKey;
     QString uploadKey;
 
     // The file holds secrets and other accounts of the computer can read it: it could not be
     // made owner-only.
     bool secretsExposed = false;
+    // The file is not one settings file could be (a device, or far too large): why, naming
+    // it. Nothing of it was read.
+    QString refusal;
 
     // Reads the file in the program folder; missing keys keep their defaults. A file that
     // holds secrets is made owner-only.

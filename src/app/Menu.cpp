@@ -3,12 +3,15 @@
 #include "app/App.h"
 #include "launcher/About.h"
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QToolButton>
 #include <map>
 
 MenuItem::MenuItem(const QString& name, const QString& text, bool autoEnable, QObject* parent)
@@ -104,9 +107,37 @@ QMenuBar* Menu::createAbove(QWidget* window, QSize designSize)
     return bar;
 }
 
+QString Menu::withMnemonic(const QString& caption, const QList<QAction*>& taken)
+{
+    QString used;
+    for (const QAction* other : taken) {
+        const QString text = other->text();
+        const qsizetype mark = text.indexOf(QLatin1Char('&'));
+        if (mark >= 0 && mark + 1 < text.size())
+            used += text.at(mark + 1).toLower();
+    }
+    const auto free = [&](qsizetype at) {
+        const QChar c = caption.at(at);
+        return c.isLetterOrNumber() && !used.contains(c.toLower());
+    };
+    std::vector<qsizetype> choices;
+    for (qsizetype at = 0; at < caption.size(); ++at) {
+        if (at == 0 || caption.at(at - 1) == QLatin1Char(' '))
+            choices.push_back(at);
+    }
+    for (qsizetype at = 0; at < caption.size(); ++at)
+        choices.push_back(at);
+    for (const qsizetype at : choices) {
+        if (free(at))
+            return QString(caption).insert(at, QLatin1Char('&'));
+    }
+    return caption;
+}
+
 MenuItem* Menu::addTop(const QString& name, const QString& caption)
 {
-    auto* entry = new MenuItem(name, caption, false, this);
+    // Alt and the letter open the menu (Alt+F the File menu).
+    auto* entry = new MenuItem(name, withMnemonic(caption, actions()), false, this);
     entry->setShortcut({});
     m_entries.push_back(entry);
     addAction(entry);
@@ -124,6 +155,8 @@ MenuItem* Menu::add(const QString& menu, const QString& name, const QString& cap
         connect(popup, &QMenu::aboutToShow, this, &Menu::update);
     }
     auto* entry = new Kind(name, caption, autoEnable, this);
+    if (caption != QLatin1String("-"))
+        entry->setText(withMnemonic(caption, top->menu<QMenu*>()->actions()));
     if (caption == QLatin1String("-")) {
         // A separator's caption would be drawn beside its line.
         entry->setText(QString());
@@ -414,8 +447,53 @@ bool Menu::serveEditItem(const QString& name)
     return false;
 }
 
+bool Menu::desktopKey(QObject* watched, const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier)
+        return false;
+    if (key.key() == Qt::Key_F10) {
+        // The first menu of the window in front opens, as on the desktops' own programs.
+        QWidget* front = QApplication::activeWindow();
+        if (!front || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+            return false;
+        auto* bar = front->findChild<QMenuBar*>();
+        if (!bar || !bar->isVisible())
+            return false;
+        for (QAction* top : bar->actions()) {
+            if (top->menu() && top->isVisible() && top->isEnabled() && !top->text().isEmpty()) {
+                bar->setFocus(Qt::MenuBarFocusReason);
+                bar->setActiveAction(top);
+                return true;
+            }
+        }
+        return false;
+    }
+    if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter)
+        return false;
+    // A focused button (the keys go to the focus) is pressed by Return, wherever it is; a
+    // button with a menu opens it.
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (!button || !button->isEnabled() ||
+        !(qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button)))
+        return false;
+    auto* tool = qobject_cast<QToolButton*>(button);
+    // A message box presses its own focused button, once the register has had a look at a
+    // scan typed into it.
+    if (!tool && qobject_cast<QMessageBox*>(button->window()))
+        return false;
+    if (tool && tool->menu())
+        tool->showMenu();
+    else
+        button->click();
+    return true;
+}
+
 bool Menu::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress &&
+        desktopKey(watched, *static_cast<const QKeyEvent*>(event)))
+        return true;
     if (event->type() != QEvent::ShortcutOverride)
         return QMenuBar::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);

@@ -18,6 +18,8 @@
 #include <functional>
 #include <vector>
 
+class QKeyEvent;
+
 // One entry of the menubar; its objectName is the entry's name.
 class MenuItem : public QAction {
     Q_OBJECT
@@ -25,8 +27,12 @@ public:
     MenuItem(const QString& name, const QString& text, bool autoEnable, QObject* parent);
 
     QString Name() const { return objectName(); }
-    // The caption; "-" for a separator, which the menu draws as a line.
-    QString Text() const { return isSeparator() ? QStringLiteral("-") : text(); }
+    // The caption, without the mark of its Alt key; "-" for a separator, which the menu draws
+    // as a line.
+    QString Text() const
+    {
+        return isSeparator() ? QStringLiteral("-") : QString(text()).remove(QLatin1Char('&'));
+    }
     // Enabled by the menu update itself, without any rule.
     bool AutoEnable = false;
 };
@@ -92,10 +98,18 @@ public:
     // The window in front, or nullptr.
     static QWidget* FrontWindow();
 
+    // A caption with its Alt key marked ("&File"): its first word's first letter, else the
+    // first letter of another word, else any letter, that `taken` (the keys of the other
+    // entries of its menu) does not hold yet. A caption without a free letter stays as it is.
+    static QString withMnemonic(const QString& caption, const QList<QAction*>& taken);
+
 protected:
+    // The program's keys: its items' shortcuts from every window, F10 for the menubar of the
+    // window in front, and Return (or Enter) on a focused button pressing it.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool desktopKey(QObject* watched, const QKeyEvent& key);
     // Appends one top-level entry; with entries, it becomes a menu.
     MenuItem* addTop(const QString& name, const QString& caption);
     // Appends an entry at the end of the named menu.

@@ -4,7 +4,7 @@
 
 #include "common/ReportBody.h"
 
-void App::ReportBody(PageGraphics& g, qint64 lastRow, qint64 entryCount)
+void App::ReportBody(PageGraphics& g, qint64 lastRow, qint64 entryCount, const QString& dateLine)
 {
-    PagePrinter::print(g, lastRow, entryCount);
+    PagePrinter::print(g, lastRow, entryCount, dateLine);
 }

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "applications/ApplicationRoster.h"
+#include "common/Anchors.h"
 #include "common/ColumnShares.h"
 #include "common/Dates.h"
 #include "common/Windows.h"
@@ -9,7 +10,6 @@
 
 #include <QHeaderView>
 #include <QPointer>
-#include <QResizeEvent>
 
 namespace {
 
@@ -77,7 +77,9 @@ ApplicationAnalyze::ApplicationAnalyze() : QWidget(nullptr, Qt::Window)
     setObjectName(QStringLiteral("ApplicationAnalyze"));
     setWindowTitle(QStringLiteral("Application Analysis"));
     resize(kDesignSize);
-    setMinimumSize(64, 64);
+    // The choices above the grid keep their places: smaller than its design, the window
+    // scrolls.
+    setMinimumSize(kDesignSize);
 
     Grid = new TextGrid(gridHeadings(), this);
     AppStats = new QTableView(this);
@@ -124,6 +126,11 @@ ApplicationAnalyze::ApplicationAnalyze() : QWidget(nullptr, Qt::Window)
     EFWhen->setReadOnly(true);
     EFWhen->hide();
 
+    // The grid follows all four edges; the help button keeps its distance from the bottom.
+    auto* anchors = new Anchors(this, kDesignSize);
+    anchors->add(AppStats, Anchors::Left | Anchors::Top | Anchors::Right | Anchors::Bottom);
+    anchors->add(PictureButton1, Anchors::Left | Anchors::Bottom);
+
     connect(PushButton1, &QPushButton::clicked, this, &ApplicationAnalyze::PushButton1_Action);
     connect(BtnReportMonth->menu(), &QMenu::triggered, this, [this](QAction* chosen) {
         ReportMonth = int(BtnReportMonth->menu()->actions().indexOf(chosen));
@@ -166,16 +173,6 @@ void ApplicationAnalyze::AppStats_Open()
     shares[0] = 16;
     ColumnShares::keep(AppStats, shares);
     ColumnShares::fitContents(AppStats);
-}
-
-void ApplicationAnalyze::resizeEvent(QResizeEvent* event)
-{
-    // The grid follows all four edges; the help button keeps its distance from the bottom.
-    const QSize size = event->size();
-    AppStats->resize(std::max(0, size.width() - (kDesignSize.width() - 944)),
-                     std::max(0, size.height() - (kDesignSize.height() - 550)));
-    PictureButton1->move(421, size.height() - (kDesignSize.height() - 60));
-    QWidget::resizeEvent(event);
 }
 
 void ApplicationAnalyze::CBApplicationYear_Open()

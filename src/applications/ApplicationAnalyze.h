@@ -51,9 +51,6 @@ public:
     // The same as text: "0" for every track.
     QString group() const;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     ApplicationAnalyze();
     void AppStats_Open();

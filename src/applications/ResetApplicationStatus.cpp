@@ -30,7 +30,9 @@ ResetApplicationStatus::ResetApplicationStatus() : QWidget(nullptr, Qt::Window)
     setObjectName(QStringLiteral("ResetApplicationStatus"));
     setWindowTitle(QStringLiteral("Reset Application Status"));
     resize(kDesignSize);
-    setMinimumSize(64, 64);
+    // The controls beside the list keep their places: smaller than its design, the window
+    // scrolls.
+    setMinimumSize(kDesignSize);
     createControls();
 
     connect(LIstViolators, &SortableListbox::RowClicked, this,

@@ -106,6 +106,9 @@ Result write(const QString& folder, const QString& name, const QList<QStringList
         result.ok = false;
         result.errorCode = errno;
     }
+    // A file that did not get its lines is no backup: an empty one would pass for one.
+    if (!result.ok)
+        ::unlink(QFile::encodeName(result.path).constData());
     return result;
 }
 
@@ -119,8 +122,12 @@ Result append(const QString& path, const QStringList& fields)
         result.errorCode = errno;
         return result;
     }
+    // A line that does not go in whole is taken out again: the file keeps whole lines.
+    const off_t before = ::lseek(fd, 0, SEEK_END);
     result.ok = writeAll(fd, line(fields));
     result.errorCode = result.ok ? 0 : errno;
+    if (!result.ok && before >= 0)
+        (void)::ftruncate(fd, before);
     if (::close(fd) != 0 && result.ok) {
         result.ok = false;
         result.errorCode = errno;

@@ -4,6 +4,13 @@
 #include "common/Dates.h"
 #include "common/Money.h"
 
+#include <QTimer>
+
+namespace {
+// How often an entry that follows the clock looks whether the day has changed.
+constexpr int kClockCheckMs = 30 * 1000;
+} // namespace
+
 CalendarDate::CalendarDate(QWidget* parent) : QWidget(parent)
 {
     resize(136, 36);
@@ -18,12 +25,50 @@ CalendarDate::CalendarDate(QWidget* parent) : QWidget(parent)
     BevelButton1->setFont(QFont(QStringLiteral("Helvetica")));
     setTabOrder(NewDate, BevelButton1);
     connect(BevelButton1, &QPushButton::clicked, this, &CalendarDate::BevelButton1_Action);
+    // Any other change of the date, by the user or by a window, sets it on purpose.
+    connect(NewDate, &QDateEdit::dateChanged, this, [this] {
+        if (!m_settingClockDay)
+            m_followsClock = false;
+    });
+    m_clockCheck = new QTimer(this);
+    m_clockCheck->setInterval(kClockCheckMs);
+    connect(m_clockCheck, &QTimer::timeout, this, &CalendarDate::followClock);
+    m_clockCheck->start();
     NewDate_Open();
 }
 
 void CalendarDate::NewDate_Open()
 {
-    NewDate->setDateValue(Dates::now());
+    m_followsClock = true;
+    showClockDay(Dates::today());
+}
+
+void CalendarDate::showClockDay(const QDate& day)
+{
+    // A date, not a date-time: the control would turn a local date-time into its own UTC one
+    // and show that day.
+    m_settingClockDay = true;
+    NewDate->setDateValue(day);
+    m_settingClockDay = false;
+}
+
+bool CalendarDate::followClock()
+{
+    if (!m_followsClock)
+        return false;
+    const QDate today = Dates::today();
+    if (NewDate->DateValue() == today)
+        return false;
+    showClockDay(today);
+    emit dayChanged(today);
+    return true;
+}
+
+QString CalendarDate::entryTime(const QDateTime& moment)
+{
+    followClock();
+    const QString day = m_followsClock ? Dates::sqlDate(moment.date()) : GetDate();
+    return day + QLatin1Char(' ') + moment.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 qint64 CalendarDate::datePart(const QString& text, int part)
@@ -39,6 +84,8 @@ void CalendarDate::BevelButton1_Action()
     NewDate->setYear(datePart(MyDate, 0));
     NewDate->setMonth(datePart(MyDate, 1));
     NewDate->setDay(datePart(MyDate, 2));
+    // Picked on purpose, also when it is the day shown.
+    m_followsClock = false;
 }
 
 QString CalendarDate::pad1(qint64 n)
@@ -46,8 +93,9 @@ QString CalendarDate::pad1(qint64 n)
     return n < 10 ? QStringLiteral("0") + QString::number(n) : QString::number(n);
 }
 
-QString CalendarDate::GetDate() const
+QString CalendarDate::GetDate()
 {
+    followClock();
     return QString::number(NewDate->Year()) + QLatin1Char('-') + pad1(NewDate->Month()) +
            QLatin1Char('-') + pad1(NewDate->Day());
 }
@@ -57,4 +105,5 @@ void CalendarDate::SetDate(const QString& text)
     NewDate->setYear(datePart(text, 0));
     NewDate->setMonth(datePart(text, 1));
     NewDate->setDay(datePart(text, 2));
+    m_followsClock = false;
 }

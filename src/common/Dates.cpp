@@ -1,6 +1,8 @@
 #include "common/Dates.h"
 
 #include <QLocale>
+#include <algorithm>
+#include <numeric>
 
 namespace {
 std::function<QDateTime()>& clockSource()
@@ -52,14 +54,104 @@ QString longDate(const QDate& date)
     return QLocale().toString(date, QLocale::LongFormat);
 }
 
+namespace {
+// A time format without its time-zone fields ("t" outside quotes) and the blanks beside them.
+QString withoutZone(const QString& format)
+{
+    QString kept;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (!quoted && c == QLatin1Char('t'))
+            continue;
+        kept += c;
+    }
+    return kept.simplified();
+}
+} // namespace
+
 QString longTime(const QTime& time)
 {
-    return QLocale().toString(time, QStringLiteral("h:mm:ss AP"));
+    const QLocale locale;
+    const QString format = locale.language() == QLocale::C
+                               ? QStringLiteral("h:mm:ss AP")
+                               : withoutZone(locale.timeFormat(QLocale::LongFormat));
+    return locale.toString(time, format);
 }
 
 QString shortTime(const QTime& time)
 {
     return QLocale().toString(time, QLocale::ShortFormat);
+}
+
+std::optional<std::pair<QTime, QTime>> repeatedTimes(const QDate& day)
+{
+    if (!day.isValid())
+        return std::nullopt;
+    qint64 lo = day.startOfDay().toSecsSinceEpoch();
+    qint64 hi = day.addDays(1).startOfDay().toSecsSinceEpoch();
+    const auto offset = [](qint64 at) { return QDateTime::fromSecsSinceEpoch(at).offsetFromUtc(); };
+    const int before = offset(lo);
+    const int after = offset(hi);
+    if (after >= before)
+        return std::nullopt;
+    // The first second of the later offset: there the clock goes back.
+    while (hi - lo > 1) {
+        const qint64 mid = lo + (hi - lo) / 2;
+        (offset(mid) == before ? lo : hi) = mid;
+    }
+    const QTime from = QDateTime::fromSecsSinceEpoch(hi).time();
+    const QTime to = from.addSecs(before - after);
+    // Times repeated past midnight belong to the next day's own reckoning.
+    return std::pair{from, to > from ? to : QTime(23, 59, 59, 999)};
+}
+
+std::vector<int> happenedOrder(const std::vector<QString>& texts,
+                               const std::vector<qint64>& written)
+{
+    std::vector<int> order(texts.size());
+    std::iota(order.begin(), order.end(), 0);
+    bool moved = false;
+    // Nearly every list holds one day or a few: each day is asked once.
+    QStringView lastDay;
+    std::optional<std::pair<QTime, QTime>> repeated;
+    // The day of a row whose time came round twice, else an empty view.
+    const auto repeatedDay = [&](const QString& text) -> QStringView {
+        if (text.size() < 19 || text.at(10) != QLatin1Char(' '))
+            return {};
+        const QStringView day = QStringView(text).left(10);
+        if (day != lastDay) {
+            lastDay = day;
+            repeated =
+                repeatedTimes(QDate::fromString(day.toString(), QStringLiteral("yyyy-MM-dd")));
+        }
+        if (!repeated)
+            return {};
+        const QTime time = QTime::fromString(text.mid(11, 8), QStringLiteral("HH:mm:ss"));
+        return time.isValid() && time >= repeated->first && time < repeated->second ? day
+                                                                                    : QStringView();
+    };
+    size_t i = 0;
+    while (i < texts.size()) {
+        const QStringView day = repeatedDay(texts[i]);
+        size_t end = i + 1;
+        if (!day.isEmpty()) {
+            while (end < texts.size() && repeatedDay(texts[end]) == day)
+                ++end;
+            const auto first = order.begin() + qsizetype(i);
+            const auto last = order.begin() + qsizetype(end);
+            const auto earlier = [&written](int a, int b) {
+                return written[size_t(a)] < written[size_t(b)];
+            };
+            if (!std::is_sorted(first, last, earlier)) {
+                std::stable_sort(first, last, earlier);
+                moved = true;
+            }
+        }
+        i = end;
+    }
+    return moved ? order : std::vector<int>();
 }
 
 int schoolYearStart(const QDate& day)

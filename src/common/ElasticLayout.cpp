@@ -123,6 +123,13 @@ void ElasticLayout::ResizeHandleError(std::exception_ptr error)
                     Prompt::Icon::Stop);
 }
 
+void ElasticLayout::follow(QWidget* receiver)
+{
+    if (Controls.isEmpty())
+        Controls = controlList();
+    m_receiver = receiver;
+}
+
 QObjectList ElasticLayout::controlList() const
 {
     if (!Controls.isEmpty())

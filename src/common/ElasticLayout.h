@@ -27,6 +27,9 @@ public:
 
     // ---- The recording and the pass (each reports its own errors) ---------------------------
     void InitWin();
+    // Takes the size of another widget as the reference from now on (the controls have moved
+    // into it); the controls recorded stay the same ones.
+    void follow(QWidget* receiver);
     void GrabAllWindowControls();
     void RemoveAllControls();
     // isIgnored answers for a control's name (the receiver's own, possibly overridden, test).

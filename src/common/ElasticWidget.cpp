@@ -1,5 +1,6 @@
 #include "common/ElasticWidget.h"
 
+#include <QEvent>
 #include <QTimer>
 
 ElasticWidget::ElasticWidget(QWidget* parent, Qt::WindowFlags flags)
@@ -66,6 +67,21 @@ void ElasticWidget::ResizeFonts(bool resize, bool apply)
 void ElasticWidget::ResizeMode(qint64 mode)
 {
     m_layout.ResizeMode(mode);
+}
+
+void ElasticWidget::followContent(QWidget* content)
+{
+    m_layout.follow(content);
+    m_content = content;
+    content->installEventFilter(this);
+    placeAgain();
+}
+
+bool ElasticWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_content && event->type() == QEvent::Resize && m_openStarted)
+        placeAgain();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ElasticWidget::showEvent(QShowEvent* event)

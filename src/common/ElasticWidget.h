@@ -23,6 +23,10 @@ public:
     virtual void ResizeFonts(bool resize, bool apply);
     virtual void ResizeMode(qint64 mode);
 
+    // The controls have moved into `content` (a scrolling area's, on a screen too small for
+    // the window): they are placed for its size from now on.
+    void followContent(QWidget* content);
+
     // The layout engine, for receivers that list their controls themselves.
     ElasticLayout& elastic() { return m_layout; }
     const ElasticLayout& elastic() const { return m_layout; }
@@ -37,6 +41,7 @@ protected:
     virtual void Resizing() {}
 
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // A pass at the current size, unless it is the size of the last one.
     void placeAgain();
     bool openStarted() const { return m_openStarted; }
@@ -46,4 +51,5 @@ private:
 
     ElasticLayout m_layout;
     bool m_openStarted = false;
+    QWidget* m_content = nullptr;
 };

@@ -75,9 +75,29 @@ QString keyText(const QKeyEvent& event, EnterKey enter)
 
 void onKeyDown(QWidget* control, KeyHandler handler, EnterKey enter)
 {
-    new Watcher(control, QEvent::KeyPress, [handler = std::move(handler), enter](QEvent* event) {
-        return handler(keyText(*static_cast<QKeyEvent*>(event), enter));
-    });
+    new Watcher(control, QEvent::KeyPress,
+                [control, handler = std::move(handler), enter](QEvent* event) {
+                    const auto& key = *static_cast<QKeyEvent*>(event);
+                    const bool taken = handler(keyText(key, enter));
+                    if (taken)
+                        tabGoesOn(control, key);
+                    return taken;
+                });
+}
+
+void tabGoesOn(QWidget* control, const QKeyEvent& key)
+{
+    const bool forward = key.key() == Qt::Key_Tab && !(key.modifiers() & Qt::ShiftModifier);
+    if ((key.key() != Qt::Key_Tab && key.key() != Qt::Key_Backtab) || !control->hasFocus())
+        return;
+    QWidget* at = control;
+    do {
+        at = forward ? at->nextInFocusChain() : at->previousInFocusChain();
+    } while (at != control &&
+             !(at->window() == control->window() && at->isVisible() && at->isEnabled() &&
+               (at->focusPolicy() & Qt::TabFocus) && !at->focusProxy()));
+    if (at != control)
+        at->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 void onGotFocus(QWidget* control, std::function<void()> handler)
@@ -101,13 +121,34 @@ void onLostFocus(QWidget* control, std::function<void()> handler)
 
 void onDoubleClick(QAbstractItemView* list, std::function<void(int row)> handler)
 {
-    new Watcher(list->viewport(), QEvent::MouseButtonDblClick,
-                [list, handler = std::move(handler)](QEvent* event) {
-                    const QModelIndex hit =
-                        list->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-                    handler(hit.isValid() ? hit.row() : -1);
-                    return true;
-                });
+    new Watcher(list->viewport(), QEvent::MouseButtonDblClick, [list, handler](QEvent* event) {
+        const QModelIndex hit =
+            list->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        handler(hit.isValid() ? hit.row() : -1);
+        return true;
+    });
+    new Watcher(list, QEvent::KeyPress, [list, handler](QEvent* event) {
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        const QModelIndex current = list->currentIndex();
+        if (!isReturn(key) || (key.modifiers() & ~Qt::KeypadModifier) || !current.isValid())
+            return false;
+        handler(current.row());
+        return true;
+    });
+}
+
+void downIntoList(QWidget* field, QAbstractItemView* list)
+{
+    new Watcher(field, QEvent::KeyPress, [list](QEvent* event) {
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if (key.key() != Qt::Key_Down || (key.modifiers() & ~Qt::KeypadModifier) ||
+            !list->model() || list->model()->rowCount() == 0)
+            return false;
+        if (!list->currentIndex().isValid())
+            list->setCurrentIndex(list->model()->index(0, 0));
+        list->setFocus(Qt::TabFocusReason);
+        return true;
+    });
 }
 
 void setDefaultButton(QWidget* window, QAbstractButton* button)

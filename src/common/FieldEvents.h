@@ -27,11 +27,18 @@ QString keyText(const QKeyEvent& event, EnterKey enter = EnterKey::AsReturn);
 // True from the handler: the key is consumed and the control never sees it.
 using KeyHandler = std::function<bool(const QString& key)>;
 void onKeyDown(QWidget* control, KeyHandler handler, EnterKey enter = EnterKey::AsReturn);
+// After a handler took Tab (or Shift+Tab) and left the keyboard in its control, the keyboard
+// goes on to the next (or the previous) control all the same: no field holds it.
+void tabGoesOn(QWidget* control, const QKeyEvent& key);
 void onGotFocus(QWidget* control, std::function<void()> handler);
 void onLostFocus(QWidget* control, std::function<void()> handler);
 // The handler gets the row under the pointer (a list of rows without children), or -1 when
-// the double-click hit no row.
+// the double-click hit no row. Return (or Enter) on the list does the same for its current row,
+// so that what a double-click does is in reach of the keyboard.
 void onDoubleClick(QAbstractItemView* list, std::function<void(int row)> handler);
+// The Down arrow in a search field takes the keyboard into the list it fills, on the list's
+// current row (the first when none is current): from there Return opens a row.
+void downIntoList(QWidget* field, QAbstractItemView* list);
 // Return or Enter that no control of the window took presses the button while it is enabled
 // and visible, and does nothing otherwise.
 void setDefaultButton(QWidget* window, QAbstractButton* button);

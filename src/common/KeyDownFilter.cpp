@@ -74,7 +74,10 @@ bool KeyDownFilter::eventFilter(QObject* watched, QEvent* event)
         }
         if (editsText(key))
             return true;
-        return offer(typedKey(key));
+        if (!offer(typedKey(key)))
+            return false;
+        FieldEvents::tabGoesOn(m_field, *key);
+        return true;
     }
     case QEvent::InputMethod: {
         auto* input = static_cast<QInputMethodEvent*>(event);

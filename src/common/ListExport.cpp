@@ -7,6 +7,7 @@
 #include "common/Paths.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/SavedText.h"
 #include "common/Dates.h"
 #include "common/SpreadsheetText.h"
 
@@ -52,8 +53,9 @@ QString askWhere(const QString& suggested)
 // Writes the lines; false when the file could not be created or written to the end.
 bool writeList(const QString& path, const ListControl& list, bool withHeadings)
 {
+    // The lists name students, and their balances and meals.
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!SavedText::openOwnerOnly(file, QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     if (withHeadings && file.write(line(headings(list))) < 0)
         return false;

@@ -1,5 +1,6 @@
 #include "common/ListModel.h"
 
+#include "common/Collation.h"
 #include "common/ShownName.h"
 
 #include <QDataStream>
@@ -402,16 +403,15 @@ void ListModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= m_columnCount)
         return;
-    const std::vector<QString>& texts = m_cells[size_t(column)];
-    std::vector<int> sorted(static_cast<size_t>(m_rowCount));
-    std::iota(sorted.begin(), sorted.end(), 0);
-    if (order == Qt::AscendingOrder)
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [&texts](int a, int b) { return texts[size_t(a)] < texts[size_t(b)]; });
-    else
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [&texts](int a, int b) { return texts[size_t(b)] < texts[size_t(a)]; });
-    permute(sorted);
+    const std::vector<int> sorted = Collation::order(m_cells[size_t(column)], order);
+    if (!std::is_sorted(sorted.begin(), sorted.end())) {
+        permute(sorted);
+        return;
+    }
+    // Rows in that order already stay where they are; the views are told all the same, as a
+    // sort tells them.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void ListModel::setCell(int row, int column, const QString& text)

@@ -73,7 +73,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // By the column's text, case counted, ties kept in their order (the list's own sort).
+    // By the column's text as names collate, ties kept in their order (the list's own sort).
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     // Rows the user may drag to another place in the list (the view moves them: the rows

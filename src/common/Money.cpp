@@ -47,6 +47,7 @@ NumberSpan scan(QStringView text)
 }
 
 constexpr Cents kMaxCents = std::numeric_limits<Cents>::max() / 10 - 10;
+static_assert(kMaxCents == kMostCents, "typed money and stored money keep the same range");
 
 } // namespace
 
@@ -237,11 +238,36 @@ std::optional<Cents> parse(QStringView text)
     return negative ? -cents : cents;
 }
 
-Cents fromDouble(double dollars)
+std::optional<Cents> fromDouble(double dollars)
 {
-    if (!std::isfinite(dollars))
-        return 0;
-    return static_cast<Cents>(std::llround(dollars * 100.0));
+    const double cents = dollars * 100.0;
+    // Compared as doubles, where kMostCents is near enough: what passes rounds well inside
+    // the range of llround.
+    if (!std::isfinite(cents) || std::fabs(cents) > double(kMostCents))
+        return std::nullopt;
+    return static_cast<Cents>(std::llround(cents));
+}
+
+std::optional<Cents> fromStoredText(QStringView text)
+{
+    bool number = false;
+    const double value = text.trimmed().toDouble(&number);
+    if (!number)
+        return toCents(text);
+    const std::optional<Cents> cents = fromDouble(value);
+    if (!cents)
+        return std::nullopt;
+    // Plain digits read exactly to the cent; an exponent form ("1e+06") only as the number.
+    const bool plain = !text.contains(QLatin1Char('e'), Qt::CaseInsensitive);
+    return plain ? toCents(text) : *cents;
+}
+
+std::optional<Cents> sum(Cents a, Cents b)
+{
+    Cents total = 0;
+    if (__builtin_add_overflow(a, b, &total) || total > kMostCents || total < -kMostCents)
+        return std::nullopt;
+    return total;
 }
 
 double toDouble(Cents cents)

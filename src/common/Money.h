@@ -79,8 +79,19 @@ QString plainSum(QStringView sum, QStringView amount);
 // point ("10", "12.5", "-3.25"); anything else (blanks, grouping, letters, empty) is nullopt.
 std::optional<Cents> parseAmount(QStringView text);
 
-// The floating-point columns hold dollars; these convert at that edge.
-Cents fromDouble(double dollars);
+// The largest amount, either way, that the program keeps: a sum of two such amounts stays
+// within a Cents, and money text of one reads back the same.
+inline constexpr Cents kMostCents = std::numeric_limits<Cents>::max() / 10 - 10;
+
+// The floating-point columns hold dollars; these convert at that edge. A stored number that
+// is no amount of money (not a number, infinite, or beyond kMostCents) is nullopt: another
+// program's or a damaged file's value is refused, never wrapped into another amount.
+std::optional<Cents> fromDouble(double dollars);
 double toDouble(Cents cents);
+// The amount of a stored number's text (money text, or a floating-point column's digits), or
+// nullopt when the number is beyond kMostCents. Text that holds no number reads as 0.
+std::optional<Cents> fromStoredText(QStringView text);
+// Two amounts added, or nullopt when the sum is beyond kMostCents.
+std::optional<Cents> sum(Cents a, Cents b);
 
 } // namespace Money

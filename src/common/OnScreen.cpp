@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -64,11 +65,12 @@ QMargins frameOf(const QWidget* window)
     return seen.isNull() ? kUsualFrame : seen;
 }
 
-// Whether the window's controls follow its size: a proportional, anchored or managed layout.
+// Whether the window's controls follow its size below its design: an anchored or managed
+// layout (down to its minimum size). A proportional one would shrink its text and squeeze
+// its controls into one another: it keeps its design size and scrolls.
 bool contentFollows(const QWidget* window)
 {
-    return qobject_cast<const ElasticWidget*>(window) || window->layout() ||
-           window->findChild<Anchors*>(QString(), Qt::FindDirectChildrenOnly);
+    return window->layout() || window->findChild<Anchors*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 // The window's controls, keyboard order and layout move into a scrolling area that fills the
@@ -81,9 +83,19 @@ void scrollContent(QWidget* window, const QSize& minimum)
     area->setObjectName(QLatin1String(kScrollName));
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
+    // The keyboard stays on the controls; the area scrolls to the one it goes to.
+    area->setFocusPolicy(Qt::NoFocus);
+    const QPointer<QWidget> focused = window->focusWidget();
+    const auto refocus = qScopeGuard([&focused, area] {
+        if (focused && area->isAncestorOf(focused))
+            focused->setFocus(Qt::OtherFocusReason);
+    });
     if (auto* main = qobject_cast<QMainWindow*>(window)) {
-        if (QWidget* central = main->takeCentralWidget()) {
-            central->setMinimumSize(central->minimumSize().expandedTo(minimum));
+        if (QWidget* central = main->centralWidget()) {
+            // The menubar stays above the scrolling area: the content needs its own room only.
+            const QSize bars = main->size() - central->size();
+            main->takeCentralWidget();
+            central->setMinimumSize(central->minimumSize().expandedTo(minimum - bars));
             area->setWidget(central);
         }
         main->setCentralWidget(area);
@@ -110,6 +122,9 @@ void scrollContent(QWidget* window, const QSize& minimum)
     }
     for (Anchors* anchors : window->findChildren<Anchors*>(Qt::FindDirectChildrenOnly))
         anchors->setHost(content);
+    // A proportional layout grows with the content (the window larger than its design).
+    if (auto* elastic = qobject_cast<ElasticWidget*>(window))
+        elastic->followContent(content);
     area->setWidget(content);
     auto* frame = new QVBoxLayout(window);
     frame->setContentsMargins(0, 0, 0, 0);
@@ -150,6 +165,13 @@ void makeSmaller(QWidget* window, const QSize& most)
         scrollContent(window, follows
                                   ? QSize(across ? needed.width() : 0, down ? needed.height() : 0)
                                   : needed);
+        // A window whose layout fixes it at its content's size (the launcher) would shrink to
+        // what the scrolling area asks for: it takes the size given it instead.
+        if (QLayout* managed = window->layout();
+            managed && managed->sizeConstraint() == QLayout::SetFixedSize) {
+            managed->setSizeConstraint(QLayout::SetDefaultConstraint);
+            window->setMaximumSize(needed + QSize(bar, bar));
+        }
     }
     window->setMinimumSize(window->minimumSize().boundedTo(size));
     window->resize(size);

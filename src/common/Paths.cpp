@@ -1,7 +1,7 @@
 #include "common/Paths.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace Paths {
@@ -16,12 +16,19 @@ QString withSeparator(QString path)
         path += QLatin1Char('/');
     return path;
 }
+
+// The program's own folder in the user's home. The program may be installed where its user
+// cannot write (/usr/bin), and one computer's users each keep their own files.
+QString defaultProgramFolder()
+{
+    return QDir::homePath() + QStringLiteral("/Platewell");
+}
 } // namespace
 
 QString programFolder()
 {
     if (g_program.isEmpty())
-        g_program = QCoreApplication::applicationDirPath();
+        g_program = defaultProgramFolder();
     return g_program;
 }
 
@@ -67,6 +74,14 @@ void configure(const QStringList& arguments)
         setProgramFolder(arguments.at(at + 1));
     else if (qEnvironmentVariableIsSet("PLATEWELL_FOLDER"))
         setProgramFolder(qEnvironmentVariable("PLATEWELL_FOLDER"));
+    else {
+        // Made on the first start, so that the data file can be created in it. It will hold
+        // every student's account and the installation's secrets: its owner's alone.
+        const QString folder = defaultProgramFolder();
+        if (!QFileInfo::exists(folder))
+            QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        setProgramFolder(folder);
+    }
     if (qEnvironmentVariableIsSet("PLATEWELL_DOCUMENTS"))
         setDocumentsFolder(qEnvironmentVariable("PLATEWELL_DOCUMENTS"));
 }

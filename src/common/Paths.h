@@ -8,7 +8,8 @@
 
 namespace Paths {
 
-// The program folder: set from --folder or PLATEWELL_FOLDER, else the executable's folder.
+// The program folder: set from --folder or PLATEWELL_FOLDER, else "Platewell" in the user's
+// home folder, which start-up makes when it is missing.
 QString programFolder();
 void setProgramFolder(const QString& dir);
 

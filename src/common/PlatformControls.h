@@ -163,8 +163,10 @@ public:
     void setMonth(qint64 month);
     void setDay(qint64 day);
 
-    QDateTime DateValue() const { return dateTime(); }
-    void setDateValue(const QDateTime& value) { setDateTime(value); }
+    // A date, never a date-time: the control keeps its value in UTC, so a local date-time
+    // given to it would show the day it is in UTC, not here.
+    QDate DateValue() const { return date(); }
+    void setDateValue(const QDate& value) { setDate(value); }
 
 private:
     void setParts(qint64 year, qint64 month, qint64 day);

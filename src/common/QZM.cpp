@@ -1,6 +1,7 @@
 #include "common/QZM.h"
 
 #include "app/App.h"
+#include "common/BoundedFile.h"
 #include "common/Money.h"
 #include "common/Paths.h"
 #include "store/KVB.h"
@@ -21,9 +22,13 @@ namespace QZM {
 
 void ReadWindows()
 {
-    QFile file(Paths::programFile(QStringLiteral("Wnds.qzm")));
-    if (file.open(QIODevice::ReadOnly))
-        ReadWindows(file.readAll());
+    const BoundedFile::Read file =
+        BoundedFile::read(Paths::programFile(QStringLiteral("Wnds.qzm")));
+    if (file.state == BoundedFile::State::Read)
+        ReadWindows(file.bytes);
+    else if (file.state == BoundedFile::State::Refused)
+        Prompt::message(file.refusal + QStringLiteral(" The windows open where new windows open."),
+                        Prompt::Icon::Caution);
 }
 
 void ReadWindows(const QByteArray& bytes)

@@ -75,7 +75,7 @@ void setPrintSpecialReader(std::function<bool()> reader)
     printSpecialReader() = std::move(reader);
 }
 
-void print(PageGraphics& g, qint64 lastRow, qint64 entryCount)
+void print(PageGraphics& g, qint64 lastRow, qint64 entryCount, const QString& givenDateLine)
 {
     class App& app = App();
     const qint64 H = app.Horizontal;
@@ -86,7 +86,8 @@ void print(PageGraphics& g, qint64 lastRow, qint64 entryCount)
                                                    "as an official report")
                                   : QString();
     const QString dateLine =
-        app.LastReportFlag
+        !givenDateLine.isEmpty() ? givenDateLine
+        : app.LastReportFlag
             ? app.DateLongDate + QStringLiteral("  ") + app.DateLongTime
             : Dates::longDate(now.date()) + QStringLiteral("  ") + Dates::longTime(now.time());
     const bool deposit = same(app.ReportName, "DEPOSIT REPORT");

@@ -8,6 +8,7 @@
 // first text, 2 the name (title case), 3 the description or amount, 4 a right-aligned
 // balance, 6 the status label (appended to column 3 when App.PrintStatus is on).
 
+#include <QString>
 #include <QtGlobal>
 #include <functional>
 
@@ -15,7 +16,9 @@ class PageGraphics;
 
 namespace PagePrinter {
 
-void print(PageGraphics& g, qint64 lastRow, qint64 entryCount);
+// `dateLine` is the date and time its headings show; empty, the moment of printing (a reprint,
+// App.LastReportFlag set: the saved report's App.DateLongDate and App.DateLongTime).
+void print(PageGraphics& g, qint64 lastRow, qint64 entryCount, const QString& dateLine = {});
 
 // The meal report window's PrintSpecial flag, read only while App.MealReportOpen is true.
 // The window installs its reader; without one the flag reads false.

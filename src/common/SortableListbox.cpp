@@ -1,5 +1,6 @@
 #include "common/SortableListbox.h"
 
+#include "common/Collation.h"
 #include "common/ColumnShares.h"
 #include "common/Money.h"
 #include "common/Prompt.h"
@@ -423,9 +424,9 @@ void SortableListbox::sortRows(Key kind, qint64 lo, qint64 hi, qint64 direction)
         std::vector<QString> keys(static_cast<size_t>(count));
         for (qint64 row = lo; row <= hi; ++row)
             keys[size_t(row)] = text(row);
-        quickSort(order, lo, hi, direction, keys, [](const QString& a, const QString& b) {
-            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-        });
+        const Collation::Comparer names;
+        quickSort(order, lo, hi, direction, keys,
+                  [&names](const QString& a, const QString& b) { return names(a, b) < 0; });
     } else if (kind == Key::Number) {
         std::vector<double> keys(static_cast<size_t>(count));
         for (qint64 row = lo; row <= hi; ++row)

@@ -4,6 +4,34 @@
 
 #include <QTextCursor>
 
+namespace {
+// Longer than any word a note holds, and short enough that breaking it at word ends is quick.
+constexpr qsizetype kLongestWord = 256;
+
+QTextOption::WrapMode wrapFor(const QString& text)
+{
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kLongestWord)
+            return QTextOption::WrapAnywhere;
+    }
+    return QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
+} // namespace
+
+void showWrapped(QPlainTextEdit* edit, const QString& text)
+{
+    edit->setWordWrapMode(wrapFor(text));
+    edit->setPlainText(text);
+}
+
+void showWrapped(QTextEdit* edit, const QString& text)
+{
+    edit->setWordWrapMode(wrapFor(text));
+    edit->setPlainText(text);
+}
+
 TextLog::TextLog(QWidget* parent) : QPlainTextEdit(parent)
 {
     setReadOnly(true);

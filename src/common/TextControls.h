@@ -6,6 +6,13 @@
 
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <QTextEdit>
+
+// Shows a text of any shape at once. A run of characters longer than any word (a note of one
+// unbroken string, as a damaged file or a paste may hold) is wrapped anywhere: wrapping it at
+// word ends takes the layout minutes. Ordinary text wraps at its words.
+void showWrapped(QPlainTextEdit* edit, const QString& text);
+void showWrapped(QTextEdit* edit, const QString& text);
 
 // A read-only log: entries are added at its end or put in front of all of it.
 class TextLog : public QPlainTextEdit {

@@ -2,6 +2,7 @@
 
 #include "common/Money.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 namespace TypedFigure {
@@ -21,7 +22,7 @@ std::optional<Money::Cents> moneyText(QStringView text)
 }
 } // namespace
 
-QString countRefusal(const QString& caption, QStringView text, Sign sign)
+QString countRefusal(const QString& caption, QStringView text, Sign sign, const QString& outcome)
 {
     // Nine digits hold any count a school reaches, and any sum of them stays exact.
     static const QRegularExpression counted(QStringLiteral("^[0-9]{1,9}$"));
@@ -30,8 +31,9 @@ QString countRefusal(const QString& caption, QStringView text, Sign sign)
     if ((any ? signedCount : counted).match(text).hasMatch())
         return QString();
     return QStringLiteral("The ") + caption +
-           (any ? QStringLiteral(" must be a whole number, such as 12 or -3. Nothing was saved.")
-                : QStringLiteral(" must be a whole number of 0 or more. Nothing was saved."));
+           (any ? QStringLiteral(" must be a whole number, such as 12 or -3. ")
+                : QStringLiteral(" must be a whole number of 0 or more. ")) +
+           outcome;
 }
 
 QString amountRefusal(const QString& caption, QStringView text, Sign sign)
@@ -45,6 +47,28 @@ QString amountRefusal(const QString& caption, QStringView text, Sign sign)
                                  "decimals and no commas. Nothing was saved.")
                 : QStringLiteral(" must be an amount of 0 or more, such as 12.50, with at most "
                                  "two decimals and no commas. Nothing was saved."));
+}
+
+namespace {
+bool commaDecimals()
+{
+    return QLocale().decimalPoint() == QLatin1String(",");
+}
+} // namespace
+
+std::optional<Money::Cents> money(QStringView text)
+{
+    if (commaDecimals() && text.contains(QLatin1Char(',')))
+        return std::nullopt;
+    return Money::parse(text);
+}
+
+QString notMoney(QStringView typed, const QString& what)
+{
+    return QStringLiteral("\"") + typed.toString() +
+           QStringLiteral("\" is not an amount of money. Type the ") + what +
+           (commaDecimals() ? QStringLiteral(" as, for example, 20 or 20.50, with a point.")
+                            : QStringLiteral(" as, for example, 20, 20.50 or 1,250.00."));
 }
 
 } // namespace TypedFigure

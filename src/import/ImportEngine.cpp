@@ -8,6 +8,7 @@
 #include "common/Progress.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/SavedText.h"
 #include "import/ImportFields.h"
 #include "import/ImportFile.h"
 #include "import/ImportMapping.h"
@@ -365,8 +366,7 @@ void Run::openLogFile()
     m_logFile.setFileName(Paths::programFile(QStringLiteral("Last Import Log.txt")));
     if (m_logFile.exists() && !m_logFile.remove())
         return;
-    m_logFile.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    SavedText::openOwnerOnly(m_logFile, QIODevice::WriteOnly | QIODevice::NewOnly);
 }
 
 void Run::writeLogFile(const QString& text)
@@ -595,7 +595,15 @@ void Run::newStudent(const QString& id)
 
 bool Run::addStudent()
 {
-    return m_store.AddRecord();
+    if (!m_store.AddRecord())
+        return false;
+    // An opening balance goes into the history as Edit Account writes a balance set by hand,
+    // so the account's history adds up to its balance from its first day.
+    if (Money::toCents(m_app.Balance) == 0)
+        return true;
+    return m_store.AddHistoryRecord(m_app.ID, m_app.Last + QStringLiteral(", ") + m_app.First,
+                                    ChangeAccount::historyCode(&App::Balance), m_app.Balance,
+                                    QString(), QString(), QString(), QString(), 0, QString());
 }
 
 bool Run::updateStudent(const QString& id, bool filled)

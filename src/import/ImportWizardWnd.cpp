@@ -6,6 +6,7 @@
 #include "common/PlatformControls.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/SavedText.h"
 #include "common/SortableListbox.h"
 #include "common/TextControls.h"
 #include "common/Windows.h"
@@ -516,9 +517,10 @@ void ImportWizardWnd::BtnSaveLog_Action()
     const QString path = Prompt::saveFile(request);
     if (path.isEmpty())
         return;
+    // The log names students: its owner's alone.
     QSaveFile file(path);
     const QByteArray bytes = (ImportLog->text() + QStringLiteral("\r\n")).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!SavedText::openOwnerOnly(file) || file.write(bytes) != bytes.size() || !file.commit())
         Prompt::message(QStringLiteral("The log could not be saved to ") +
                             QDir::toNativeSeparators(path) + QStringLiteral(": ") +
                             file.errorString() +

@@ -68,6 +68,8 @@ const char* const kButtonStyle =
     "padding: 0px; }"
     "BevelButton:pressed { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
     "stop:0 #c4cbd3, stop:1 #e9edf1); }"
+    // The button the keyboard is on stands out, as on the desktop's own windows.
+    "BevelButton:focus { border: 2px solid #f5b400; }"
     "BevelButton:disabled { color: #8d949b; background: #c9ced4; border-color: #8d98a4; }";
 } // namespace
 
@@ -130,7 +132,8 @@ BevelButton* About::taskButton(const char* name, const QString& caption, int top
     font.setStyleHint(QFont::SansSerif);
     font.setWeight(QFont::Black);
     button->setFont(font);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Tab goes from task to task; Return or Space starts the one the keyboard is on.
+    button->setFocusPolicy(Qt::StrongFocus);
     connect(button, &QPushButton::clicked, this, action);
     return button;
 }
@@ -271,6 +274,15 @@ void About::CreateControls()
     Registered = label("Registered", QString(), QRect(574, 486, 296, 21),
                        designFont(QApplication::font().family(), kSchoolNameSize, true), white);
     csz = label("csz", QString(), QRect(574, 533, 272, 21), system10, white);
+    // The keyboard goes down the tasks as they stand, and starts at the first.
+    const std::vector<QWidget*> tasks{
+        BreakfastBtn,          BreakfastRptBtn, LunchBtn,     LunchRptBtn,       DepositBtn,
+        DepositRptBtn,         SnackBtn,        SnackRptBtn,  AccountManagerBtn, FamilyManagerBtn,
+        ListWizardBtn,         HistoryBtn,      SummariesBtn, LastReportMgrBtn,  PreferencesBtn,
+        BtnApplicationAlanyze, BackupBtn,       UploadBtn,    LaunchKZP,         SIPBtn};
+    for (size_t i = 1; i < tasks.size(); ++i)
+        setTabOrder(tasks[i - 1], tasks[i]);
+    BreakfastBtn->setFocus(Qt::OtherFocusReason);
     // The window takes its fixed size now, so that its opening centres the real size.
     adjustSize();
 }

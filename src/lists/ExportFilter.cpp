@@ -143,10 +143,8 @@ void ExportFilter::BevelButton1_Action()
     QStringList ids;
     for (qint64 row = 0; row < rows; ++row)
         ids << list->Cell(row, 0);
-    // A file that carries PINs is for its owner's eyes only.
-    const bool pins = boxes[9].ticked && !boxes[9].caption.isEmpty();
     ListFile file;
-    bool written = file.open(path, ListFile::Mode::Replace, pins) &&
+    bool written = file.open(path, ListFile::Mode::Replace) &&
                    RecordInfoExport::write(file, kind, boxes, ids, [this](qint64 row) {
                        ProgressBar1->setValue(int(row));
                    });

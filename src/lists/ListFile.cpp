@@ -3,6 +3,7 @@
 #include "common/FileTypes.h"
 #include "common/Paths.h"
 #include "common/Prompt.h"
+#include "common/SavedText.h"
 #include "common/SpreadsheetText.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ QString ListFile::ask(const QString& suggestedName)
     return Prompt::saveFile(request);
 }
 
-bool ListFile::open(const QString& path, Mode mode, bool ownerOnly)
+bool ListFile::open(const QString& path, Mode mode)
 {
     m_failed = false;
     m_buffer.clear();
@@ -28,12 +29,7 @@ bool ListFile::open(const QString& path, Mode mode, bool ownerOnly)
     const QIODevice::OpenMode how = mode == Mode::Append
                                         ? QIODevice::WriteOnly | QIODevice::Append
                                         : QIODevice::WriteOnly | QIODevice::Truncate;
-    if (!ownerOnly)
-        return m_file.open(how);
-    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    // A new file is made owner-only as it is created; a chosen one is narrowed before the
-    // first line goes in.
-    return m_file.open(how, owner) && m_file.setPermissions(owner);
+    return SavedText::openOwnerOnly(m_file, how);
 }
 
 QString ListFile::clean(const QString& value)

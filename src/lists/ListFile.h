@@ -22,10 +22,10 @@ public:
     // Documents folder. Empty when the user cancels.
     static QString ask(const QString& suggestedName);
 
-    // Opens the file: created anew (or emptied), or kept and written at its end. With
-    // `ownerOnly` the file, new or chosen, is made readable and writable by its owner alone
-    // before anything is written.
-    bool open(const QString& path, Mode mode, bool ownerOnly);
+    // Opens the file: created anew (or emptied), or kept and written at its end. The file,
+    // new or chosen, is made readable and writable by its owner alone before anything is
+    // written: every list the program writes names students.
+    bool open(const QString& path, Mode mode);
     bool writeLine(const QStringList& cells, Tabs tabs, Cells kind = Cells::Exact);
     // Writes what is buffered and closes; false when any line could not be written.
     bool close();

@@ -528,7 +528,14 @@ void Lists::AdvanceGrades()
             return doneBy<RowDone>(store.GradeSave(id, next));
         });
     closeProgress(progress);
-    reportStop(tally, QStringLiteral("advanced"));
+    if (tally.stopped)
+        reportStop(tally, QStringLiteral("advanced"));
+    else if (tally.changed == 0)
+        Prompt::message(grades.size() <= 1
+                            ? QStringLiteral("No grade was advanced: the grade list is empty. "
+                                             "Make it on the Teachers page of Preferences.")
+                            : QStringLiteral("No grade was advanced: no student on the list has "
+                                             "a grade of the grade list in Preferences."));
 }
 
 void Lists::PhoneToPin()

@@ -27,11 +27,11 @@ QString today()
 // Writes the heading cells (when there are any) and one line per row of the list; says so
 // when the file could not be made or written to its end.
 void writeList(const SortableListbox& list, const QString& path, ListFile::Mode mode,
-               bool ownerOnly, const QStringList& heading, ListFile::Tabs tabs,
+               const QStringList& heading, ListFile::Tabs tabs,
                const std::function<QStringList(qint64 row)>& cells)
 {
     ListFile file;
-    bool written = file.open(path, mode, ownerOnly);
+    bool written = file.open(path, mode);
     if (written && !heading.isEmpty())
         written = file.writeLine(heading, tabs);
     for (qint64 row = 0; written && row < list.ListCount(); ++row)
@@ -63,7 +63,7 @@ void Lists::ExportIDBalance()
         ListFile::ask(QStringLiteral("BalanceExport.") + today() + QStringLiteral(".txt"));
     if (path.isEmpty())
         return;
-    writeList(*STable, path, ListFile::Mode::Replace, false, {}, ListFile::Tabs::Between,
+    writeList(*STable, path, ListFile::Mode::Replace, {}, ListFile::Tabs::Between,
               [this](qint64 row) {
                   return QStringList{STable->Cell(row, 0), STable->Cell(row, 3)};
               });
@@ -76,7 +76,7 @@ void Lists::ExportBlackBoard()
     if (path.isEmpty())
         return;
     writeList(
-        *STable, path, ListFile::Mode::Replace, false,
+        *STable, path, ListFile::Mode::Replace,
         {QStringLiteral("ReferenceCode"), QStringLiteral("ContactType"), QStringLiteral("Custom")},
         ListFile::Tabs::Between, [this](qint64 row) {
             return QStringList{STable->Cell(row, 0), QStringLiteral("Student"),
@@ -95,8 +95,7 @@ void Lists::ExportFound()
     QStringList heading;
     for (int c = 0; c < STable->columnCount(); ++c)
         heading << STable->heading(c);
-    // The list carries PINs: the file is for its owner only.
-    writeList(*STable, path, ListFile::Mode::Append, true, heading, ListFile::Tabs::AfterEach,
+    writeList(*STable, path, ListFile::Mode::Append, heading, ListFile::Tabs::AfterEach,
               [this](qint64 row) {
                   QStringList cells;
                   for (int c = 0; c < KVB::kListColumns; ++c)

@@ -25,51 +25,47 @@ struct Search {
 };
 
 const char* const kDesignated = "Show Designated Students";
+// Every list of accounts is in name order, as people read names.
+const QString kByName = QStringLiteral(" order by last COLLATE NAMES, first COLLATE NAMES");
 const char* const kDelinquentByFamily = "Show All Delinquent consider Family";
 
 const Search kStudentSearches[] = {
-    {"Show All Students", "ID > 0 order by last, first"},
+    {"Show All Students", "ID > 0"},
     {kDesignated, nullptr},
     {"-", nullptr},
-    {"Show All Free Students", "CAST(status AS TEXT) = 'F' order by last, first"},
-    {"Show All Reduced Students", "CAST(status AS TEXT) = 'R' order by last, first"},
-    {"Show All R2 Students", "CAST(status AS TEXT) = 'R2' order by last, first"},
-    {"Show All Pay 1 Students", "CAST(status AS TEXT) = 'P1' order by last, first"},
-    {"Show All Pay 2 Students", "CAST(status AS TEXT) = 'P2' order by last, first"},
-    {"Show All Pay 3 Students", "CAST(status AS TEXT) = 'P3' order by last, first"},
-    {"Show All Adults", "CAST(status AS TEXT) = 'A' order by last, first"},
+    {"Show All Free Students", "CAST(status AS TEXT) = 'F'"},
+    {"Show All Reduced Students", "CAST(status AS TEXT) = 'R'"},
+    {"Show All R2 Students", "CAST(status AS TEXT) = 'R2'"},
+    {"Show All Pay 1 Students", "CAST(status AS TEXT) = 'P1'"},
+    {"Show All Pay 2 Students", "CAST(status AS TEXT) = 'P2'"},
+    {"Show All Pay 3 Students", "CAST(status AS TEXT) = 'P3'"},
+    {"Show All Adults", "CAST(status AS TEXT) = 'A'"},
     {"-", nullptr},
-    {"Show All Delinquent Accounts", "Balance < 0 order by last, first"},
-    {kDelinquentByFamily, "Balance < 1 order by last, first"},
-    {"Show All Delinquent Accounts w/Email",
-     "Balance < 0 and email like '%@%' order by last, first"},
-    {"Show Delinquent Accounts without Email",
-     "Balance < 0 and email not like '%@%' order by last, first"},
+    {"Show All Delinquent Accounts", "Balance < 0"},
+    {kDelinquentByFamily, "Balance < 1"},
+    {"Show All Delinquent Accounts w/Email", "Balance < 0 and email like '%@%'"},
+    {"Show Delinquent Accounts without Email", "Balance < 0 and email not like '%@%'"},
     {"-", nullptr},
-    {"Show All Accounts without Email", "email not like '%@%' order by last, first"},
-    {"Show All Accounts with Email", "email  like '%@%' order by last, first"},
-    {"Show Accounts with Email but no Families",
-     "email  like '%@%'  and  FamilyID < 1 order by last, first"},
-    {"Show Accounts with no PIN", "PIN IS NULL or PIN = '0' or PIN = '' order by last, first"},
-    {"Show Students with no Family", "FamilyID < 1 order by last, first"},
-    {"Show Accounts with Notes", "Note <> '' or Note <> null order by last, first"},
-    {"Show Accounts with Grades", "Grade <> '' or Grade <> null order by last, first"},
-    {"Show Accounts with no Grades", "Grade = '' or Grade IS NULL order by last, first"},
+    {"Show All Accounts without Email", "email not like '%@%'"},
+    {"Show All Accounts with Email", "email  like '%@%'"},
+    {"Show Accounts with Email but no Families", "email  like '%@%'  and  FamilyID < 1"},
+    {"Show Accounts with no PIN", "PIN IS NULL or PIN = '0' or PIN = ''"},
+    {"Show Students with no Family", "FamilyID < 1"},
+    {"Show Accounts with Notes", "Note <> '' or Note <> null"},
+    {"Show Accounts with Grades", "Grade <> '' or Grade <> null"},
+    {"Show Accounts with no Grades", "Grade = '' or Grade IS NULL"},
 };
 
 const Search kFamilySearches[] = {
-    {"Show All Families", "FamilyID > 0 order by last, first"},
+    {"Show All Families", "FamilyID > 0"},
     {"-", nullptr},
-    {"Show All Delinquent Family Accounts", "Family_Amt < 0 order by last, first"},
-    {"Show All Delinquent Family Accounts w/email",
-     "Family_Amt < 0 and email like '%@%' order by last, first"},
-    {"Show Delinquent Family Accounts without Email",
-     "Family_Amt < 0 and email Not like '%@%' order by last, first"},
+    {"Show All Delinquent Family Accounts", "Family_Amt < 0"},
+    {"Show All Delinquent Family Accounts w/email", "Family_Amt < 0 and email like '%@%'"},
+    {"Show Delinquent Family Accounts without Email", "Family_Amt < 0 and email Not like '%@%'"},
     {"-", nullptr},
-    {"Show Family Accounts without Email", "email NOT Like '%@%' order by last, first"},
-    {"Show Family Accounts with Email", "email like '%@%' order by last, first"},
-    {"Show Accounts with no PIN",
-     "FamilyPIN IS NULL or FamilyPIN='0' or FamilyPIN='' order by last, first"},
+    {"Show Family Accounts without Email", "email NOT Like '%@%'"},
+    {"Show Family Accounts with Email", "email like '%@%'"},
+    {"Show Accounts with no PIN", "FamilyPIN IS NULL or FamilyPIN='0' or FamilyPIN=''"},
 };
 
 template <size_t N> void addSearches(MenuButton* button, const Search (&searches)[N])
@@ -218,9 +214,9 @@ void Lists::BtnStudentSearch_Action(const QString& text)
     const Search* search = searchOf(text, kStudentSearches);
     if (!search)
         return;
-    const Filled filled =
-        selectAccounts(BtnStudentSearch, text, QStringLiteral("Students"),
-                       SqlQuery(search->condition), QStringLiteral("Select Student Search"));
+    const Filled filled = selectAccounts(BtnStudentSearch, text, QStringLiteral("Students"),
+                                         SqlQuery(QLatin1String(search->condition) + kByName),
+                                         QStringLiteral("Select Student Search"));
     if (filled == Filled::Found && sameText(text, kDelinquentByFamily)) {
         // Family members owe what their family owes; then only the accounts in debt stay.
         GetFamilyBal();
@@ -231,21 +227,22 @@ void Lists::BtnStudentSearch_Action(const QString& text)
 void Lists::BtnFamilySearch_Action(const QString& text)
 {
     if (const Search* search = searchOf(text, kFamilySearches))
-        selectAccounts(BtnFamilySearch, text, QStringLiteral("Family"), SqlQuery(search->condition),
+        selectAccounts(BtnFamilySearch, text, QStringLiteral("Family"),
+                       SqlQuery(QLatin1String(search->condition) + kByName),
                        QStringLiteral("Select Family Search"));
 }
 
 void Lists::BtnSelectClass_Action(const QString& text)
 {
     selectAccounts(BtnSelectClass, text, QStringLiteral("Students"),
-                   SqlQuery(QStringLiteral("Teacher = ? order by last, first"), {text}),
+                   SqlQuery(QStringLiteral("Teacher = ?") + kByName, {text}),
                    QStringLiteral("Select Class"));
 }
 
 void Lists::BtnSelectGrade_Action(const QString& text)
 {
     selectAccounts(BtnSelectGrade, text, QStringLiteral("Students"),
-                   SqlQuery(QStringLiteral("Grade = ? order by last, first"), {text}),
+                   SqlQuery(QStringLiteral("Grade = ?") + kByName, {text}),
                    QStringLiteral("Select Grade"));
 }
 
@@ -258,11 +255,12 @@ void Lists::designatedStudents()
     class App& app = App();
     KVB& store = *app.RDB;
     auto withoutFamily =
-        store.ListAccounts(QStringLiteral("Students"), "FamilyID < 1 order by last, first");
+        store.ListAccounts(QStringLiteral("Students"), QStringLiteral("FamilyID < 1") + kByName);
     if (!withoutFamily)
         return;
     const auto families =
-        store.FamilyRecordset("Select rowid, Students, Family_Amt from Families order by Last");
+        store.FamilyRecordset("Select rowid, Students, Family_Amt from Families order by Last "
+                              "COLLATE NAMES");
     if (!families)
         return;
 

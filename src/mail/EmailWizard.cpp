@@ -11,6 +11,7 @@
 #include "common/PlatformControls.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/SavedText.h"
 #include "common/Windows.h"
 #include "lists/CurrentList.h"
 #include "lists/Lists.h"
@@ -619,9 +620,10 @@ void EmailWizard::BtnSaveLog_Action()
     const QString path = Prompt::saveFile(request);
     if (path.isEmpty())
         return;
+    // The log names the families written to: its owner's alone.
     QFile file(path);
     const QByteArray bytes = (m_log + QStringLiteral("\r\n")).toUtf8();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+    if (!SavedText::openOwnerOnly(file, QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(bytes) != bytes.size() || !file.flush()) {
         Prompt::message(QStringLiteral("The log could not be saved to ") + path +
                             QStringLiteral(": ") + file.errorString(),

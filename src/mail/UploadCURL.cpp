@@ -87,6 +87,26 @@ size_t collect(char* data, size_t size, size_t count, void* target)
     static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
     return size * count;
 }
+
+// An answer kept up to its bound; past it the transfer ends (libcurl takes a short count
+// as an error).
+struct BoundedBody {
+    QByteArray* body;
+    qint64 limit;
+    bool over = false;
+};
+
+size_t collectBounded(char* data, size_t size, size_t count, void* target)
+{
+    auto* sink = static_cast<BoundedBody*>(target);
+    const qint64 bytes = qint64(size * count);
+    if (sink->body->size() + bytes > sink->limit) {
+        sink->over = true;
+        return 0;
+    }
+    sink->body->append(data, qsizetype(bytes));
+    return size * count;
+}
 } // namespace
 
 SmtpAccount::ServerText SmtpAccount::readServer(const QString& server)
@@ -755,7 +775,7 @@ qint64 UploadCURL::Perform()
 
 UploadCURL::Reply UploadCURL::post(const QString& url, const QByteArray& form,
                                    const QString& caFile, qint64 connectTimeout,
-                                   qint64 totalTimeout)
+                                   qint64 totalTimeout, qint64 maxBytes)
 {
     initCurlOnce();
     Reply reply;
@@ -777,9 +797,14 @@ UploadCURL::Reply UploadCURL::post(const QString& url, const QByteArray& form,
     secure(e, authorities, connectTimeout, totalTimeout);
     curl_easy_setopt(e, CURLOPT_POSTFIELDS, form.constData());
     curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(form.size()));
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &reply.body);
+    BoundedBody sink{&reply.body, maxBytes};
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &collectBounded);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &sink);
     reply.code = curl_easy_perform(e);
+    if (sink.over) {
+        reply.tooLarge = true;
+        reply.body.clear();
+    }
     long status = 0;
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
     reply.status = status;

@@ -127,10 +127,13 @@ public:
         qint64 code = 0;
         qint64 status = 0;
         QByteArray body;
-        bool ok() const { return code == 0 && status >= 200 && status < 300; }
+        // The answer went past the bound: the transfer was ended and nothing of it is kept.
+        bool tooLarge = false;
+        bool ok() const { return code == 0 && !tooLarge && status >= 200 && status < 300; }
     };
+    // An answer of more than `maxBytes` is not read past the bound.
     static Reply post(const QString& url, const QByteArray& form, const QString& caFile,
-                      qint64 connectTimeout, qint64 totalTimeout);
+                      qint64 connectTimeout, qint64 totalTimeout, qint64 maxBytes);
 
     // libcurl's wishes during Perform.
     QByteArray Event_Read(qint64 count);

@@ -22,6 +22,7 @@
 #include "common/Windows.h"
 #include "register/AlaCarte.h"
 #include "register/Design.h"
+#include "register/ScanKeeper.h"
 #include "register/TrackData.h"
 #include "register/WndMakeChange.h"
 #include "store/CaseFold.h"
@@ -36,6 +37,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QTextEdit>
+#include <QTimer>
 #include <type_traits>
 
 namespace {
@@ -90,9 +92,12 @@ Lunch::Lunch() : ElasticWindow(nullptr)
     setObjectName(QStringLiteral("Lunch"));
     // The one register from now on: everything its opening reaches finds this window.
     Windows::add(this);
+    // From before the opening, whose warning may be up when the first student is scanned.
+    m_keeper = new ScanKeeper(this, [this] { QTimer::singleShot(0, this, &Lunch::takeKeptScans); });
     Layout();
     CreateControls();
     openControls();
+    connect(CalendarDate1, &CalendarDate::dayChanged, this, &Lunch::sayNewDay);
     elastic().Controls = m_controls;
     // Controls keep their text sizes at any window size.
     ResizeFonts(false, false);
@@ -299,6 +304,10 @@ void Lunch::_CreateControls2()
     TransactionData = make<QGroupBox>("TransactionData", nullptr, {10, 135, 262, 248});
     TransactionData->setTitle(QStringLiteral("TRANSACTION DATA"));
     TransactionData->setFont(Design::font(QStringLiteral("Helvetica"), 12));
+    // The captions of the meals and the cash stand on the box, which a style sheet may fill:
+    // they are drawn over it.
+    StaticText7->raise();
+    StaticText13->raise();
     QGroupBox* box = TransactionData;
     StaticText2 = caption(make<QLabel>("StaticText2", box, {17, 157, 81, 18}),
                           QStringLiteral("Account #:"), label, Qt::AlignCenter);
@@ -531,6 +540,7 @@ void Lunch::Open()
 bool Lunch::Event_Close()
 {
     class App& app = App();
+    const Busy busy(*this);
     if (!Flush()) {
         Prompt::message(QStringLiteral("The entry on screen could not be saved, so the register "
                                        "stays open. Save it again, or clear it, before you close "
@@ -564,6 +574,7 @@ void Lunch::closeEvent(QCloseEvent* event)
     event->accept();
     // No longer the register: nothing finds it while it waits to be deleted.
     Windows::remove(this);
+    refuseKeptScans();
 }
 
 // ---- Mode buttons -------------------------------------------------------------------------------

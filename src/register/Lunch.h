@@ -11,6 +11,7 @@
 #include "common/ElasticWindow.h"
 #include "common/Money.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QStringList>
 #include <optional>
@@ -32,6 +33,7 @@ class QLabel;
 class QTextEdit;
 class QTreeWidget;
 class Rectangle;
+class ScanKeeper;
 class SegmentedControl;
 class SortableListbox;
 
@@ -199,10 +201,19 @@ public:
     void ClearEnter();
     void dupLoop();
     static bool isStr(const QString& text);
+    // Whether an entry that begins with a letter (upper-cased) is one the register reads for
+    // the student on screen: an item letter, "CLTR", "AMK" or "AML".
+    static bool isItemWord(const QString& word);
+    // Refuses an entry the register cannot read: the warning line quotes it, two beeps, and
+    // the entry field is emptied for the next scan.
+    void refuseUnread(const QString& entry);
     static QString FilterNumber(const QString& text);
     // The projected balance of the account on screen, in cents.
     Money::Cents CheckBalance();
+    // Takes the entry field as scanned now, or at the moment given (a scan kept while a box
+    // was up).
     void ProcessIDField();
+    void ProcessIDField(const QDateTime& takenAt);
     void PopulateTeacher();
     void BackupMeal();
     void CreateStuffBackup();
@@ -285,6 +296,31 @@ private:
     bool flushOrSay();
     std::vector<StoredRow> m_unsure;
     bool m_serverLostSaid = false;
+
+    // ---- Dating: an entry keeps the moment its account was scanned, whenever it is stored.
+    QDateTime m_takenAt; // the moment of the scan being processed
+    QDateTime m_entryAt; // the moment the account on screen was scanned
+    QDateTime entryMoment() const;
+    // The day changed under the register: said on the warning line, again after the next scan.
+    void sayNewDay(const QDate& day);
+    QString m_dayNotice;
+
+    // ---- Scans typed while a box is up: kept, and taken once it has closed and the register
+    // is between its own steps; those the register cannot take any more are refused aloud.
+    ScanKeeper* m_keeper = nullptr;
+    int m_busy = 0;
+    class Busy {
+    public:
+        explicit Busy(Lunch& lunch);
+        ~Busy();
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+
+    private:
+        Lunch& m_lunch;
+    };
+    void takeKeptScans();
+    void refuseKeptScans();
 
     qint64 RecordExists = 0; // today's count of the last look-up, -1 when not found
     QObjectList m_controls;

@@ -7,6 +7,8 @@
 #include "common/PlatformControls.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/RegisterControls.h"
+#include "common/TypedFigure.h"
 #include "common/Windows.h"
 #include "register/Design.h"
 #include "register/Lunch.h"
@@ -134,12 +136,23 @@ void WndMakeChange::MakeMessage()
         return;
     }
     class App& app = App();
+    // The cash is read whole, as the deposit window reads money, or refused: nothing of the
+    // register changes until it is. Nothing typed is no cash.
+    const QString typed = Tendered->text().trimmed();
+    const std::optional<Money::Cents> read =
+        typed.isEmpty() ? std::optional<Money::Cents>(0) : TypedFigure::money(typed);
+    if (!read) {
+        Prompt::message(TypedFigure::notMoney(typed, QStringLiteral("cash tendered")),
+                        Prompt::Icon::Caution);
+        Tendered->setFocus();
+        Tendered->selectAll();
+        return;
+    }
     const QString cr = GeneralUtils::CR();
     const QString charges = Charges->text();
-    const QString tendered = app.SDollars(Tendered->text());
-    // Compared and subtracted as shown: the amount tendered rounded to the cent.
+    const QString tendered = Money::text(*read);
     const Money::Cents owed = Money::toCents(charges);
-    const Money::Cents paid = Money::toCents(tendered);
+    const Money::Cents paid = *read;
     QString deposit;
     QString message = QStringLiteral("Money Tendered: ") + tendered + cr +
                       QStringLiteral("Transaction Amount: ") + charges + cr;
@@ -164,7 +177,10 @@ void WndMakeChange::MakeMessage()
         Prompt::message(QStringLiteral("Not enough money was submitted to pay for the meal!! All "
                                        "money will be deposited!!"));
         hide();
-        return;
+    } else {
+        close();
     }
-    close();
+    // The cashier goes on scanning: the keyboard goes back to the register's entry field.
+    lunch->activateWindow();
+    lunch->EnterID->setFocus();
 }

@@ -8,12 +8,16 @@
 #include "common/BackupFile.h"
 #include "common/CalendarDate.h"
 #include "common/Dates.h"
+#include "common/DiskRoom.h"
 #include "common/ElasticCanvas.h"
 #include "common/ListControl.h"
+#include "common/Paths.h"
 #include "common/Prompt.h"
 #include "common/RegisterControls.h"
 #include "common/SortableListbox.h"
+#include "common/TextControls.h"
 #include "common/TextCut.h"
+#include "register/ScanKeeper.h"
 #include "register/WndMakeChange.h"
 #include "store/KVB.h"
 #include "store/StoreTransaction.h"
@@ -21,8 +25,10 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <optional>
 #include <utility>
@@ -64,6 +70,15 @@ QString AppObject::*const kAccountTexts[] = {
 
 void Lunch::ProcessIDField()
 {
+    ProcessIDField(Dates::now());
+}
+
+void Lunch::ProcessIDField(const QDateTime& takenAt)
+{
+    const Busy busy(*this);
+    m_takenAt = takenAt;
+    // A register left open past midnight dates what is scanned now with the new day.
+    CalendarDate1->followClock();
     if (EnterID->text().isEmpty()) {
         Prompt::beep();
         EnterID->setFocus();
@@ -105,6 +120,20 @@ QString Lunch::FilterNumber(const QString& text)
             digits += c;
     }
     return digits;
+}
+
+bool Lunch::isItemWord(const QString& word)
+{
+    return word.size() == 1 || word == QLatin1String("CLTR") || word == QLatin1String("AMK") ||
+           word == QLatin1String("AML");
+}
+
+void Lunch::refuseUnread(const QString& entry)
+{
+    Warning->setText(QStringLiteral("\"") + entry +
+                     QStringLiteral("\" is not an ID or a register word. Scan again!!!"));
+    beep(2);
+    ClearEnter();
 }
 
 void Lunch::ClearEnter()
@@ -179,9 +208,11 @@ void Lunch::doLunch(const QString& entry)
         return;
     }
     if (word == QLatin1String("MKC")) {
-        EnterID->setFocus();
+        // The word is done with: the next scan starts in an empty field.
+        ClearEnter();
         ShowChange();
         WndMakeChange* change = WndMakeChange::shared();
+        change->activateWindow();
         change->Tendered->setFocus();
         return;
     }
@@ -210,6 +241,12 @@ void Lunch::doLunch(const QString& entry)
     const CurrentAccount onScreen = currentAccount();
     app.ID.clear();
     if (isStr(entry)) {
+        if (!isItemWord(word)) {
+            // Neither a word nor an item: refused whoever is on screen, saying what it was.
+            refuseUnread(entry);
+            closingSteps();
+            return;
+        }
         if (IDValue <= 0) {
             Warning->setText(kNotFound);
             Prompt::beep();
@@ -222,12 +259,8 @@ void Lunch::doLunch(const QString& entry)
             IncMilk();
         } else if (word == QLatin1String("AML")) {
             IncMeals();
-        } else if (word.size() == 1) {
-            AddItem();
         } else {
-            EnterID->clear();
-            Prompt::beep();
-            EnterID->setFocus();
+            AddItem();
         }
         closingSteps();
         return;
@@ -267,14 +300,21 @@ void Lunch::doLunch(const QString& entry)
         ClearEnter();
         return;
     }
+    // The entry backup could not be written and the program ends: the scan is not taken.
+    if (app.quitRequested()) {
+        ClearEnter();
+        return;
+    }
     restoreAccount(scanned);
+    // The entry now on screen keeps the moment of its scan, however long it stays there.
+    m_entryAt = m_takenAt.isValid() ? m_takenAt : Dates::now();
     BreakBlock();
     if (app.ShowStatus)
         ShowStudentStatus();
     if (app.FlagShowPic)
         LPicture->setBackdrop(QPixmap::fromImage(app.pict));
     if (app.FlagShowNotes)
-        EFNotes->setPlainText(app.Notes);
+        showWrapped(EFNotes, app.Notes);
     ID->setText(app.ID);
     name->setText(app.Last + QStringLiteral(", ") + app.First);
     if (transaction == 1)
@@ -293,7 +333,72 @@ void Lunch::closingSteps()
             UpdateState();
     }
     CheckWarning();
+    if (!m_dayNotice.isEmpty())
+        Warning->setText(Warning->text() + std::exchange(m_dayNotice, QString()) + kLineBreak);
     ClearEnter();
+}
+
+QDateTime Lunch::entryMoment() const
+{
+    return m_entryAt.isValid() ? m_entryAt : Dates::now();
+}
+
+void Lunch::sayNewDay(const QDate& day)
+{
+    m_dayNotice = QStringLiteral("A new day: entries are now dated ") + Dates::longDate(day) +
+                  QStringLiteral(".");
+    // Shown at once; the warning line of the next scan says it again.
+    Warning->setText(Warning->text() + m_dayNotice + kLineBreak);
+}
+
+// ---- Scans kept while a box was up --------------------------------------------------------------
+
+Lunch::Busy::Busy(Lunch& lunch) : m_lunch(lunch)
+{
+    ++m_lunch.m_busy;
+}
+
+Lunch::Busy::~Busy()
+{
+    if (--m_lunch.m_busy == 0 && m_lunch.m_keeper->holdsAny())
+        QTimer::singleShot(0, &m_lunch, &Lunch::takeKeptScans);
+}
+
+void Lunch::takeKeptScans()
+{
+    // Taken between the register's steps, and with no box up, in the order they came.
+    if (m_busy > 0)
+        return;
+    if (QMessageBox* box = ScanKeeper::boxUp()) {
+        m_keeper->watch(box);
+        return;
+    }
+    if (m_keeper->empty()) {
+        // Typed into the box without an end: left in the entry field to finish.
+        const QString typed = m_keeper->takeTyping();
+        if (!typed.isEmpty())
+            EnterID->setText(EnterID->text() + typed);
+        EnterID->setFocus();
+        return;
+    }
+    const ScanKeeper::Scan scan = m_keeper->takeFirst();
+    EnterID->setText(scan.text);
+    if (!isAccountOnScreen(scan.text) || scan.ctrl)
+        ProcessIDField(scan.takenAt);
+    QTimer::singleShot(0, this, &Lunch::takeKeptScans);
+}
+
+void Lunch::refuseKeptScans()
+{
+    const QStringList left = m_keeper->stop();
+    if (left.isEmpty())
+        return;
+    beep(2);
+    Prompt::message(QStringLiteral("The register closed before it could enter what was scanned "
+                                   "while its message was up: ") +
+                        left.join(QStringLiteral(", ")) +
+                        QStringLiteral(". Nothing was entered for it: scan it again."),
+                    Prompt::Icon::Caution);
 }
 
 // ---- Counting and blocks ------------------------------------------------------------------------
@@ -511,6 +616,7 @@ void Lunch::ClearLunch()
     LPicture->setBackdrop(QPixmap());
     AlaCarteSTR.clear();
     AlaList->clear();
+    m_entryAt = {};
 }
 
 // ---- À la carte items
@@ -574,6 +680,7 @@ bool Lunch::Flush()
 {
     class App& app = App();
     KVB& store = *app.RDB;
+    const Busy busy(*this);
     if (!settleUnsure().has_value())
         return false;
     // A lost server is said by the register, which knows what became of the entry.
@@ -755,7 +862,9 @@ bool Lunch::storeCash()
         if (Money::readNumber(*family) > 0)
             depositTo = QStringLiteral("F") + *family;
     }
-    return store.DepBulk(depositTo, Dep->text(), name->text());
+    // Dated like the entry's other rows: the cash was taken with the account on screen.
+    return store.DepBulk(depositTo, Dep->text(), name->text(),
+                         CalendarDate1->entryTime(entryMoment()));
 }
 
 bool Lunch::ClearTaken()
@@ -777,8 +886,7 @@ bool Lunch::ClearTaken()
 
 void Lunch::Stuff(const QString& amount, const QString& mealTrans)
 {
-    const QString when = CalendarDate1->GetDate() + QLatin1Char(' ') +
-                         Dates::now().toString(QStringLiteral("HH:mm:ss"));
+    const QString when = CalendarDate1->entryTime(entryMoment());
     if (count(ID) < 1) {
         ID->clear();
         name->clear();
@@ -829,12 +937,19 @@ const QString kAppendFailed =
 
 // A file that could not be made or written ends the run. Without its folder there is no place
 // for the file at all, and only the message is shown; any other failure first gives the
-// system's error number.
-void fileFailure(const QString& folder, int errorCode, const QString& message)
+// system's error number, after what a full disk and the entries on screen come to.
+void fileFailure(const QString& folder, int errorCode, const QString& message,
+                 const QString& entries = {})
 {
-    if (QFileInfo(folder).isDir())
-        Prompt::message(QStringLiteral("There was an error: ") + QString::number(errorCode),
+    if (QFileInfo(folder).isDir()) {
+        QString before = DiskRoom::wordsIfFull(Paths::documentsFolder(), errorCode,
+                                               QStringLiteral("the Documents folder"));
+        if (!entries.isEmpty())
+            before += (before.isEmpty() ? QString() : QStringLiteral("\r\r")) + entries;
+        Prompt::message((before.isEmpty() ? QString() : before + QStringLiteral("\r\r")) +
+                            QStringLiteral("There was an error: ") + QString::number(errorCode),
                         Prompt::Icon::Stop);
+    }
     Prompt::message(message, Prompt::Icon::Stop);
     App().quit(1);
 }
@@ -866,8 +981,19 @@ void Lunch::SaveStuffBackupItem(const QString& kind, const QString& amount, cons
     const BackupFile::Result added = BackupFile::append(
         f, {amount, mealID, name, QString::number(mealTrans), KVB::KindCode(kind), mealDate,
             QString::number(transNumber), alaCarte});
-    if (!added.ok)
-        fileFailure(QFileInfo(f).absolutePath(), added.errorCode, kAppendFailed);
+    if (added.ok)
+        return;
+    // The entry is stored already; the scan that led here is not taken, and both are said,
+    // since the program now ends.
+    const QString scan = EnterID->text().trimmed();
+    fileFailure(QFileInfo(f).absolutePath(), added.errorCode, kAppendFailed,
+                QStringLiteral("The entry of ") + name + QStringLiteral(" (") + mealID +
+                    QStringLiteral(") is saved in the data file and will be posted with the "
+                                   "report; only the entry backup file lacks it.") +
+                    (scan.isEmpty() ? QString()
+                                    : QStringLiteral(" The scan of ") + scan +
+                                          QStringLiteral(" was not taken: scan it again when "
+                                                         "the register is open again.")));
 }
 
 void Lunch::BackupMeal()

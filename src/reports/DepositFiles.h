@@ -8,9 +8,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <optional>
 #include <vector>
 
+class PageGraphics;
 class SortableListbox;
 
 namespace DepositFiles {
@@ -49,15 +51,29 @@ void quitUnableTo(const QString& what);
 enum class EntryClick { Shown, Delete, Kept };
 EntryClick doubleClickEntry(SortableListbox& list, int row, const QString& referenceCaption);
 
+// The summary page of a deposit report, as the run prints it and its reprint prints it again:
+// the title (with the trial banner and notes when `trial`), the school, the run's moment and
+// entry count, and the sums of Free ... Ala Carte beside the deposit total, as money text.
+struct SummaryPage {
+    QString title;
+    bool trial = false;
+    QString moment;
+    QString entries;
+    std::array<QString, 11> sums;
+    QString total;
+};
+void drawSummaryPage(PageGraphics& g, const SummaryPage& page);
+
 } // namespace DepositFiles
 
 namespace QZM {
 
-// Prints a last deposit report file again: its summary page, then its entry listing with the
-// saved run's date and time. Lines 1 to 4 and the records go into App (Which, the date texts,
-// Work rows 1 on) and App.ReportName becomes "DEPOSIT REPORT", whether or not the print
-// dialog is accepted. A file that cannot be opened beeps and changes nothing. True when
-// printed.
+// Prints a last deposit report file again, as it was printed: its summary page, then its entry
+// listing headed with the moment it was printed (a file saved before that was kept: the run's).
+// Lines 1 to 4 and the records go into App (Which, the date texts, Work rows 1 on) and
+// App.ReportName becomes the report's title ("DEPOSIT REPORT" where the file does not name
+// one), whether or not the print dialog is accepted. A file that cannot be opened beeps and
+// changes nothing. True when printed.
 bool PrintLastDeposit(const QString& file);
 
 } // namespace QZM

@@ -198,8 +198,7 @@ void DepositReport::BtnImportDeposit_Action()
     class App& app = App();
     Dtable->DeleteAllRows();
     app.MealPostError = 0;
-    ReportDate = CalendarDate1->GetDate() + QLatin1Char(' ') +
-                 Dates::now().toString(QStringLiteral("HH:mm:ss"));
+    ReportDate = CalendarDate1->entryTime(Dates::now());
     Prompt::FileRequest request;
     request.caption = QStringLiteral("Import Deposit");
     request.filter = QStringLiteral("Text files (*.txt *.text *.csv);;All files (*)");

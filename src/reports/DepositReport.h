@@ -5,6 +5,7 @@
 // transaction, or figured as a trial, then printed and saved. A run's state lives in the
 // window, which closes when the run ends; each run starts on a fresh window.
 
+#include "reports/DepositFiles.h"
 #include "reports/ReportRuns.h"
 #include "ui_DepositReport.h"
 
@@ -49,6 +50,8 @@ public:
     void drawDepositReport(PageGraphics& g, qint64 n);
     void AddStatus(const QString& amount, const QString& kind);
     void AddStatus1(const QString& amount, const QString& kind) { AddStatus(amount, kind); }
+    // Writes the last deposit report file of the run's n entries; again once it is printed,
+    // with the moment its listing was headed with.
     void SaveDepositReport(qint64 n);
     qint64 SaveDepositSummary();
     // The deposit sums of the statuses F, R, R2, P1, P2, P3, A, CG, AG, then of the milk: in
@@ -94,6 +97,14 @@ private:
     // DoDeposit went through to its end (the window is closed by the caller then).
     bool m_ranThrough = false;
     bool m_reportKept = false; // the run's file is written
+    // The moment the printed listing was headed with; empty until it is printed.
+    QString m_listed;
+    // The lines of the run's last deposit report file before how it was printed.
+    QStringList m_savedLines;
+    // The printed title: "DEPOSIT REPORT", or that of online payments.
+    static QString reportTitle();
+    // The run's summary page for n entries.
+    DepositFiles::SummaryPage summaryPage(qint64 n) const;
     ReportRuns::RunLoss m_loss;
     ReportRuns::StoredMark m_mark;
 };

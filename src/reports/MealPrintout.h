@@ -2,8 +2,7 @@
 
 // The printed meal report: the master page that ends every meal report run, once or twice,
 // followed by the listing of the run's entries; and its reprint from a last meal report file.
-// Both draw the one page from the texts of a MasterPage, so a run and its reprint look alike
-// but for the few labels and places the reprint has always had of its own.
+// Both draw the one page from the texts of a MasterPage, so a reprint reads as the run's page.
 
 #include <QString>
 #include <QStringList>
@@ -16,7 +15,6 @@ namespace MealPrintout {
 
 // Every text of one master page, as it is drawn.
 struct MasterPage {
-    bool reprint = false;
     QString which;      // the kind of run ("Lunch Report", "Trial Lunch", ...)
     QString reportName; // the title, upper-cased when drawn
     QString dateLong, timeLong;
@@ -51,10 +49,10 @@ void countTrays(MasterPage& page, const QStringList& workerMeals);
 void drawMasterPage(PageGraphics& g, const MasterPage& page);
 
 // A run's printout: the master page `copies` times, then the listing of its entries, headed
-// school by school when `printSpecial` is set (which it clears); App.SchoolName is the
-// school's own again afterwards, however the printout ends.
+// school by school when `printSpecial` is set (which it clears) and with the moment `listed`
+// (empty: now); App.SchoolName is the school's own again afterwards, however the printout ends.
 void printRun(PageGraphics& g, const MasterPage& page, int copies, qint64 entries,
-              bool& printSpecial);
+              bool& printSpecial, const QString& listed = {});
 
 } // namespace MealPrintout
 

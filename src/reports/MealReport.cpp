@@ -20,6 +20,7 @@
 #include "common/Prompt.h"
 #include "common/QZM.h"
 #include "common/SortableListbox.h"
+#include "common/TypedFigure.h"
 #include "common/Windows.h"
 #include "store/KVB.h"
 
@@ -149,13 +150,15 @@ void MealReport::Event_Open()
 
 void MealReport::GetTodaysDate()
 {
+    // The day and the time apart: the chosen day with this time of day may be no moment at
+    // all (the hour a change to summer time skips).
     const QDateTime now = Dates::now();
-    DateShort = CalendarDate1->GetDate();
-    const QDateTime when(QDate::fromString(DateShort, QStringLiteral("yyyy-MM-dd")), now.time());
-    EFShortDate->setText(DateShort + QLatin1Char(' ') +
-                         now.time().toString(QStringLiteral("HH:mm:ss")));
-    EFLongDate->setText(Dates::longDate(when.date()));
-    EFLongTime->setText(Dates::longTime(when.time()));
+    const QString when = CalendarDate1->entryTime(now);
+    DateShort = when.section(QLatin1Char(' '), 0, 0);
+    EFShortDate->setText(when);
+    EFLongDate->setText(
+        Dates::longDate(QDate::fromString(DateShort, QStringLiteral("yyyy-MM-dd"))));
+    EFLongTime->setText(Dates::longTime(now.time()));
 }
 
 void MealReport::EstablishReportType()
@@ -561,6 +564,40 @@ void MealReport::SumBulk()
     }
     AlaCarteAmount = plain(items);
     BulkAmt->setText(Money::text(items + milk + children + adults));
+}
+
+bool MealReport::bulkCountsWhole()
+{
+    const class App& app = App();
+    std::vector<std::pair<QLineEdit*, QString>> counts{
+        {FW, QStringLiteral("Free Workers")},      {RW, QStringLiteral("Reduced Workers")},
+        {PW, QStringLiteral("(P1) Paid Workers")}, {AW, QStringLiteral("Adult Workers")},
+        {MT, QStringLiteral("(P1) Milk Tickets")}, {GC, QStringLiteral("Guest Child")},
+        {GA, QStringLiteral("Guest Adult")}};
+    for (size_t item = 0; item < quantities.size(); ++item) {
+        QString caption = QStringLiteral("item ") + QChar(char16_t(u'A' + item));
+        if (!app.AlaItem[item].isEmpty())
+            caption += QStringLiteral(" (") + app.AlaItem[item] + QLatin1Char(')');
+        counts.emplace_back(quantities[item], caption);
+    }
+    for (const auto& [field, caption] : counts) {
+        const QString text = field->text().trimmed();
+        const QString refusal =
+            text.isEmpty() ? QString()
+                           : TypedFigure::countRefusal(caption + QStringLiteral(" count"), text,
+                                                       TypedFigure::Sign::ZeroOrMore,
+                                                       QStringLiteral("Nothing was posted."));
+        if (refusal.isEmpty())
+            continue;
+        Prompt::message(refusal, Prompt::Icon::Caution);
+        field->setFocus();
+        field->selectAll();
+        return false;
+    }
+    // Each count as the number it is ("" is 0, " 07" 7): the run stores the fields' texts.
+    for (const auto& [field, caption] : counts)
+        field->setText(QString::number(field->text().trimmed().toLongLong()));
+    return true;
 }
 
 // ---- Second meals and milks ------------------------------------------------------------------

@@ -50,8 +50,10 @@ public:
     qint64 countMilkDup = 0;
     QString AlaBulkQty, MilkBulkQty, WorkersQty;
     QString Trans; // the kind letter of the listed entries: "L", "B" or "S"
-    // Meal entries by status row (F 1 ... AG 9, any other 0) and track column (1-6, other 0).
+    // Meal entries by status row (F 1 ... AG 9, any other 0) and track column (1-6, other 0),
+    // and what they were charged, in cents.
     std::array<std::array<qint64, 7>, 11> accuCount{};
+    std::array<std::array<Money::Cents, 7>, 11> accuCharged{};
     // The accounts met in this run's meals and milks: row 0 stays empty, rows 1 on hold the
     // account and its further meals (column 1) and milks (column 2). They grow with the run.
     using DupRow = std::array<QString, 3>;
@@ -116,6 +118,8 @@ public:
     void PostMeal();
     // Adds one meal to the track counts of the status and track.
     void IncEaten(const QString& status, const QString& track);
+    // The track column of the per-track tallies: 1 to 6, 0 for any other track.
+    static size_t trackColumn(const QString& track);
     // The school's label of a status code; empty for codes without one.
     QString StatusCode(const QString& code) const;
     // The bulk money booked as pending deposits of the accounts -1 to -4; false when an
@@ -161,6 +165,10 @@ protected:
 
 private:
     void setListWidths(const QString& widths);
+    // Whether every bulk count (workers, milk tickets, guests, items) is a whole number of 0
+    // or more (empty counts as 0); otherwise it names the first that is not, puts the
+    // keyboard in it and answers false.
+    bool bulkCountsWhole();
     // Deletes the pending entry of a list row from the store; false when the store failed.
     bool deletePending(qint64 row);
 
@@ -209,13 +217,19 @@ private:
         QStringList lines;
     };
     SavedReport m_savedReport;
+    // The last meal report file once written, until the printout adds when it was printed.
+    SavedReport m_writtenReport;
     QStringList m_unknownCodes;
-    // The summary row's tallies, and what entries posted before this run added to them: a
-    // reload or rebuild writes a summary only of the entries it posts.
-    static constexpr size_t kSummaryTallies = 13;
+    // The summary row's tallies (its counts, its à la carte, then the dollars its meals were
+    // charged by category), and what entries posted before this run added to them: a reload
+    // or rebuild writes a summary only of the entries it posts.
+    static constexpr size_t kSummaryCounts = 13;
+    static constexpr size_t kSummaryCharges = 10; // the nine statuses and milk
+    static constexpr size_t kSummaryTallies = kSummaryCounts + kSummaryCharges;
     std::array<QString*, kSummaryTallies> summaryTallies();
     std::array<Money::Cents, kSummaryTallies> m_passed{};
     std::array<std::array<qint64, 7>, 11> m_passedEaten{};
+    std::array<std::array<Money::Cents, 7>, 11> m_passedCharged{};
     qint64 m_newlyPosted = 0;
 
     const QString m_which;

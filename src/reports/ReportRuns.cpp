@@ -1,6 +1,7 @@
 #include "reports/ReportRuns.h"
 
 #include "app/App.h"
+#include "common/Dates.h"
 #include "common/GeneralUtils.h"
 #include "common/SavedText.h"
 #include "store/KVB.h"
@@ -45,6 +46,32 @@ void saveLastReport(const QString& path, const QStringList& lines, const QString
     Prompt::message(QStringLiteral("We were unable to create the Last ") + kind +
                         QStringLiteral(" Report. Please report the error to Ostrel."),
                     Prompt::Icon::Stop);
+}
+
+namespace {
+const QString kPrintedAs = QStringLiteral("PRINTED AS");
+} // namespace
+
+QStringList printedAs(const QStringList& texts)
+{
+    return QStringList{kPrintedAs} + texts;
+}
+
+std::optional<QStringList> printedAsIn(const QStringList& lines, qsizetype at, qsizetype count)
+{
+    if (at < 1 || lines.size() < at + count || lines.at(at - 1) != kPrintedAs)
+        return std::nullopt;
+    return lines.mid(at, count);
+}
+
+QString headingMoment(const QDate& day, const QTime& time)
+{
+    return Dates::longDate(day) + QStringLiteral("  ") + Dates::longTime(time);
+}
+
+QString headingMoment(const QDateTime& when)
+{
+    return headingMoment(when.date(), when.time());
 }
 
 bool RunLoss::lost(const KVB& store)

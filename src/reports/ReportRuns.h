@@ -7,6 +7,9 @@
 #include "common/Prompt.h"
 #include "store/DbConnection.h"
 
+#include <QDateTime>
+#include <QStringList>
+
 #include <optional>
 
 class KVB;
@@ -20,6 +23,18 @@ Prompt::Question retryDialog(const QString& message, bool skip);
 // owner-only; one that cannot be written is said, naming the report ("Meal", "Deposit"), and
 // the run stands.
 void saveLastReport(const QString& path, const QStringList& lines, const QString& kind);
+
+// What a last report file holds after its fixed lines once the report is printed, so that its
+// reprint reads as the printout did: the mark "PRINTED AS", then the texts of the printout's
+// headings (each report says which). A file written before these lines existed ends without
+// them, and its reprint goes by the fixed lines alone.
+QStringList printedAs(const QStringList& texts);
+// The heading texts that follow the mark at line `at` (counted from 1), `count` of them;
+// nullopt when the file has no mark there.
+std::optional<QStringList> printedAsIn(const QStringList& lines, qsizetype at, qsizetype count);
+// The date and time a listing's headings show: long date, two blanks, long time.
+QString headingMoment(const QDate& day, const QTime& time);
+QString headingMoment(const QDateTime& when);
 
 // ---- A run that lost its transaction ------------------------------------------------------
 // The server undoes a run whose connection is lost before its commit; a commit sent and never

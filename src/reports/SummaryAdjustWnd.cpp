@@ -288,7 +288,44 @@ void SummaryAdjustWnd::takeRow(const QStringList& cells, const QString& rowid)
     field(kAlaCarte)->setText(cells.value(18));
     field(kReason)->setText(cells.value(19));
     rowID->setText(rowid);
+    m_taken = cells;
     m_typed = false;
+}
+
+QString SummaryAdjustWnd::chargedText() const
+{
+    class App& app = App();
+    const QString type = field(kType)->text();
+    const App::PriceRow* prices = type == QLatin1String("L")   ? &app.RatesLunch
+                                  : type == QLatin1String("B") ? &app.RatesBreak
+                                  : type == QLatin1String("S") ? &app.RatesSnack
+                                                               : nullptr;
+    if (!prices)
+        return QString();
+    // A replaced row keeps what its meals were charged; a row that kept none stays so.
+    KVB::Charges charges{};
+    QStringList before;
+    if (Money::readNumber(rowID->text()) != 0 && m_taken.value(0) == type) {
+        const auto kept = app.RDB->SummaryCharges({rowID->text()});
+        const std::optional<KVB::Charges> old =
+            kept ? KVB::ReadCharged(kept->value(rowID->text())) : std::nullopt;
+        if (!old)
+            return QString();
+        charges = *old;
+        before = m_taken;
+    }
+    // Meals added or taken away are priced as they are now, as the Money Summary prices them.
+    app.RDB->PerfsMassLoad();
+    app.RDB->PrefsReadRates();
+    const auto change = [&](int column, const QString& price) {
+        const double counted =
+            Money::readNumber(field(column + 1)->text()) - Money::readNumber(before.value(column));
+        return Money::Cents(std::llround(double(Money::toCents(price)) * counted));
+    };
+    for (size_t c = 0; c < 9; ++c)
+        charges[c] += change(kFree - 1 + int(c), (*prices)[c]);
+    charges[9] += change(kMilk - 1, app.RatesMilk[3]);
+    return KVB::ChargedText(charges);
 }
 
 QString SummaryAdjustWnd::figureRefusal(int index) const
@@ -346,6 +383,8 @@ void SummaryAdjustWnd::BtnSave_Action()
     QStringList values;
     for (int index = 1; index <= kFields; ++index)
         values << field(index)->text();
+    // Its meals are priced as it is saved: a later price change leaves the period as it was.
+    values << chargedText();
     // "*" separates the stored fields: inside one it would shift every field behind it.
     const std::optional<QString> record = KVB::SummaryText(values);
     if (!record) {

@@ -74,9 +74,13 @@ private:
     QString figureRefusal(int index) const;
     // The popups' rows and choices, from the summaries window's when it is open.
     void presetPopups();
+    // What the meals of the row being saved come to (its Charged text), empty for a deposit.
+    QString chargedText() const;
 
     QMenuBar* m_menuBar = nullptr;
     // The user has edited a field since the fields were last filled: a change of type then
     // recomputes the totals, so a deposit's Meals and Total never keep a meal's counts.
     bool m_typed = false;
+    // The cells of the row taken for replacement, as the summaries list showed them.
+    QStringList m_taken;
 };

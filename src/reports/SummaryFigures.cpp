@@ -143,6 +143,54 @@ QString depositMoney(const ListControl& list)
     return fields.join(QLatin1Char(':'));
 }
 
+MealMoney mealCharges(const ListControl& list, qint64 kind, const QHash<QString, QString>& charged,
+                      const std::array<QString, 11>& prices, const QString& milkPrice)
+{
+    MealMoney money;
+    static const char* const kLetters[] = {"", "L", "B", "S"};
+    if (kind < 1 || kind > 3)
+        return money;
+    const QLatin1String letter(kLetters[kind]);
+    // A count priced as the summary always priced it: the price in cents times the count.
+    const auto priced = [](const QString& price, const QString& count) {
+        return Money::Cents(std::llround(double(Money::toCents(price)) * Money::readNumber(count)));
+    };
+    for (int row = 0; row < list.rowCount(); ++row) {
+        if (list.cell(row, 0).compare(letter, Qt::CaseInsensitive) != 0)
+            continue;
+        money.cents[10] += Money::toCents(list.cell(row, 18));
+        const std::optional<KVB::Charges> kept =
+            KVB::ReadCharged(charged.value(list.rowTag(row).toString()));
+        if (kept) {
+            for (size_t c = 0; c < KVB::kChargedFields; ++c)
+                money.cents[c] += (*kept)[c];
+            continue;
+        }
+        ++money.pricedNow;
+        for (size_t c = 0; c < 9; ++c)
+            money.cents[c] += priced(prices[c], list.cell(row, 6 + int(c)));
+        money.cents[9] += priced(milkPrice, list.cell(row, 15));
+    }
+    return money;
+}
+
+void yearRows(KVB& store, const QStringList& types, const QString& year, const QString& track,
+              ListControl& list)
+{
+    const qint64 first = Money::clampedRead(year);
+    for (int row = 0; row < 12; ++row) {
+        const int month = calendarMonth(row);
+        const QString calendarYear = QString::number(month >= 8 ? first : first + 1);
+        for (const QString& type : types) {
+            // Rows may be dated with a one-digit month or a two-digit one, as the list finds.
+            const int before = list.rowCount();
+            store.GetSummary(type, QString::number(month), calendarYear, track, list);
+            if (list.rowCount() == before && month < 10)
+                store.GetSummary(type, twoDigits(month), calendarYear, track, list);
+        }
+    }
+}
+
 QString yearTrackSummary(KVB& store, const QString& type, const QString& year, const QString& track)
 {
     const qint64 first = Money::clampedRead(year);

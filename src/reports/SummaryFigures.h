@@ -4,8 +4,11 @@
 // letter, month and track of a selection, the popups' rows, and the money sums of the listed
 // summary rows.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <array>
 
 class KVB;
 class ListControl;
@@ -40,6 +43,21 @@ QString trackNumber(const QString& track);
 QString mealMoney(const ListControl& list, qint64 kind);
 // The sums of columns 6 to 15, 18 and 17 of the deposit rows, as money joined by ":".
 QString depositMoney(const ListControl& list);
+// The money of a meal kind's rows (1 "L", 2 "B", 3 "S") by category: the nine statuses, milk
+// and à la carte, at 0 to 10, in cents. Each row's meals count at what they were charged when
+// it was posted (`charged`, its Charged text by the row's tag); a row that kept no charge has
+// its counts priced at `prices` (by status) and its milks at `milkPrice`, and is counted in
+// `pricedNow`. À la carte is the rows' own money.
+struct MealMoney {
+    std::array<qint64, 11> cents{};
+    qint64 pricedNow = 0;
+};
+MealMoney mealCharges(const ListControl& list, qint64 kind, const QHash<QString, QString>& charged,
+                      const std::array<QString, 11>& prices, const QString& milkPrice);
+// Every row of the school year that begins in August of `year`, month by month, for each of
+// the types, as the summaries list shows one month's (each tagged with its rowid).
+void yearRows(KVB& store, const QStringList& types, const QString& year, const QString& track,
+              ListControl& list);
 // A track's category totals over the school year that begins in August of `year`, in the
 // form of KVB::GetTrackSummary; "0" when no month has a row.
 QString yearTrackSummary(KVB& store, const QString& type, const QString& year,

@@ -47,6 +47,8 @@ YearEndClearWnd::YearEndClearWnd()
     : WorkDialog(QStringLiteral("Year-End File Clear"), QSize(874, 643), MinimizeMaximize)
 {
     setMaximumSize(32000, 32000);
+    // Most controls keep their places: smaller than its design, the window scrolls.
+    setMinimumSize(874, 643);
     // The group boxes lie under the controls they hold; every position is the window's.
     GroupBox1 = new QGroupBox(QStringLiteral("Student Information"), this);
     GroupBox1->setGeometry(23, 110, 246, 233);

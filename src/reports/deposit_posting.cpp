@@ -85,10 +85,11 @@ void DepositReport::Continue1_Action()
     m_loss = {};
     m_mark = {};
     m_reportKept = false;
+    m_savedLines.clear();
+    m_listed.clear();
     const QDateTime now = Dates::now();
     app.MealPostError = 0;
-    ReportDate =
-        CalendarDate1->GetDate() + QLatin1Char(' ') + now.toString(QStringLiteral("HH:mm:ss"));
+    ReportDate = CalendarDate1->entryTime(now);
     if (!QFileInfo(app.ExternalsLocation).isDir()) {
         DepositFiles::quitUnableTo(QStringLiteral("DEZozurodev directory"));
         return;
@@ -174,6 +175,9 @@ void DepositReport::reportRun()
     keepReport();
     try {
         DoDepositReport(n);
+        // Printed: its file learns when, which its reprint shows.
+        if (m_reportKept && !m_listed.isEmpty())
+            SaveDepositReport(n);
     } catch (const std::exception&) {
         // The run is posted and its file is saved; only the paper is missing.
         Prompt::message(QStringLiteral("The deposit report could not be printed. It can be "
@@ -254,6 +258,9 @@ void DepositReport::DoDeposit()
             }
             // Printed, saved and confirmed by the caller once the run is committed.
             m_reportEntries = n;
+        } else if (!finalRun()) {
+            // A trial of nothing posts nothing and says nothing was posted.
+            app.MealPostError = 3;
         }
         if (app.SIPdeposit) {
             // The next query starts where this one's list ended.
@@ -310,6 +317,9 @@ std::optional<bool> DepositReport::postWithRetries(bool family, const QString& a
         else
             result = trial ? rdb.PostStudentDepositTrial(account, amount)
                            : rdb.PostStudentDeposit(account, amount);
+        // A figure beyond any amount of money was said by the store: trying again is no use.
+        if (result == KVB::kRefused)
+            return false;
         if (result == 0 && runLost())
             return std::nullopt;
         if (result == 0) {

@@ -22,68 +22,54 @@ bool isTrial()
 
 } // namespace
 
+QString DepositReport::reportTitle()
+{
+    return App().SIPdeposit ? QStringLiteral("SIP-DEPOSIT REPORT")
+                            : QStringLiteral("DEPOSIT REPORT");
+}
+
 void DepositReport::DoDepositReport(qint64 n)
 {
     class App& app = App();
-    app.ReportName =
-        app.SIPdeposit ? QStringLiteral("SIP-DEPOSIT REPORT") : QStringLiteral("DEPOSIT REPORT");
+    app.ReportName = reportTitle();
+    m_listed.clear();
     Printing::printReport(QStringLiteral("deposit report"), false,
                           [this, n](PageGraphics& g) { drawDepositReport(g, n); });
+}
+
+DepositFiles::SummaryPage DepositReport::summaryPage(qint64 n) const
+{
+    class App& app = App();
+    // The day and the time read apart: together they may be no moment (the skipped hour).
+    const QDate day =
+        QDate::fromString(ReportDate.section(QLatin1Char(' '), 0, 0), QStringLiteral("yyyy-MM-dd"));
+    const QTime time =
+        QTime::fromString(ReportDate.section(QLatin1Char(' '), 1, 1), QStringLiteral("HH:mm:ss"));
+    DepositFiles::SummaryPage page;
+    page.title = app.ReportName;
+    page.trial = isTrial();
+    page.moment = ReportRuns::headingMoment(day, time);
+    page.entries = QString::number(n);
+    const QString* const sums[11] = {&FreeAmt,  &ReducedAmt, &R2Amt, &Pay1Amt, &Pay2Amt, &Pay3Amt,
+                                     &AdultAmt, &gcAmt,      &gaAmt, &MilkAmt, &alaAmt};
+    for (size_t i = 0; i < page.sums.size(); ++i)
+        page.sums[i] = app.SDollars(*sums[i]);
+    page.total = app.SDollars(TotalDeposit);
+    return page;
 }
 
 void DepositReport::drawDepositReport(PageGraphics& g, qint64 n)
 {
     class App& app = App();
-    const qint64 H = app.Horizontal;
-    const qint64 V = app.Verticle;
-    const QDateTime when = QDateTime::fromString(ReportDate, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const QString entries = Dates::longDate(when.date()) + QStringLiteral("  ") +
-                            Dates::longTime(when.time()) + QString(10, QLatin1Char(' ')) +
-                            QString::number(n) + QStringLiteral(" ENTRIES");
-    const bool trial = isTrial();
-    const QString title =
-        app.ReportName + (trial ? QStringLiteral(". . . . This a trial report not to be used as "
-                                                 "an official report")
-                                : QString());
-    const auto text = [&](const QString& s, qint64 x, qint64 y) { g.drawText(s, x + H, y + V); };
-    const std::pair<const char*, const QString*> sums[] = {
-        {"Free", &FreeAmt},   {"Reduced", &ReducedAmt}, {"Reduced-2", &R2Amt},
-        {"Pay 1", &Pay1Amt},  {"Pay 2", &Pay2Amt},      {"Pay 3", &Pay3Amt},
-        {"Adult", &AdultAmt}, {"Child Guest", &gcAmt},  {"Adult Guest", &gaAmt},
-        {"Milk", &MilkAmt},   {"Ala Carte", &alaAmt},
-    };
+    const DepositFiles::SummaryPage page = summaryPage(n);
     const int copies = app.Master2Pages ? 2 : 1;
     for (int copy = 0; copy < copies; ++copy) {
-        g.setTextFont(QStringLiteral("Helvetica"));
-        g.setBold(true);
-        g.setTextSize(10);
-        if (trial) {
-            text(QStringLiteral("Balances on trial reports will not be acurate for second "
-                                "entries. "),
-                 10, 700);
-            text(QStringLiteral("True posting takes place on the regular report."), 10, 712);
-        }
-        text(title, 10, 10);
-        text(app.SchoolName, 10, 22);
-        g.setBold(false);
-        text(entries, 10, 34);
-        qint64 y = 68;
-        for (const auto& [label, sum] : sums) {
-            text(QLatin1String(label), 10, y);
-            y += 12;
-        }
-        g.setBold(true);
-        text(QStringLiteral("DEPOSIT TOTAL"), 10, 222);
-        text(app.SDollars(TotalDeposit), 164, 222);
-        g.setBold(false);
-        y = 68;
-        for (const auto& [label, sum] : sums) {
-            Printing::PrintLeft(&g, app.SDollars(*sum), 100 + H, y + V);
-            y += 12;
-        }
+        DepositFiles::drawSummaryPage(g, page);
         g.nextPage();
     }
-    app.ReportBody(g, n, n);
+    // The moment the listing is headed with, which the saved report keeps for its reprint.
+    m_listed = ReportRuns::headingMoment(Dates::now());
+    app.ReportBody(g, n, n, m_listed);
 }
 
 void DepositReport::SaveDepositReport(qint64 n)
@@ -96,13 +82,22 @@ void DepositReport::SaveDepositReport(qint64 n)
                         Prompt::Icon::Caution);
         return;
     }
-    QStringList lines{Dates::sqlDate(app.TodaysDate.date()), Dates::longDate(app.TodaysDate.date()),
-                      Dates::longTime(app.TodaysDate.time()), app.Which};
-    lines << categorySums() << alaAmt << TotalDeposit << QString::number(n);
-    for (qint64 k = 1; k <= n && k < qint64(app.Work.size()); ++k) {
-        const auto& line = app.Work[size_t(k)];
-        lines << line[1] << line[2] << line[3] << line[4];
+    // The run's lines are taken once: written again once printed, the file says the same.
+    if (m_savedLines.isEmpty()) {
+        QStringList& lines = m_savedLines;
+        lines = QStringList{Dates::sqlDate(app.TodaysDate.date()),
+                            Dates::longDate(app.TodaysDate.date()),
+                            Dates::longTime(app.TodaysDate.time()), app.Which};
+        lines << categorySums() << alaAmt << TotalDeposit << QString::number(n);
+        for (qint64 k = 1; k <= n && k < qint64(app.Work.size()); ++k) {
+            const auto& line = app.Work[size_t(k)];
+            lines << line[1] << line[2] << line[3] << line[4];
+        }
     }
+    // How it was printed: its title, the moment its summary page shows, and once printed the
+    // moment its listing was headed with.
+    const QStringList lines =
+        m_savedLines + ReportRuns::printedAs({reportTitle(), summaryPage(n).moment, m_listed});
     // Written once the run is posted, so no file stands for a run that was undone.
     ReportRuns::saveLastReport(folder + QLatin1Char('/') +
                                    QString(ReportDate).replace(QLatin1Char(':'), u'_'),
@@ -116,3 +111,42 @@ void DepositReport::BackupDeposit()
         app.Which.left(1) + (app.ActLike > 0 ? QString::number(app.ActLike) : QString());
     DepositFiles::backUp(QStringLiteral("RptBackup"), kind, *Dtable);
 }
+
+namespace DepositFiles {
+
+void drawSummaryPage(PageGraphics& g, const SummaryPage& page)
+{
+    class App& app = App();
+    const qint64 H = app.Horizontal;
+    const qint64 V = app.Verticle;
+    const auto text = [&](const QString& s, qint64 x, qint64 y) { g.drawText(s, x + H, y + V); };
+    static const char* const kLabels[11] = {"Free",        "Reduced", "Reduced-2", "Pay 1",
+                                            "Pay 2",       "Pay 3",   "Adult",     "Child Guest",
+                                            "Adult Guest", "Milk",    "Ala Carte"};
+    g.setTextFont(QStringLiteral("Helvetica"));
+    g.setBold(true);
+    g.setTextSize(10);
+    if (page.trial) {
+        text(QStringLiteral("Balances on trial reports will not be acurate for second entries. "),
+             10, 700);
+        text(QStringLiteral("True posting takes place on the regular report."), 10, 712);
+    }
+    text(page.title + (page.trial ? QStringLiteral(". . . . This a trial report not to be used as "
+                                                   "an official report")
+                                  : QString()),
+         10, 10);
+    text(app.SchoolName, 10, 22);
+    g.setBold(false);
+    text(page.moment + QString(10, QLatin1Char(' ')) + page.entries + QStringLiteral(" ENTRIES"),
+         10, 34);
+    for (size_t i = 0; i < page.sums.size(); ++i)
+        text(QLatin1String(kLabels[i]), 10, 68 + 12 * qint64(i));
+    g.setBold(true);
+    text(QStringLiteral("DEPOSIT TOTAL"), 10, 222);
+    text(page.total, 164, 222);
+    g.setBold(false);
+    for (size_t i = 0; i < page.sums.size(); ++i)
+        Printing::PrintLeft(&g, page.sums[i], 100 + H, 68 + 12 * qint64(i) + V);
+}
+
+} // namespace DepositFiles

@@ -7,6 +7,7 @@
 #include "common/Prompt.h"
 #include "common/Money.h"
 #include "common/SavedText.h"
+#include "reports/ReportRuns.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -18,40 +19,6 @@ namespace QZM {
 namespace {
 
 constexpr int kSummaryLines = 17; // lines 1 to 17: moment, kind, twelve sums, the count
-
-void drawSummaryPage(PageGraphics& g, const QStringList& lines)
-{
-    class App& app = App();
-    const qint64 H = app.Horizontal;
-    const qint64 V = app.Verticle;
-    const auto text = [&](const QString& s, qint64 x, qint64 y) { g.drawText(s, x + H, y + V); };
-    const auto line = [&lines](int number) { return lines.value(number - 1); };
-    const bool trial = line(4).compare(QLatin1String("Trial"), Qt::CaseInsensitive) == 0;
-    g.setTextFont(QStringLiteral("Helvetica"));
-    g.setTextSize(10);
-    g.setBold(true);
-    text(app.ReportName + (trial ? QStringLiteral(". . . . This a trial report not to be used as "
-                                                  "an official report")
-                                 : QString()),
-         10, 10);
-    text(app.SchoolName, 10, 22);
-    g.setBold(false);
-    text(line(2) + QStringLiteral("  ") + line(3) + QString(10, QLatin1Char(' ')) + line(17) +
-             QStringLiteral(" ENTRIES"),
-         10, 34);
-    const std::array<const char*, 11> labels{"Free",        "Reduced", "R-2",      "Pay 1",
-                                             "Pay 2",       "Pay 3",   "Adult",    "Child Guest",
-                                             "Adult Guest", "Milk",    "Ala Carte"};
-    qint64 y = 68;
-    for (size_t i = 0; i < labels.size(); ++i, y += 12) {
-        text(QLatin1String(labels[i]), 10, y);
-        text(app.SDollars(line(5 + int(i))), 164, y);
-    }
-    g.setBold(true);
-    text(QStringLiteral("DEPOSIT TOTAL"), 10, 222);
-    text(app.SDollars(line(16)), 164, 222);
-    g.setBold(false);
-}
 
 } // namespace
 
@@ -83,14 +50,29 @@ bool PrintLastDeposit(const QString& file)
         for (int column = 1; column <= 4; ++column)
             work[size_t(column)] = line(first + column - 1);
     }
-    app.ReportName = QStringLiteral("DEPOSIT REPORT");
+    // How it was printed: its title and the moments its pages were headed with. A file saved
+    // before those were kept gives the run's moment to both, under "DEPOSIT REPORT".
+    const std::optional<QStringList> printed =
+        rows == count ? ReportRuns::printedAsIn(lines, kSummaryLines + 4 * rows + 1, 3)
+                      : std::nullopt;
+    DepositFiles::SummaryPage page;
+    page.title =
+        printed && !printed->at(0).isEmpty() ? printed->at(0) : QStringLiteral("DEPOSIT REPORT");
+    page.trial = line(4).compare(QLatin1String("Trial"), Qt::CaseInsensitive) == 0;
+    page.moment = printed ? printed->at(1) : line(2) + QStringLiteral("  ") + line(3);
+    page.entries = line(17);
+    for (size_t i = 0; i < page.sums.size(); ++i)
+        page.sums[i] = app.SDollars(line(5 + qsizetype(i)));
+    page.total = app.SDollars(line(16));
+    const QString listed = printed ? printed->at(2) : QString();
+    app.ReportName = page.title;
     app.RestoreDate();
     const qint64 entries = std::max<qint64>(count, 0);
     return Printing::Print(Printing::Start::AppPageSetup, QStringLiteral("deposit report"),
                            [&](PageGraphics& g) {
-                               drawSummaryPage(g, lines);
+                               DepositFiles::drawSummaryPage(g, page);
                                g.nextPage();
-                               app.ReportBody(g, rows, entries);
+                               app.ReportBody(g, rows, entries, listed);
                            });
 }
 

@@ -114,6 +114,6 @@ void MealReport::writeSavedReport()
 {
     if (m_savedReport.path.isEmpty())
         return;
-    const SavedReport report = std::exchange(m_savedReport, {});
-    ReportRuns::saveLastReport(report.path, report.lines, QStringLiteral("Meal"));
+    m_writtenReport = std::exchange(m_savedReport, {});
+    ReportRuns::saveLastReport(m_writtenReport.path, m_writtenReport.lines, QStringLiteral("Meal"));
 }

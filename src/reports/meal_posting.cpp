@@ -16,6 +16,7 @@
 #include "common/Windows.h"
 #include "reports/ReportRuns.h"
 #include "store/KVB.h"
+#include "store/Records.h"
 #include "store/SqlQuery.h"
 
 #include <QFileInfo>
@@ -72,6 +73,9 @@ void MealReport::ContinueMealReport_Action()
     class App& app = App();
     KVB& rdb = store();
     // A lost connection to the server is said once, by the run, with what became of it.
+    // Counts of meals and items are whole: a fraction is refused before anything is taken.
+    if (!bulkCountsWhole())
+        return;
     const KVB::LossSaidByWindow runSaysLoss(rdb);
     m_loss = {};
     m_mark = {};
@@ -256,6 +260,7 @@ void MealReport::endRun()
     if (reported)
         printPending();
     m_savedReport = {};
+    m_writtenReport = {};
     m_printEntries = -1;
     m_page.reset();
     app.LastReportFlag = false;
@@ -308,10 +313,13 @@ void MealReport::PostMeal()
     KVB& rdb = store();
     const QString where = QStringLiteral("postMeal");
     try {
-        if (app.trackYesNo)
+        if (app.trackYesNo) {
             accuCount = {};
+            accuCharged = {};
+        }
         m_passed = {};
         m_passedEaten = {};
+        m_passedCharged = {};
         m_newlyPosted = 0;
         ReadAlaCarte();
         MilkQty = QStringLiteral("0");
@@ -342,7 +350,7 @@ void MealReport::PostMeal()
         if (qint64(app.Work.size()) < n + 1)
             app.Work.resize(size_t(n + 1));
         Accounts accounts;
-        accounts.chargedOn = CalendarDate1->GetDate();
+        accounts.chargedOn = DateShort.section(QLatin1Char(' '), 0, 0);
         for (qint64 row = 0; row < n; ++row) {
             progress->advance(row, n);
             const EntryEnd end = postEntry(row, history, accounts);
@@ -442,6 +450,7 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
     const QString storedBalance = app.Balance;
     const QString storedFamily = app.FamBalance;
     bool family = false;
+    QString beyond; // the figure that cannot be charged onto, said once
     if (found) {
         line[6] = StatusCode(own);
         rdb.CheckError(where, 5);
@@ -449,6 +458,7 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
         const bool passedBy = posted && !isTrial();
         std::array<Money::Cents, kSummaryTallies> before{};
         const auto eatenBefore = accuCount;
+        const auto chargedBefore = accuCharged;
         const auto tallies = summaryTallies();
         if (passedBy)
             for (size_t t = 0; t < kSummaryTallies; ++t)
@@ -462,10 +472,14 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
         if (passedBy) {
             for (size_t t = 0; t < kSummaryTallies; ++t)
                 m_passed[t] += Money::toCents(*tallies[t]) - before[t];
-            for (size_t status = 0; status < accuCount.size(); ++status)
-                for (size_t track = 0; track < accuCount[status].size(); ++track)
+            for (size_t status = 0; status < accuCount.size(); ++status) {
+                for (size_t track = 0; track < accuCount[status].size(); ++track) {
                     m_passedEaten[status][track] +=
                         accuCount[status][track] - eatenBefore[status][track];
+                    m_passedCharged[status][track] +=
+                        accuCharged[status][track] - chargedBefore[status][track];
+                }
+            }
         }
         // The balance of the account that pays.
         rdb.CheckError(where, 6);
@@ -473,13 +487,39 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
             m_charge = QStringLiteral("0");
         family = familyEntry();
         QString& balance = family ? app.FamBalance : app.Balance;
-        balance = Money::text(Money::toCents(balance) - Money::toCents(m_charge));
+        // A balance beyond any amount of money (another program's or a damaged file's
+        // number) is never charged onto, nor a charge that would take it beyond.
+        const std::optional<Money::Cents> owed = Money::fromStoredText(balance);
+        const std::optional<Money::Cents> after =
+            owed ? Money::sum(*owed, -Money::toCents(m_charge)) : std::nullopt;
+        if (after) {
+            balance = Money::text(*after);
+        } else {
+            const QString account =
+                family ? QStringLiteral("The balance of family account ") + app.FamID
+                       : QStringLiteral("The balance of student account ") + app.ID;
+            beyond = owed ? account + QStringLiteral(", ") + balance + QStringLiteral(" less ") +
+                                m_charge +
+                                QStringLiteral(", would be beyond any amount of money the "
+                                               "program keeps")
+                          : Records::beyondMoney(account, balance);
+        }
         rdb.CheckError(where, 6);
         app.Last_Transaction_Date = accounts.chargedOn;
     }
 
     bool charged = found;
-    if (!isTrial()) {
+    if (!beyond.isEmpty() && !posted) {
+        charged = false;
+        const KVB::PostResult refused =
+            rdb.RefuseCharge(beyond + QStringLiteral(", so this entry was not charged to it"));
+        if (refused == KVB::PostResult::Aborted)
+            return EntryEnd::Aborted;
+        if (stopped())
+            return EntryEnd::Left;
+        if (!isTrial())
+            ++history;
+    } else if (!isTrial()) {
         ++history;
         if (!posted) {
             const KVB::PostResult student = rdb.PostStudentMeal(app.ID);
@@ -547,9 +587,12 @@ void MealReport::mealEntry(qint64 row, const QString& own)
     const QString id = entry(row, 0);
     if (app.Flag2Meal)
         app.Status = CheckMealDup(id, entry(row, 4)) ? QStringLiteral("A") : own;
-    if (app.trackYesNo)
-        IncEaten(app.Status, app.Track);
     m_charge = app.FigureMealPrice(mealName());
+    if (app.trackYesNo) {
+        IncEaten(app.Status, app.Track);
+        accuCharged[size_t(statusRow(app.Status))][trackColumn(app.Track)] +=
+            Money::toCents(m_charge);
+    }
     if (Trans == QLatin1String("L")) {
         app.Lunches = app.AddStrs(app.Lunches, QStringLiteral("1"));
         m_kind = QStringLiteral("L");
@@ -609,14 +652,19 @@ void MealReport::alaEntry(qint64 row, const QString& own)
     TrayMilkAmt = Money::plainSum(TrayMilkAmt, m_charge);
 }
 
-void MealReport::IncEaten(const QString& status, const QString& track)
+size_t MealReport::trackColumn(const QString& track)
 {
-    int column = 0;
+    size_t column = 0;
     for (int t = 1; t <= 6; ++t) {
         if (track == QString::number(t))
-            column = t;
+            column = size_t(t);
     }
-    ++accuCount[size_t(statusRow(status))][size_t(column)];
+    return column;
+}
+
+void MealReport::IncEaten(const QString& status, const QString& track)
+{
+    ++accuCount[size_t(statusRow(status))][trackColumn(track)];
 }
 
 QString MealReport::StatusCode(const QString& code) const
@@ -774,8 +822,9 @@ void MealReport::completeRun(qint64 n)
 
 std::array<QString*, MealReport::kSummaryTallies> MealReport::summaryTallies()
 {
-    return {&FreeQty, &ReducedQty, &R2Qty,   &Pay1Qty, &Pay2Qty,     &Pay3Qty, &AdultQty,
-            &GCQty,   &GAQty,      &MilkQty, &TrayQty, &TrayMilkQty, &AlaAmt};
+    return {&FreeQty, &ReducedQty, &R2Qty,   &Pay1Qty,     &Pay2Qty, &Pay3Qty, &AdultQty,   &GCQty,
+            &GAQty,   &MilkQty,    &TrayQty, &TrayMilkQty, &AlaAmt,  &FreeAmt, &ReducedAmt, &R2Amt,
+            &Pay1Amt, &Pay2Amt,    &Pay3Amt, &AdultAmt,    &GCAmt,   &GAAmt,   &MilkAmt};
 }
 
 void MealReport::SaveMealSummary()
@@ -798,19 +847,31 @@ void MealReport::SaveMealSummary()
     for (size_t t = 0; t < kSummaryTallies; ++t)
         posted << (m_passed[t] == 0 ? *tallies[t]
                                     : Money::plainText(Money::toCents(*tallies[t]) - m_passed[t]));
+    // What the meals were charged goes with their counts: a later price change does not
+    // change what a past period was charged.
+    static_assert(kSummaryCharges == KVB::kChargedFields);
+    KVB::Charges charged{};
+    for (size_t c = 0; c < charged.size(); ++c)
+        charged[c] = Money::toCents(posted.at(qsizetype(kSummaryCounts + c)));
     std::vector<QStringList> rows;
     rows.push_back(QStringList{type, DateShort} + workers + posted.mid(0, 12) +
-                   QStringList{QStringLiteral("0"), app.SDollars(posted.at(12)), QString()});
+                   QStringList{QStringLiteral("0"), app.SDollars(posted.at(12)), QString(),
+                               KVB::ChargedText(charged)});
     if (app.trackYesNo) {
         for (int t = 1; t <= 6; ++t) {
             if (app.TrackNo[size_t(t)] != 1)
                 continue;
             QStringList fields{type, DateShort};
             fields += t == app.ActLike ? workers : QStringList{blank, blank, blank, blank};
-            for (size_t status = 1; status <= 9; ++status)
+            KVB::Charges trackCharged{};
+            for (size_t status = 1; status <= 9; ++status) {
                 fields << QString::number(accuCount[status][size_t(t)] -
                                           m_passedEaten[status][size_t(t)]);
-            fields << blank << blank << blank << QString::number(t) << blank << blank;
+                trackCharged[status - 1] =
+                    accuCharged[status][size_t(t)] - m_passedCharged[status][size_t(t)];
+            }
+            fields << blank << blank << blank << QString::number(t) << blank << blank
+                   << KVB::ChargedText(trackCharged);
             rows.push_back(fields);
         }
     }

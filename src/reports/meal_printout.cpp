@@ -4,11 +4,13 @@
 #include "reports/MealPrintout.h"
 
 #include "app/App.h"
+#include "common/Dates.h"
 #include "common/Money.h"
 #include "common/Printing.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
 #include "reports/MealReport.h"
+#include "reports/ReportRuns.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +19,7 @@
 #include <cmath>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -111,7 +114,7 @@ void drawMasterPage(PageGraphics& g, const MasterPage& page)
 }
 
 void printRun(PageGraphics& g, const MasterPage& page, int copies, qint64 entries,
-              bool& printSpecial)
+              bool& printSpecial, const QString& listed)
 {
     class App& app = App();
     const SchoolNameKept school;
@@ -119,7 +122,7 @@ void printRun(PageGraphics& g, const MasterPage& page, int copies, qint64 entrie
         drawMasterPage(g, page);
     if (printSpecial)
         app.SchoolName = app.Tracks[1];
-    app.ReportBody(g, entries, entries);
+    app.ReportBody(g, entries, entries, listed);
     printSpecial = false;
 }
 
@@ -138,14 +141,13 @@ void drawRunOrder(PageGraphics& g, const MasterPage& page)
         Printing::PrintLft(pg, s, x, y);
     };
     const auto label = [](const char* text) { return QLatin1String(text); };
-    const bool reprint = page.reprint;
     const bool trial = page.which.left(5) == QLatin1String("Trial");
 
     // The heading, with the trial notes at the page's foot.
     g.setTextFont(kHelvetica);
     g.setBold(true);
     g.setTextSize(18);
-    if (trial && !reprint) {
+    if (trial) {
         g.setTextSize(10);
         left(QStringLiteral("Balances on trial reports will not be acurate for second entries. "),
              10, 724);
@@ -167,42 +169,27 @@ void drawRunOrder(PageGraphics& g, const MasterPage& page)
     left(QStringLiteral("Qty"), 410, 100);
     g.setBold(false);
     for (qint64 row = 0; row < 13; ++row)
-        left(reprint && row == 2 ? QStringLiteral("R-2") : label(kCategories[row]), 10,
-             112 + 12 * row);
+        left(label(kCategories[row]), 10, 112 + 12 * row);
     for (size_t row = 0; row < 13; ++row)
         right(page.quantities[row], 20, 112 + 12 * qint64(row));
     for (size_t row = 0; row < 13; ++row)
         right(page.dollars[row], 100, 112 + 12 * qint64(row));
 
-    const auto workers = [&] {
-        for (qint64 row = 0; row < 5; ++row)
-            left(label(kWorkers[row]), 300, 112 + 12 * row);
-        for (size_t row = 0; row < 5; ++row)
-            right(page.workers[row], 325, 112 + 12 * qint64(row));
-    };
-    const auto qualifying = [&] {
-        for (qint64 row = 0; row < 6; ++row)
-            left(reprint && row == 2 ? QStringLiteral("Total R2 Qualifying Meals")
-                                     : label(kQualifying[row]),
-                 300, 184 + 12 * row);
-        for (size_t row = 0; row < 6; ++row)
-            right(page.qualifying[row], 375, 184 + 12 * qint64(row));
-        for (size_t row = 0; row < 6; ++row)
-            right(page.ratios[row], 425, 184 + 12 * qint64(row));
-    };
-    // The reprint has always drawn the qualifying meals first; the page is the same.
-    if (reprint) {
-        qualifying();
-        workers();
-    } else {
-        workers();
-        qualifying();
+    for (size_t row = 0; row < 5; ++row) {
+        const qint64 y = 112 + 12 * qint64(row);
+        left(label(kWorkers[row]), 300, y);
+        right(page.workers[row], 325, y);
+    }
+    for (size_t row = 0; row < 6; ++row) {
+        const qint64 y = 184 + 12 * qint64(row);
+        left(label(kQualifying[row]), 300, y);
+        right(page.qualifying[row], 375, y);
+        right(page.ratios[row], 425, y);
     }
 
     for (size_t row = 0; row < 10; ++row) {
         const qint64 y = 270 + 12 * qint64(row);
-        left(reprint && row == 2 ? QStringLiteral("Total R-2 Enrolled") : label(kEnrolled[row]),
-             300, y);
+        left(label(kEnrolled[row]), 300, y);
         right(page.enrolled[row], 375, y);
     }
     for (size_t row = 0; row < 10; ++row) {
@@ -210,11 +197,10 @@ void drawRunOrder(PageGraphics& g, const MasterPage& page)
         left(label(kAlaCarte[row]), 300, y);
         right(page.alaCarte[row], 375, y);
     }
-    const qint64 charged = reprint ? 268 : 280;
-    left(QStringLiteral("Charged Accounts"), 10, charged);
-    right(page.chargedAccounts, 60, charged);
-    left(QStringLiteral("Charged Amount"), 10, charged + 12);
-    right(page.chargedAmount, 60, charged + 12);
+    left(QStringLiteral("Charged Accounts"), 10, 280);
+    right(page.chargedAccounts, 60, 280);
+    left(QStringLiteral("Charged Amount"), 10, 292);
+    right(page.chargedAmount, 60, 292);
 
     // The items sold.
     g.setBold(true);
@@ -236,8 +222,7 @@ void drawRunOrder(PageGraphics& g, const MasterPage& page)
     g.setBold(true);
     left(QStringLiteral("Track Counts"), 200, 538);
     for (qint64 row = 1; row <= 9; ++row)
-        left(reprint && row == 3 ? QStringLiteral("R2") : label(kTrackRows[row - 1]), 200,
-             538 + 12 * row);
+        left(label(kTrackRows[row - 1]), 200, 538 + 12 * row);
     g.setBold(false);
     g.setTextSize(7);
     left(QStringLiteral("None"), 289, 538);
@@ -374,13 +359,20 @@ void MealReport::printPending()
     const std::shared_ptr<const MealPrintout::MasterPage> page = std::move(m_page);
     m_printEntries = -1;
     const int copies = App().Master2Pages ? 2 : 1;
+    const SavedReport saved = std::exchange(m_writtenReport, {});
     try {
-        Printing::Print(
+        QString listed;
+        const bool printed = Printing::Print(
             Printing::Start::Printer, kWhat,
-            [this, &page, copies, n](PageGraphics& g) {
-                MealPrintout::printRun(g, *page, copies, n, PrintSpecial);
+            [this, &page, copies, n, &listed](PageGraphics& g) {
+                listed = ReportRuns::headingMoment(Dates::now());
+                MealPrintout::printRun(g, *page, copies, n, PrintSpecial, listed);
             },
             kPrintAgain);
+        // The saved report learns when its listing was printed, which its reprint shows.
+        if (printed && !saved.path.isEmpty())
+            ReportRuns::saveLastReport(saved.path, saved.lines + ReportRuns::printedAs({listed}),
+                                       QStringLiteral("Meal"));
     } catch (const std::exception&) {
         // The run is over and kept; only the paper is missing.
         Prompt::message(kWhat + QStringLiteral(" could not be printed. ") + kPrintAgain,
@@ -417,7 +409,6 @@ bool QZM::PrintLastMeal(const QString& file)
     }
 
     MasterPage page;
-    page.reprint = true;
     for (size_t row = 0; row < 11; ++row)
         page.quantities[row] = line(5 + qsizetype(row));
     for (size_t row = 0; row < 5; ++row)
@@ -426,7 +417,7 @@ bool QZM::PrintLastMeal(const QString& file)
     for (size_t row = 0; row < 13; ++row)
         page.dollars[row] = app.SDollars(line(18 + qsizetype(row)));
     for (size_t row = 0; row < 6; ++row) {
-        page.qualifying[row] = line(36 + qsizetype(row));
+        page.qualifying[row] = roundedCount(Money::readNumber(line(36 + qsizetype(row))));
         page.ratios[row] = line(42 + qsizetype(row));
     }
     for (size_t row = 0; row < 10; ++row) {
@@ -435,8 +426,11 @@ bool QZM::PrintLastMeal(const QString& file)
     }
     page.chargedAccounts = line(68);
     page.chargedAmount = app.SDollars(line(69));
-    for (int item = 0; item < 26; ++item)
-        page.items.push_back({item, line(70 + 2 * item), line(71 + 2 * item)});
+    // The items sold, as the run printed them.
+    for (int item = 0; item < 26; ++item) {
+        if (wholePart(line(71 + 2 * item)) >= 1)
+            page.items.push_back({item, line(70 + 2 * item), line(71 + 2 * item)});
+    }
     page.entries = countLine;
 
     // The run as it was: its dates, kind, entry lines and track counts.
@@ -469,11 +463,16 @@ bool QZM::PrintLastMeal(const QString& file)
     app.ReportName = app.Which;
     page.reportName = app.ReportName;
 
+    // The listing's moment as printed; a file saved before that was kept shows the run's.
+    const std::optional<QStringList> printed =
+        ReportRuns::printedAsIn(lines, tracksStart + kTrackLines, 1);
+    const QString listed = printed ? printed->at(0) : QString();
+
     return Printing::Print(
         Printing::Start::AppPageSetup, kWhat,
-        [&page, &app, entries, counted](PageGraphics& g) {
+        [&page, &app, entries, counted, &listed](PageGraphics& g) {
             MealPrintout::drawMasterPage(g, page);
-            app.ReportBody(g, entries, counted);
+            app.ReportBody(g, entries, counted, listed);
         },
         kPrintAgain);
 }

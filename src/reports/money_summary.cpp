@@ -1,5 +1,5 @@
-// The Money Summary: the deposits of every category against the meals charged at each
-// status's price, then the student and family balances by status, on one page.
+// The Money Summary: the deposits of every category against what its meals were charged, then
+// the student and family balances by status, on one page.
 
 #include "reports/SummariesWnd.h"
 
@@ -44,30 +44,46 @@ Money::Cents fieldOf(const QString& text, int n)
 }
 
 // The accounts of one table by status: how many, and how many and how much below and above
-// zero. Row 0 holds the totals.
+// zero. Row 0 holds the totals; row 10, in the family table, the families of no such status.
+constexpr int kOthers = kStatuses + 1;
 struct Balances {
-    std::array<QString, kStatuses + 1> count;
-    std::array<QString, kStatuses + 1> belowCount, belowSum, aboveCount, aboveSum;
+    int rows = kStatuses;
+    std::array<QString, kOthers + 1> count;
+    std::array<QString, kOthers + 1> belowCount, belowSum, aboveCount, aboveSum;
 };
 
 // The status is bound and the summed column named, so no statement depends on the order of
-// a table's columns or on text spliced into it.
-Balances readBalances(const QString& table, const QString& names, const QString& amount)
+// a table's columns or on text spliced into it. With `others`, a last row counts the accounts
+// whose status is none of the nine: a family made in the Family Manager has none.
+Balances readBalances(const QString& table, const QString& names, const QString& amount,
+                      bool others)
 {
     Balances read;
-    const QString status = QStringLiteral(" WHERE CAST(Status AS TEXT) = ?");
-    for (int p = 1; p <= kStatuses; ++p) {
-        const QVariantList code{QLatin1String(kCodes[p - 1])};
+    read.rows = others ? kOthers : kStatuses;
+    QStringList codes;
+    for (const char* code : kCodes)
+        codes << QLatin1String(code);
+    const auto where = [&codes](int p) {
+        if (p != kOthers)
+            return SqlQuery(QStringLiteral(" WHERE CAST(Status AS TEXT) = ?"), {codes[p - 1]});
+        SqlQuery others;
+        others.sql = QStringLiteral(" WHERE (Status IS NULL OR CAST(Status AS TEXT) NOT IN (") +
+                     SqlQuery::inList(codes, others.params) + QStringLiteral("))");
+        return others;
+    };
+    for (int p = 1; p <= read.rows; ++p) {
+        const SqlQuery status = where(p);
         read.count[size_t(p)] = QString::number(store().CountStudentCursor(
-            SqlQuery(QStringLiteral("SELECT Status FROM ") + table + status, code)));
+            SqlQuery(QStringLiteral("SELECT Status FROM ") + table + status.sql, status.params)));
     }
     const auto sums = [&](const char* condition, auto& counts, auto& amounts) {
-        for (int p = 1; p <= kStatuses; ++p) {
+        for (int p = 1; p <= read.rows; ++p) {
+            const SqlQuery status = where(p);
             const QString answer = store().AddStudentCursor(
                 SqlQuery(QStringLiteral("SELECT ") + names + QStringLiteral(", ") + amount +
-                             QStringLiteral(" FROM ") + table + status + QStringLiteral(" AND ") +
-                             amount + QLatin1String(condition),
-                         {QLatin1String(kCodes[p - 1])}));
+                             QStringLiteral(" FROM ") + table + status.sql +
+                             QStringLiteral(" AND ") + amount + QLatin1String(condition),
+                         status.params));
             counts[size_t(p)] = answer.section(QLatin1Char(':'), 0, 0);
             amounts[size_t(p)] = answer.section(QLatin1Char(':'), 1, 1);
         }
@@ -83,8 +99,9 @@ void drawBalances(PageGraphics& g, Balances& read, const QString& title, const Q
     class App& app = App();
     g.setBold(false);
     PRNT(&g, title, 10, top);
-    for (int p = 1; p <= kStatuses; ++p)
-        PRNT(&g, QLatin1String(kBalanceLabels[p - 1]), 10, top + 12 + 12 * p);
+    for (int p = 1; p <= read.rows; ++p)
+        PRNT(&g, p == kOthers ? QStringLiteral("Other") : QLatin1String(kBalanceLabels[p - 1]), 10,
+             top + 12 + 12 * p);
     const qint64 totalsY = top + 144;
     g.setBold(true);
     PRNT(&g, QStringLiteral("TOTALS"), 10, totalsY);
@@ -93,7 +110,7 @@ void drawBalances(PageGraphics& g, Balances& read, const QString& title, const Q
     struct Column {
         const char* head;
         qint64 x;
-        std::array<QString, kStatuses + 1>* cells;
+        std::array<QString, kOthers + 1>* cells;
         bool money;
     };
     const Column columns[] = {{"QTY", 40, &read.count, false},
@@ -108,7 +125,7 @@ void drawBalances(PageGraphics& g, Balances& read, const QString& title, const Q
             PRNT(&g, QLatin1String(column.head), 120, top);
         auto& cells = *column.cells;
         cells[0].clear();
-        for (int p = 1; p <= kStatuses; ++p) {
+        for (int p = 1; p <= read.rows; ++p) {
             // Amounts add up in whole cents; counts as the whole numbers they are.
             cells[0] = column.money ? Money::plainSum(cells[0], cells[size_t(p)])
                                     : app.AddStrs(cells[0], cells[size_t(p)]);
@@ -129,46 +146,47 @@ void SummariesWnd::MoneySummary_Action()
     store().PerfsMassLoad();
     store().PrefsReadRates();
     Balances students = readBalances(QStringLiteral("Students"), QStringLiteral("ID, Status"),
-                                     QStringLiteral("Balance"));
+                                     QStringLiteral("Balance"), false);
     const QDate today = Dates::today();
 
-    // The figures of a month are those listed; those of a school year are the year's sums of
-    // every type, which a list of monthly totals of all types cannot give.
-    QString deposit, meals[4];
-    if (SummaryFigures::monthNumber(Month->currentText()) == 13) {
-        QTreeWidget sums;
-        sums.setColumnCount(20);
-        TreeWidgetList list(sums);
-        const QString track = SummaryFigures::trackNumber(Track->currentText());
-        for (const char* type : {"L", "B", "S", "D"})
-            store().GetSummary(QLatin1String(type), QStringLiteral("13"), Year->currentText(),
-                               track, list);
-        deposit = SummaryFigures::depositMoney(list);
-        for (qint64 kind = 1; kind <= 3; ++kind)
-            meals[kind] = SummaryFigures::mealMoney(list, kind);
-    } else {
-        deposit = ReadMoneyDeposit();
-        for (qint64 kind = 1; kind <= 3; ++kind)
-            meals[kind] = ReadMoneyMealSmry(kind);
+    // The rows of the period: those listed for a month; for a school year, every row of its
+    // months, of every type.
+    const bool wholeYear = SummaryFigures::monthNumber(Month->currentText()) == 13;
+    QTreeWidget yearSums;
+    yearSums.setColumnCount(20);
+    TreeWidgetList yearList(yearSums);
+    TreeWidgetList listed(*SumList);
+    if (wholeYear)
+        SummaryFigures::yearRows(
+            store(),
+            {QStringLiteral("L"), QStringLiteral("B"), QStringLiteral("S"), QStringLiteral("D")},
+            Year->currentText(), SummaryFigures::trackNumber(Track->currentText()), yearList);
+    const ListControl& rows = wholeYear ? static_cast<const ListControl&>(yearList) : listed;
+    const QString deposit = wholeYear ? SummaryFigures::depositMoney(rows) : ReadMoneyDeposit();
+
+    // The meals are what they were charged when posted, kept with their rows; only a row that
+    // kept no charge is priced at today's prices, and the page says how many did.
+    QStringList mealRows;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        if (rows.cell(row, 0).compare(QLatin1String("D"), Qt::CaseInsensitive) != 0)
+            mealRows << rows.rowTag(row).toString();
     }
+    const QHash<QString, QString> charged =
+        store().SummaryCharges(mealRows).value_or(QHash<QString, QString>());
 
     // amount[kind][category] in cents: kind 1 deposits, 2 to 4 the meal kinds, 5 the net.
     std::array<std::array<Money::Cents, 13>, 6> amount{};
     const App::PriceRow* prices[4] = {nullptr, &app.RatesLunch, &app.RatesBreak, &app.RatesSnack};
     for (int c = 1; c <= 11; ++c)
         amount[1][size_t(c)] = fieldOf(deposit, c);
-    const auto priced = [](const QString& price, const QString& text, int field) {
-        const double counted =
-            Money::readNumber(text.section(QLatin1Char(':'), field - 1, field - 1));
-        return Money::Cents(std::llround(double(Money::toCents(price)) * counted));
-    };
+    qint64 pricedNow = 0;
     for (int kind = 1; kind <= 3; ++kind) {
-        const QString& text = meals[kind];
+        const SummaryFigures::MealMoney money =
+            SummaryFigures::mealCharges(rows, kind, charged, *prices[kind], app.RatesMilk[3]);
+        pricedNow += money.pricedNow;
         auto& column = amount[size_t(kind) + 1];
-        for (int c = 1; c <= 9; ++c)
-            column[size_t(c)] = priced((*prices[kind])[size_t(c) - 1], text, c + 1);
-        column[10] = priced(app.RatesMilk[3], text, 11);
-        column[11] = fieldOf(text, 14);
+        for (int c = 1; c <= 11; ++c)
+            column[size_t(c)] = money.cents[size_t(c) - 1];
     }
     for (int kind = 1; kind <= 4; ++kind) {
         auto& column = amount[size_t(kind)];
@@ -184,6 +202,10 @@ void SummariesWnd::MoneySummary_Action()
         for (int kind = 1; kind <= 4; ++kind)
             amount[5][size_t(c)] += amount[size_t(kind)][size_t(c)];
     }
+
+    const bool currentPeriod = !wholeYear &&
+                               SummaryFigures::monthNumber(Month->currentText()) == today.month() &&
+                               Money::clampedRead(Year->currentText()) == today.year();
 
     app.ReportName = QStringLiteral("Money Summary");
     app.RestoreDate();
@@ -219,6 +241,21 @@ void SummariesWnd::MoneySummary_Action()
                                 PrintLft(&g, Money::text(amount[kind][size_t(c)]), x,
                                          c == 12 ? 252 : 86 + 12 * c);
                         }
+                        // What does not belong to the period is said to be of today.
+                        if (pricedNow > 0)
+                            PRNT(&g,
+                                 QStringLiteral("Priced at today's prices: the meals of ") +
+                                     QString::number(pricedNow) +
+                                     (pricedNow == 1
+                                          ? QStringLiteral(" summary row that kept no charge.")
+                                          : QStringLiteral(" summary rows that kept no charge.")),
+                                 10, 276);
+                        if (!currentPeriod)
+                            PRNT(&g,
+                                 QStringLiteral("The account balances below are as of ") +
+                                     Dates::longDate(today) +
+                                     QStringLiteral(", not of the period."),
+                                 10, 300);
                         drawBalances(g, students, QStringLiteral("STUDENT ACCOUNTS"),
                                      QStringLiteral("NET TOTAL STUDENT MONEY"), 328, 496);
                         if (app.FamilyBalance) {
@@ -226,7 +263,7 @@ void SummariesWnd::MoneySummary_Action()
                             store().PrefsReadRates();
                             Balances families = readBalances(QStringLiteral("Families"),
                                                              QStringLiteral("First, Last"),
-                                                             QStringLiteral("Family_Amt"));
+                                                             QStringLiteral("Family_Amt"), true);
                             drawBalances(g, families, QStringLiteral("FAMILY ACCOUNTS"),
                                          QStringLiteral("NET TOTAL FAMILY MONEY"), 552, 718);
                         }

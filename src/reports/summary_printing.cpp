@@ -169,9 +169,14 @@ void SummariesWnd::printMealSummary()
         for (const QLabel* label : {EnrolledFree, EnrolledReduced, EnrolledR2, EnrolledP1,
                                     EnrolledP2, EnrolledP3, EnrolledAdult})
             enrolled << label->text();
+        // The enrollment is counted now: on a past period's printout it says so.
+        const bool current =
+            SummaryFigures::monthNumber(Month->currentText()) == when.date().month() &&
+            Money::clampedRead(Year->currentText()) == when.date().year();
         PRNT(&g,
-             QStringLiteral("Enrollment Figures") + QString(16, QLatin1Char(' ')) +
-                 enrolled.join(QString(5, QLatin1Char(' '))),
+             QStringLiteral("Enrollment Figures") +
+                 (current ? QString() : QStringLiteral(" as of ") + Dates::longDate(when.date())) +
+                 QString(16, QLatin1Char(' ')) + enrolled.join(QString(5, QLatin1Char(' '))),
              25, y + 30);
         if (app.trackYesNo)
             printTrackPage(g, page, when);

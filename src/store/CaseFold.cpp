@@ -36,7 +36,14 @@ void casefold(sqlite3_context* context, int, sqlite3_value** arguments)
 
 QString fold(QStringView text)
 {
-    return text.toString().toCaseFolded().normalized(QString::NormalizationForm_C);
+    // Composed first, so that an "I" with a combining dot is the one letter İ.
+    QString folded = text.toString().normalized(QString::NormalizationForm_C);
+    // The Turkish dotted capital and dotless small i are the same letter as I and i for a
+    // search, in every language: a Turkish name is typed on other machines too.
+    folded.replace(QChar(0x130), QLatin1Char('i')).replace(QChar(0x131), QLatin1Char('i'));
+    // Full folding: upper case spreads a letter into those it stands for ("ß" into "SS", "ﬁ"
+    // into "FI"), which lower case then folds; the simple folding first takes "ẞ" to "ß".
+    return folded.toCaseFolded().toUpper().toLower().normalized(QString::NormalizationForm_C);
 }
 
 bool registerFunction(sqlite3* db)

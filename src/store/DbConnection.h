@@ -13,6 +13,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <variant>
 #include <utility>
 #include <vector>
@@ -29,6 +30,18 @@ public:
     // Runs one query; nullptr (and the error state) when it failed.
     virtual std::unique_ptr<RecordSet> select(const QString& sql,
                                               const QVariantList& params = {}) = 0;
+    // Runs one statement whose outcome the caller does not wait for: a server connection
+    // sends it with the next statement that is waited for (execute, select, selectEach), in
+    // the same exchange, so that the statements of a transaction cost one round trip. Its
+    // failure is reported by that next statement, which is then not run, nor anything sent
+    // in between: the error state holds the failed statement's code and message, and
+    // failedSent() says which one it was. changes() and lastInsertRowId() say nothing of it,
+    // and it is lost unless a statement that is waited for follows. For a few statements at
+    // a time (a transaction), not for thousands. The SQLite engine runs it at once.
+    virtual void send(const QString& sql, const QVariantList& params = {});
+    // After a failure reported for statements sent with send(): which of them failed, from 1
+    // in the order they were sent; 0 when the failure is the waited statement's own.
+    int failedSent() const { return m_failedSent; }
 
     // How a value is stored (a cell read, a value bound).
     enum class Storage { Null, Integer, Real, Text, Blob };
@@ -93,6 +106,9 @@ public:
     virtual qint64 changes() const = 0;
     virtual bool inTransaction() const = 0;
     virtual bool isOpen() const = 0;
+    // Whether statements reach the database now: for a server, whether the connection is up
+    // (nothing is sent to find out).
+    virtual bool connected() const { return isOpen(); }
     virtual void close() = 0;
 
     // Differs between any two connections of the process, and changes when a connection
@@ -143,11 +159,27 @@ public:
 protected:
     void setError(qint64 code, const QString& message);
     void clearError();
+    // The failure of a statement sent with send() is the waited statement's.
+    void setFailedSent(int number) { m_failedSent = number; }
+    // For engines whose send() runs the statement at once (the default): called as a waited
+    // statement starts. True when a statement sent before it failed: the error state then
+    // holds that failure, and the waited statement is not to be run.
+    bool takeSentFailure();
     // Takes a new session number (see session()).
     void startSession();
 
 private:
     quint64 m_session = 0;
+    // Statements sent with send() since the last waited one, and the failure of the first of
+    // them that failed (its number, code and message), when the engine runs them at once.
+    struct SentFailure {
+        int number = 0;
+        qint64 code = 0;
+        QString message;
+    };
+    int m_sent = 0;
+    std::optional<SentFailure> m_sentFailure;
+    int m_failedSent = 0;
     bool m_error = false;
     qint64 m_errorCode = 0;
     QString m_errorMessage;
@@ -166,4 +198,8 @@ public:
     // True when connected; otherwise the error state holds the client's code and message.
     // Code 1 means the host or the port is wrong.
     virtual bool connect() = 0;
+    // After a connect() that failed: the connection is used all the same, as one whose
+    // server went away, so every statement tries to reach the server again (and fails as a
+    // lost connection while it cannot).
+    virtual void keepTrying() {}
 };

@@ -48,6 +48,7 @@ class App;
 class SortableListbox;
 class TableBackupProgress;
 class TextGrid;
+struct ServerJoin;
 
 class KVB {
 public:
@@ -191,7 +192,10 @@ public:
     // table cannot be read: how an entry whose commit went unanswered is found again.
     std::optional<qint64> FindMealRecord(const QString& kind, const QString& amount,
                                          const QString& ID, const QString& date, qint64 number);
-    bool DepBulk(const QString& ID, const QString& amount, const QString& name);
+    // Dated with the SQL date-time text given, or else now: every pending row carries its
+    // moment in the one form.
+    bool DepBulk(const QString& ID, const QString& amount, const QString& name,
+                 const QString& date = QString());
     void CountMealType();
     // The same counts read without a word: false (the last counts kept) when they cannot be.
     bool ReadMealCounts();
@@ -239,7 +243,13 @@ public:
     // the server is Skipped unasked: the caller finds the loss on the connection.
     enum class PostResult { Posted, Skipped, Aborted };
     PostResult PostStudentMeal(const QString& ID);
+    // A charge onto a balance beyond any amount of money is not made; `words` say which. It
+    // asks Continue or Abort Report as a charge that failed does.
+    PostResult RefuseCharge(const QString& words);
     PostResult PostFamilyMeal(const QString& FamilyID);
+    // A deposit answers 1 when posted (or figured, in a trial), 0 when nothing of it is in
+    // the table, and kRefused when the account's figure is beyond any amount of money (said).
+    static constexpr qint64 kRefused = -1;
     qint64 PostStudentDeposit(const QString& ID, const QString& Amount);
     qint64 PostFamilyDeposit(const QString& FamilyID, const QString& Amount);
     qint64 PostStudentDepositTrial(const QString& ID, const QString& Amount);
@@ -285,6 +295,17 @@ public:
             EnrollmentDate;
     };
     std::optional<std::vector<SNACSStudent>> SNACSStudents();
+    // The meals of the point-of-sale file, served from `firstDay` to `lastDay` (SQL date text):
+    // every lunch, snack, breakfast and milk of the history whose eater was a free, reduced or
+    // paid student that day (the eligibility kept with the row; the status now where the row
+    // kept none), whether or not the account still exists. By account number, each account's
+    // in the order posted; the name and track are the account's now, empty when it is gone.
+    struct SNACSMeal {
+        QString ID, TransDate, Trans, Eligibility, Track, Last, First;
+    };
+    // False when the history could not be read (the engine's message shown).
+    bool SNACSMeals(const QString& firstDay, const QString& lastDay,
+                    const std::function<void(const SNACSMeal&)>& each);
     QString AlaCarteSearch(ListControl& list, const QString& month, const QString& year);
     // Whether the account has a deposit history row of this amount, entry date and reference
     // (a deposit of a file imported twice); nullopt when History could not be read (reported).
@@ -292,14 +313,25 @@ public:
                                          const QString& mealDate, const QString& alaCarte);
 
     // ---- Summaries (kvb_summaries.cpp) ----------------------------------------------------
-    // One Summaries row from a summary field text (the 21 values joined by "*"; missing values
-    // are empty text): 1 when inserted, 0 when the engine refused it (reported).
+    // What the meals of a meal summary row were charged when it was posted, in cents, by
+    // category: the nine statuses (F, R, R2, P1, P2, P3, A, CG, AG), then milk. The row keeps
+    // it in its Charged column as the plain amounts joined by ":"; a row without it (posted
+    // before the column, or a deposit row) reads as nullopt.
+    static constexpr size_t kChargedFields = 10;
+    using Charges = std::array<Money::Cents, kChargedFields>;
+    static QString ChargedText(const Charges& charges);
+    static std::optional<Charges> ReadCharged(const QString& text);
+    // The Charged text of the Summaries rows of these rowids, by rowid (empty where none).
+    std::optional<QHash<QString, QString>> SummaryCharges(const QStringList& rowids);
+    // One Summaries row from a summary field text (the 21 values joined by "*", and a 22nd,
+    // the row's Charged text; missing values are empty text): 1 when inserted, 0 when the
+    // engine refused it (reported).
     qint64 AddSummaryRecord(const QString& record);
     // How many Summaries rows hold exactly the values of this summary field text; nullopt
     // when the table cannot be read (reported). A run counts its own row before its commit,
     // so a commit whose answer was lost can be found stored or not.
     std::optional<qint64> SummaryCount(const QString& record);
-    // The summary field text of the 21 values (fewer leave the rest empty); nullopt when a
+    // The summary field text of the 22 values (fewer leave the rest empty); nullopt when a
     // value holds the separator "*", which would shift every later value.
     static std::optional<QString> SummaryText(const QStringList& values);
     // Deletes the row of this rowid ("Trouble deleting summary entry." when refused).
@@ -458,6 +490,10 @@ public:
     // student), in one pass over the table; nullopt when the count fails.
     std::optional<QHash<QString, qint64>> CountStudentsByStatus();
     bool isaStudent(qint64 id);
+    // What already holds an account number, so no new account or renumbered one takes over
+    // another's rows: a student, a family, or the history a deleted account left behind.
+    enum class IDHolder { None, Student, Family, History };
+    IDHolder HolderOfID(const QString& id);
     // The last and first names of the students with these IDs, by ID as text, read in a few
     // queries without loading the accounts; an ID without a student is absent.
     QHash<QString, std::pair<QString, QString>> StudentNames(const QStringList& ids);
@@ -871,4 +907,9 @@ private:
                              const QString& failure, void (KVB::*rollback)(),
                              const SectionEnded& ended);
     void runChecked(const QString& statement, const QString& location, qint64 step);
+    // A station started while its server could not be reached: tries in the background
+    // until the server answers, then takes the new connection and finishes the start.
+    void joinWhenReachable();
+    void joined(std::unique_ptr<ServerConnection> connection);
+    std::shared_ptr<ServerJoin> m_serverJoin;
 };

@@ -1,5 +1,6 @@
 #include "store/NameIndex.h"
 
+#include "common/Collation.h"
 #include "store/DbConnection.h"
 
 #include <algorithm>
@@ -11,34 +12,6 @@ constexpr int kNameFields = 2;
 
 // The notes of this connection's writes to names kept before they are dropped at a reading.
 constexpr qint64 kMostNotes = 100000;
-
-// UTF-16 units weighed as the code points they make up, so that texts compare as SQLite
-// compares their UTF-8 bytes: the surrogates (letters beyond the first plane) come last.
-char16_t codePointWeight(char16_t unit)
-{
-    if (unit < 0xD800)
-        return unit;
-    return unit >= 0xE000 ? char16_t(unit - 0x800) : char16_t(unit + 0x2000);
-}
-
-// SQLite's BINARY order of two texts, or its NOCASE order (ASCII letters folded only).
-int compareAsSqlite(QStringView a, QStringView b, bool noCase)
-{
-    const qsizetype common = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < common; ++i) {
-        char16_t x = a[i].unicode();
-        char16_t y = b[i].unicode();
-        if (noCase) {
-            if (x >= u'A' && x <= u'Z')
-                x = char16_t(x + 32);
-            if (y >= u'A' && y <= u'Z')
-                y = char16_t(y + 32);
-        }
-        if (x != y)
-            return codePointWeight(x) < codePointWeight(y) ? -1 : 1;
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
 
 // The units of the character that begins at `at`: LIKE's "_" takes a whole character.
 qsizetype characterUnits(QStringView text, qsizetype at)
@@ -370,39 +343,31 @@ bool NameIndex::applyWrites(DbConnection& db, qint64 after, qint64 upTo)
         renumber(m_pickerTags, renumbered, count, changed,
                  [this](int i) { return QVariant(m_students[size_t(i)].id); });
     }
-    for (int o = 0; o < 2; ++o) {
-        Ranking& listed = m_rankings[int(Listing::Columns)][o];
-        if (listed.order.empty())
-            continue;
-        const bool noCase = Order(o) == Order::LastNoCase;
-        mergeChanged(listed.order, renumbered, changed, [this, noCase](int a, int b) {
+    Ranking& listed = m_rankings[int(Listing::Columns)];
+    if (!listed.order.empty()) {
+        const Collation::Comparer names;
+        mergeChanged(listed.order, renumbered, changed, [this, &names](int a, int b) {
             const Student& x = m_students[size_t(a)];
             const Student& y = m_students[size_t(b)];
             if (x.hasLast != y.hasLast) // NULL first
                 return !x.hasLast;
-            const int sign = x.hasLast ? compareAsSqlite(x.last, y.last, noCase) : 0;
+            const int sign = x.hasLast ? names(x.last, y.last) : 0;
             return sign != 0 ? sign < 0 : a < b; // equal names in record order
         });
         rankAll(listed);
         const std::vector<int>& rank = listed.rank;
-        Ranking& picker = m_rankings[int(Listing::Picker)][o];
+        Ranking& picker = m_rankings[int(Listing::Picker)];
         if (!picker.order.empty()) {
-            mergeChanged(picker.order, renumbered, changed, [this, &rank](int a, int b) {
-                const int sign =
-                    QString::compare(m_pickerTexts[size_t(a)], m_pickerTexts[size_t(b)]);
+            mergeChanged(picker.order, renumbered, changed, [this, &rank, &names](int a, int b) {
+                const int sign = names(m_pickerTexts[size_t(a)], m_pickerTexts[size_t(b)]);
                 return sign != 0 ? sign < 0 : rank[size_t(a)] < rank[size_t(b)];
             });
             rankAll(picker);
         }
-        Ranking& byCase = m_rankings[int(Listing::LastIgnoringCase)][o];
-        if (!byCase.order.empty()) {
-            mergeChanged(byCase.order, renumbered, changed, [this, &rank](int a, int b) {
-                const int sign = QString::compare(m_students[size_t(a)].last,
-                                                  m_students[size_t(b)].last, Qt::CaseInsensitive);
-                return sign != 0 ? sign < 0 : rank[size_t(a)] < rank[size_t(b)];
-            });
-            rankAll(byCase);
-            groupByCase(byCase);
+        Ranking& byLast = m_rankings[int(Listing::ByLast)];
+        if (!byLast.order.empty()) {
+            byLast = listed;
+            groupByName(byLast);
         }
     }
     return true;
@@ -414,10 +379,8 @@ void NameIndex::forgetOrders()
         m_folded[field].clear();
         m_byFolded[field].clear();
     }
-    for (auto& orders : m_rankings) {
-        for (Ranking& ranking : orders)
-            ranking = {};
-    }
+    for (Ranking& ranking : m_rankings)
+        ranking = {};
     m_pickerTexts.clear();
     m_pickerTags.clear();
 }
@@ -429,16 +392,16 @@ void NameIndex::rankAll(Ranking& ranking)
         ranking.rank[size_t(ranking.order[place])] = int(place);
 }
 
-void NameIndex::groupByCase(Ranking& ranking) const
+void NameIndex::groupByName(Ranking& ranking) const
 {
     // The falling order takes the groups of equal names backwards, each in its order.
+    const Collation::Comparer names;
     const std::vector<int>& sorted = ranking.order;
     ranking.group.resize(sorted.size());
     int group = 0;
     for (size_t place = 0; place < sorted.size(); ++place) {
-        if (place > 0 &&
-            QString::compare(m_students[size_t(sorted[place - 1])].last,
-                             m_students[size_t(sorted[place])].last, Qt::CaseInsensitive) != 0)
+        if (place > 0 && names(m_students[size_t(sorted[place - 1])].last,
+                               m_students[size_t(sorted[place])].last) != 0)
             ++group;
         ranking.group[size_t(sorted[place])] = group;
     }
@@ -463,11 +426,12 @@ const std::vector<int>& NameIndex::foldedOrder(Field field)
     return m_byFolded[f];
 }
 
-const NameIndex::Ranking& NameIndex::ranking(Listing listing, Order order)
+const NameIndex::Ranking& NameIndex::ranking(Listing listing)
 {
-    Ranking& made = m_rankings[int(listing)][int(order)];
+    Ranking& made = m_rankings[int(listing)];
     if (!made.order.empty() || m_students.empty())
         return made;
+    const Collation::Comparer names;
     std::vector<int>& sorted = made.order;
     // Each listing sorts stably from the search's order, as the list's own sort of the rows
     // found would leave students of equal keys.
@@ -475,13 +439,12 @@ const NameIndex::Ranking& NameIndex::ranking(Listing listing, Order order)
         sorted.resize(m_students.size());
         // From record order, as the engine's sort leaves equal names.
         std::iota(sorted.begin(), sorted.end(), 0);
-        const bool noCase = order == Order::LastNoCase;
-        std::stable_sort(sorted.begin(), sorted.end(), [this, noCase](int a, int b) {
+        std::stable_sort(sorted.begin(), sorted.end(), [this, &names](int a, int b) {
             const Student& x = m_students[size_t(a)];
             const Student& y = m_students[size_t(b)];
             if (!x.hasLast || !y.hasLast) // NULL first
                 return !x.hasLast && y.hasLast;
-            return compareAsSqlite(x.last, y.last, noCase) < 0;
+            return names(x.last, y.last) < 0;
         });
     } else if (listing == Listing::Picker) {
         if (m_pickerTexts.empty()) {
@@ -492,19 +455,15 @@ const NameIndex::Ranking& NameIndex::ranking(Listing listing, Order order)
                 m_pickerTags.emplace_back(student.id);
             }
         }
-        sorted = ranking(Listing::Columns, order).order;
-        std::stable_sort(sorted.begin(), sorted.end(), [this](int a, int b) {
-            return m_pickerTexts[size_t(a)] < m_pickerTexts[size_t(b)];
+        sorted = ranking(Listing::Columns).order;
+        std::stable_sort(sorted.begin(), sorted.end(), [this, &names](int a, int b) {
+            return names(m_pickerTexts[size_t(a)], m_pickerTexts[size_t(b)]) < 0;
         });
     } else {
-        sorted = ranking(Listing::Columns, order).order;
-        const auto compare = [this](int a, int b) {
-            return QString::compare(m_students[size_t(a)].last, m_students[size_t(b)].last,
-                                    Qt::CaseInsensitive);
-        };
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [&compare](int a, int b) { return compare(a, b) < 0; });
-        groupByCase(made);
+        // The search's order is by last name already.
+        made = ranking(Listing::Columns);
+        groupByName(made);
+        return made;
     }
     rankAll(made);
     return made;
@@ -596,7 +555,7 @@ std::unique_ptr<RecordSet> NameIndex::find(DbConnection& db, const Search& searc
 {
     if (!refresh(db))
         return nullptr;
-    return rows(found(search, ranking(Listing::Columns, search.order)));
+    return rows(found(search, ranking(Listing::Columns)));
 }
 
 std::optional<ListModel::Rows> NameIndex::list(DbConnection& db, const Search& search,
@@ -604,9 +563,9 @@ std::optional<ListModel::Rows> NameIndex::list(DbConnection& db, const Search& s
 {
     if (!refresh(db))
         return std::nullopt;
-    std::vector<int> students = found(search, ranking(listing, search.order));
-    if (listing == Listing::LastIgnoringCase && direction == Qt::DescendingOrder) {
-        const std::vector<int>& group = ranking(listing, search.order).group;
+    std::vector<int> students = found(search, ranking(listing));
+    if (listing == Listing::ByLast && direction == Qt::DescendingOrder) {
+        const std::vector<int>& group = ranking(listing).group;
         std::vector<int> falling;
         falling.reserve(students.size());
         for (auto end = students.end(); end != students.begin();) {

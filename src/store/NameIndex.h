@@ -20,9 +20,6 @@
 class NameIndex {
 public:
     enum class Field { Last, First };
-    // The order of the rows found: that of "ORDER BY Last", or of "ORDER BY Last COLLATE
-    // NOCASE"; students of the same name in record order.
-    enum class Order { Last, LastNoCase };
 
     struct Search {
         // As typed; the empty text finds every student, those without the name too.
@@ -30,13 +27,13 @@ public:
         Field field = Field::Last;
         // Escaped: the text matches only itself; AsTyped: its "%" and "_" are LIKE's wildcards.
         CaseFold::Pattern pattern = CaseFold::Pattern::Escaped;
-        Order order = Order::Last;
         // Leaves out the posting lock's row (ID -1), which is no student.
         bool withoutLockRow = false;
     };
 
     // The students whose name (folded) begins with the text (folded), as
-    // "casefold(Last) LIKE casefold(?)" finds them, with the columns rowid, ID, Last and First.
+    // "casefold(Last) LIKE casefold(?)" finds them, with the columns rowid, ID, Last and First,
+    // in the order of "ORDER BY Last COLLATE NAMES" (students of the same name in record order).
     // nullptr when the table could not be read: the connection holds the error.
     std::unique_ptr<RecordSet> find(DbConnection& db, const Search& search);
 
@@ -47,9 +44,9 @@ public:
         // One cell "Last, First" with the ID's text as the row's tag, in the cell's text order
         // (the list's own sort); students of the same text in the search's order.
         Picker,
-        // The cells ID, Last and First, by Last without regard to case as QString compares
-        // it, rising or falling; students of the same name in the search's order.
-        LastIgnoringCase,
+        // The cells ID, Last and First, by Last as names collate, rising or falling; students of
+        // the same name in the search's order.
+        ByLast,
     };
     // The students find() finds, ready for the list's columns in the order the list shows,
     // with no record set between; nullopt when the table could not be read.
@@ -100,9 +97,9 @@ private:
     bool applyWrites(DbConnection& db, qint64 after, qint64 upTo);
     void forgetOrders();
     static void rankAll(Ranking& ranking);
-    void groupByCase(Ranking& ranking) const;
+    void groupByName(Ranking& ranking) const;
     const std::vector<int>& foldedOrder(Field field);
-    const Ranking& ranking(Listing listing, Order order);
+    const Ranking& ranking(Listing listing);
     std::vector<int> matching(const Search& search);
     // The students found in the ranking's order, the posting lock's row left out if asked.
     std::vector<int> found(const Search& search, const Ranking& by);
@@ -115,11 +112,11 @@ private:
     // The session whose own writes to the names are counted by the connection itself.
     quint64 m_watchedSession = 0;
     // Made when first needed after a reading: each field's folded names and the students with
-    // a name ordered by them; each listing's and order's ranking of the students; the
-    // picker's texts and tags.
+    // a name ordered by them; each listing's ranking of the students; the picker's texts and
+    // tags.
     std::vector<QString> m_folded[2];
     std::vector<int> m_byFolded[2];
-    Ranking m_rankings[3][2];
+    Ranking m_rankings[3];
     std::vector<QString> m_pickerTexts;
     std::vector<QVariant> m_pickerTags;
 };

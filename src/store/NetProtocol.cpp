@@ -243,7 +243,8 @@ QString codeMeaning(qint64 code)
     case Code::ServerFull:
         return QStringLiteral("the server has as many stations connected as it allows");
     case Code::LockedOut:
-        return QStringLiteral("too many failed logins from this computer; try again later");
+        return QStringLiteral("too many failed logins from this computer's address, or too "
+                              "many logins at once; try again later");
     case Code::Unavailable:
         return QStringLiteral("the server could not open the database file");
     case Code::ConnectionLost:
@@ -280,7 +281,7 @@ QByteArray frame(const Greeting& greeting)
 QByteArray frame(const Request& request)
 {
     Writer w(Type::Execute);
-    w.out() << request.sql << request.wantRows << quint32(request.params.size());
+    w.out() << request.sql << request.wantRows << request.quiet << quint32(request.params.size());
     for (const QVariant& v : request.params)
         writeValue(w.out(), v);
     return w.frame();
@@ -291,7 +292,8 @@ QByteArray frame(const Reply& reply)
     Writer w(reply.ok ? Type::Result : Type::SqlError);
     QDataStream& out = w.out();
     if (!reply.ok) {
-        out << reply.code << reply.extendedCode << reply.message << reply.inTransaction;
+        out << reply.code << reply.extendedCode << reply.message << reply.inTransaction
+            << reply.failedAt;
         return w.frame();
     }
     writeTexts(out, reply.columns);
@@ -369,7 +371,7 @@ std::optional<Request> readRequest(const QByteArray& body, quint32 mostValues, b
     quint32 count = 0;
     if (!r.readString(q.sql))
         return std::nullopt;
-    r.in() >> q.wantRows >> count;
+    r.in() >> q.wantRows >> q.quiet >> count;
     tooMany = r.in().status() == QDataStream::Ok && count > mostValues;
     if (r.in().status() != QDataStream::Ok || tooMany || !readValues(r, count, q.params) || !r.ok())
         return std::nullopt;
@@ -389,7 +391,7 @@ std::optional<Reply> readReply(const QByteArray& body)
         in >> p.code >> p.extendedCode;
         if (!r.readString(p.message))
             return std::nullopt;
-        in >> p.inTransaction;
+        in >> p.inTransaction >> p.failedAt;
         if (!r.ok())
             return std::nullopt;
         return p;

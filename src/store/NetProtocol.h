@@ -18,7 +18,7 @@
 namespace NetProtocol {
 
 constexpr quint32 kMagic = 0x504C574C; // "PLWL"
-constexpr quint16 kVersion = 1;
+constexpr quint16 kVersion = 3;
 // The port a connection uses when none is given; the server listens here unless told
 // otherwise, and the server connection window offers the same number.
 constexpr quint16 kDefaultPort = 4430;
@@ -37,12 +37,13 @@ enum class Type : quint8 {
     Hello = 1,    // client: magic, version, user, password, database, station
     Welcome = 2,  // server: magic, version
     Refused = 3,  // server: magic, version, reason, message; then it closes
-    Execute = 4,  // client: SQL text, whether rows are wanted, bound values
+    Execute = 4,  // client: SQL text, whether rows are wanted, whether it is answered, values
     Result = 5,   // server: columns, declared types, rows, changes, last rowid, in transaction
-    SqlError = 6, // server: SQLite code, extended code, message, in transaction
+    SqlError = 6, // server: SQLite code, extended code, message, in transaction, which failed
     Ping = 7,
     Pong = 8,
     Bye = 9,
+    Working = 10, // server: the statement asked for is still running (sent every second)
 };
 
 // Why the server refused a hello.
@@ -97,6 +98,10 @@ struct Request {
     QString sql;
     bool wantRows = false;
     QVariantList params;
+    // Sent without waiting for its answer: the server answers it only with the next statement
+    // that is not quiet. Once one fails, the server runs nothing more until that statement,
+    // which is not run either and is answered with the failure.
+    bool quiet = false;
 };
 
 struct Reply { // Result or SqlError
@@ -110,6 +115,9 @@ struct Reply { // Result or SqlError
     qint64 changes = 0;
     qint64 lastInsertRowId = 0;
     bool inTransaction = false;
+    // Of an error: which statement failed, counting from 0 the statements sent since the last
+    // answer (the quiet ones first); the answered statement itself is the last of them.
+    quint32 failedAt = 0;
 };
 
 // Whole frames, length prefix included.

@@ -1,12 +1,13 @@
 #include "store/RecordSet.h"
 
+#include <QLocale>
+
 #include <cmath>
 #include <optional>
 
 namespace {
-// The shortest text of an amount in cents below 100,000 (of which the shortest form of the
-// value, as Qt writes it, is the plain decimal): the whole part, and the cents without their
-// trailing zero. Nullopt for any other value.
+// The shortest plain text of an amount in cents below 100,000: the whole part, and the cents
+// without their trailing zero. Nullopt for any other value.
 std::optional<QString> amountText(double value)
 {
     const double cents = std::round(value * 100);
@@ -24,17 +25,20 @@ std::optional<QString> amountText(double value)
 }
 } // namespace
 
-QString RecordSet::textOf(const QVariant& value)
+QString RecordSet::cellText(const QVariant& value)
 {
+    // Texts, whole numbers and amounts, nearly every cell a run reads, are made directly.
     switch (value.typeId()) {
     case QMetaType::QString:
         return *static_cast<const QString*>(value.constData());
     case QMetaType::LongLong:
         return QString::number(*static_cast<const qint64*>(value.constData()));
-    case QMetaType::Double:
-        if (std::optional<QString> text = amountText(*static_cast<const double*>(value.constData())))
+    case QMetaType::Double: {
+        const double number = *static_cast<const double*>(value.constData());
+        if (std::optional<QString> text = amountText(number))
             return *text;
-        break;
+        return QString::number(number, 'f', QLocale::FloatingPointShortest);
+    }
     default:
         break;
     }

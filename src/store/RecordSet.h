@@ -30,12 +30,12 @@ public:
     // Cells of the current row; out of range reads as null.
     QVariant field(int column) const;
     QVariant field(QStringView name) const { return field(columnIndex(name)); }
-    QString text(QStringView name) const { return textOf(field(name)); }
-    QString text(int column) const { return textOf(field(column)); }
-    // A cell's text, as QVariant::toString gives it: an amount (a floating-point value that
-    // is a number of cents) and a whole number made directly, which a run over thousands of
-    // accounts does for every figure it loads.
-    static QString textOf(const QVariant& value);
+    QString text(QStringView name) const { return cellText(field(name)); }
+    QString text(int column) const { return cellText(field(column)); }
+    // A cell as text. A floating-point number is written in plain digits, as many as it
+    // needs and never in exponent form: a balance of 1,000,000 reads "1000000", not "1e+06",
+    // which every money reader would take for 1.
+    static QString cellText(const QVariant& cell);
     qint64 integer(QStringView name) const { return field(name).toLongLong(); }
     double real(QStringView name) const { return field(name).toDouble(); }
 

@@ -74,15 +74,28 @@ QString replaceMember(const QString& list, const QString& oldID, const QString& 
     return result;
 }
 
-QString moneyCell(const QVariant& value)
+std::optional<Money::Cents> storedMoney(const QVariant& value)
 {
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::LongLong:
-        return Money::text(Money::fromDouble(value.toDouble()));
+        return Money::fromDouble(value.toDouble());
     default:
-        return Money::text(Money::toCents(value.toString()));
+        return Money::fromStoredText(value.toString());
     }
+}
+
+QString beyondMoney(const QString& what, const QString& stored)
+{
+    return what + QStringLiteral(" in the data file, ") + stored +
+           QStringLiteral(", is beyond any amount of money the program keeps (") +
+           Money::groupedText(Money::kMostCents) + QStringLiteral(" either way)");
+}
+
+QString moneyCell(const QVariant& value)
+{
+    const std::optional<Money::Cents> cents = storedMoney(value);
+    return cents ? Money::text(*cents) : RecordSet::cellText(value);
 }
 
 int addRow(QTreeWidget* list, const QString& first)

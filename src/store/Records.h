@@ -3,12 +3,14 @@
 // Small rules shared by the account operations of the store: the family member list text,
 // money cells of the lists, and the report of a failed record access.
 
+#include "common/ListModel.h"
+#include "common/Money.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
-#include "common/ListModel.h"
-
+#include <optional>
 #include <vector>
 
 class QTreeWidget;
@@ -33,8 +35,16 @@ QString rebuildMembers(const QString& list);
 QString replaceMember(const QString& list, const QString& oldID, const QString& newID);
 
 // ---- Lists
-// A money cell: the value as a number (empty text is 0) in the form "-####.00".
+// A money cell: the value as a number (empty text is 0) in the form "-####.00". A number
+// beyond any amount of money is shown as the number it is, never as another amount.
 QString moneyCell(const QVariant& value);
+// A stored cell as money: a number of a floating-point or whole column, or a text column's
+// money text; an empty cell is 0. nullopt when it is beyond any amount the program keeps.
+std::optional<Money::Cents> storedMoney(const QVariant& value);
+// "The balance of student account 1004 in the data file, 1e+17, is beyond any amount of
+// money the program keeps (9,223,372,036,854,775.70 either way)": `what` names the figure
+// and its account. The caller adds what was not done with it.
+QString beyondMoney(const QString& what, const QString& stored);
 // Appends a row given its first cell; answers its index.
 int addRow(QTreeWidget* list, const QString& first);
 void setCell(QTreeWidget* list, int row, int column, const QString& text);

@@ -1,5 +1,7 @@
 #include "store/Schema.h"
 
+#include <algorithm>
+
 namespace Schema {
 
 namespace {
@@ -131,6 +133,58 @@ const QStringList& createScript()
                QStringLiteral("AlaCarte Text"), QStringLiteral("Track Integer")}),
     };
     return script;
+}
+
+const QStringList& upgradeTables()
+{
+    static const QStringList tables = {QStringLiteral("Letters"), QStringLiteral("Application")};
+    return tables;
+}
+
+const std::vector<TableColumn>& upgradeColumns()
+{
+    static const std::vector<TableColumn> columns = {
+        {QStringLiteral("Summaries"), QStringLiteral("Adjust")},
+        {QStringLiteral("Summaries"), QStringLiteral("Charged")},
+        {QStringLiteral("History"), QStringLiteral("Eligibility")},
+        {QStringLiteral("Students"), QStringLiteral("EnrollmentDate")},
+        {QStringLiteral("Students"), QStringLiteral("BirthDate")},
+        {QStringLiteral("Application"), QStringLiteral("ApplicationDate")},
+        {QStringLiteral("Application"), QStringLiteral("ApplicationNotes")},
+    };
+    return columns;
+}
+
+const std::vector<NeededTable>& neededTables()
+{
+    // Read off the creating script itself, so the two never differ.
+    static const std::vector<NeededTable> tables = [] {
+        const QString create = QStringLiteral("Create Table ");
+        std::vector<NeededTable> found;
+        for (const QString& statement : createScript()) {
+            if (!statement.startsWith(create))
+                continue;
+            const qsizetype open = statement.indexOf(QLatin1Char('('));
+            NeededTable table{statement.mid(create.size(), open - create.size()), {}};
+            if (upgradeTables().contains(table.name, Qt::CaseInsensitive))
+                continue;
+            const QString inside = statement.mid(open + 1, statement.size() - open - 2);
+            for (const QString& definition : inside.split(QStringLiteral(", "))) {
+                const QString name = definition.section(QLatin1Char(' '), 0, 0);
+                if (definition.startsWith(QLatin1String("Primary key")))
+                    continue;
+                const bool upgraded = std::any_of(
+                    upgradeColumns().begin(), upgradeColumns().end(), [&](const TableColumn& c) {
+                        return c.table == table.name && c.column == name;
+                    });
+                if (!upgraded)
+                    table.columns << name;
+            }
+            found.push_back(table);
+        }
+        return found;
+    }();
+    return tables;
 }
 
 } // namespace Schema

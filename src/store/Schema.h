@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 namespace Schema {
 
 // The seventeen statements of the creating script, in the order they run.
@@ -18,5 +20,21 @@ QString createParentCheck();
 QString createApplicationLinkIndex();
 // The index that finds one family by its number (each listed member's family is looked up).
 QString createFamilyIDIndex();
+
+// What the in-place upgrade adds when it is missing: an older data file may lack these.
+const QStringList& upgradeTables();
+struct TableColumn {
+    QString table;
+    QString column;
+};
+const std::vector<TableColumn>& upgradeColumns();
+
+// The tables of the creating script with their column names, less what the upgrade adds: a
+// data file without one of these cannot be worked with.
+struct NeededTable {
+    QString name;
+    QStringList columns;
+};
+const std::vector<NeededTable>& neededTables();
 
 } // namespace Schema

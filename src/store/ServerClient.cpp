@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QRegularExpression>
+#include <algorithm>
 #include <future>
 #include <thread>
 #include <netdb.h>
@@ -62,6 +63,44 @@ bool repeatable(const QString& sql)
     return word == QLatin1String("BEGIN") || word == QLatin1String("SAVEPOINT") ||
            !write.match(sql).hasMatch();
 }
+
+bool opensTransaction(const QString& sql)
+{
+    static const QRegularExpression start(QStringLiteral(R"(^\s*(BEGIN|SAVEPOINT)\b)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return start.match(sql).hasMatch();
+}
+
+// What the loss of an exchange means, judged statement by statement as if each had been sent
+// alone: outside a transaction a statement that is not a read lands by itself, inside one only
+// its end can make something permanent.
+struct LostExchange {
+    bool mayHaveLanded = false;
+    // The station believed a transaction open when the last statement went, and the last
+    // statement does not end it: the server rolled it back, and it has to be ended.
+    bool lostInTransaction = false;
+};
+
+template <typename Statements>
+LostExchange judgeLoss(bool inTransaction, const Statements& statements)
+{
+    LostExchange loss;
+    for (const auto& statement : statements) {
+        const QString& sql = statement.sql;
+        loss.lostInTransaction = inTransaction && !endsTransaction(sql);
+        if (!inTransaction) {
+            inTransaction = opensTransaction(sql);
+            loss.mayHaveLanded = loss.mayHaveLanded || (!inTransaction && !repeatable(sql));
+        } else {
+            loss.mayHaveLanded = loss.mayHaveLanded || commitsWork(sql);
+            inTransaction = !endsTransaction(sql);
+        }
+    }
+    return loss;
+}
+
+// A wait this long is shown to the user (a busy cursor, a line saying so).
+constexpr int kNoticeAfterMs = 400;
 
 int remaining(const QDeadlineTimer& deadline)
 {
@@ -129,12 +168,15 @@ public:
         QString fingerprint;
         int connectTimeoutMs = 5000;
         int pingIntervalMs = 10000;
+        // Told (true) when a wait for the server has lasted a moment, and (false) when it ends.
+        std::function<void(bool)> waiting;
     };
 
     std::optional<Failure> open(const Target& target)
     {
         drop();
         m_target = target;
+        m_openTimedOut = false;
         const QString where = target.host + QStringLiteral(" port ") + QString::number(target.port);
         const auto unreachable = [&](const QString& reason) {
             drop();
@@ -143,22 +185,40 @@ public:
         };
         const QString noAnswer = QStringLiteral("no answer within %1 seconds")
                                      .arg(double(target.connectTimeoutMs) / 1000.0);
+        const auto timedOut = [&] {
+            m_openTimedOut = true;
+            return unreachable(noAnswer);
+        };
+        // The server reads nothing larger than a hello of this size before a login: a longer
+        // password would be taken for a program that is not a station.
+        const QByteArray hello = frame(target.hello);
+        if (quint64(hello.size()) > kMaxHelloFrame)
+            return Failure{Code::Login,
+                           QStringLiteral("The password set in this installation's settings is "
+                                          "too long (%1 characters): the database server takes "
+                                          "passwords of up to about %2 characters.")
+                               .arg(target.hello.password.size())
+                               .arg((kMaxHelloFrame - 1024) / 2)};
+        const Noticing noticing(*this);
         // One deadline for the look-up, the connection, the handshake and the greeting.
         const QDeadlineTimer deadline(target.connectTimeoutMs);
         QString lookupError;
         const QHostAddress address = lookUp(target.host, deadline, lookupError);
         if (address.isNull())
-            return unreachable(lookupError.isEmpty() ? noAnswer : lookupError);
+            return lookupError.isEmpty() ? timedOut() : unreachable(lookupError);
         const QString problem = m_tls.connect(address, target.port, deadline);
         if (!problem.isEmpty())
-            return unreachable(m_tls.failure() == TlsLink::Failure::TimedOut ? noAnswer : problem);
+            return m_tls.failure() == TlsLink::Failure::TimedOut ? timedOut()
+                                                                 : unreachable(problem);
         if (!pinned(m_tls.peerFingerprint())) {
             drop();
             return Failure{Code::Certificate, certificateMessage()};
         }
         QString why;
-        const auto body = exchange(frame(target.hello), remaining(deadline), why);
+        const auto body = exchange(hello, remaining(deadline), remaining(deadline), why);
         const auto greeting = body ? readGreeting(*body) : std::nullopt;
+        if (!body && m_tls.failure() == TlsLink::Failure::TimedOut)
+            return timedOut();
         if (!greeting || greeting->magic != kMagic) {
             drop();
             return Failure{Code::HostOrPort, QStringLiteral("The program at ") + where +
@@ -173,25 +233,44 @@ public:
     }
 
     // Sends one frame and waits for the answer's body; on any failure the link is dropped.
-    std::optional<QByteArray> exchange(const QByteArray& request, int timeoutMs, QString& why)
+    // The answer may take up to mostMs while the server keeps saying that it is at work,
+    // but a server that says nothing for silenceMs is taken for lost.
+    std::optional<QByteArray> exchange(const QByteArray& request, int silenceMs, int mostMs,
+                                       QString& why)
     {
         if (!m_tls.isOpen()) {
             why = QStringLiteral("not connected");
             return std::nullopt;
         }
-        const QDeadlineTimer deadline(timeoutMs);
-        auto body = m_tls.write(request, deadline, why)
-                        ? m_tls.readFrame(kDefaultMaxFrame, deadline, why)
-                        : std::nullopt;
+        const Noticing noticing(*this);
+        const QDeadlineTimer most(mostMs);
+        const auto heard = [&] { return std::min(QDeadlineTimer(silenceMs), most); };
+        std::optional<QByteArray> body;
+        if (m_tls.write(request, heard(), why)) {
+            do
+                body = m_tls.readFrame(kDefaultMaxFrame, heard(), why);
+            while (body && typeOf(*body) == Type::Working);
+        }
         if (!body) {
             if (m_tls.failure() == TlsLink::Failure::TooLarge)
                 why = QStringLiteral("the server's answer is too large");
+            if (m_tls.failure() == TlsLink::Failure::TimedOut) {
+                why = QStringLiteral("no answer within %1 seconds").arg(double(silenceMs) / 1000);
+                // Whatever of the request has not reached the server yet never will: it is
+                // not run later behind the station's back.
+                m_tls.abort();
+                m_idle.invalidate();
+            }
             drop();
             return std::nullopt;
         }
         m_idle.start();
         return body;
     }
+
+    bool isOpen() const { return m_tls.isOpen(); }
+    // Whether the last open() failed for want of an answer in time.
+    bool openTimedOut() const { return m_openTimedOut; }
 
     // Whether the last exchange failed for want of an answer in time, not a broken connection.
     bool timedOut() const { return m_tls.failure() == TlsLink::Failure::TimedOut; }
@@ -210,7 +289,8 @@ public:
         if (!stillConnected() || (m_idle.isValid() && m_idle.elapsed() < m_target.pingIntervalMs))
             return;
         QString why;
-        const auto body = exchange(frame(Type::Ping), m_target.connectTimeoutMs, why);
+        const auto body =
+            exchange(frame(Type::Ping), m_target.connectTimeoutMs, m_target.connectTimeoutMs, why);
         if (!body || typeOf(*body) != Type::Pong)
             drop();
     }
@@ -225,6 +305,38 @@ public:
     }
 
 private:
+    // While one lives, a wait of the link that lasts a moment is told to the caller once,
+    // and its end when it goes.
+    class Noticing {
+    public:
+        explicit Noticing(ServerLink& link) : m_link(link)
+        {
+            if (!link.m_target.waiting || link.m_noticing)
+                return;
+            link.m_noticing = m_armed = true;
+            link.m_tls.noticeSlowWait(kNoticeAfterMs, [this] {
+                m_told = true;
+                m_link.m_target.waiting(true);
+            });
+        }
+        ~Noticing()
+        {
+            if (!m_armed)
+                return;
+            m_link.m_noticing = false;
+            m_link.m_tls.noticeSlowWait(0, {});
+            if (m_told)
+                m_link.m_target.waiting(false);
+        }
+        Noticing(const Noticing&) = delete;
+        Noticing& operator=(const Noticing&) = delete;
+
+    private:
+        ServerLink& m_link;
+        bool m_armed = false;
+        bool m_told = false;
+    };
+
     bool pinned(const QString& fingerprint) const
     {
         const QString want = ServerClient::normalFingerprint(m_target.fingerprint);
@@ -251,6 +363,8 @@ private:
     Target m_target;
     TlsLink m_tls{QStringLiteral("the server")};
     QElapsedTimer m_idle;
+    bool m_noticing = false;
+    bool m_openTimedOut = false;
 };
 
 ServerClient::ServerClient() = default;
@@ -266,7 +380,7 @@ QString ServerClient::normalFingerprint(const QString& text)
     for (const QChar c : text) {
         if (c.isDigit() || (c.toUpper() >= QLatin1Char('A') && c.toUpper() <= QLatin1Char('F')))
             hex += c.toUpper();
-        else if (c != QLatin1Char(':') && !c.isSpace())
+        else if (c != QLatin1Char(':') && c != QLatin1Char('-') && !c.isSpace())
             return {}; // not a fingerprint at all
     }
     return hex;
@@ -324,6 +438,7 @@ bool ServerClient::open()
     target.fingerprint = fingerprint;
     target.connectTimeoutMs = connectTimeoutMs;
     target.pingIntervalMs = pingIntervalMs;
+    target.waiting = waiting;
     const std::optional<Failure> failure = m_link->open(target);
     m_inTransaction = false;
     m_lostInTransaction = false;
@@ -345,12 +460,35 @@ bool ServerClient::connect()
     return m_wanted;
 }
 
+void ServerClient::keepTrying()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_wanted)
+        return;
+    if (!m_link)
+        m_link = std::make_unique<ServerLink>();
+    m_wanted = true;
+    // As after a failed reconnection: the statements right after fail at once.
+    m_failure = {errorCode(), errorMessage()};
+    m_failedAt.start();
+}
+
+bool ServerClient::connected() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_wanted && m_link && m_link->isOpen();
+}
+
 std::optional<Reply> ServerClient::run(const QString& sql, const QVariantList& params,
                                        bool wantRows)
 {
     std::lock_guard lock(m_mutex);
     m_extendedCode = 0;
     m_lost = Lost::No;
+    // The statements sent ahead go first, in the same write.
+    std::vector<Outgoing> exchanged = std::exchange(m_sent, {});
+    exchanged.push_back({sql, frame(Request{sql, wantRows, params})});
+    int answeredHere = 0; // of the statements sent ahead, those settled without the server
     if (!m_wanted || !m_link) {
         setError(Code::NotConnected,
                  QStringLiteral("There is no connection to the database server."));
@@ -362,20 +500,30 @@ std::optional<Reply> ServerClient::run(const QString& sql, const QVariantList& p
             m_lostInTransaction = true;
         }
         if (m_lostInTransaction) {
-            // The server rolled the transaction back; nothing may run as if it were open.
-            if (endsTransaction(sql)) {
+            // The server rolled the transaction back; nothing may run as if it were open. Its
+            // end is the first statement that can run again.
+            const QString first = exchanged.front().sql;
+            if (endsTransaction(first)) {
                 m_lostInTransaction = false;
-                // A rollback asks for what has already happened.
-                if (rollsBack(sql)) {
+                // A rollback asks for what has already happened; what follows it goes on.
+                if (rollsBack(first)) {
+                    exchanged.erase(exchanged.begin());
+                    ++answeredHere;
+                }
+                if (rollsBack(first) && exchanged.empty()) {
                     clearError();
                     return Reply{};
                 }
             }
-            m_lost = Lost::NotDone;
-            setError(Code::ConnectionLost,
-                     QStringLiteral("The connection to the database server was lost and the "
-                                    "open transaction was rolled back."));
-            return std::nullopt;
+            if (!rollsBack(first)) {
+                m_lost = Lost::NotDone;
+                setError(Code::ConnectionLost,
+                         QStringLiteral("The connection to the database server was lost and "
+                                        "the open transaction was rolled back."));
+                if (exchanged.size() > 1)
+                    setFailedSent(1);
+                return std::nullopt;
+            }
         }
         if (!reconnect()) {
             m_lost = Lost::NotDone;
@@ -384,40 +532,63 @@ std::optional<Reply> ServerClient::run(const QString& sql, const QVariantList& p
     }
 
     const bool inTransactionBefore = m_inTransaction;
-    const QByteArray request = frame(Request{sql, wantRows, params});
+    QByteArray request;
+    for (const Outgoing& statement : exchanged)
+        request += statement.frame;
     QString why;
-    std::optional<QByteArray> body = m_link->exchange(request, replyTimeoutMs, why);
+    std::optional<QByteArray> body = m_link->exchange(request, answerWaitMs, replyTimeoutMs, why);
     // A connection that broke (the server restarted, say) outside a transaction left nothing
-    // undone by a statement that only reads or only starts a transaction: it is sent again,
-    // once, on a new connection. One that was merely slow is not.
-    if (!body && !inTransactionBefore && !m_link->timedOut() && repeatable(sql) && reconnect())
-        body = m_link->exchange(request, replyTimeoutMs, why);
+    // undone by statements that only read or only start a transaction: they are sent again,
+    // once, on a new connection. Ones that went unanswered are not: the server may be hung,
+    // and the user is not kept waiting twice.
+    const bool unanswered = !body && m_link->timedOut();
+    const auto safeToRepeat = [&exchanged] {
+        return std::all_of(exchanged.begin(), exchanged.end(),
+                           [](const Outgoing& statement) { return repeatable(statement.sql); });
+    };
+    if (!body && !inTransactionBefore && !unanswered && safeToRepeat() && reconnect())
+        body = m_link->exchange(request, answerWaitMs, replyTimeoutMs, why);
     const auto reply = body ? readReply(*body) : std::nullopt;
     if (!reply) {
-        // Whether the statement ran is unknown; what is known is that no transaction is open.
-        m_lostInTransaction = m_inTransaction && !endsTransaction(sql);
+        // Whether the statements ran is unknown; what is known is that no transaction is open.
+        const LostExchange loss = judgeLoss(inTransactionBefore, exchanged);
+        m_lostInTransaction = loss.lostInTransaction;
         m_inTransaction = false;
         if (body) // a frame we cannot read: the session cannot be trusted any more
             m_link->shutdown();
-        // Inside a transaction only its end can have made something permanent; outside one,
-        // a write may have been done before the answer was lost.
-        const bool mayHaveLanded = inTransactionBefore ? commitsWork(sql) : !repeatable(sql);
-        m_lost = mayHaveLanded ? Lost::Unknown : Lost::NotDone;
+        m_lost = loss.mayHaveLanded ? Lost::Unknown : Lost::NotDone;
         setError(Code::ConnectionLost,
                  QStringLiteral("The connection to the database server was lost: ") +
                      (body ? QStringLiteral("unreadable answer") : why));
+        if (unanswered) {
+            // The rest of the user's action fails at once rather than wait for the server
+            // again, statement after statement.
+            m_failure = {errorCode(), errorMessage()};
+            m_failedAt.start();
+        }
         return std::nullopt;
     }
     m_inTransaction = reply->inTransaction;
     if (!reply->ok) {
         m_extendedCode = reply->extendedCode;
         setError(reply->code, reply->message);
+        // A statement sent ahead failed: the rest, this one included, were not run.
+        if (quint64(reply->failedAt) + 1 < quint64(exchanged.size()))
+            setFailedSent(answeredHere + int(reply->failedAt) + 1);
         return std::nullopt;
     }
     m_changes = reply->changes;
     m_lastInsertRowId = reply->lastInsertRowId;
     clearError();
     return reply;
+}
+
+void ServerClient::send(const QString& sql, const QVariantList& params)
+{
+    std::lock_guard lock(m_mutex);
+    Request request{sql, false, params};
+    request.quiet = true;
+    m_sent.push_back({sql, frame(request)});
 }
 
 bool ServerClient::reconnect()
@@ -432,7 +603,9 @@ bool ServerClient::reconnect()
     // long rather than fail the cashier's scan.
     const QDeadlineTimer patience(reconnectPatienceMs);
     while (!open()) {
-        if (errorCode() != Code::HostOrPort || patience.hasExpired()) {
+        // A server that takes connections in and never answers is hung, not restarting: the
+        // user is not kept waiting for it again.
+        if (errorCode() != Code::HostOrPort || patience.hasExpired() || m_link->openTimedOut()) {
             m_failure = {errorCode(), errorMessage()};
             m_failedAt.start();
             return false;
@@ -479,7 +652,13 @@ qint64 ServerClient::changes() const
 bool ServerClient::inTransaction() const
 {
     std::lock_guard lock(m_mutex);
-    return m_inTransaction;
+    // Statements sent ahead count as done.
+    bool open = m_inTransaction;
+    for (const Outgoing& statement : m_sent) {
+        if (open ? endsTransaction(statement.sql) : opensTransaction(statement.sql))
+            open = !open;
+    }
+    return open;
 }
 
 qint64 ServerClient::extendedErrorCode() const
@@ -500,6 +679,8 @@ void ServerClient::close()
     m_wanted = false;
     m_inTransaction = false;
     m_lostInTransaction = false;
+    // What was sent ahead without a statement to carry it is never sent.
+    m_sent.clear();
     stopPinging();
     if (m_link)
         m_link->shutdown();

@@ -12,7 +12,10 @@
 // restarting), and a statement that is safe to repeat (a read, or the start of a transaction)
 // is sent once more on the new connection. Inside a transaction every statement fails until
 // the transaction is ended, since the server rolled it back. lost() tells a caller whether
-// what failed may still have been done.
+// what failed may still have been done. Statements given to send() wait here and go with the
+// next statement that is waited for, in one write; should that exchange be lost, the same
+// rules apply to all of them together: what may have made work permanent is Unknown, and
+// nothing of it is sent again unless every one of them is safe to repeat.
 
 #include "store/DbConnection.h"
 #include "store/NetProtocol.h"
@@ -20,10 +23,12 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 class ServerLink;
 
@@ -40,9 +45,15 @@ public:
     // Who is calling, for the server's log.
     QString station;
     int connectTimeoutMs = 5000;
-    // A statement may wait for another station's transaction as long as the server's busy
-    // timeout allows, so the reply timeout is generous.
+    // A server that says nothing for this long after a statement was sent is taken for lost
+    // (it is hung, or the network is): the statement fails as after a dropped connection.
+    // A statement that runs long keeps its connection, since the server says every second
+    // that it is still at work, up to replyTimeoutMs in all.
+    int answerWaitMs = 5000;
     int replyTimeoutMs = 120000;
+    // Told on the calling thread when a statement or a connection attempt has waited a
+    // moment for the server (true), and when that wait ends (false).
+    std::function<void(bool waiting)> waiting;
     int pingIntervalMs = 10000;
     // How long a reconnection keeps trying while the server refuses connections (a restart).
     int reconnectPatienceMs = 1500;
@@ -50,8 +61,11 @@ public:
     int reconnectPauseMs = 1000;
 
     bool connect() override;
+    void keepTrying() override;
+    bool connected() const override;
     bool execute(const QString& sql, const QVariantList& params = {}) override;
     std::unique_ptr<RecordSet> select(const QString& sql, const QVariantList& params = {}) override;
+    void send(const QString& sql, const QVariantList& params = {}) override;
     qint64 lastInsertRowId() const override;
     qint64 changes() const override;
     bool inTransaction() const override;
@@ -73,8 +87,15 @@ private:
     void startPinging();
     void stopPinging();
 
+    // A statement on its way: its text, to judge what its loss means, and its frame.
+    struct Outgoing {
+        QString sql;
+        QByteArray frame;
+    };
+
     mutable std::recursive_mutex m_mutex;
     std::unique_ptr<ServerLink> m_link;
+    std::vector<Outgoing> m_sent; // given to send(), not yet on their way
     std::thread m_pinger;
     std::mutex m_pingMutex;
     std::condition_variable m_pingWake;

@@ -1,5 +1,6 @@
 #include "store/SqliteConnection.h"
 
+#include "common/Collation.h"
 #include "store/CaseFold.h"
 
 #include <sqlite3.h>
@@ -174,8 +175,9 @@ bool SqliteConnection::open(const QString& path, Mode mode)
         return false;
     }
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
-    // Name searches ignore case for every letter, here and on the server alike.
-    if (!CaseFold::registerFunction(m_db)) {
+    // Name searches ignore case for every letter, and names sort as people read them, here
+    // and on the server alike.
+    if (!CaseFold::registerFunction(m_db) || !Collation::registerCollation(m_db)) {
         const int code = sqlite3_errcode(m_db);
         const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
         close();
@@ -250,11 +252,15 @@ sqlite3_stmt* SqliteConnection::compile(const QString& sql)
 
 bool SqliteConnection::prepare(const QString& sql, const QVariantList& params, Lease& lease)
 {
+    if (takeSentFailure())
+        return false;
     if (!m_db) {
         setError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
         return false;
     }
     lease.generation = m_generation;
+    // The names collation of this statement is that of the locale it is run in.
+    Collation::follow();
     auto found = m_cache.find(sql);
     if (found != m_cache.end() && found->second.idle) {
         // Taken out of its slot: a call nested in this one (a row handler running the same

@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -296,11 +297,32 @@ QString TlsLink::tlsError()
     return QString::fromLatin1(text);
 }
 
+void TlsLink::noticeSlowWait(int afterMs, std::function<void()> slow)
+{
+    m_slow = std::move(slow);
+    m_slowAt = QDeadlineTimer(afterMs);
+}
+
+void TlsLink::abort()
+{
+    if (m_fd >= 0) {
+        const linger reset{1, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    drop();
+}
+
 bool TlsLink::wait(short events, const QDeadlineTimer& deadline)
 {
     for (;;) {
         pollfd p{m_fd, events, 0};
-        const int rc = ::poll(&p, 1, remaining(deadline));
+        // A caller told of a slow wait is told when it starts to be slow, then waits on.
+        const bool noticing = m_slow && m_slowAt < deadline;
+        const int rc = ::poll(&p, 1, remaining(noticing ? m_slowAt : deadline));
+        if (rc == 0 && noticing) {
+            std::exchange(m_slow, {})();
+            continue;
+        }
         if (rc > 0)
             return true;
         if (rc == 0 || errno != EINTR)

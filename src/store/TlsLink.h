@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QString>
 #include <openssl/types.h>
+#include <functional>
 #include <optional>
 
 class QHostAddress;
@@ -55,6 +56,13 @@ public:
     // last is read before the connection goes. A failed one is simply dropped.
     void close(const QDeadlineTimer& deadline);
     void drop();
+    // Drops the connection with a reset: what was written and not yet delivered is thrown
+    // away rather than sent later, and the peer sees at once that nobody waits any more.
+    void abort();
+
+    // From now on, the first wait that lasts longer than afterMs calls slow once, on the
+    // waiting thread, and waits on; an empty function stops it.
+    void noticeSlowWait(int afterMs, std::function<void()> slow);
 
 private:
     QString handshake(const QDeadlineTimer& deadline);
@@ -74,4 +82,6 @@ private:
     bool m_established = false;
     Failure m_failure = Failure::None;
     QByteArray m_buffer; // what has come of frames not yet taken
+    std::function<void()> m_slow;
+    QDeadlineTimer m_slowAt;
 };

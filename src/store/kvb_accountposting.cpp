@@ -8,12 +8,15 @@
 #include "common/Progress.h"
 #include "common/Prompt.h"
 #include "common/TextCut.h"
+#include "store/Records.h"
 #include "store/RowValues.h"
 #include "store/StoreTransaction.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QSet>
+
+#include <tuple>
 
 namespace {
 
@@ -28,7 +31,7 @@ QString supportTail()
 // current meal kind counts one more. Answers that kind's new count, 0 for no meal kind.
 qint64 countToday(const QString& stored, QString& counter)
 {
-    const QString today = QString::number(QDate::currentDate().day());
+    const QString today = QString::number(Dates::today().day());
     QStringList fields = stored.split(QLatin1Char(':'));
     while (fields.size() < 4)
         fields << QString();
@@ -79,10 +82,14 @@ double moneyNumber(const QString& text)
 {
     return Money::toDouble(Money::toCents(text));
 }
-// A floating-point money column as money text; a column without a value stays empty.
-QString moneyText(const QVariant& value)
+// A floating-point money column as money text; a column without a value stays empty, and
+// one beyond any amount of money is nullopt.
+std::optional<QString> moneyText(const QVariant& value)
 {
-    return value.isValid() ? Money::text(Money::fromDouble(value.toDouble())) : QString();
+    if (!value.isValid())
+        return QString();
+    const std::optional<Money::Cents> cents = Records::storedMoney(value);
+    return cents ? std::optional<QString>(Money::text(*cents)) : std::nullopt;
 }
 } // namespace
 
@@ -121,8 +128,22 @@ qint64 KVB::GetSingleLunch(const QString& ID)
     rows->moveFirst();
     for (const auto& [property, column] : kLookupColumns)
         app.*property = rows->text(QString::fromLatin1(column));
-    app.Ala_Carte = moneyText(rows->field(u"Ala_Carte"));
-    app.Balance = moneyText(rows->field(u"Balance"));
+    for (const auto& [property, column, words] :
+         {std::tuple{&AppObject::Ala_Carte, u"Ala_Carte", "The à la carte total"},
+          std::tuple{&AppObject::Balance, u"Balance", "The balance"}}) {
+        const std::optional<QString> money = moneyText(rows->field(column));
+        if (!money) {
+            // Never counted onto: another program's or a damaged file's number.
+            Prompt::message(Records::beyondMoney(QString::fromUtf8(words) +
+                                                     QStringLiteral(" of student account ") + ID,
+                                                 rows->text(column)) +
+                                QStringLiteral(". The account cannot take entries until it "
+                                               "is corrected in Edit Account."),
+                            Prompt::Icon::Stop);
+            return -1;
+        }
+        app.*property = *money;
+    }
     // A photo that is not shown is not read: the look-up runs on every scan.
     app.pict = app.FlagShowPic ? GetImage(app.ID) : QImage();
     CheckError(location, 3);
@@ -239,6 +260,12 @@ KVB::PostResult KVB::PostStudentMeal(const QString& ID)
                           kTryAgain + kFixLater);
 }
 
+KVB::PostResult KVB::RefuseCharge(const QString& words)
+{
+    ServerConnectCheck();
+    return postingFailure(*this, words, kTryAgain + kFixLater);
+}
+
 KVB::PostResult KVB::PostFamilyMeal(const QString& FamilyID)
 {
     ServerConnectCheck();
@@ -312,12 +339,40 @@ qint64 postDeposit(KVB& store, Account account, const QString& id, const QString
         return 0;
     rows->moveFirst();
     const Money::Cents add = Money::toCents(amount);
-    // Dep_Total is money text; the other totals are numbers.
-    const Money::Cents balance = Money::fromDouble(rows->field(1).toDouble());
-    const Money::Cents total =
-        student ? Money::fromDouble(rows->field(2).toDouble()) : Money::toCents(rows->text(2));
-    const QString newBalance = Money::text(balance + add);
-    const QString newTotal = Money::text(total + add);
+    // Dep_Total is money text; the other totals are numbers. A figure beyond any amount of
+    // money, before or after the deposit, is never posted onto.
+    const std::optional<Money::Cents> balance = Records::storedMoney(rows->field(1));
+    const std::optional<Money::Cents> total = Records::storedMoney(rows->field(2));
+    const std::optional<Money::Cents> balanceAfter =
+        balance ? Money::sum(*balance, add) : std::nullopt;
+    const std::optional<Money::Cents> totalAfter = total ? Money::sum(*total, add) : std::nullopt;
+    if (!balanceAfter || !totalAfter) {
+        const QString account = (student ? QStringLiteral(" of student account ")
+                                         : QStringLiteral(" of family account ")) +
+                                id;
+        const bool ofBalance = !balanceAfter;
+        const QString stored = rows->text(ofBalance ? 1 : 2);
+        Prompt::message(
+            (balance && total
+                 ? (ofBalance ? QStringLiteral("The balance")
+                              : QStringLiteral("The deposit total")) +
+                       account + QStringLiteral(", ") + stored + QStringLiteral(" with ") + amount +
+                       QStringLiteral(" added, would be beyond any amount of money the "
+                                      "program keeps")
+                 : Records::beyondMoney((ofBalance ? QStringLiteral("The balance")
+                                                   : QStringLiteral("The deposit total")) +
+                                            account,
+                                        stored)) +
+                QStringLiteral(". The deposit of ") + amount +
+                QStringLiteral(" was not posted to it; correct the account in Edit Account "
+                               "first."),
+            Prompt::Icon::Stop);
+        return KVB::kRefused;
+    }
+    const Money::Cents balanceNow = balanceAfter.value_or(0);
+    const Money::Cents totalNow = totalAfter.value_or(0);
+    const QString newBalance = Money::text(balanceNow);
+    const QString newTotal = Money::text(totalNow);
     if (student) {
         app.Balance = newBalance;
         app.Deposit_Total = newTotal;
@@ -339,11 +394,11 @@ qint64 postDeposit(KVB& store, Account account, const QString& id, const QString
         student ? db.execute(QStringLiteral("UPDATE Students SET Balance = ?, Deposit_Total = ?, "
                                             "Last_Deposit = ?, Last_Deposit_Date = ? WHERE "
                                             "rowid = ?"),
-                             {Money::toDouble(balance + add), Money::toDouble(total + add),
+                             {Money::toDouble(balanceNow), Money::toDouble(totalNow),
                               Money::toDouble(add), Dates::sqlDate(Dates::today()), rows->field(0)})
                 : db.execute(QStringLiteral("UPDATE Families SET Family_Amt = ?, Dep_Total = ? "
                                             "WHERE rowid = ?"),
-                             {Money::toDouble(balance + add), newTotal, rows->field(0)});
+                             {Money::toDouble(balanceNow), newTotal, rows->field(0)});
     store.CheckError(location, 3);
     if (written) {
         if (deposit.commit())
@@ -404,6 +459,7 @@ void KVB::MoveMoney()
     progress->ProgressBar1->setValue(0);
     QSet<QString> moved;
     QStringList stillPending;
+    QString beyond;
     qint64 number = 0;
     bool ok = true;
     for (families->moveFirst(); ok && !families->eof(); families->moveNext()) {
@@ -425,13 +481,27 @@ void KVB::MoveMoney()
                 continue; // a member without an account has nothing to move
             member->moveFirst();
             const QString studentId = member->text(0);
-            const Money::Cents balance = Money::fromDouble(member->field(1).toDouble());
+            const std::optional<Money::Cents> stored = Records::storedMoney(member->field(1));
+            const std::optional<Money::Cents> grown =
+                stored ? Money::sum(total, *stored) : std::nullopt;
+            if (!grown) {
+                // Nothing is moved onto or out of a figure beyond any amount of money.
+                beyond = stored ? QStringLiteral("The balances of family account ") + familyId +
+                                      QStringLiteral(" together are beyond any amount of money "
+                                                     "the program keeps")
+                                : Records::beyondMoney(
+                                      QStringLiteral("The balance of student account ") + studentId,
+                                      member->text(1));
+                ok = false;
+                break;
+            }
+            const Money::Cents balance = *stored;
             moved.insert(memberId);
             if (balance == 0)
                 continue;
             if (member->field(4).toLongLong() != 0)
                 stillPending << studentId;
-            total += balance;
+            total = *grown;
             CheckError(location, 20);
             ok = AddMealRecord(QStringLiteral("D"), Money::text(-balance), studentId,
                                name29(member->text(2), member->text(3)), 0, SaveDate(), number,
@@ -449,8 +519,9 @@ void KVB::MoveMoney()
     Progress::closeIfOpen();
     if (!ok || !move.commit()) {
         move.rollback();
-        Prompt::message(QStringLiteral("The money was not moved. No deposits were made. Please "
-                                       "try again."),
+        Prompt::message((beyond.isEmpty() ? QString() : beyond + QStringLiteral(". ")) +
+                            QStringLiteral("The money was not moved. No deposits were made. "
+                                           "Please try again."),
                         Prompt::Icon::Stop);
         return;
     }

@@ -463,7 +463,7 @@ QString KVB::AccountBatch::text(qsizetype i, int column) const
     if (!found(i) || column < 0)
         return QString();
     const QVariant& cell = m_rows->rows()[size_t(m_rowOf[size_t(i)])][size_t(column)];
-    return RecordSet::textOf(cell);
+    return RecordSet::cellText(cell);
 }
 
 void KVB::AccountBatch::load(qsizetype i) const
@@ -482,7 +482,7 @@ void KVB::AccountBatch::loadRead(qsizetype i) const
     QStringList posting;
     posting.reserve(qsizetype(m_posting.size()));
     for (const auto& [index, property] : m_columns) {
-        app.*property = RecordSet::textOf(cells[size_t(index)]);
+        app.*property = RecordSet::cellText(cells[size_t(index)]);
         if (m_students && m_allPosting &&
             std::find(m_posting.begin(), m_posting.end(), index) != m_posting.end())
             posting << app.*property;
@@ -697,7 +697,7 @@ const QString& KVB::StoredAccount::text(size_t column) const
         m_texts.resize(values.size());
     std::optional<QString>& text = m_texts[column];
     if (!text)
-        text = RecordSet::textOf(values[column]);
+        text = RecordSet::cellText(values[column]);
     return *text;
 }
 
@@ -985,7 +985,7 @@ KVB::readListColumns(const SqlQuery& query, const QStringList& names,
                 built[c].appendNumber(row.value(column).toLongLong());
                 break;
             default:
-                built[c].append(row.value(column).toString());
+                built[c].append(RecordSet::cellText(row.value(column)));
                 break;
             }
         }
@@ -1068,6 +1068,21 @@ bool KVB::isaStudent(qint64 id)
         return false;
     }
     return rows->rowCount() > 0;
+}
+
+KVB::IDHolder KVB::HolderOfID(const QString& id)
+{
+    if (CountStudentCursor(
+            SqlQuery(QStringLiteral("SELECT ID FROM Students WHERE ID = ?"), {id})) >= 1)
+        return IDHolder::Student;
+    if (FamilyCount(SqlQuery(QStringLiteral("SELECT FamilyID FROM Families WHERE FamilyID = ?"),
+                             {id})) >= 1)
+        return IDHolder::Family;
+    // A deleted account leaves its history: an account given its number would inherit it. A
+    // text with a "-" is no account number (the history reads it as a date).
+    if (!id.contains(QLatin1Char('-')) && CountHistoryCursor(id) >= 1)
+        return IDHolder::History;
+    return IDHolder::None;
 }
 
 QHash<QString, std::pair<QString, QString>> KVB::StudentNames(const QStringList& ids)
@@ -1215,6 +1230,21 @@ bool KVB::DeleteRecord(const QString& id, WithHistory history)
                 return false;
             }
         }
+    }
+    // The history that stays ends with the balance that goes with the account: set to 0,
+    // as Edit Account writes a balance set by hand.
+    if (history == WithHistory::Keep) {
+        const auto account = RBData->select(
+            QStringLiteral("Select Balance, Last, First from Students where ID = ?"), {id});
+        if (!account) {
+            CheckError(location, 1);
+            return false;
+        }
+        if (account->rowCount() > 0 && Money::toCents(account->text(0)) != 0 &&
+            !AddHistoryRecord(id, account->text(1) + QStringLiteral(", ") + account->text(2),
+                              QStringLiteral("CBA"), QStringLiteral("0"), QString(), QString(),
+                              QString(), QString(), 0, QString()))
+            return false;
     }
     const QString statements[] = {
         QStringLiteral("Delete from Students where ID = ?"),

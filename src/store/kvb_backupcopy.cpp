@@ -8,8 +8,10 @@
 #include "store/KVB.h"
 
 #include "app/App.h"
+#include "common/DiskRoom.h"
 #include "common/Progress.h"
 #include "common/Prompt.h"
+#include "store/DataFileCheck.h"
 #include "store/SqliteConnection.h"
 
 #include <QDebug>
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <sqlite3.h>
 #include <algorithm>
 #include <limits>
 
@@ -207,16 +210,22 @@ bool KVB::CreateBACKUPFile(const QString& file)
         QFile::remove(copyFile + QStringLiteral("-journal"));
         return !QFileInfo::exists(copyFile) || QFile::remove(copyFile);
     };
-    const auto fail = [&](const QString& engineMessage, const QString& report) {
+    const auto fail = [&](const QString& engineMessage, const QString& report,
+                          bool diskFull = false) {
         if (reading)
             RBData->execute(QStringLiteral("COMMIT"));
         const bool removed = discardCopy();
         Progress::closeIfOpen();
         qWarning().noquote() << QString(report).replace(kCR, QLatin1Char(' '));
+        // A full disk is no column's fault: the disk is named instead.
+        const QString folder = QFileInfo(file).absolutePath();
+        const QString cause =
+            diskFull ? DiskRoom::fullWords(folder, QStringLiteral("the folder"))
+                     : QStringLiteral("I think ") + lastColumn +
+                           QStringLiteral(" is the problem. Please report this to Ostrel. ") +
+                           App().Installation.supportPhone + QLatin1Char('.');
         Prompt::message(
-            QStringLiteral("A problem happened trying to make a backup. I think ") + lastColumn +
-                QStringLiteral(" is the problem. Please report this to Ostrel. ") +
-                App().Installation.supportPhone + QLatin1Char('.') + kCR + kCR +
+            QStringLiteral("A problem happened trying to make a backup. ") + cause + kCR + kCR +
                 (removed ? QStringLiteral("No backup was made: the unfinished file was "
                                           "removed. Your data is unchanged.")
                          : QStringLiteral("No backup was made. Your data is unchanged. Delete "
@@ -228,7 +237,10 @@ bool KVB::CreateBACKUPFile(const QString& file)
         return false;
     };
     const auto failAt = [&](const DbConnection* at, qint64 step) {
-        return fail(at->errorMessage(), errorReport(*at, QStringLiteral("CreateBACKUPFile"), step));
+        const bool full = at == BD.get() && ((at->errorCode() & 0xff) == SQLITE_FULL ||
+                                             DiskRoom::full(QFileInfo(file).absolutePath()));
+        return fail(at->errorMessage(), errorReport(*at, QStringLiteral("CreateBACKUPFile"), step),
+                    full);
     };
     if (!isOpen())
         return fail(QStringLiteral("The data is not open."), QStringLiteral("no data open"));
@@ -283,6 +295,8 @@ bool KVB::CreateBACKUPFile(const QString& file)
     }
     BD->close();
     BD.reset();
+    // Nothing left beside the chosen name may be played onto the finished copy.
+    DataFileCheck::removeCompanions(file);
     if (!QFile::rename(working, file))
         return fail(QStringLiteral("The finished copy cannot take the name ") +
                         QDir::toNativeSeparators(file),

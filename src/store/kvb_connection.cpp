@@ -4,15 +4,23 @@
 
 #include "app/App.h"
 #include "app/Connect.h"
+#include "common/BoundedFile.h"
 #include "common/Money.h"
 #include "common/Paths.h"
 #include "common/Prompt.h"
+#include "store/DataFileCheck.h"
 #include "store/NetProtocol.h"
+#include "store/ServerClient.h"
 #include "store/SqliteConnection.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
+#include <QTimer>
+#include <QCoreApplication>
+#include <thread>
+#include <vector>
 
 namespace {
 const QChar kCR(13);
@@ -34,12 +42,18 @@ QString withoutLineEnd(QString line)
 ConnectScript readConnectScript()
 {
     ConnectScript script;
-    QFile file(Paths::programFile(QStringLiteral("ConnectScript.txt")));
-    if (!file.open(QIODevice::ReadOnly))
+    // A file past the bound (a link to a device that never ends) counts as one that cannot
+    // be read: the connection window asks for host and port.
+    const BoundedFile::Read file =
+        BoundedFile::read(Paths::programFile(QStringLiteral("ConnectScript.txt")));
+    if (file.state != BoundedFile::State::Read)
         return script;
     script.readable = true;
-    script.host = withoutLineEnd(QString::fromUtf8(file.readLine()));
-    const double port = Money::readNumber(withoutLineEnd(QString::fromUtf8(file.readLine())));
+    QBuffer lines;
+    lines.setData(file.bytes);
+    lines.open(QIODevice::ReadOnly);
+    script.host = withoutLineEnd(QString::fromUtf8(lines.readLine()));
+    const double port = Money::readNumber(withoutLineEnd(QString::fromUtf8(lines.readLine())));
     script.port = (port > 0 && port < 65536) ? int(port) : 0;
     return script;
 }
@@ -51,6 +65,10 @@ QString whatToCheck(qint64 code, const QString& database)
         QDir::toNativeSeparators(Paths::programFile(QStringLiteral("Platewell.ini")));
     switch (code) {
     case NetProtocol::Code::Certificate:
+        if (ServerClient::normalFingerprint(App().Installation.serverFingerprint).isEmpty())
+            return QStringLiteral("Set Server/CertificateFingerprint in ") + ini +
+                   QStringLiteral(" to the fingerprint the server printed when it was set up "
+                                  "(platewell-server --init prints it again).");
         return QStringLiteral("The server runs, but its certificate is not the one this "
                               "station trusts, so the password was not sent. Set "
                               "Server/CertificateFingerprint in ") +
@@ -76,10 +94,11 @@ QString whatToCheck(qint64 code, const QString& database)
         return QStringLiteral("Quit Platewell on a station that is not in use, or allow more "
                               "stations with MaxSessions in the server's settings.");
     case NetProtocol::Code::LockedOut:
-        return QStringLiteral("Set the right Server/Password in ") + ini +
-               QStringLiteral(", wait until the time above has passed and start Platewell "
-                              "again. Every station that reaches the server from the same "
-                              "address is refused with this one.");
+        return QStringLiteral("Check that Server/Password in ") + ini +
+               QStringLiteral(" is right, wait the time said above and start Platewell again. "
+                              "Stations that reach the server from the same address wait "
+                              "with this one: when they keep waiting, someone there is "
+                              "trying passwords.");
     case NetProtocol::Code::Unavailable:
         return QStringLiteral("The server runs but cannot open the database file; its log names "
                               "the reason (often the file's owner or mode).");
@@ -101,8 +120,86 @@ std::unique_ptr<ServerConnection> newServerConnection(const ConnectScript& scrip
 }
 } // namespace
 
+// The background tries of a station that started while its server could not be reached.
+struct ServerJoin {
+    QTimer timer;
+    bool trying = false;
+    bool done = false;
+};
+
+namespace {
+// How often a station without its server tries to reach it.
+constexpr int kJoinTryMs = 2000;
+} // namespace
+
+void KVB::joinWhenReachable()
+{
+    auto join = std::make_shared<ServerJoin>();
+    m_serverJoin = join;
+    join->timer.setInterval(kJoinTryMs);
+    QObject::connect(&join->timer, &QTimer::timeout, [this, weak = std::weak_ptr(join)] {
+        const auto j = weak.lock();
+        if (!j || j->trying || j->done)
+            return;
+        // A statement of the user's may have reached the server meanwhile.
+        if (RBData && RBData->connected()) {
+            joined(nullptr);
+            return;
+        }
+        const ConnectScript script = readConnectScript();
+        if (!script.readable)
+            return;
+        // Made here, where the settings are read; connected on a thread of their own, so the
+        // windows never wait for a server that does not answer.
+        using Attempt = std::shared_ptr<std::unique_ptr<ServerConnection>>;
+        std::vector<Attempt> tries;
+        for (const bool withPort : {false, true})
+            tries.push_back(std::make_shared<std::unique_ptr<ServerConnection>>(
+                newServerConnection(script, withPort)));
+        j->trying = true;
+        try {
+            std::thread([tries, weak] {
+                Attempt reached;
+                for (const Attempt& attempt : tries) {
+                    if ((*attempt)->connect()) {
+                        reached = attempt;
+                        break;
+                    }
+                }
+                QMetaObject::invokeMethod(qApp, [weak, reached] {
+                    const auto j = weak.lock();
+                    if (!j)
+                        return;
+                    j->trying = false;
+                    if (reached && !j->done)
+                        App().RDB->joined(std::move(*reached));
+                });
+            }).detach();
+        } catch (const std::system_error&) {
+            j->trying = false;
+        }
+    });
+    join->timer.start();
+}
+
+void KVB::joined(std::unique_ptr<ServerConnection> connection)
+{
+    // Not while the user's work holds a transaction on the connection in use.
+    if (!m_serverJoin || (RBData && RBData->inTransaction()))
+        return;
+    m_serverJoin->done = true;
+    m_serverJoin->timer.stop();
+    if (connection)
+        RBData = std::move(connection);
+    RBData->execute(QStringLiteral("SET AUTOCOMMIT TO ON;"));
+    if (Connect* window = Connect::existing())
+        window->close();
+    App().finishOpen();
+}
+
 bool KVB::ServerStartup()
 {
+    m_serverJoin.reset();
     ServerConnection* server = nullptr;
     for (const bool withPort : {false, true}) {
         const ConnectScript script = readConnectScript();
@@ -124,16 +221,35 @@ bool KVB::ServerStartup()
     if (server->errorCode() == 1) {
         Prompt::message(server->errorMessage() + kCR + QString::number(server->errorCode()) + kCR +
                             QStringLiteral("I think the host or the port is the problem. Lets "
-                                           "try to fix it."),
+                                           "try to fix it.") +
+                            kCR + kCR +
+                            QStringLiteral("If the server is only stopped or restarting, leave "
+                                           "the host and port as they are: Platewell keeps "
+                                           "trying and goes on by itself as soon as the server "
+                                           "answers."),
                         Prompt::Icon::Caution);
         Prompt::beep();
-        Connect::instance()->Host->setText(server->host);
+        Connect* window = Connect::instance();
+        window->Host->setText(server->host);
+        // What the station was set to: the window's offer of the usual port is for a station
+        // that has none yet.
+        const ConnectScript script = readConnectScript();
+        if (script.port > 0)
+            window->Port->setText(QString::number(script.port));
+        // The station goes on as one whose server went away: what it is asked to do says the
+        // server cannot be reached, and it joins the server once it answers.
+        server->keepTrying();
+        joinWhenReachable();
         return false;
     }
     // The code and what it means tell the administrator which cause to look for; the server's
     // own words and what to check follow.
     const qint64 code = server->errorCode();
-    const QString meaning = NetProtocol::codeMeaning(code);
+    // Without a fingerprint nothing was compared: the server's own words say what is missing.
+    const bool unset =
+        code == NetProtocol::Code::Certificate &&
+        ServerClient::normalFingerprint(App().Installation.serverFingerprint).isEmpty();
+    const QString meaning = unset ? QString() : NetProtocol::codeMeaning(code);
     const QString check = whatToCheck(code, server->database);
     Prompt::message(
         QStringLiteral("The database couldn't be opened. Check to see if the SQL server is "
@@ -162,7 +278,10 @@ void KVB::OpenNewData()
             App().OpenFlag = true;
             return;
         }
-        Prompt::message(QStringLiteral("Can't open Database. Error: ") + QString::number(code),
+        const QString meaning =
+            DataFileCheck::meaningOfCode(int(code), Paths::programFile(App().RdbDataFile));
+        Prompt::message(QStringLiteral("Can't open Database. Error: ") + QString::number(code) +
+                            (meaning.isEmpty() ? QString() : QString(kCR) + kCR + meaning),
                         Prompt::Icon::Stop);
         location = 10;
         Prompt::beep();

@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "common/Dates.h"
 #include "common/Prompt.h"
+#include "common/WaitNotice.h"
 #include "store/ServerClient.h"
 
 #include <QDateTime>
@@ -27,6 +28,15 @@ KVB::ServerFactory& KVB::serverFactory()
     static ServerFactory factory = []() -> std::unique_ptr<ServerConnection> {
         auto client = std::make_unique<ServerClient>();
         client->fingerprint = App().Installation.serverFingerprint;
+        // A window waits this long for the server, and shows that it waits.
+        const double wait = App().Installation.serverAnswerWait;
+        client->answerWaitMs = client->connectTimeoutMs = int(wait * 1000);
+        client->waiting = [wait](bool waiting) {
+            if (waiting)
+                WaitNotice::begin(wait);
+            else
+                WaitNotice::end();
+        };
         client->station =
             QSysInfo::machineHostName() + QLatin1Char('/') + QString::number(App().ActLike);
         return client;

@@ -3,6 +3,7 @@
 
 #include "store/KVB.h"
 
+#include "common/Collation.h"
 #include "common/ListControl.h"
 #include "common/Paths.h"
 #include "common/Prompt.h"
@@ -144,23 +145,11 @@ Qt::SortOrder lastNameOrder(SortableListbox* list)
                                                          : Qt::AscendingOrder;
 }
 
-// Students (ID, Last, First) sorted on the last name without regard to case, in that
-// direction; sorted before the rows are added, so a whole school is placed in one step.
+// Students (ID, Last, First) sorted on the last name as names collate, in that direction;
+// sorted before the rows are added, so a whole school is placed in one step.
 void sortByLastName(ListModel::Rows& students, Qt::SortOrder order)
 {
-    const std::vector<QString>& last = students.columns[1];
-    const auto before = [order, &last](int a, int b) {
-        const int sign =
-            QString::compare(last[size_t(a)], last[size_t(b)], Qt::CaseInsensitive);
-        return order == Qt::AscendingOrder ? sign < 0 : sign > 0;
-    };
-    std::vector<int> sorted(last.size());
-    std::iota(sorted.begin(), sorted.end(), 0);
-    // A select ordered by the name already is left as it came.
-    if (!std::is_sorted(sorted.begin(), sorted.end(), before)) {
-        std::stable_sort(sorted.begin(), sorted.end(), before);
-        students.reorder(sorted);
-    }
+    students.reorder(Collation::order(students.columns[1], order));
 }
 
 void showCount(QLabel* countLabel, qint64 count)
@@ -186,8 +175,7 @@ void KVB::DisplayData(const NameIndex::Search& search, SortableListbox* list, QL
 {
     ServerConnectCheck();
     // In the list's order already, from the names kept in memory.
-    showStudents(isOpen() ? m_studentNames.list(*RBData, search,
-                                                NameIndex::Listing::LastIgnoringCase,
+    showStudents(isOpen() ? m_studentNames.list(*RBData, search, NameIndex::Listing::ByLast,
                                                 lastNameOrder(list))
                           : std::nullopt,
                  list, countLabel);

@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "common/Money.h"
 #include "common/Prompt.h"
+#include "common/SavedText.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,7 +51,7 @@ void KVB::ExportPaySchools()
     const QString columns = QStringLiteral("ID, First, Last, Teacher, Track, Status, Balance, "
                                            "Lunches, Breakfasts, FamilyID, PIN");
     QSaveFile out(path);
-    bool failed = !out.open(QIODevice::WriteOnly);
+    bool failed = !SavedText::openOwnerOnly(out);
     const QString familyBalance =
         QStringLiteral("SELECT Family_Amt FROM Families WHERE FamilyID = ?");
     const bool read =

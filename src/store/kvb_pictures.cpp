@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "common/Prompt.h"
+#include "common/SavedText.h"
 #include "common/TextControls.h"
 #include "store/Records.h"
 #include "store/StoreTransaction.h"
@@ -270,8 +271,11 @@ void KVB::ExportPhotos(const QString& folder)
             skipped << id;
             continue;
         }
+        // A student's photo is its owner's alone, as the data it comes from.
         const QString path = dir.filePath(id + QStringLiteral(".jpg"));
-        if (!picture.save(path, "JPG")) {
+        QFile file(path);
+        if (!SavedText::openOwnerOnly(file, QIODevice::WriteOnly | QIODevice::Truncate) ||
+            !picture.save(&file, "JPG") || !file.flush()) {
             Prompt::message(QStringLiteral("The photo file ") + QDir::toNativeSeparators(path) +
                                 QStringLiteral(" could not be written."),
                             Prompt::Icon::Stop);
@@ -297,7 +301,8 @@ void KVB::TeacherGenerateSASLink(QMenu* menu)
     // One entry for the accounts without a class, whether stored empty or never set; the lock
     // row is no account and has no class.
     const auto rows = RBData->select(QStringLiteral("Select Distinct coalesce(Teacher, '') from "
-                                                    "Students where ID > 0 order by 1"));
+                                                    "Students where ID > 0 order by 1 "
+                                                    "COLLATE NAMES"));
     if (rows && menu) {
         for (rows->moveFirst(); !rows->eof(); rows->moveNext())
             menu->addAction(rows->text(0));

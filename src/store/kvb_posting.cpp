@@ -4,13 +4,14 @@
 #include "store/KVB.h"
 
 #include "app/App.h"
+#include "common/Collation.h"
+#include "common/Dates.h"
 #include "common/ListControl.h"
 #include "common/Prompt.h"
 #include "store/RowValues.h"
 #include "store/StoreTransaction.h"
 
 #include <QCoreApplication>
-#include <QDate>
 #include <algorithm>
 #include <numeric>
 #include <optional>
@@ -39,7 +40,22 @@ QVariant textValue(const QString& text)
 
 QString cellText(const RecordSet& rows, int column)
 {
-    return rows.field(column).toString();
+    return rows.text(column);
+}
+
+// The order in which pending rows (rowid first) read in the order of their dates happened;
+// empty when that is the order they were read in.
+std::vector<int> happenedOrder(const std::vector<std::vector<QVariant>>& rows, int dateColumn)
+{
+    std::vector<QString> dates;
+    std::vector<qint64> rowids;
+    dates.reserve(rows.size());
+    rowids.reserve(rows.size());
+    for (const std::vector<QVariant>& row : rows) {
+        dates.push_back(row.at(size_t(dateColumn)).toString());
+        rowids.push_back(row.at(0).toLongLong());
+    }
+    return Dates::happenedOrder(dates, rowids);
 }
 
 } // namespace
@@ -108,14 +124,13 @@ std::optional<qint64> KVB::FindMealRecord(const QString& kind, const QString& am
     return rows->rowCount() == 0 ? 0 : rows->field(0).toLongLong();
 }
 
-bool KVB::DepBulk(const QString& ID, const QString& amount, const QString& name)
+bool KVB::DepBulk(const QString& ID, const QString& amount, const QString& name,
+                  const QString& when)
 {
     ServerConnectCheck();
     if (!isOpen())
         return false;
-    const QDate today = QDate::currentDate();
-    const QString date =
-        QStringLiteral("%1/%2/%3").arg(today.year()).arg(today.month()).arg(today.day());
+    const QString date = when.isEmpty() ? SaveDate() : when;
     // No running number and no reference: those columns stay without a value.
     const bool stored = RBData->execute(
         QStringLiteral("INSERT INTO Meal (MealID, MealTrans, MealType, MealAmt, MealName, "
@@ -437,16 +452,23 @@ bool KVB::GetLunchData(const QString& kind, ListControl& list)
         Prompt::message(RBData->errorMessage(), Prompt::Icon::Stop);
         return false;
     }
-    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-        list.addRow(cellText(*rows, 1));
+    const auto& read = rows->rows();
+    std::vector<int> order = happenedOrder(read, 4);
+    if (order.empty()) {
+        order.resize(read.size());
+        std::iota(order.begin(), order.end(), 0);
+    }
+    for (const int i : order) {
+        const auto cell = [&](int column) { return read[size_t(i)].at(size_t(column)).toString(); };
+        list.addRow(cell(1));
         const int row = list.lastIndex();
-        list.setRowTag(row, rows->field(0));
-        list.setCell(row, 1, cellText(*rows, 2));
-        list.setCell(row, 2, cellText(*rows, 3));
-        list.setCell(row, 3, cellText(*rows, 4));
+        list.setRowTag(row, read[size_t(i)].at(0));
+        list.setCell(row, 1, cell(2));
+        list.setCell(row, 2, cell(3));
+        list.setCell(row, 3, cell(4));
         list.setCell(row, 4, QString());
-        list.setCell(row, 5, cellText(*rows, 5));
-        list.setCell(row, 6, cellText(*rows, 6));
+        list.setCell(row, 5, cell(5));
+        list.setCell(row, 6, cell(6));
     }
     return true;
 }
@@ -516,15 +538,8 @@ void KVB::DisplayLRM(const QString& query, const QVariantList& params, ListContr
         return;
     }
     students.columns.push_back(names.take(students));
-    // In the list's own ascending text order, sorted before they are listed.
-    const std::vector<QString>& texts = students.columns[0];
-    std::vector<int> order(texts.size());
-    std::iota(order.begin(), order.end(), 0);
-    const auto before = [&texts](int a, int b) { return texts[size_t(a)] < texts[size_t(b)]; };
-    if (!std::is_sorted(order.begin(), order.end(), before)) {
-        std::stable_sort(order.begin(), order.end(), before);
-        students.reorder(order);
-    }
+    // In the list's own ascending order, sorted before they are listed.
+    students.reorder(Collation::order(students.columns[0]));
     showStudentPicker(list, std::move(students));
     CheckError(QStringLiteral("LunchDisplayStudents"), 1);
 }
@@ -548,6 +563,8 @@ void KVB::DisplayLRM(const NameIndex::Search& search, ListControl& list)
 // ---- Report list loaders -------------------------------------------------------------------
 
 namespace {
+const QString kEntryOrder = QStringLiteral("MealDate, TransNumber");
+
 // Fills a report list from the station's pending rows of a kind; false when they could not
 // be read, so no caller goes on to post or delete from a list that is not the table's.
 bool loadPending(KVB& store, const QString& kind, const QString& order, bool mealReport,
@@ -586,11 +603,18 @@ bool loadPending(KVB& store, const QString& kind, const QString& order, bool mea
             row.cells << cellText(*rows, 8);
         listed.push_back(std::move(row));
     }
+    if (order == kEntryOrder) {
+        if (const std::vector<int> happened = happenedOrder(rows->rows(), 4); !happened.empty()) {
+            std::vector<ListControl::NewRow> inOrder;
+            inOrder.reserve(listed.size());
+            for (const int i : happened)
+                inOrder.push_back(std::move(listed[size_t(i)]));
+            listed = std::move(inOrder);
+        }
+    }
     list.addRows(listed);
     return true;
 }
-
-const QString kEntryOrder = QStringLiteral("MealDate, TransNumber");
 } // namespace
 
 bool KVB::MealLoadReport(const QString& kind, qint64 order, ListControl& list)

@@ -437,6 +437,12 @@ KVB::PrefsSaved KVB::PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel)
         CheckError(QStringLiteral("Perfs Commit Error"), 999);
         return notSaved();
     }
+    // Every later reading of a setting finds what was saved, not the load of the start: the
+    // grade advance reads the grade list it was just given.
+    PerfsLoad.clear();
+    PerfsLoad.reserve(keys.size());
+    for (const auto& [number, value] : keys)
+        PerfsLoad.emplace_back(key(number), value);
 
     // The settings the save puts into effect at once; the rest wait for the next load.
     app.FamilyBalance = form.FamBalBtn;
@@ -503,14 +509,16 @@ QStringList KVB::distinctValues(const QString& sql, const QString& column, QStri
 
 QStringList KVB::TeacherGenerate()
 {
-    return distinctValues(QStringLiteral("Select Distinct Teacher from Students order by teacher"),
+    return distinctValues(QStringLiteral("Select Distinct Teacher from Students order by teacher "
+                                         "COLLATE NAMES"),
                           QStringLiteral("Teacher"), App().Teachers,
                           QStringLiteral("TeachersGenerate"));
 }
 
 QStringList KVB::GradeGenerate()
 {
-    return distinctValues(QStringLiteral("Select Distinct Grade from Students order by Grade"),
+    return distinctValues(QStringLiteral("Select Distinct Grade from Students order by Grade "
+                                         "COLLATE NAMES"),
                           QStringLiteral("Grade"), App().Grades, QStringLiteral("GradeGenerate"));
 }
 

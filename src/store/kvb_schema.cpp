@@ -7,6 +7,7 @@
 #include "common/Paths.h"
 #include "common/Prompt.h"
 #include "common/SavedText.h"
+#include "store/DataFileCheck.h"
 #include "store/Schema.h"
 #include "store/SqliteConnection.h"
 
@@ -92,7 +93,9 @@ QString KVB::CreateDataFile(const QString& mode, bool* cancelled)
     if (!existed) {
         // The data file, a backup or an upload copy holds every student (a backup the
         // credentials too): it is its owner's alone from its first byte, whatever the umask.
-        // The engine's journal takes the file's permissions.
+        // The engine's journal takes the file's permissions. A journal or log left under the
+        // new file's name belongs to some earlier file and would be played onto this one.
+        DataFileCheck::removeCompanions(target);
         QFile empty(target);
         const bool made =
             SavedText::openOwnerOnly(empty, QIODevice::WriteOnly | QIODevice::NewOnly);
@@ -163,18 +166,17 @@ void KVB::UpdateTables()
             runShowingError(Schema::createFamilyIDIndex());
     }
 
+    // One column list per table, each column sought from its first row.
     struct ColumnStep {
         QString table;
         QStringList columns;
     };
-    const ColumnStep steps[] = {
-        {QStringLiteral("Summaries"), {QStringLiteral("Adjust")}},
-        {QStringLiteral("History"), {QStringLiteral("Eligibility")}},
-        {QStringLiteral("Students"), {QStringLiteral("EnrollmentDate")}},
-        {QStringLiteral("Students"), {QStringLiteral("BirthDate")}},
-        {QStringLiteral("Application"),
-         {QStringLiteral("ApplicationDate"), QStringLiteral("ApplicationNotes")}},
-    };
+    std::vector<ColumnStep> steps;
+    for (const Schema::TableColumn& added : Schema::upgradeColumns()) {
+        if (steps.empty() || steps.back().table != added.table)
+            steps.push_back({added.table, {}});
+        steps.back().columns << added.column;
+    }
     for (const ColumnStep& step : steps) {
         auto columns = RBData->columnList(step.table);
         if (!columns)

@@ -14,9 +14,10 @@ namespace {
 
 // The columns in the order of the values of a summary field text: Track stands before
 // AlaCarte there, unlike in the table.
-const char* const kSummaryColumns[] = {
-    "Type", "Date",  "FW", "RW", "PW",   "AW",    "Free",  "Reduced", "R2",       "Pay1",  "Pay2",
-    "Pay3", "Adult", "CG", "AG", "Milk", "Meals", "Total", "Track",   "AlaCarte", "Adjust"};
+const char* const kSummaryColumns[] = {"Type",  "Date",     "FW",     "RW",     "PW",    "AW",
+                                       "Free",  "Reduced",  "R2",     "Pay1",   "Pay2",  "Pay3",
+                                       "Adult", "CG",       "AG",     "Milk",   "Meals", "Total",
+                                       "Track", "AlaCarte", "Adjust", "Charged"};
 constexpr int kTrackValue = 18;
 
 // The column values of a summary field text, in the order of kSummaryColumns.
@@ -36,6 +37,58 @@ QVariantList summaryValues(const QString& record)
 }
 
 } // namespace
+
+QString KVB::ChargedText(const Charges& charges)
+{
+    QStringList amounts;
+    for (const Money::Cents cents : charges)
+        amounts << Money::plainText(cents);
+    return amounts.join(QLatin1Char(':'));
+}
+
+std::optional<KVB::Charges> KVB::ReadCharged(const QString& text)
+{
+    const QStringList amounts = text.split(QLatin1Char(':'));
+    if (amounts.size() != qsizetype(kChargedFields))
+        return std::nullopt;
+    Charges charges{};
+    for (size_t c = 0; c < kChargedFields; ++c) {
+        const std::optional<Money::Cents> cents = Money::parseAmount(amounts.at(qsizetype(c)));
+        if (!cents)
+            return std::nullopt;
+        charges[c] = *cents;
+    }
+    return charges;
+}
+
+std::optional<QHash<QString, QString>> KVB::SummaryCharges(const QStringList& rowids)
+{
+    ServerConnectCheck();
+    if (!isOpen())
+        return std::nullopt;
+    QHash<QString, QString> charges;
+    constexpr qsizetype kChunk = 500;
+    for (qsizetype at = 0; at < rowids.size(); at += kChunk) {
+        // Bound as the numbers they are, which the rowid is compared with.
+        QVariantList params;
+        QStringList marks;
+        for (const QString& rowid : rowids.mid(at, kChunk)) {
+            params << rowid.toLongLong();
+            marks << QStringLiteral("?");
+        }
+        const auto rows =
+            RBData->select(QStringLiteral("SELECT rowid, Charged FROM Summaries WHERE rowid IN (") +
+                               marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                           params);
+        if (!rows) {
+            CheckError(QStringLiteral("SummaryCharges"), 1);
+            return std::nullopt;
+        }
+        for (const auto& row : rows->rows())
+            charges.insert(row.at(0).toString(), row.at(1).toString());
+    }
+    return charges;
+}
 
 qint64 KVB::AddSummaryRecord(const QString& record)
 {

@@ -1,5 +1,6 @@
 #include "tools/Backup.h"
 
+#include "common/BoundedFile.h"
 #include "common/ColumnShares.h"
 #include "common/Dates.h"
 #include "common/Paths.h"
@@ -9,6 +10,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QSaveFile>
+#include <utility>
 #include <algorithm>
 
 namespace fs = std::filesystem;
@@ -184,16 +186,20 @@ void Backup::CheckAdd()
 
 void Backup::OpenList()
 {
-    QFile file(listFile());
-    if (!file.exists())
+    const BoundedFile::Read file = BoundedFile::read(listFile());
+    if (file.state == BoundedFile::State::Missing)
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        Prompt::message(QStringLiteral("The backup list ") + QDir::toNativeSeparators(listFile()) +
-                            QStringLiteral(" could not be read."),
-                        Prompt::Icon::Caution);
+    if (file.state != BoundedFile::State::Read) {
+        if (!std::exchange(m_listFailureSaid, true))
+            Prompt::message(file.state == BoundedFile::State::Refused
+                                ? file.refusal
+                                : QStringLiteral("The backup list ") +
+                                      QDir::toNativeSeparators(listFile()) +
+                                      QStringLiteral(" could not be read."),
+                            Prompt::Icon::Caution);
         return;
     }
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    QStringList lines = QString::fromUtf8(file.bytes).split(QStringLiteral("\r\n"));
     // Every line ends in CR LF, so the text after the last one is no line.
     if (lines.last().isEmpty())
         lines.removeLast();

@@ -68,4 +68,6 @@ private:
     void showLog();
     void setupShown(bool shown);
     QString m_log;
+    // The list is read at every activation; a list that cannot be read is said once.
+    bool m_listFailureSaid = false;
 };

@@ -1,6 +1,7 @@
 #include "tools/ChangeIDWnd.h"
 
 #include "app/App.h"
+#include "common/GeneralUtils.h"
 #include "common/Prompt.h"
 #include "store/KVB.h"
 #include "tools/PostingLock.h"
@@ -137,9 +138,17 @@ void ChangeIDWnd::Save_Action()
         OldID->setFocus();
         return;
     }
-    if (store->CountStudentCursor(
-            SqlQuery(QStringLiteral("Select ID from Students where ID = ?"), {*newID})) > 0) {
-        Prompt::message(QStringLiteral("Duplicate ID Number!!"));
+    // A family's number or a deleted account's history would be merged into this account.
+    const KVB::IDHolder holder = store->HolderOfID(*newID);
+    if (holder != KVB::IDHolder::None) {
+        QString text = QStringLiteral("Duplicate ID Number!!");
+        if (holder == KVB::IDHolder::Family)
+            text +=
+                GeneralUtils::CR() + QStringLiteral("You have already used this ID for a family!");
+        else if (holder == KVB::IDHolder::History)
+            text += GeneralUtils::CR() +
+                    QStringLiteral("This ID still has the history of a deleted account!");
+        Prompt::message(text);
         OldID->setFocus();
         return;
     }

@@ -4,6 +4,7 @@
 #include "common/QZM.h"
 #include "mail/UploadCURL.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
@@ -14,6 +15,10 @@ namespace SIPPayments {
 namespace {
 std::atomic<qint64> g_timeout{60};
 constexpr qint64 kConnectTimeout = 15;
+// A payment line is a few hundred bytes: this is some hundred thousand payments, far more
+// than any answer holds, and a bound on what an answer may take of the memory.
+constexpr qint64 kReplyBytes = 32 * 1024 * 1024;
+std::atomic<qint64> g_replyBytes{kReplyBytes};
 
 QByteArray encoded(const QString& value)
 {
@@ -48,14 +53,24 @@ void setTimeout(qint64 seconds)
     g_timeout = seconds;
 }
 
+void setReplyLimit(qint64 bytes)
+{
+    g_replyBytes = bytes > 0 ? bytes : kReplyBytes;
+}
+
 Exchange send(const QString& query, const QString& caFile)
 {
     const QString address = query.section(QStringLiteral("***"), 0, 0);
     const QString form = query.section(QStringLiteral("***"), 1, 1);
     Exchange exchange;
     const UploadCURL::Reply reply =
-        UploadCURL::post(address, form.toUtf8(), caFile, kConnectTimeout, g_timeout);
-    if (reply.code != 0) {
+        UploadCURL::post(address, form.toUtf8(), caFile, kConnectTimeout, g_timeout, g_replyBytes);
+    if (reply.tooLarge) {
+        exchange.failure = QStringLiteral("The payment service's answer was larger than any list "
+                                          "of payments (more than ") +
+                           QLocale::system().formattedDataSize(g_replyBytes) +
+                           QStringLiteral("), so it was not read.");
+    } else if (reply.code != 0) {
         exchange.failure = QStringLiteral("The payment service could not be reached (error ") +
                            QString::number(reply.code) + QStringLiteral(").");
     } else if (!reply.ok()) {

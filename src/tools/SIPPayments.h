@@ -30,6 +30,9 @@ struct Exchange {
 Exchange send(const QString& query, const QString& caFile);
 // Seconds a query may take in all; tests shorten it.
 void setTimeout(qint64 seconds);
+// The most bytes an answer may have (32 MB; 0 sets it back); tests lower it. An answer past
+// it is refused, and no more of it is read.
+void setReplyLimit(qint64 bytes);
 
 // The fields of a reply line, numbered from 1 at index 1 (a missing field is empty); the
 // carriage return of a CR LF line end is not part of its last field.

@@ -136,6 +136,22 @@ std::pair<QString, QString> SNACS::site(const QString& track, const QString& alt
     return {track, name};
 }
 
+SNACS::Lines SNACS::eachStudent(const StudentLines& lines) const
+{
+    return [this, lines](const Write& write, QString* reason) {
+        for (const KVB::SNACSStudent& student : m_students) {
+            const std::optional<QList<QStringList>> studentLines = lines(student, reason);
+            if (!studentLines)
+                return false;
+            for (const QStringList& line : *studentLines) {
+                if (!write(line))
+                    return true; // the file's own failure, which writeExport reports
+            }
+        }
+        return true;
+    };
+}
+
 void SNACS::writeExport(const QString& proposedName, const QStringList& header, const Lines& lines)
 {
     const QString path = Prompt::saveFile({QString(), proposedName, QString(), QString()});
@@ -145,26 +161,21 @@ void SNACS::writeExport(const QString& proposedName, const QStringList& header, 
     QSaveFile file(path);
     QString reason;
     QString text;
-    const auto write = [&file, &text](const QStringList& fields) {
+    // It names every student: its owner's alone.
+    bool written = SavedText::openOwnerOnly(file);
+    const Write write = [&file, &text, &written](const QStringList& fields) {
+        if (!written)
+            return false;
         text.resize(0);
         SavedText::appendTabFields(text, fields);
         const QByteArray line = (text + QStringLiteral("\r\n")).toUtf8();
-        return file.write(line) == line.size();
+        written = file.write(line) == line.size();
+        return written;
     };
-    bool written = file.open(QIODevice::WriteOnly) && (header.isEmpty() || write(header));
-    for (size_t i = 0; written && i < m_students.size(); ++i) {
-        const std::optional<QList<QStringList>> studentLines = lines(m_students[i], &reason);
-        if (!studentLines) {
-            written = false;
-            break;
-        }
-        for (const QStringList& line : *studentLines) {
-            if (!write(line)) {
-                written = false;
-                break;
-            }
-        }
-    }
+    if (written && !header.isEmpty())
+        write(header);
+    if (written && !lines(write, &reason))
+        written = false;
     if (written && file.commit())
         return;
     file.cancelWriting();
@@ -190,30 +201,17 @@ void SNACS::BtnPos_Action()
                                             "Student Last Name", "Student First Name", "Student MI",
                                             "Serving Date", "Eligibility", "Meal Type"})
                                    : QStringList();
-    writeExport(
-        QStringLiteral("POS-") + today + QStringLiteral(".csv"), header,
-        [&](const KVB::SNACSStudent& s, QString* reason) -> std::optional<QList<QStringList>> {
-            const auto rows = store.GetPOSHistory(s.ID, begin, end);
-            if (!rows) {
-                *reason = QStringLiteral("the history of student ") + s.ID +
-                          QStringLiteral(" could not be read");
-                return std::nullopt;
-            }
-            const auto [code, name] = site(s.Track, altCode, altName);
-            QList<QStringList> lines;
-            for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-                lines << QStringList{code,
-                                     name,
-                                     s.ID,
-                                     s.Last,
-                                     s.First,
-                                     QString(),
-                                     servingDate(rows->text(0)),
-                                     rows->text(2).left(1),
-                                     rows->text(1)};
-            }
-            return lines;
-        });
+    writeExport(QStringLiteral("POS-") + today + QStringLiteral(".csv"), header,
+                [&](const Write& write, QString* reason) {
+                    const bool read = store.SNACSMeals(begin, end, [&](const KVB::SNACSMeal& meal) {
+                        const auto [code, name] = site(meal.Track, altCode, altName);
+                        write({code, name, meal.ID, meal.Last, meal.First, QString(),
+                               servingDate(meal.TransDate), meal.Eligibility.left(1), meal.Trans});
+                    });
+                    if (!read)
+                        *reason = QStringLiteral("the meals of the period could not be read");
+                    return read;
+                });
 }
 
 void SNACS::BtnEligibility_Action()
@@ -232,7 +230,8 @@ void SNACS::BtnEligibility_Action()
     writeExport(
         QStringLiteral("Eligibility-") + Dates::sqlDate(qualification) + QStringLiteral(".csv"),
         header,
-        [&](const KVB::SNACSStudent& s, QString* reason) -> std::optional<QList<QStringList>> {
+        eachStudent([&](const KVB::SNACSStudent& s,
+                        QString* reason) -> std::optional<QList<QStringList>> {
             const std::optional<QString> answer = store.QualifyingApplication(s.ID, when);
             if (!answer) {
                 *reason = QStringLiteral("the applications of student ") + s.ID +
@@ -248,7 +247,7 @@ void SNACS::BtnEligibility_Action()
             // The "Notes" column of the header has no field in the lines.
             return QList<QStringList>{
                 {s.ID, s.Last, s.First, QString(), s.Status.left(1), approval, why}};
-        });
+        }));
 }
 
 void SNACS::BtnStudent_Action()
@@ -292,7 +291,8 @@ void SNACS::BtnStudent_Action()
                                             "Withdrawal Date"})
                                    : QStringList();
     writeExport(QStringLiteral("Student-") + today + QStringLiteral(".csv"), header,
-                [&](const KVB::SNACSStudent& s, QString*) -> std::optional<QList<QStringList>> {
+                eachStudent([&](const KVB::SNACSStudent& s,
+                                QString*) -> std::optional<QList<QStringList>> {
                     const QString code = site(s.Track, altCode, QString()).first;
                     QStringList fields = {LocalAgency, code,      s.ID,        QString(), s.First,
                                           s.Last,      QString(), s.Birthdate, s.Grade,   QString(),
@@ -302,5 +302,5 @@ void SNACS::BtnStudent_Action()
                         fields << QString();
                     fields << s.EnrollmentDate << QString();
                     return QList<QStringList>{fields};
-                });
+                }));
 }

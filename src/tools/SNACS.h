@@ -1,8 +1,9 @@
 #pragma once
 
-// The state reporting exports: the point-of-sale file of the meals served in a date range,
-// the eligibility file as of a qualification date, and the student file, each a
-// tab-separated text of the students whose status is free, reduced or paid.
+// The state reporting exports: the point-of-sale file of the meals served in a date range to
+// students who were free, reduced or paid that day, the eligibility file as of a qualification
+// date, and the student file of the students whose status is free, reduced or paid; each a
+// tab-separated text.
 
 #include "common/CalendarDate.h"
 #include "common/WorkDialog.h"
@@ -45,7 +46,8 @@ public:
     QLineEdit* LocalAgencyCode = nullptr;
     QLabel* Label5 = nullptr;
 
-    // The students of the three files, ID to track; replaced at the start of every export.
+    // The students of the eligibility and student files, ID to track; replaced at the start of
+    // every export.
     std::optional<QHash<QString, QString>> TracksDictionary;
     QString LocalAgency;
 
@@ -63,13 +65,18 @@ private:
     // ones for all).
     std::pair<QString, QString> site(const QString& track, const QString& altCode,
                                      const QString& altName) const;
+    // Writes one line of the file from its fields; false once the file could not be written.
+    using Write = std::function<bool(const QStringList&)>;
+    // Hands every line of a file to `write`; false (with the reason) when its data could not
+    // be read.
+    using Lines = std::function<bool(const Write& write, QString* reason)>;
     // The lines of one student, each as its fields, or nullopt (with the reason) when its data
-    // could not be read.
-    using Lines =
+    // could not be read; `eachStudent` writes them for every student of the last BuildTracks.
+    using StudentLines =
         std::function<std::optional<QList<QStringList>>(const KVB::SNACSStudent&, QString*)>;
-    // Asks where to save the file and writes it: the header when asked for, then each
-    // student's lines. A tab or a line break inside a value is written as a blank, so a
-    // student's line never splits and its columns never shift. A failure removes what was
-    // written and says why.
+    Lines eachStudent(const StudentLines& lines) const;
+    // Asks where to save the file and writes it: the header when asked for, then the lines. A
+    // tab or a line break inside a value is written as a blank, so a line never splits and its
+    // columns never shift. A failure removes what was written and says why.
     void writeExport(const QString& proposedName, const QStringList& header, const Lines& lines);
 };

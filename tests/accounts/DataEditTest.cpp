@@ -201,6 +201,23 @@ TEST_F(DataEditTest, FiguresComeBackAsLoadedSoAPostingMeanwhileSurvives)
     EXPECT_EQ(studentColumn("BirthDate", 30), QStringLiteral("2015-03-04"));
 }
 
+// A note of one unbroken megabyte shows at once: it is wrapped anywhere, where wrapping at
+// word ends takes the layout minutes; an ordinary note wraps at its words.
+TEST_F(DataEditTest, ANoteOfAnyShapeShowsAtOnce)
+{
+    student(31, QStringLiteral("Lee"), QStringLiteral("Al"));
+    student(32, QStringLiteral("Lee"), QStringLiteral("Bo"));
+    exec(QStringLiteral("UPDATE Students SET Note = ? WHERE ID = 31"), {QString(1 << 20, u'w')});
+    exec(QStringLiteral("UPDATE Students SET Note = 'Nut allergy; pays by check' WHERE ID = 32"));
+    Data* w = open();
+    ASSERT_TRUE(openAccount(w, QStringLiteral("31")));
+    EXPECT_EQ(w->EFNotes->wordWrapMode(), QTextOption::WrapAnywhere);
+    EXPECT_TRUE(w->EFNotes->toPlainText().startsWith(QStringLiteral("wwww")));
+    ASSERT_TRUE(openAccount(w, QStringLiteral("32")));
+    EXPECT_EQ(w->EFNotes->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    EXPECT_EQ(w->EFNotes->toPlainText(), QStringLiteral("Nut allergy; pays by check"));
+}
+
 TEST_F(DataEditTest, AFailedSaveChangesNothingAndKeepsTheForm)
 {
     student(30, QStringLiteral("Lee"), QStringLiteral("Al"));
@@ -289,7 +306,8 @@ TEST_F(DataEditTest, DeleteKeepsHistoryAndRefusesWhilePostingsWait)
     w->Delete->click();
     EXPECT_TRUE(studentColumn("ID", 20).isEmpty());
     EXPECT_TRUE(column(QStringLiteral("SELECT PictureID FROM Pictures")).isEmpty());
-    EXPECT_EQ(historyOf(20), QStringList({"Deposit=5"}));
+    // The history kept ends where the account's money went: its balance set to 0.
+    EXPECT_EQ(historyOf(20), QStringList({"Deposit=5", "CBA=0"}));
     EXPECT_EQ(value(QStringLiteral("SELECT Students FROM Families WHERE FamilyID = 3")),
               QStringLiteral("1:21:"));
     EXPECT_EQ(listed(w), QStringList({"21"}));
@@ -302,6 +320,7 @@ TEST_F(DataEditTest, DeleteKeepsHistoryAndRefusesWhilePostingsWait)
     prompts->onQuestion(Prompt::Choice::Default);
     w->Delete->click();
     EXPECT_EQ(listed(w), QStringList({"22"}));
+    EXPECT_TRUE(historyOf(21).isEmpty()) << "an account without money leaves no row";
     EXPECT_EQ(w->View->text(), QStringLiteral("1 Records Showing"));
     EXPECT_EQ(value(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 }

@@ -76,9 +76,14 @@ TEST_F(DataListTest, TheNameSearchListsKeyByKey)
     typeInto(w->FindName, QStringLiteral("100%"));
     EXPECT_EQ(listed(w), QStringList({"5"}));
 
-    // Tab empties the field, keeps the focus and leaves the list; Return and arrows type nothing.
+    // Tab empties the field and leaves the list, and the keyboard goes on (Shift+Tab back);
+    // Return and arrows type nothing.
     press(w->FindName, Qt::Key_Tab);
     EXPECT_TRUE(w->FindName->text().isEmpty());
+    EXPECT_FALSE(w->FindName->hasFocus());
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(next, nullptr);
+    press(next, Qt::Key_Backtab);
     EXPECT_TRUE(w->FindName->hasFocus());
     EXPECT_EQ(listed(w), QStringList({"5"}));
     press(w->FindName, Qt::Key_Left);
@@ -98,6 +103,13 @@ TEST_F(DataListTest, TheNameSearchListsKeyByKey)
     student(6, QStringLiteral("Åberg"), QStringLiteral("Zoë"), QStringLiteral("F"));
     typeInto(w->FindName, QStringLiteral("åb"));
     EXPECT_EQ(listed(w), QStringList({"6"}));
+
+    // From the keyboard alone: Down goes into the list, Return opens the student there.
+    press(w->FindName, Qt::Key_Down);
+    EXPECT_TRUE(w->ListAccounts->hasFocus());
+    press(w->ListAccounts, Qt::Key_Return);
+    EXPECT_EQ(app().ID, QStringLiteral("6"));
+    EXPECT_EQ(w->Last->text(), QStringLiteral("Åberg"));
 }
 
 // The students a key finds run by last name without regard to case, in the direction the

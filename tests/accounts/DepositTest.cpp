@@ -9,6 +9,8 @@
 #include "common/Keyboard.h"
 #include "launcher/About.h"
 #include "support/FlakyConnection.h"
+#include "support/LocaleScope.h"
+#include "support/TimeZones.h"
 
 #include <QDir>
 #include <QFile>
@@ -199,14 +201,42 @@ TEST_F(DepositWindowTest, EachKindIsStoredAsOnePendingRowWithItsRowIdInTheList)
         EXPECT_EQ(w->ListDeposit->RowTag(2 - i).toString(), row.at(8));
         EXPECT_EQ(w->ListDeposit->Cell(2 - i, 3), when);
     }
-    EXPECT_EQ(w->ListDeposit->Cell(2, 1),
-              QStringLiteral("Long-Lastname, Alexandrina-Beatrix"));
+    EXPECT_EQ(w->ListDeposit->Cell(2, 1), QStringLiteral("Long-Lastname, Alexandrina-Beatrix"));
     EXPECT_EQ(w->ListDeposit->Cell(0, 6), QString()); // milk shows no reference
     EXPECT_EQ(w->TotalSaved->text(), QStringLiteral("3"));
     EXPECT_EQ(w->DepositTotal->text(), QStringLiteral("15.50"));
     EXPECT_EQ(w->IDNumber->text(), QString());
     EXPECT_EQ(w->DepositAmount->text(), QString());
     EXPECT_EQ(preview(w), QString());
+}
+
+// Deposits are dated with the local day, and a window left open past midnight dates the next
+// morning's deposits with the new day and says so.
+TEST_F(DepositWindowTest, DepositsAreDatedWithTheLocalDayAlsoPastMidnight)
+{
+    addStudent(1011, QStringLiteral("Ann"), QStringLiteral("Lee"));
+    for (const ZoneAndHour& z : kZonesApartFromUtc) {
+        const ScopedTimeZone zone(z.zone);
+        exec(QStringLiteral("DELETE FROM Meal"));
+        QDateTime now(QDate(2026, 12, 18), z.at);
+        Dates::setClock([&now] { return now; });
+        Deposit* w = open();
+        enter(w, QStringLiteral("1011"), QStringLiteral("4"));
+        now = QDateTime(QDate(2026, 12, 19), QTime(11, 30, 1));
+        enter(w, QStringLiteral("1011"), QStringLiteral("6"));
+        const QString time = z.at.toString(QStringLiteral("HH:mm:ss"));
+        EXPECT_EQ(meal(QStringLiteral("MealAmt = '4.00'")).value(5), "2026-12-18 " + time)
+            << z.zone;
+        EXPECT_EQ(meal(QStringLiteral("MealAmt = '6.00'")).value(5),
+                  QStringLiteral("2026-12-19 11:30:01"))
+            << z.zone;
+        EXPECT_EQ(w->ListDeposit->Cell(0, 3), QStringLiteral("2026-12-19 11:30:01"));
+        EXPECT_EQ(preview(w), QStringLiteral("A new day: deposits are now dated ") +
+                                  Dates::longDate(QDate(2026, 12, 19)) + QStringLiteral("."))
+            << z.zone;
+        w->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(DepositWindowTest, TheAmountMustReadWhollyAsMoney)
@@ -235,6 +265,14 @@ TEST_F(DepositWindowTest, TheAmountMustReadWhollyAsMoney)
         EXPECT_EQ(value(QStringLiteral("Select count(*) from Meal")).toInt(), stored) << typed;
         EXPECT_EQ(w->TotalSaved->text(), QString::number(stored));
     }
+    // Where a comma writes decimals, "1,250" may mean 1.25 or 1250: refused, not guessed.
+    const LocaleScope german("de_DE");
+    prompts->onMessage(QStringLiteral("\"1,250\" is not an amount of money. Type the deposit as, "
+                                      "for example, 20 or 20.50, with a point."));
+    enter(w, QStringLiteral("101"), QStringLiteral("1,250"));
+    EXPECT_EQ(value(QStringLiteral("Select count(*) from Meal")).toInt(), stored);
+    enter(w, QStringLiteral("101"), QStringLiteral("12.50"));
+    EXPECT_EQ(w->ListDeposit->Cell(0, 2), QStringLiteral("12.50"));
 }
 
 TEST_F(DepositWindowTest, AChangedIdIsLookedUpAndShownBeforeAnythingIsStored)
@@ -421,13 +459,19 @@ TEST_F(DepositWindowTest, TheStudentFinderNarrowsByLastNameAndPicksForTheEntry)
     EXPECT_TRUE(w->IDNumber->hasFocus());
     press(w->FindName, Qt::Key_Backspace);
 
-    doubleClick(w->StudentList, 1); // "Lee, Ann"
+    // As names are read: "Adams, Al", "Åström, Ulf", "Lee, Ann" ...
+    doubleClick(w->StudentList, 2);
     EXPECT_EQ(w->IDNumber->text(), QStringLiteral("101"));
     EXPECT_TRUE(preview(w).startsWith(QStringLiteral("Lee, Ann\nCurrent Balance = 4.00")));
     EXPECT_TRUE(w->DepositAmount->hasFocus());
     const int beeps = prompts->beeps;
     doubleClick(w->StudentList, -1);
     EXPECT_EQ(prompts->beeps, beeps + 1);
+    // From the keyboard: Return on the list's current row picks it as a double-click does.
+    w->StudentList->setCurrentRow(0);
+    w->StudentList->setListIndex(0);
+    press(w->StudentList, Qt::Key_Return);
+    EXPECT_EQ(w->IDNumber->text(), QStringLiteral("104"));
 }
 
 TEST_F(DepositWindowTest, ThePlainLookUpReadsTheKindOfAccountTheCallerChose)
@@ -464,7 +508,8 @@ TEST_F(DepositWindowTest, AStoppedServerKeepsTheDepositAndStoresItOnce)
     FlakyConnection* server = FlakyConnection::installIn(store());
     Deposit* w = open();
     const auto stored = [this] {
-        return db().select(QStringLiteral("Select count(*) from Meal where MealID = '101'"))
+        return db()
+            .select(QStringLiteral("Select count(*) from Meal where MealID = '101'"))
             ->field(0)
             .toLongLong();
     };

@@ -107,6 +107,8 @@ TEST_F(FamiliesWindowTest, FamilyNumbersAreCheckedBeforeAnythingIsStored)
 {
     addStudent(101, QStringLiteral("Ann"), QStringLiteral("Lee"));
     addFamily(7, QStringLiteral("0:"), QStringLiteral("Adams"));
+    addHistory(1013, QStringLiteral("L"), QStringLiteral("2.50"),
+               QStringLiteral("2022-03-01 11:00:00")); // a deleted account's
     Families* w = open();
     const QString assign = QStringLiteral("Please assign a family ID number.");
     const struct {
@@ -121,6 +123,7 @@ TEST_F(FamiliesWindowTest, FamilyNumbersAreCheckedBeforeAnythingIsStored)
         {"", assign, 0},
         {"101", QStringLiteral("You have already used this ID for a student!"), 0},
         {"7", QStringLiteral("You have already used this ID for another family!"), 0},
+        {"1013", QStringLiteral("This ID still has the history of a deleted account!"), 0},
         {"12", QString(), 12},
         {"013", QString(), 13},
     };
@@ -435,15 +438,17 @@ TEST_F(FamiliesWindowTest, SearchesNarrowTheListsByTheBeginningOfTheLastName)
     EXPECT_EQ(w->FindName->text(), QStringLiteral("sm"));
     EXPECT_EQ(w->FindName->selectedText(), QStringLiteral("sm"));
     EXPECT_EQ(column(w->FamilyList, 1), QStringList({"Smith", "smythe"}));
+    // Tab empties the field; the keyboard goes on, as from any field.
     press(w->FindName, Qt::Key_Tab);
     EXPECT_EQ(w->FindName->text(), QString());
-    EXPECT_TRUE(w->FindName->hasFocus());
+    EXPECT_FALSE(w->FindName->hasFocus());
+    w->FindName->setFocus();
     EXPECT_EQ(w->FamilyList->ListCount(), 2);
     typeInto(w->FindName, QStringLiteral("q"));
     EXPECT_EQ(w->FamilyList->ListCount(), 0);
     press(w->FindName, Qt::Key_Backspace);
     EXPECT_EQ(w->FindName->text(), QString());
-    EXPECT_EQ(column(w->FamilyList, 1), QStringList({"Adams", "Smith", "Sorrel", "smythe"}));
+    EXPECT_EQ(column(w->FamilyList, 1), QStringList({"Adams", "Smith", "smythe", "Sorrel"}));
 
     typeInto(w->FindStudent, QStringLiteral("O'"));
     EXPECT_EQ(column(w->ListAccounts, 0), QStringList{"101"});

@@ -3,9 +3,12 @@
 // views, the export and the date repair.
 
 #include "accounts/HistoryFixture.h"
+#include "support/UsualUmask.h"
+
 #include "app/App.h"
 #include "common/Keyboard.h"
 #include "launcher/About.h"
+#include "support/TimeZones.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -162,11 +165,12 @@ TEST_F(HistoryTest, NameSearchNarrowsByLastNameAsItIsTyped)
     typeKeys(field, QStringLiteral("S%"));
     EXPECT_EQ(shown(window->StudentList, 2), QStringList{QStringLiteral("5|S%mall")});
 
-    // Tab empties the field, keeps the list and the focus.
+    // Tab empties the field and keeps the list; the keyboard goes on (no field holds it).
     pressKey(field, Qt::Key_Tab);
     EXPECT_TRUE(field->text().isEmpty());
     EXPECT_EQ(window->StudentList->ListCount(), 1);
-    EXPECT_TRUE(field->hasFocus());
+    EXPECT_FALSE(field->hasFocus());
+    field->setFocus();
 
     // A paste and a drop are typed text too.
     QApplication::clipboard()->setText(QStringLiteral("Sto"));
@@ -277,6 +281,48 @@ TEST_F(HistoryTest, TheTimeFrameRunsFromTheBeginDayUpToTheEndDay)
     EXPECT_EQ(window->CDBegin->GetDate(), QStringLiteral("2022-04-07"));
     EXPECT_EQ(window->CDEnd->GetDate(), QStringLiteral("2022-04-07"));
     EXPECT_EQ(window->HistoryList->ListCount(), 0);
+}
+
+// Through the hour that comes twice when summer time ends, the history is listed in the order
+// it was written, which the times alone cannot tell.
+TEST_F(HistoryTest, TheRepeatedHourIsListedInTheOrderItHappened)
+{
+    struct Case {
+        const char* zone;
+        QDate day;
+        const char* times[4]; // before the hour, in it the first time, in it again, after it
+    };
+    const Case cases[] = {
+        {"Pacific/Auckland", QDate(2026, 4, 5), {"01:59:00", "02:50:00", "02:10:00", "03:05:00"}},
+        {"America/New_York", QDate(2026, 11, 1), {"00:59:00", "01:50:00", "01:10:00", "02:05:00"}},
+    };
+    addAccount(5, QStringLiteral("Ann"), QStringLiteral("Lee"));
+    History* window = open();
+    for (const Case& c : cases) {
+        const ScopedTimeZone zone(c.zone);
+        exec(QStringLiteral("DELETE FROM History"));
+        const char* kinds[] = {"B", "L", "M", "S"};
+        for (int i = 0; i < 4; ++i)
+            addRow(5, QLatin1String(kinds[i]),
+                   Dates::sqlDate(c.day) + QLatin1Char(' ') + QLatin1String(c.times[i]));
+        const QStringList happened{"Breakfast", "Lunch", "Milk", "Snack"};
+        const auto kindsShown = [window] {
+            QStringList shown;
+            for (qint64 r = 0; r < window->HistoryList->ListCount(); ++r)
+                shown << window->HistoryList->Cell(r, 2);
+            return shown;
+        };
+        setDate(window->CDBegin, c.day);
+        setDate(window->CDEnd, c.day);
+        window->ShowClicked(QStringLiteral("5"));
+        EXPECT_EQ(kindsShown(), happened) << c.zone << " account";
+        setDate(window->CDEnd, c.day.addDays(1));
+        window->ShowClicked(QStringLiteral("5"));
+        EXPECT_EQ(kindsShown(), happened) << c.zone << " time frame";
+        setDate(window->SingleDaySearch, c.day);
+        window->BeginHistorySearch->click();
+        EXPECT_EQ(kindsShown(), happened) << c.zone << " day";
+    }
 }
 
 TEST_F(HistoryTest, GetDayListsEveryAccountOfTheDayByName)
@@ -507,6 +553,7 @@ TEST_F(HistoryTest, AlaCarteLinesDetailsAndTheItemSearch)
 
 TEST_F(HistoryTest, ExportWritesTheListAsTabSeparatedText)
 {
+    const UsualUmask umask;
     addAccount(5, QStringLiteral("Ann"), QStringLiteral("Lee"));
     History* window = open();
     const int beeps = prompts->beeps;
@@ -530,6 +577,7 @@ TEST_F(HistoryTest, ExportWritesTheListAsTabSeparatedText)
                          "5\t2022-04-07 11:00:00\tAla Carte\t1.50\t8.5\t2022-04-07 10:59:00\t"
                          "1:::A:*:Chips:*:1.50:::\r\n"
                          "5\t2022-04-07 12:00:00\tLunch\t2.50\t6.00\t2022-04-07 12:00:00\t\r\n"));
+    EXPECT_TRUE(ownerOnly(path));
 }
 
 // The export is for a spreadsheet: a name that a spreadsheet would take for a formula is

@@ -129,6 +129,24 @@ TEST_F(DataUpdaterTest, ChainFrom2010OnlyRenames)
                              "everything was updated properly."));
 }
 
+// A journal left under the new name by some other file is not left to be played onto the
+// file put in place; the yearly file's own journal goes with it.
+TEST_F(DataUpdaterTest, TheRenamedFileTakesItsOwnJournalAndNoOther)
+{
+    touch(QStringLiteral("QZD2010.kvb"));
+    for (const char* name : {"QZD2010.kvb-journal", "QZD2011.kvb-journal", "QZD2011.kvb-wal"}) {
+        QFile file(programFile(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name);
+    }
+    updater()->UpdateBtn->click();
+    EXPECT_EQ(files(),
+              (QStringList{QStringLiteral("QZD2011.kvb"), QStringLiteral("QZD2011.kvb-journal")}));
+    QFile journal(programFile(QStringLiteral("QZD2011.kvb-journal")));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    EXPECT_EQ(journal.readAll(), QByteArray("QZD2010.kvb-journal"));
+}
+
 TEST_F(DataUpdaterTest, NewestYearDecidesAndOlderFilesAreLeftAlone)
 {
     touch(QStringLiteral("QZD2009.kvb"));

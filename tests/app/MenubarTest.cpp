@@ -229,7 +229,7 @@ TEST_F(MenuTest, LauncherAccessorsFindTheirItems)
     EXPECT_NE(launcher.ApplePlatewell(), nullptr);
     EXPECT_NE(launcher.UntitledMenu16(), nullptr);
     EXPECT_TRUE(launcher.UntitledMenu13()->isSeparator());
-    EXPECT_EQ(launcher.UntitledMenu10()->text(), QStringLiteral("Edit"));
+    EXPECT_EQ(launcher.UntitledMenu10()->Text(), QStringLiteral("Edit"));
     EXPECT_EQ(launcher.UtilitiesEidtFamilyBalance(), UtilitiesEidtFamilyBalance());
     // The launcher declines every command it registers.
     EXPECT_FALSE(launcher._DataEntryLunch_Action());

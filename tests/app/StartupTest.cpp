@@ -6,10 +6,13 @@
 #include "app/DataUpdater.h"
 #include "common/Paths.h"
 #include "launcher/About.h"
+#include "tools/Backup.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 namespace {
 
@@ -221,8 +224,11 @@ TEST_F(StartupTest, AFileThatIsNotADatabaseIsReportedAtOnce)
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write(QByteArray(4096, 'x'));
     junk.close();
-    prompts->onMessage(QStringLiteral("Can't open Database. Error: 26"));
+    prompts->onMessage();
     app().Event_Open();
+    ASSERT_EQ(prompts->messages.size(), 1);
+    EXPECT_TRUE(
+        prompts->messages.at(0).startsWith(QStringLiteral("Can't open Database. Error: 26")));
     EXPECT_EQ(prompts->quitCode, 1);
     EXPECT_EQ(prompts->beeps, 1);
     EXPECT_FALSE(app().OpenFlag);
@@ -243,6 +249,30 @@ TEST_F(StartupTest, AStoreThatCannotBeWrittenEndsTheRun)
     app().Event_Open();
     EXPECT_EQ(prompts->quitCode, 1);
     EXPECT_TRUE(tailRan()); // the launcher and menus were set up first
+}
+
+// A program folder that takes no new file cannot hold the data file's journal: the folder,
+// not the file, is named.
+TEST_F(StartupTest, AReadOnlyProgramFolderIsNamedAsTheFolder)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop the superuser";
+    writeSettings({QStringLiteral("Support/Phone=1-800-555-0199")});
+    createDataFile();
+    ASSERT_TRUE(QFile::setPermissions(programDir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    // The upgrade's and the write test's own engine messages come first.
+    prompts->onMessage().onMessage().onMessage().onMessage();
+    app().Event_Open();
+    QFile::setPermissions(programDir.path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_FALSE(prompts->messages.isEmpty());
+    EXPECT_TRUE(prompts->messages.last().startsWith(
+        QStringLiteral("The test results of the data file show that it is not writable. For "
+                       "further instructions on how to proceed, contact Ostrel at "
+                       "1-800-555-0199.\r\rThe folder ") +
+        programDir.path()))
+        << prompts->messages.last().toStdString();
+    EXPECT_EQ(prompts->quitCode, 1);
 }
 
 TEST_F(StartupTest, MultiUserConnectsWithTheScriptAndRunsTheTailOnce)
@@ -300,7 +330,10 @@ TEST_F(StartupTest, WrongHostOrPortBringsTheConnectWindowBack)
     writeScript("badhost\r\n99\r\n");
     FakeServer::failures = {1, 1};
     prompts->onMessage(QStringLiteral("Unable to reach badhost\r1\rI think the host or the port "
-                                      "is the problem. Lets try to fix it."));
+                                      "is the problem. Lets try to fix it.\r\rIf the server is "
+                                      "only stopped or restarting, leave the host and port as "
+                                      "they are: Platewell keeps trying and goes on by itself "
+                                      "as soon as the server answers."));
     app().Event_Open();
     EXPECT_FALSE(prompts->quitCode.has_value());
     EXPECT_EQ(prompts->beeps, 1);
@@ -308,7 +341,8 @@ TEST_F(StartupTest, WrongHostOrPortBringsTheConnectWindowBack)
     Connect* window = Connect::instance();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->Host->text(), QStringLiteral("badhost"));
-    EXPECT_EQ(window->Port->text(), QStringLiteral("4430"));
+    // The port the station was set to, not the one offered to a new station.
+    EXPECT_EQ(window->Port->text(), QStringLiteral("99"));
 
     // The user corrects the host; "Try This" writes the script and connects.
     createDataFile();
@@ -317,7 +351,7 @@ TEST_F(StartupTest, WrongHostOrPortBringsTheConnectWindowBack)
     EXPECT_TRUE(tailRan());
     QFile script(programFile(QStringLiteral("Connectscript.txt")));
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-    EXPECT_EQ(script.readAll(), QByteArray("127.0.0.1\r\n4430\r\n"));
+    EXPECT_EQ(script.readAll(), QByteArray("127.0.0.1\r\n99\r\n"));
     EXPECT_EQ(QDir(programDir.path()).entryList({QStringLiteral("*.txt")}).size(), 1);
 }
 
@@ -334,10 +368,11 @@ TEST_F(StartupTest, OtherServerFailuresEndTheRun)
         {7, QStringLiteral("\r\r7\rUnable to reach host"), QString()},
         {1002, QStringLiteral("\r\r1002: the server refused the user name or the password\r"),
          QStringLiteral("Set Server/Password in ")},
-        {1001, QStringLiteral("\r\r1001: the server's certificate"),
+        // No fingerprint is set: the message says that alone, not also that it does not match.
+        {1001, QStringLiteral("\r\r1001\rUnable to reach host"),
          QStringLiteral("Set Server/CertificateFingerprint in ")},
         {1006, QStringLiteral("\r\r1006: too many failed logins"),
-         QStringLiteral("wait until the time above has passed")},
+         QStringLiteral("wait the time said above")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -395,6 +430,64 @@ TEST_F(StartupTest, RunModeCanBeAskedAtStart)
     EXPECT_TRUE(app().postgres);
     EXPECT_EQ(About::instance()->master->text(), QStringLiteral("Master Multi User"));
     EXPECT_EQ(About::instance()->Type->text(), QStringLiteral("Multi-User"));
+}
+
+// A settings or list file that never ends, or that is far larger than any such file, is
+// refused with its name at once: the program neither runs out of memory nor hangs on it.
+TEST_F(StartupTest, SettingsFilesPastTheirBoundAreRefusedByName)
+{
+    enum class Form { LinkToZeros, TwoMegabytes };
+    struct Case {
+        const char* file;
+        bool multiUser;
+        std::function<void()> act;
+        bool quits;
+    };
+    const auto start = [] { App().Event_Open(); };
+    const Case cases[] = {
+        {"Wnds.qzm", false, start, false},
+        {"ConnectScript.txt", true, start, false},
+        {"Platewell.ini", false, start, true},
+        {"BackUpList.txt", false,
+         [] {
+             Backup window;
+             window.OpenList();
+             window.OpenList(); // said once, not at every activation
+             EXPECT_EQ(window.BackupList->topLevelItemCount(), 0);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        for (const Form form : {Form::LinkToZeros, Form::TwoMegabytes}) {
+            SCOPED_TRACE(std::string(c.file) +
+                         (form == Form::LinkToZeros ? " -> /dev/zero" : " of 2 MB"));
+            if (c.multiUser) {
+                writeSettings({QStringLiteral("RunMode/MultiUser=true")});
+                prompts->onMessage().onModal([](QDialog*) {});
+            } else {
+                prompts->onMessage();
+            }
+            createDataFile();
+            const QString path = programFile(QLatin1String(c.file));
+            if (form == Form::LinkToZeros) {
+                ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+            } else {
+                QFile big(path);
+                ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+                ASSERT_TRUE(big.resize(2 * 1024 * 1024));
+            }
+            c.act();
+            ASSERT_EQ(prompts->messages.size(), 1);
+            EXPECT_TRUE(prompts->messages.at(0).startsWith(QStringLiteral("The file ") + path +
+                                                           QStringLiteral(" is ")))
+                << prompts->messages.at(0).toStdString();
+            EXPECT_EQ(prompts->quitCode.has_value(), c.quits);
+            TearDown();
+            QDir(programDir.path()).removeRecursively();
+            QDir().mkpath(programDir.path());
+            SetUp();
+        }
+    }
 }
 
 TEST_F(StartupTest, ConnectWindowChecksItsFields)

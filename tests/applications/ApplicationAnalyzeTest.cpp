@@ -53,8 +53,8 @@ TEST_F(ApplicationAnalyzeTest, LauncherOpensItWithThisYearsGrid)
     EXPECT_EQ(monthItems.last(), QStringLiteral("JUN"));
 
     // The grid follows the window's edges; each month column is 7% of it.
-    window->resize(1156, 760);
-    EXPECT_EQ(window->AppStats->size(), QSize(1144, 650));
+    window->resize(1000, 700);
+    EXPECT_EQ(window->AppStats->size(), QSize(988, 590));
     EXPECT_EQ(window->AppStats->columnWidth(3), window->AppStats->viewport()->width() * 7 / 100);
 
     // Hidden by another task, shown again unchanged; a search again gives the same grid.

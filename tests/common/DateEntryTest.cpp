@@ -6,6 +6,8 @@
 #include "common/CW.h"
 #include "common/CalendarDate.h"
 #include "common/CalendarSelector.h"
+#include "common/Dates.h"
+#include "support/TimeZones.h"
 
 #include <QTableView>
 #include <QTest>
@@ -90,6 +92,31 @@ TEST_F(DateEntryTest, DateEntryTakesThePickAndPadsMonthAndDay)
     entry->BevelButton1->click();
     EXPECT_EQ(entry->lastPick(), QString());
     EXPECT_EQ(entry->GetDate(), QStringLiteral("2024-03-05"));
+}
+
+// The control keeps its date in UTC: given the local date and time it showed the day in UTC,
+// the day before at noon in Auckland and the day after at 20:30 in New York.
+TEST_F(DateEntryTest, ANewEntryShowsTheLocalDayAndFollowsTheClockUntilADateIsSet)
+{
+    for (const ZoneAndHour& z : kZonesApartFromUtc) {
+        const ScopedTimeZone zone(z.zone);
+        QDateTime now(QDate(2026, 3, 10), z.at);
+        Dates::setClock([&now] { return now; });
+        CalendarDate entry;
+        EXPECT_EQ(entry.GetDate(), QStringLiteral("2026-03-10")) << z.zone;
+        EXPECT_EQ(entry.NewDate->date(), QDate(2026, 3, 10)) << z.zone;
+        // Only "today": past midnight it is the new day.
+        now = QDateTime(QDate(2026, 3, 11), QTime(0, 0, 5));
+        EXPECT_EQ(entry.GetDate(), QStringLiteral("2026-03-11")) << z.zone;
+        EXPECT_EQ(entry.NewDate->date(), QDate(2026, 3, 11)) << z.zone;
+        // A date set on purpose stays as set, whatever the clock does.
+        entry.SetDate(QStringLiteral("2026-03-09"));
+        now = QDateTime(QDate(2026, 3, 12), QTime(8, 0));
+        EXPECT_EQ(entry.GetDate(), QStringLiteral("2026-03-09")) << z.zone;
+        entry.NewDate->setDate(QDate(2026, 2, 27)); // as typed into the control
+        now = QDateTime(QDate(2026, 3, 13), QTime(8, 0));
+        EXPECT_EQ(entry.GetDate(), QStringLiteral("2026-02-27")) << z.zone;
+    }
 }
 
 TEST_F(DateEntryTest, DateTextsRoundTrip)

@@ -337,19 +337,27 @@ TEST_F(ElasticTest, CanvasStretchesItsPictureToItsSize)
     EXPECT_EQ(render().pixelColor(10, 10), QColor(Qt::white));
 }
 
-TEST_F(ElasticTest, AWindowLargerThanTheScreenShrinksToItWithItsControlsInProportion)
+TEST_F(ElasticTest, AWindowLargerThanTheScreenKeepsItsDesignSizeAndScrolls)
 {
-    // Laid out for a large screen, shown on a small one: recorded at its design size first,
-    // then placed in proportion to the size the screen allows.
+    // Laid out for a large screen, shown on a small one: squeezed in proportion, its text
+    // would shrink and its controls crowd into one another, so its content keeps its design
+    // size and scrolls, every control in reach.
     auto* window = new TestWindow(QSize(1200, 1000));
     QPushButton* corner = window->add<QPushButton>(QStringLiteral("Corner"), {1100, 950, 100, 50});
     window->show();
+    QApplication::processEvents();
     const QRect screen = window->screen()->availableGeometry();
     EXPECT_TRUE(screen.contains(window->frameGeometry())) << window->frameGeometry();
     EXPECT_EQ(window->opens, 1);
-    EXPECT_TRUE(window->rect().contains(corner->geometry())) << corner->geometry();
-    EXPECT_EQ(corner->geometry().right(), window->width() - 1);
-    EXPECT_EQ(window->findChild<QScrollArea*>(), nullptr);
+    auto* scroll = window->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->widget()->size(), QSize(1200, 1000));
+    EXPECT_EQ(corner->geometry(), QRect(1100, 950, 100, 50));
+    // The content larger than its design (a window maximised on a larger screen): the
+    // controls follow it in proportion.
+    scroll->setWidgetResizable(false);
+    scroll->widget()->resize(2400, 2000);
+    EXPECT_EQ(corner->geometry(), QRect(2200, 1900, 200, 100));
     delete window;
 }
 

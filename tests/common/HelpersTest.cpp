@@ -3,6 +3,7 @@
 #include "common/FileTypes.h"
 #include "common/MacRoman.h"
 #include "common/Money.h"
+#include "store/RecordSet.h"
 #include "common/QZM.h"
 #include "common/SpreadsheetText.h"
 #include "common/TextCut.h"
@@ -193,6 +194,52 @@ TEST_F(CommonHelpersTest, LongNumbersBecomeWholeNumbersWithinRange)
     // beyond its fields does.
     EXPECT_EQ(QZM::AlaCarteItemLines(twentyNines + QStringLiteral(":::a:*:Chips:*:0.75")),
               QStringLiteral("     Chips\r     \r"));
+}
+
+// A stored number beyond the range of cents never becomes another amount: it is refused, and
+// so is a sum that would go beyond it.
+TEST_F(CommonHelpersTest, StoredNumbersBeyondTheRangeOfCentsAreRefused)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double dollars;
+        std::optional<Money::Cents> cents;
+    } stored[] = {
+        {12.345, 1235},
+        {-0.005, -1},
+        {1e15, Money::Cents(100000000000000000)},
+        {1e17, std::nullopt},
+        {-1e17, std::nullopt},
+        {-92233720368547758.08, std::nullopt},
+        {inf, std::nullopt},
+        {std::nan(""), std::nullopt},
+    };
+    for (const auto& c : stored)
+        EXPECT_EQ(Money::fromDouble(c.dollars), c.cents) << c.dollars;
+
+    const struct {
+        const char* text;
+        std::optional<Money::Cents> cents;
+    } texts[] = {
+        {"12.50", 1250},
+        {"1000000", 100000000},
+        {"1e+06", 100000000},
+        {"", 0},
+        {"abc", 0},
+        {"100000000000000000", std::nullopt},
+        {"-1e+17", std::nullopt},
+        {"inf", std::nullopt},
+    };
+    for (const auto& c : texts)
+        EXPECT_EQ(Money::fromStoredText(QString::fromLatin1(c.text)), c.cents) << c.text;
+
+    EXPECT_EQ(Money::sum(-Money::kMostCents, -1), std::nullopt);
+    EXPECT_EQ(Money::sum(Money::kMostCents, 1), std::nullopt);
+    EXPECT_EQ(Money::sum(std::numeric_limits<Money::Cents>::min(), -100), std::nullopt);
+    EXPECT_EQ(Money::sum(Money::kMostCents, -100), Money::kMostCents - 100);
+    // A floating-point cell reads in plain digits, whatever its size.
+    EXPECT_EQ(RecordSet::cellText(QVariant(1000000.0)), QStringLiteral("1000000"));
+    EXPECT_EQ(RecordSet::cellText(QVariant(-12.5)), QStringLiteral("-12.5"));
 }
 
 // A saved position that no screen shows, or a number beyond any coordinate, leaves the window

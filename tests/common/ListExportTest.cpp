@@ -3,6 +3,7 @@
 #include "common/ListControl.h"
 #include "common/QZM.h"
 #include "support/PlatewellTest.h"
+#include "support/UsualUmask.h"
 
 #include <QDate>
 #include <QFile>
@@ -25,6 +26,7 @@ protected:
 
 TEST_F(ListExportTest, ListExportWritesRowsWithShownHeadings)
 {
+    const UsualUmask umask;
     QTableWidget table(2, 3);
     table.setObjectName(QStringLiteral("HistoryList"));
     table.setHorizontalHeaderLabels(
@@ -40,6 +42,8 @@ TEST_F(ListExportTest, ListExportWritesRowsWithShownHeadings)
               QStringLiteral("HistoryList_") + today() + QStringLiteral(".txt"));
     EXPECT_EQ(read(path), QByteArray("Date\tKind\tAmount\r\n2022-04-07\tCaf\xc3\xa9\t\xc3\xa0 la "
                                      "carte\t2.50\r\n\t\t\r\n"));
+    // History, the summaries and the à la carte analysis list students: their owner's alone.
+    EXPECT_TRUE(ownerOnly(path));
     // Without shown headings only the rows are written.
     table.horizontalHeader()->hide();
     prompts->onSaveFile(path).onMessage(QStringLiteral("Your file was exported."));
@@ -64,6 +68,7 @@ TEST_F(ListExportTest, ListExportBeepsOnAnEmptyListAndReportsAFailedWrite)
 
 TEST_F(ListExportTest, MealStatsAlwaysWriteTheHeadingLine)
 {
+    const UsualUmask umask;
     QTreeWidget tree;
     tree.setColumnCount(3);
     tree.setHeaderHidden(true);
@@ -77,6 +82,7 @@ TEST_F(ListExportTest, MealStatsAlwaysWriteTheHeadingLine)
     EXPECT_EQ(prompts->fileRequests.back().suggestedName,
               QStringLiteral("Meal Stats ") + today() + QStringLiteral(".txt"));
     EXPECT_EQ(read(path), QByteArray("\t\t\r\n"));
+    EXPECT_TRUE(ownerOnly(path));
     list.addRow(QStringLiteral("1021"));
     list.setCell(0, 2, QStringLiteral("4"));
     prompts->onSaveFile(path).onMessage(QStringLiteral("File Saved!"));

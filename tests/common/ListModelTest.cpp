@@ -56,10 +56,10 @@ TEST_F(ListModelTest, EveryOperationKeepsTheModelSoundAndSendsOneNotice)
     EXPECT_TRUE(model.flags(model.index(0, 0)) & Qt::ItemIsUserCheckable);
     EXPECT_EQ(columnOf(model, 0), QStringList({"3", "9", "1", "2", "5", "4", "6"}));
 
-    model.sort(1, Qt::AscendingOrder); // case counted: "C" before the small letters
-    EXPECT_EQ(columnOf(model, 1), QStringList({"C", "a", "b", "d", "e", "f", "i"}));
-    EXPECT_EQ(model.cellData(0, 1, Qt::ForegroundRole).value<QBrush>().color(), Qt::red);
-    model.swapRows(0, 6);
+    model.sort(1, Qt::AscendingOrder); // as names are read: "C" among the small letters
+    EXPECT_EQ(columnOf(model, 1), QStringList({"a", "b", "C", "d", "e", "f", "i"}));
+    EXPECT_EQ(model.cellData(2, 1, Qt::ForegroundRole).value<QBrush>().color(), Qt::red);
+    model.swapRows(2, 6);
     EXPECT_EQ(model.tag(6).toString(), QStringLiteral("3 tag"));
     EXPECT_EQ(layouts.size(), 2);
 
@@ -69,7 +69,7 @@ TEST_F(ListModelTest, EveryOperationKeepsTheModelSoundAndSendsOneNotice)
     EXPECT_EQ(removals.size(), 1);
     EXPECT_EQ(model.removeRowsWhere([](int row) { return row == 0 || row == 2; }), 2);
     EXPECT_EQ(resets.size(), 1);
-    EXPECT_EQ(columnOf(model, 1), QStringList({"a", "f", "C"}));
+    EXPECT_EQ(columnOf(model, 1), QStringList({"b", "f", "C"}));
     EXPECT_EQ(model.tag(2).toString(), QStringLiteral("3 tag"));
     EXPECT_EQ(model.cell(1, 2), QStringLiteral("hidden"));
 

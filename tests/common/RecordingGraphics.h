@@ -6,6 +6,9 @@
 
 #include "common/Printing.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <vector>
 
 struct Drawn {
@@ -62,6 +65,22 @@ public:
         for (const Drawn& d : drawn)
             n += d.kind == Drawn::Text && d.text == text;
         return n;
+    }
+
+    // The texts drawn on one page at one baseline, left to right (empty ones left out).
+    QStringList line(int onPage, qint64 y) const
+    {
+        std::vector<const Drawn*> found;
+        for (const Drawn& d : drawn) {
+            if (d.kind == Drawn::Text && d.page == onPage && d.y == y && !d.text.isEmpty())
+                found.push_back(&d);
+        }
+        std::stable_sort(found.begin(), found.end(),
+                         [](const Drawn* a, const Drawn* b) { return a->x < b->x; });
+        QStringList texts;
+        for (const Drawn* d : found)
+            texts << d->text;
+        return texts;
     }
 
     std::vector<Drawn> drawn;

@@ -188,6 +188,10 @@ TEST_F(ImportEngineTest, ImportAddsNewStudentsWithDefaultsAndRefusesBadIDs)
                                    "typeof(Lunches) from Students where ID = 42")),
               QStringLiteral("integerrealinteger"));
     EXPECT_EQ(stored(1003, "Balance"), QStringLiteral("0"));
+    // An opening balance is in the history, as a balance set by hand; none, no row.
+    EXPECT_EQ(column(QStringLiteral("Select HistoryID || ' ' || Trans || ' ' || Amount || ' ' || "
+                                    "ifnull(Balance, '') from History order by rowid")),
+              QStringList({"1001 CBA 1250.50 "}));
     EXPECT_EQ(stored(-1, "Last"), QString());
     EXPECT_EQ(wizard.shown.back(), 3);
     EXPECT_EQ(wizard.resets, 1);

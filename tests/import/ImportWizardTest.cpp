@@ -2,6 +2,7 @@
 // mapped by hand, by Auto Match and by stored maps, the log saved, and photos imported.
 
 #include "ImportFixture.h"
+#include "support/UsualUmask.h"
 
 #include "app/Menu.h"
 #include "app/WorkWindows.h"
@@ -341,6 +342,7 @@ TEST_F(ImportWizardTest, MapsThatCannotBeStoredOrRemovedOrDamaged)
 
 TEST_F(ImportWizardTest, SavesTheLogAsItStands)
 {
+    const UsualUmask umask;
     ImportWizardWnd& wizard = opened();
     const QString path = programFile(QStringLiteral("Import Log.txt"));
     prompts->onSaveFile(path);
@@ -352,6 +354,7 @@ TEST_F(ImportWizardTest, SavesTheLogAsItStands)
         return file.readAll();
     };
     EXPECT_EQ(saved(), QByteArray("\r\n"));
+    EXPECT_TRUE(ownerOnly(path));
 
     wizard.AddLogDate();
     wizard.AddLog(QStringLiteral("Zo\u00eb"));

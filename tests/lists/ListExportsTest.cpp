@@ -2,6 +2,7 @@
 // menu, read back byte for byte.
 
 #include "ListsFixture.h"
+#include "support/UsualUmask.h"
 
 #include "common/Dates.h"
 
@@ -53,6 +54,7 @@ protected:
 
 TEST_F(ListExportsTest, IDAndBalanceAndBlackboardFilesHoldTheListInItsOrder)
 {
+    const UsualUmask umask;
     Lists& w = open();
     const struct {
         const char* kind;
@@ -86,6 +88,7 @@ TEST_F(ListExportsTest, IDAndBalanceAndBlackboardFilesHoldTheListInItsOrder)
         old.close();
         exportAs(w, QString::fromLatin1(c.row), file);
         EXPECT_EQ(read(file), c.expected) << c.row << " " << n;
+        EXPECT_TRUE(ownerOnly(file)) << c.row << " " << n;
     }
     EXPECT_TRUE(prompts->messages.isEmpty());
     ASSERT_EQ(prompts->fileRequests.size(), size_t(n));

@@ -68,7 +68,7 @@ protected:
         const QString path = documentsDir.filePath(QStringLiteral("export.txt"));
         ListFile file;
         qint64 rows = 0;
-        EXPECT_TRUE(file.open(path, ListFile::Mode::Replace, true));
+        EXPECT_TRUE(file.open(path, ListFile::Mode::Replace));
         EXPECT_TRUE(RecordInfoExport::write(file, kind, boxes, ids, [&rows](qint64) { ++rows; }));
         EXPECT_TRUE(file.close());
         return QString::fromUtf8(StoredState::fileBytes(path)) + QStringLiteral("== rows ") +

@@ -6,11 +6,14 @@
 
 #include "common/Progress.h"
 #include "common/QZM.h"
+#include "settings/PrefsWnd.h"
+#include "settings/SettingsWindows.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -366,6 +369,45 @@ TEST_F(ListsChangesTest, GradesMoveToTheNextGradeOfTheGradeList)
     EXPECT_EQ(history(), QStringList());
     EXPECT_EQ(w.STable->ListCount(), 0);
     EXPECT_EQ(Windows::find<Progress>(), nullptr);
+}
+
+// The office's first grade list, made in Preferences and advanced at once, without a restart.
+TEST_F(ListsChangesTest, GradesAdvanceByTheGradeListPreferencesJustSaved)
+{
+    exec(QStringLiteral("Delete from Prefs where PNumber in ('700', '701', '702')"));
+    exec(QStringLiteral("Update Students set Grade = '1' where ID = 9"));
+    store().PerfsMassLoad(); // the data file as the program opened it: no grades
+    store().PrefsReadTeachers();
+    SettingsWindows::provide();
+    About::instance()->PreferencesBtn->click();
+    PrefsWnd* prefs = Windows::find<PrefsWnd>();
+    ASSERT_NE(prefs, nullptr);
+    prefs->BtnGenerateGrades->click();
+    ASSERT_EQ(prefs->GradeList->rows(), QStringList({"", "", "1", "K"}));
+    prefs->EFGrade->setText(QStringLiteral("2"));
+    prefs->EFGrade->setFocus();
+    QTest::keyClick(prefs->EFGrade, Qt::Key_Return);
+    QPointer<PrefsWnd> closing(prefs);
+    prefs->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(closing.isNull());
+
+    Lists& w = open();
+    choose(w.BtnStudentSearch, QStringLiteral("Show All Students"));
+    prompts->onQuestion(Choice::Default);
+    choose(w.BtnSpecial, QStringLiteral("Move Grades Forward"));
+    EXPECT_EQ(students("Grade"), QStringList({"9:K", "10:K", "100:2", "101:", "102:2"}));
+    EXPECT_TRUE(prompts->messages.isEmpty());
+
+    // A run that changes nothing says so.
+    exec(QStringLiteral("Update Students set Grade = '7'"));
+    choose(w.BtnStudentSearch, QStringLiteral("Show All Students"));
+    prompts->onQuestion(Choice::Default)
+        .onMessage(QStringLiteral("No grade was advanced: no student on the list has a grade of "
+                                  "the grade list in Preferences."));
+    choose(w.BtnSpecial, QStringLiteral("Move Grades Forward"));
+    EXPECT_EQ(w.STable->ListCount(), 0);
+    EXPECT_EQ(prompts->pending(), 0);
 }
 
 TEST_F(ListsChangesTest, DeletionRemovesEachListedStudentWhole)

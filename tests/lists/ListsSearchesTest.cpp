@@ -6,6 +6,9 @@
 #include "common/Progress.h"
 #include "common/ProgressWindow.h"
 #include "common/Windows.h"
+#include "support/LocaleScope.h"
+
+#include <QHeaderView>
 
 namespace {
 
@@ -66,6 +69,43 @@ TEST_F(ListsSearchesTest, StudentSearchesListTheirAccountsInNameOrder)
     // Family members owe their family's balance; those in credit leave the list.
     choose(w.BtnStudentSearch, QStringLiteral("Show All Delinquent consider Family"));
     EXPECT_EQ(column(w, 3), QStringList({"-12.50", "-12.50", "-5.00"}));
+}
+
+TEST_F(ListsSearchesTest, NamesListAsPeopleReadThem)
+{
+    exec(QStringLiteral("DELETE FROM Students WHERE ID > 0"));
+    const char* const students[][2] = {{"Brown", "Yusuf"}, {"Brown", "Özlem"}, {"Brown", "İnci"},
+                                       {"Brown", "Şule"},  {"brown", "adam"},  {"Browning", "Al"},
+                                       {"Brown", "Ivan"},  {"Ćwik", "Ola"},    {"Zeta", "Zoe"}};
+    int id = 0;
+    for (const auto& [last, first] : students)
+        exec(QStringLiteral("Insert into Students (ID, Last, First) values (?, ?, ?)"),
+             {++id, QString::fromUtf8(last), QString::fromUtf8(first)});
+    const struct {
+        const char* locale;
+        QStringList ids;
+    } cases[] = {
+        // Letters first ("İ" with "I", "Ö" with "O"), then accents, then case; the Turkish
+        // alphabet has its I (the capital of ı) before İ, and Ş after S.
+        {"en_US", {"5", "3", "7", "2", "4", "1", "6", "8", "9"}},
+        {"tr_TR", {"5", "7", "3", "2", "4", "1", "6", "8", "9"}},
+        {"C", {"5", "3", "7", "2", "4", "1", "6", "8", "9"}},
+    };
+    Lists& w = open();
+    for (const auto& c : cases) {
+        const LocaleScope locale(c.locale);
+        choose(w.BtnStudentSearch, QStringLiteral("Show All Students"));
+        EXPECT_EQ(ids(w), c.ids) << c.locale;
+        // A click on the First heading, and two on Last: the list's own sort reads names
+        // the same way.
+        emit w.STable->header()->sectionClicked(2);
+        EXPECT_EQ(column(w, 2).first(), QStringLiteral("adam")) << c.locale;
+        EXPECT_EQ(column(w, 2).last(), QStringLiteral("Zoe")) << c.locale;
+        emit w.STable->header()->sectionClicked(1);
+        emit w.STable->header()->sectionClicked(1);
+        EXPECT_EQ(column(w, 1).first(), QStringLiteral("Zeta")) << c.locale;
+        EXPECT_EQ(column(w, 1).last(), QStringLiteral("brown")) << c.locale;
+    }
 }
 
 TEST_F(ListsSearchesTest, DesignatedStudentsAreTheLonersThenEachFamilysFirstMember)

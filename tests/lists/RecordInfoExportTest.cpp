@@ -152,12 +152,9 @@ TEST_F(RecordInfoExportTest, StudentsGiveTheirTickedFieldsFromTheStoreInBoxOrder
     EXPECT_EQ(prompts->fileRequests.at(0).suggestedName,
               QStringLiteral("Student Export 2011-09-14.txt"));
     EXPECT_EQ(prompts->beeps, 4); // two for family 44, two for student 555
-    // Only the file with PINs is kept from other users.
-    const auto others = QFile::ReadGroup | QFile::ReadOther;
-    EXPECT_NE(QFileInfo(path(QStringLiteral("students1.txt"))).permissions() & others,
-              QFile::Permissions());
-    EXPECT_EQ(QFileInfo(path(QStringLiteral("students5.txt"))).permissions() & others,
-              QFile::Permissions());
+    // With PINs or without, the file names students: it is kept from other users.
+    EXPECT_TRUE(ownerOnly(path(QStringLiteral("students1.txt"))));
+    EXPECT_TRUE(ownerOnly(path(QStringLiteral("students5.txt"))));
 }
 
 // The export is opened in a spreadsheet: text that would be taken for a formula is written

@@ -2,6 +2,7 @@
 // templates, the recipient list, the log, and merged letters printed one a page.
 
 #include "WizardFixture.h"
+#include "support/UsualUmask.h"
 
 #include "common/HTMLBodyViewer.h"
 
@@ -182,6 +183,7 @@ TEST_F(EmailWizardTest, RecipientsAreEditedAndRemovedByHand)
 
 TEST_F(EmailWizardTest, TheLogIsSavedNewestFirstAndAFailedSaveIsReported)
 {
+    const UsualUmask umask;
     EmailWizard* w = letters();
     w->addLog(QStringLiteral("Sent to: a@example.org"));
     const QString path = documentsDir.filePath(QStringLiteral("Email Log.txt"));
@@ -194,6 +196,7 @@ TEST_F(EmailWizardTest, TheLogIsSavedNewestFirstAndAFailedSaveIsReported)
     EXPECT_TRUE(saved.endsWith(QStringLiteral("\r\rSent to: a@example.org\r\r\n")))
         << saved.toStdString();
     EXPECT_EQ(prompts->fileRequests.back().suggestedName, QStringLiteral("Email Log.txt"));
+    EXPECT_TRUE(ownerOnly(path));
 
     prompts->onSaveFile(documentsDir.filePath(QStringLiteral("no/such/folder/log.txt")));
     prompts->onMessage();

@@ -4,6 +4,10 @@
 #include "RegisterFixture.h"
 
 #include <QFile>
+#include <gmock/gmock.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -20,6 +24,32 @@ QByteArray bytes(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// A disk that takes no more: the process may not make any file larger than `bytes` (the
+// file-size limit, which an unprivileged test can set), and the signal that would end the
+// program is ignored, so a write past it fails as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_signal)(int) = nullptr;
+};
 
 const QByteArray kHeader =
     "mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\tAlaCarte\n";
@@ -82,7 +112,11 @@ TEST_F(RegisterTest, AFailedBackupLineQuitsAfterTheWholeEntryIsStored)
     lunch.Dep->setText(QStringLiteral("5.00"));
     // The session file is gone: its lines cannot be added.
     ASSERT_TRUE(QFile::remove(lunch.f));
-    prompts->onMessage(QStringLiteral("There was an error: 2")).onMessage(kAppendFailed);
+    prompts
+        ->onMessage(QStringLiteral("The entry of Adams, Ann (1001) is saved in the data file and "
+                                   "will be posted with the report; only the entry backup file "
+                                   "lacks it.\r\rThere was an error: 2"))
+        .onMessage(kAppendFailed);
     lunch.Save->click();
     EXPECT_EQ(prompts->quitCode, 1);
     const std::vector<MealRow> rows = mealRows();
@@ -101,6 +135,63 @@ TEST_F(RegisterTest, NoPlaceForTheSessionFileQuits)
     open();
     EXPECT_EQ(prompts->quitCode, 1);
     EXPECT_EQ(prompts->messages, QStringList{kCreateFailed});
+}
+
+TEST_F(RegisterTest, AFullDiskWhenTheRegisterOpensIsSaidAndLeavesNoEmptyFile)
+{
+    prompts->onMessage().onMessage(kCreateFailed);
+    {
+        const FileSizeLimit full(10);
+        open();
+    }
+    EXPECT_EQ(prompts->quitCode, 1);
+    ASSERT_EQ(prompts->messages.size(), 2);
+    EXPECT_THAT(prompts->messages.at(0).toStdString(),
+                ::testing::StartsWith(
+                    "The disk that holds the Documents folder " +
+                    QDir::toNativeSeparators(QDir::cleanPath(documentsDir.path())).toStdString()));
+    EXPECT_THAT(prompts->messages.at(0).toStdString(),
+                ::testing::EndsWith("\r\rThere was an error: 27"));
+    EXPECT_EQ(QDir(app().ExternalsLocation + QStringLiteral("StuffBackup")).entryList(QDir::Files),
+              QStringList());
+}
+
+TEST_F(RegisterTest, AFullDiskDuringServiceKeepsTheStoredEntryAndSaysTheScanWasNotTaken)
+{
+    Lunch& lunch = open();
+    enter(lunch, QStringLiteral("1001"));
+    enter(lunch, QStringLiteral("1002"));
+    // The session file grown past every other file of the run, then the disk full.
+    {
+        QFile file(lunch.f);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        for (int line = 0; line < 40000; ++line)
+            file.write("Meal\t9\tPadding\t1\tL\t2026-03-16 07:00:00\t0\t\n");
+    }
+    const QByteArray before = bytes(lunch.f);
+    ASSERT_LT(QFileInfo(programFile(QStringLiteral("QZD2011.kvb"))).size(), before.size());
+    prompts->onMessage().onMessage(kAppendFailed);
+    {
+        const FileSizeLimit full(rlim_t(before.size()) + 10);
+        enter(lunch, QStringLiteral("1003"));
+    }
+    EXPECT_EQ(prompts->quitCode, 1);
+    ASSERT_EQ(prompts->messages.size(), 2);
+    const std::string said = prompts->messages.at(0).toStdString();
+    EXPECT_THAT(said, ::testing::StartsWith("The disk that holds the Documents folder "));
+    EXPECT_THAT(said, ::testing::HasSubstr(
+                          "\r\rThe entry of Brown, Ben (1002) is saved in the data file and "
+                          "will be posted with the report; only the entry backup file lacks "
+                          "it. The scan of 1003 was not taken: scan it again when the register "
+                          "is open again.\r\rThere was an error: 27"));
+    // Ben's entry is stored; Cal's scan is neither stored nor counted on screen.
+    const std::vector<MealRow> rows = mealRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].id, QStringLiteral("1001"));
+    EXPECT_EQ(rows[1].id, QStringLiteral("1002"));
+    EXPECT_NE(lunch.ID->text(), QStringLiteral("1003"));
+    // The backup file keeps whole lines: the part of the line that went in came out again.
+    EXPECT_EQ(bytes(lunch.f), before);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "register/Design.h"
 #include "register/TrackData.h"
 #include "register/WndMakeChange.h"
+#include "support/LocaleScope.h"
 
 #include <QLineEdit>
 #include <QProgressBar>
@@ -58,9 +59,11 @@ TEST_F(RegisterCompanionsTest, ChangeGivenKeptOrShort)
          money("10.00", "3.25", QStringLiteral("NO CHANGE GIVEN ! ! !")), false},
         {"AMK", true, "3.25", &WndMakeChange::Accept, "3.25",
          money("3.25", "3.25", QStringLiteral("CHANGE: .00")), false},
-        // Typed 3.499, it counts as the 3.50 it shows.
-        {"a", true, "3.499", &WndMakeChange::Accept, "3.50",
+        // Typed as the deposit window takes it, with a dollar sign and grouping.
+        {"a", true, "$3.50", &WndMakeChange::Accept, "3.50",
          money("3.50", "3.50", QStringLiteral("CHANGE: .00")), false},
+        {"AMK", false, "$1,000", &WndMakeChange::GiveChange, "3.25",
+         money("1000.00", "3.25", QStringLiteral("CHANGE: 996.75")), false},
         {"AMK", false, "", &WndMakeChange::Accept, ".00", shortText, true},
         {"AMK", true, "2", &WndMakeChange::GiveChange, "2.00", shortText, true},
     };
@@ -90,14 +93,102 @@ TEST_F(RegisterCompanionsTest, ChangeGivenKeptOrShort)
         if (row.type == QLatin1String("D"))
             deposits << row.id + QLatin1Char(' ') + row.amount;
     }
-    EXPECT_EQ(deposits,
-              (QStringList{"1001 3.25", "1001 10.00", "1001 3.25", "1001 3.50", "1001 2.00"}));
+    EXPECT_EQ(deposits, (QStringList{"1001 3.25", "1001 10.00", "1001 3.25", "1001 3.50",
+                                     "1001 3.25", "1001 2.00"}));
     // The hidden dialog keeps the amount typed; Make Change empties it, MKC does not.
     enter(lunch, QStringLiteral("1001"));
     enter(lunch, QStringLiteral("MKC"));
     EXPECT_EQ(Windows::find<WndMakeChange>()->Tendered->text(), QStringLiteral("2"));
     lunch.MakeChange->click();
     EXPECT_TRUE(Windows::find<WndMakeChange>()->Tendered->text().isEmpty());
+}
+
+TEST_F(RegisterCompanionsTest, CashTenderedIsReadWholeOrRefused)
+{
+    // Typed at the keyboard: the ID, "MKC", the cash and Return.
+    const auto tender = [this](Lunch& lunch, const QString& cash) {
+        enter(lunch, QStringLiteral("1001"));
+        enter(lunch, QStringLiteral("MKC"));
+        WndMakeChange* change = Windows::find<WndMakeChange>();
+        EXPECT_NE(change, nullptr);
+        change->Tendered->clear();
+        QTest::keyClicks(change->Tendered, cash);
+        QTest::keyClick(change->Tendered, Qt::Key_Return);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    struct Case {
+        const char* locale;
+        const char* typed;
+        QString examples;
+    };
+    const QString point = QStringLiteral(" as, for example, 20, 20.50 or 1,250.00.");
+    const QString comma = QStringLiteral(" as, for example, 20 or 20.50, with a point.");
+    const Case refused[] = {
+        // A decimal comma where a comma groups thousands, and where it writes decimals; there
+        // "1,250" could be either.
+        {"en_US", "20,50", point}, {"de_DE", "20,50", comma}, {"de_DE", "1,250", comma},
+        {"fr_FR", "20,50", comma}, {"en_US", "3.499", point}, {"en_US", "12abc", point},
+        {"tr_TR", "20 TL", comma},
+    };
+    app().FlagGiveChange = false;
+    for (const Case& c : refused) {
+        const LocaleScope locale(c.locale);
+        Lunch& lunch = open();
+        prompts->onMessage(QStringLiteral("\"") + QLatin1String(c.typed) +
+                           QStringLiteral("\" is not an amount of money. Type the cash tendered") +
+                           c.examples);
+        tender(lunch, QString::fromLatin1(c.typed));
+        EXPECT_EQ(prompts->pending(), 0) << c.typed;
+        // Nothing was taken: the dialog waits with the keyboard in the amount.
+        EXPECT_TRUE(lunch.Dep->text().isEmpty()) << c.typed;
+        WndMakeChange* change = Windows::find<WndMakeChange>();
+        ASSERT_NE(change, nullptr);
+        EXPECT_TRUE(change->isVisible());
+        EXPECT_EQ(change->Tendered->selectedText(), QLatin1String(c.typed));
+        change->close();
+        lunch.Clear->click();
+    }
+    EXPECT_TRUE(mealRows().empty());
+    {
+        const LocaleScope locale("de_DE");
+        Lunch& lunch = open();
+        tender(lunch, QStringLiteral("20.50"));
+        EXPECT_EQ(lunch.Dep->text(), QStringLiteral("20.50"));
+        EXPECT_TRUE(lunch.Warning->text().startsWith(QStringLiteral("Money Tendered: 20.50")));
+        lunch.Save->click();
+    }
+    EXPECT_EQ(mealRows().back().amount, QStringLiteral("20.50"));
+}
+
+TEST_F(RegisterCompanionsTest, TheScanAfterMakeChangeIsTaken)
+{
+    app().FlagGiveChange = true;
+    Lunch& lunch = open();
+    lunch.activateWindow();
+    enter(lunch, QStringLiteral("1001"));
+    enter(lunch, QStringLiteral("MKC"));
+    // The word has left the entry field; the keyboard is in the cash.
+    EXPECT_TRUE(lunch.EnterID->text().isEmpty());
+    WndMakeChange* change = Windows::find<WndMakeChange>();
+    ASSERT_NE(change, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), change);
+    EXPECT_EQ(change->focusWidget(), change->Tendered);
+    QTest::keyClicks(change->Tendered, QStringLiteral("5"));
+    QTest::keyClick(change->Tendered, Qt::Key_Return);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Back in the entry field, the next student is scanned into it as it stands.
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &lunch);
+    EXPECT_EQ(QApplication::focusWidget(), lunch.EnterID);
+    QTest::keyClicks(lunch.EnterID, QStringLiteral("1002"));
+    QTest::keyClick(lunch.EnterID, Qt::Key_Return);
+    EXPECT_EQ(lunch.name->text(), QStringLiteral("Brown, Ben"));
+    lunch.Save->click();
+    QStringList rows;
+    for (const MealRow& row : mealRows())
+        rows << row.id + QLatin1Char(' ') + row.amount;
+    EXPECT_EQ(rows, (QStringList{"1001 Meal", "1001 5.00", "1002 Meal"}));
 }
 
 TEST_F(RegisterCompanionsTest, OverrideIsForOneComputation)

@@ -135,10 +135,14 @@ TEST_F(RegisterTest, WordsAndLettersNeedAnAccountOnScreen)
     EXPECT_EQ(prompts->beeps, 5);
     EXPECT_EQ(lunch.name->text(), QStringLiteral("Adams, Ann"));
     EXPECT_TRUE(mealRows().empty());
-    // An unknown word with an account beeps once and changes nothing.
+    // An unknown word with an account is refused with two beeps, saying what it was, and
+    // changes nothing.
     enter(lunch, QStringLiteral("XYZ"));
-    EXPECT_EQ(prompts->beeps, 6);
+    EXPECT_EQ(prompts->beeps, 7);
+    EXPECT_TRUE(lunch.Warning->text().startsWith(
+        QStringLiteral("\"XYZ\" is not an ID or a register word. Scan again!!!")));
     EXPECT_EQ(lunch.Meals->text(), QStringLiteral("1"));
+    EXPECT_TRUE(lunch.EnterID->text().isEmpty());
 }
 
 TEST_F(RegisterTest, RepeatsCountOnlyWithControlAfterAMeal)
@@ -343,13 +347,9 @@ TEST_F(RegisterTest, NoAccountNoRowsAndNamesAreCut)
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].name, QStringLiteral("Featherstonehaugh, Alexandria"));
     EXPECT_EQ(rows[0].name.size(), 29);
-    // The deposit keeps the whole name and the computer's date alone.
-    const QDate today = QDate::currentDate();
-    EXPECT_EQ(
-        rows[1],
-        (MealRow{"D", "5.00", "1010", "Featherstonehaugh, Alexandria-Maximiliana", 0,
-                 QStringLiteral("%1/%2/%3").arg(today.year()).arg(today.month()).arg(today.day()),
-                 0, ""}));
+    // The deposit keeps the whole name, and the moment of the entry it was taken with.
+    EXPECT_EQ(rows[1], (MealRow{"D", "5.00", "1010", "Featherstonehaugh, Alexandria-Maximiliana", 0,
+                                "2026-03-16 11:30:00", 0, ""}));
     EXPECT_EQ(lunch.BufferList->Cell(0, 1).size(), 29);
 
     // Counters and cash without an account on screen store nothing at all.
@@ -378,7 +378,7 @@ TEST_F(RegisterTest, StationAndKindStayWithTheRegister)
     // The day counter counted a lunch.
     auto extra = connectTo(QStringLiteral("QZD2011.kvb"))
                      ->select(QStringLiteral("SELECT Extra FROM Students WHERE ID = 1001"));
-    EXPECT_EQ(extra->text(0), QString::number(QDate::currentDate().day()) + QStringLiteral("::1:"));
+    EXPECT_EQ(extra->text(0), QStringLiteral("16::1:"));
 }
 
 TEST_F(RegisterTest, AFailedCommitKeepsEverythingAsItWas)

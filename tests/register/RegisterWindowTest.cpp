@@ -309,3 +309,29 @@ TEST_F(RegisterTest, RefreshCommitsAndReloadsWithoutRecounting)
 }
 
 } // namespace
+
+namespace {
+
+// Under a dark style sheet every caption of the register stays in sight: drawn in the
+// palette's light text over the dark boxes.
+TEST_F(RegisterTest, ADarkStyleSheetLeavesEveryCaptionInSight)
+{
+    const QColor dark(0x20, 0x21, 0x24);
+    qApp->setStyleSheet(QStringLiteral("QWidget { background-color: #202124; color: #e8eaed; }"));
+    Lunch& lunch = open();
+    QApplication::processEvents();
+    const QImage shown = lunch.grab().toImage();
+    for (QLabel* caption : {lunch.StaticText7, lunch.StaticText13, lunch.StaticText2,
+                            lunch.StaticText9, lunch.StaticText11, lunch.Entry}) {
+        const QRect place(caption->mapTo(&lunch, QPoint()), caption->size());
+        int light = 0;
+        for (int y = place.top(); y <= place.bottom(); ++y) {
+            for (int x = place.left(); x <= place.right(); ++x)
+                light += QColor(shown.pixel(x, y)).lightness() > dark.lightness() + 60 ? 1 : 0;
+        }
+        EXPECT_GT(light, 10) << caption->text().toStdString();
+    }
+    qApp->setStyleSheet(QString());
+}
+
+} // namespace

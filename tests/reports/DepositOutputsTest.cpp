@@ -6,6 +6,7 @@
 
 #include "common/BackupFile.h"
 #include "common/RecordingGraphics.h"
+#include "reports/DepositFiles.h"
 
 namespace {
 
@@ -144,6 +145,58 @@ TEST_F(DepositOutputsTest, TrialOnlinePaymentAndTwoPageForms)
     w->close();
 }
 
+// A run dated back a day, printed, then reprinted from its file: the same pages, its summary
+// dated as the report, its amounts ending in their column, its listing headed with the moment
+// it was printed.
+TEST_F(DepositOutputsTest, AReprintGivesThePagesTheRunPrinted)
+{
+    app().Horizontal = 20;
+    app().Verticle = 20;
+    addAccount(101, QStringLiteral("Lee"), QStringLiteral("R2"));
+    addPending(QStringLiteral("101"), QStringLiteral("Lee, Ann"), QStringLiteral("12.5"),
+               QStringLiteral("2026-12-16 08:00:00"), QStringLiteral("Cash"), 1,
+               QStringLiteral("D"));
+    QPointer<DepositReport> w = openReport();
+    w->CalendarDate1->SetDate(QStringLiteral("2026-12-16"));
+    Printing::setPageSink(&page);
+    prompts->onMessage(QStringLiteral("The deposit report was posted successfully."));
+    prompts->onPrintDialog(true).onMessage(
+        QStringLiteral("Deposit report completed successfully. Press OK to Continue!"));
+    w->Continue1->click();
+    Printing::setPageSink(nullptr);
+    const RecordingGraphics run = page;
+    ASSERT_EQ(run.page, 2);
+
+    // Reprinted an hour later.
+    Dates::setClock([] { return QDateTime(QDate(2026, 12, 17), QTime(15, 30, 12)); });
+    page = RecordingGraphics();
+    Printing::setPageSink(&page);
+    prompts->onPrintDialog(true);
+    app().LastReportFlag = true;
+    ASSERT_TRUE(QZM::PrintLastDeposit(app().ExternalsLocation +
+                                      QStringLiteral("Deposit/2026-12-16 14_30_12")));
+    Printing::setPageSink(nullptr);
+    const auto texts = [](const RecordingGraphics& g, int onPage) {
+        QStringList out;
+        for (const Drawn& d : g.drawn) {
+            if (d.kind == Drawn::Text && d.page == onPage)
+                out << QStringLiteral("%1@%2,%3").arg(d.text).arg(d.x).arg(d.y);
+        }
+        return out;
+    };
+    ASSERT_EQ(page.page, run.page);
+    for (int onPage = 1; onPage <= run.page; ++onPage)
+        EXPECT_EQ(texts(page, onPage), texts(run, onPage)) << onPage;
+    EXPECT_TRUE(texts(page, 1).contains(Dates::longDate(QDate(2026, 12, 16)) + "  " +
+                                        Dates::longTime(QTime(14, 30, 12)) + QString(10, ' ') +
+                                        "1 ENTRIES@30,54"));
+    EXPECT_TRUE(texts(page, 1).contains("Reduced-2@30,112"));
+    EXPECT_TRUE(texts(page, 1).contains("12.50@190,112"))
+        << texts(page, 1).join('\n').toStdString();
+    EXPECT_TRUE(texts(page, 2).contains(Dates::longDate(QDate(2026, 12, 17)) + "  " +
+                                        Dates::longTime(QTime(14, 30, 12)) + "@30,54"));
+}
+
 TEST_F(DepositOutputsTest, TheBackupOfATrialRunAndTheFilesOfAnEmptyRun)
 {
     app().ActLike = 2;
@@ -164,7 +217,12 @@ TEST_F(DepositOutputsTest, TheBackupOfATrialRunAndTheFilesOfAnEmptyRun)
     // The last report file keeps one value a line.
     const QStringList saved =
         file(QStringLiteral("Deposit/2026-12-17 14_30_12")).split(QStringLiteral("\r\n"));
-    EXPECT_EQ(saved.size(), 17 + 4 + 1);
+    EXPECT_EQ(saved.size(), 17 + 4 + 4 + 1);
+    EXPECT_EQ(saved.mid(21, 4), QStringList({"PRINTED AS", "DEPOSIT REPORT",
+                                             Dates::longDate(QDate(2026, 12, 17)) + "  " +
+                                                 Dates::longTime(QTime(14, 30, 12)),
+                                             ""}))
+        << "not printed: no moment for its listing";
     EXPECT_EQ(saved.value(3), QStringLiteral("Trial"));
     EXPECT_EQ(saved.value(4), QStringLiteral("4"));
     EXPECT_EQ(saved.mid(16, 5), QStringList({"1", "101", "Lee,\tAnn  Jr", "4.00", "4.00"}));

@@ -6,6 +6,7 @@
 
 #include "support/FlakyConnection.h"
 #include "support/RefusedCommit.h"
+#include "support/TimeZones.h"
 #include "support/UsualUmask.h"
 
 #include <stdexcept>
@@ -107,7 +108,7 @@ TEST_F(DepositRunTest, FromTheDepositWindowToACommittedRun)
     EXPECT_EQ(value(QStringLiteral("Select count(*) from History")), QStringLiteral("2"));
     EXPECT_EQ(row(QStringLiteral("Select * from Summaries")),
               QStringList({"D", "2026-12-17", " ", " ", " ", " ", "20",   "7.5", "",  "", "",
-                           "",  "",           "",  "",  "3", "0", "30.5", "",    "0", ""}));
+                           "",  "",           "",  "",  "3", "0", "30.5", "",    "0", "", ""}));
     EXPECT_EQ(value(QStringLiteral("Select typeof(Track) from Summaries")),
               QStringLiteral("integer"));
 
@@ -119,37 +120,18 @@ TEST_F(DepositRunTest, FromTheDepositWindowToACommittedRun)
                        "7.50\tF12\tLee, Pat\t0\tD\t2026-12-17 14:30:12\t1\tCash\n"
                        "3.00\t-5\tMilk ticket Deposit\t0\tD\t2026-12-17 14:30:12\t1\tCard\n"));
     const QDateTime start(QDate(2026, 12, 17), QTime(14, 30, 12));
-    const QString saved = QStringList{"2026-12-17",
-                                      Dates::longDate(start.date()),
-                                      Dates::longTime(start.time()),
-                                      "Deposit",
-                                      "20",
-                                      "7.5",
-                                      "",
-                                      "",
-                                      "",
-                                      "",
-                                      "",
-                                      "",
-                                      "",
-                                      "3",
-                                      "",
-                                      "30.5",
-                                      "3",
-                                      "101",
-                                      "Lee, Ann",
-                                      "20.00",
-                                      "23.50",
-                                      "12",
-                                      "Lee, Pat",
-                                      "7.50",
-                                      "17.50",
-                                      "-5",
-                                      "Milk ticket Deposit",
-                                      "3.00",
-                                      ""}
-                              .join(QStringLiteral("\r\n")) +
-                          QStringLiteral("\r\n");
+    const QString saved =
+        QStringList{"2026-12-17", Dates::longDate(start.date()), Dates::longTime(start.time()),
+                    "Deposit", "20", "7.5", "", "", "", "", "", "", "", "3", "", "30.5", "3", "101",
+                    "Lee, Ann", "20.00", "23.50", "12", "Lee, Pat", "7.50", "17.50", "-5",
+                    "Milk ticket Deposit", "3.00", "",
+                    // how it was printed: its title, then the moments of
+                    // its summary page and of its listing
+                    "PRINTED AS", "DEPOSIT REPORT",
+                    Dates::longDate(start.date()) + "  " + Dates::longTime(start.time()),
+                    Dates::longDate(start.date()) + "  " + Dates::longTime(start.time())}
+            .join(QStringLiteral("\r\n")) +
+        QStringLiteral("\r\n");
     EXPECT_EQ(file(QStringLiteral("Deposit/2026-12-17 14_30_12")), saved);
 
     const QString printed = pdfText(pdf);
@@ -163,6 +145,49 @@ TEST_F(DepositRunTest, FromTheDepositWindowToACommittedRun)
     EXPECT_EQ(app().WhichWindow, 0);
     EXPECT_FALSE(About::instance()->DepositRptBtn->isEnabled());
     EXPECT_EQ(integrity(), QStringLiteral("ok"));
+}
+
+// Deposits and their report are dated with the local day wherever the school is, also on the
+// first of a month, whose day in UTC lies in another month at these hours.
+TEST_F(DepositRunTest, DepositsAndTheirReportAreDatedWithTheLocalDay)
+{
+    int id = 100;
+    for (const ZoneAndHour& z : kZonesApartFromUtc) {
+        const ScopedTimeZone zone(z.zone);
+        Dates::setClock([z] { return QDateTime(QDate(2026, 4, 1), z.at); });
+        addAccount(++id, QStringLiteral("Lee"), QStringLiteral("P1"), QStringLiteral("1"));
+        About::instance()->DepositBtn->click();
+        auto* entry = shown<Deposit>(WorkWindows::existing(QStringLiteral("Deposit")));
+        ASSERT_NE(entry, nullptr);
+        enter(entry, QString::number(id), QStringLiteral("6"), QStringLiteral("Cash"));
+        entry->close();
+        const QString stamp =
+            QStringLiteral("2026-04-01 ") + z.at.toString(QStringLiteral("HH:mm:ss"));
+
+        DepositReport* w = openReport();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->CalendarDate1->GetDate(), QStringLiteral("2026-04-01")) << z.zone;
+        EXPECT_EQ(column(w->Dtable, 3), QStringList({stamp})) << z.zone;
+        const QString pdf = documentsFile(QString::fromLatin1(z.zone).replace('/', '-') + ".pdf");
+        prompts->onMessage(QStringLiteral("The deposit report was posted successfully."))
+            .onPrintDialog(true, pdf)
+            .onMessage(
+                QStringLiteral("Deposit report completed successfully. Press OK to Continue!"));
+        run(w);
+        EXPECT_EQ(row(QStringLiteral("Select MealDate, TransDate, AlaCarte from History where "
+                                     "HistoryID = ?"),
+                      {id}),
+                  QStringList({stamp, stamp, "Cash"}))
+            << z.zone;
+        EXPECT_EQ(row(QStringLiteral("Select Last_Deposit_Date from Students where ID = ?"), {id}),
+                  QStringList({"2026-04-01"}));
+        EXPECT_EQ(row(QStringLiteral("Select Date from Summaries order by rowid desc")),
+                  QStringList({"2026-04-01"}))
+            << z.zone;
+        const QString printed = pdfText(pdf);
+        EXPECT_TRUE(printed.contains(Dates::longDate(QDate(2026, 4, 1))))
+            << z.zone << printed.toStdString();
+    }
 }
 
 TEST_F(DepositRunTest, EveryWayOutOfARunLeavesTheDataAsItWas)
@@ -308,6 +333,46 @@ TEST_F(DepositRunTest, SkippedAndLateRowsStayPendingAndASkippedLineIsEmpty)
     EXPECT_EQ(saved.mid(16, 13), QStringList({"3", "101", "Lee, Ann", "20.00", "20.00", "", "", "",
                                               "", "103", "Fox, Ann", "2.00", "2.00"}));
     EXPECT_EQ(app().D, 2);
+}
+
+// A deposit onto a balance beyond any amount of money is refused once, naming the account,
+// without the retry question; it stays waiting, and the other deposits post.
+TEST_F(DepositRunTest, ADepositOntoABalanceBeyondTheRangeOfCentsIsRefused)
+{
+    addAccount(101, QStringLiteral("Lee"), QStringLiteral("F"), QStringLiteral("-1e17"));
+    addAccount(103, QStringLiteral("Fox"), QStringLiteral("R"));
+    addPending(QStringLiteral("101"), QStringLiteral("Lee, Ann"), QStringLiteral("-1.00"));
+    addPending(QStringLiteral("103"), QStringLiteral("Fox, Ann"), QStringLiteral("2.00"),
+               QStringLiteral("2026-12-16 10:00:00"));
+    QPointer<DepositReport> w = openReport();
+    ASSERT_EQ(w->Dtable->ListCount(), 2);
+    prompts->onMessage();
+    expectCompletedRun(true);
+    w->Continue1->click();
+    EXPECT_TRUE(prompts->questions.empty());
+    EXPECT_TRUE(prompts->messages.front().startsWith(
+        QStringLiteral("The balance of student account 101 in the data file, "
+                       "-100000000000000000, is beyond any amount of money the program keeps")))
+        << prompts->messages.front().toStdString();
+    EXPECT_EQ(value(QStringLiteral("Select Balance from Students where ID = 101")),
+              QStringLiteral("-100000000000000000"));
+    EXPECT_EQ(column(QStringLiteral("Select MealID || ' ' || MealAmt from Meal order by rowid")),
+              QStringList({"101 -1.00"}));
+    EXPECT_EQ(column(QStringLiteral("Select HistoryID from History order by rowid")),
+              QStringList({"103"}));
+}
+
+// A trial with nothing in it posts nothing, and does not say it did.
+TEST_F(DepositRunTest, AnEmptyTrialSaysNothingWasPosted)
+{
+    QPointer<DepositReport> w = openReport("ReportsTrialDeposit");
+    ASSERT_EQ(w->Dtable->ListCount(), 0);
+    const QStringList before = tables();
+    w->Continue1->click();
+    EXPECT_FALSE(
+        prompts->messages.contains(QStringLiteral("The deposit report was posted successfully.")))
+        << prompts->messages.join(u'|').toStdString();
+    EXPECT_EQ(tables(), before);
 }
 
 TEST_F(DepositRunTest, APostingIsTriedAtMostTenTimes)

@@ -131,22 +131,20 @@ TEST_F(MealPrintoutTest, TheHeadingNamesTheRunAndMarksATrial)
 {
     struct Case {
         const char* which;
-        bool reprint;
         const char* title;
         bool notes;
     };
     const QString suffix = QStringLiteral(". . . . not to be used as an official report");
     const Case cases[] = {
-        {"Lunch Report", false, "LUNCH REPORT", false},
-        {"Trial Lunch", false, "TRIAL LUNCH", true},
-        {"Trial", false, "TRIAL", true},
-        {"Trial Snack", true, "TRIAL SNACK", false},
+        {"Lunch Report", "LUNCH REPORT", false},
+        {"Trial Lunch", "TRIAL LUNCH", true},
+        {"Trial", "TRIAL", true},
+        {"Trial Snack", "TRIAL SNACK", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.which);
         MasterPage page;
         page.which = page.reportName = QLatin1String(c.which);
-        page.reprint = c.reprint;
         page.dateLong = QStringLiteral("Monday, March 16, 2026");
         page.timeLong = QStringLiteral("2:00 PM");
         page.entries = QStringLiteral("0");
@@ -325,19 +323,21 @@ TEST_F(MealPrintoutTest, AReprintRestoresTheRunAndPrintsItsPage)
 
     EXPECT_EQ(at(g, 320, 86), QStringLiteral("3 Entries"));
     EXPECT_EQ(at(g, 320, 62), QStringLiteral("Date: Monday, March 16, 2026"));
-    EXPECT_EQ(at(g, 30, 132 + 24), QStringLiteral("R-2"));
-    EXPECT_EQ(at(g, 320, 204 + 24), QStringLiteral("Total R2 Qualifying Meals"));
-    EXPECT_EQ(at(g, 320, 290 + 24), QStringLiteral("Total R-2 Enrolled"));
-    EXPECT_EQ(at(g, 30, 288), QStringLiteral("Charged Accounts"));
+    // The run's own labels and places.
+    EXPECT_EQ(at(g, 30, 132 + 24), QStringLiteral("Reduced-2"));
+    EXPECT_EQ(at(g, 320, 204 + 24), QStringLiteral("Total R-2 Qualifying Meals"));
+    EXPECT_EQ(at(g, 320, 290 + 24), QStringLiteral("Total R2 Enrolled"));
+    EXPECT_EQ(at(g, 30, 300), QStringLiteral("Charged Accounts"));
     EXPECT_EQ(g.find(QStringLiteral("True posting takes place on the regular report.")), nullptr);
     // Tray: 12 free plus the non-numbers of the other categories (0) plus the 2 free
     // workers; the saved tray line never reaches the page.
     EXPECT_EQ(at(g, rightEdgeLeft("14", 20), 132 + 12 * 11), QStringLiteral("14"));
     EXPECT_EQ(g.find(QStringLiteral("v16")), nullptr);
-    // All 26 items, each in its own row, with the saved name and count as saved.
-    EXPECT_EQ(at(g, 30, 348), QStringLiteral("A"));
-    EXPECT_EQ(at(g, rightEdgeLeft("-1", 70), 348), QStringLiteral("-1"));
-    EXPECT_EQ(at(g, 70, 348 + 12 * 25), QStringLiteral("Item 25"));
+    // The items sold, as the run lists them, with the saved name and count: C (1) to Z (24).
+    EXPECT_EQ(at(g, 30, 348), QStringLiteral("C"));
+    EXPECT_EQ(at(g, rightEdgeLeft("1", 70), 348), QStringLiteral("1"));
+    EXPECT_EQ(at(g, 70, 348 + 12 * 23), QStringLiteral("Item 25"));
+    EXPECT_EQ(g.find(QStringLiteral("Item 1")), nullptr);
     EXPECT_EQ(g.count(QStringLiteral("Entries = 3")), 1);
     EXPECT_EQ(g.count(QStringLiteral("1003")), 1);
     EXPECT_EQ(g.find(QStringLiteral("earlier")), nullptr);
@@ -468,29 +468,21 @@ TEST_F(MealPrintoutTest, ARunAndItsReprintGiveTheSamePageOnPaper)
     app().LastReportFlag = true;
     ASSERT_TRUE(reprint(saved, again));
 
-    // The documented differences: the labels that trade places, the charged rows 12 higher
-    // and the reprint's item rows, sold or not; everything else is the same.
-    const auto same = [](const RecordingGraphics& g) {
-        QStringList texts;
-        for (const Drawn& d : g.drawn) {
-            const bool label = (d.x == 30 && d.y == 156) || (d.x == 320 && d.y == 228) ||
-                               (d.x == 320 && d.y == 314) || (d.x == 220 && d.y == 594);
-            const bool charged = d.y >= 288 && d.y <= 312 && d.x < 200;
-            const bool item = d.y >= 348 && d.y <= 648 && d.x < 200;
-            if (d.kind == Drawn::Text && d.page == 1 && !label && !charged && !item)
-                texts << QStringLiteral("%1@%2,%3").arg(d.text).arg(d.x).arg(d.y);
-        }
-        texts.sort(); // the reprint draws the qualifying meals before the workers
-        return texts;
-    };
-    const QStringList runPage = same(run);
-    const QStringList reprintPage = same(again);
-    EXPECT_GT(runPage.size(), 100);
-    EXPECT_EQ(runPage, reprintPage);
+    // The reprint is the printout: every page, the listing headed with the moment printed.
+    ASSERT_EQ(again.page, run.page);
+    EXPECT_GT(placed(run, 1).size(), 100);
+    for (int page = 1; page <= run.page; ++page)
+        EXPECT_EQ(placed(again, page), placed(run, page)) << page;
     EXPECT_EQ(at(run, rightEdgeLeft("3", 20), 132 + 12 * 11), QStringLiteral("3"));
-    EXPECT_EQ(at(again, rightEdgeLeft("3", 20), 132 + 12 * 11), QStringLiteral("3"));
+    EXPECT_EQ(at(again, 30, 54, 2),
+              Dates::longDate(QDate(2026, 3, 16)) + "  " + Dates::longTime(QTime(14, 0)));
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.size(), 192 + 4 + 2 + 1) << "the run's lines, then how it was printed";
+    EXPECT_EQ(lines.at(196), QStringLiteral("PRINTED AS"));
 
-    // On paper the reprint reads back as the Parts place it.
+    // On paper the reprint reads back as the printout.
     const QString pdf = programFile(QStringLiteral("reprint.pdf"));
     prompts->onPrintDialog(true, pdf);
     ASSERT_TRUE(QZM::PrintLastMeal(saved));

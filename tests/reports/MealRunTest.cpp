@@ -6,11 +6,15 @@
 
 #include "common/Printing.h"
 #include "common/Progress.h"
+#include "common/RecordingGraphics.h"
+#include "reports/SummariesWnd.h"
 #include "support/FlakyConnection.h"
 #include "support/RefusedCommit.h"
 #include "support/StoredState.h"
+#include "support/TimeZones.h"
 #include "support/UsualUmask.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 
@@ -145,7 +149,10 @@ TEST_F(MealRunTest, AFinalRunChargesWritesHistorySummaryFilesAndPrints)
     EXPECT_EQ(QDir(app().ExternalsLocation + "RptBackup").entryList(QDir::Files),
               QStringList({"Lunch-2026-03-16 14_00_00.txt"}));
     const QStringList saved = lastReport();
-    ASSERT_EQ(saved.size(), 192 + 4 * 2);
+    ASSERT_EQ(saved.size(), 192 + 4 * 2 + 2);
+    EXPECT_EQ(saved.mid(200), QStringList({"PRINTED AS", Dates::longDate(QDate(2026, 3, 16)) +
+                                                             "  " + Dates::longTime(QTime(14, 0))}))
+        << "printed: when its listing was";
     EXPECT_EQ(saved.at(3), QStringLiteral("Lunch Report"));
     EXPECT_EQ(saved.at(15), QStringLiteral("4")); // tray count with the workers
     EXPECT_EQ(saved.at(67), QStringLiteral("1")); // one entry left its account below zero
@@ -155,6 +162,41 @@ TEST_F(MealRunTest, AFinalRunChargesWritesHistorySummaryFilesAndPrints)
     EXPECT_TRUE(paper.contains(QStringLiteral("2 Entries"))) << paper.toStdString();
     EXPECT_TRUE(paper.contains(QStringLiteral("Lee, Kim")));
     EXPECT_TRUE(paper.contains(QStringLiteral("-1.50")));
+}
+
+// A report run on the first of a month is dated with the local day, not with the day in UTC,
+// which lies in another month at noon in Auckland and in the evening in New York: the date
+// shown, the accounts, the history, the month's summary row and the paper.
+TEST_F(MealRunTest, AFinalRunIsDatedWithTheLocalDay)
+{
+    int id = 7;
+    for (const ZoneAndHour& z : kZonesApartFromUtc) {
+        const ScopedTimeZone zone(z.zone);
+        Dates::setClock([z] { return QDateTime(QDate(2026, 4, 1), z.at); });
+        student(++id, QStringLiteral("P1"), QStringLiteral("4.00"));
+        day = QStringLiteral("2026-04-01 11:");
+        lunch(id, 1);
+        MealReport* w = open();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->CalendarDate1->GetDate(), QStringLiteral("2026-04-01")) << z.zone;
+        const QString pdf = programFile(QString::fromLatin1(z.zone).replace('/', '-') + ".pdf");
+        prompts->onMessage(kPosted).onPrintDialog(true, pdf);
+        run(w);
+        const QString stamp =
+            QStringLiteral("2026-04-01 ") + z.at.toString(QStringLiteral("HH:mm:ss"));
+        const QString where = QStringLiteral(" WHERE HistoryID = ") + QString::number(id);
+        EXPECT_EQ(rows(QStringLiteral("SELECT TransDate, MealDate FROM History") + where),
+                  QStringList({stamp + "|2026-04-01 11:01:00"}))
+            << z.zone;
+        EXPECT_EQ(value(QStringLiteral("SELECT Last_Transaction_Date FROM Students WHERE ID = ") +
+                        QString::number(id)),
+                  QStringLiteral("2026-04-01"));
+        EXPECT_EQ(value(QStringLiteral("SELECT Date FROM Summaries ORDER BY rowid DESC")), stamp)
+            << z.zone;
+        const QString paper = pdfText(pdf);
+        EXPECT_TRUE(paper.contains(Dates::longDate(QDate(2026, 4, 1))))
+            << z.zone << paper.toStdString();
+    }
 }
 
 // Accounts are read many at a time: every entry still sees the charges of the entries before
@@ -190,6 +232,32 @@ TEST_F(MealRunTest, EachEntrySeesTheChargesBeforeIt)
               QStringList({"7.25", "4.50", "1.75"}));
     EXPECT_EQ(value(QStringLiteral("SELECT Lunches FROM Students WHERE ID = 8")),
               QString::number(KVB::kBatchIDs));
+}
+
+// A balance beyond any amount of money is never charged onto: the run asks, as for a charge
+// that failed, naming the account, and the account keeps the number it had.
+TEST_F(MealRunTest, ABalanceBeyondTheRangeOfCentsIsNotCharged)
+{
+    student(42, QStringLiteral("P1"), QStringLiteral("10.00"));
+    student(43, QStringLiteral("P1"), QStringLiteral("-100000000000000000"));
+    lunch(42, 0);
+    lunch(43, 1);
+    MealReport* w = open();
+    ASSERT_NE(w, nullptr);
+    prompts->onQuestion(Prompt::Choice::Default).onMessage(kPosted).onPrintDialog(false);
+    run(w);
+    ASSERT_EQ(prompts->questions.size(), 1u);
+    EXPECT_EQ(prompts->questions[0].message,
+              QStringLiteral("The balance of student account 43 in the data file, "
+                             "-100000000000000000, is beyond any amount of money the program "
+                             "keeps (9,223,372,036,854,775.70 either way), so this entry was not "
+                             "charged to it"));
+    EXPECT_EQ(prompts->questions[0].alternateCaption, QStringLiteral("Abort Report"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID, Balance, Lunches FROM Students WHERE ID > 0 "
+                                  "ORDER BY ID")),
+              QStringList({"42|7.25|1", "43|-100000000000000000|0"}));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 43")),
+              QStringLiteral("0"));
 }
 
 TEST_F(MealRunTest, ATrialRunPricesAndPrintsButWritesNothing)
@@ -264,8 +332,9 @@ TEST_F(MealRunTest, AReloadedRunSummarisesOnlyWhatItPosts)
     ASSERT_NE(w, nullptr);
     prompts->onMessage(kPosted).onPrintDialog(false);
     run(w);
-    const QString summaries = QStringLiteral("SELECT Type, Pay1, Meals, Total FROM Summaries");
-    ASSERT_EQ(rows(summaries), QStringList({"L|2|2|2"}));
+    const QString summaries =
+        QStringLiteral("SELECT Type, Pay1, Meals, Total, Charged FROM Summaries");
+    ASSERT_EQ(rows(summaries), QStringList({"L|2|2|2|0:0:0:5.5:0:0:0:0:0:0"}));
     const QString backup =
         app().ExternalsLocation + QStringLiteral("RptBackup/Lunch-2026-03-16 14_00_00.txt");
     const auto reload = [&] {
@@ -282,7 +351,7 @@ TEST_F(MealRunTest, AReloadedRunSummarisesOnlyWhatItPosts)
     prompts->onMessage(kPosted).onPrintDialog(false);
     reload();
     EXPECT_TRUE(prompts->questions.empty());
-    EXPECT_EQ(rows(summaries), QStringList({"L|2|2|2"}));
+    EXPECT_EQ(rows(summaries), QStringList({"L|2|2|2|0:0:0:5.5:0:0:0:0:0:0"}));
     EXPECT_EQ(value(QStringLiteral("SELECT Lunches FROM Students WHERE ID = 7")), "2");
 
     // The second lunch's charge was lost: the reload posts it alone.
@@ -291,8 +360,53 @@ TEST_F(MealRunTest, AReloadedRunSummarisesOnlyWhatItPosts)
     reload();
     ASSERT_EQ(prompts->questions.size(), 1u);
     EXPECT_TRUE(prompts->questions.front().message.contains(QStringLiteral("post a summary")));
-    EXPECT_EQ(rows(summaries), QStringList({"L|2|2|2", "L|1|1|1"}));
+    EXPECT_EQ(rows(summaries),
+              QStringList({"L|2|2|2|0:0:0:5.5:0:0:0:0:0:0", "L|1|1|1|0:0:0:2.75:0:0:0:0:0:0"}));
     EXPECT_EQ(value(QStringLiteral("SELECT Lunches FROM Students WHERE ID = 7")), "3");
+}
+
+// A price raised during the month: its Money Summary keeps what each day's report charged.
+TEST_F(MealRunTest, TheMoneySummaryOfTheMonthIsWhatItsMealsWereCharged)
+{
+    exec(QStringLiteral("UPDATE Prefs SET PValue = '2.50' WHERE PNumber = '104'"));
+    student(7, QStringLiteral("P1"), QStringLiteral("20.00"));
+    student(8, QStringLiteral("P2"), QStringLiteral("20.00"));
+    lunch(7, 1);
+    lunch(7, 2);
+    lunch(8, 3, 2, QStringLiteral("Milk")); // a Pay 2 milk at .50
+    prompts->onMessage(kPosted).onPrintDialog(false);
+    run(open());
+
+    // The next day the Pay 1 lunch costs 2.75 and the Pay 1 milk .60.
+    exec(QStringLiteral("UPDATE Prefs SET PValue = '2.75' WHERE PNumber = '104'"));
+    exec(QStringLiteral("UPDATE Prefs SET PValue = '.60' WHERE PNumber = '124'"));
+    Dates::setClock([] { return QDateTime(QDate(2026, 3, 17), QTime(14, 0)); });
+    day = QStringLiteral("2026-03-17 11:");
+    lunch(7, 1);
+    prompts->onMessage(kPosted).onPrintDialog(false);
+    run(open());
+    ASSERT_EQ(value(QStringLiteral("SELECT Balance FROM Students WHERE ID = 7")),
+              QStringLiteral("12.25"));
+
+    RecordingGraphics page;
+    Printing::setPageSink(&page);
+    SummariesWnd* w = SummariesWnd::instance();
+    w->Type->setCurrentText(QStringLiteral("All"));
+    w->Month->setCurrentText(QStringLiteral("March"));
+    w->Year->setCurrentText(QStringLiteral("2026"));
+    prompts->onPrintDialog(true);
+    w->MoneySummary->click();
+    Printing::setPageSink(nullptr);
+    const auto line = [&page](const char* label) {
+        const Drawn* at = page.find(QLatin1String(label));
+        return at ? page.line(at->page, at->y) : QStringList();
+    };
+    // 2 at 2.50 and 1 at 2.75, not 3 at 2.75; the milk at the Pay 2 price it was charged.
+    EXPECT_EQ(line("Pay 1"), QStringList({"Pay 1", ".00", "-7.75", ".00", ".00", "-7.75"}));
+    EXPECT_EQ(line("Milk"), QStringList({"Milk", ".00", "-.50", ".00", ".00", "-.50"}));
+    EXPECT_EQ(page.find(QStringLiteral("Priced at today's prices: the meals of 1 summary row "
+                                       "that kept no charge.")),
+              nullptr);
 }
 
 TEST_F(MealRunTest, AFamilyPaysForItsMembersMilk)
@@ -357,10 +471,14 @@ TEST_F(MealRunTest, SecondMealsAndMilksAreAdultPricedOnlyUnderTheirRules)
         EXPECT_EQ(rows(QStringLiteral("SELECT Amount FROM History ORDER BY TransNumber")),
                   c.amounts);
         // Overall row, then tracks 1 and 3 in order.
-        EXPECT_EQ(rows(QStringLiteral("SELECT Track, Reduced, Adult, Milk FROM Summaries ORDER "
-                                      "BY rowid")),
-                  c.rule ? QStringList({"0|1|2|2", "1|0|0| ", "3|1|2| "})
-                         : QStringList({"0|||2", "1|0|0| ", "3|0|0| "}));
+        // What each row's meals were charged: the nine statuses, then milk.
+        EXPECT_EQ(rows(QStringLiteral("SELECT Track, Reduced, Adult, Milk, Charged FROM "
+                                      "Summaries ORDER BY rowid")),
+                  c.rule
+                      ? QStringList({"0|1|2|2|0:0.4:0:0:0:0:7:0:0:1", "1|0|0| |0:0:0:0:0:0:0:0:0:0",
+                                     "3|1|2| |0:0.4:0:0:0:0:7:0:0:0"})
+                      : QStringList({"0|||2|0:0:0:8.25:0:0:0:0:0:1", "1|0|0| |0:0:0:0:0:0:0:0:0:0",
+                                     "3|0|0| |0:0:0:8.25:0:0:0:0:0:0"}));
     }
 }
 
@@ -376,13 +494,12 @@ TEST_F(MealRunTest, BulkFiguresBecomeDepositsTotalsAndItemCounts)
     };
     const Case cases[] = {
         {"3", "0", "0", "0", {"-1|1.5|Bulk MIlk Deposit|0|D"}},
-        {"0.5", "0", "0", "0", {}},
         {"0",
          "2",
          "0",
          "4",
          {"-2|4.5|Bulk Guest Child Deposit|0|D", "-4|3|Bulk Ala Carte Deposit|0|D"}},
-        {"0", "-3", "0", "10", {"-4|7.5|Bulk Ala Carte Deposit|0|D"}},
+        {"0", "", "0", "10", {"-4|7.5|Bulk Ala Carte Deposit|0|D"}},
         {"4",
          "1",
          "1",
@@ -412,6 +529,56 @@ TEST_F(MealRunTest, BulkFiguresBecomeDepositsTotalsAndItemCounts)
                                       "FROM Meal ORDER BY rowid")),
                   c.deposits);
     }
+}
+
+TEST_F(MealRunTest, CountsThatAreNotWholeAreRefusedBeforeAnythingIsPosted)
+{
+    student(5, QStringLiteral("R"), QStringLiteral("1"));
+    lunch(5, 1);
+    const QStringList before = tables();
+    struct Case {
+        QLineEdit* MealReport::*field;
+        const char* typed;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {&MealReport::RW, "1.33", "Reduced Workers"},
+        {&MealReport::GC, "1.35", "Guest Child"},
+        {&MealReport::MT, "0.5", "(P1) Milk Tickets"},
+        {&MealReport::GA, "-3", "Guest Adult"},
+        {&MealReport::FW, "2 meals", "Free Workers"},
+        {&MealReport::cQty, "1,5", "item C (Juice)"},
+        {&MealReport::Zqty, "x", "item Z"},
+    };
+    app().AlaItem[2] = QStringLiteral("Juice");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        MealReport* w = open();
+        ASSERT_NE(w, nullptr);
+        w->activateWindow();
+        QLineEdit* field = w->*c.field;
+        field->setText(QString::fromLatin1(c.typed));
+        prompts->onMessage(QStringLiteral("The ") + QLatin1String(c.caption) +
+                           QStringLiteral(" count must be a whole number of 0 or more. Nothing "
+                                          "was posted."));
+        run(w);
+        EXPECT_EQ(prompts->pending(), 0);
+        // The window waits with the count to mend selected; nothing was taken or written.
+        ASSERT_FALSE(w->isHidden());
+        EXPECT_TRUE(w->ContinueMealReport->isVisible());
+        EXPECT_EQ(w->focusWidget(), field);
+        EXPECT_EQ(field->selectedText(), QLatin1String(c.typed));
+        EXPECT_FALSE(locked());
+        EXPECT_EQ(tables(), before);
+        field->setText(QStringLiteral("0"));
+    }
+    // Blanks around a count, and a count left empty, are read as the whole numbers they are.
+    MealReport* w = open();
+    w->RW->setText(QStringLiteral(" 2 "));
+    w->GC->clear();
+    prompts->onMessage(kPosted).onPrintDialog(false);
+    run(w);
+    EXPECT_EQ(rows(QStringLiteral("SELECT RW, CG FROM Summaries")), QStringList{"2|0"});
 }
 
 TEST_F(MealRunTest, AlaCarteItemTextsCountByLetter)

@@ -67,7 +67,7 @@ TEST_F(SavedReportsTest, TheDepositReprintGivesItsPagesBack)
     const QString banner = QStringLiteral("DEPOSIT REPORT. . . . This a trial report");
     EXPECT_TRUE(pages[0].contains(banner)) << pages[0].toStdString();
     EXPECT_TRUE(pages[0].contains(QStringLiteral("106 ENTRIES")));
-    EXPECT_TRUE(pages[0].contains(QStringLiteral("R-2")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Reduced-2")));
     EXPECT_TRUE(pages[0].contains(QStringLiteral("12.50")));
     EXPECT_TRUE(pages[0].contains(QStringLiteral("15.50")));
     EXPECT_TRUE(pages[1].contains(banner));

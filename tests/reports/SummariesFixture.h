@@ -27,8 +27,9 @@ protected:
         PlatewellTest::SetUp();
         createDataFile();
         openStore();
-        // A data file brought up to date carries the adjustment note.
+        // A data file brought up to date carries the adjustment note and the charges.
         exec(QStringLiteral("ALTER TABLE Summaries ADD Adjust TEXT"));
+        exec(QStringLiteral("ALTER TABLE Summaries ADD Charged TEXT"));
         ReportWindows::provide();
         Dates::setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 30)); });
         app().SchoolName = QStringLiteral("Lincoln");
@@ -47,17 +48,19 @@ protected:
         ASSERT_TRUE(store().RBData->execute(sql, params)) << sql.toStdString();
     }
     // A Summaries row: the counts FW to Total (16 values, empty ones allowed).
+    // `charged` is what its meals were charged (the Charged text); none for an older row.
     void addSummary(const QString& type, const QString& date, const QStringList& counts,
                     const QString& alaCarte = QStringLiteral("0"), int track = 0,
-                    const QString& note = QStringLiteral(" "))
+                    const QString& note = QStringLiteral(" "), const QVariant& charged = {})
     {
         QVariantList values{type, date};
         for (int i = 0; i < 16; ++i)
             values << counts.value(i);
-        values << alaCarte << track << note;
+        values << alaCarte << track << note << charged;
         exec(QStringLiteral("INSERT INTO Summaries (Type, Date, FW, RW, PW, AW, Free, Reduced, "
                             "R2, Pay1, Pay2, Pay3, Adult, CG, AG, Milk, Meals, Total, AlaCarte, "
-                            "Track, Adjust) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                            "Track, Adjust, Charged) VALUES "
+                            "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
              values);
     }
     void addStudent(int id, const QString& status, double balance, QVariant track = {})
@@ -107,16 +110,6 @@ protected:
     // The texts drawn on one page at one baseline, left to right (empty ones left out).
     static QStringList line(const RecordingGraphics& g, int page, qint64 y)
     {
-        std::vector<const Drawn*> found;
-        for (const Drawn& d : g.drawn) {
-            if (d.kind == Drawn::Text && d.page == page && d.y == y && !d.text.isEmpty())
-                found.push_back(&d);
-        }
-        std::stable_sort(found.begin(), found.end(),
-                         [](const Drawn* a, const Drawn* b) { return a->x < b->x; });
-        QStringList texts;
-        for (const Drawn* d : found)
-            texts << d->text;
-        return texts;
+        return g.line(page, y);
     }
 };

@@ -391,4 +391,52 @@ TEST_F(SummaryAdjustTest, ReplacementKeepsTheHandedOverTotalsAndTheOldRowWhenThe
                                          "integer:0|.00|Second count"}));
 }
 
+// An adjustment's meals are priced as it is saved; a replaced row keeps what its meals were
+// charged and adds or takes away the change at today's price.
+TEST_F(SummaryAdjustTest, AnAdjustmentsMealsKeepTheirPriceOfTheDayItIsSaved)
+{
+    setPref(104, "3.00"); // lunch, pay 1
+    setPref(124, "0.40"); // milk, pay 1
+    const auto charged = [this] {
+        return store()
+            .RBData
+            ->select(QStringLiteral("SELECT ifnull(Charged, '<none>') FROM Summaries "
+                                    "ORDER BY rowid DESC"))
+            ->text(0);
+    };
+    SummariesWnd* w = open();
+    SummaryAdjustWnd* a = addAdjustment(w);
+    type(a, 10, "2");
+    type(a, 16, "1");
+    type(a, 21, "Two lunches not scanned");
+    a->BtnSave->click();
+    EXPECT_EQ(charged(), QStringLiteral("0:0:0:6:0:0:0:0:0:0.4"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // An adjustment saved at 2.50 a lunch: one lunch fewer takes 3.00 off, the rest stands.
+    exec(QStringLiteral("DELETE FROM Summaries"));
+    addSummary("L", "2024-03-05", {"", "", "", "", "", "", "", "30", "", "", "", "", "", "2"}, "0",
+               0, "Late count", "0:0:0:75:0:0:0:0:0:0.8");
+    w->Search->click();
+    ASSERT_EQ(w->SumList->topLevelItemCount(), 1);
+    a = handOver(w, 0);
+    ASSERT_NE(a, nullptr);
+    type(a, 10, "29");
+    type(a, 21, "Counted twice");
+    a->BtnSave->click();
+    EXPECT_EQ(charged(), QStringLiteral("0:0:0:72:0:0:0:0:0:0.8"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A row that kept no charge stays without one: it is priced when printed.
+    exec(QStringLiteral("DELETE FROM Summaries"));
+    addSummary("L", "2024-03-05", {"", "", "", "", "", "", "", "30"}, "0", 0, "Late count");
+    w->Search->click();
+    a = handOver(w, 0);
+    ASSERT_NE(a, nullptr);
+    type(a, 10, "29");
+    type(a, 21, "Counted twice");
+    a->BtnSave->click();
+    EXPECT_EQ(charged(), QString());
+}
+
 } // namespace

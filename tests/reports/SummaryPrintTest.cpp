@@ -95,6 +95,23 @@ TEST_F(SummaryPrintTest, MealSummaryHeadingLinesAndTrackPage)
                   QStringList({"F-1", "R-0", "R2-0", "P1-0", "P2-0", "P3-0", "A-0"})
                       .join(QString(5, ' ')));
 
+    // A past month's enrollment is today's, and the printout says so.
+    page = RecordingGraphics();
+    addSummary("L", "2024-02-05", {"", "", "", "", "1"}, "0");
+    choose(w, "Lunch", "February");
+    w->Search->click();
+    prompts->onPrintDialog(true);
+    w->PrintSummary->click();
+    EXPECT_EQ(line(page, 1, 154).at(0),
+              "Enrollment Figures as of " + Dates::longDate(QDate(2024, 3, 15)) + QString(16, ' ') +
+                  QStringList({"F-1", "R-0", "R2-0", "P1-0", "P2-0", "P3-0", "A-0"})
+                      .join(QString(5, ' ')));
+    page = RecordingGraphics();
+    choose(w, "Lunch", "March");
+    w->Search->click();
+    prompts->onPrintDialog(true);
+    w->PrintSummary->click();
+
     // The track page: seven lines for tracks 0 to 6, track 2's figures under its name.
     EXPECT_EQ(line(page, 2, 81), QStringList{"Page 2"});
     EXPECT_EQ(line(page, 2, 113), QStringList({"12", "3", "4", "1", "2"}))
@@ -196,6 +213,62 @@ TEST_F(SummaryPrintTest, MoneySummarySetsDepositsAgainstPricedMeals)
     w->MoneySummary->click();
     EXPECT_EQ(line(page, 1, 608), QStringList({"Reduced", "1", "1", "-4.00", "0", ".00"}));
     EXPECT_EQ(line(page, 1, 738), QStringList({"NET TOTAL FAMILY MONEY", "-4.00"}));
+
+    // Families made in the Family Manager have no status: they count on a row of their own.
+    page = RecordingGraphics();
+    exec("INSERT INTO Families (First, Last, Status, Family_Amt) VALUES ('C','D','',-11)");
+    exec("INSERT INTO Families (First, Last, Family_Amt) VALUES ('E','F',-4.25)");
+    exec("INSERT INTO Families (First, Last, Status, Family_Amt) VALUES ('G','H','X',3)");
+    prompts->onPrintDialog(true);
+    w->MoneySummary->click();
+    EXPECT_EQ(line(page, 1, 704), QStringList({"Other", "3", "2", "-15.25", "1", "3.00"}));
+    EXPECT_EQ(line(page, 1, 716), QStringList({"TOTALS", "4", "3", "-19.25", "1", "3.00"}));
+    EXPECT_EQ(line(page, 1, 738), QStringList({"NET TOTAL FAMILY MONEY", "-16.25"}));
+    EXPECT_EQ(line(page, 1, 492), QStringList({"TOTALS", "3", "1", "-2.50", "1", "10.00"}))
+        << "a student of no such status stays out of the student table";
+}
+
+// A past month: its meals at what they were charged, and plain words for what is of today.
+TEST_F(SummaryPrintTest, MoneySummaryTakesWhatMealsWereChargedAndNamesWhatIsOfToday)
+{
+    setPref(104, "3.00"); // lunch, pay 1, now
+    setPref(124, "0.40"); // milk, pay 1, now
+    app().trackYesNo = true;
+    app().TrackNo[1] = 1;
+    app().Tracks[1] = QStringLiteral("Blue");
+    // 30 Pay 1 lunches charged 2.50 and 2 milks .40; its track 1 share; a row of an older
+    // program, which kept no charge.
+    addSummary("L", "2024-02-05", {"", "", "", "", "", "", "", "30", "", "", "", "", "", "2"}, "0",
+               0, " ", "0:0:0:75:0:0:0:0:0:0.8");
+    addSummary("L", "2024-02-05", {"", "", "", "", "", "", "", "30"}, "0", 1, " ",
+               "0:0:0:75:0:0:0:0:0:0");
+    addSummary("L", "2024-02-06", {"", "", "", "", "", "", "", "1"}, "0");
+    SummariesWnd* w = open();
+    choose(w, "All", "February");
+    prompts->onPrintDialog(true);
+    w->MoneySummary->click();
+    EXPECT_EQ(line(page, 1, 154), QStringList({"Pay 1", ".00", "-78.00", ".00", ".00", "-78.00"}));
+    EXPECT_EQ(line(page, 1, 226), QStringList({"Milk", ".00", "-.80", ".00", ".00", "-.80"}));
+    EXPECT_EQ(line(page, 1, 296), QStringList({"Priced at today's prices: the meals of 1 summary "
+                                               "row that kept no charge."}));
+    EXPECT_EQ(line(page, 1, 320),
+              QStringList({"The account balances below are as of " +
+                           Dates::longDate(QDate(2024, 3, 15)) + ", not of the period."}));
+
+    // Track 1 alone: its share as charged.
+    page = RecordingGraphics();
+    w->Track->setCurrentText(QStringLiteral("1 - Blue"));
+    prompts->onPrintDialog(true);
+    w->MoneySummary->click();
+    EXPECT_EQ(line(page, 1, 154), QStringList({"Pay 1", ".00", "-75.00", ".00", ".00", "-75.00"}));
+    EXPECT_TRUE(line(page, 1, 296).isEmpty());
+
+    // This month's balances are today's: nothing more is said.
+    page = RecordingGraphics();
+    choose(w, "All", "March");
+    prompts->onPrintDialog(true);
+    w->MoneySummary->click();
+    EXPECT_TRUE(line(page, 1, 320).isEmpty());
 }
 
 TEST_F(SummaryPrintTest, MoneySummaryOfTheSchoolYearIsTheSumOfItsMonths)

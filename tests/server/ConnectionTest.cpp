@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace NetProtocol;
 
@@ -102,11 +103,12 @@ TEST(ConnectionTest, WrongCertificateNeverGetsThePassword)
     EXPECT_FALSE(log.contains(QStringLiteral("login failed"))) << log.toStdString();
 }
 
-TEST(ConnectionTest, FullServerAndLockout)
+TEST(ConnectionTest, FullServerAndFailedLogins)
 {
     TestServer::Options options;
     options.maxSessions = 2;
-    options.lockoutFailures = 3;
+    options.loginDelay = 0.1;
+    options.loginDelayLimit = 10;
     TestServer server(options);
     ASSERT_TRUE(server.start());
 
@@ -125,20 +127,58 @@ TEST(ConnectionTest, FullServerAndLockout)
     EXPECT_EQ(code, 0);
     third->close();
 
+    // Each failed login doubles the wait before the address's next one is checked, and its
+    // answer comes when that wait is over.
+    QElapsedTimer clock;
+    clock.start();
     for (int i = 0; i < 3; ++i) {
         auto bad = server.client(QStringLiteral("QZD2011.kvb"), false);
         bad->password = QStringLiteral("guess %1").arg(i);
         EXPECT_EQ(tryConnect(*bad).code, Code::Login);
     }
+    EXPECT_GE(clock.elapsed(), 100 + 200 + 400);
+    // A login sent while a failed one waits for its answer is refused unchecked, and told
+    // how long to wait.
+    auto bad = server.client(QStringLiteral("QZD2011.kvb"), false);
+    bad->password = QStringLiteral("guess 3");
+    std::thread guessing([&] { EXPECT_EQ(tryConnect(*bad).code, Code::Login); });
+    QThread::msleep(300);
+    auto early = server.client(QStringLiteral("QZD2011.kvb"), false);
+    const Attempt refused = tryConnect(*early);
+    guessing.join();
+    EXPECT_EQ(refused.code, Code::LockedOut);
+    EXPECT_TRUE(refused.message.contains(QStringLiteral("next login is checked in")))
+        << refused.message.toStdString();
+    EXPECT_EQ(server.log().count(QStringLiteral("login failed")), 4);
+    // Once it is over, the right password is let in: guesses cost the guesser, not the school.
     auto right = server.client(QStringLiteral("QZD2011.kvb"), false);
-    const Attempt locked = tryConnect(*right);
-    EXPECT_EQ(locked.code, Code::LockedOut);
-    // The station is told how long the lockout lasts (the test server's is 60 seconds).
-    EXPECT_TRUE(locked.message.contains(QStringLiteral("refused for 60 more seconds")) ||
-                locked.message.contains(QStringLiteral("refused for 59 more seconds")))
-        << locked.message.toStdString();
+    EXPECT_EQ(tryConnect(*right).code, 0) << right->errorMessage().toStdString();
     // The station that was in already goes on working.
     EXPECT_TRUE(first->execute(QStringLiteral("DELETE FROM Meal")));
+}
+
+TEST(ConnectionTest, WhatTheStationIsGivenIsTakenAsMeant)
+{
+    TestServer server;
+    ASSERT_TRUE(server.start());
+    // A fingerprint written with dashes, as some tools print it.
+    auto dashed = server.client(QStringLiteral("QZD2011.kvb"), false);
+    dashed->fingerprint = QString(server.fingerprint).replace(u':', u'-').toLower();
+    EXPECT_EQ(tryConnect(*dashed).code, 0) << dashed->errorMessage().toStdString();
+    // A password too long for a login is said to be that, not taken for another program.
+    auto longWinded = server.client(QStringLiteral("QZD2011.kvb"), false);
+    longWinded->password = QString(9000, QLatin1Char('p'));
+    const Attempt tooLong = tryConnect(*longWinded);
+    EXPECT_EQ(tooLong.code, Code::Login);
+    EXPECT_TRUE(tooLong.message.contains(QStringLiteral("too long")))
+        << tooLong.message.toStdString();
+    // A station's name cannot start a line of the server's log.
+    auto named = server.client(QStringLiteral("QZD2011.kvb"), false);
+    named->station = QStringLiteral("desk\u20282026-01-01 00:00:00 forged\u2029line");
+    EXPECT_EQ(tryConnect(*named).code, 0);
+    ASSERT_TRUE(server.logs(QStringLiteral("desk?2026-01-01 00:00:00 forged?line: connected to")))
+        << server.log().toStdString();
+    EXPECT_FALSE(server.log().contains(QChar(0x2028)));
 }
 
 TEST(ConnectionTest, VersionMismatchIsRefused)

@@ -394,15 +394,13 @@ TEST(HostileClientTest, OnlyAHelloSizedFrameBeforeTheLogin)
     scene.expectUnharmed();
 }
 
-TEST(HostileClientTest, LoginsAtOnceStayWithinTheLockout)
+TEST(HostileClientTest, GuessesAtOnceCostTheGuesserNotTheSchool)
 {
     TestServer::Options options;
-    options.lockoutFailures = 3;
-    options.loginDelay = 0.05;
-    // Every guess gets as far as the password check: the lockout alone must stop them.
+    options.loginDelay = 0.5;
+    options.loginDelayLimit = 2;
+    // Every guess reaches the server's login: the address's wait alone must stop them.
     options.maxPending = options.maxPendingPerAddress = 40;
-    // Logins beyond the lockout's count wait for the slow password checks before them; room
-    // for a loaded machine.
     options.handshakeTimeout = 20;
 
     // Stations of one school behind one address all get in when they start together.
@@ -426,17 +424,66 @@ TEST(HostileClientTest, LoginsAtOnceStayWithinTheLockout)
         guesses.push_back(server.client(QStringLiteral("QZD2011.kvb"), false));
         guesses.back()->password = QStringLiteral("guess %1").arg(i);
     }
+    QElapsedTimer clock;
+    clock.start();
     connectAtOnce(guesses);
     for (auto& c : guesses)
         EXPECT_TRUE(c->errorCode() == Code::Login || c->errorCode() == Code::LockedOut)
             << c->errorMessage().toStdString();
-    // No more guesses were checked than the lockout allows.
-    EXPECT_LE(server.log().count(QStringLiteral("login failed")), options.lockoutFailures)
-        << server.log().toStdString();
+    // No more guesses were checked than a school's stations starting together, and the
+    // failed ones were answered only once the address's wait was over.
+    const int checked = int(server.log().count(QStringLiteral("login failed")));
+    EXPECT_LE(checked, 8) << server.log().toStdString();
+    EXPECT_GE(clock.elapsed(),
+              std::min<qint64>(qint64(options.loginDelay * 1000) << (checked - 1), 2000) - 100);
+    // Then the right password is let in: no lockout keeps the school out.
     auto right = server.client(QStringLiteral("QZD2011.kvb"), false);
-    EXPECT_FALSE(right->connect());
-    EXPECT_EQ(right->errorCode(), Code::LockedOut);
+    EXPECT_TRUE(right->connect()) << right->errorMessage().toStdString();
     scene.expectUnharmed();
+}
+
+TEST(HostileClientTest, PasswordChecksAreBoundedForTheWholeServer)
+{
+    TestServer::Options options;
+    options.loginDelay = 0;
+    options.loginChecksPerSecond = 10;
+    options.maxPending = 64;
+    options.handshakeTimeout = 20;
+    TestServer server(options);
+    ASSERT_TRUE(server.start());
+
+    // Guesses from many addresses at once: each address is new to the server, so only the
+    // server's own bound holds them back.
+    constexpr int kAddresses = 30;
+    std::vector<std::unique_ptr<QSslSocket>> links;
+    NetProtocol::Hello hello;
+    hello.user = NetProtocol::userName();
+    hello.password = QStringLiteral("guess");
+    hello.database = QStringLiteral("QZD2011.kvb");
+    for (int i = 0; i < kAddresses; ++i) {
+        auto socket = std::make_unique<QSslSocket>();
+        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+        ASSERT_TRUE(socket->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(10 + i))));
+        socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), server.port);
+        ASSERT_TRUE(socket->waitForEncrypted(5000)) << socket->errorString().toStdString();
+        links.push_back(std::move(socket));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (auto& socket : links)
+        socket->write(NetProtocol::frame(hello));
+    for (auto& socket : links) {
+        const auto body = readBody(*socket, 10000);
+        ASSERT_TRUE(body);
+        const auto greeting = NetProtocol::readGreeting(*body);
+        ASSERT_TRUE(greeting);
+        EXPECT_FALSE(greeting->welcome);
+    }
+    const qint64 took = clock.elapsed();
+    const qint64 checked = server.log().count(QStringLiteral("login failed"));
+    // A second's worth at once, then ten a second.
+    EXPECT_LE(checked, 10 + 10 * (took + 999) / 1000) << took << " ms";
+    EXPECT_GE(took, 1000) << checked << " checked";
 }
 
 } // namespace

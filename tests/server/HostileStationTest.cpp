@@ -10,6 +10,7 @@
 #include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -189,6 +190,84 @@ TEST(HostileStationTest, OverLargeResultIsRefusedAndTheSessionKept)
                              QStringLiteral("Select count(*) from History where Trans = ?"),
                              {QStringLiteral("kept")}),
               1);
+    scene.expectUnharmed();
+}
+
+TEST(HostileStationTest, NoAttachmentHoweverItsNameIsGiven)
+{
+    TestServer server;
+    ASSERT_TRUE(server.start());
+    // The station is alone on the server, as VACUUM needs it to be: VACUUM's own attachment is
+    // the only one it may make.
+    auto attacker = server.client();
+    QTemporaryDir elsewhere;
+    const QString file = elsewhere.filePath(QStringLiteral("f.db"));
+    const QString wal = server.databasePath(QStringLiteral("QZD2011.kvb-wal"));
+    struct Case {
+        QString sql;
+        QVariantList values;
+    };
+    const Case cases[] = {
+        {QStringLiteral("ATTACH ? AS x"), {file}},
+        {QStringLiteral("ATTACH ? AS x"), {wal}},
+        {QStringLiteral("ATTACH ?1 || ?2 AS y"), {elsewhere.path(), QStringLiteral("/f.db")}},
+        {QStringLiteral("ATTACH '%1' || 'f.db' AS y").arg(elsewhere.path() + u'/'), {}},
+        {QStringLiteral("ATTACH '' AS z"), {}},
+        {QStringLiteral("ATTACH (SELECT ?) AS z"), {file}},
+        {QStringLiteral("ATTACH DATABASE '%1' AS other").arg(file), {}},
+        {QStringLiteral("VACUUM INTO ?"), {file}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(attacker->execute(c.sql, c.values)) << c.sql.toStdString();
+        EXPECT_EQ(attacker->errorCode(), kRefused) << c.sql.toStdString();
+        // Said as what it is, with others on the server or not.
+        EXPECT_TRUE(attacker->errorMessage().contains(QStringLiteral("ATTACH")))
+            << attacker->errorMessage().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(file));
+    const auto attached =
+        attacker->select(QStringLiteral("SELECT count(*) FROM pragma_database_list"));
+    ASSERT_TRUE(attached);
+    EXPECT_EQ(attached->field(0).toLongLong(), 1);
+    // VACUUM itself still works for a station that is alone.
+    EXPECT_TRUE(attacker->execute(QStringLiteral("VACUUM")))
+        << attacker->errorMessage().toStdString();
+    // With another station on the server, an ATTACH is still called an ATTACH.
+    auto other = server.client();
+    EXPECT_FALSE(attacker->execute(QStringLiteral("ATTACH ? AS x"), {file}));
+    EXPECT_TRUE(attacker->errorMessage().contains(QStringLiteral("ATTACH")))
+        << attacker->errorMessage().toStdString();
+}
+
+TEST(HostileStationTest, OverLargeStatementFailsAloneWithinTheServersMemory)
+{
+    AttackScene scene;
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
+    auto attacker = server.client();
+    const qint64 before = server.peakMemory();
+    ASSERT_GT(before, 0);
+    // One value larger than any message carries, and many values each within that size.
+    QString wide = QStringLiteral("SELECT hex(randomblob(8000000))");
+    for (int i = 0; i < 39; ++i)
+        wide += QStringLiteral(", hex(randomblob(8000000))");
+    const std::pair<QString, qint64> cases[] = {
+        {QStringLiteral("SELECT length(hex(randomblob(100000000)))"), kTooBig},
+        {wide, 7}, // SQLITE_NOMEM: more than one station's share
+    };
+    for (const auto& [sql, code] : cases) {
+        EXPECT_EQ(attacker->select(sql), nullptr);
+        EXPECT_EQ(attacker->errorCode(), code) << attacker->errorMessage().toStdString();
+        EXPECT_TRUE(attacker->errorMessage().contains(QStringLiteral("MB)")))
+            << attacker->errorMessage().toStdString();
+        EXPECT_NE(attacker->errorCode(), Code::ConnectionLost);
+    }
+    // The session goes on, and the server held no more than one station's share beyond what
+    // it held before (64 MB, and room for its allocator).
+    const auto after = attacker->select(QStringLiteral("SELECT 1"));
+    ASSERT_TRUE(after) << attacker->errorMessage().toStdString();
+    const qint64 grew = server.peakMemory() - before;
+    EXPECT_LT(grew, 100 * 1024 * 1024) << grew / (1024 * 1024) << " MB";
     scene.expectUnharmed();
 }
 

@@ -5,6 +5,7 @@
 
 #include "store/DbConnection.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -56,13 +57,24 @@ inline qint64 count(DbConnection& c, const QString& sql, const QVariantList& par
     return rows ? rows->field(0).toLongLong() : -1;
 }
 
+// How a station posts: each statement waited for, or the three before the COMMIT sent ahead;
+// and whether a lost connection stops it, or it goes on as the register does: a posting whose
+// answer was lost is looked for once the server answers, and posted again only if it is not
+// there.
+struct Way {
+    bool sendAhead = false;
+    bool throughLosses = false;
+    int pauseMs = 20;
+    int most = 3000; // postings, after which it stops by itself
+};
+
 // A station that posts one small transaction after another (a history row and its account's
 // balance) on a thread of its own while a test attacks the server, and counts what the server
-// acknowledged. Bounded: it stops by itself after a minute.
+// acknowledged. Bounded: it stops by itself after a while (a minute, posted the first way).
 class Station {
 public:
-    Station(std::unique_ptr<DbConnection> connection, int number)
-        : m_c(std::move(connection)), m_number(number)
+    Station(std::unique_ptr<DbConnection> connection, int number, Way way = {})
+        : m_c(std::move(connection)), m_number(number), m_way(way)
     {}
     ~Station() { stop(); }
 
@@ -72,22 +84,12 @@ public:
                                     "VALUES (?, 'Station', 'Test', 0, 'P')"),
                      {id()});
         m_thread = std::thread([this] {
-            for (int i = 0; i < kMostPostings && !m_stop; ++i) {
-                const bool ok =
-                    m_c->execute(QStringLiteral("BEGIN")) &&
-                    m_c->execute(QStringLiteral("INSERT INTO History (Amount, HistoryID, Trans, "
-                                                "TransNumber) VALUES ('-2.50', ?, ?, ?)"),
-                                 {id(), kind(), i}) &&
-                    m_c->execute(QStringLiteral("UPDATE Students SET Balance = Balance - 2.5 "
-                                                "WHERE ID = ?"),
-                                 {id()}) &&
-                    m_c->execute(QStringLiteral("COMMIT"));
-                if (!ok) {
-                    m_failure = m_c->errorMessage();
-                    return;
+            for (int i = 0; i < m_way.most && !m_stop && m_failure.isEmpty();) {
+                if (post(i)) {
+                    ++i;
+                    ++m_committed;
                 }
-                ++m_committed;
-                std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
+                std::this_thread::sleep_for(std::chrono::milliseconds(m_way.pauseMs));
             }
         });
     }
@@ -102,6 +104,8 @@ public:
     }
 
     int committed() const { return m_committed; }
+    // Postings whose answer was lost, so that they were looked for.
+    int unknown() const { return m_unknown; }
     DbConnection& connection() { return *m_c; }
 
     // Every acknowledged posting is there once, the balance to the cent, nothing more.
@@ -115,8 +119,8 @@ public:
             count(check, QStringLiteral("Select count(*) from History where Trans = ?"), {kind()});
         const auto balance =
             check.select(QStringLiteral("Select Balance from Students where ID = ?"), {id()});
-        const double cents = balance ? balance->field(0).toDouble() * 100 : 1;
-        if (rows == m_committed && all == m_committed && qint64(-cents) == 250 * m_committed)
+        const qint64 cents = balance ? qRound64(balance->field(0).toDouble() * 100) : 1;
+        if (rows == m_committed && all == m_committed && -cents == 250 * m_committed)
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << "station " << m_number << ": " << m_committed << " acknowledged, " << all
@@ -124,17 +128,60 @@ public:
     }
 
 private:
-    static constexpr int kMostPostings = 3000;
-    static constexpr int kPauseMs = 20;
+    // Posts entry i; true once it is stored (now, or found stored after a lost answer).
+    bool post(int i)
+    {
+        const QString statements[] = {
+            QStringLiteral("BEGIN"),
+            QStringLiteral("INSERT INTO History (Amount, HistoryID, Trans, TransNumber) VALUES "
+                           "('-2.50', ?, ?, ?)"),
+            QStringLiteral("UPDATE Students SET Balance = Balance - 2.5 WHERE ID = ?")};
+        const QVariantList values[] = {{}, {id(), kind(), i}, {id()}};
+        bool ok = true;
+        for (int s = 0; s < 3 && ok; ++s) {
+            if (m_way.sendAhead)
+                m_c->send(statements[s], values[s]);
+            else
+                ok = m_c->execute(statements[s], values[s]);
+        }
+        if (ok && m_c->execute(QStringLiteral("COMMIT")))
+            return true;
+        const DbConnection::Lost lost = m_c->lost();
+        if (!m_way.throughLosses || lost == DbConnection::Lost::No) {
+            m_failure = m_c->errorMessage();
+            return false;
+        }
+        // A transaction the server rolled back is ended before the next one.
+        if (lost == DbConnection::Lost::NotDone) {
+            m_c->execute(QStringLiteral("ROLLBACK"));
+            return false;
+        }
+        ++m_unknown;
+        // Settled even when the station is being stopped, or it would not know what it has.
+        for (const QDeadlineTimer patience(kSettleMs); !patience.hasExpired();) {
+            const auto found = m_c->select(QStringLiteral("Select count(*) from History where "
+                                                          "Trans = ? and TransNumber = ?"),
+                                           {kind(), i});
+            if (found)
+                return found->field(0).toLongLong() == 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        m_failure = QStringLiteral("posting %1 could not be looked for").arg(i);
+        return false;
+    }
+
+    static constexpr int kSettleMs = 30000;
 
     int id() const { return 900 + m_number; }
     QString kind() const { return QStringLiteral("S%1").arg(m_number); }
 
     std::unique_ptr<DbConnection> m_c;
     int m_number;
+    Way m_way;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_committed{0};
+    std::atomic<int> m_unknown{0};
     QString m_failure;
 };
 

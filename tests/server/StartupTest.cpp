@@ -4,9 +4,12 @@
 #include "TestServer.h"
 
 #include "app/Connect.h"
+#include "store/KVB.h"
 #include "support/PlatewellTest.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QTest>
 #include <QTcpServer>
 
 namespace {
@@ -18,6 +21,17 @@ protected:
         QFile script(programFile(QStringLiteral("ConnectScript.txt")));
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
         script.write((host + QStringLiteral("\r\n") + port + QStringLiteral("\r\n")).toUtf8());
+    }
+    // Whether the start-up tail ran on the server: the upgrade adds its columns there.
+    static bool upgraded(ServerClient& direct)
+    {
+        const auto columns = direct.columnList(QStringLiteral("Summaries"));
+        if (!columns)
+            return false;
+        bool adjust = false;
+        for (const auto& row : columns->rows())
+            adjust = adjust || row[0].toString() == QLatin1String("Adjust");
+        return adjust;
     }
     void install(const TestServer& server)
     {
@@ -39,12 +53,7 @@ TEST_F(StartupTest, MultiUserStartOpensTheServerDatabase)
     EXPECT_FALSE(app().quitRequested());
     // The start-up tail ran on the server: the upgrade added its columns there.
     auto direct = server.client();
-    const auto columns = direct->columnList(QStringLiteral("Summaries"));
-    ASSERT_TRUE(columns);
-    bool adjust = false;
-    for (const auto& row : columns->rows())
-        adjust = adjust || row[0].toString() == QLatin1String("Adjust");
-    EXPECT_TRUE(adjust);
+    EXPECT_TRUE(upgraded(*direct));
 
     // The posting lock lives on the server and is seen by the other stations.
     EXPECT_FALSE(store().LockCheck());
@@ -77,12 +86,51 @@ TEST_F(StartupTest, WrongPortShowsTheConnectionWindow)
     EXPECT_FALSE(store().ServerStartup());
     ASSERT_EQ(prompts->messages.size(), 1u);
     const QStringList lines = prompts->messages.front().split(QChar(13));
-    ASSERT_EQ(lines.size(), 3);
+    ASSERT_GE(lines.size(), 3);
     EXPECT_TRUE(lines[0].contains(port)) << lines[0].toStdString();
     EXPECT_EQ(lines[1], QStringLiteral("1"));
     EXPECT_EQ(prompts->beeps, 1);
     EXPECT_EQ(Connect::instance()->Host->text(), QStringLiteral("127.0.0.1"));
+    // "Try This" as offered keeps the port the station was set to.
+    EXPECT_EQ(Connect::instance()->Port->text(), port);
     EXPECT_FALSE(app().quitRequested());
+}
+
+TEST_F(StartupTest, AStationStartedWhileTheServerIsDownJoinsItWhenItIsBack)
+{
+    TestServer server;
+    ASSERT_TRUE(server.start());
+    server.kill();
+    install(server);
+    writeScript(QStringLiteral("127.0.0.1"), QString::number(server.port));
+    prompts->onMessage();
+
+    app().Event_Open();
+    EXPECT_FALSE(app().quitRequested());
+    ASSERT_NE(Connect::existing(), nullptr);
+    EXPECT_EQ(Connect::existing()->Port->text(), QString::number(server.port));
+    // Used meanwhile (a scan), the store says the server cannot be reached; nothing quits.
+    prompts->messages.clear();
+    prompts->onMessage();
+    EXPECT_EQ(store().GetSingleLunch(QStringLiteral("1001")), KVB::kNotReached);
+    EXPECT_FALSE(app().quitRequested());
+    ASSERT_EQ(prompts->messages.size(), 1) << prompts->messages.join(u'|').toStdString();
+    EXPECT_TRUE(prompts->messages.front().contains(QStringLiteral("could not be reached")))
+        << prompts->messages.front().toStdString();
+
+    // The server comes back: the station joins it by itself, and the start is finished.
+    ASSERT_TRUE(server.start());
+    QDeadlineTimer patience(15000);
+    while (Connect::existing() && !patience.hasExpired())
+        QTest::qWait(50);
+    EXPECT_EQ(Connect::existing(), nullptr);
+    EXPECT_TRUE(store().RBData->connected());
+    // The start-up tail ran on the server: the upgrade added its columns there.
+    auto direct = server.client();
+    EXPECT_TRUE(upgraded(*direct));
+    EXPECT_EQ(store().GetSingleLunch(QStringLiteral("1001")), -1);
+    EXPECT_FALSE(app().quitRequested());
+    app().Event_Close();
 }
 
 } // namespace

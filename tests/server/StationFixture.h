@@ -11,12 +11,15 @@
 class StationFixture : public PlatewellTest {
 protected:
     // Starts the server and opens the store on it through the connection script.
-    void openOn(TestServer& server)
+    // More settings lines may be given ("Server/AnswerWait=1").
+    void openOn(TestServer& server, const QStringList& more = {})
     {
         ASSERT_TRUE(server.start());
-        writeSettings({QStringLiteral("RunMode/MultiUser=true"),
-                       QStringLiteral("Server/Password=") + server.password,
-                       QStringLiteral("Server/CertificateFingerprint=") + server.fingerprint});
+        writeSettings(
+            QStringList{QStringLiteral("RunMode/MultiUser=true"),
+                        QStringLiteral("Server/Password=") + server.password,
+                        QStringLiteral("Server/CertificateFingerprint=") + server.fingerprint} +
+            more);
         QFile script(programFile(QStringLiteral("ConnectScript.txt")));
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
         script.write(QStringLiteral("127.0.0.1\r\n%1\r\n").arg(server.port).toUtf8());

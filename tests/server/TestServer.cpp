@@ -39,15 +39,15 @@ TestServer::TestServer(Options o) : m_openFiles(o.openFiles), m_addressSpace(o.a
     if (ini.open(QIODevice::WriteOnly)) {
         ini.write(QStringLiteral("[Server]\nListen=127.0.0.1\nPort=0\nMaxSessions=%1\n"
                                  "IdleTimeout=%2\nTransactionLimit=%3\nBusyTimeout=%4\n"
-                                 "LoginDelay=%5\nLockoutFailures=%6\nLockoutTime=%7\n"
+                                 "LoginDelay=%5\nLoginDelayLimit=%6\nLoginChecksPerSecond=%7\n"
                                  "HandshakeTimeout=%8\nMaxPending=%9\n")
                       .arg(o.maxSessions)
                       .arg(o.idleTimeout)
                       .arg(o.transactionLimit)
                       .arg(o.busyTimeout)
                       .arg(o.loginDelay)
-                      .arg(o.lockoutFailures)
-                      .arg(o.lockoutTime)
+                      .arg(o.loginDelayLimit)
+                      .arg(o.loginChecksPerSecond)
                       .arg(o.handshakeTimeout)
                       .arg(o.maxPending)
                       .toUtf8());
@@ -125,6 +125,26 @@ void TestServer::kill()
     m_process.kill();
     m_process.waitForFinished(kStartMs);
     log();
+}
+
+void TestServer::freeze()
+{
+    ::kill(pid_t(m_process.processId()), SIGSTOP);
+}
+
+void TestServer::thaw()
+{
+    ::kill(pid_t(m_process.processId()), SIGCONT);
+}
+
+qint64 TestServer::peakMemory() const
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression peak(QStringLiteral("VmHWM:\\s+(\\d+) kB"));
+    const auto match = peak.match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toLongLong() * 1024 : -1;
 }
 
 std::unique_ptr<ServerClient> TestServer::client(const QString& database, bool connect,

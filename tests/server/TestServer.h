@@ -23,8 +23,8 @@ public:
         double transactionLimit = 600;
         double busyTimeout = 20;
         double loginDelay = 0.05;
-        int lockoutFailures = 1000;
-        double lockoutTime = 60;
+        double loginDelayLimit = 0.5;
+        int loginChecksPerSecond = 1000;
         double handshakeTimeout = 5;
         int maxPending = 32;
         int maxPendingPerAddress = 8;
@@ -51,6 +51,12 @@ public:
     bool start();
     // Ends it at once (SIGKILL), as a crash would.
     void kill();
+    // Stops it as SIGSTOP does (a hung server: connections are taken in and never answered),
+    // and lets it go on.
+    void freeze();
+    void thaw();
+    // The most memory the server process has held so far (its peak resident size), in bytes.
+    qint64 peakMemory() const;
 
     // A client for this server, connected unless told otherwise.
     std::unique_ptr<ServerClient> client(const QString& database = QStringLiteral("QZD2011.kvb"),

@@ -8,6 +8,7 @@
 #include "common/QZM.h"
 #include "common/RecordingGraphics.h"
 #include "settings/PreferencesReport.h"
+#include "support/LocaleScope.h"
 
 #include <QFile>
 
@@ -56,6 +57,29 @@ protected:
     std::vector<qint64> pauses;
     const QDateTime when{QDate(2026, 12, 17), QTime(7, 5, 9)};
 };
+
+TEST_F(PreferencesReportTest, TheDateAndTheTimeAreInTheFormsOfOneLanguage)
+{
+    const struct {
+        const char* locale;
+        const char* date;
+        const char* time;
+    } cases[] = {
+        {"de_DE", "Donnerstag, 17. Dezember 2026", "07:05:09"},
+        {"fr_FR", "jeudi 17 décembre 2026", "07:05:09"},
+        {"en_US", "Thursday, December 17, 2026", "7:05:09 AM"},
+        {"C", "Thursday, 17 December 2026", "7:05:09 AM"},
+    };
+    for (const auto& c : cases) {
+        const LocaleScope locale(c.locale);
+        page = RecordingGraphics();
+        PreferencesReport::draw(page, when);
+        EXPECT_EQ(at(QStringLiteral("Date: ") + QString::fromUtf8(c.date)), QPoint(300, 42))
+            << c.locale;
+        EXPECT_EQ(at(QStringLiteral("Time: ") + QString::fromUtf8(c.time)), QPoint(300, 54))
+            << c.locale;
+    }
+}
 
 TEST_F(PreferencesReportTest, EveryTextInItsPlace)
 {

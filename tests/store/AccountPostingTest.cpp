@@ -3,6 +3,8 @@
 
 #include "store/PostingFixture.h"
 
+#include "common/Money.h"
+
 #include <QBuffer>
 #include <QDate>
 
@@ -347,6 +349,60 @@ TEST_F(AccountPostingTest, MoneyMoveWarnsAboutPendingEntriesAndFailsAsAWhole)
     store().MoveMoney();
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("0"));
     EXPECT_FALSE(db().inTransaction());
+}
+
+// A balance no program should write (another office's file, a damaged one) is never posted
+// onto, never wrapped into another amount, and the account is named.
+TEST_F(AccountPostingTest, FiguresBeyondTheRangeOfCentsAreNeverPostedOnto)
+{
+    addStudent(1, QStringLiteral("Ann"), QStringLiteral("Lee"), -1e17, QStringLiteral("P1"));
+    addStudent(2, QStringLiteral("Bo"), QStringLiteral("Lee"), -92233720368547758.08,
+               QStringLiteral("P1"));
+    addStudent(3, QStringLiteral("Cy"), QStringLiteral("Lee"), 1000000, QStringLiteral("P1"));
+    const QString before = one(QStringLiteral("SELECT group_concat(Balance, '|') FROM Students"));
+
+    // The register's look-up refuses the account.
+    prompts->onMessage();
+    EXPECT_EQ(store().GetSingleLunch(QStringLiteral("1")), -1);
+    EXPECT_TRUE(prompts->messages.last().startsWith(
+        QStringLiteral("The balance of student account 1 in the data file, "
+                       "-100000000000000000, is beyond any amount of money the program keeps")))
+        << prompts->messages.last().toStdString();
+    // A round million is a million, not 1.00.
+    EXPECT_GE(store().GetSingleLunch(QStringLiteral("3")), 0);
+    EXPECT_EQ(app().Balance, QStringLiteral("1000000.00"));
+
+    // A deposit, trial or final, is refused and says so.
+    for (const bool trial : {true, false}) {
+        prompts->onMessage();
+        EXPECT_EQ(
+            trial ? store().PostStudentDepositTrial(QStringLiteral("1"), QStringLiteral("-1.00"))
+                  : store().PostStudentDeposit(QStringLiteral("1"), QStringLiteral("-1.00")),
+            KVB::kRefused);
+        EXPECT_TRUE(prompts->messages.last().contains(
+            QStringLiteral("The deposit of -1.00 was not posted to it")));
+    }
+    // Nor does a sum go beyond the range.
+    exec(QStringLiteral("UPDATE Students SET Balance = ? WHERE ID = 3"),
+         {Money::toDouble(Money::kMostCents)});
+    prompts->onMessage();
+    EXPECT_EQ(store().PostStudentDeposit(QStringLiteral("3"), QStringLiteral("5.00")),
+              KVB::kRefused);
+    EXPECT_TRUE(prompts->messages.last().contains(
+        QStringLiteral("with 5.00 added, would be beyond any amount of money the program keeps")));
+    exec(QStringLiteral("UPDATE Students SET Balance = 1000000 WHERE ID = 3"));
+
+    // The money move does not move the smallest number there is, nor anything else.
+    addFamily(10, QStringLiteral("2:3:2"));
+    prompts->onMessage();
+    store().MoveMoney();
+    EXPECT_TRUE(prompts->messages.last().startsWith(
+        QStringLiteral("The balance of student account 2 in the data file, ")))
+        << prompts->messages.last().toStdString();
+    EXPECT_TRUE(prompts->messages.last().endsWith(
+        QStringLiteral("The money was not moved. No deposits were made. Please try again.")));
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("0"));
+    EXPECT_EQ(one(QStringLiteral("SELECT group_concat(Balance, '|') FROM Students")), before);
 }
 
 TEST_F(AccountPostingTest, MoneyMoveWithoutFamiliesDoesNothing)

@@ -9,7 +9,9 @@
 #include "common/Windows.h"
 #include "launcher/About.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <sqlite3.h>
 
 namespace {
 
@@ -93,6 +95,37 @@ TEST_F(BackupCopyTest, AFailedCopyLeavesNoFileAndTheDataAsItWas)
     prompts->onSaveFile(target).onMessage(QStringLiteral("BACUP File Created!"));
     About::instance()->BackupBtn->click();
     BackupTables::expectSameTables(*store().RBData, *connectTo(QFileInfo(target).fileName()));
+}
+
+// Every new connection on a backup's working file may hold only a few pages, as a copy on a
+// full disk could: SQLite answers "database or disk is full" as the disk fills.
+int fewPagesForCopies(sqlite3* db, char**, const sqlite3_api_routines*)
+{
+    const char* name = sqlite3_db_filename(db, "main");
+    if (name && QByteArray(name).endsWith(".partial"))
+        sqlite3_exec(db, "PRAGMA max_page_count = 30", nullptr, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
+TEST_F(BackupCopyTest, ACopyOnAFullDiskNamesTheDisk)
+{
+    startWithAnUpgradedFile();
+    const QString target = programFile(QStringLiteral("Backup-2023-09-05.sqlite"));
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(fewPagesForCopies));
+    prompts->onSaveFile(target).onMessage();
+    About::instance()->BackupBtn->click();
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(fewPagesForCopies));
+    ASSERT_EQ(prompts->messages.size(), 1);
+    const QStringList lines = prompts->messages.front().split(QChar(13));
+    EXPECT_TRUE(lines.value(0).startsWith(
+        QStringLiteral("A problem happened trying to make a backup. The disk that holds the "
+                       "folder ") +
+        QDir::toNativeSeparators(programDir.path())))
+        << lines.value(0).toStdString();
+    EXPECT_FALSE(lines.value(0).contains(QStringLiteral("I think")));
+    EXPECT_EQ(lines.value(4), QStringLiteral("Message: database or disk is full"));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".partial")));
 }
 
 } // namespace

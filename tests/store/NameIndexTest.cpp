@@ -4,6 +4,7 @@
 
 #include "StoreFixture.h"
 
+#include "common/Collation.h"
 #include "store/CaseFold.h"
 #include "store/KVB.h"
 #include "store/NameIndex.h"
@@ -15,7 +16,6 @@
 namespace {
 
 using Field = NameIndex::Field;
-using Order = NameIndex::Order;
 using Pattern = CaseFold::Pattern;
 
 class NameIndexTest : public StoreFixture {
@@ -55,8 +55,7 @@ protected:
             conditions << QStringLiteral("ID <> -1");
         if (!conditions.isEmpty())
             sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-        sql += search.order == Order::Last ? QStringLiteral(" ORDER BY Last")
-                                           : QStringLiteral(" ORDER BY Last COLLATE NOCASE");
+        sql += QStringLiteral(" ORDER BY Last COLLATE NAMES");
         const auto rows = db().select(sql, params);
         return lines(rows.get());
     }
@@ -113,14 +112,12 @@ TEST_F(NameIndexTest, FindsWhatTheFoldedLikeFinds)
     for (const char* key : keys) {
         for (const Pattern pattern : {Pattern::Escaped, Pattern::AsTyped}) {
             for (const Field field : {Field::Last, Field::First}) {
-                for (const Order order : {Order::Last, Order::LastNoCase}) {
-                    for (const bool withoutLock : {false, true}) {
-                        const NameIndex::Search search{QString::fromUtf8(key), field, pattern,
-                                                       order, withoutLock};
-                        EXPECT_EQ(byIndex(search), bySql(search))
-                            << "key \"" << key << "\" field " << int(field) << " pattern "
-                            << int(pattern) << " order " << int(order) << " lock " << withoutLock;
-                    }
+                for (const bool withoutLock : {false, true}) {
+                    const NameIndex::Search search{QString::fromUtf8(key), field, pattern,
+                                                   withoutLock};
+                    EXPECT_EQ(byIndex(search), bySql(search))
+                        << "key \"" << key << "\" field " << int(field) << " pattern "
+                        << int(pattern) << " lock " << withoutLock;
                 }
             }
         }
@@ -168,12 +165,11 @@ TEST_F(NameIndexTest, ListingsAreTheRowsFoundInTheListsOrder)
         std::vector<int> order(keys.size());
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const int sign = Collation::compare(keys[size_t(a)], keys[size_t(b)]);
             if (listing == Listing::Picker)
-                return keys[size_t(a)] < keys[size_t(b)];
+                return sign < 0;
             if (listing == Listing::Columns)
                 return false;
-            const int sign =
-                QString::compare(keys[size_t(a)], keys[size_t(b)], Qt::CaseInsensitive);
             return direction == Qt::AscendingOrder ? sign < 0 : sign > 0;
         });
         QStringList out;
@@ -183,30 +179,26 @@ TEST_F(NameIndexTest, ListingsAreTheRowsFoundInTheListsOrder)
     };
     const char* const keys[] = {"", "l", "LEE", "å", "1%0", "σ", "zz"};
     for (const char* key : keys) {
-        for (const Order order : {Order::Last, Order::LastNoCase}) {
-            for (const Listing listing :
-                 {Listing::Columns, Listing::Picker, Listing::LastIgnoringCase}) {
-                for (const Qt::SortOrder direction : {Qt::AscendingOrder, Qt::DescendingOrder}) {
-                    const NameIndex::Search search{QString::fromUtf8(key), Field::Last,
-                                                   Pattern::AsTyped, order, true};
-                    const auto found = store().FindStudents(search);
-                    ASSERT_TRUE(found);
-                    NameIndex index;
-                    const auto listed = index.list(db(), search, listing, direction);
-                    ASSERT_TRUE(listed);
-                    EXPECT_EQ(shown(*listed), sortedFound(*found, listing, direction))
-                        << "key \"" << key << "\" order " << int(order) << " listing "
-                        << int(listing) << " direction " << int(direction);
-                }
+        for (const Listing listing : {Listing::Columns, Listing::Picker, Listing::ByLast}) {
+            for (const Qt::SortOrder direction : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                const NameIndex::Search search{QString::fromUtf8(key), Field::Last,
+                                               Pattern::AsTyped, true};
+                const auto found = store().FindStudents(search);
+                ASSERT_TRUE(found);
+                NameIndex index;
+                const auto listed = index.list(db(), search, listing, direction);
+                ASSERT_TRUE(listed);
+                EXPECT_EQ(shown(*listed), sortedFound(*found, listing, direction))
+                    << "key \"" << key << "\" listing " << int(listing) << " direction "
+                    << int(direction);
             }
         }
     }
-    // The case is no tie to be broken by chance: "Lee", "lee" and "LEE" keep the search's
-    // order (record order among equal names) whichever way the names run.
+    // Equal names keep the search's order (record order) whichever way the names run; the
+    // case only comes after the letters ("lee", "Lee", "LEE").
     NameIndex index;
-    const auto lee =
-        index.list(db(), {QStringLiteral("lee"), Field::Last, Pattern::Escaped, Order::Last},
-                   Listing::LastIgnoringCase, Qt::DescendingOrder);
+    const auto lee = index.list(db(), {QStringLiteral("lee"), Field::Last, Pattern::Escaped},
+                                Listing::ByLast, Qt::DescendingOrder);
     ASSERT_TRUE(lee);
     EXPECT_EQ(lee->columns[0], (std::vector<QString>{"70", "12", "3", "40", "71", "7"}));
 }
@@ -257,24 +249,22 @@ TEST_F(NameIndexTest, OwnWritesAreAppliedToTheNamesKept)
     const auto compare = [&](const char* after) {
         for (const char* key : {"", "l", "LEE", "a", "1%"}) {
             for (const Field field : {Field::Last, Field::First}) {
-                for (const Order order : {Order::Last, Order::LastNoCase}) {
-                    for (const bool withoutLock : {false, true}) {
-                        const NameIndex::Search search{QString::fromUtf8(key), field,
-                                                       Pattern::AsTyped, order, withoutLock};
-                        EXPECT_EQ(lines(kept.find(db(), search).get()), bySql(search))
-                            << after << ", key \"" << key << "\"";
-                        for (const Listing listing :
-                             {Listing::Columns, Listing::Picker, Listing::LastIgnoringCase}) {
-                            for (const auto direction : {Qt::AscendingOrder, Qt::DescendingOrder}) {
-                                NameIndex fresh;
-                                const auto want = fresh.list(other, search, listing, direction);
-                                const auto got = kept.list(db(), search, listing, direction);
-                                ASSERT_TRUE(want && got);
-                                EXPECT_EQ(got->columns, want->columns)
-                                    << after << ", key \"" << key << "\" listing " << int(listing)
-                                    << " direction " << int(direction);
-                                EXPECT_EQ(got->tags, want->tags) << after;
-                            }
+                for (const bool withoutLock : {false, true}) {
+                    const NameIndex::Search search{QString::fromUtf8(key), field, Pattern::AsTyped,
+                                                   withoutLock};
+                    EXPECT_EQ(lines(kept.find(db(), search).get()), bySql(search))
+                        << after << ", key \"" << key << "\"";
+                    for (const Listing listing :
+                         {Listing::Columns, Listing::Picker, Listing::ByLast}) {
+                        for (const auto direction : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                            NameIndex fresh;
+                            const auto want = fresh.list(other, search, listing, direction);
+                            const auto got = kept.list(db(), search, listing, direction);
+                            ASSERT_TRUE(want && got);
+                            EXPECT_EQ(got->columns, want->columns)
+                                << after << ", key \"" << key << "\" listing " << int(listing)
+                                << " direction " << int(direction);
+                            EXPECT_EQ(got->tags, want->tags) << after;
                         }
                     }
                 }

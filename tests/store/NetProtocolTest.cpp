@@ -118,3 +118,39 @@ TEST(NetProtocolTest, AHelloClaimingMoreTextThanItHoldsIsRefusedWithoutTakingThe
 }
 
 } // namespace
+
+namespace {
+
+// A statement sent without waiting says so, and an error says which of the statements sent
+// since the last answer failed.
+TEST(NetProtocolTest, AQuietStatementAndTheFailureOfAnEarlierOneReadBack)
+{
+    Request quiet;
+    quiet.sql = QStringLiteral("INSERT INTO Meal (MealID) VALUES (?)");
+    quiet.params = {QStringLiteral("1001")};
+    quiet.quiet = true;
+    bool tooMany = false;
+    const auto request = readRequest(bodyOf(frame(quiet)), 10, tooMany);
+    ASSERT_TRUE(request);
+    EXPECT_TRUE(request->quiet);
+    EXPECT_FALSE(request->wantRows);
+    EXPECT_EQ(request->params, quiet.params);
+    const auto waited = readRequest(bodyOf(frame(Request{quiet.sql, true, {}})), 10, tooMany);
+    ASSERT_TRUE(waited);
+    EXPECT_FALSE(waited->quiet);
+
+    Reply failed;
+    failed.ok = false;
+    failed.code = 1;
+    failed.message = QStringLiteral("no such table: Nope");
+    failed.inTransaction = true;
+    failed.failedAt = 2;
+    const auto reply = readReply(bodyOf(frame(failed)));
+    ASSERT_TRUE(reply);
+    EXPECT_FALSE(reply->ok);
+    EXPECT_EQ(reply->failedAt, 2u);
+    EXPECT_TRUE(reply->inTransaction);
+    EXPECT_EQ(reply->message, failed.message);
+}
+
+} // namespace

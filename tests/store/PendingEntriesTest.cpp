@@ -3,6 +3,9 @@
 
 #include "store/PostingFixture.h"
 
+#include "common/Dates.h"
+#include "support/TimeZones.h"
+
 #include <QDate>
 #include <QTreeWidget>
 
@@ -30,16 +33,21 @@ TEST_F(PendingEntriesTest, AddMealRecordStoresTheRowAsGivenWithTheStationCode)
                                                "20.00||F12|Family|0|2022-04-07 11:32:06|1|D"}));
 }
 
-TEST_F(PendingEntriesTest, DepBulkDatesTodayAndLeavesNumberAndReferenceWithoutValue)
+TEST_F(PendingEntriesTest, DepBulkDatesNowAndLeavesNumberAndReferenceWithoutValue)
 {
     app().ActLike = 5;
+    Dates::setClock([] { return QDateTime(QDate(2026, 3, 9), QTime(7, 5, 9)); });
     const QString name = QStringLiteral("Bulk Guest Child Deposit and more text");
     EXPECT_TRUE(store().DepBulk(QStringLiteral("-2"), QStringLiteral("7.50"), name));
-    const QDate today = QDate::currentDate();
-    const QString date =
-        QStringLiteral("%1/%2/%3").arg(today.year()).arg(today.month()).arg(today.day());
-    EXPECT_EQ(one(kMealColumns), QStringLiteral("7.50|<null>|-2|") + name + QStringLiteral("|0|") +
-                                     date + QStringLiteral("|<null>|D5"));
+    // In the form of every other pending row, which the date searches and lists read.
+    EXPECT_EQ(one(kMealColumns), QStringLiteral("7.50|<null>|-2|") + name +
+                                     QStringLiteral("|0|2026-03-09 07:05:09|<null>|D5"));
+    // Or at the moment given: the register's cash is dated with its entry.
+    store().MealDeleteAll();
+    EXPECT_TRUE(store().DepBulk(QStringLiteral("12"), QStringLiteral("1.00"), name,
+                                QStringLiteral("2026-03-08 23:59:58")));
+    EXPECT_EQ(one(kMealColumns), QStringLiteral("1.00|<null>|12|") + name +
+                                     QStringLiteral("|0|2026-03-08 23:59:58|<null>|D5"));
 }
 
 TEST_F(PendingEntriesTest, CountsPerKindAndStation)
@@ -236,6 +244,45 @@ TEST_F(PendingEntriesTest, RegisterListShowsTheStationsRowsInEntryOrder)
     EXPECT_EQ(listed(1), QStringList({"6", "7", "5"}));
 }
 
+// On the day summer time ends the clock shows one hour twice, and a stored time does not say
+// which time round it was: through that hour the lists keep the order the entries were made
+// in. Auckland goes back from 03:00 to 02:00 on 5 April 2026, New York from 02:00 to 01:00
+// on 1 November 2026.
+TEST_F(PendingEntriesTest, ListsKeepTheOrderEntriesWereMadeInThroughTheRepeatedHour)
+{
+    struct Case {
+        const char* zone;
+        const char* day;
+        const char* times[4]; // before the hour, in it the first time, in it again, after it
+    };
+    const Case cases[] = {
+        {"Pacific/Auckland", "2026-04-05 ", {"01:59:00", "02:50:00", "02:10:00", "03:05:00"}},
+        {"America/New_York", "2026-11-01 ", {"00:59:00", "01:50:00", "01:10:00", "02:05:00"}},
+    };
+    for (const Case& c : cases) {
+        const ScopedTimeZone zone(c.zone);
+        exec(QStringLiteral("DELETE FROM Meal"));
+        for (int i = 0; i < 4; ++i) {
+            const QString date = QLatin1String(c.day) + QLatin1String(c.times[i]);
+            for (const char* kind : {"L", "D"})
+                addPending(QLatin1String(kind), QString::number(i + 1), QStringLiteral("1.00"),
+                           date, i + 1);
+        }
+        const QStringList made{"1", "2", "3", "4"};
+        ASSERT_TRUE(store().GetLunchData(QStringLiteral("L"), *list));
+        EXPECT_EQ(listed(1), made) << c.zone << " register";
+        ASSERT_TRUE(store().MealLoadReport(QStringLiteral("L"), 0, *list));
+        EXPECT_EQ(listed(1), made) << c.zone << " meal report";
+        ASSERT_TRUE(store().DepLoadReport(*list));
+        EXPECT_EQ(listed(1), made) << c.zone << " deposit report";
+        // A day later the hour comes once: the times order the entries, as stored or not.
+        exec(QStringLiteral("UPDATE Meal SET MealDate = replace(MealDate, ?, ?)"),
+             {QLatin1String(c.day), QStringLiteral("2026-11-02 ")});
+        ASSERT_TRUE(store().MealLoadReport(QStringLiteral("L"), 0, *list));
+        EXPECT_EQ(listed(1), QStringList({"1", "3", "2", "4"})) << c.zone << " next day";
+    }
+}
+
 TEST_F(PendingEntriesTest, StudentPickerTakesBoundTextAndAnyColumnCase)
 {
     addStudent(1, QStringLiteral("Ann"), QStringLiteral("Lee"), 0, QStringLiteral("F"));
@@ -265,13 +312,14 @@ TEST_F(PendingEntriesTest, StudentPickerListsByItsTextAndStudentsOfOneNameByID)
     exec(QStringLiteral("INSERT INTO Students (ID, First) VALUES (8, 'Zoe')"));
     store().DisplayLRM(QStringLiteral("Select rowid, ID, Last, First from Students ORDER BY rowid"),
                        {}, *list);
-    // By the text as the list sorts it: a space comes before the comma.
-    EXPECT_EQ(listed(1), QStringList({", Zoe", "Lee, ", "Smith Jr, Al", "Smith, Al", "Smith, Al",
-                                      "Smith, Cy", "Ång, "}));
+    // By the text as the list sorts it, as names are read: "Ång" before "Lee", and a space
+    // before the comma.
+    EXPECT_EQ(listed(1), QStringList({", Zoe", "Ång, ", "Lee, ", "Smith Jr, Al", "Smith, Al",
+                                      "Smith, Al", "Smith, Cy"}));
     QStringList tags;
     for (int row = 0; row < list->rowCount(); ++row)
         tags << list->rowTag(row).toString();
-    EXPECT_EQ(tags, QStringList({"8", "7", "2", "3", "9", "5", "12"}));
+    EXPECT_EQ(tags, QStringList({"8", "12", "7", "2", "3", "9", "5"}));
 }
 
 TEST_F(PendingEntriesTest, PendingSumOfAStudentPricesMealsByItsStatus)

@@ -2,6 +2,7 @@
 // photo-link lists, and PINs.
 
 #include "StoreFixture.h"
+#include "support/UsualUmask.h"
 
 #include "common/TextControls.h"
 
@@ -110,6 +111,7 @@ TEST_F(PicturesTest, ImportStoresFileBytesAndLogsStudentsWithoutAPhoto)
 
 TEST_F(PicturesTest, ExportWritesOnePhotoPerRowNamedByDigitsOnly)
 {
+    const UsualUmask umask;
     QTemporaryDir folder;
     prompts->onMessage(QStringLiteral("There are no pictures to export."));
     store().ExportPhotos(folder.path());
@@ -127,6 +129,8 @@ TEST_F(PicturesTest, ExportWritesOnePhotoPerRowNamedByDigitsOnly)
     EXPECT_TRUE(prompts->messages.last().contains(QStringLiteral("20")));
     QStringList files = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(files, QStringList({QStringLiteral("17.jpg"), QStringLiteral("555.jpg")}));
+    for (const QString& photo : files)
+        EXPECT_TRUE(ownerOnly(folder.filePath(photo))) << photo.toStdString();
     const QImage exported(folder.filePath(QStringLiteral("17.jpg")), "JPG");
     ASSERT_FALSE(exported.isNull());
     EXPECT_GT(qGreen(exported.pixel(2, 2)), 200);

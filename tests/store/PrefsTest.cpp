@@ -460,7 +460,7 @@ TEST_F(PrefsTest, MessageReadTakesTheFirstRowOrNothing)
     EXPECT_EQ(app().msgtext, QStringLiteral("It's\rlunch"));
 }
 
-TEST_F(PrefsTest, GenerateListsTheDistinctValuesInEngineOrder)
+TEST_F(PrefsTest, GenerateListsTheDistinctValuesAsNamesSort)
 {
     addStudent(1, QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("adams"));
     addStudent(2, QStringLiteral("B"), QStringLiteral("B"), QStringLiteral("Zeta"));
@@ -472,8 +472,8 @@ TEST_F(PrefsTest, GenerateListsTheDistinctValuesInEngineOrder)
     addStudent(7, QStringLiteral("G"), QStringLiteral("G"), QString());
     app().Teachers << QStringLiteral("Old");
     EXPECT_EQ(store().TeacherGenerate(),
-              QStringList({QString(), QString(), QStringLiteral("Room 5"), QStringLiteral("Zeta"),
-                           QStringLiteral("adams"), QStringLiteral("room 5")}));
+              QStringList({QString(), QString(), QStringLiteral("adams"), QStringLiteral("room 5"),
+                           QStringLiteral("Room 5"), QStringLiteral("Zeta")}));
     EXPECT_EQ(app().Teachers, QStringList{QString()});
 
     exec(QStringLiteral("Update Students set Grade = '2' where ID < 3"));

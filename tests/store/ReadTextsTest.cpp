@@ -42,9 +42,10 @@ TEST_F(ReadTextsTest, RepeatedTextsOfAColumnShareOneString)
 }
 
 // A cell's text is made directly for amounts and whole numbers: every one reads exactly as the
-// variant's own text of it, also where the direct way does not apply (exponents, a negative
-// zero, values that are no number of cents).
-TEST(CellTextTest, TheTextOfEveryAmountIsTheVariantsText)
+// general rule writes it (a floating-point value in plain digits, as many as it needs; any
+// other value as its variant's text), also where the direct way does not apply (large values,
+// a negative zero, values that are no number of cents).
+TEST(CellTextTest, TheTextOfEveryAmountIsItsPlainDigits)
 {
     std::vector<QVariant> values;
     for (qint64 cents = -120000; cents <= 120000; cents += cents % 97 == 0 ? 1 : 7)
@@ -56,8 +57,14 @@ TEST(CellTextTest, TheTextOfEveryAmountIsTheVariantsText)
         values.emplace_back(n);
     values.emplace_back(QStringLiteral("12.50"));
     values.emplace_back();
-    for (const QVariant& value : values)
-        EXPECT_EQ(RecordSet::textOf(value), value.toString()) << value.toString().toStdString();
+    for (const QVariant& value : values) {
+        const QString expected =
+            value.typeId() == QMetaType::Double
+                ? QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest)
+                : value.toString();
+        EXPECT_EQ(RecordSet::cellText(value), expected) << expected.toStdString();
+    }
+    EXPECT_EQ(RecordSet::cellText(QVariant(1e6)), QStringLiteral("1000000"));
 }
 
 } // namespace

@@ -198,7 +198,7 @@ TEST_F(UpgradeTest, NewFileGetsExactlyTheTwoLaterColumns)
     auto db = connectTo(QStringLiteral("QZD2011.kvb"));
     QStringList expected = kNewFile;
     expected[0] += QStringLiteral(", ApplicationNotes TEXT");
-    expected[10] += QStringLiteral(", Adjust TEXT");
+    expected[10] += QStringLiteral(", Adjust TEXT, Charged TEXT");
     EXPECT_EQ(describe(*db), expected);
 
     // Running it again on a current file changes nothing and says nothing.
@@ -229,7 +229,7 @@ TEST_F(UpgradeTest, OlderLayoutGainsMissingTablesAndColumns)
                      "History: Amount Text, Eligibility TEXT",
                      "Letters: ID Integer, Active Text, Subject Text, Letter Text",
                      "Students: ID integer, EnrollmentDate TEXT, BirthDate TEXT",
-                     "Summaries: Type Text, adjust Text"}));
+                     "Summaries: Type Text, adjust Text, Charged TEXT"}));
     EXPECT_TRUE(got.contains(QStringLiteral("index application_link_index on Application")));
     // No Families table: no index for it, and nothing said.
     EXPECT_FALSE(got.contains(QStringLiteral("index families_familyid_index on Families")));

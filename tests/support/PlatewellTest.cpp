@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
@@ -100,6 +101,13 @@ void PlatewellTest::pressKey(QWidget* field, Qt::Key key, Qt::KeyboardModifiers 
 {
     QTest::keyClick(field, key, modifiers);
     QApplication::processEvents();
+}
+
+bool PlatewellTest::ownerOnly(const QString& path)
+{
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return QFileInfo::exists(path) && (QFile::permissions(path) & others) == 0;
 }
 
 QString PlatewellTest::pdfText(const QString& path)

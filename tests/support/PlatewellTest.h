@@ -31,6 +31,9 @@ protected:
     // A direct connection of its own on a file of the program folder.
     std::unique_ptr<SqliteConnection> connectTo(const QString& name) const;
 
+    // Whether only the file's owner may read or write it (a file that names students).
+    static bool ownerOnly(const QString& path);
+
     // A printed PDF as text, laid out as on the paper (pdftotext -layout); pages end in "\f".
     static QString pdfText(const QString& path);
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// Lets test failures show Qt texts as text, and places and sizes as numbers.
+// Lets test failures show Qt texts as text, days as dates, and places and sizes as numbers.
 
+#include <QDate>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -20,6 +21,11 @@ inline void PrintTo(const QStringList& list, std::ostream* out)
     for (qsizetype i = 0; i < list.size(); ++i)
         *out << (i ? ",\n  \"" : "\"") << list.at(i).toStdString() << '"';
     *out << '}';
+}
+
+inline void PrintTo(const QDate& day, std::ostream* out)
+{
+    *out << day.toString(Qt::ISODate).toStdString();
 }
 
 inline std::ostream& operator<<(std::ostream& out, const QPoint& point)

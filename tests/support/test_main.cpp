@@ -41,19 +41,34 @@ void failOnCritical(QtMsgType type, const QMessageLogContext& context, const QSt
 }
 
 // The offscreen platform with one screen of a small school laptop, 1024 x 768, whose windows
-// have frames: the windows are tried on the smallest screen they must fit.
+// have frames: the windows are tried on the smallest screen they must fit. A test that needs
+// another screen runs the program again with PLATEWELL_TEST_SCREEN ("1366x768"), and with
+// QT_SCALE_FACTOR for a display scale.
 void useSmallOffscreenScreen(const QString& home)
 {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && platform != "offscreen")
         return;
-    const QString config = home + QStringLiteral("/offscreen-screen.json");
+    int width = 1024;
+    int height = 768;
+    const QList<QByteArray> asked = qgetenv("PLATEWELL_TEST_SCREEN").split('x');
+    if (asked.size() == 2 && asked[0].toInt() > 0 && asked[1].toInt() > 0) {
+        width = asked[0].toInt();
+        height = asked[1].toInt();
+    }
+    // Each screen in a file of its own: programs with other screens start side by side.
+    const QString config =
+        home + QStringLiteral("/offscreen-screen-%1x%2.json").arg(width).arg(height);
     // Test programs start side by side: each one reads a whole file, never a half-written one.
     QSaveFile file(config);
     if (!file.open(QIODevice::WriteOnly))
         return;
-    file.write(R"({"windowFrameMargins": true, "screens": [{"name": "laptop", "x": 0, "y": 0,
-        "width": 1024, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    file.write(QStringLiteral(R"({"windowFrameMargins": true, "screens": [{"name": "laptop",
+        "x": 0, "y": 0, "width": %1, "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96,
+        "dpr": 1}]})")
+                   .arg(width)
+                   .arg(height)
+                   .toUtf8());
     if (!file.commit())
         return;
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());

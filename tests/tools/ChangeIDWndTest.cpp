@@ -87,6 +87,9 @@ TEST_F(ChangeIDWndTest, TabLooksTheAccountUpAndSaveFollowsTheNewID)
 
 TEST_F(ChangeIDWndTest, RefusesIDsThatAreNoAccountNumbersOrTaken)
 {
+    // Account 1013 was deleted and left its history; 7 and 8 are families.
+    addHistory(1013, QStringLiteral("D"), QStringLiteral("20.00"),
+               QStringLiteral("2022-02-01 08:00:00"));
     const QStringList before = whereAnnIs();
     struct Case {
         const char* oldID;
@@ -104,6 +107,10 @@ TEST_F(ChangeIDWndTest, RefusesIDsThatAreNoAccountNumbersOrTaken)
         {"404", "555", "No account has the ID 404. Check IDs and try again."},
         {"101", "102", "Duplicate ID Number!!"},
         {"101", "101", "Duplicate ID Number!!"},
+        {"101", "1013",
+         "Duplicate ID Number!!\rThis ID still has the history of a deleted "
+         "account!"},
+        {"101", "7", "Duplicate ID Number!!\rYou have already used this ID for a family!"},
     };
     for (const Case& c : cases) {
         window->OldID->setText(QString::fromLatin1(c.oldID));
@@ -112,6 +119,8 @@ TEST_F(ChangeIDWndTest, RefusesIDsThatAreNoAccountNumbersOrTaken)
         window->Save_Action();
         EXPECT_EQ(window->OldID->text(), QString::fromLatin1(c.oldID)) << c.newID;
         EXPECT_EQ(whereAnnIs(), before) << c.oldID << " " << c.newID;
+        EXPECT_EQ(column(QStringLiteral("Select HistoryID from History order by rowid")),
+                  QStringList({"101", "1013"}));
     }
     EXPECT_EQ(window->focusWidget(), window->OldID);
 }

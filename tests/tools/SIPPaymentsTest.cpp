@@ -115,10 +115,22 @@ TEST_F(SIPPaymentsTest, TheQueryIsAFormPostOverACheckedConnection)
     EXPECT_FALSE(got.ok);
     EXPECT_TRUE(got.failure.contains(QStringLiteral("500")));
 
+    // An answer past the bound is refused, and not read on.
+    service.answer(200, QByteArray(64 * 1024, '9'));
+    SIPPayments::setReplyLimit(16 * 1024);
+    got = SIPPayments::send(query, service.caFile());
+    SIPPayments::setReplyLimit(0);
+    EXPECT_FALSE(got.ok);
+    EXPECT_TRUE(got.reply.isEmpty());
+    EXPECT_TRUE(got.failure.startsWith(
+        QStringLiteral("The payment service's answer was larger than any list of payments")))
+        << got.failure.toStdString();
+    service.answer(500, "12345\t101\tx\tP-1\n");
+
     // A server whose certificate the client cannot check gets nothing.
     got = SIPPayments::send(query, QString());
     EXPECT_FALSE(got.ok);
-    EXPECT_EQ(service.requests().size(), 2);
+    EXPECT_EQ(service.requests().size(), 3);
 
     // A service that never answers ends in the time-out.
     service.hang(true);

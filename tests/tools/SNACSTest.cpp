@@ -2,6 +2,7 @@
 // text form, and an export that cannot finish leaving no file behind.
 
 #include "store/StoreFixture.h"
+#include "support/UsualUmask.h"
 
 #include "app/WorkWindows.h"
 #include "common/Dates.h"
@@ -64,7 +65,7 @@ protected:
     }
     static void setDate(CalendarDate* control, const QDate& day)
     {
-        control->NewDate->setDateValue(QDateTime(day, QTime(15, 0)));
+        control->NewDate->setDateValue(day);
     }
     QByteArray written() const
     {
@@ -100,6 +101,7 @@ TEST_F(SNACSTest, OpensWithItsStartingValuesAndResetsThePOSDates)
 
 TEST_F(SNACSTest, POSFileHasOneLinePerMealInTheRangeEndDayIncluded)
 {
+    const UsualUmask umask;
     meal(12, "L", "2021-09-01 11:42:07"); // the begin day with a time
     meal(12, "B", "2021-09-05");
     meal(12, "D", "2021-09-06");          // a deposit: never a meal line
@@ -107,7 +109,7 @@ TEST_F(SNACSTest, POSFileHasOneLinePerMealInTheRangeEndDayIncluded)
     meal(12, "M", "2021-09-30 12:00:00"); // the end day with a time
     meal(12, "S", "2021-10-01");          // after the range
     meal(9, "L", "2021-09-10", "");       // no eligibility recorded
-    meal(40, "L", "2021-09-10");          // status A: not exported
+    meal(40, "L", "2021-09-10", "A");     // an adult's: not claimed
     setDate(window->CDBegin1, QDate(2021, 9, 1));
     setDate(window->CDEnd1, QDate(2021, 9, 30));
     window->CBIncludePOSHeaders->setChecked(true);
@@ -124,6 +126,8 @@ TEST_F(SNACSTest, POSFileHasOneLinePerMealInTheRangeEndDayIncluded)
                        }));
     EXPECT_EQ(window->TracksDictionary->size(), 3);
     EXPECT_EQ(window->TracksDictionary->value(QStringLiteral("30")), QString());
+    // The state's files name every student: their owner's alone.
+    EXPECT_TRUE(ownerOnly(file));
 
     // The typed site for all; no header; a begin after the end finds nothing.
     window->CBUseTracks->setChecked(false);
@@ -136,6 +140,37 @@ TEST_F(SNACSTest, POSFileHasOneLinePerMealInTheRangeEndDayIncluded)
     prompts->onSaveFile(file);
     window->BtnPos->click();
     EXPECT_EQ(written(), QByteArray());
+}
+
+// A meal is claimed by the status of the day it was served, also when the account has been
+// deleted or its status has changed since.
+TEST_F(SNACSTest, POSFileClaimsEveryMealByTheStatusOfItsDay)
+{
+    meal(12, "L", "2021-09-02 11:00:00", "R");
+    meal(12, "L", "2021-09-03 11:00:00", "R");
+    meal(41, "L", "2021-09-02 11:05:00", "F"); // free then, closed ("X") now
+    meal(30, "B", "2021-09-02 08:00:00", "A"); // paid now, an adult's meal then
+    meal(77, "L", "2021-09-03 11:10:00", "");  // long deleted, no eligibility kept
+    meal(9, "S", "2021-09-03 14:00:00", "F");
+    app().FamID = QStringLiteral("0");
+    ASSERT_TRUE(store().DeleteRecord(QStringLiteral("12"), KVB::WithHistory::Keep));
+    setDate(window->CDBegin1, QDate(2021, 9, 1));
+    setDate(window->CDEnd1, QDate(2021, 9, 30));
+    prompts->onSaveFile(file);
+    window->BtnPos->click();
+    EXPECT_EQ(written(), QByteArray("0\t\t9\tLee9\tAnn\t\t09/03/2021\tF\tS\r\n"
+                                    "\t\t12\t\t\t\t09/02/2021\tR\tL\r\n"
+                                    "\t\t12\t\t\t\t09/03/2021\tR\tL\r\n"
+                                    "1\t\t41\tLee41\tAnn\t\t09/02/2021\tF\tL\r\n"
+                                    "\t\t77\t\t\t\t09/03/2021\t\tL\r\n"));
+
+    // The typed site is every line's, the deleted accounts' too.
+    window->CBUseTracks->setChecked(false);
+    window->AltSiteCode->setText(QStringLiteral("S1"));
+    window->AltSiteName->setText(QStringLiteral("Main"));
+    prompts->onSaveFile(file);
+    window->BtnPos->click();
+    EXPECT_EQ(lines().value(1), QStringLiteral("S1\tMain\t12\t\t\t\t09/02/2021\tR\tL"));
 }
 
 TEST_F(SNACSTest, EligibilityFileTakesTheLatestApplicationBeforeTheDay)

@@ -1,0 +1,46 @@
+#pragma once
+
+// Names in the order people read them: the collation of the user's language (QLocale(), by
+// ICU's collator for it), letters first, then accents, then case, so that "Brown, İnci",
+// "Brown, Özlem" and "Brown, Şule" come before "Brown, Yusuf". The C locale, which orders by
+// character code, reads as English. The lists sorted in memory and SQL's "ORDER BY Last
+// COLLATE NAMES" (every connection of the program and of the server has that collation) use
+// the same collator, so they order alike.
+
+#include <QString>
+#include <QStringView>
+#include <Qt>
+#include <vector>
+
+struct sqlite3;
+
+namespace Collation {
+
+// Below zero, zero or above zero as a comes before, with or after b.
+int compare(QStringView a, QStringView b);
+
+// Compares with the collator of the moment: a sort takes one and keeps it for all of its
+// comparisons.
+class Comparer {
+public:
+    Comparer();
+    int operator()(QStringView a, QStringView b) const;
+
+private:
+    const void* m_collator;
+};
+
+// The rows of the texts in the collation's order, rising or falling; texts that collate
+// equal keep their order. Row r of the result is texts[result[r]].
+std::vector<int> order(const std::vector<QString>& texts,
+                       Qt::SortOrder direction = Qt::AscendingOrder);
+
+// Makes the collator of the calling thread the one of the current default locale; the SQL
+// collation uses it without asking for the locale at every comparison. The connections call it
+// before each statement.
+void follow();
+
+// Adds the collation NAMES to a connection; false when the engine could not add it.
+bool registerCollation(sqlite3* db);
+
+} // namespace Collation

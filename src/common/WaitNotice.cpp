@@ -1,0 +1,154 @@
+#include "common/WaitNotice.h"
+
+#include "common/Prompt.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+// How long after a wait its leftover input is still thrown away, once the event loop runs:
+// everything that came during the wait is in the queue by then.
+constexpr int kDrainMs = 150;
+
+bool onWindowThread()
+{
+    return qApp && QThread::currentThread() == qApp->thread();
+}
+
+class Swallower : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            // A scan ends with Return: one that is thrown away is said aloud, once per scan.
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+                !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+                Prompt::beep();
+            return true;
+        }
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return true;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+};
+
+struct State {
+    int depth = 0;
+    QPointer<QLabel> line;
+    QPointer<Swallower> swallower;
+    QPointer<QTimer> drain;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+void stopSwallowing()
+{
+    State& s = state();
+    if (s.depth > 0 || !s.swallower)
+        return;
+    qApp->removeEventFilter(s.swallower);
+    delete s.swallower;
+}
+
+} // namespace
+
+namespace WaitNotice {
+
+void begin(double seconds)
+{
+    if (!onWindowThread())
+        return;
+    State& s = state();
+    if (s.depth++ > 0)
+        return;
+    if (s.drain)
+        s.drain->stop();
+    if (!s.swallower) {
+        s.swallower = new Swallower;
+        qApp->installEventFilter(s.swallower);
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window)
+        window = QApplication::activeWindow();
+    if (!window)
+        return;
+    auto* line = new QLabel(window);
+    line->setObjectName(QStringLiteral("WaitNotice"));
+    line->setWordWrap(true);
+    line->setAlignment(Qt::AlignCenter);
+    line->setAutoFillBackground(true);
+    line->setStyleSheet(QStringLiteral("background: #fff3b0; color: black; padding: 4px; "
+                                       "border: 1px solid #b08800;"));
+    line->setText(QStringLiteral("Waiting for the database server (at most %1 seconds)... What "
+                                 "is typed or clicked meanwhile is not taken.")
+                      .arg(seconds));
+    const int width = window->width();
+    line->setGeometry(0, 0, width,
+                      line->heightForWidth(width) > 0 ? line->heightForWidth(width) : 40);
+    line->show();
+    line->raise();
+    // The event loop does not run until the wait is over: the line is painted now.
+    line->repaint();
+    s.line = line;
+}
+
+void end()
+{
+    if (!onWindowThread())
+        return;
+    State& s = state();
+    if (s.depth == 0 || --s.depth > 0)
+        return;
+    QApplication::restoreOverrideCursor();
+    delete s.line;
+    // What was typed meanwhile waits in the queue: the first pass of the event loop takes it
+    // in, and the swallower goes a moment later.
+    if (!s.drain) {
+        s.drain = new QTimer(qApp);
+        s.drain->setSingleShot(true);
+        s.drain->setInterval(kDrainMs);
+        QObject::connect(s.drain, &QTimer::timeout, qApp, [] { stopSwallowing(); });
+    }
+    QTimer::singleShot(0, s.drain, [drain = s.drain] {
+        if (drain && state().depth == 0)
+            drain->start();
+    });
+}
+
+bool shown()
+{
+    return state().line != nullptr;
+}
+
+QString text()
+{
+    return state().line ? state().line->text() : QString();
+}
+
+} // namespace WaitNotice

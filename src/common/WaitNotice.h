@@ -1,0 +1,23 @@
+#pragma once
+
+// Shows that the program is waiting for the database server: a busy cursor and a line across
+// the window in front, painted at once, since the thread that waits is the one that paints.
+// What is typed or clicked while it waits is not taken: it would otherwise run when the wait
+// ends, in whatever window is in front by then (a scan typed into another window's fields);
+// each scan thrown away so (its Return) beeps.
+
+class QString;
+
+namespace WaitNotice {
+
+// A wait has lasted a moment; it lasts at most this many seconds before the server is given
+// up for lost. Waits on other threads than the windows' are not shown.
+void begin(double seconds);
+// The wait is over. Input that came during it is still thrown away until the windows have
+// taken in what was waiting for them.
+void end();
+// Whether the notice is on screen, and its text (for tests).
+bool shown();
+QString text();
+
+} // namespace WaitNotice

@@ -1,0 +1,54 @@
+#pragma once
+
+// Keeps what a scanner types while a box is up over the register. Those keys would go to
+// the box: its Return would close it and the student would be lost without a sound, and a
+// letter could press one of its buttons. A scan (its characters, ended by Return, Enter or
+// Tab) is kept with the moment it was taken and a beep, and the box stays up for the cashier
+// to read; the register takes the kept scans once the box has closed.
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <deque>
+#include <functional>
+
+class QMessageBox;
+
+class ScanKeeper : public QObject {
+    Q_OBJECT
+public:
+    struct Scan {
+        QString text;
+        QDateTime takenAt;
+        bool ctrl = false; // the Control key held with its end, as the register asks for a
+                           // second count of the account on screen
+    };
+
+    // Watches the program's keys while it lives; boxClosed is called when a box into which
+    // something was typed has closed.
+    ScanKeeper(QObject* parent, std::function<void()> boxClosed);
+
+    bool empty() const { return m_scans.empty(); }
+    Scan takeFirst();
+    // What was typed into a box without an end to it; empty afterwards.
+    QString takeTyping();
+    // Whether anything typed into a box waits to be taken.
+    bool holdsAny() const { return !m_scans.empty() || !m_typing.isEmpty(); }
+    // Stops watching, and gives the texts of the scans not taken and of what was typed
+    // without an end: what the register can no longer take.
+    QStringList stop();
+    // The box that is up over the program, if any.
+    static QMessageBox* boxUp();
+    // Calls boxClosed when that box closes, also when nothing is typed into it.
+    void watch(QMessageBox* box);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::deque<Scan> m_scans;
+    QString m_typing;
+    QPointer<QMessageBox> m_watched;
+    std::function<void()> m_boxClosed;
+};

@@ -1,0 +1,166 @@
+// A register whose server hangs (stopped, as SIGSTOP stops it) or goes silent: no scan keeps it
+// from answering for longer than the station's wait for the server and a moment, it says once
+// that the server cannot be reached, and the entry on screen is stored exactly once when the
+// server answers again.
+
+#include "StationFixture.h"
+
+#include "app/WorkWindows.h"
+#include "common/Dates.h"
+#include "common/Keyboard.h"
+#include "common/PlatformControls.h"
+#include "common/RegisterControls.h"
+#include "common/Windows.h"
+#include "register/Lunch.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <future>
+#include <thread>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The station's wait for an answer, lowered from its five seconds so the test stays short.
+constexpr int kWaitMs = 1000;
+
+class FrozenServerTest : public StationFixture {
+protected:
+    void SetUp() override
+    {
+        StationFixture::SetUp();
+        Dates::setClock([] { return QDateTime(QDate(2026, 3, 16), QTime(11, 30)); });
+        Keyboard::setCtrlSource([] { return false; });
+        Keyboard::setShiftSource([] { return false; });
+        Lunch::provide();
+    }
+    void TearDown() override
+    {
+        WorkWindows::clear();
+        StationFixture::TearDown();
+    }
+
+    void prepare(TestServer& server)
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            openOn(server, {QStringLiteral("Server/AnswerWait=%1").arg(kWaitMs / 1000.0)}));
+        DbConnection& db = *store().RBData;
+        for (int row = 0; row < 7; ++row) {
+            for (const auto& [key, value] :
+                 {std::pair{101, "2.75"}, {111, "1.50"}, {121, ".50"}, {131, "1.00"}})
+                ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO Prefs (PNumber, PValue) "
+                                                      "VALUES (?, ?)"),
+                                       {QString::number(key + row), QString::fromLatin1(value)}));
+        }
+        for (const auto& [id, first, last] :
+             {std::tuple{1001, "Ann", "Adams"}, {1003, "Cal", "Cole"}})
+            ASSERT_TRUE(db.execute(
+                QStringLiteral("INSERT INTO Students (ID, First, Last, Balance, Status, Extra) "
+                               "VALUES (?, ?, ?, 20, 'P1', '')"),
+                {id, QString::fromLatin1(first), QString::fromLatin1(last)}));
+        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO Students (ID, Track) VALUES (-1, 0)")));
+    }
+
+    // Scans as a cashier does, and answers how long the register did not answer; the event
+    // loop then runs a moment, as it does between two scans.
+    static qint64 scan(Lunch& lunch, const QString& text)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        lunch.EnterID->clear();
+        QTest::keyClicks(lunch.EnterID, text);
+        QTest::keyClick(lunch.EnterID, Qt::Key_Return);
+        const qint64 took = clock.elapsed();
+        QTest::qWait(250);
+        return took;
+    }
+};
+
+TEST_F(FrozenServerTest, ARegisterScanningThroughAHungServerAnswersAndStoresTheEntryOnce)
+{
+    TestServer server;
+    ASSERT_NO_FATAL_FAILURE(prepare(server));
+    app()._DataEntryLunch_Action();
+    Lunch* lunch = Windows::find<Lunch>();
+    ASSERT_NE(lunch, nullptr);
+    scan(*lunch, QStringLiteral("1001"));
+    ASSERT_EQ(lunch->name->text(), QStringLiteral("Adams, Ann"));
+
+    // The server hangs for a while, as long as several of the station's waits.
+    server.freeze();
+    struct Thawed {
+        TestServer& server;
+        ~Thawed() { server.thaw(); }
+    } thawed{server};
+    prompts->onMessage();
+    QElapsedTimer hung;
+    hung.start();
+    int scans = 0;
+    while (hung.elapsed() < 4 * kWaitMs) {
+        const qint64 took = scan(*lunch, QStringLiteral("1003"));
+        EXPECT_LE(took, kWaitMs + 1000) << "scan " << scans;
+        ++scans;
+    }
+    EXPECT_GE(scans, 2);
+    // Said once, in plain words, with what became of the entry; the warning line says it at
+    // every scan.
+    ASSERT_EQ(prompts->messages.size(), 1) << prompts->messages.join(u'|').toStdString();
+    EXPECT_TRUE(prompts->messages.at(0).contains(u"cannot be reached"));
+    EXPECT_TRUE(prompts->messages.at(0).contains(u"The entry on screen is not saved yet"));
+    EXPECT_TRUE(lunch->Warning->text().contains(u"Server cannot be reached"));
+    EXPECT_EQ(lunch->ID->text(), QStringLiteral("1001"));
+    EXPECT_FALSE(prompts->quitCode.has_value());
+
+    // Back: the next scan stores the entry on screen, once, and takes the new one.
+    server.thaw();
+    QDeadlineTimer patience(10000);
+    while (lunch->name->text() != QLatin1String("Cole, Cal") && !patience.hasExpired())
+        scan(*lunch, QStringLiteral("1003"));
+    EXPECT_EQ(lunch->name->text(), QStringLiteral("Cole, Cal"));
+    lunch->Save->click();
+    auto check = server.client();
+    const auto rows = check->select(QStringLiteral("SELECT MealID, count(*) FROM Meal "
+                                                   "GROUP BY MealID ORDER BY MealID"));
+    ASSERT_TRUE(rows) << check->errorMessage().toStdString();
+    ASSERT_EQ(rows->rowCount(), 2);
+    for (const auto& row : rows->rows())
+        EXPECT_EQ(row[1].toLongLong(), 1) << row[0].toString().toStdString();
+    EXPECT_EQ(prompts->messages.size(), 1) << prompts->messages.join(u'|').toStdString();
+    EXPECT_FALSE(prompts->quitCode.has_value());
+}
+
+// A server that waits for another station's lock (a report posting) is not hung: the station
+// waits on, however long that is beyond its wait for an answer, and its statement is done.
+TEST(LockWaitTest, AStatementWaitingForAnotherStationsLockIsNotTakenForALostServer)
+{
+    TestServer server;
+    ASSERT_TRUE(server.start());
+    std::promise<void> holding;
+    std::thread other([&server, &holding] {
+        auto office = server.client();
+        const bool held = office->execute(QStringLiteral("BEGIN IMMEDIATE")) &&
+                          office->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('1')"));
+        holding.set_value();
+        if (!held)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 * kWaitMs));
+        office->execute(QStringLiteral("COMMIT"));
+    });
+    holding.get_future().wait();
+    // The server says it is at work once a second: the station's wait is a little longer.
+    auto station = server.client();
+    station->answerWaitMs = kWaitMs * 3 / 2;
+    QElapsedTimer waited;
+    waited.start();
+    const bool stored = station->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('2')"));
+    const qint64 took = waited.elapsed();
+    other.join();
+    EXPECT_TRUE(stored) << station->errorMessage().toStdString();
+    EXPECT_EQ(station->lost(), DbConnection::Lost::No);
+    EXPECT_GE(took, 2 * kWaitMs);
+    const auto rows = station->select(QStringLiteral("SELECT count(*) FROM Meal"));
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->rows().at(0).at(0).toLongLong(), 2);
+}
+
+} // namespace
