@@ -1,16 +1,20 @@
 // The backups and the upload file on the generated data file: the text backup of the
 // 1,000,000 history rows, the restore of 100,000 and of 1,000,000 of them over a table holding
 // as many, the backup copy of the whole file, and the upload file of 5,000 and of 50,000
-// students; beside each, raw SQLite reaching the same end state in the same kind of file: the
+// students (on data files of their own, with a day of recent history for each student); beside
+// each, raw SQLite reaching the same end state in the same kind of file: the
 // same rows written with one prepared statement in one transaction (for the restore, the rows it
 // replaces kept in a text file first, and the table's indexes made again over the new rows).
 
 #include "BenchData.h"
 #include "store/SqliteConnection.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <benchmark/benchmark.h>
+
+#include <map>
 
 namespace {
 
@@ -251,31 +255,58 @@ void BM_RawBackupCopy(benchmark::State& state)
 }
 BENCHMARK(BM_RawBackupCopy)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The data file of the upload at the smaller size: 5,000 students, 500 families, their
-// history, beside the generated one.
+// The days of history the upload carries: the last 15 when the school has more than 1,000
+// students, as every size here has.
+std::string uploadStart()
+{
+    return QDate::currentDate().addDays(-15).toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+}
+
+// The data file of the upload at each size, apart from the generated one (whose recent history
+// depends on the runs before): that many students, a tenth as many families, twenty history
+// rows each from years ago and one from yesterday, which the upload carries.
 QString uploadData(qint64 students)
 {
-    if (students >= kStudents)
-        return data().path;
-    const QString path = QDir(benchFolder("small")).filePath(QStringLiteral("small.kvb"));
-    if (!QFile::exists(path))
-        generateData(path, int(students), int(students) * 20, int(students) / 10);
+    const QString path = QDir(benchFolder("upload"))
+                             .filePath(QStringLiteral("upload-%1.kvb").arg(students));
+    if (QFile::exists(path))
+        return path;
+    generateData(path, int(students), int(students) * 20, int(students) / 10);
+    sqlite3* db = nullptr;
+    check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
+    exec(db, "BEGIN");
+    {
+        const std::string yesterday =
+            QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+        Statement history(db, "INSERT INTO History (Amount, Balance, HistoryID, Trans, "
+                              "MealDate, TransNumber, AlaCarte, TransDate, Eligibility) "
+                              "VALUES ('2.50', '10.00', ?, 'L', ?, ?, '', ?, 'P')");
+        for (qint64 id = 1; id <= students; ++id) {
+            const std::string date = yesterday + " 11:" + std::to_string(10 + id % 50) + ":00";
+            history.bind(1, sqlite3_int64(id))
+                .bind(2, date)
+                .bind(3, sqlite3_int64(id % 500))
+                .bind(4, date)
+                .run();
+        }
+    }
+    exec(db, "COMMIT");
+    sqlite3_close(db);
     return path;
 }
 
-// The store the upload reads: the program's own, or one on the smaller data file.
+// The store the upload reads, on the data file of its size.
 KVB& uploadStore(qint64 students)
 {
-    static KVB small;
-    if (students >= kStudents)
-        return *App().RDB;
-    if (!small.isOpen()) {
+    static std::map<qint64, KVB> stores;
+    KVB& store = stores[students];
+    if (!store.isOpen()) {
         auto connection = std::make_unique<SqliteConnection>();
         if (!connection->open(uploadData(students)))
-            throw std::runtime_error("the small data file did not open");
-        small.RBData = std::move(connection);
+            throw std::runtime_error("the upload's data file did not open");
+        store.RBData = std::move(connection);
     }
-    return small;
+    return store;
 }
 
 void BM_UploadFile(benchmark::State& state)
@@ -340,6 +371,20 @@ void BM_RawUploadFile(benchmark::State& state)
             Statement prefs(db, "SELECT PNumber, PValue FROM live.Prefs");
             Statement pref(db, "INSERT INTO main.Prefs (PNumber, PValue) VALUES (?, ?)");
             copy(prefs, pref);
+            // The recent history, each value as read.
+            Statement histories(db, "SELECT HistoryID, TransDate, Trans, Amount, Balance, "
+                                    "MealDate, AlaCarte, TransNumber FROM live.History "
+                                    "WHERE TransDate > ?");
+            histories.bind(1, uploadStart());
+            Statement history(db, "INSERT INTO main.History (HistoryID, TransDate, Trans, Amount, "
+                                  "Balance, MealDate, AlaCarte, TransNumber) "
+                                  "VALUES (?,?,?,?,?,?,?,?)");
+            while (sqlite3_step(histories.get()) == SQLITE_ROW) {
+                for (int c = 0; c < 8; ++c)
+                    sqlite3_bind_value(history.get(), c + 1,
+                                       sqlite3_column_value(histories.get(), c));
+                history.run();
+            }
         }
         exec(db, "COMMIT");
         sqlite3_close(db);

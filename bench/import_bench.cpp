@@ -2,9 +2,10 @@
 // of the same lines, and the older import window's Import Records over the same file; beside
 // them raw SQLite reaching the same end state in the same transactions (committed after as many
 // lines as the import's): every new student's row inserted whole (its unmapped columns empty or
-// 0, as the import writes them) by one prepared statement, and for the CHANGE each student's
-// figures read to compare and its mapped columns written. The new students take IDs above the generated ones and are deleted again between
-// iterations, outside the timing.
+// 0, as the import writes them) by one prepared statement, for IMPORT with the Change Balance
+// history row of each opening balance, and for the CHANGE each student's figures read to
+// compare and its mapped columns written. The new students (and their history) take IDs above
+// the generated ones and are deleted again between iterations, outside the timing.
 
 #include "BenchData.h"
 
@@ -17,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <cmath>
 #include <fstream>
@@ -30,7 +32,7 @@ namespace {
 constexpr int kFirstNew = 100001;
 
 [[maybe_unused]] const bool registered =
-    compare("student import IMPORT", "BM_ImportNewStudents", "BM_RawSqliteInsertStudents") &&
+    compare("student import IMPORT", "BM_ImportNewStudents", "BM_RawSqliteImportStudents") &&
     compare("student import CHANGE", "BM_ImportChangeStudents", "BM_RawSqliteChangeStudents") &&
     compare("older window Import Records", "BM_ImportWindowNewStudents",
             "BM_RawSqliteInsertStudents");
@@ -94,6 +96,8 @@ std::vector<std::string> splitLine(std::string line)
 void dropNewStudents()
 {
     App().RDB->RBData->execute(QStringLiteral("DELETE FROM Students WHERE ID >= ?"), {kFirstNew});
+    App().RDB->RBData->execute(QStringLiteral("DELETE FROM History WHERE HistoryID >= ?"),
+                               {kFirstNew});
 }
 
 void BM_ImportNewStudents(benchmark::State& state)
@@ -171,8 +175,9 @@ BENCHMARK(BM_ImportWindowNewStudents)
     ->Iterations(3);
 
 // Raw SQLite reading the file and inserting each student whole, as the import stores a new
-// one: the mapped values in their types, every other column empty text or 0.
-void BM_RawSqliteInsertStudents(benchmark::State& state)
+// one: the mapped values in their types, every other column empty text or 0; with
+// `balanceHistory`, a Change Balance history row for each opening balance that is not 0.
+void rawInsertStudents(benchmark::State& state, bool balanceHistory)
 {
     DataFile& file = data();
     sqlite3_int64 inserted = 0;
@@ -193,6 +198,12 @@ void BM_RawSqliteInsertStudents(benchmark::State& state)
                              "BirthDate, Email) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '', 0, '', "
                              "0, '', 0, '', 0, '', '', '', 0, '', '', '', 0, '', '', 0, '', '', "
                              "'')");
+            Statement history(db, "INSERT INTO History (Amount, Balance, HistoryID, Trans, "
+                                  "MealDate, AlaCarte, TransNumber, TransDate, Eligibility) "
+                                  "VALUES (?, '', ?, 'CBA', '', '', 0, ?, '')");
+            const std::string now = QDateTime::currentDateTime()
+                                        .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                                        .toStdString();
             std::ifstream in(path);
             std::string line;
             inserted = 0;
@@ -209,6 +220,11 @@ void BM_RawSqliteInsertStudents(benchmark::State& state)
                     .bind(8, cells[7])
                     .bind(9, sqlite3_int64(std::stoll(cells[8])))
                     .run();
+                if (balanceHistory && std::stod(cells[3]) != 0)
+                    history.bind(1, cells[3])
+                        .bind(2, sqlite3_int64(std::stoll(cells[0])))
+                        .bind(3, now)
+                        .run();
                 if (++inserted % LineGroups::kLines == 0) {
                     exec(db, "COMMIT");
                     exec(db, "BEGIN");
@@ -221,7 +237,21 @@ void BM_RawSqliteInsertStudents(benchmark::State& state)
     state.counters["inserted"] = double(inserted);
     dropNewStudents();
 }
+void BM_RawSqliteInsertStudents(benchmark::State& state)
+{
+    rawInsertStudents(state, false);
+}
 BENCHMARK(BM_RawSqliteInsertStudents)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Iterations(3);
+
+void BM_RawSqliteImportStudents(benchmark::State& state)
+{
+    rawInsertStudents(state, true);
+}
+BENCHMARK(BM_RawSqliteImportStudents)
     ->Unit(benchmark::kMillisecond)
     ->Arg(5000)
     ->Arg(50000)

@@ -385,10 +385,16 @@ qint64 postDeposit(KVB& store, Account account, const QString& id, const QString
     if (trial)
         return 1;
 
-    StoreTransaction deposit(&db, QStringLiteral("PostDepositRow"));
-    if (!deposit.begun()) {
-        store.CheckError(location, 3);
-        return 0;
+    // The one UPDATE is all or nothing by itself inside a run's transaction (a savepoint per
+    // deposit there was two statements more for each of thousands); on its own it is made
+    // permanent by a transaction whose commit is checked.
+    std::optional<StoreTransaction> deposit;
+    if (!db.inTransaction()) {
+        deposit.emplace(&db, QStringLiteral("PostDepositRow"));
+        if (!deposit->begun()) {
+            store.CheckError(location, 3);
+            return 0;
+        }
     }
     const bool written =
         student ? db.execute(QStringLiteral("UPDATE Students SET Balance = ?, Deposit_Total = ?, "
@@ -401,11 +407,11 @@ qint64 postDeposit(KVB& store, Account account, const QString& id, const QString
                              {Money::toDouble(balanceNow), newTotal, rows->field(0)});
     store.CheckError(location, 3);
     if (written) {
-        if (deposit.commit())
+        if (!deposit || deposit->commit())
             return 1;
         store.CheckError(location, 4);
     }
-    return 0; // the guard takes the row back
+    return 0; // the statement, or the guard, takes the row back
 }
 } // namespace
 
