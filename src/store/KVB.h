@@ -626,6 +626,8 @@ public:
     RowChange FourDigitPhonePINStudent(const QString& id, const QString& pin);
     RowChange FourDigitPhonePINFamily(const QString& familyID, const QString& pin);
     bool PINUpdateStudent(const QString& id, const QString& pin);
+    // The same write, saying also whether the ID named no account.
+    RowChange PINSetStudent(const QString& id, const QString& pin);
     bool PINUpdateFamily(const QString& familyID, const QString& pin);
     // The present PIN of each student (or family) with one of these IDs, and a family's
     // member list, read in a few queries without loading the accounts; an ID that names no
