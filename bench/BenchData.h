@@ -94,6 +94,50 @@ public:
     void drawPicture(const QImage&, qint64, qint64) override {}
 };
 
+// One line of a run's printout: the account number, the name, what was posted (the meal's
+// kind or the amount) and the balance after it.
+struct PrintedEntry {
+    sqlite3_int64 id;
+    std::string name;
+    std::string posted;
+    double balance;
+};
+
+// The entry pages of a run's printout as the report lays them out: each page's heading, then
+// the entries in two columns of 53 lines, the balance set right. A raw bound draws them on a
+// page of its own: the printout is part of the end state the run reaches.
+inline void drawEntryPages(PageGraphics& page, const QString& title, const QString& dated,
+                           const std::vector<PrintedEntry>& entries)
+{
+    constexpr size_t kLines = 53;
+    char figure[32];
+    for (size_t at = 0; at < entries.size(); ++at) {
+        const size_t onPage = at % (2 * kLines);
+        if (onPage == 0) {
+            if (at > 0)
+                page.nextPage();
+            page.setBold(true);
+            page.drawText(title, 10, 10);
+            page.drawText(QString(), 10, 22);
+            page.drawText(QStringLiteral("Entries = ") + QString::number(entries.size()), 400,
+                          46);
+            page.setBold(false);
+            page.drawText(dated, 10, 34);
+            page.drawText(QStringLiteral("Page ") + QString::number(at / (2 * kLines) + 1), 10,
+                          46);
+        }
+        const qint64 x = onPage < kLines ? 10 : 290;
+        const qint64 y = 78 + 12 * qint64(onPage % kLines);
+        const PrintedEntry& e = entries[at];
+        page.drawText(QString::number(e.id), x, y);
+        page.drawText(QString::fromStdString(e.name), x + 50, y);
+        page.drawText(QString::fromStdString(e.posted), x + 160, y);
+        std::snprintf(figure, sizeof figure, "%.2f", e.balance);
+        const QString balance = QString::fromLatin1(figure);
+        page.drawText(balance, x + 238 - qint64(page.textWidth(balance)), y);
+    }
+}
+
 // Answers as the office would: the print dialog accepted, every message seen.
 class RunResponder : public SilentResponder {
 public:

@@ -69,24 +69,21 @@ BENCHMARK(BM_DepositRun)
 // The same end state with raw SQLite: the run's backup file of the queue, then in one
 // transaction each deposit taken from the queue in a savepoint with its account's new balance,
 // its history row, and the run's summary row; then the saved report file (four lines a
-// deposit).
+// deposit) and the entry pages of the printout drawn on a recording page, as the run's are.
 void BM_RawSqliteDepositRun(benchmark::State& state)
 {
     DataFile& file = data();
     const std::string backup = file.dir.filePath(QStringLiteral("raw-deposits.txt")).toStdString();
     const std::string saved = file.dir.filePath(QStringLiteral("raw-deposit-report")).toStdString();
+    RecordingPage page;
     for (auto _ : state) {
         state.PauseTiming();
+        page = RecordingPage();
         queueDeposits(file.path, int(state.range(0)));
         state.ResumeTiming();
         sqlite3* db = nullptr;
         check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
-        struct Posted {
-            sqlite3_int64 id;
-            std::string name;
-            double balance;
-        };
-        std::vector<Posted> posted;
+        std::vector<PrintedEntry> posted;
         {
             Statement list(db, "SELECT rowid, MealID, MealName, MealAmt, MealDate, AlaCarte, "
                                "TransNumber FROM Meal WHERE MealType LIKE 'D%' ORDER BY MealDate, "
@@ -136,7 +133,7 @@ void BM_RawSqliteDepositRun(benchmark::State& state)
                     .bind(3, std::string(text(4)))
                     .bind(4, std::string(text(5)))
                     .run();
-                posted.push_back({id, text(2), balance});
+                posted.push_back({id, text(2), "12.50", balance});
                 total += 12.5;
             }
             Statement summary(db, "INSERT INTO Summaries (Type, Date, FW, RW, PW, AW, Total, "
@@ -149,11 +146,14 @@ void BM_RawSqliteDepositRun(benchmark::State& state)
         std::FILE* out = std::fopen(saved.c_str(), "wb");
         for (int line = 0; line < 17; ++line)
             std::fputs("0\r\n", out);
-        for (const Posted& p : posted)
+        for (const PrintedEntry& p : posted)
             std::fprintf(out, "%lld\r\n%s\r\n12.50\r\n%.2f\r\n", p.id, p.name.c_str(), p.balance);
         std::fclose(out);
+        drawEntryPages(page, QStringLiteral("DEPOSIT REPORT"),
+                       QStringLiteral("Thursday, 7 April 2022  2:00:00 PM"), posted);
     }
     state.counters["deposits"] = double(state.range(0));
+    state.counters["printed"] = double(page.texts.size());
 }
 BENCHMARK(BM_RawSqliteDepositRun)
     ->Unit(benchmark::kMillisecond)

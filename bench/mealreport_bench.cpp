@@ -130,15 +130,21 @@ BENCHMARK(BM_MealReportRun)
 // The same end state with raw SQLite: the lock set by a statement of its own; in one
 // transaction the entries read, their backup file written, the entries deleted, each account
 // read, priced by its status, charged and given its history row, the enrolment counted and the
-// summary row added; the last report file written (four lines an entry); the lock reset.
+// summary row added with its Charged column; the last report file written (four lines an
+// entry); the entry pages of the printout drawn on a recording page, as the run's printout is;
+// the lock reset.
 void BM_RawSqliteMealRun(benchmark::State& state)
 {
     DataFile& file = data();
+    App().SetExternals();
+    App().RDB->UpdateTables(); // the summary's Charged column, as the run has it
     const int entries = int(state.range(0));
     const std::string backup = file.dir.filePath(QStringLiteral("raw-backup.txt")).toStdString();
     const std::string report = file.dir.filePath(QStringLiteral("raw-report.txt")).toStdString();
+    RecordingPage page;
     for (auto _ : state) {
         state.PauseTiming();
+        page = RecordingPage();
         {
             sqlite3* db = nullptr;
             check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
@@ -226,10 +232,12 @@ void BM_RawSqliteMealRun(benchmark::State& state)
             while (enrolled.step() == SQLITE_ROW)
                 benchmark::DoNotOptimize(sqlite3_column_int64(enrolled.get(), 1));
             Statement summary(db, "INSERT INTO Summaries (Type, Date, FW, RW, PW, AW, Total, "
-                                  "Meals, Track) VALUES ('L', ?, '0', '0', '0', '0', ?, ?, 0)");
+                                  "Meals, Track, Charged) VALUES ('L', ?, '0', '0', '0', '0', ?, "
+                                  "?, 0, ?)");
             summary.bind(1, when)
                 .bind(2, std::to_string(total))
                 .bind(3, std::to_string(listed.size()))
+                .bind(4, std::to_string(total))
                 .run();
         }
         exec(db, "COMMIT");
@@ -242,10 +250,19 @@ void BM_RawSqliteMealRun(benchmark::State& state)
                              e.balance);
             std::fclose(out);
         }
+        {
+            std::vector<PrintedEntry> printed;
+            printed.reserve(listed.size());
+            for (const Entry& e : listed)
+                printed.push_back({e.id, e.name, "Meal", e.balance});
+            drawEntryPages(page, QStringLiteral("Lunch Report"),
+                           QStringLiteral("Thursday, 7 April 2022  2:00:00 PM"), printed);
+        }
         exec(db, "UPDATE Students SET Track = 0 WHERE ID = -1");
         sqlite3_close(db);
     }
     state.counters["entries"] = double(entries);
+    state.counters["printed"] = double(page.texts.size());
 }
 BENCHMARK(BM_RawSqliteMealRun)
     ->Unit(benchmark::kMillisecond)
