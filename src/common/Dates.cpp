@@ -64,7 +64,14 @@ bool clockIsSet()
 
 QString sqlDate(const QDate& date)
 {
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
+    // Runs date thousands of rows with one day: its text is made once (a shared copy after).
+    thread_local QDate last;
+    thread_local QString text;
+    if (date != last || text.isNull()) {
+        text = date.toString(QStringLiteral("yyyy-MM-dd"));
+        last = date;
+    }
+    return text;
 }
 
 QString sqlDateTime(const QDateTime& when)
