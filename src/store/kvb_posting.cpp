@@ -242,9 +242,11 @@ bool KVB::DeleteMealItem(const QString& kind, const QString& ID, const QString& 
 bool KVB::deleteListed(const QString& kind, const std::vector<qint64>& rowids, QString* failure)
 {
     DbConnection& db = *RBData;
-    // One statement is all or nothing by itself; several need a savepoint around them.
+    // One statement is all or nothing by itself; several need a savepoint around them, unless
+    // they are part of a transaction already, which its owner takes back whole on a failure
+    // (a savepoint there would copy each page the deletions change once more).
     std::optional<StoreTransaction> deletion;
-    if (rowids.size() > 1) {
+    if (rowids.size() > 1 && !db.inTransaction()) {
         deletion.emplace(&db, QStringLiteral("DeleteListed"));
         if (!deletion->begun())
             return false;
