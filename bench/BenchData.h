@@ -19,12 +19,16 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -89,6 +93,50 @@ public:
     void drawLine(qint64, qint64, qint64, qint64) override {}
     void drawPicture(const QImage&, qint64, qint64) override {}
 };
+
+// One line of a run's printout: the account number, the name, what was posted (the meal's
+// kind or the amount) and the balance after it.
+struct PrintedEntry {
+    sqlite3_int64 id;
+    std::string name;
+    std::string posted;
+    double balance;
+};
+
+// The entry pages of a run's printout as the report lays them out: each page's heading, then
+// the entries in two columns of 53 lines, the balance set right. A raw bound draws them on a
+// page of its own: the printout is part of the end state the run reaches.
+inline void drawEntryPages(PageGraphics& page, const QString& title, const QString& dated,
+                           const std::vector<PrintedEntry>& entries)
+{
+    constexpr size_t kLines = 53;
+    char figure[32];
+    for (size_t at = 0; at < entries.size(); ++at) {
+        const size_t onPage = at % (2 * kLines);
+        if (onPage == 0) {
+            if (at > 0)
+                page.nextPage();
+            page.setBold(true);
+            page.drawText(title, 10, 10);
+            page.drawText(QString(), 10, 22);
+            page.drawText(QStringLiteral("Entries = ") + QString::number(entries.size()), 400,
+                          46);
+            page.setBold(false);
+            page.drawText(dated, 10, 34);
+            page.drawText(QStringLiteral("Page ") + QString::number(at / (2 * kLines) + 1), 10,
+                          46);
+        }
+        const qint64 x = onPage < kLines ? 10 : 290;
+        const qint64 y = 78 + 12 * qint64(onPage % kLines);
+        const PrintedEntry& e = entries[at];
+        page.drawText(QString::number(e.id), x, y);
+        page.drawText(QString::fromStdString(e.name), x + 50, y);
+        page.drawText(QString::fromStdString(e.posted), x + 160, y);
+        std::snprintf(figure, sizeof figure, "%.2f", e.balance);
+        const QString balance = QString::fromLatin1(figure);
+        page.drawText(balance, x + 238 - qint64(page.textWidth(balance)), y);
+    }
+}
 
 // Answers as the office would: the print dialog accepted, every message seen.
 class RunResponder : public SilentResponder {
@@ -215,13 +263,13 @@ inline std::string pendingDate(int i)
     return text;
 }
 
-// Appends the pending lunches of students 1 to 5,000 and one deposit for each family.
-inline void queuePending(sqlite3* db)
+// Appends a pending lunch for each of students 1 to `count`.
+inline void queuePending(sqlite3* db, int count = kPendingLunches)
 {
     exec(db, "BEGIN");
     Statement meal(db, "INSERT INTO Meal (MealAmt, AlaCarte, MealID, MealName, MealTrans, "
                        "MealDate, TransNumber, MealType) VALUES ('Meal', '', ?, ?, 1, ?, ?, 'L')");
-    for (int i = 1; i <= kPendingLunches; ++i)
+    for (int i = 1; i <= count; ++i)
         meal.bind(1, std::to_string(i))
             .bind(2, "Student " + std::to_string(i))
             .bind(3, pendingDate(i))
@@ -230,64 +278,76 @@ inline void queuePending(sqlite3* db)
     exec(db, "COMMIT");
 }
 
+// Generates a data file of `students` students, `historyRows` history rows and `families`
+// families of two (students 1 to 2 * families), without the pending entries.
+inline void generateData(const QString& path, int students, int historyRows, int families)
+{
+    sqlite3* db = nullptr;
+    check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
+    const QStringList indexes = createTables(db);
+    std::mt19937 random(7);
+    exec(db, "BEGIN");
+    {
+        // Every column filled, as the program writes an account: no NULL that a save would
+        // turn into empty text.
+        Statement student(db, "INSERT INTO Students (ID, First, Last, Balance, Status, "
+                              "Breakfasts, Lunches, Milks, Snacks, Ala_Carte, Track, FamilyID, "
+                              "Extra, Address, Block_Activity, City, Deposit_Total, Grade, "
+                              "Last_Deposit, Last_Deposit_Date, Last_Transaction_Date, Marked, "
+                              "Note, Phone, Pin, State, Teacher, Zip, EnrollmentDate, BirthDate, "
+                              "Email) VALUES (?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 1, ?, '', '', '', "
+                              "'', 0, '', 0, '', '', '', '', '', '', '', '', '', '', '', '')");
+        for (int id = 1; id <= students; ++id) {
+            const int family = id <= 2 * families ? (id + 1) / 2 : 0;
+            student.bind(1, sqlite3_int64(id))
+                .bind(2, "First" + std::to_string(id))
+                .bind(3, "Last" + std::to_string(id % 997))
+                .bind(4, double(int(random() % 5000)) / 100.0)
+                .bind(5, std::string(kStatuses[id % 7]))
+                .bind(6, sqlite3_int64(family))
+                .run();
+        }
+        Statement family(db, "INSERT INTO Families (FamilyID, First, Last, Students, "
+                             "Family_Amt, Dep_Total) VALUES (?, 'Pat', ?, ?, 20, '')");
+        for (int f = 1; f <= families; ++f)
+            family.bind(1, sqlite3_int64(f))
+                .bind(2, "Family" + std::to_string(f))
+                .bind(3, "2:" + std::to_string(2 * f - 1) + ":" + std::to_string(2 * f))
+                .run();
+        Statement history(db, "INSERT INTO History (Amount, Balance, HistoryID, Trans, "
+                              "MealDate, TransNumber, AlaCarte, TransDate, Eligibility) "
+                              "VALUES ('2.50', '10.00', ?, 'L', ?, ?, '', ?, 'P')");
+        for (int i = 0; i < historyRows; ++i) {
+            char date[32];
+            std::snprintf(date, sizeof date, "2021-%02d-%02d 11:%02d:%02d", 1 + i % 12, 1 + i % 28,
+                          i / 60 % 60, i % 60);
+            history.bind(1, sqlite3_int64(1 + random() % unsigned(students)))
+                .bind(2, std::string(date))
+                .bind(3, sqlite3_int64(i % 500))
+                .bind(4, std::string(date))
+                .run();
+        }
+    }
+    // The posting lock's row, which every run of a meal report sets and resets.
+    exec(db, "INSERT INTO Students (ID, Track) VALUES (-1, 0)");
+    exec(db, "COMMIT");
+    createIndexes(db, indexes);
+    sqlite3_close(db);
+}
+
 struct DataFile : BenchFolder {
     DataFile()
     {
-        generate();
+        generateData(path, kStudents, kHistoryRows, kFamilies);
+        sqlite3* db = nullptr;
+        check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
+        queuePending(db);
+        sqlite3_close(db);
         openStore([](class App& app) {
             for (int row = 0; row <= 9; ++row)
                 app.RatesLunch[size_t(row)] = QString::number(0.25 * row + 0.40, 'f', 2);
             app.Transaction = QStringLiteral("Lunch");
         });
-    }
-
-    void generate()
-    {
-        sqlite3* db = nullptr;
-        check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
-        const QStringList indexes = createTables(db);
-        std::mt19937 random(7);
-        exec(db, "BEGIN");
-        {
-            Statement student(db,
-                              "INSERT INTO Students (ID, First, Last, Balance, Status, "
-                              "Breakfasts, Lunches, Milks, Snacks, Ala_Carte, Track, "
-                              "FamilyID, Extra) VALUES (?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 1, ?, '')");
-            for (int id = 1; id <= kStudents; ++id) {
-                const int family = id <= 2 * kFamilies ? (id + 1) / 2 : 0;
-                student.bind(1, sqlite3_int64(id))
-                    .bind(2, "First" + std::to_string(id))
-                    .bind(3, "Last" + std::to_string(id % 997))
-                    .bind(4, double(int(random() % 5000)) / 100.0)
-                    .bind(5, std::string(kStatuses[id % 7]))
-                    .bind(6, sqlite3_int64(family))
-                    .run();
-            }
-            Statement family(db, "INSERT INTO Families (FamilyID, First, Last, Students, "
-                                 "Family_Amt, Dep_Total) VALUES (?, 'Pat', ?, ?, 20, '')");
-            for (int f = 1; f <= kFamilies; ++f)
-                family.bind(1, sqlite3_int64(f))
-                    .bind(2, "Family" + std::to_string(f))
-                    .bind(3, "2:" + std::to_string(2 * f - 1) + ":" + std::to_string(2 * f))
-                    .run();
-            Statement history(db, "INSERT INTO History (Amount, Balance, HistoryID, Trans, "
-                                  "MealDate, TransNumber, AlaCarte, TransDate, Eligibility) "
-                                  "VALUES ('2.50', '10.00', ?, 'L', ?, ?, '', ?, 'P')");
-            for (int i = 0; i < kHistoryRows; ++i) {
-                char date[32];
-                std::snprintf(date, sizeof date, "2021-%02d-%02d 11:%02d:%02d", 1 + i % 12,
-                              1 + i % 28, i / 60 % 60, i % 60);
-                history.bind(1, sqlite3_int64(1 + random() % kStudents))
-                    .bind(2, std::string(date))
-                    .bind(3, sqlite3_int64(i % 500))
-                    .bind(4, std::string(date))
-                    .run();
-            }
-        }
-        exec(db, "COMMIT");
-        createIndexes(db, indexes);
-        queuePending(db);
-        sqlite3_close(db);
     }
 };
 
@@ -346,6 +406,144 @@ template <class Open, class Run> void timeReportRuns(benchmark::State& state, Op
     state.counters["messages"] = responder.messages;
 }
 
+// ---- The closing table: each run beside its raw bound -------------------------------------------
+
+// A run and its raw bound: the names of their benchmarks (without arguments) and the caption
+// of the pair in the table.
+struct Comparison {
+    std::string caption;
+    std::string figure;
+    std::string bound;
+};
+
+inline std::vector<Comparison>& comparisons()
+{
+    static std::vector<Comparison> all;
+    return all;
+}
+
+// Puts the pair into the closing table; a benchmark file registers its pairs at namespace
+// scope with `const bool ... = bench::compare(...)`.
+inline bool compare(const char* caption, const char* figure, const char* bound)
+{
+    comparisons().push_back({caption, figure, bound});
+    return true;
+}
+
+// The goals the table holds each pair to: the figure within 1.5 times its bound, and 10 times
+// the work taking at most 1.2 times 10 times the time.
+inline constexpr double kBoundGoal = 1.5;
+inline constexpr double kScalingGoal = 1.2;
+
+// The console's report as usual, and the time of each run kept by name and size (its first
+// argument): the milliseconds of one iteration, the median when a run is repeated.
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
+                continue;
+            const long long size = std::strtoll(run.run_name.args.c_str(), nullptr, 10);
+            m_times[run.run_name.function_name][size].push_back(run.real_accumulated_time * 1000.0 /
+                                                                double(run.iterations));
+            m_cpu[run.run_name.function_name][size].push_back(run.cpu_accumulated_time * 1000.0 /
+                                                              double(run.iterations));
+        }
+    }
+
+    void printTable() const
+    {
+        if (comparisons().empty() || m_times.empty())
+            return;
+        // The processor time's ratio beside: a commit waits for the disk, which other work on
+        // the machine slows now and then, while the processor time moves less.
+        std::printf("\n%-44s %11s %11s %7s  %-11s %9s\n", "run (size)", "figure ms", "bound ms",
+                    "ratio", "within 1.5x", "cpu ratio");
+        for (const Comparison& c : comparisons()) {
+            const auto figure = m_times.find(c.figure);
+            if (figure == m_times.end())
+                continue;
+            const auto bound = m_times.find(c.bound);
+            for (const auto& [size, times] : figure->second) {
+                const std::string name = c.caption + " (" + std::to_string(size) + ")";
+                const double ms = median(times);
+                const std::vector<double>* raw = nullptr;
+                if (bound != m_times.end()) {
+                    const auto at = bound->second.find(size);
+                    raw = at == bound->second.end() ? nullptr : &at->second;
+                }
+                if (!raw) {
+                    std::printf("%-44s %11.1f %11s %7s\n", name.c_str(), ms, "-", "-");
+                    continue;
+                }
+                const double ratio = ms / median(*raw);
+                const double cpu =
+                    median(m_cpu.at(c.figure).at(size)) / median(m_cpu.at(c.bound).at(size));
+                std::printf("%-44s %11.1f %11.1f %7.2f  %-11s %9.2f\n", name.c_str(), ms,
+                            median(*raw), ratio, ratio <= kBoundGoal ? "yes" : "no", cpu);
+            }
+        }
+        std::printf("\n%-44s %11s %11s %7s  %s\n", "growth (smallest to largest size)", "figure",
+                    "bound", "work", "figure within 1.2x of linear");
+        for (const Comparison& c : comparisons()) {
+            const auto figure = m_times.find(c.figure);
+            if (figure == m_times.end() || figure->second.size() < 2)
+                continue;
+            const auto growth = [](const std::map<long long, std::vector<double>>& sizes) {
+                return median(sizes.rbegin()->second) / median(sizes.begin()->second);
+            };
+            const double work =
+                double(figure->second.rbegin()->first) / double(figure->second.begin()->first);
+            const double grew = growth(figure->second);
+            const auto bound = m_times.find(c.bound);
+            const std::string boundGrew =
+                bound == m_times.end() || bound->second.size() < 2
+                    ? std::string("-")
+                    : std::to_string(growth(bound->second)).substr(0, 5) + "x";
+            std::printf("%-44s %10.2fx %11s %6.0fx  %s (%.2f)\n", c.caption.c_str(), grew,
+                        boundGrew.c_str(), work, grew <= kScalingGoal * work ? "yes" : "no",
+                        grew / work);
+        }
+        std::printf("\nload average at the end: %s\n", loadAverage().c_str());
+    }
+
+    static std::string loadAverage()
+    {
+        std::FILE* file = std::fopen("/proc/loadavg", "r");
+        char text[64] = "?";
+        if (file) {
+            if (!std::fgets(text, sizeof text, file))
+                text[0] = 0;
+            std::fclose(file);
+        }
+        std::string load(text);
+        while (!load.empty() && (load.back() == '\n' || load.back() == ' '))
+            load.pop_back();
+        return load;
+    }
+
+private:
+    static double median(std::vector<double> times)
+    {
+        std::sort(times.begin(), times.end());
+        const size_t n = times.size();
+        return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    }
+    std::map<std::string, std::map<long long, std::vector<double>>> m_times;
+    std::map<std::string, std::map<long long, std::vector<double>>> m_cpu;
+};
+
+// Runs the benchmarks chosen on the command line and closes with the table of their pairs.
+inline void runAndTabulate()
+{
+    std::fprintf(stderr, "load average at the start: %s\n", TableReporter::loadAverage().c_str());
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printTable();
+}
+
 // A benchmark program's run: its data made first (`what` says what is being made), then the
 // benchmarks chosen on the command line. The program's Qt application object exists already.
 template <class Make> int run(int argc, char** argv, const char* what, Make make)
@@ -358,7 +556,7 @@ template <class Make> int run(int argc, char** argv, const char* what, Make make
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
+    runAndTabulate();
     benchmark::Shutdown();
     installApp(nullptr);
     Prompt::install(nullptr);

@@ -1,6 +1,8 @@
 // Application analysis under load: the month grid of a school year and the list of expired
-// free statuses, on a data file of 50,000 students with two application entries each; beside
-// each, one raw SQLite SELECT of the same rows, measured in the same run.
+// free statuses, on a data file of 50,000 students with two application entries each (and
+// 5,000 of them with two entries of the year before); beside the grid, raw SQLite reaching the
+// same grid (one prepared SELECT of the same rows and each student's cells made from them), and
+// beside the list one raw SELECT of the same rows, measured in the same run.
 
 #include "BenchData.h"
 
@@ -18,14 +20,26 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <array>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
 constexpr int kStudents = 50000;
 const char* const kYear = "2021-2022";
+// The year before, with entries for the first 5,000 students only: the grid's smaller size.
+const char* const kYearBefore = "2020-2021";
+constexpr int kStudentsBefore = 5000;
+
+const char* yearOf(qint64 students)
+{
+    return students <= kStudentsBefore ? kYearBefore : kYear;
+}
 const char* const kCutoff = "2022-01-01";
 
 using bench::check;
@@ -56,27 +70,35 @@ struct DataFile : bench::BenchFolder {
             Statement entry(db, "INSERT INTO Application (ApplicationDate, ApplicationMethod, "
                                 "ApplicationLink, ApplicationStatus, ApplicationYear, "
                                 "ApplicationNumber) VALUES (?, ?, ?, ?, ?, 'A1')");
-            char september[16];
+            // A student's two entries of the school year that starts in `year`.
+            const auto entries = [&entry](int id, int year, const char* schoolYear) {
+                const std::string first = std::to_string(year);
+                const std::string next = std::to_string(year + 1);
+                char september[16];
+                std::snprintf(september, sizeof september, "%d-09-%02d", year, 10 + id % 18);
+                entry.bind(1, september)
+                    .bind(2, "11-Income")
+                    .bind(3, std::to_string(id))
+                    .bind(4, "F")
+                    .bind(5, schoolYear)
+                    .run();
+                entry.bind(1, id % 2 ? next + "-02-15" : first + "-12-15")
+                    .bind(2, "INCOME")
+                    .bind(3, std::to_string(id))
+                    .bind(4, "R")
+                    .bind(5, schoolYear)
+                    .run();
+            };
             for (int id = 1; id <= kStudents; ++id) {
                 student.bind(1, sqlite3_int64(id))
                     .bind(2, "First" + std::to_string(id))
                     .bind(3, "Last" + std::to_string(id % 997))
                     .bind(4, sqlite3_int64(1 + id % 3))
                     .run();
-                std::snprintf(september, sizeof september, "2021-09-%02d", 10 + id % 18);
-                entry.bind(1, september)
-                    .bind(2, "11-Income")
-                    .bind(3, std::to_string(id))
-                    .bind(4, "F")
-                    .bind(5, kYear)
-                    .run();
-                entry.bind(1, id % 2 ? "2022-02-15" : "2021-12-15")
-                    .bind(2, "INCOME")
-                    .bind(3, std::to_string(id))
-                    .bind(4, "R")
-                    .bind(5, kYear)
-                    .run();
+                entries(id, 2021, kYear);
             }
+            for (int id = 1; id <= kStudentsBefore; ++id)
+                entries(id, 2020, kYearBefore);
         }
         exec(db, "COMMIT");
         bench::createIndexes(db, indexes);
@@ -115,26 +137,94 @@ void rawSelect(benchmark::State& state, const char* sql)
 
 // ---- The month grid ------------------------------------------------------------------------
 
+[[maybe_unused]] const bool registered =
+    bench::compare("application grid", "BM_ApplicationGrid", "BM_RawSqliteGrid") &&
+    bench::compare("expired free statuses", "BM_ResetList", "BM_RawSqliteResetList");
+
 void BM_ApplicationGrid(benchmark::State& state)
 {
     DataFile& file = data();
     TextGrid grid({"Name", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC", "JAN", "FEB", "MAR", "APR",
                    "MAY", "JUN"});
     for (auto _ : state)
-        App().RDB->ApplicationAnalyze(grid, QLatin1String(kYear), std::nullopt);
+        App().RDB->ApplicationAnalyze(grid, QLatin1String(yearOf(state.range(0))), std::nullopt);
     state.counters["students"] = grid.rows();
     state.counters["messages"] = file.responder.messages;
 }
-BENCHMARK(BM_ApplicationGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplicationGrid)->Unit(benchmark::kMillisecond)->Arg(kStudentsBefore)->Arg(kStudents);
 
+// The same grid with raw SQLite: the year's entries with their students' names read by one
+// prepared statement, and for each student, in the order of its first entry, its name and in
+// each month the latest entry's status and method (five characters, each such text made once),
+// carried forward up to the current month (June for a year that has ended).
 void BM_RawSqliteGrid(benchmark::State& state)
 {
-    rawSelect(state, "SELECT a.ApplicationLink, a.ApplicationDate, a.ApplicationStatus, "
-                     "a.ApplicationMethod, s.ID, s.Last, s.First FROM Application a LEFT JOIN "
-                     "Students s ON s.ID = a.ApplicationLink WHERE a.ApplicationYear = ? ORDER "
-                     "BY a.rowid");
+    sqlite3* db = nullptr;
+    check(sqlite3_open(data().path.toUtf8().constData(), &db), db, "open");
+    const bool ended = state.range(0) <= kStudentsBefore;
+    const int current = ended ? 12 : 10; // April of the year that runs
+    size_t students = 0;
+    {
+        Statement query(db, "SELECT a.ApplicationLink, a.ApplicationDate, a.ApplicationStatus, "
+                            "a.ApplicationMethod, s.ID, s.Last, s.First FROM Application a LEFT "
+                            "JOIN Students s ON s.ID = a.ApplicationLink WHERE a.ApplicationYear "
+                            "= ? ORDER BY a.rowid");
+        query.bind(1, yearOf(state.range(0)));
+        const auto text = [&query](int c) {
+            return std::string_view(
+                reinterpret_cast<const char*>(sqlite3_column_text(query.get(), c)),
+                size_t(sqlite3_column_bytes(query.get(), c)));
+        };
+        std::string entry;
+        for (auto _ : state) {
+            std::unordered_map<std::string, QString> entries;
+            std::unordered_map<std::string, size_t> at;
+            std::vector<std::array<QString, 13>> cells;
+            std::vector<std::array<std::string, 13>> dates;
+            while (query.step() == SQLITE_ROW) {
+                const std::string link(text(0));
+                auto found = at.find(link);
+                if (found == at.end()) {
+                    found = at.emplace(link, cells.size()).first;
+                    cells.emplace_back();
+                    dates.emplace_back();
+                    cells.back()[0] =
+                        sqlite3_column_type(query.get(), 4) == SQLITE_NULL
+                            ? QString::fromStdString(link)
+                            : QString::fromUtf8(std::string(text(5)) + ", " + std::string(text(6)));
+                }
+                const std::string_view date = text(1);
+                const int month = (date[5] - '0') * 10 + (date[6] - '0');
+                const size_t column = size_t(month <= 6 ? month + 6 : month - 6);
+                std::string& shown = dates[found->second][column];
+                if (date < shown)
+                    continue;
+                shown = date;
+                // The few different entry texts are made once.
+                entry.assign(text(2)).append("-").append(text(3).substr(0, 5));
+                auto made = entries.find(entry);
+                if (made == entries.end())
+                    made = entries.emplace(entry, QString::fromStdString(entry)).first;
+                cells[found->second][column] = made->second;
+            }
+            sqlite3_reset(query.get());
+            for (auto& row : cells) {
+                QString remembered;
+                for (int column = 1; column <= current; ++column) {
+                    if (row[size_t(column)].isEmpty())
+                        row[size_t(column)] = remembered;
+                    else
+                        remembered = row[size_t(column)];
+                }
+            }
+            students = cells.size();
+            benchmark::DoNotOptimize(cells.data());
+        }
+    }
+    sqlite3_close(db);
+    state.counters["students"] = double(students);
 }
-BENCHMARK(BM_RawSqliteGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSqliteGrid)->Unit(benchmark::kMillisecond)->Arg(kStudentsBefore)->Arg(kStudents);
 
 // ---- The expired-status list ----------------------------------------------------------------
 

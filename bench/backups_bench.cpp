@@ -1,18 +1,28 @@
 // The backups and the upload file on the generated data file: the text backup of the
-// 1,000,000 history rows and their restore, the backup copy of the whole file and the upload
-// file of its 50,000 students; beside each, raw SQLite doing the same rows with one prepared
-// statement in one transaction, measured in the same run.
+// 1,000,000 history rows, the restore of 100,000 and of 1,000,000 of them over a table holding
+// as many, the backup copy of the whole file, and the upload file of 5,000 and of 50,000
+// students (on data files of their own, with a day of recent history for each student); beside
+// each, raw SQLite reaching the same end state in the same kind of file: the
+// same rows written with one prepared statement in one transaction (for the restore, the rows it
+// replaces kept in a text file first, and the table's indexes made again over the new rows).
 
 #include "BenchData.h"
 #include "store/SqliteConnection.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <benchmark/benchmark.h>
 
+#include <map>
+
 namespace {
 
 using namespace bench;
+
+[[maybe_unused]] const bool registered =
+    compare("table text restore", "BM_HistoryTextRestore", "BM_RawHistoryRestore") &&
+    compare("upload file", "BM_UploadFile", "BM_RawUploadFile");
 
 QString benchFolder(const char* name)
 {
@@ -63,55 +73,118 @@ void BM_RawHistoryText(benchmark::State& state)
 }
 BENCHMARK(BM_RawHistoryText)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The restore empties the table and puts the same rows back, keeping the rows as they were
-// in a text file of their own first.
+// The text backup of the History table, written once, and one of its first `rows` rows.
+QString restoreFile(qint64 rows)
+{
+    static QString whole;
+    const QString folder = benchFolder("restore");
+    if (whole.isEmpty()) {
+        if (!App().RDB->BackupTablesToText(QStringLiteral("History"), folder))
+            throw std::runtime_error("the backup failed");
+        whole = QDir(folder).entryInfoList(QDir::Files).value(0).absoluteFilePath();
+    }
+    if (rows >= kHistoryRows)
+        return whole;
+    const QString part = QDir(folder).filePath(QStringLiteral("part-%1.txt").arg(rows));
+    if (QFile::exists(part))
+        return part;
+    QFile in(whole);
+    QFile out(part);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot make the restore file");
+    for (qint64 line = 0; line <= rows; ++line)
+        out.write(in.readLine());
+    out.write("\\end\t" + QByteArray::number(rows) + "\r\n");
+    return part;
+}
+
+bool restore(const QString& file)
+{
+    return App().RDB->RestoreTablesFromText(QStringLiteral("History"), file, true) ==
+           KVB::Restored::Done;
+}
+
+// The restore empties the table and puts the rows of the file back, keeping the rows as they
+// were in a text file of their own first. The table holds the file's rows before each run.
 void BM_HistoryTextRestore(benchmark::State& state)
 {
-    const QString folder = benchFolder("restore");
-    if (!App().RDB->BackupTablesToText(QStringLiteral("History"), folder))
-        state.SkipWithError("the backup failed");
-    const QString file = QDir(folder).entryInfoList(QDir::Files).value(0).absoluteFilePath();
+    const QString file = restoreFile(state.range(0));
+    if (!restore(file))
+        state.SkipWithError("the restore failed");
     for (auto _ : state) {
-        if (App().RDB->RestoreTablesFromText(QStringLiteral("History"), file, true) !=
-            KVB::Restored::Done)
+        if (!restore(file))
             state.SkipWithError("the restore failed");
     }
+    state.counters["rows"] = double(state.range(0));
 }
-BENCHMARK(BM_HistoryTextRestore)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_HistoryTextRestore)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(100000)
+    ->Arg(kHistoryRows)
+    ->Iterations(2);
 
-// The same rows read from a text file and inserted by one prepared statement.
+// The same with raw SQLite on the same file: the table's rows kept in a text file, then in one
+// transaction its indexes dropped, its rows deleted, the file's rows inserted by one prepared
+// statement and the indexes made again.
 void BM_RawHistoryRestore(benchmark::State& state)
 {
-    const QString text = QDir(benchFolder("raw")).filePath(QStringLiteral("History.txt"));
-    rawHistoryText(text);
-    const QString target = QDir(benchFolder("raw")).filePath(QStringLiteral("target.sqlite"));
+    const QString file = restoreFile(state.range(0));
+    if (!restore(file))
+        state.SkipWithError("the restore failed");
+    const QString kept = QDir(benchFolder("raw")).filePath(QStringLiteral("kept.txt"));
+    QStringList indexes;
+    for (const QString& statement : Schema::createScript()) {
+        if (statement.contains(QLatin1String(" ON History "), Qt::CaseInsensitive))
+            indexes << statement;
+    }
     for (auto _ : state) {
-        state.PauseTiming();
-        QFile::remove(target);
+        rawHistoryText(kept);
         sqlite3* db = nullptr;
-        check(sqlite3_open(target.toUtf8().constData(), &db), db, "open");
-        createTables(db);
-        state.ResumeTiming();
-        QFile in(text);
+        check(sqlite3_open(data().path.toUtf8().constData(), &db), db, "open");
+        QFile in(file);
         if (!in.open(QIODevice::ReadOnly))
             throw std::runtime_error("cannot read");
+        const QByteArray bytes = in.readAll();
         exec(db, "BEGIN");
+        for (const QString& index : indexes)
+            exec(db, ("DROP INDEX " + index.section(QLatin1Char(' '), 2, 2)).toUtf8().constData());
+        exec(db, "DELETE FROM History");
         {
             Statement insert(db, "INSERT INTO History (Amount, Balance, HistoryID, Trans, "
                                  "MealDate, TransNumber, AlaCarte, TransDate, Eligibility) VALUES "
                                  "(?, ?, ?, ?, ?, ?, ?, ?, ?)");
-            while (!in.atEnd()) {
-                const QList<QByteArray> fields = in.readLine().trimmed().split('\t');
-                for (int c = 0; c < 9; ++c)
-                    insert.bind(c + 1, fields.value(c).toStdString());
+            // Past the header, up to the closing line.
+            qsizetype at = bytes.indexOf('\n') + 1;
+            for (;;) {
+                const qsizetype end = bytes.indexOf('\n', at);
+                const QByteArrayView line(bytes.constData() + at, end - at - 1);
+                if (end < 0 || line.startsWith("\\end"))
+                    break;
+                qsizetype from = 0;
+                for (int c = 0; c < 9; ++c) {
+                    qsizetype to = line.indexOf('\t', from);
+                    if (to < 0)
+                        to = line.size();
+                    sqlite3_bind_text(insert.get(), c + 1, line.data() + from, int(to - from),
+                                      SQLITE_STATIC);
+                    from = to + 1;
+                }
                 insert.run();
+                at = end + 1;
             }
         }
+        for (const QString& index : indexes)
+            exec(db, index.toUtf8().constData());
         exec(db, "COMMIT");
         sqlite3_close(db);
     }
+    state.counters["rows"] = double(state.range(0));
 }
-BENCHMARK(BM_RawHistoryRestore)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RawHistoryRestore)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(100000)
+    ->Arg(kHistoryRows)
+    ->Iterations(2);
 
 QString emptyCopy(const QString& name)
 {
@@ -182,54 +255,146 @@ void BM_RawBackupCopy(benchmark::State& state)
 }
 BENCHMARK(BM_RawBackupCopy)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The days of history the upload carries: the last 15 when the school has more than 1,000
+// students, as every size here has.
+std::string uploadStart()
+{
+    return QDate::currentDate().addDays(-15).toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+}
+
+// The data file of the upload at each size, apart from the generated one (whose recent history
+// depends on the runs before): that many students, a tenth as many families, twenty history
+// rows each from years ago and one from yesterday, which the upload carries.
+QString uploadData(qint64 students)
+{
+    const QString path = QDir(benchFolder("upload"))
+                             .filePath(QStringLiteral("upload-%1.kvb").arg(students));
+    if (QFile::exists(path))
+        return path;
+    generateData(path, int(students), int(students) * 20, int(students) / 10);
+    sqlite3* db = nullptr;
+    check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
+    exec(db, "BEGIN");
+    {
+        const std::string yesterday =
+            QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+        Statement history(db, "INSERT INTO History (Amount, Balance, HistoryID, Trans, "
+                              "MealDate, TransNumber, AlaCarte, TransDate, Eligibility) "
+                              "VALUES ('2.50', '10.00', ?, 'L', ?, ?, '', ?, 'P')");
+        for (qint64 id = 1; id <= students; ++id) {
+            const std::string date = yesterday + " 11:" + std::to_string(10 + id % 50) + ":00";
+            history.bind(1, sqlite3_int64(id))
+                .bind(2, date)
+                .bind(3, sqlite3_int64(id % 500))
+                .bind(4, date)
+                .run();
+        }
+    }
+    exec(db, "COMMIT");
+    sqlite3_close(db);
+    return path;
+}
+
+// The store the upload reads, on the data file of its size.
+KVB& uploadStore(qint64 students)
+{
+    static std::map<qint64, KVB> stores;
+    KVB& store = stores[students];
+    if (!store.isOpen()) {
+        auto connection = std::make_unique<SqliteConnection>();
+        if (!connection->open(uploadData(students)))
+            throw std::runtime_error("the upload's data file did not open");
+        store.RBData = std::move(connection);
+    }
+    return store;
+}
+
 void BM_UploadFile(benchmark::State& state)
 {
     App().KZPName = QStringLiteral("benchschool");
+    KVB& store = uploadStore(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         const QString file = App().RDB->CreateDataFile(QStringLiteral("UPLOAD"));
         state.ResumeTiming();
-        if (file.isEmpty() || !App().RDB->CreateUploadFile(file))
+        if (file.isEmpty() || !store.CreateUploadFile(file))
             state.SkipWithError("the upload file failed");
     }
+    state.counters["students"] = double(state.range(0));
 }
-BENCHMARK(BM_UploadFile)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_UploadFile)->Unit(benchmark::kMillisecond)->Arg(5000)->Arg(kStudents)->Iterations(2);
 
-// The same students and families by one prepared insert each, in one transaction.
+// The same students and families by one prepared insert each, in one transaction, each value
+// as the upload writes it: as read, a NULL as empty text.
 void BM_RawUploadFile(benchmark::State& state)
 {
+    const std::string live = uploadData(state.range(0)).toStdString();
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = emptyCopy(QStringLiteral("RawUpload.kvb"));
         state.ResumeTiming();
         sqlite3* db = nullptr;
         check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
-        exec(db, ("ATTACH '" + data().path.toStdString() + "' AS live").c_str());
+        exec(db, ("ATTACH '" + live + "' AS live").c_str());
         exec(db, "BEGIN");
         {
-            Statement read(db, "SELECT ID, First, Last, Address, City, State, Zip, Phone, Email, "
-                               "Teacher, Grade, Status, Balance, Deposit_Total, Ala_Carte, "
-                               "Breakfasts, Lunches, Snacks, Milks, FamilyID, PIN FROM "
-                               "live.Students WHERE ID > 0");
-            Statement insert(db,
-                             "INSERT INTO main.Students (ID, First, Last, Address, City, "
-                             "State, Zip, Phone, Email, Teacher, Grade, Status, Balance, "
-                             "Deposit_Total, Ala_Carte, Breakfasts, Lunches, Snacks, Milks, "
-                             "FamilyID, PIN) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-            while (sqlite3_step(read.get()) == SQLITE_ROW) {
-                for (int c = 0; c < 21; ++c)
-                    sqlite3_bind_value(insert.get(), c + 1, sqlite3_column_value(read.get(), c));
-                insert.run();
+            const auto copy = [](Statement& read, Statement& insert) {
+                const int columns = sqlite3_column_count(read.get());
+                while (sqlite3_step(read.get()) == SQLITE_ROW) {
+                    for (int c = 0; c < columns; ++c) {
+                        sqlite3_value* value = sqlite3_column_value(read.get(), c);
+                        if (sqlite3_value_type(value) == SQLITE_NULL)
+                            sqlite3_bind_text(insert.get(), c + 1, "", 0, SQLITE_STATIC);
+                        else
+                            sqlite3_bind_value(insert.get(), c + 1, value);
+                    }
+                    insert.run();
+                }
+            };
+            Statement students(db, "SELECT ID, First, Last, Address, City, State, Zip, Phone, "
+                                   "Email, Teacher, Grade, Status, Balance, Deposit_Total, "
+                                   "Ala_Carte, Breakfasts, Lunches, Snacks, Milks, FamilyID, PIN "
+                                   "FROM live.Students WHERE ID > 0");
+            Statement student(db,
+                              "INSERT INTO main.Students (ID, First, Last, Address, City, "
+                              "State, Zip, Phone, Email, Teacher, Grade, Status, Balance, "
+                              "Deposit_Total, Ala_Carte, Breakfasts, Lunches, Snacks, Milks, "
+                              "FamilyID, PIN) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+            copy(students, student);
+            Statement families(db, "SELECT FamilyID, First, Last, Address, City, State, Zip, "
+                                   "Phone, Email, Students, FamilyPIN, Status, Family_Amt, '' "
+                                   "FROM live.Families");
+            Statement family(db, "INSERT INTO main.Families (FamilyID, First, Last, Address, "
+                                 "City, State, Zip, Phone, Email, Students, FamilyPIN, Status, "
+                                 "Family_Amt, Dep_Total) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+            copy(families, family);
+            Statement prefs(db, "SELECT PNumber, PValue FROM live.Prefs");
+            Statement pref(db, "INSERT INTO main.Prefs (PNumber, PValue) VALUES (?, ?)");
+            copy(prefs, pref);
+            // The recent history, each value as read.
+            Statement histories(db, "SELECT HistoryID, TransDate, Trans, Amount, Balance, "
+                                    "MealDate, AlaCarte, TransNumber FROM live.History "
+                                    "WHERE TransDate > ?");
+            histories.bind(1, uploadStart());
+            Statement history(db, "INSERT INTO main.History (HistoryID, TransDate, Trans, Amount, "
+                                  "Balance, MealDate, AlaCarte, TransNumber) "
+                                  "VALUES (?,?,?,?,?,?,?,?)");
+            while (sqlite3_step(histories.get()) == SQLITE_ROW) {
+                for (int c = 0; c < 8; ++c)
+                    sqlite3_bind_value(history.get(), c + 1,
+                                       sqlite3_column_value(histories.get(), c));
+                history.run();
             }
-            Statement families(db, "INSERT INTO main.Families SELECT * FROM live.Families");
-            families.run();
-            Statement prefs(db, "INSERT INTO main.Prefs SELECT * FROM live.Prefs");
-            prefs.run();
         }
         exec(db, "COMMIT");
         sqlite3_close(db);
     }
+    state.counters["students"] = double(state.range(0));
 }
-BENCHMARK(BM_RawUploadFile)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RawUploadFile)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(5000)
+    ->Arg(kStudents)
+    ->Iterations(2);
 
 } // namespace

@@ -1,8 +1,11 @@
-// The student import over a 50,000-line file of new students (IMPORT), then a CHANGE of the
-// same lines, and the older import window's Import Records over the same file, beside raw SQLite
-// inserting the same rows with one prepared statement in one transaction, in the same run. The new
-// students take IDs above the generated ones and are deleted again between iterations, outside the
-// timing.
+// The student import over a file of 5,000 and of 50,000 new students (IMPORT), then a CHANGE
+// of the same lines, and the older import window's Import Records over the same file; beside
+// them raw SQLite reaching the same end state in the same transactions (committed after as many
+// lines as the import's): every new student's row inserted whole (its unmapped columns empty or
+// 0, as the import writes them) by one prepared statement, for IMPORT with the Change Balance
+// history row of each opening balance, and for the CHANGE each student's figures read to
+// compare and its mapped columns written. The new students (and their history) take IDs above
+// the generated ones and are deleted again between iterations, outside the timing.
 
 #include "BenchData.h"
 
@@ -10,19 +13,29 @@
 #include "common/Windows.h"
 #include "import/Import.h"
 #include "import/ImportEngine.h"
+#include "import/LineGroups.h"
 #include "store/SqlQuery.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QDateTime>
 #include <QFile>
+#include <cmath>
 #include <fstream>
 #include <string>
+#include <vector>
 
 using namespace bench;
 
 namespace {
 
 constexpr int kFirstNew = 100001;
+
+[[maybe_unused]] const bool registered =
+    compare("student import IMPORT", "BM_ImportNewStudents", "BM_RawSqliteImportStudents") &&
+    compare("student import CHANGE", "BM_ImportChangeStudents", "BM_RawSqliteChangeStudents") &&
+    compare("older window Import Records", "BM_ImportWindowNewStudents",
+            "BM_RawSqliteInsertStudents");
 const char* const kMapping[] = {"ID",    "Last",    "First", "Balance", "Status",
                                 "Track", "Teacher", "Grade", "Lunches"};
 
@@ -46,14 +59,14 @@ public:
     void ResetFieldList() override {}
 };
 
-QString writeStudents(DataFile& file, int run)
+QString writeStudents(DataFile& file, int run, int students)
 {
     const QString path = file.dir.filePath(QStringLiteral("students.txt"));
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error("the import file cannot be written");
     QByteArray bytes;
-    for (int i = 0; i < kStudents; ++i) {
+    for (int i = 0; i < students; ++i) {
         bytes += QByteArray::number(kFirstNew + i) + "\tLast" + QByteArray::number(i) + "\tFirst" +
                  QByteArray::number(run) + '\t' +
                  QByteArray::number(double(i % 4000) / 100.0, 'f', 2) + '\t' + kStatuses[i % 7] +
@@ -64,9 +77,27 @@ QString writeStudents(DataFile& file, int run)
     return path;
 }
 
+// The cells of a line of the file, its line end taken off.
+std::vector<std::string> splitLine(std::string line)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    std::vector<std::string> cells;
+    size_t at = 0;
+    for (;;) {
+        const size_t end = line.find('\t', at);
+        cells.push_back(line.substr(at, end == std::string::npos ? end : end - at));
+        if (end == std::string::npos)
+            return cells;
+        at = end + 1;
+    }
+}
+
 void dropNewStudents()
 {
     App().RDB->RBData->execute(QStringLiteral("DELETE FROM Students WHERE ID >= ?"), {kFirstNew});
+    App().RDB->RBData->execute(QStringLiteral("DELETE FROM History WHERE HistoryID >= ?"),
+                               {kFirstNew});
 }
 
 void BM_ImportNewStudents(benchmark::State& state)
@@ -77,34 +108,42 @@ void BM_ImportNewStudents(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         dropNewStudents();
-        wizard.file = writeStudents(file, 1);
+        wizard.file = writeStudents(file, 1, int(state.range(0)));
         state.ResumeTiming();
         totals = ImportEngine::ImportRecords(wizard, QStringLiteral("IMPORT"));
     }
     state.counters["imported"] = double(totals.imported);
     state.counters["messages"] = file.responder.messages;
 }
-BENCHMARK(BM_ImportNewStudents)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportNewStudents)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Iterations(3);
 
 void BM_ImportChangeStudents(benchmark::State& state)
 {
     DataFile& file = data();
     BenchWizard wizard;
     dropNewStudents();
-    wizard.file = writeStudents(file, 1);
+    wizard.file = writeStudents(file, 1, int(state.range(0)));
     ImportEngine::ImportRecords(wizard, QStringLiteral("IMPORT"));
     ImportEngine::Totals totals;
     int run = 1;
     for (auto _ : state) {
         state.PauseTiming();
-        wizard.file = writeStudents(file, ++run);
+        wizard.file = writeStudents(file, ++run, int(state.range(0)));
         state.ResumeTiming();
         totals = ImportEngine::ImportRecords(wizard, QStringLiteral("CHANGE"));
     }
     state.counters["changed"] = double(totals.changed);
     dropNewStudents();
 }
-BENCHMARK(BM_ImportChangeStudents)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportChangeStudents)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Iterations(3);
 
 // The older import window's run over the same file of new students, mapped the same way.
 void BM_ImportWindowNewStudents(benchmark::State& state)
@@ -114,7 +153,7 @@ void BM_ImportWindowNewStudents(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         dropNewStudents();
-        window.importFile = writeStudents(file, 1);
+        window.importFile = writeStudents(file, 1, int(state.range(0)));
         window.DataList->DeleteAllRows();
         for (const char* field : kMapping)
             window.DataList->AddRow({QString::fromLatin1(field), QString::fromLatin1(field)});
@@ -129,38 +168,67 @@ void BM_ImportWindowNewStudents(benchmark::State& state)
     Windows::close(&window);
     dropNewStudents();
 }
-BENCHMARK(BM_ImportWindowNewStudents)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportWindowNewStudents)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Iterations(3);
 
-void BM_RawSqliteInsertStudents(benchmark::State& state)
+// Raw SQLite reading the file and inserting each student whole, as the import stores a new
+// one: the mapped values in their types, every other column empty text or 0; with
+// `balanceHistory`, a Change Balance history row for each opening balance that is not 0.
+void rawInsertStudents(benchmark::State& state, bool balanceHistory)
 {
     DataFile& file = data();
     sqlite3_int64 inserted = 0;
     for (auto _ : state) {
         state.PauseTiming();
         dropNewStudents();
-        const std::string path = writeStudents(file, 1).toStdString();
+        const std::string path = writeStudents(file, 1, int(state.range(0))).toStdString();
         state.ResumeTiming();
         sqlite3* db = nullptr;
         check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
         {
-            Statement insert(db, "INSERT INTO Students (ID, Last, First, Balance, Status, "
-                                 "Track, Teacher, Grade, Lunches, FamilyID) VALUES (?, ?, ?, "
-                                 "?, ?, ?, ?, ?, ?, 0)");
+            Statement insert(db,
+                             "INSERT INTO Students (ID, Last, First, Balance, Status, Track, "
+                             "Teacher, Grade, Lunches, Address, Ala_Carte, Block_Activity, "
+                             "Breakfasts, City, Deposit_Total, Extra, Last_Deposit, "
+                             "Last_Deposit_Date, Last_Transaction_Date, Marked, Milks, Note, "
+                             "Phone, Pin, Snacks, State, Zip, FamilyID, EnrollmentDate, "
+                             "BirthDate, Email) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '', 0, '', "
+                             "0, '', 0, '', 0, '', '', '', 0, '', '', '', 0, '', '', 0, '', '', "
+                             "'')");
+            Statement history(db, "INSERT INTO History (Amount, Balance, HistoryID, Trans, "
+                                  "MealDate, AlaCarte, TransNumber, TransDate, Eligibility) "
+                                  "VALUES (?, '', ?, 'CBA', '', '', 0, ?, '')");
+            const std::string now = QDateTime::currentDateTime()
+                                        .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                                        .toStdString();
             std::ifstream in(path);
             std::string line;
             inserted = 0;
             exec(db, "BEGIN");
             while (std::getline(in, line)) {
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                size_t at = 0;
-                for (int field = 1; field <= 9; ++field) {
-                    const size_t end = line.find('\t', at);
-                    insert.bind(field, line.substr(at, end - at));
-                    at = end == std::string::npos ? end : end + 1;
+                const std::vector<std::string> cells = splitLine(line);
+                insert.bind(1, sqlite3_int64(std::stoll(cells[0])))
+                    .bind(2, cells[1])
+                    .bind(3, cells[2])
+                    .bind(4, std::stod(cells[3]))
+                    .bind(5, cells[4])
+                    .bind(6, sqlite3_int64(std::stoll(cells[5])))
+                    .bind(7, cells[6])
+                    .bind(8, cells[7])
+                    .bind(9, sqlite3_int64(std::stoll(cells[8])))
+                    .run();
+                if (balanceHistory && std::stod(cells[3]) != 0)
+                    history.bind(1, cells[3])
+                        .bind(2, sqlite3_int64(std::stoll(cells[0])))
+                        .bind(3, now)
+                        .run();
+                if (++inserted % LineGroups::kLines == 0) {
+                    exec(db, "COMMIT");
+                    exec(db, "BEGIN");
                 }
-                insert.run();
-                ++inserted;
             }
             exec(db, "COMMIT");
         }
@@ -169,6 +237,92 @@ void BM_RawSqliteInsertStudents(benchmark::State& state)
     state.counters["inserted"] = double(inserted);
     dropNewStudents();
 }
-BENCHMARK(BM_RawSqliteInsertStudents)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_RawSqliteInsertStudents(benchmark::State& state)
+{
+    rawInsertStudents(state, false);
+}
+BENCHMARK(BM_RawSqliteInsertStudents)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Iterations(3);
+
+void BM_RawSqliteImportStudents(benchmark::State& state)
+{
+    rawInsertStudents(state, true);
+}
+BENCHMARK(BM_RawSqliteImportStudents)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Iterations(3);
+
+// Raw SQLite changing the same students as the CHANGE does: each student's figures read, to
+// tell whether they change (they do not: no history row), and the mapped columns written.
+void BM_RawSqliteChangeStudents(benchmark::State& state)
+{
+    DataFile& file = data();
+    BenchWizard wizard;
+    dropNewStudents();
+    wizard.file = writeStudents(file, 1, int(state.range(0)));
+    ImportEngine::ImportRecords(wizard, QStringLiteral("IMPORT"));
+    sqlite3_int64 changed = 0;
+    int run = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string path = writeStudents(file, ++run, int(state.range(0))).toStdString();
+        state.ResumeTiming();
+        sqlite3* db = nullptr;
+        check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
+        {
+            Statement figures(db, "SELECT rowid, Balance, Lunches FROM Students WHERE ID = ?");
+            Statement update(db, "UPDATE Students SET Last = ?, First = ?, Status = ?, "
+                                 "Track = ?, Teacher = ?, Grade = ? WHERE rowid = ?");
+            Statement money(db, "UPDATE Students SET Balance = ?, Lunches = ? WHERE rowid = ?");
+            std::ifstream in(path);
+            std::string line;
+            changed = 0;
+            exec(db, "BEGIN");
+            while (std::getline(in, line)) {
+                const std::vector<std::string> cells = splitLine(line);
+                figures.bind(1, sqlite3_int64(std::stoll(cells[0])));
+                if (figures.step() != SQLITE_ROW) {
+                    sqlite3_reset(figures.get());
+                    continue;
+                }
+                const sqlite3_int64 rowid = sqlite3_column_int64(figures.get(), 0);
+                const double balance = std::stod(cells[3]);
+                const sqlite3_int64 lunches = std::stoll(cells[8]);
+                const bool same = std::llround(sqlite3_column_double(figures.get(), 1) * 100) ==
+                                      std::llround(balance * 100) &&
+                                  sqlite3_column_int64(figures.get(), 2) == lunches;
+                sqlite3_reset(figures.get());
+                update.bind(1, cells[1])
+                    .bind(2, cells[2])
+                    .bind(3, cells[4])
+                    .bind(4, sqlite3_int64(std::stoll(cells[5])))
+                    .bind(5, cells[6])
+                    .bind(6, cells[7])
+                    .bind(7, rowid)
+                    .run();
+                if (!same)
+                    money.bind(1, balance).bind(2, lunches).bind(3, rowid).run();
+                if (++changed % LineGroups::kLines == 0) {
+                    exec(db, "COMMIT");
+                    exec(db, "BEGIN");
+                }
+            }
+            exec(db, "COMMIT");
+        }
+        sqlite3_close(db);
+    }
+    state.counters["changed"] = double(changed);
+    dropNewStudents();
+}
+BENCHMARK(BM_RawSqliteChangeStudents)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Iterations(3);
 
 } // namespace

@@ -1,15 +1,19 @@
-// The List Wizard's record-info export of 50,000 students with every field and the family
-// balance, read from the store in batches and written to a file, beside a raw SQLite
-// baseline in the same run: one SELECT of the same columns (the family balance joined)
-// written to the same kind of file.
+// The List Wizard's record-info export of 5,000 and of 50,000 students with every field and the
+// family balance, read from the store in batches and written to a file, beside a raw SQLite
+// baseline in the same run: one SELECT of the same columns (the family balance joined) written
+// to the same kind of file, byte for byte the same (each value in the text the export writes:
+// numbers in their shortest exact form, text cleaned for a spreadsheet as the export cleans it).
 
 #include "BenchData.h"
 
 #include "lists/ListFile.h"
 #include "lists/RecordInfoExport.h"
 
+#include <QFile>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <string>
 
@@ -17,16 +21,25 @@ using namespace bench;
 
 namespace {
 
-QString exportPath()
+[[maybe_unused]] const bool registered =
+    compare("record-info export", "BM_RecordInfoExport", "BM_RawSqliteRecordInfoExport");
+
+// The export of each size keeps its own file, for its bound to compare with.
+QString exportPath(qint64 size)
 {
-    return data().dir.filePath(QStringLiteral("Student Export.txt"));
+    return data().dir.filePath(QStringLiteral("Student Export %1.txt").arg(size));
+}
+
+QString rawPath()
+{
+    return data().dir.filePath(QStringLiteral("Raw Export.txt"));
 }
 
 void BM_RecordInfoExport(benchmark::State& state)
 {
     data();
     QStringList ids;
-    for (int id = 1; id <= kStudents; ++id)
+    for (int id = 1; id <= state.range(0); ++id)
         ids << QString::number(id);
     RecordInfoExport::Boxes boxes;
     for (int b = 0; b < RecordInfoExport::kBoxes; ++b)
@@ -35,7 +48,7 @@ void BM_RecordInfoExport(benchmark::State& state)
     for (auto _ : state) {
         rows = 0;
         ListFile file;
-        const bool written = file.open(exportPath(), ListFile::Mode::Replace) &&
+        const bool written = file.open(exportPath(state.range(0)), ListFile::Mode::Replace) &&
                              RecordInfoExport::write(file, RecordInfoExport::Kind::Student, boxes,
                                                      ids, [&rows](qint64) { ++rows; });
         if (!file.close() || !written)
@@ -43,20 +56,38 @@ void BM_RecordInfoExport(benchmark::State& state)
     }
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_RecordInfoExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordInfoExport)->Unit(benchmark::kMillisecond)->Arg(5000)->Arg(kStudents);
+
+// A text cell as the export writes it: tabs and line breaks as blanks, and a cell that a
+// spreadsheet would take for a formula after an apostrophe (a signed number stays as it is).
+void appendText(std::string& line, const char* text, int size)
+{
+    const char first = size > 0 ? text[0] : 0;
+    if (first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' ||
+        first == '\r') {
+        bool number = size > 1;
+        for (int i = 1; i < size && number; ++i)
+            number = (text[i] >= '0' && text[i] <= '9') || text[i] == '.';
+        if (!number)
+            line += '\'';
+    }
+    for (int i = 0; i < size; ++i)
+        line += text[i] == '\t' || text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+}
 
 void BM_RawSqliteRecordInfoExport(benchmark::State& state)
 {
     DataFile& file = data();
     sqlite3* db = nullptr;
     check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
-    Statement select(db, "SELECT S.First, S.Last, S.Address, S.City, S.State, S.Zip, S.Phone, "
-                         "S.Email, S.ID, S.Pin, S.FamilyID, S.Status, S.Teacher, S.Grade, S.Note, "
-                         "S.Balance, S.Track, S.Lunches, S.Breakfasts, S.Milks, S.Snacks, "
-                         "S.Ala_Carte, S.EnrollmentDate, F.Family_Amt FROM Students S "
-                         "LEFT JOIN Families F ON F.FamilyID = S.FamilyID AND S.FamilyID > 0 "
-                         "ORDER BY S.ID");
-    const std::string path = exportPath().toStdString();
+    Statement select(db,
+                     "SELECT S.First, S.Last, S.Address, S.City, S.State, S.Zip, S.Phone, "
+                     "S.Email, S.ID, S.Pin, S.FamilyID, S.Status, S.Teacher, S.Grade, S.Note, "
+                     "S.Balance, S.Track, S.Lunches, S.Breakfasts, S.Milks, S.Snacks, "
+                     "S.Ala_Carte, S.EnrollmentDate, F.Family_Amt, S.FamilyID > 0 FROM Students S "
+                     "LEFT JOIN Families F ON F.FamilyID = S.FamilyID AND S.FamilyID > 0 "
+                     "WHERE S.ID BETWEEN 1 AND ? ORDER BY S.ID");
+    const std::string path = rawPath().toStdString();
     sqlite3_int64 rows = 0;
     for (auto _ : state) {
         rows = 0;
@@ -66,11 +97,39 @@ void BM_RawSqliteRecordInfoExport(benchmark::State& state)
             break;
         }
         std::string line;
+        for (const QString& caption : RecordInfoExport::captions())
+            line += (caption == QLatin1String("Include Family Balance")
+                         ? QStringLiteral("Family Balance")
+                         : caption)
+                        .toStdString() +
+                    '\t';
+        line += "\r\n";
+        std::fwrite(line.data(), 1, line.size(), out);
+        char number[32];
+        select.bind(1, sqlite3_int64(state.range(0)));
         while (select.step() == SQLITE_ROW) {
             line.clear();
-            for (int c = 0; c < 24; ++c) {
-                if (const unsigned char* text = sqlite3_column_text(select.get(), c))
-                    line += reinterpret_cast<const char*>(text);
+            // A student of no family has no family balance cell.
+            const int cells = sqlite3_column_int(select.get(), 24) ? 24 : 23;
+            for (int c = 0; c < cells; ++c) {
+                switch (sqlite3_column_type(select.get(), c)) {
+                case SQLITE_INTEGER:
+                    line.append(number, std::to_chars(number, number + sizeof number,
+                                                      sqlite3_column_int64(select.get(), c))
+                                            .ptr);
+                    break;
+                case SQLITE_FLOAT:
+                    line.append(number, std::to_chars(number, number + sizeof number,
+                                                      sqlite3_column_double(select.get(), c))
+                                            .ptr);
+                    break;
+                case SQLITE_NULL:
+                    break;
+                default:
+                    appendText(line,
+                               reinterpret_cast<const char*>(sqlite3_column_text(select.get(), c)),
+                               sqlite3_column_bytes(select.get(), c));
+                }
                 line += '\t';
             }
             line += "\r\n";
@@ -81,8 +140,24 @@ void BM_RawSqliteRecordInfoExport(benchmark::State& state)
         std::fclose(out);
     }
     state.counters["rows"] = double(rows);
+    // The bound is honest when its file is the export's of the same size, byte for byte.
+    QFile figure(exportPath(state.range(0)));
+    QFile raw(rawPath());
+    const QList<QByteArray> exported =
+        figure.open(QIODevice::ReadOnly) ? figure.readAll().split('\n') : QList<QByteArray>();
+    const QList<QByteArray> written =
+        raw.open(QIODevice::ReadOnly) ? raw.readAll().split('\n') : QList<QByteArray>();
+    state.counters["same_file"] = exported == written;
+    for (qsizetype line = 0; line < std::max(exported.size(), written.size()); ++line) {
+        if (exported.value(line) != written.value(line)) {
+            std::fprintf(stderr, "line %lld differs:\n  export: %s\n  raw:    %s\n",
+                         static_cast<long long>(line + 1), exported.value(line).constData(),
+                         written.value(line).constData());
+            break;
+        }
+    }
     sqlite3_close(db);
 }
-BENCHMARK(BM_RawSqliteRecordInfoExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSqliteRecordInfoExport)->Unit(benchmark::kMillisecond)->Arg(5000)->Arg(kStudents);
 
 } // namespace

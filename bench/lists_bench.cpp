@@ -8,6 +8,7 @@
 #include "app/App.h"
 #include "common/Money.h"
 #include "common/Paths.h"
+#include "common/SortableListbox.h"
 #include "lists/Lists.h"
 #include "lists/PINGenerator.h"
 #include "store/KVB.h"
@@ -17,6 +18,7 @@
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QRandomGenerator>
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -239,12 +241,23 @@ BENCHMARK(BM_BaselineKeptRowsBuiltOnce)->Unit(benchmark::kMillisecond)->Iteratio
 
 // ---- "Generate Random PINs" over the listed students -------------------------------------------
 
-// The PIN generator on the 50,000 listed students, replace off: every student holds a PIN, so
-// each row is read and tested and none is written; then, replace on, all 50,000 are written.
+[[maybe_unused]] const bool registered =
+    compare("Show All Students", "BM_ShowAllStudents", "BM_RawSqliteShowAllStudents") &&
+    compare("Balance>=0", "BM_RemoveBalanceAtOrAboveZero", "BM_BaselineKeptRowsBuiltOnce") &&
+    compare("Random PINs (replace on)", "BM_GeneratePINsReplaceOn", "BM_RawSqlitePINUpdates");
+
+// The PIN generator on the listed students (the first `size` of them), replace off: every
+// student holds a PIN, so each row is read and tested and none is written; then, replace on,
+// all of them are written.
 void runPINs(benchmark::State& state, bool replace)
 {
     Lists& w = *listsData().window;
     showAllStudents(w);
+    if (state.range(0) < w.STable->ListCount()) {
+        w.STable->DeleteAllRows();
+        for (int id = 1; id <= state.range(0); ++id)
+            w.STable->AddRow({QString::number(id)});
+    }
     listsData().responder.script = [replace](QDialog* dialog) {
         auto* pins = qobject_cast<PINGenerator*>(dialog);
         if (!pins)
@@ -263,26 +276,31 @@ void BM_GeneratePINsReplaceOff(benchmark::State& state)
 {
     runPINs(state, false);
 }
-BENCHMARK(BM_GeneratePINsReplaceOff)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GeneratePINsReplaceOff)->Unit(benchmark::kMillisecond)->Arg(kStudents)->Iterations(5);
 
 void BM_GeneratePINsReplaceOn(benchmark::State& state)
 {
     runPINs(state, true);
 }
-BENCHMARK(BM_GeneratePINsReplaceOn)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GeneratePINsReplaceOn)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(5000)
+    ->Arg(kStudents)
+    ->Iterations(5);
 
-// The same updates of 50,000 PINs with raw SQLite: one prepared statement, one transaction.
+// The same updates of the PINs with raw SQLite: each a number drawn from the system's secure
+// source, as the generator draws them, written by one prepared statement, in one transaction.
 void BM_RawSqlitePINUpdates(benchmark::State& state)
 {
     sqlite3* db = nullptr;
     check(sqlite3_open(listsData().path.toUtf8().constData(), &db), db, "open");
-    std::mt19937 random(3);
+    QRandomGenerator& random = *QRandomGenerator::system();
     for (auto _ : state) {
         exec(db, "BEGIN");
         {
             Statement update(db, "UPDATE Students SET Pin = ? WHERE ID = ?");
-            for (int id = 1; id <= kStudents; ++id)
-                update.bind(1, std::to_string(1000 + random() % 9000))
+            for (int id = 1; id <= state.range(0); ++id)
+                update.bind(1, std::to_string(random.bounded(1000, 10000)))
                     .bind(2, sqlite3_int64(id))
                     .run();
         }
@@ -290,7 +308,11 @@ void BM_RawSqlitePINUpdates(benchmark::State& state)
     }
     sqlite3_close(db);
 }
-BENCHMARK(BM_RawSqlitePINUpdates)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RawSqlitePINUpdates)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(5000)
+    ->Arg(kStudents)
+    ->Iterations(5);
 
 } // namespace
 
@@ -305,7 +327,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
+    bench::runAndTabulate();
     benchmark::Shutdown();
     delete listsData().window;
     installApp(nullptr);

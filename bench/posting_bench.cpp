@@ -22,6 +22,11 @@ using namespace bench;
 
 namespace {
 
+[[maybe_unused]] const bool registered =
+    compare("register look-up", "BM_RegisterLookup", "BM_RawSqliteLookup") &&
+    compare("register scan", "BM_RegisterScan", "BM_RawSqliteScan") &&
+    compare("posting of 5,000 lunches", "BM_PostLunches", "BM_RawSqlitePostLunches");
+
 // A list held in memory: what a report window's list holds, without a widget.
 class MemoryList : public ListControl {
 public:

@@ -95,7 +95,14 @@ Result write(const QString& folder, const QString& name, const QList<QStringList
         result.errorCode = errno;
         return result;
     }
+    // The whole text's size first: thousands of lines go in without the text growing again.
+    qsizetype size = 0;
+    for (const QStringList& row : rows) {
+        for (const QString& field : row)
+            size += field.size() + 1;
+    }
     QString text;
+    text.reserve(size + 128);
     appendLine(text, header());
     for (const QStringList& row : rows)
         appendLine(text, row);

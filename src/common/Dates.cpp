@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 
 namespace {
@@ -21,7 +22,34 @@ QDateTime now()
 
 QDate today()
 {
-    return now().date();
+    if (clockSource())
+        return clockSource()().date();
+    // Making the clock's moment a local date and time reads the zone each time, which a run
+    // that dates thousands of rows would pay for each row. The date is kept for up to a second
+    // within its own day and zone: the date of a moment a second ago, under the zone it had.
+    struct Day {
+        qint64 read = 0;
+        qint64 from = 0;
+        qint64 until = 0;
+        bool zoned = false; // TZ set, and to `zone`
+        QByteArray zone;
+        QDate date;
+    };
+    thread_local Day day;
+    const qint64 moment = QDateTime::currentMSecsSinceEpoch();
+    const char* zone = std::getenv("TZ");
+    const bool kept = day.date.isValid() && moment >= day.read && moment < day.read + 1000 &&
+                      moment >= day.from && moment < day.until && (zone != nullptr) == day.zoned &&
+                      (!zone || day.zone == QByteArrayView(zone));
+    if (!kept) {
+        day.date = QDateTime::fromMSecsSinceEpoch(moment).date();
+        day.read = moment;
+        day.from = day.date.startOfDay().toMSecsSinceEpoch();
+        day.until = day.date.addDays(1).startOfDay().toMSecsSinceEpoch();
+        day.zoned = zone != nullptr;
+        day.zone = zone ? QByteArray(zone) : QByteArray();
+    }
+    return day.date;
 }
 
 void setClock(std::function<QDateTime()> clock)
@@ -36,7 +64,14 @@ bool clockIsSet()
 
 QString sqlDate(const QDate& date)
 {
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
+    // Runs date thousands of rows with one day: its text is made once (a shared copy after).
+    thread_local QDate last;
+    thread_local QString text;
+    if (date != last || text.isNull()) {
+        text = date.toString(QStringLiteral("yyyy-MM-dd"));
+        last = date;
+    }
+    return text;
 }
 
 QString sqlDateTime(const QDateTime& when)

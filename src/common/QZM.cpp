@@ -245,6 +245,9 @@ namespace Code {
 
 QString CleanStr(const QString& text)
 {
+    // Most texts hold no quote: they are shared as they are, not copied.
+    if (!text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\'')))
+        return text;
     QString out = text;
     out.remove(QLatin1Char('"'));
     out.remove(QLatin1Char('\''));

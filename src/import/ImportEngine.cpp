@@ -237,6 +237,8 @@ private:
     QElapsedTimer m_shown;
     std::int64_t m_shownCount = -1;
     QFile m_logFile;
+    // The account the line being handled names, when it names one.
+    std::optional<QString> m_lineID;
     // The last line handled whole, and its ID (empty when it named none).
     qint64 m_doneLine = 0;
     QString m_doneID;
@@ -298,7 +300,7 @@ Totals Run::run()
             readLine(record.cells);
             const Outcome outcome = handleLine(lineNumber, record.cells);
             m_doneLine = lineNumber + record.lines - 1;
-            m_doneID = ImportFields::accountID(value(kIdField)).value_or(QString());
+            m_doneID = m_lineID.value_or(QString());
             if (m_app.quitRequested())
                 return totalsOf(m_groups.saved());
             if (outcome == Outcome::Failed) {
@@ -416,13 +418,14 @@ void Run::readLine(const QStringList& fields)
 
 Run::Outcome Run::handleLine(qint64 lineNumber, const QStringList& cells)
 {
+    const QString& read = value(kIdField);
+    m_lineID = ImportFields::accountID(read);
     if (!ImportFile::fits(cells, m_columns)) {
         if (m_mode != Mode::Other)
             log(ImportFields::unfitLine(lineNumber, cells.size(), m_columns));
         return Outcome::Next;
     }
-    const QString& read = value(kIdField);
-    const std::optional<QString> id = ImportFields::accountID(read);
+    const std::optional<QString>& id = m_lineID;
     if (!id) {
         // The first line is as a rule the column headings.
         if (lineNumber > 1 && m_mode != Mode::Other)
@@ -445,8 +448,7 @@ Run::Outcome Run::handleLine(qint64 lineNumber, const QStringList& cells)
 
 qint64 countStudents(KVB& store, const QString& id)
 {
-    return store.CountStudentCursor(
-        SqlQuery(QStringLiteral("Select rowid, ID from Students where ID = ?"), {id}));
+    return store.CountStudentsWithID(id);
 }
 
 Run::Outcome Run::writeNew()
@@ -688,8 +690,10 @@ QString statusCode(const QString& text, bool compare, const std::array<QString, 
     if (text.isEmpty())
         return {};
     for (size_t i = 0; i < boxes.size(); ++i) {
-        const QString& match = compare ? boxes[i] : QString::fromLatin1(kStatusCodes[i]);
-        if (!match.isEmpty() && text.compare(match, Qt::CaseInsensitive) == 0)
+        const bool matches =
+            compare ? !boxes[i].isEmpty() && text.compare(boxes[i], Qt::CaseInsensitive) == 0
+                    : text.compare(QLatin1String(kStatusCodes[i]), Qt::CaseInsensitive) == 0;
+        if (matches)
             return QString::fromLatin1(kStatusCodes[i]);
     }
     return QStringLiteral("P1");

@@ -6,6 +6,7 @@
 #include "import/Import.h"
 #include "store/KVB.h"
 #include "store/Records.h"
+#include "store/RowValues.h"
 
 namespace ImportFields {
 
@@ -80,6 +81,10 @@ std::optional<QString> amount(const QString& text)
 
 std::optional<QString> wholeNumber(const QString& text, bool negativeAllowed)
 {
+    // A number already in plain decimal is its own form.
+    if (const std::optional<qint64> plain = RowValues::plainWhole(text);
+        plain && (negativeAllowed || *plain >= 0))
+        return text;
     const QString digits = text.trimmed();
     const bool negative = negativeAllowed && digits.startsWith(QLatin1Char('-'));
     if (!Records::isWholeNumber(negative ? digits.mid(1) : digits))
@@ -118,6 +123,30 @@ std::optional<QString> valueOf(const Field& field, const QString& cell, const Im
     return std::nullopt;
 }
 
+namespace {
+// Like an untouched field of Edit Account, the figure the account holds is no change.
+bool sameFigure(const FigureCell& figure, const QString& stored)
+{
+    const QString& now = figure.value;
+    return figure.rule == Rule::Money   ? Money::toCents(stored) == Money::toCents(now)
+           : figure.rule == Rule::Count ? stored.toLongLong() == now.toLongLong()
+                                        : stored == now;
+}
+} // namespace
+
+std::vector<KVB::FigureChange> figureChanges(const KVB::StoredAccount& account,
+                                             const std::vector<FigureCell>& figures)
+{
+    std::vector<KVB::FigureChange> changes;
+    for (const FigureCell& figure : figures) {
+        const QString stored = account.text(figure.property);
+        if (!sameFigure(figure, stored))
+            changes.push_back({figure.property, stored, figure.value,
+                               ChangeAccount::historyCode(figure.property)});
+    }
+    return changes;
+}
+
 bool writeFigures(KVB& store, const QString& id, const std::vector<FigureCell>& figures)
 {
     // Only the columns compared, and the name: a run over a whole district reads this for
@@ -136,14 +165,9 @@ bool writeFigures(KVB& store, const QString& id, const std::vector<FigureCell>& 
     std::vector<KVB::FigureChange> changes;
     for (const FigureCell& figure : figures) {
         const QString stored = row->text(figure.column);
-        const QString& now = figure.value;
-        // Like an untouched field of Edit Account, the figure the account holds is no change.
-        const bool same = figure.rule == Rule::Money ? Money::toCents(stored) == Money::toCents(now)
-                          : figure.rule == Rule::Count ? stored.toLongLong() == now.toLongLong()
-                                                       : stored == now;
-        if (!same)
-            changes.push_back(
-                {figure.property, stored, now, ChangeAccount::historyCode(figure.property)});
+        if (!sameFigure(figure, stored))
+            changes.push_back({figure.property, stored, figure.value,
+                               ChangeAccount::historyCode(figure.property)});
     }
     if (changes.empty())
         return true;

@@ -12,9 +12,9 @@
 
 #include "app/App.h"
 #include "common/Prompt.h"
+#include "store/KVB.h"
 
 class Import;
-class KVB;
 class SortableListbox;
 
 namespace ImportFields {
@@ -81,6 +81,11 @@ struct FigureCell {
 // changed figure: each with its history row, all or none. No prompt commits a run's open
 // writes meanwhile, so a failure undoes the line whole. False when they were not written.
 bool writeFigures(KVB& store, const QString& id, const std::vector<FigureCell>& figures);
+// The figures of a line that differ from what the account holds, as Edit Account tells a
+// changed figure (the same amount to the cent, or count, in another form is none), each with
+// the code of its history row.
+std::vector<KVB::FigureChange> figureChanges(const KVB::StoredAccount& account,
+                                             const std::vector<FigureCell>& figures);
 
 // The log line of a file line passed over because it holds more cells than the file's first
 // line (a tab too many, or a quoted cell left open): its cells would land in the wrong fields.

@@ -49,6 +49,15 @@ public:
             } else {
                 const qsizetype tab = line.indexOf(QLatin1Char('\t'), i);
                 const qsizetype end = tab < 0 ? n : tab;
+                // A plain cell (the most of them) is made once, from its part of the line.
+                if (m_cell.isEmpty()) {
+                    m_cells << line.sliced(i, end - i).toString();
+                    i = end;
+                    if (i >= n)
+                        return State::Whole;
+                    ++i;
+                    continue;
+                }
                 m_cell += line.sliced(i, end - i);
                 i = end;
             }

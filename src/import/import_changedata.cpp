@@ -37,6 +37,15 @@ QString warning(const Field& field)
                           "your backup instead.");
 }
 
+// The current-student fields each line starts from empty (the status starts as "P1").
+const std::vector<QString App::*> kCleared = {
+    &App::Breakfasts, &App::Lunches, &App::Milks,   &App::Deposit_Total,
+    &App::Last_Deposit, &App::Last_Deposit_Date, &App::Last_Transaction_Date,
+    &App::Balance,    &App::Zip,     &App::ST,      &App::City,
+    &App::Address,    &App::Track,   &App::Teacher, &App::Status,
+    &App::Phone,      &App::Last,    &App::First,   &App::ID,
+    &App::Marked,     &App::Blocked, &App::email,   &App::PIN};
+
 // The status codes in the order the file's value is compared with them.
 const char* const kStatusCodes[] = {"F", "R", "R2", "P1", "P2", "P3", "A"};
 
@@ -138,6 +147,13 @@ void Import::ChangeData()
             AddLog(field->figure ? warning(*field) : QString::fromLatin1(field->log));
     }
     const qint64 idColumn = column[0];
+    // What a line's save needs of its account: the fields, and the figures the file maps.
+    std::vector<QString App::*> mappedFigures;
+    for (size_t f = 1; f < kCount; ++f) {
+        if (column[f] > 0 && kFields[f].figure)
+            mappedFigures.push_back(kFields[f].property);
+    }
+    const quint64 readColumns = KVB::columnsToSave(mappedFigures);
 
     const auto fail = [&] {
         Prompt::beep();
@@ -157,6 +173,11 @@ void Import::ChangeData()
     // No transaction stays open while a message waits for the user.
     const Prompt::BeforeModal commitFirst([&groups] { groups.end(); });
     qint64 rejected = 0;
+    // The last account read, the fields its line set, and whether the last line had one.
+    std::optional<KVB::StoredAccount> last;
+    std::vector<QString App::*> lastSet;
+    std::vector<QString App::*> set;
+    bool lastLineFound = false;
     // A mapped value into its field, or among the line's figures, which are written after the
     // other fields, each with its history row; an amount or a count that is none is logged
     // with the account's ID, and the field keeps what the account holds.
@@ -164,10 +185,12 @@ void Import::ChangeData()
     const auto setField = [&](const Field& field, const QString& value, const QString& id) {
         QString why;
         if (const std::optional<QString> taken = valueOf(field, value, *this, &why)) {
-            if (field.figure)
+            if (field.figure) {
                 figures.push_back({field.property, nameOf(field), field.rule, *taken});
-            else if (field.property)
+            } else if (field.property) {
                 app.*field.property = *taken;
+                set.push_back(field.property);
+            }
             return;
         }
         AddLog(QStringLiteral("Record: ") + id + QLatin1Char(' ') + nameOf(field) +
@@ -188,24 +211,9 @@ void Import::ChangeData()
         const ImportFile::Record record = file.next();
         if (file.failed())
             break;
-        app.Breakfasts.clear();
-        app.Lunches.clear();
-        app.Milks.clear();
-        app.Deposit_Total.clear();
-        app.Last_Deposit.clear();
-        app.Last_Deposit_Date.clear();
-        app.Last_Transaction_Date.clear();
-        app.Balance.clear();
-        app.Zip.clear();
-        app.ST.clear();
-        app.City.clear();
-        app.Address.clear();
-        app.Track.clear();
-        app.Teacher.clear();
+        for (QString App::*property : kCleared)
+            (app.*property).clear();
         app.Status = QStringLiteral("P1");
-        for (QString* cleared : {&app.Phone, &app.Last, &app.First, &app.ID, &app.Marked,
-                                 &app.Blocked, &app.email, &app.PIN})
-            cleared->clear();
 
         const QStringList& fields = record.cells;
         const qint64 fieldCount = fields.size();
@@ -218,14 +226,16 @@ void Import::ChangeData()
                                               : std::nullopt;
         qint64 changed = 0;
         groups.begin();
-        if (!id ||
-            store.CountStudentCursor(SqlQuery(
-                QStringLiteral("Select rowid, ID from Students where ID = ?"), {*id})) <= 0) {
+        // One read of the account tells whether there is one and holds what a load would
+        // put into the current student; that is put there once, for the last line (what
+        // loading each account in turn leaves), with the photo.
+        std::optional<KVB::StoredAccount> account =
+            id ? store.ReadAccount(*id, readColumns) : std::nullopt;
+        lastLineFound = account.has_value();
+        if (!account) {
             ++rejected;
         } else {
-            store.GetSingleRecord(*id);
-            if (app.quitRequested())
-                return;
+            set.clear();
             figures.clear();
             for (qint64 j = 1; j <= fieldCount; ++j) {
                 for (size_t f = 1; f < kCount; ++f) {
@@ -236,12 +246,12 @@ void Import::ChangeData()
                 }
             }
             // The line is whole or not written: its figures undo its other fields.
-            StoreTransaction line(store.RBData.get(), QStringLiteral("ChangeDataLine"));
-            if (store.SaveOpenRecord(*id, KVB::LoadedBy::LatestLoad) &&
-                (figures.empty() || writeFigures(store, *id, figures)) && line.commit()) {
+            const bool saved = store.SaveAccount(*account, set, figureChanges(*account, figures));
+            last = std::move(account);
+            lastSet = set;
+            if (saved) {
                 changed = 1;
             } else {
-                line.rollback();
                 // Refused (a posting changed what the line changes, or the store failed): the
                 // account keeps what it had.
                 AddLog(QStringLiteral("Record: ") + *id + QStringLiteral(" was not changed."));
@@ -258,6 +268,20 @@ void Import::ChangeData()
             break;
     }
     file.close();
+    if (last) {
+        // The columns a line's read left out are as they were: its save wrote none of them.
+        if (last->read != KVB::kWholeAccount) {
+            if (const std::optional<KVB::StoredAccount> whole =
+                    store.ReadAccount(last->text(&App::ID)))
+                last->fill(*whole);
+        }
+        // After a line without an account only the fields a line does not clear keep what
+        // the last account loaded gave them.
+        store.LoadAccount(*last, lastLineFound ? lastSet : kCleared);
+        if (!lastLineFound)
+            app.Status = QStringLiteral("P1");
+        app.pict = store.GetImage(last->text(&App::ID));
+    }
     const bool whole = groups.end() && !file.failed();
     showCount(true);
     if (!whole) {

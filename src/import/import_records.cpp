@@ -148,8 +148,7 @@ void Import::ImportRecords()
             bool failed = false;
             groups.begin();
             if (id) {
-                const qint64 existing = store.CountStudentCursor(
-                    SqlQuery(QStringLiteral("Select rowid, ID from Students where ID = ?"), {*id}));
+                const qint64 existing = store.CountStudentsWithID(*id);
                 // The line's values into the current student; a blank amount or count keeps
                 // what the account holds (0, for a new one), and one that is none is logged
                 // too. A replaced account keeps its balance, counters and dates: their mapped

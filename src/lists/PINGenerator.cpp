@@ -19,6 +19,8 @@ namespace {
 
 const QString kFamilies = QStringLiteral("Families");
 
+QRandomGenerator* g_randomSource = nullptr;
+
 // The List Wizard's list: the open List Wizard's, or none.
 Lists* listWizard()
 {
@@ -139,7 +141,13 @@ QString PINGenerator::DrawPIN(bool fourDigits)
 {
     const quint32 lowest = fourDigits ? 1000 : 10000;
     const quint32 range = fourDigits ? 9000 : 90000;
-    return QString::number(lowest + uniformBelow(*QRandomGenerator::system(), range));
+    QRandomGenerator& source = g_randomSource ? *g_randomSource : *QRandomGenerator::system();
+    return QString::number(lowest + uniformBelow(source, range));
+}
+
+void PINGenerator::setRandomSource(QRandomGenerator* source)
+{
+    g_randomSource = source;
 }
 
 void PINGenerator::Generate_Action()
@@ -162,9 +170,11 @@ void PINGenerator::Generate_Action()
     ProgressBar1->show();
 
     // Each row's PIN test and member list come from that row's own account, read up front;
-    // an account the store no longer holds gets nothing.
+    // an account the store no longer holds gets nothing. Replacing every student's PIN tests
+    // nothing: the write itself finds the account, or finds it gone.
+    const bool readFirst = families || !RewritePIN;
     std::optional<QHash<QString, KVB::PinHolder>> held;
-    if (count > 0)
+    if (count > 0 && readFirst)
         held = store.PINHolders(families, ids);
 
     // The writes are grouped in transactions, committed before any message and at the end,
@@ -183,12 +193,20 @@ void PINGenerator::Generate_Action()
         Prompt::message(text);
     };
     QStringList vanished;
-    for (qint64 i = 0; held && !stopped && i < count; ++i) {
+    for (qint64 i = 0; (held || !readFirst) && !stopped && i < count; ++i) {
         ProgressBar1->setValue(int(i));
         if (!batch)
             batch.emplace(store.RBData.get(), QStringLiteral("GeneratePINs"));
         const QString pin = DrawPIN(PIN4digit);
         const QString& id = ids.at(i);
+        if (!readFirst) {
+            const KVB::RowChange written = store.PINSetStudent(id, pin);
+            if (written == KVB::RowChange::Missing)
+                vanished << id;
+            else if (written == KVB::RowChange::Failed)
+                tell(QStringLiteral("Failed to update PIN for StudentPIN: ") + id);
+            continue;
+        }
         const auto account = held->find(id);
         if (account == held->end()) {
             vanished << id;

@@ -47,6 +47,9 @@ public:
     // A PIN: a number drawn uniformly from 1000-9999 (or 10000-99999) from the system's
     // secure random source, as its decimal text.
     static QString DrawPIN(bool fourDigits);
+    // Where PINs are drawn from instead of the system's source: a seeded generator, so that a
+    // test gets the same PINs every time; nullptr restores the system's.
+    static void setRandomSource(QRandomGenerator* source);
     // A number drawn uniformly from 0 to range - 1: draws that would favour the low numbers
     // (the last, incomplete run of `range` values) are drawn again.
     static quint32 uniformBelow(QRandomGenerator& source, quint32 range);

@@ -15,22 +15,13 @@
 
 namespace DepositFiles {
 
-std::optional<BackupFile::Result> writeList(const QString& subfolder, const QString& prefix,
-                                            const QString& kind, const SortableListbox& list)
-{
-    std::vector<QStringList> rows;
-    rows.reserve(size_t(list.ListCount()));
-    for (qint64 row = 0; row < list.ListCount(); ++row) {
-        QStringList& cells = rows.emplace_back();
-        for (int column = 0; column <= 6; ++column)
-            cells << list.Cell(row, column);
-    }
-    return writeList(subfolder, prefix, kind, rows);
-}
-
-std::optional<BackupFile::Result> writeList(const QString& subfolder, const QString& prefix,
-                                            const QString& kind,
-                                            const std::vector<QStringList>& rows)
+namespace {
+// The rows of a pending-entry list, `cell(row, column)` in the list's column order, written in
+// the backup's field order; each cell is shared into its line as it is, with no row copied
+// first.
+template <class Cell>
+std::optional<BackupFile::Result> writeRows(const QString& subfolder, const QString& prefix,
+                                            const QString& kind, qsizetype count, Cell cell)
 {
     const class App& app = App();
     const QString name = prefix +
@@ -38,15 +29,30 @@ std::optional<BackupFile::Result> writeList(const QString& subfolder, const QStr
                          QStringLiteral(".txt");
     const QString folder = app.ExternalsLocation + subfolder;
     QList<QStringList> lines;
-    lines.reserve(qsizetype(rows.size()));
-    for (const QStringList& row : rows) {
-        const auto cell = [&row](int column) { return row.value(column); };
-        lines.append({cell(2), cell(0), cell(1), cell(4), kind, cell(3), cell(5), cell(6)});
-    }
+    lines.reserve(count);
+    for (qsizetype row = 0; row < count; ++row)
+        lines.append({cell(row, 2), cell(row, 0), cell(row, 1), cell(row, 4), kind, cell(row, 3),
+                      cell(row, 5), cell(row, 6)});
     // A folder that is not there gives no file to make; any other failure has its code.
     if (!QFileInfo(folder).isDir())
         return std::nullopt;
     return BackupFile::write(folder, name, lines);
+}
+} // namespace
+
+std::optional<BackupFile::Result> writeList(const QString& subfolder, const QString& prefix,
+                                            const QString& kind, const SortableListbox& list)
+{
+    return writeRows(subfolder, prefix, kind, qsizetype(list.ListCount()),
+                     [&list](qsizetype row, int column) { return list.Cell(row, column); });
+}
+
+std::optional<BackupFile::Result> writeList(const QString& subfolder, const QString& prefix,
+                                            const QString& kind,
+                                            const std::vector<QStringList>& rows)
+{
+    return writeRows(subfolder, prefix, kind, qsizetype(rows.size()),
+                     [&rows](qsizetype row, int column) { return rows[size_t(row)].value(column); });
 }
 
 bool written(const std::optional<BackupFile::Result>& result)

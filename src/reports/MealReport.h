@@ -178,7 +178,7 @@ private:
     EntryEnd postEntry(qint64 row, qint64& history, Accounts& accounts);
     // Makes the account of a row App's current student, as the single load does (ID empty
     // when there is none).
-    void loadAccount(qint64 row, const QString& id, Accounts& accounts);
+    void loadAccount(const QString& id);
     // The tallies of the branches: meal, milk and a la carte; each sets the charge and the
     // history kind letter.
     void mealEntry(qint64 row, const QString& own);

@@ -295,16 +295,10 @@ const QString& MealReport::entry(qint64 row, int column) const
 
 // ---- The posting pass ---------------------------------------------------------------------------
 
-// The accounts of the listed entries, read a batch of IDs at a time and only the columns a
-// posting uses: one query per account reading all its columns was most of a run's time. An
-// account charged since its batch was read is read again on its own, so a student's second
-// entry sees the first one's charge.
+// What the pass keeps from account to account: the report's date, each charged account's last
+// transaction.
 struct MealReport::Accounts {
-    std::optional<KVB::AccountBatch> batch;
-    qint64 first = -1; // the row of the batch's first ID
-    int idColumn = -1;
-    QSet<QString> charged; // stored IDs charged since the batch was read
-    QString chargedOn;     // the report's date: each charged account's last transaction
+    QString chargedOn;
 };
 
 namespace {
@@ -397,34 +391,23 @@ void MealReport::PostMeal()
     }
 }
 
-void MealReport::loadAccount(qint64 row, const QString& id, Accounts& accounts)
+void MealReport::loadAccount(const QString& id)
 {
     class App& app = App();
     KVB& rdb = store();
     app.ID.clear();
-    const qint64 first = row - row % KVB::kBatchIDs;
-    if (accounts.first != first) {
-        QStringList ids;
-        const qint64 end = std::min(first + KVB::kBatchIDs, qint64(m_entries.size()));
-        for (qint64 r = first; r < end; ++r)
-            ids << entry(r, 0);
-        accounts.batch = rdb.StudentBatch(ids, kPostingReads);
-        accounts.first = first;
-        accounts.charged.clear();
-        if (!accounts.batch)
-            return; // the store has reported it and ended the run
-        accounts.idColumn = accounts.batch->columnOf(&App::ID);
-    }
-    if (!accounts.batch)
-        return;
-    const qint64 at = row - first;
-    if (!accounts.batch->found(at)) {
+    // Each account is read when its entry comes, only the columns the posting uses, by one
+    // statement prepared for the run: an entry sees the charges of every entry before it.
+    static const quint64 columns = KVB::propertyColumns(kPostingReads);
+    bool failed = false;
+    const std::optional<KVB::StoredAccount> account =
+        rdb.ReadAccount(id, columns, &failed, KVB::ReadFailure::AsLoad);
+    if (account) {
+        for (QString App::*property : kPostingReads)
+            app.*property = account->text(property);
+    } else if (!failed) {
         Prompt::beep();
         Prompt::beep();
-    } else if (accounts.charged.contains(accounts.batch->text(at, accounts.idColumn))) {
-        rdb.GetSingleRecord(id, false);
-    } else {
-        accounts.batch->loadRead(at);
     }
     app.pict = QImage();
 }
@@ -443,7 +426,7 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
         giveUp(QString());
         return true;
     };
-    loadAccount(row, id, accounts);
+    loadAccount(id);
     rdb.CheckError(where, 4);
     if (stopped())
         return EntryEnd::Left;
@@ -560,10 +543,8 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
             if (student != KVB::PostResult::Posted && stopped())
                 return EntryEnd::Left;
             charged = found && student == KVB::PostResult::Posted;
-            if (charged) {
-                accounts.charged.insert(app.ID);
+            if (charged)
                 ++m_newlyPosted;
-            }
             const QString eligibility = own.left(1).toUpper();
             const QString mealDate = entry(row, 3);
             const QString items = entry(row, 6);

@@ -13,6 +13,22 @@ QString DbConnection::quotedName(const QString& identifier)
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
+DbConnection::Affinity DbConnection::affinityOf(const QString& declaredType)
+{
+    const QString type = declaredType.toUpper();
+    if (type.contains(QLatin1String("INT")))
+        return Affinity::Integer;
+    if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) ||
+        type.contains(QLatin1String("TEXT")))
+        return Affinity::Text;
+    if (type.isEmpty() || type.contains(QLatin1String("BLOB")))
+        return Affinity::None;
+    if (type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("FLOA")) ||
+        type.contains(QLatin1String("DOUB")))
+        return Affinity::Real;
+    return Affinity::Numeric;
+}
+
 QString DbConnection::insertStatement(const QString& table, const QStringList& columns)
 {
     if (columns.isEmpty())
@@ -85,12 +101,23 @@ bool DbConnection::selectEach(const QString& sql, const QVariantList& params,
     return true;
 }
 
-std::unique_ptr<DbConnection::Repeated> DbConnection::repeated(const QString& sql)
+std::unique_ptr<DbConnection::Repeated> DbConnection::repeated(const QString& sql, Load)
 {
     class Executed : public Repeated {
     public:
         Executed(DbConnection& db, const QString& sql) : m_db(db), m_sql(sql) {}
         bool run(const std::vector<Value>& values) override
+        {
+            return m_db.execute(m_sql, params(values));
+        }
+        bool select(const std::vector<Value>& values,
+                    const std::function<void(const Row&)>& each) override
+        {
+            return m_db.selectEach(m_sql, params(values), each);
+        }
+
+    private:
+        const QVariantList& params(const std::vector<Value>& values)
         {
             m_params.clear();
             for (const Value& value : values) {
@@ -103,10 +130,9 @@ std::unique_ptr<DbConnection::Repeated> DbConnection::repeated(const QString& sq
                 else
                     m_params << QVariant();
             }
-            return m_db.execute(m_sql, m_params);
+            return m_params;
         }
 
-    private:
         DbConnection& m_db;
         const QString m_sql;
         QVariantList m_params;
@@ -211,7 +237,7 @@ bool DbConnection::selectPaged(const QString& columns, const QString& table,
         const bool read_ok =
             selectEach(read, QVariantList(params) << after << pageRows, [&](const Row& row) {
                 ++rows;
-                last = row.utf8(0).toLongLong();
+                last = row.integer(0);
                 each(row);
             });
         if (!read_ok)

@@ -58,6 +58,10 @@ public:
         virtual QVariant value(int column) const = 0;
         // How the cell is stored; a column the row lacks reads as null.
         virtual Storage storage(int column) const { return storageOf(value(column)); }
+        // The cell as a whole or a floating-point number, as the engine turns it into one
+        // (NULL and text that is no number give 0).
+        virtual qint64 integer(int column) const { return value(column).toLongLong(); }
+        virtual double real(int column) const { return value(column).toDouble(); }
         // A column by name, as `RecordSet::columnIndex` finds it; -1 when there is none.
         virtual int columnIndex(QStringView name) const = 0;
     };
@@ -75,7 +79,8 @@ public:
 
     // One statement run again and again with new values, each bound as NULL (no value),
     // UTF-8 text, a whole number or a floating-point one: the many rows of a restore or of the
-    // upload file. It must not outlive its connection.
+    // upload file, the look-up and the writes a run makes for each line of its file. It must
+    // not outlive its connection.
     class Repeated {
     public:
         using Value = std::variant<std::monostate, QByteArrayView, qint64, double>;
@@ -83,10 +88,19 @@ public:
         // Runs the statement once with these values; false (and the connection's error
         // state) when it failed. The values need to last only for the call.
         virtual bool run(const std::vector<Value>& values) = 0;
+        // Runs it as a query with these values, handing each row to the function as it is
+        // read (valid only while the function runs); false (and the error state) when it
+        // failed.
+        virtual bool select(const std::vector<Value>& values,
+                            const std::function<void(const Row&)>& each) = 0;
     };
+    // How a repeated statement uses the engine's memory: a bulk load (many rows put in one
+    // after another, most often in one transaction) may keep the pages it touches in memory
+    // while the statement lives; a statement kept for a whole session may not.
+    enum class Load { Bulk, Kept };
     // The statement ready to be run many times. Engines that keep no prepared statement of
     // their own run it through execute() each time.
-    virtual std::unique_ptr<Repeated> repeated(const QString& sql);
+    virtual std::unique_ptr<Repeated> repeated(const QString& sql, Load load = Load::Bulk);
 
     virtual qint64 lastInsertRowId() const = 0;
     virtual qint64 changes() const = 0;
@@ -113,6 +127,17 @@ public:
     std::unique_ptr<RecordSet> columnList(const QString& table);
     // A table or column name as a quoted SQL identifier.
     static QString quotedName(const QString& identifier);
+    // What a column of this declared type makes of what it is given, by the engine's rule (a
+    // type naming INT is integer; else one naming CHAR, CLOB or TEXT is text; else an empty
+    // one, or one naming BLOB, keeps values as they come; any other reads numbers).
+    enum class Affinity { Integer, Text, None, Real, Numeric };
+    static Affinity affinityOf(const QString& declaredType);
+    // Whether such a column stores number text as the number it spells.
+    static bool readsNumbers(const QString& declaredType)
+    {
+        const Affinity affinity = affinityOf(declaredType);
+        return affinity != Affinity::Text && affinity != Affinity::None;
+    }
 
     // How a bound value is stored: the one mapping both engines apply to parameters.
     static Storage storageOf(const QVariant& value);

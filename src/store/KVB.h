@@ -506,6 +506,52 @@ public:
         QString value;
         QString code;
     };
+    // ---- A run over many accounts, one after another ----------------------------------------
+    // The columns of a student account that its operations read and write.
+    static constexpr size_t kAccountColumns = 31;
+    // An account as one read gives it: its record number and the columns read in the engine's
+    // own type, in the order the account operations go through them.
+    struct StoredAccount {
+        QVariant rowid;
+        std::vector<QVariant> values; // a column that was not read is invalid
+        quint64 read = 0;             // bit n: column n was read
+        // A value as the current-record property holds it after a load; made when first
+        // asked for (a number's text costs more than reading it).
+        const QString& text(size_t column) const;
+        QString text(QString App::*property) const;
+        // Takes the columns this read left out from a read of the whole account.
+        void fill(const StoredAccount& whole);
+
+    private:
+        mutable std::vector<std::optional<QString>> m_texts;
+    };
+    // Every column of an account; the columns a save needs to have read, with these figures.
+    static constexpr quint64 kWholeAccount = (quint64(1) << kAccountColumns) - 1;
+    static quint64 columnsToSave(const std::vector<QString App::*>& figures);
+    // The account of an ID as GetSingleRecord finds it (these of its columns), read by one
+    // statement prepared for the run; nullopt for none. A read that fails is reported as
+    // CountStudentCursor reports it (the run goes on), or as GetSingleRecord reports it (the
+    // program ends), and `failed` (when given) says so. Like a load, the read keeps the figures
+    // of an account that a window holds, for that window's later save.
+    enum class ReadFailure { AsCount, AsLoad };
+    std::optional<StoredAccount> ReadAccount(const QString& id, quint64 columns = kWholeAccount,
+                                             bool* failed = nullptr,
+                                             ReadFailure told = ReadFailure::AsCount);
+    // The columns of these properties.
+    static quint64 propertyColumns(const std::vector<QString App::*>& properties);
+    // Loads a whole account into the current-student properties as GetSingleRecord does, its
+    // photo left out (a run of many accounts loads the photo of its last one only); the
+    // properties in `keep` (those a run has set since) keep their values.
+    void LoadAccount(const StoredAccount& account, const std::vector<QString App::*>& keep = {});
+    // Writes an account read for it (columnsToSave), as a load, a change of the `changed`
+    // properties to their current values and SaveOpenRecord(id, LoadedBy::LatestLoad) write
+    // it, then the figures as SaveOpenRecord(id, name, figures) writes them, each with its
+    // history row; all of it or none. Only the columns whose stored value changes are written.
+    // False when nothing was written (a failure is shown by the store; figures that a posting
+    // changed since the read are refused).
+    bool SaveAccount(const StoredAccount& account, const std::vector<QString App::*>& changed,
+                     const std::vector<FigureChange>& figures);
+
     // Stale: a posting changed a figure since the window loaded it (its columns in `stale`).
     enum class FiguresSaved { Saved, Stale, Missing, Failed };
     // Writes only these figures, each with its history row (the code and the new text), all or
@@ -513,6 +559,9 @@ public:
     FiguresSaved SaveOpenRecord(const QString& id, const QString& name,
                                 const std::vector<FigureChange>& changes, QStringList* stale);
     qint64 CountStudentCursor(const SqlQuery& query);
+    // CountStudentCursor of "Select rowid, ID from Students where ID = ?" with this ID, with
+    // the statement prepared once: a run counts an ID for each line of its file.
+    qint64 CountStudentsWithID(const QString& id);
     // The number of students of each status, upper-cased as the runs price them ("f" is an F
     // student), in one pass over the table; nullopt when the count fails.
     std::optional<QHash<QString, qint64>> CountStudentsByStatus();
@@ -653,6 +702,8 @@ public:
     RowChange FourDigitPhonePINStudent(const QString& id, const QString& pin);
     RowChange FourDigitPhonePINFamily(const QString& familyID, const QString& pin);
     bool PINUpdateStudent(const QString& id, const QString& pin);
+    // The same write, saying also whether the ID named no account.
+    RowChange PINSetStudent(const QString& id, const QString& pin);
     bool PINUpdateFamily(const QString& familyID, const QString& pin);
     // The present PIN of each student (or family) with one of these IDs, and a family's
     // member list, read in a few queries without loading the accounts; an ID that names no
@@ -799,6 +850,54 @@ private:
     // Credentials stored under another installation's key, by Prefs key: a save from here
     // that leaves them empty keeps them rather than wiping them.
     std::map<QString, QString> m_sealedElsewhere;
+
+    // Whether each column of an account (in the order the account operations go through them)
+    // stores number text as the number it spells.
+    const std::array<bool, kAccountColumns>& numericStudentColumns();
+    // A history row: every text as it is (a null one empty), the account number as the
+    // number its column makes of it.
+    bool insertHistory(const QString& ID, const QString& kind, const QString& amount,
+                       const QString& balance, const QString& mealDate, const QString& alaCarte,
+                       qint64 number, const QString& transDate, const QString& eligibility);
+    // A statement that runs repeat for each line, account or row (an insert, a look-up),
+    // prepared once for the connection and kept while it lasts; nullptr when it cannot be
+    // made (the connection's error state says why) or the store is not open.
+    DbConnection::Repeated* repeated(const QString& sql);
+    // A statement of one shape that a run makes again and again (an insert or an update of
+    // these columns): its text made once, the statement kept by the store and found without
+    // looking its text up again while the store keeps it.
+    struct ShapedStatement {
+        QString sql;
+        quint64 generation = 0;
+        DbConnection::Repeated* statement = nullptr;
+    };
+    DbConnection::Repeated* repeated(ShapedStatement& shape, const std::function<QString()>& sql);
+    // Takes exactly these pending entries of the kind (and station) out of the queue, all or
+    // none; false (with why in `failure` when given) when one was not there or the store failed.
+    bool deleteListed(const QString& kind, const std::vector<qint64>& rowids, QString* failure);
+    // Runs a statement that writes one account row, prepared once for the connection; true
+    // only when exactly that row was changed. The location and step name a failure.
+    bool writeOneRow(ShapedStatement& shape, const QString& sql, const class RowValues& values,
+                     const QString& location, qint64 step);
+    // The columns of a table (names in lower case) that store number text as the number it
+    // spells, so that a number may be bound as one: read once for the connection.
+    const QSet<QString>& numericColumns(const QString& table);
+    struct RepeatedStatements {
+        const DbConnection* connection = nullptr;
+        quint64 session = 0;
+        // Unique in the process and new whenever statements are dropped: a statement found
+        // under one is still there while it stands.
+        quint64 generation = 0;
+        std::unordered_map<QString, std::unique_ptr<DbConnection::Repeated>> statements;
+        std::unordered_map<QString, QSet<QString>> numericColumns;
+    };
+    // Forgets what was kept for another connection or session.
+    void followConnection();
+    quint64 repeatedGeneration()
+    {
+        return isOpen() ? (followConnection(), m_repeated.generation) : 0;
+    }
+    RepeatedStatements m_repeated;
     QString loadCredential(const QString& key);
     QString credentialToStore(const QString& key, const QString& typed);
 

@@ -92,6 +92,63 @@ public:
 private:
     sqlite3_mutex* m_lock;
 };
+// The row a statement stands on, handed to the function of a read that keeps no rows.
+class StatementRow : public DbConnection::Row {
+public:
+    StatementRow(sqlite3_stmt* stmt, QStringList columns)
+        : m_stmt(stmt), m_columns(std::move(columns))
+    {}
+    bool isNull(int column) const override
+    {
+        return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+    }
+    QString text(int column) const override { return QString::fromUtf8(utf8(column)); }
+    QByteArrayView utf8(int column) const override
+    {
+        const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return chars ? QByteArrayView(chars, sqlite3_column_bytes(m_stmt, column))
+                     : QByteArrayView();
+    }
+    QVariant value(int column) const override
+    {
+        return inRange(column) ? cellValue(m_stmt, column, nullptr) : QVariant();
+    }
+    qint64 integer(int column) const override
+    {
+        return inRange(column) ? sqlite3_column_int64(m_stmt, column) : 0;
+    }
+    double real(int column) const override
+    {
+        return inRange(column) ? sqlite3_column_double(m_stmt, column) : 0;
+    }
+    DbConnection::Storage storage(int column) const override
+    {
+        if (!inRange(column))
+            return DbConnection::Storage::Null;
+        switch (sqlite3_column_type(m_stmt, column)) {
+        case SQLITE_INTEGER:
+            return DbConnection::Storage::Integer;
+        case SQLITE_FLOAT:
+            return DbConnection::Storage::Real;
+        case SQLITE_TEXT:
+            return DbConnection::Storage::Text;
+        case SQLITE_BLOB:
+            return DbConnection::Storage::Blob;
+        default:
+            return DbConnection::Storage::Null;
+        }
+    }
+    int columnIndex(QStringView name) const override
+    {
+        return RecordSet::columnIndex(m_columns, name);
+    }
+
+private:
+    bool inRange(int column) const { return column >= 0 && column < m_columns.size(); }
+    sqlite3_stmt* m_stmt;
+    const QStringList m_columns; // a copy: a nested query may clear the statement cache
+};
+
 } // namespace
 
 SqliteConnection::~SqliteConnection()
@@ -149,6 +206,7 @@ void SqliteConnection::finalizeCache()
 
 void SqliteConnection::close()
 {
+    detachPrepared();
     finalizeCache();
     if (m_db) {
         sqlite3_close_v2(m_db);
@@ -399,58 +457,11 @@ const SqliteConnection::Heading& SqliteConnection::headingOf(Lease& lease, Headi
 bool SqliteConnection::selectEach(const QString& sql, const QVariantList& params,
                                   const std::function<void(const Row&)>& each)
 {
-    class Current : public Row {
-    public:
-        Current(sqlite3_stmt* stmt, QStringList columns)
-            : m_stmt(stmt), m_columns(std::move(columns))
-        {}
-        bool isNull(int column) const override
-        {
-            return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
-        }
-        QString text(int column) const override { return QString::fromUtf8(utf8(column)); }
-        QByteArrayView utf8(int column) const override
-        {
-            const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-            return chars ? QByteArrayView(chars, sqlite3_column_bytes(m_stmt, column))
-                         : QByteArrayView();
-        }
-        QVariant value(int column) const override
-        {
-            return inRange(column) ? cellValue(m_stmt, column, nullptr) : QVariant();
-        }
-        Storage storage(int column) const override
-        {
-            if (!inRange(column))
-                return Storage::Null;
-            switch (sqlite3_column_type(m_stmt, column)) {
-            case SQLITE_INTEGER:
-                return Storage::Integer;
-            case SQLITE_FLOAT:
-                return Storage::Real;
-            case SQLITE_TEXT:
-                return Storage::Text;
-            case SQLITE_BLOB:
-                return Storage::Blob;
-            default:
-                return Storage::Null;
-            }
-        }
-        int columnIndex(QStringView name) const override
-        {
-            return RecordSet::columnIndex(m_columns, name);
-        }
-
-    private:
-        bool inRange(int column) const { return column >= 0 && column < m_columns.size(); }
-        sqlite3_stmt* m_stmt;
-        const QStringList m_columns; // a copy: a nested query may clear the statement cache
-    };
     Lease lease;
     if (!prepare(sql, params, lease))
         return false;
     Heading scratch;
-    const Current row(lease.stmt, headingOf(lease, scratch).names);
+    const StatementRow row(lease.stmt, headingOf(lease, scratch).names);
     const HeldLock held(m_db);
     int rc;
     while ((rc = sqlite3_step(lease.stmt)) == SQLITE_ROW)
@@ -463,39 +474,64 @@ bool SqliteConnection::selectEach(const QString& sql, const QVariantList& params
 // Rows put in one after another are a bulk load, most often in one transaction: the page
 // cache is made large while the statement lives, so that the pages of the table's indexes
 // it adds to stay in memory until the commit, instead of being written out to the file and
-// read back again every few rows.
+// read back again every few rows. A statement kept for a session leaves the cache as it is.
+//
+// The connection knows the statements it lent out: closing it finalizes them, so one kept
+// longer (by a store that keeps its statements from run to run) fails instead of reaching a
+// closed or freed connection.
 class SqliteConnection::Prepared : public Repeated {
 public:
-    Prepared(SqliteConnection& db, sqlite3_stmt* stmt)
-        : m_db(db), m_handle(db.m_db), m_stmt(stmt),
-          m_count(size_t(sqlite3_bind_parameter_count(stmt))), m_cacheSize(cacheSize())
+    Prepared(SqliteConnection& db, sqlite3_stmt* stmt, bool bulk)
+        : m_owner(&db), m_handle(db.m_db), m_stmt(stmt),
+          m_count(size_t(sqlite3_bind_parameter_count(stmt))),
+          m_cacheSize(bulk ? cacheSize() : std::nullopt)
     {
+        db.m_prepared.push_back(this);
         if (enlarged())
             setCacheSize(-kBulkCacheKiB);
     }
     ~Prepared() override
     {
-        if (m_db.m_db == m_handle && enlarged())
+        if (!m_owner)
+            return;
+        if (enlarged())
             setCacheSize(*m_cacheSize);
+        std::erase(m_owner->m_prepared, this);
         sqlite3_finalize(m_stmt);
+    }
+    // The connection is closing: the statement goes with it.
+    void detach()
+    {
+        sqlite3_finalize(std::exchange(m_stmt, nullptr));
+        m_owner = nullptr;
     }
     Prepared(const Prepared&) = delete;
     Prepared& operator=(const Prepared&) = delete;
 
-    bool run(const std::vector<Value>& values) override
+    bool run(const std::vector<Value>& values) override { return step(values, nullptr); }
+
+    bool select(const std::vector<Value>& values,
+                const std::function<void(const Row&)>& each) override
     {
-        if (m_db.m_db != m_handle) {
-            m_db.setError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
+        return step(values, &each);
+    }
+
+private:
+    // Binds the values and steps the statement to its end, handing each row to `each` when
+    // there is one.
+    bool step(const std::vector<Value>& values, const std::function<void(const Row&)>* each)
+    {
+        if (!m_owner)
             return false;
-        }
+        SqliteConnection& db = *m_owner;
         if (values.size() != m_count) {
-            m_db.setError(SQLITE_RANGE, QStringLiteral("%1 values given for %2 parameters")
-                                            .arg(values.size())
-                                            .arg(m_count));
+            db.setError(SQLITE_RANGE, QStringLiteral("%1 values given for %2 parameters")
+                                          .arg(values.size())
+                                          .arg(m_count));
             return false;
         }
-        // Held for the whole row, so that no other thread's statement comes between the
-        // row and its error message.
+        // Held for the whole statement, so that no other thread's statement comes between
+        // its rows or between a failure and its message.
         sqlite3_mutex* lock = sqlite3_db_mutex(m_handle);
         sqlite3_mutex_enter(lock);
         int rc = SQLITE_OK;
@@ -514,14 +550,21 @@ public:
                 rc = sqlite3_bind_null(m_stmt, at);
         }
         if (rc == SQLITE_OK) {
+            if (each && m_columns.isEmpty()) {
+                for (int c = 0; c < sqlite3_column_count(m_stmt); ++c)
+                    m_columns << QString::fromUtf8(sqlite3_column_name(m_stmt, c));
+            }
+            const StatementRow row(m_stmt, m_columns);
             while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+                if (each)
+                    (*each)(row);
             }
         }
         const bool done = rc == SQLITE_DONE;
         if (done)
-            m_db.clearError();
+            db.clearError();
         else
-            m_db.takeEngineError();
+            db.takeEngineError();
         // The values are the caller's: none may stay bound past the call.
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
@@ -529,7 +572,6 @@ public:
         return done;
     }
 
-private:
     // At most this much memory (in KiB) for the cache, taken only as pages are read.
     static constexpr int kBulkCacheKiB = 256 * 1024;
 
@@ -556,14 +598,21 @@ private:
         return m_cacheSize && *m_cacheSize > -kBulkCacheKiB && *m_cacheSize < kBulkCacheKiB;
     }
 
-    SqliteConnection& m_db;
+    SqliteConnection* m_owner;
     sqlite3* const m_handle;
-    sqlite3_stmt* const m_stmt;
+    sqlite3_stmt* m_stmt;
     const size_t m_count;
     const std::optional<int> m_cacheSize;
+    QStringList m_columns; // of the rows, named at the first read
 };
 
-std::unique_ptr<DbConnection::Repeated> SqliteConnection::repeated(const QString& sql)
+void SqliteConnection::detachPrepared()
+{
+    for (Prepared* prepared : std::exchange(m_prepared, {}))
+        prepared->detach();
+}
+
+std::unique_ptr<DbConnection::Repeated> SqliteConnection::repeated(const QString& sql, Load load)
 {
     if (!m_db) {
         setError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
@@ -572,7 +621,7 @@ std::unique_ptr<DbConnection::Repeated> SqliteConnection::repeated(const QString
     sqlite3_stmt* stmt = compile(sql);
     if (!stmt)
         return nullptr;
-    return std::make_unique<Prepared>(*this, stmt);
+    return std::make_unique<Prepared>(*this, stmt, load == Load::Bulk);
 }
 
 qint64 SqliteConnection::lastInsertRowId() const

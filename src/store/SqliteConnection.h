@@ -9,6 +9,7 @@
 #include <QVarLengthArray>
 
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -30,7 +31,7 @@ public:
     std::unique_ptr<RecordSet> select(const QString& sql, const QVariantList& params = {}) override;
     bool selectEach(const QString& sql, const QVariantList& params,
                     const std::function<void(const Row&)>& each) override;
-    std::unique_ptr<Repeated> repeated(const QString& sql) override;
+    std::unique_ptr<Repeated> repeated(const QString& sql, Load load = Load::Bulk) override;
     qint64 lastInsertRowId() const override;
     qint64 changes() const override;
     bool inTransaction() const override;
@@ -78,6 +79,8 @@ private:
     bool finish(Lease& lease, int rc, const QString& sql);
     void takeEngineError();
     void finalizeCache();
+    // Finalizes the repeated statements lent out: they fail from then on.
+    void detachPrepared();
     const Heading& headingOf(Lease& lease, Heading& scratch);
 
     sqlite3* m_db = nullptr;
@@ -88,5 +91,7 @@ private:
     std::unordered_map<QString, Slot> m_cache;
     // Counts clearings of the cache: a statement lent out before one is not handed back.
     quint64 m_generation = 0;
+    // The repeated statements lent out, which closing the connection finalizes.
+    std::vector<Prepared*> m_prepared;
     qint64 m_resultLimit = 0;
 };

@@ -9,6 +9,7 @@
 #include "common/Prompt.h"
 #include "common/TextCut.h"
 #include "store/Records.h"
+#include "store/RowValues.h"
 #include "store/StoreTransaction.h"
 
 #include <QCoreApplication>
@@ -77,13 +78,9 @@ const std::pair<QString AppObject::*, const char*> kLookupColumns[] = {
     {&AppObject::Notes, "Note"},
 };
 
-QVariant moneyValue(const QString& text)
+double moneyNumber(const QString& text)
 {
     return Money::toDouble(Money::toCents(text));
-}
-QVariant countValue(const QString& text)
-{
-    return Money::clampedRead(text);
 }
 // A floating-point money column as money text; a column without a value stays empty, and
 // one beyond any amount of money is nullopt.
@@ -211,16 +208,6 @@ KVB::PostResult postingFailure(KVB& store, const QString& message, const QString
     return KVB::PostResult::Aborted;
 }
 
-// Writes one account row; true only when exactly that row was changed.
-bool writeOneRow(KVB& store, const QString& sql, const QVariantList& values,
-                 const QString& location, qint64 step)
-{
-    const bool written =
-        store.isOpen() && store.RBData->execute(sql, values) && store.RBData->changes() == 1;
-    store.CheckError(location, step);
-    return written;
-}
-
 const QString kTryAgain = QStringLiteral(
     "You may try and cancel from this transaction, fix the issue and try the report again");
 
@@ -233,20 +220,38 @@ const QString kStudentCharge = QStringLiteral(
     "UPDATE Students SET Balance = ?, Breakfasts = ?, Last_Transaction_Date = ?, Lunches = ?, "
     "Milks = ?, Snacks = ?, Ala_Carte = ? WHERE ID = ?");
 
-QVariantList studentChargeValues(const QString& id)
+// The charge's values in their types: the money and the counters as numbers.
+const RowValues& studentChargeValues(const QString& id)
 {
     const class App& app = App();
-    return {moneyValue(app.Balance),   countValue(app.Breakfasts),
-            app.Last_Transaction_Date, countValue(app.Lunches),
-            countValue(app.Milks),     countValue(app.Snacks),
-            moneyValue(app.Ala_Carte), id};
+    thread_local RowValues values;
+    values.clear();
+    values.real(moneyNumber(app.Balance))
+        .integer(Money::clampedRead(app.Breakfasts))
+        .text(app.Last_Transaction_Date)
+        .integer(Money::clampedRead(app.Lunches))
+        .integer(Money::clampedRead(app.Milks))
+        .integer(Money::clampedRead(app.Snacks))
+        .real(moneyNumber(app.Ala_Carte))
+        .columnText(id, true);
+    return values;
 }
 } // namespace
+
+bool KVB::writeOneRow(ShapedStatement& shape, const QString& sql, const RowValues& values,
+                      const QString& location, qint64 step)
+{
+    DbConnection::Repeated* statement = repeated(shape, [&sql] { return sql; });
+    const bool written = statement && statement->run(values.values()) && RBData->changes() == 1;
+    CheckError(location, step);
+    return written;
+}
 
 KVB::PostResult KVB::PostStudentMeal(const QString& ID)
 {
     ServerConnectCheck();
-    if (writeOneRow(*this, kStudentCharge, studentChargeValues(ID),
+    thread_local ShapedStatement charge;
+    if (writeOneRow(charge, kStudentCharge, studentChargeValues(ID),
                     QStringLiteral("PostOpenRecord"), 4))
         return PostResult::Posted;
     return postingFailure(*this,
@@ -265,10 +270,14 @@ KVB::PostResult KVB::PostFamilyMeal(const QString& FamilyID)
 {
     ServerConnectCheck();
     // Several rows may share a family ID: the first one is the family's.
-    if (writeOneRow(*this,
+    thread_local ShapedStatement charge;
+    thread_local RowValues values;
+    values.clear();
+    values.real(moneyNumber(App().FamBalance)).columnText(FamilyID, true);
+    if (writeOneRow(charge,
                     QStringLiteral("UPDATE Families SET Family_Amt = ? WHERE rowid = (SELECT rowid "
                                    "FROM Families WHERE FamilyID = ? ORDER BY rowid LIMIT 1)"),
-                    {moneyValue(App().FamBalance), FamilyID}, QStringLiteral("PostFamilyMeal"), 2))
+                    values, QStringLiteral("PostFamilyMeal"), 2))
         return PostResult::Posted;
     return postingFailure(*this,
                           QStringLiteral("Error happened while posting to family number ") +
@@ -280,7 +289,8 @@ KVB::PostResult KVB::PostFamilyMeal(const QString& FamilyID)
 void KVB::SavePostLunch(const QString& id)
 {
     ServerConnectCheck();
-    if (writeOneRow(*this, kStudentCharge, studentChargeValues(id), QStringLiteral("SavePostLunch"),
+    thread_local ShapedStatement charge;
+    if (writeOneRow(charge, kStudentCharge, studentChargeValues(id), QStringLiteral("SavePostLunch"),
                     4) ||
         connectionLost())
         return;
@@ -375,10 +385,16 @@ qint64 postDeposit(KVB& store, Account account, const QString& id, const QString
     if (trial)
         return 1;
 
-    StoreTransaction deposit(&db, QStringLiteral("PostDepositRow"));
-    if (!deposit.begun()) {
-        store.CheckError(location, 3);
-        return 0;
+    // The one UPDATE is all or nothing by itself inside a run's transaction (a savepoint per
+    // deposit there was two statements more for each of thousands); on its own it is made
+    // permanent by a transaction whose commit is checked.
+    std::optional<StoreTransaction> deposit;
+    if (!db.inTransaction()) {
+        deposit.emplace(&db, QStringLiteral("PostDepositRow"));
+        if (!deposit->begun()) {
+            store.CheckError(location, 3);
+            return 0;
+        }
     }
     const bool written =
         student ? db.execute(QStringLiteral("UPDATE Students SET Balance = ?, Deposit_Total = ?, "
@@ -391,11 +407,11 @@ qint64 postDeposit(KVB& store, Account account, const QString& id, const QString
                              {Money::toDouble(balanceNow), newTotal, rows->field(0)});
     store.CheckError(location, 3);
     if (written) {
-        if (deposit.commit())
+        if (!deposit || deposit->commit())
             return 1;
         store.CheckError(location, 4);
     }
-    return 0; // the guard takes the row back
+    return 0; // the statement, or the guard, takes the row back
 }
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "common/SortableListbox.h"
 #include "common/TextCut.h"
 #include "store/Records.h"
+#include "store/RowValues.h"
 #include "store/StoreTransaction.h"
 
 #include <QJsonArray>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <unordered_map>
 
 namespace {
 
@@ -132,6 +134,26 @@ qint64 addCheckAfter(QStringView name)
 }
 
 constexpr size_t kStudentColumnCount = std::size(kStudentColumns);
+static_assert(kStudentColumnCount == KVB::kAccountColumns);
+
+// The check steps of a load and of an add after each column, by its place in the row: found
+// by name once, not for every column of every account a run loads or adds.
+struct CheckSteps {
+    std::array<qint64, kStudentColumnCount> load{};
+    std::array<qint64, kStudentColumnCount> add{};
+};
+const CheckSteps& checkSteps()
+{
+    static const CheckSteps steps = [] {
+        CheckSteps found;
+        for (size_t i = 0; i < kStudentColumnCount; ++i) {
+            found.load[i] = loadCheckAfter(column(kStudentColumns[i]));
+            found.add[i] = addCheckAfter(column(kStudentColumns[i]));
+        }
+        return found;
+    }();
+    return steps;
+}
 using StudentPlaces = std::array<int, kStudentColumnCount>;
 
 // Where each student column is in a row read from Students (-1 for one that is missing).
@@ -176,6 +198,8 @@ bool sameFigure(const QString& a, const QString& b)
 
 const QString kSelectStudent = QStringLiteral("Select rowid, * from Students where ID = ?");
 
+
+
 // The places of these IDs by number, the other IDs after them by text.
 std::vector<qsizetype> batchOrder(const QStringList& ids)
 {
@@ -206,27 +230,65 @@ std::vector<qsizetype> batchOrder(const QStringList& ids)
 
 // ---- Record exchange ----------------------------------------------------------------------
 
+const std::array<bool, kStudentColumnCount>& KVB::numericStudentColumns()
+{
+    // Found once for each connection: a run adds or saves thousands of accounts.
+    thread_local struct {
+        const DbConnection* connection = nullptr;
+        quint64 session = 0;
+        std::array<bool, kStudentColumnCount> numeric{};
+    } known;
+    if (isOpen() && (known.connection != RBData.get() || known.session != RBData->session())) {
+        const QSet<QString>& numeric = numericColumns(QStringLiteral("Students"));
+        for (size_t i = 0; i < kStudentColumnCount; ++i)
+            known.numeric[i] = numeric.contains(column(kStudentColumns[i]).toString().toLower());
+        known.connection = RBData.get();
+        known.session = RBData->session();
+    }
+    return known.numeric;
+}
+
 bool KVB::AddRecord()
 {
     ServerConnectCheck();
     class App& app = App();
     const QString location = QStringLiteral("addRecordRdb");
     CheckError(location, 0);
-    // The statement's text is made once: an import adds tens of thousands of students.
-    static const QString insert = [] {
-        QStringList names;
-        for (const StudentColumn& c : kStudentColumns)
-            names << column(c).toString();
-        return DbConnection::insertStatement(QStringLiteral("Students"), names);
-    }();
-    QVariantList values;
-    values.reserve(qsizetype(kStudentColumnCount));
-    for (const StudentColumn& c : kStudentColumns) {
-        values << forAdd(c, app.*c.property);
-        if (const qint64 step = addCheckAfter(column(c)))
+    const std::array<bool, kStudentColumnCount>& numeric = numericStudentColumns();
+    // Empty text and the number 0 stand in the statement itself and only the other values are
+    // bound: an import adds tens of thousands of students whose unmapped fields are all empty,
+    // and binds each such value for nothing. The statement of each such shape is made once.
+    thread_local RowValues values;
+    values.clear();
+    quint64 empty = 0;
+    quint64 zero = 0;
+    for (size_t i = 0; i < kStudentColumnCount; ++i) {
+        const StudentColumn& c = kStudentColumns[i];
+        const QString value = forAdd(c, app.*c.property);
+        if (value.isEmpty())
+            empty |= quint64(1) << i;
+        else if (numeric[i] && value == QLatin1String("0"))
+            zero |= quint64(1) << i;
+        else
+            values.columnText(value, numeric[i]);
+        if (const qint64 step = checkSteps().add[i])
             CheckError(location, step);
     }
-    const bool stored = isOpen() && RBData->execute(insert, values);
+    thread_local std::unordered_map<quint64, ShapedStatement> inserts;
+    DbConnection::Repeated* statement =
+        repeated(inserts[empty * (quint64(1) << kStudentColumnCount) + zero], [&] {
+            QStringList names;
+            QStringList marks;
+            for (size_t i = 0; i < kStudentColumnCount; ++i) {
+                names << column(kStudentColumns[i]).toString();
+                marks << (empty >> i & 1 ? QStringLiteral("''")
+                          : zero >> i & 1 ? QStringLiteral("0")
+                                          : QStringLiteral("?"));
+            }
+            return QStringLiteral("INSERT INTO Students (") + names.join(QLatin1Char(',')) +
+                   QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        });
+    const bool stored = statement && statement->run(values.values());
     CheckError(location, 98);
     app.pict = QImage();
     CheckError(location, 99);
@@ -280,7 +342,7 @@ void KVB::GetSingleRecord(const QString& id, bool withPicture)
                 return;
             }
             app.*c.property = rows->text(places[i]);
-            if (const qint64 step = loadCheckAfter(column(c)))
+            if (const qint64 step = checkSteps().load[i])
                 CheckError(location, step);
         }
         rememberPosting(rows->text(QStringLiteral("ID")), postingValues(*rows));
@@ -401,9 +463,6 @@ QString KVB::AccountBatch::text(qsizetype i, int column) const
     if (!found(i) || column < 0)
         return QString();
     const QVariant& cell = m_rows->rows()[size_t(m_rowOf[size_t(i)])][size_t(column)];
-    // Texts, the most of a row, are shared as they are; other values take a cell's text.
-    if (cell.typeId() == QMetaType::QString)
-        return *static_cast<const QString*>(cell.constData());
     return RecordSet::cellText(cell);
 }
 
@@ -591,6 +650,296 @@ KVB::FiguresSaved KVB::SaveOpenRecord(const QString& id, const QString& name,
     return FiguresSaved::Saved;
 }
 
+// ---- A run over many accounts ---------------------------------------------------------------
+
+namespace {
+
+size_t placeOf(QString App::*property)
+{
+    for (size_t i = 0; i < kStudentColumnCount; ++i) {
+        if (kStudentColumns[i].property == property)
+            return i;
+    }
+    return kStudentColumnCount;
+}
+
+// Whether writing this text into a column leaves the value it holds as it is: text equal to
+// the text it holds, or in a column that stores number text as a number, the plain decimal
+// form of the whole number it holds. Anything else (a NULL, a floating-point value, text that
+// a column of numbers might read as one) counts as a change, and is written as it always was.
+bool keepsValue(const QVariant& stored, const QString& written, bool numeric)
+{
+    switch (stored.typeId()) {
+    case QMetaType::QString: {
+        if (*static_cast<const QString*>(stored.constData()) != written)
+            return false;
+        if (!numeric || written.isEmpty())
+            return true;
+        // A number's text may stand in such a column only if the engine did not read it as one.
+        bool number = false;
+        written.toDouble(&number);
+        const QChar first = written.front();
+        return !number && !first.isDigit() && !first.isSpace() && first != QLatin1Char('-') &&
+               first != QLatin1Char('+') && first != QLatin1Char('.');
+    }
+    case QMetaType::LongLong:
+        return numeric && RowValues::plainWhole(written) == stored.toLongLong();
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+const QString& KVB::StoredAccount::text(size_t column) const
+{
+    if (m_texts.size() != values.size())
+        m_texts.resize(values.size());
+    std::optional<QString>& text = m_texts[column];
+    if (!text)
+        text = RecordSet::cellText(values[column]);
+    return *text;
+}
+
+QString KVB::StoredAccount::text(QString App::*property) const
+{
+    const size_t at = placeOf(property);
+    return at < values.size() ? text(at) : QString();
+}
+
+void KVB::StoredAccount::fill(const StoredAccount& whole)
+{
+    for (size_t i = 0; i < values.size() && i < whole.values.size(); ++i) {
+        if (!(read >> i & 1)) {
+            values[i] = whole.values[i];
+            if (i < m_texts.size())
+                m_texts[i].reset();
+        }
+    }
+    read |= whole.read;
+}
+
+quint64 KVB::columnsToSave(const std::vector<QString App::*>& figures)
+{
+    // Every field a save rewrites (a figure as read is left alone), and these figures.
+    quint64 columns = 0;
+    for (size_t i = 0; i < kStudentColumnCount; ++i) {
+        const StudentColumn& c = kStudentColumns[i];
+        if (!c.posting ||
+            std::find(figures.begin(), figures.end(), c.property) != figures.end())
+            columns |= quint64(1) << i;
+    }
+    return columns;
+}
+
+quint64 KVB::propertyColumns(const std::vector<QString App::*>& properties)
+{
+    quint64 columns = 0;
+    for (QString App::*property : properties) {
+        if (const size_t at = placeOf(property); at < kStudentColumnCount)
+            columns |= quint64(1) << at;
+    }
+    return columns;
+}
+
+std::optional<KVB::StoredAccount> KVB::ReadAccount(const QString& id, quint64 columns,
+                                                   bool* failed, ReadFailure told)
+{
+    ServerConnectCheck();
+    if (failed)
+        *failed = false;
+    columns &= kWholeAccount;
+    thread_local std::unordered_map<quint64, ShapedStatement> selects;
+    DbConnection::Repeated* query = repeated(selects[columns], [columns] {
+        QStringList names;
+        for (size_t i = 0; i < kStudentColumnCount; ++i) {
+            if (columns >> i & 1)
+                names << column(kStudentColumns[i]).toString();
+        }
+        return QStringLiteral("Select rowid, ") + names.join(QStringLiteral(", ")) +
+               QStringLiteral(" from Students where ID = ?");
+    });
+    thread_local RowValues values;
+    values.clear();
+    values.columnText(id, true);
+    std::optional<StoredAccount> account;
+    const bool read = query && query->select(values.values(), [&](const DbConnection::Row& row) {
+        // Of two rows of one number (which the key allows none of), the first.
+        if (account)
+            return;
+        account.emplace();
+        account->rowid = row.value(0);
+        account->read = columns;
+        account->values.resize(kStudentColumnCount);
+        int at = 1;
+        for (size_t i = 0; i < kStudentColumnCount; ++i) {
+            if (columns >> i & 1)
+                account->values[i] = row.value(at++);
+        }
+    });
+    if (!read) {
+        if (told == ReadFailure::AsLoad) {
+            Records::endRun(Records::accessFailure(QStringLiteral("GetSingleRecord."),
+                                                   QStringLiteral("  "), QStringLiteral("record"),
+                                                   id, false));
+        } else {
+            Prompt::message(QStringLiteral("0"));
+            Prompt::message(QStringLiteral("there are no matches"));
+        }
+        if (failed)
+            *failed = true;
+        return std::nullopt;
+    }
+    // The figures of an account a window has loaded are kept, for that window's later save; a
+    // run over thousands of accounts that no window holds keeps none of them.
+    if (account && m_loadedPosting.count(account->text(&App::ID))) {
+        if (columns != kWholeAccount) {
+            if (const std::optional<StoredAccount> whole = ReadAccount(id))
+                account->fill(*whole);
+        }
+        QStringList posting;
+        for (size_t i = 0; i < kStudentColumnCount; ++i) {
+            if (kStudentColumns[i].posting)
+                posting << account->text(i);
+        }
+        rememberPosting(account->text(&App::ID), posting);
+    }
+    return account;
+}
+
+void KVB::LoadAccount(const StoredAccount& account, const std::vector<QString App::*>& keep)
+{
+    // The read gave it whole: GetSingleRecord's checks after each column find no failure.
+    class App& app = App();
+    for (size_t i = 0; i < kStudentColumnCount; ++i) {
+        QString App::*property = kStudentColumns[i].property;
+        if (std::find(keep.begin(), keep.end(), property) == keep.end())
+            app.*property = account.text(i);
+    }
+}
+
+bool KVB::SaveAccount(const StoredAccount& account, const std::vector<QString App::*>& changed,
+                      const std::vector<FigureChange>& figures)
+{
+    ServerConnectCheck();
+    const QString id = account.text(&App::ID);
+    if (!isOpen()) {
+        Records::endRun(Records::accessFailure(QStringLiteral("SaveOpenRecord."),
+                                               QStringLiteral(" "), QStringLiteral("record"), id,
+                                               false));
+        return false;
+    }
+    const class App& app = App();
+    const QString location = QStringLiteral("SaveOpenRecord");
+    const std::array<bool, kStudentColumnCount>& numeric = numericStudentColumns();
+    // The columns written (a bit for each) and what each is given: a changed property its
+    // value, every other field what it held, as a save of the whole record rewrites it.
+    quint64 shape = 0;
+    std::array<QString, kStudentColumnCount> written;
+    for (size_t at = 0; at < kStudentColumnCount; ++at) {
+        const StudentColumn& c = kStudentColumns[at];
+        if (c.save == OnSave::Never)
+            continue;
+        const bool isChanged =
+            std::find(changed.begin(), changed.end(), c.property) != changed.end();
+        // A figure as it was read is left as stored.
+        if (c.posting && (!isChanged || sameFigure(account.text(at), app.*c.property)))
+            continue;
+        if (!(account.read >> at & 1))
+            return false; // not read: what it holds is not known
+        QString value = forSave(c, isChanged ? app.*c.property : account.text(at));
+        if (!c.posting && keepsValue(account.values[at], value, numeric[at]))
+            continue;
+        shape |= quint64(1) << at;
+        written[at] = std::move(value);
+    }
+    for (const FigureChange& change : figures) {
+        const size_t at = placeOf(change.property);
+        if (at == kStudentColumnCount || kStudentColumns[at].save == OnSave::Never)
+            return false;
+        shape |= quint64(1) << at;
+        written[at] = forSave(kStudentColumns[at], change.value);
+    }
+    if (shape == 0)
+        return true;
+    // Outside any transaction the account is read again and written in a savepoint of its
+    // own: a posting made since the read is kept, and the save refused.
+    const bool inTransaction = RBData->inTransaction();
+    std::optional<StoreTransaction> alone;
+    if (!inTransaction) {
+        alone.emplace(RBData.get(), location);
+        if (!alone->begun()) {
+            CheckError(location, 1);
+            return false;
+        }
+        const std::optional<StoredAccount> now = ReadAccount(id);
+        if (!now)
+            return false;
+        for (size_t i = 0; i < kStudentColumnCount; ++i) {
+            if (kStudentColumns[i].posting && (account.read >> i & 1) &&
+                !sameFigure(now->text(i), account.text(i)))
+                return false;
+        }
+    }
+    // The figures' history rows go first and the account last, and a write that fails takes
+    // back the rows written before it: the account changes whole, with its rows, or not at all.
+    // Once one is written no prompt commits a run's open writes, until they are whole again.
+    // (A savepoint around them would copy every page they touch aside, for each account.)
+    std::optional<Prompt::BeforeModal> wholeSave;
+    std::vector<qint64> added;
+    const auto takeBack = [this, &added] {
+        for (const qint64 row : added)
+            RBData->execute(QStringLiteral("DELETE FROM History WHERE rowid = ?"), {row});
+        return false;
+    };
+    // Today's date from the history's own clock, which finds the local time once a second:
+    // a run over a district writes thousands of rows a second.
+    const QString date = figures.empty() ? QString() : SaveDate().left(10);
+    for (const FigureChange& change : figures) {
+        if (!AddHistoryRecord(id, QString(), change.code, change.value, QString(), date, QString(),
+                              QString(), 0, QString()))
+            return takeBack();
+        added.push_back(RBData->lastInsertRowId());
+        if (!wholeSave)
+            wholeSave.emplace([] {});
+    }
+    // An update of these columns is made once for the run, its values bound in their types.
+    thread_local std::unordered_map<quint64, ShapedStatement> updates;
+    DbConnection::Repeated* update = repeated(updates[shape], [shape] {
+        QStringList sets;
+        for (size_t i = 0; i < kStudentColumnCount; ++i) {
+            if (shape >> i & 1)
+                sets << column(kStudentColumns[i]).toString() + QStringLiteral(" = ?");
+        }
+        return QStringLiteral("Update Students set ") + sets.join(QStringLiteral(", ")) +
+               QStringLiteral(" where rowid = ?");
+    });
+    thread_local RowValues values;
+    values.clear();
+    for (size_t i = 0; i < kStudentColumnCount; ++i) {
+        if (shape >> i & 1)
+            values.columnText(written[i], numeric[i]);
+    }
+    values.integer(account.rowid.toLongLong());
+    const bool saved = update && update->run(values.values());
+    // The checks of the whole record's save, which tell a failure at each of its steps.
+    CheckError(location, 4);
+    CheckError(location, 5);
+    CheckError(location, 99);
+    if (!saved)
+        return takeBack();
+    if (alone && !alone->commit()) {
+        CheckError(location, 5);
+        return false;
+    }
+    // The account as now stored is a state that a window holding it may save from.
+    if (m_loadedPosting.count(id)) {
+        if (const auto now = RBData->select(kSelectStudent, {id}); now && now->rowCount() > 0)
+            rememberPosting(id, postingValues(*now));
+    }
+    return true;
+}
+
 // ---- Look-ups -----------------------------------------------------------------------------
 
 bool KVB::mayRead(const SqlQuery& query)
@@ -660,13 +1009,35 @@ std::unique_ptr<RecordSet> KVB::FindStudents(const NameIndex::Search& search)
 qint64 KVB::CountStudentCursor(const SqlQuery& query)
 {
     ServerConnectCheck();
-    const auto rows = selectReading(query);
-    if (!rows) {
+    // The rows are counted as they are read, none kept: a count of a whole district reads
+    // 50,000 of them.
+    qint64 count = 0;
+    if (!mayRead(query) || !RBData->selectEach(query.sql, query.params,
+                                               [&count](const DbConnection::Row&) { ++count; })) {
         Prompt::message(QStringLiteral("0"));
         Prompt::message(QStringLiteral("there are no matches"));
         return 0;
     }
-    const qint64 count = rows->rowCount();
+    CheckError(QStringLiteral("countStudentCursor"), 1);
+    return count;
+}
+
+qint64 KVB::CountStudentsWithID(const QString& id)
+{
+    ServerConnectCheck();
+    thread_local RowValues values;
+    values.clear();
+    values.columnText(id, true);
+    qint64 count = 0;
+    thread_local ShapedStatement shape;
+    DbConnection::Repeated* query =
+        repeated(shape, [] { return QStringLiteral("Select rowid, ID from Students where ID = ?"); });
+    if (!query ||
+        !query->select(values.values(), [&count](const DbConnection::Row&) { ++count; })) {
+        Prompt::message(QStringLiteral("0"));
+        Prompt::message(QStringLiteral("there are no matches"));
+        return 0;
+    }
     CheckError(QStringLiteral("countStudentCursor"), 1);
     return count;
 }

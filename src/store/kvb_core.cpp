@@ -9,8 +9,10 @@
 #include "store/ServerClient.h"
 
 #include <QDateTime>
-#include <QTimer>
 #include <QSysInfo>
+#include <QTimer>
+
+#include <atomic>
 
 namespace {
 const QChar kCR(13);
@@ -68,6 +70,78 @@ void KVB::RDB()
 void KVB::CheckError(const QString& location, qint64 step)
 {
     CheckError1(location, step);
+}
+
+namespace {
+quint64 newGeneration()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+} // namespace
+
+void KVB::followConnection()
+{
+    // A connection made anew (or a session started over) has none of the old statements, and
+    // may hold other tables.
+    if (m_repeated.connection != RBData.get() || m_repeated.session != RBData->session() ||
+        m_repeated.generation == 0) {
+        m_repeated.statements.clear();
+        m_repeated.numericColumns.clear();
+        m_repeated.connection = RBData.get();
+        m_repeated.session = RBData->session();
+        m_repeated.generation = newGeneration();
+    }
+}
+
+const QSet<QString>& KVB::numericColumns(const QString& table)
+{
+    static const QSet<QString> none;
+    if (!isOpen())
+        return none;
+    followConnection();
+    const auto known = m_repeated.numericColumns.find(table);
+    if (known != m_repeated.numericColumns.end())
+        return known->second;
+    QSet<QString> numeric;
+    const auto columns = RBData->columnList(table);
+    if (!columns)
+        return none; // unknown: every value is bound as text
+    for (const auto& column : columns->rows()) {
+        if (DbConnection::readsNumbers(column[1].toString()))
+            numeric.insert(column[0].toString().toLower());
+    }
+    return m_repeated.numericColumns.emplace(table, std::move(numeric)).first->second;
+}
+
+DbConnection::Repeated* KVB::repeated(const QString& sql)
+{
+    if (!isOpen())
+        return nullptr;
+    followConnection();
+    auto& statement = m_repeated.statements[sql];
+    if (!statement)
+        statement = RBData->repeated(sql, DbConnection::Load::Kept);
+    if (!statement) {
+        m_repeated.statements.erase(sql);
+        m_repeated.generation = newGeneration();
+        return nullptr;
+    }
+    return statement.get();
+}
+
+DbConnection::Repeated* KVB::repeated(ShapedStatement& shape, const std::function<QString()>& sql)
+{
+    if (shape.sql.isEmpty())
+        shape.sql = sql();
+    const quint64 generation = repeatedGeneration();
+    if (generation == 0)
+        return nullptr;
+    if (shape.generation != generation || !shape.statement) {
+        shape.statement = repeated(shape.sql);
+        shape.generation = repeatedGeneration();
+    }
+    return shape.statement;
 }
 
 QString KVB::errorReport(const DbConnection& connection, const QString& location, qint64 step)

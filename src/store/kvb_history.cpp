@@ -7,6 +7,7 @@
 #include "common/ListControl.h"
 #include "common/Prompt.h"
 
+#include "store/RowValues.h"
 #include "store/StoreTransaction.h"
 
 #include <QCoreApplication>
@@ -22,15 +23,31 @@ const QString kInsertHistory = QStringLiteral(
     "INSERT INTO History (Amount, Balance, HistoryID, Trans, MealDate, AlaCarte, TransNumber, "
     "TransDate, Eligibility) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
-QVariantList historyValues(const QString& ID, const QString& kind, const QString& amount,
-                           const QString& balance, const QString& mealDate, const QString& alaCarte,
-                           qint64 number, const QString& transDate, const QString& eligibility)
-{
-    return {textValue(amount),     textValue(balance),  textValue(ID), textValue(kind),
-            textValue(mealDate),   textValue(alaCarte), number,        textValue(transDate),
-            textValue(eligibility)};
-}
 } // namespace
+
+bool KVB::insertHistory(const QString& ID, const QString& kind, const QString& amount,
+                        const QString& balance, const QString& mealDate, const QString& alaCarte,
+                        qint64 number, const QString& transDate, const QString& eligibility)
+{
+    // Prepared once and bound as the values are: a posting run writes a row for each entry.
+    // An account number goes in as the number its column makes of it.
+    const bool numericID = numericColumns(QStringLiteral("History")).contains(
+        QStringLiteral("historyid"));
+    thread_local RowValues values;
+    values.clear();
+    values.text(amount)
+        .text(balance)
+        .columnText(ID, numericID)
+        .text(kind)
+        .text(mealDate)
+        .text(alaCarte)
+        .integer(number)
+        .text(transDate)
+        .text(eligibility);
+    thread_local ShapedStatement shape;
+    DbConnection::Repeated* insert = repeated(shape, [] { return kInsertHistory; });
+    return insert && insert->run(values.values());
+}
 
 bool KVB::AddHistoryRecord(const QString& ID, const QString& /*name*/, const QString& kind,
                            const QString& amount, const QString& balance, const QString& /*date*/,
@@ -42,8 +59,7 @@ bool KVB::AddHistoryRecord(const QString& ID, const QString& /*name*/, const QSt
         return false;
     const QString eligibility = status.left(1).toUpper();
     const bool written =
-        RBData->execute(kInsertHistory, historyValues(ID, kind, amount, balance, mealDate, alaCarte,
-                                                      number, SaveDate(), eligibility));
+        insertHistory(ID, kind, amount, balance, mealDate, alaCarte, number, SaveDate(), eligibility);
     CheckError(QStringLiteral("AddHistoryRecord"), 4);
     return written;
 }
@@ -60,8 +76,7 @@ qint64 KVB::AddMealDepositHistoryRecord(const QString& ID, const QString& /*name
     // Judged by its own insert alone: a failure left by an earlier statement must not make
     // a sound row fail, or "Try again" could never succeed.
     const bool written =
-        RBData->execute(kInsertHistory, historyValues(ID, kind, amount, balance, mealDate, alaCarte,
-                                                      number, date, status));
+        insertHistory(ID, kind, amount, balance, mealDate, alaCarte, number, date, status);
     CheckError(QStringLiteral("AddDealDepositHistoryRecord"), 4);
     return written ? 1 : 0;
 }

@@ -8,6 +8,7 @@
 #include "common/SavedText.h"
 #include "common/TextControls.h"
 #include "store/Records.h"
+#include "store/RowValues.h"
 #include "store/StoreTransaction.h"
 
 #include <QBuffer>
@@ -168,7 +169,31 @@ bool KVB::setPin(const QString& table, const QString& keyColumn, const QString& 
 
 bool KVB::PINUpdateStudent(const QString& id, const QString& pin)
 {
-    return setPin(kStudentPin.table, kStudentPin.keyColumn, kStudentPin.pinColumn, id, pin, true);
+    return PINSetStudent(id, pin) == RowChange::Changed;
+}
+
+KVB::RowChange KVB::PINSetStudent(const QString& id, const QString& pin)
+{
+    ServerConnectCheck();
+    if (!isOpen()) {
+        Records::endRun(QStringLiteral("Unable to update PIN. Program must shut down. Restart "
+                                       "and try again."));
+        return RowChange::Failed;
+    }
+    // One statement, prepared once, for each of the thousands of students a run gives a PIN:
+    // the ID's first row takes it, as the look-up by ID and the write by rowid did; no row,
+    // and nothing is changed.
+    thread_local ShapedStatement shape;
+    DbConnection::Repeated* update = repeated(shape, [] {
+        return QStringLiteral("UPDATE Students SET PIN = ? WHERE rowid = (SELECT rowid FROM "
+                              "Students WHERE ID = ? ORDER BY rowid LIMIT 1)");
+    });
+    thread_local RowValues values;
+    values.clear();
+    values.text(pin).text(id);
+    if (!update || !update->run(values.values()))
+        return RowChange::Failed;
+    return RBData->changes() > 0 ? RowChange::Changed : RowChange::Missing;
 }
 
 bool KVB::PINUpdateFamily(const QString& familyID, const QString& pin)

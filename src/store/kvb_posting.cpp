@@ -8,6 +8,7 @@
 #include "common/Dates.h"
 #include "common/ListControl.h"
 #include "common/Prompt.h"
+#include "store/RowValues.h"
 #include "store/StoreTransaction.h"
 
 #include <QCoreApplication>
@@ -30,12 +31,6 @@ QString stationPattern(const QString& kind)
 // prepare its statement again at every execution, a comparison does not. Letters match in
 // either case, as they do for LIKE.
 const QString kStationPrefix = QStringLiteral("upper(substr(MealType, 1, ?)) = upper(?)");
-
-QVariantList withStationPrefix(qint64 rowid, const QString& kind)
-{
-    const QString code = KVB::KindCode(kind);
-    return {rowid, qint64(code.size()), code};
-}
 
 // Empty text stays empty text in the table; only a value the writer leaves out is NULL.
 QVariant textValue(const QString& text)
@@ -242,22 +237,32 @@ bool KVB::DeleteMealItem(const QString& kind, const QString& ID, const QString& 
     return ok && RBData->changes() > 0;
 }
 
-namespace {
 // Deletes exactly the given rows of the station's kind, all or none: a row that is gone or
 // belongs elsewhere means the list no longer matches the table, and nothing is removed.
-bool deleteListed(DbConnection& db, const QString& kind, const std::vector<qint64>& rowids,
-                  QString* failure)
+bool KVB::deleteListed(const QString& kind, const std::vector<qint64>& rowids, QString* failure)
 {
-    // One statement is all or nothing by itself; several need a savepoint around them.
+    DbConnection& db = *RBData;
+    // One statement is all or nothing by itself; several need a savepoint around them, unless
+    // they are part of a transaction already, which its owner takes back whole on a failure
+    // (a savepoint there would copy each page the deletions change once more).
     std::optional<StoreTransaction> deletion;
-    if (rowids.size() > 1) {
+    if (rowids.size() > 1 && !db.inTransaction()) {
         deletion.emplace(&db, QStringLiteral("DeleteListed"));
         if (!deletion->begun())
             return false;
     }
-    const QString remove = QStringLiteral("DELETE FROM Meal WHERE rowid = ? AND ") + kStationPrefix;
+    // One statement for every entry of a run, prepared once; the entry's number and code bound
+    // as they are.
+    thread_local ShapedStatement shape;
+    DbConnection::Repeated* remove = repeated(shape, [] {
+        return QStringLiteral("DELETE FROM Meal WHERE rowid = ? AND ") + kStationPrefix;
+    });
+    const QString code = KVB::KindCode(kind);
+    thread_local RowValues values;
     for (const qint64 rowid : rowids) {
-        const bool ok = db.execute(remove, withStationPrefix(rowid, kind));
+        values.clear();
+        values.integer(rowid).integer(code.size()).text(code);
+        const bool ok = remove && remove->run(values.values());
         if (!ok || db.changes() != 1) {
             if (failure)
                 *failure =
@@ -268,7 +273,6 @@ bool deleteListed(DbConnection& db, const QString& kind, const std::vector<qint6
     }
     return !deletion || deletion->commit();
 }
-} // namespace
 
 bool KVB::MealDeletePost(const QString& kind, const std::vector<qint64>& rowids)
 {
@@ -276,7 +280,7 @@ bool KVB::MealDeletePost(const QString& kind, const std::vector<qint64>& rowids)
     if (!isOpen())
         return false;
     // Reported by the caller's run, which rolls back as a whole.
-    return deleteListed(*RBData, kind, rowids, nullptr);
+    return deleteListed(kind, rowids, nullptr);
 }
 
 bool KVB::DepDelete(const std::vector<qint64>& rowids)
@@ -285,7 +289,7 @@ bool KVB::DepDelete(const std::vector<qint64>& rowids)
     if (!isOpen())
         return false;
     QString failure;
-    if (deleteListed(*RBData, QStringLiteral("D"), rowids, &failure))
+    if (deleteListed(QStringLiteral("D"), rowids, &failure))
         return true;
     if (RBData->error())
         CheckError(QStringLiteral("DepDelete"), 1);
@@ -651,7 +655,7 @@ void KVB::DepSaveTrial(qint64 n, ListControl& list)
     // The listed deposits are replaced as one change: all of them or none.
     StoreTransaction replace(RBData.get(), QStringLiteral("DepSaveTrial"));
     bool ok =
-        replace.begun() && deleteListed(*RBData, QStringLiteral("D"), ListedRowIds(list), nullptr);
+        replace.begun() && deleteListed(QStringLiteral("D"), ListedRowIds(list), nullptr);
     for (int row = 0; ok && row < n; ++row) {
         ok = RBData->execute(
             QStringLiteral("INSERT INTO Meal (MealID, MealName, MealAmt, MealType, MealTrans) "

@@ -18,6 +18,8 @@
 #include "common/Paths.h"
 #include "common/Prompt.h"
 #include "common/SavedText.h"
+#include "store/RowValues.h"
+#include "store/SqliteConnection.h"
 #include "store/StoreTransaction.h"
 #include "store/TableBackupProgress.h"
 #include "tools/PostingLock.h"
@@ -166,17 +168,10 @@ Columns columnsOf(DbConnection& db, const QString& table)
     if (const auto list = db.columnList(table)) {
         for (const auto& column : list->rows()) {
             columns.names << column[0].toString();
-            // The engine's rule: a declared type naming INT is integer, else one naming
-            // CHAR, CLOB or TEXT is text.
-            const QString type = column[1].toString().toUpper();
-            const bool integer = type.contains(QLatin1String("INT"));
-            const bool text = !integer && (type.contains(QLatin1String("CHAR")) ||
-                                           type.contains(QLatin1String("CLOB")) ||
-                                           type.contains(QLatin1String("TEXT")));
-            const bool none =
-                !integer && !text && (type.isEmpty() || type.contains(QLatin1String("BLOB")));
-            columns.mayHoldReal.push_back(!text);
-            columns.readsNumbers.push_back(!text && !none);
+            const QString type = column[1].toString();
+            columns.mayHoldReal.push_back(DbConnection::affinityOf(type) !=
+                                          DbConnection::Affinity::Text);
+            columns.readsNumbers.push_back(DbConnection::readsNumbers(type));
         }
     }
     return columns;
@@ -512,6 +507,29 @@ KVB::Restored KVB::RestoreTableText(const QString& table, const QString& file,
     }
     progress.setStatus(QStringLiteral("Restoring Records in Table: ") + table);
 
+    // A table that gets at least as many rows as it keeps has its indexes made again over the
+    // new rows at the end, several times faster than keeping them up to date row by row; the
+    // rows are the same either way, and a failure takes the indexes back with the rows. (On
+    // the database server each row stays its own short statement.)
+    QStringList rebuilt;
+    const qint64 kept = clear ? 0 : rows->field(0).toLongLong();
+    if (!oneNote && rowCount > 0 && qint64(rowCount) >= kept &&
+        dynamic_cast<SqliteConnection*>(RBData.get())) {
+        const auto indexes =
+            RBData->select(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = "
+                                          "'index' AND tbl_name = ? COLLATE NOCASE AND sql IS "
+                                          "NOT NULL ORDER BY rowid"),
+                           {table});
+        for (const auto& index : indexes ? indexes->rows() : std::vector<std::vector<QVariant>>()) {
+            if (!RBData->execute(QStringLiteral("DROP INDEX ") +
+                                 DbConnection::quotedName(index[0].toString()))) {
+                CheckDatabaseError(QStringLiteral("Restoring records."));
+                return failed(QString());
+            }
+            rebuilt << index[1].toString();
+        }
+    }
+
     qint64 inserted = 0;
     if (oneNote) {
         QString note;
@@ -532,9 +550,11 @@ KVB::Restored KVB::RestoreTableText(const QString& table, const QString& file,
             insert = RBData->repeated(DbConnection::insertStatement(table, header));
         const size_t width = size_t(header.size());
         std::vector<DbConnection::Repeated::Value> values(width);
-        // The file's columns that a floating-point value is read back into as a number.
+        // The file's columns that store a number's text as the number: a whole number in plain
+        // decimal is bound as the number it is there, and in a file written here a
+        // floating-point value is read back into such a column as the number it was.
         std::vector<bool> numeric(width);
-        for (size_t column = 0; marked && column < width; ++column) {
+        for (size_t column = 0; column < width; ++column) {
             for (qsizetype at = 0; at < columns.names.size(); ++at) {
                 if (columns.names[at].compare(header[qsizetype(column)], Qt::CaseInsensitive) == 0)
                     numeric[column] = columns.readsNumbers[size_t(at)];
@@ -554,9 +574,13 @@ KVB::Restored KVB::RestoreTableText(const QString& table, const QString& file,
                 if (to < 0)
                     to = line.size();
                 const QByteArrayView field = line.sliced(from, to - from);
+                const std::optional<qint64> whole =
+                    numeric[column] ? RowValues::plainWhole(field) : std::nullopt;
                 const std::optional<double> real =
-                    numeric[column] ? realLiteral(field) : std::nullopt;
-                if (real)
+                    marked && numeric[column] && !whole ? realLiteral(field) : std::nullopt;
+                if (whole)
+                    values[column] = *whole;
+                else if (real)
                     values[column] = *real;
                 else
                     values[column] = marked ? unescaped(field, spare) : field;
@@ -572,6 +596,13 @@ KVB::Restored KVB::RestoreTableText(const QString& table, const QString& file,
             return failed(QStringLiteral("This error happened after ") + QString::number(inserted) +
                           QStringLiteral(" good records. The bad record was:") + kCR + kCR +
                           lineText(i));
+        }
+    }
+    for (const QString& index : rebuilt) {
+        if (!RBData->execute(index)) {
+            CheckDatabaseError(QStringLiteral("Restoring records."));
+            transaction.rollback();
+            return failed(QString());
         }
     }
     if (!transaction.commit()) {

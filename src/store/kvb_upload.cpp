@@ -67,7 +67,8 @@ QString quotedList(const QStringList& names)
     return quoted.join(QStringLiteral(", "));
 }
 
-using Cells = std::span<const QByteArrayView>;
+using Value = DbConnection::Repeated::Value;
+using Cells = std::span<const Value>;
 
 // A row's values as UTF-8, for rows that come as text rather than as read.
 struct Utf8Row {
@@ -75,11 +76,48 @@ struct Utf8Row {
     {
         bytes.reserve(size_t(values.size()));
         for (const QString& value : values)
-            views.push_back(bytes.emplace_back(value.toUtf8()));
+            views.emplace_back(QByteArrayView(bytes.emplace_back(value.toUtf8())));
     }
     std::vector<QByteArray> bytes;
-    std::vector<QByteArrayView> views;
+    std::vector<Value> views;
 };
+
+// A cell's text (a cell given as text is; a NULL is empty text).
+QByteArrayView textOf(const Value& cell)
+{
+    const auto* text = std::get_if<QByteArrayView>(&cell);
+    return text ? *text : QByteArrayView("");
+}
+
+// A floating-point value that the engine's text of it (fifteen digits) reads back exactly: an
+// amount to the cent, as every amount in the data is. Written as read, it is the same number.
+bool sameAsItsText(double value)
+{
+    const double cents = std::round(value * 100);
+    return std::fabs(cents) < 1e15 && cents / 100 == value;
+}
+
+// A cell as it is read, for a column taken as read: numbers as the numbers they are (only a
+// floating-point value that its text would not give back goes as that text), text as text, a
+// NULL as empty text; for a column a rule rewrites, its text.
+Value cellOf(const DbConnection::Row& row, int column, bool asRead)
+{
+    switch (row.storage(column)) {
+    case DbConnection::Storage::Integer:
+        if (asRead)
+            return row.integer(column);
+        break;
+    case DbConnection::Storage::Real:
+        if (asRead && sameAsItsText(row.real(column)))
+            return row.real(column);
+        break;
+    case DbConnection::Storage::Null:
+        return QByteArrayView("");
+    default:
+        break;
+    }
+    return row.utf8(column);
+}
 
 // How the web service wants a column: as read, cut to 19 or 34 characters (names, addresses),
 // without blanks (PINs), or the whole number written at its start. Values are bound, so each
@@ -91,6 +129,8 @@ constexpr Rule kStudentRules[] = {AsRead, Cut19,  Cut19,  Cut34,  AsRead, AsRead
                                   AsRead, AsRead, AsRead, AsRead, AsRead, AsRead, NoBlanks};
 constexpr Rule kFamilyRules[] = {Whole,  Cut19,  Cut19,  Cut34,    AsRead, AsRead, AsRead,
                                  AsRead, AsRead, AsRead, NoBlanks, AsRead, AsRead};
+// History rows go as read, but the number whose leading whole is written.
+constexpr Rule kHistoryRules[] = {AsRead, AsRead, AsRead, AsRead, AsRead, AsRead, AsRead, Whole};
 static_assert(std::size(kStudentRules) == 21 && std::size(kFamilyRules) == 13);
 
 // One of the upload file's inserts and the values of the row it writes next.
@@ -104,8 +144,8 @@ struct Insert {
 };
 
 // The upload file's inserts, each prepared once for a whole run, with the rules by which the
-// web service reads the columns. Values are bound as the text read (a NULL as empty text), so
-// the cells are taken as UTF-8 and only those a rule changes are made anew.
+// web service reads the columns. Values are bound as read (a NULL as empty text); only those a
+// rule changes are made anew, from their text.
 class UploadRows {
 public:
     explicit UploadRows(SqliteConnection& file)
@@ -144,7 +184,7 @@ public:
     bool history(Cells v, qint64 transNumber)
     {
         for (int c = 0; c < 7; ++c)
-            m_history.text(c + 1, v[c]);
+            m_history.values[size_t(c)] = v[c];
         m_history.integer(8, transNumber);
         return m_history.run();
     }
@@ -163,7 +203,7 @@ private:
             const int at = int(c) + 1;
             switch (rules[c]) {
             case AsRead:
-                row.text(at, v[c]);
+                row.values[c] = v[c];
                 break;
             case Cut19:
                 row.text(at, cut(v, c, 19));
@@ -175,7 +215,7 @@ private:
                 row.text(at, withoutBlanks(v, c));
                 break;
             case Whole:
-                row.integer(at, leadingWhole(v[c]));
+                row.integer(at, leadingWhole(textOf(v[c])));
                 break;
             }
         }
@@ -189,16 +229,18 @@ private:
     // characters, so a text of no more bytes than that is the text itself.
     QByteArrayView cut(Cells v, size_t c, qsizetype limit)
     {
-        if (v[c].size() <= limit)
-            return v[c];
-        return m_made[c] = TextCut::left(QString::fromUtf8(v[c]), limit).toUtf8();
+        const QByteArrayView text = textOf(v[c]);
+        if (text.size() <= limit)
+            return text;
+        return m_made[c] = TextCut::left(QString::fromUtf8(text), limit).toUtf8();
     }
 
     QByteArrayView withoutBlanks(Cells v, size_t c)
     {
-        if (!v[c].contains(' '))
-            return v[c];
-        return m_made[c] = v[c].toByteArray().replace(" ", "");
+        const QByteArrayView text = textOf(v[c]);
+        if (!text.contains(' '))
+            return text;
+        return m_made[c] = text.toByteArray().replace(" ", "");
     }
 
     Insert m_students;
@@ -315,6 +357,8 @@ bool KVB::CreateUploadFile(const QString& file)
         QString condition;
         QVariantList params;
         std::function<bool(Cells)> write;
+        // The columns taken as read (the others, and those past the rules, as their text).
+        std::span<const Rule> rules;
     };
     const QString start = QZM::Range().remove(QLatin1Char('\''));
     const Phase phases[] = {
@@ -323,27 +367,31 @@ bool KVB::CreateUploadFile(const QString& file)
          kStudentColumns,
          QStringLiteral("ID > 0"),
          {},
-         [&](Cells v) { return rows->student(v); }},
+         [&](Cells v) { return rows->student(v); },
+         kStudentRules},
         {QStringLiteral("Backing up Families..."),
          QStringLiteral("Families"),
          kFamilyColumns,
          QString(),
          {},
-         [&](Cells v) { return rows->family(v); }},
+         [&](Cells v) { return rows->family(v); },
+         kFamilyRules},
         {QStringLiteral("Backing up Preferences..."),
          QStringLiteral("Prefs"),
          kPrefsColumns,
          QString(),
          {},
-         [&](Cells v) { return rows->pref(v[0], v[1]); }},
+         [&](Cells v) { return rows->pref(textOf(v[0]), textOf(v[1])); },
+         {}},
         {QStringLiteral("Backing up Histories..."),
          QStringLiteral("History"),
          kHistoryColumns,
          QStringLiteral("TransDate > ?"),
          {start},
-         [&](Cells v) { return rows->history(v.first(7), leadingWhole(v[7])); }},
+         [&](Cells v) { return rows->history(v.first(7), leadingWhole(textOf(v[7]))); },
+         kHistoryRules},
     };
-    std::vector<QByteArrayView> cells;
+    std::vector<Value> cells;
     for (const Phase& phase : phases) {
         progress->NameT->setText(phase.caption);
         const auto count = RBData->select(
@@ -366,7 +414,9 @@ bool KVB::CreateUploadFile(const QString& file)
                                         return;
                                     // Column 0 is the record number the pages go by.
                                     for (size_t c = 0; c < cells.size(); ++c)
-                                        cells[c] = row.utf8(int(c) + 1);
+                                        cells[c] = cellOf(row, int(c) + 1,
+                                                          c < phase.rules.size() &&
+                                                              phase.rules[c] == AsRead);
                                     written = phase.write(cells);
                                     progress->advance(++done, total);
                                 });

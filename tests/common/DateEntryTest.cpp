@@ -119,6 +119,25 @@ TEST_F(DateEntryTest, ANewEntryShowsTheLocalDayAndFollowsTheClockUntilADateIsSet
     }
 }
 
+// Without a set clock, today is the machine's local day, and a change of zone shows at once
+// (these two zones are 25 hours apart: their days differ at every moment).
+TEST_F(DateEntryTest, TodayWithoutASetClockFollowsTheZoneAtOnce)
+{
+    Dates::setClock({});
+    for (const char* name : {"Pacific/Kiritimati", "Pacific/Pago_Pago", "Pacific/Kiritimati"}) {
+        const ScopedTimeZone zone(name);
+        const QDate before = QDate::currentDate();
+        const QDate today = Dates::today();
+        const QDate after = QDate::currentDate();
+        EXPECT_TRUE(today == before || today == after) << name;
+        EXPECT_EQ(Dates::today(), today) << name;
+    }
+    const ScopedTimeZone east("Pacific/Kiritimati");
+    const QDate eastDay = Dates::today();
+    const ScopedTimeZone west("Pacific/Pago_Pago");
+    EXPECT_NE(Dates::today(), eastDay);
+}
+
 TEST_F(DateEntryTest, DateTextsRoundTrip)
 {
     CalendarDate entry;

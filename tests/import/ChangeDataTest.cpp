@@ -144,6 +144,39 @@ TEST_F(ChangeDataTest, FiguresAreWrittenWithTheirHistoryRowsAndQuotedCellsKeepTh
         QStringLiteral("Line 5: 6 cells where the first line has 5; the line was passed over.")));
 }
 
+// A line is written whole or not at all: when its account cannot be written, the history row
+// of its balance is taken back, and when that row cannot be written, the account keeps its
+// fields; the lines around it are written.
+TEST_F(ChangeDataTest, ALineWithAFigureIsWrittenWholeOrNotAtAll)
+{
+    const QString path = importFile("1001\tAnnie\t31\n1002\tBenny\t32\n1003\tCally\t33\n"
+                                    "1004\tDeena\t34\n");
+    Import& window = mapped(path, {"ID", "First", "Balance"});
+    failOn(QStringLiteral("refuseAccount"), QStringLiteral("UPDATE"), QStringLiteral("Students"),
+           QStringLiteral("NEW.ID = 1002"));
+    failOn(QStringLiteral("refuseHistory"), QStringLiteral("INSERT"), QStringLiteral("History"),
+           QStringLiteral("NEW.HistoryID = 1003"));
+    // No backup first; each refused write is told (the store's three checks after an account,
+    // one after a history row), and the run goes on.
+    prompts->onQuestion(Prompt::Choice::Alternate).onMessage().onMessage().onMessage().onMessage();
+    window.ChangeDataBtn->click();
+    EXPECT_EQ(column(QStringLiteral("Select HistoryID || ' ' || Amount from History order by "
+                                    "rowid")),
+              (QStringList{"1001 31.00", "1004 34.00"}));
+    EXPECT_EQ(stored(1001, "First"), QStringLiteral("Annie"));
+    EXPECT_EQ(stored(1002, "First"), QStringLiteral("Ben"));
+    EXPECT_EQ(stored(1002, "Balance"), QStringLiteral("-3.25"));
+    EXPECT_EQ(stored(1003, "First"), QStringLiteral("Cal"));
+    EXPECT_EQ(stored(1003, "Balance"), QStringLiteral("0"));
+    EXPECT_EQ(stored(1004, "Balance"), QStringLiteral("34"));
+    const QString log = window.ImportLog->text();
+    EXPECT_TRUE(log.contains(QStringLiteral("Record: 1002 was not changed.") + kCR +
+                             QStringLiteral("Record: 1003 was not changed.") + kCR));
+    EXPECT_TRUE(log.contains(QStringLiteral("2 Records were changed") + kCR +
+                             QStringLiteral("2 Records were rejected")));
+    EXPECT_EQ(value(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+}
+
 TEST_F(ChangeDataTest, EmptyFileAndNoIDColumn)
 {
     Import& window = mapped(importFile("ID\tFirst\n"), {"ID", "First"});

@@ -162,6 +162,26 @@ TEST_F(PINGeneratorTest, AccountsGoneFromTheFileAreSkippedAndNamed)
     EXPECT_EQ(dump(), before);
 }
 
+// A listed student gone from the file is named once at the end, whether its PIN is tested
+// first (replace off) or simply written (replace on); the others get theirs.
+TEST_F(PINGeneratorTest, StudentsGoneFromTheFileAreNamedWithReplaceOnAndOff)
+{
+    Lists& w = open();
+    choose(w.BtnStudentSearch, QStringLiteral("Show All Students"));
+    exec(QStringLiteral("Delete from Students where ID = 9"));
+    const QString gone =
+        QStringLiteral("These students are no longer in the data file and were given no PIN: 9");
+    for (const bool replace : {false, true}) {
+        generate(w, {false, replace, false}, QStringLiteral("Students"), {gone});
+        EXPECT_TRUE(isPIN(studentPIN(10), 4)) << replace;
+        EXPECT_TRUE(isPIN(studentPIN(101), 4)) << replace;
+        EXPECT_FALSE(store().RBData->select(QStringLiteral("Select 1 from Students where ID = 9"))
+                         ->rowCount())
+            << replace;
+    }
+    EXPECT_EQ(prompts->messages, QStringList({gone, gone}));
+}
+
 TEST_F(PINGeneratorTest, AClickOnTheFiveDigitCircleChoosesIt)
 {
     PINGenerator pins;

@@ -10,6 +10,7 @@
 #include "reports/SummariesWnd.h"
 #include "support/FlakyConnection.h"
 #include "support/RefusedCommit.h"
+#include "support/StoredState.h"
 #include "support/TimeZones.h"
 #include "support/UsualUmask.h"
 
@@ -295,18 +296,8 @@ TEST_F(MealRunTest, SavedFilesMatchTheirExpectedBytes)
     add(QStringLiteral("L"), QStringLiteral("301"), QStringLiteral("N\u00fa\u00f1ez, Jos\u00e9"),
         QStringLiteral("Meal"), 1, day + QStringLiteral("02:00"), 2);
     const auto compare = [](const QString& written, const char* expected) {
-        QFile actual(written);
-        ASSERT_TRUE(actual.open(QIODevice::ReadOnly)) << written.toStdString();
-        const QByteArray bytes = actual.readAll();
-        const QString path =
-            QString::fromUtf8(PLATEWELL_GOLDEN_DIR) + QLatin1Char('/') + QLatin1String(expected);
-        QFile golden(path);
-        if (qEnvironmentVariableIsSet("PLATEWELL_WRITE_GOLDEN") &&
-            golden.open(QIODevice::WriteOnly))
-            golden.write(bytes);
-        golden.close();
-        ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << path.toStdString();
-        EXPECT_EQ(bytes, golden.readAll()) << expected;
+        StoredState::expectGolden(StoredState::fileBytes(written),
+                                  QStringLiteral("reports/golden/") + QLatin1String(expected));
     };
     const QString lunchFile =
         app().ExternalsLocation + QStringLiteral("Lunch/2026-03-16 14_00_00.txt");

@@ -41,4 +41,30 @@ TEST_F(ReadTextsTest, RepeatedTextsOfAColumnShareOneString)
     }
 }
 
+// A cell's text is made directly for amounts and whole numbers: every one reads exactly as the
+// general rule writes it (a floating-point value in plain digits, as many as it needs; any
+// other value as its variant's text), also where the direct way does not apply (large values,
+// a negative zero, values that are no number of cents).
+TEST(CellTextTest, TheTextOfEveryAmountIsItsPlainDigits)
+{
+    std::vector<QVariant> values;
+    for (qint64 cents = -120000; cents <= 120000; cents += cents % 97 == 0 ? 1 : 7)
+        values.emplace_back(double(cents) / 100);
+    for (const double d : {0.0, -0.0, 0.1 + 0.2, 1e-5, 99999.99, 100000.0, 1e6, 12345678.9,
+                           -0.004, 2.5e-7, 1e300, -1e16})
+        values.emplace_back(d);
+    for (const qint64 n : {qint64(0), qint64(-7), qint64(9007199254740993), qint64(-1)})
+        values.emplace_back(n);
+    values.emplace_back(QStringLiteral("12.50"));
+    values.emplace_back();
+    for (const QVariant& value : values) {
+        const QString expected =
+            value.typeId() == QMetaType::Double
+                ? QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest)
+                : value.toString();
+        EXPECT_EQ(RecordSet::cellText(value), expected) << expected.toStdString();
+    }
+    EXPECT_EQ(RecordSet::cellText(QVariant(1e6)), QStringLiteral("1000000"));
+}
+
 } // namespace
