@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace SavedText {
 
 QString decode(const QByteArray& bytes)
@@ -64,6 +66,142 @@ void appendTabFields(QString& text, const QStringList& fields)
             text += QLatin1Char('\t');
         appendBlanking(text, fields.at(i), u"\t\r\n");
     }
+}
+
+namespace {
+
+// What a buffer collects before it goes to the file: a few large writes, little memory.
+constexpr qsizetype kTabLinesPiece = 64 * 1024;
+
+char blanked(char c)
+{
+    return c == '\t' || c == '\r' || c == '\n' ? ' ' : c;
+}
+
+// Copies `cell` to `out`, blanked; whether a byte of it is beyond ASCII.
+bool copyBlanked(QByteArrayView cell, char* out)
+{
+    uchar high = 0;
+    for (const char c : cell) {
+        high |= uchar(c);
+        *out++ = blanked(c);
+    }
+    return high & 0x80;
+}
+
+// Whether reading `cell` as QString::fromUtf8 reads it and writing that text back as UTF-8
+// gives the same bytes: not where a sequence is not UTF-8 (the replacement character) or a
+// byte-order mark begins it (dropped).
+bool sameAsText(QByteArrayView cell)
+{
+    return cell.isValidUtf8() && !cell.startsWith("\xEF\xBB\xBF");
+}
+
+// Copies `field` to `out` a byte a character, blanked; false, with `out` partly written, when
+// a character is beyond ASCII.
+bool copyAscii(QStringView field, char* out)
+{
+    for (const QChar c : field) {
+        if (c.unicode() >= 0x80)
+            return false;
+        *out++ = blanked(char(c.unicode()));
+    }
+    return true;
+}
+
+// Room for `size` more bytes at the end of `text`, where they are to be written.
+char* extend(QByteArray& text, qsizetype size)
+{
+    const qsizetype start = text.size();
+    text.resize(start + size);
+    return text.data() + start;
+}
+
+} // namespace
+
+void appendTabField(QByteArray& line, QStringView field)
+{
+    const qsizetype start = line.size();
+    // Most text is ASCII: a byte for each character, and no string made for it.
+    if (copyAscii(field, extend(line, field.size())))
+        return;
+    line.resize(start);
+    const QByteArray utf8 = field.toUtf8();
+    copyBlanked(utf8, extend(line, utf8.size()));
+}
+
+void appendTabFieldUtf8(QByteArray& line, QByteArrayView cell)
+{
+    const qsizetype start = line.size();
+    if (!copyBlanked(cell, extend(line, cell.size())) || sameAsText(cell))
+        return;
+    line.resize(start);
+    appendTabField(line, QString::fromUtf8(cell));
+}
+
+TabLines::TabLines(QIODevice& device) : m_device(device)
+{
+    m_buffer.resize(2 * kTabLinesPiece);
+    m_start = m_buffer.data();
+}
+
+char* TabLines::grow(qsizetype size)
+{
+    m_buffer.resize(std::max(2 * m_buffer.size(), m_used + size));
+    m_start = m_buffer.data();
+    return room(size);
+}
+
+void TabLines::putText(QStringView field)
+{
+    if (copyAscii(field, room(field.size())))
+        return;
+    m_used -= field.size();
+    const QByteArray utf8 = field.toUtf8();
+    copyBlanked(utf8, room(utf8.size()));
+}
+
+TabLines& TabLines::text(QStringView field)
+{
+    separate();
+    putText(field);
+    return *this;
+}
+
+TabLines& TabLines::utf8(QByteArrayView cell)
+{
+    separate();
+    if (copyBlanked(cell, room(cell.size())) && !sameAsText(cell)) {
+        m_used -= cell.size();
+        putText(QString::fromUtf8(cell));
+    }
+    return *this;
+}
+
+TabLines& TabLines::written(QByteArrayView fields)
+{
+    separate();
+    std::copy(fields.begin(), fields.end(), room(fields.size()));
+    return *this;
+}
+
+bool TabLines::endLine()
+{
+    char* end = room(2);
+    end[0] = '\r';
+    end[1] = '\n';
+    m_lineStarted = false;
+    if (m_used >= kTabLinesPiece)
+        flush();
+    return !m_failed;
+}
+
+bool TabLines::flush()
+{
+    if (!m_failed && m_device.write(m_start, m_used) != m_used)
+        m_failed = true;
+    m_used = 0;
+    return !m_failed;
 }
 
 bool openOwnerOnly(QFileDevice& file, QIODevice::OpenMode mode)

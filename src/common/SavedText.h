@@ -5,9 +5,11 @@
 // not UTF-8 (older office machines wrote Mac OS Roman) is read as Mac OS Roman.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFileDevice>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace SavedText {
 
@@ -35,5 +37,58 @@ void appendBlanking(QString& text, const QString& value, QStringView blanked);
 // Adds the fields joined by TAB, each TAB, CR or LF inside a field written as a blank: one
 // line of a tab-separated file, every field in its column (no line end).
 void appendTabFields(QString& text, const QStringList& fields);
+
+// One field of a tab-separated line built as UTF-8, written as appendTabFields writes it: each
+// TAB, CR or LF inside it as a blank (no separator).
+void appendTabField(QByteArray& line, QStringView field);
+// The same for a cell as the store hands it, UTF-8, and read as QString::fromUtf8 reads it:
+// a sequence that is not UTF-8 becomes the replacement character and a byte-order mark that
+// begins it is dropped. Most cells go in as they are, without becoming text on the way.
+void appendTabFieldUtf8(QByteArray& line, QByteArrayView cell);
+
+// A tab-separated file of many lines, each built straight into one buffer of UTF-8 that goes
+// to the device a large piece at a time: CR LF ends every line, TAB separates its fields, and
+// a TAB, CR or LF inside a field is written as a blank.
+class TabLines {
+public:
+    explicit TabLines(QIODevice& device);
+    // The next field of the line: text, a cell of the store (as appendTabFieldUtf8 takes it),
+    // or fields already in the file's form (joined by TAB, blanked), made once for many lines.
+    TabLines& text(QStringView field);
+    TabLines& utf8(QByteArrayView cell);
+    TabLines& written(QByteArrayView fields);
+    // Ends the line; false once the device has failed to take what was written.
+    bool endLine();
+    // Hands what is left to the device; false when any of the file could not be written.
+    bool flush();
+    // Whether the device has failed to take a piece; what follows is dropped.
+    bool failed() const { return m_failed; }
+
+private:
+    // Room for `size` more bytes, where they are to be written. The buffer is written through
+    // a pointer of its own: a line of many short fields is a few stores each, no call.
+    char* room(qsizetype size)
+    {
+        if (m_buffer.size() - m_used < size)
+            return grow(size);
+        char* at = m_start + m_used;
+        m_used += size;
+        return at;
+    }
+    char* grow(qsizetype size);
+    void separate()
+    {
+        if (m_lineStarted)
+            *room(1) = '\t';
+        m_lineStarted = true;
+    }
+    void putText(QStringView field);
+    QIODevice& m_device;
+    QByteArray m_buffer; // its size is the room; the first m_used bytes wait for the device
+    char* m_start = nullptr;
+    qsizetype m_used = 0;
+    bool m_lineStarted = false;
+    bool m_failed = false;
+};
 
 } // namespace SavedText

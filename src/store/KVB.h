@@ -288,24 +288,64 @@ public:
                                              const QString& lastDay);
     QHash<QString, QString> LoadTracksDictionary();
     // The students of the state reporting exports (status "F" or beginning with "R" or "P")
-    // in ascending ID, with the columns the exports write, as a load of each would give them;
-    // nullopt when they could not be read (the engine's message shown).
-    struct SNACSStudent {
-        QString ID, Track, Last, First, Status, Address, City, ST, Zip, Grade, Birthdate,
-            EnrollmentDate;
+    // in ascending ID, with the `cells` asked for of the columns the exports write, as a load
+    // of each would give them (the others empty); nullopt when they could not be read (the
+    // engine's message shown).
+    struct SNACSStudentTable {
+        // The cells of a student, in the query's order.
+        enum Cell {
+            ID,
+            Track,
+            Last,
+            First,
+            Status,
+            Address,
+            City,
+            ST,
+            Zip,
+            Grade,
+            Birthdate,
+            EnrollmentDate
+        };
+        static constexpr int kCells = EnrollmentDate + 1;
+        // Every cell of every student as the engine hands it (UTF-8, a number as its text),
+        // one after another in one buffer: a district's students are read without a string
+        // or a buffer made for each.
+        QByteArray text;
+        std::vector<qsizetype> ends; // where each cell ends in `text`, kCells to a student
+        size_t size() const { return ends.size() / kCells; }
+        QByteArrayView cell(size_t student, Cell c) const
+        {
+            const size_t at = student * kCells + size_t(c);
+            const qsizetype start = at == 0 ? 0 : ends[at - 1];
+            return QByteArrayView(text).sliced(start, ends[at] - start);
+        }
     };
-    std::optional<std::vector<SNACSStudent>> SNACSStudents();
+    // One student of the table.
+    struct SNACSStudent {
+        const SNACSStudentTable& table;
+        size_t index;
+        QByteArrayView cell(SNACSStudentTable::Cell c) const { return table.cell(index, c); }
+    };
+    std::optional<SNACSStudentTable>
+    SNACSStudents(const std::vector<SNACSStudentTable::Cell>& cells);
+    // Its query.
+    static const QString& SNACSStudentsQuery();
     // The meals of the point-of-sale file, served from `firstDay` to `lastDay` (SQL date text):
     // every lunch, snack, breakfast and milk of the history whose eater was a free, reduced or
     // paid student that day (the eligibility kept with the row; the status now where the row
     // kept none), whether or not the account still exists. By account number, each account's
     // in the order posted; the name and track are the account's now, empty when it is gone.
+    // Each cell as the engine hands it, UTF-8 (a number as its text), valid only while the
+    // function runs: a year of meals is read without a string made for each value.
     struct SNACSMeal {
-        QString ID, TransDate, Trans, Eligibility, Track, Last, First;
+        QByteArrayView ID, TransDate, Trans, Eligibility, Track, Last, First;
     };
     // False when the history could not be read (the engine's message shown).
     bool SNACSMeals(const QString& firstDay, const QString& lastDay,
                     const std::function<void(const SNACSMeal&)>& each);
+    // Its query: the first and last day are its two parameters.
+    static const QString& SNACSMealsQuery();
     QString AlaCarteSearch(ListControl& list, const QString& month, const QString& year);
     // Whether the account has a deposit history row of this amount, entry date and reference
     // (a deposit of a file imported twice); nullopt when History could not be read (reported).
@@ -679,6 +719,10 @@ public:
     QString ApplicationDateQualification(const QString& studentID, const QDateTime& when);
     // The same, but nullopt when the entries could not be read.
     std::optional<QString> QualifyingApplication(const QString& studentID, const QDateTime& when);
+    // The same of every student with entries, read in one pass, by the UTF-8 of the ID their
+    // ApplicationLink holds; a student who is not in it has none. Nullopt, after a beep, when
+    // the entries could not be read.
+    std::optional<QHash<QByteArray, QString>> QualifyingApplications(const QDateTime& when);
 
     // The students of a status ("Free", "Reduced", "Reduced 2") without an entry of this
     // school year dated on or after the cut-off: check box, ID, last and first name.

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -90,10 +91,75 @@ QString statusCode(const QString& statusText)
 QDate entryDay(const QString& text)
 {
     static const QRegularExpression form(QStringLiteral("^\\s*(\\d{4})-(\\d{1,2})-(\\d{1,2})"));
+    // Text of plain letters, as nearly every date is, is read by hand as the expression reads
+    // it: a district's entries are read in one pass.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        qsizetype at = 0;
+        while (at < text.size() && (text[at] == u' ' || (text[at] >= u'\t' && text[at] <= u'\r')))
+            ++at;
+        // The next `most` digits or fewer, at least `least`; -1 when there are fewer.
+        const auto number = [&](int least, int most) {
+            int value = 0;
+            int digits = 0;
+            for (; digits < most && at < text.size() && text[at].isDigit(); ++digits, ++at)
+                value = value * 10 + text[at].digitValue();
+            return digits < least ? -1 : value;
+        };
+        const auto dash = [&] { return at < text.size() && text[at++] == u'-'; };
+        const int year = number(4, 4);
+        if (year < 0 || !dash())
+            return {};
+        const int month = number(1, 2);
+        if (month < 0 || !dash())
+            return {};
+        const int day = number(1, 2);
+        return day < 0 ? QDate() : QDate(year, month, day);
+    }
     const QRegularExpressionMatch m = form.match(text);
     if (!m.hasMatch())
         return {};
     return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+}
+
+// Whether an entry of a day is dated before a moment: `when > day.startOfDay()`, worked out
+// from the days alone but on the moment's own day (the start of a day costs a look at the
+// time zone).
+class DatedBefore {
+public:
+    explicit DatedBefore(const QDateTime& when)
+        : m_day(when.toLocalTime().date()), m_onTheDay(when > m_day.startOfDay())
+    {}
+    bool operator()(const QDate& day) const
+    {
+        return day.isValid() && (day < m_day || (day == m_day && m_onTheDay));
+    }
+
+private:
+    QDate m_day;
+    bool m_onTheDay;
+};
+
+// What a student's entries (the date and method of each, oldest first) answer for the moment:
+// the date "^" method code of the latest dated before it, "None" when none is, empty when
+// there are none.
+QString qualifyingOf(const std::vector<std::pair<QString, QString>>& entries,
+                     const DatedBefore& before)
+{
+    if (entries.empty())
+        return QString();
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        // A date that cannot be read qualifies nothing; an older entry still may.
+        const QDate day = entryDay(entry->first);
+        if (!before(day))
+            continue;
+        // The day as SQL date text (a year read has four digits) and the method up to its "-".
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d^", day.year(), day.month(), day.day());
+        QString answer = QLatin1String(date);
+        answer += QStringView(entry->second).left(entry->second.indexOf(QLatin1Char('-')));
+        return answer;
+    }
+    return QStringLiteral("None");
 }
 
 // The latest of a student's entries, of every school year or of the current one.
@@ -419,18 +485,47 @@ std::optional<QString> KVB::QualifyingApplication(const QString& studentID, cons
         entriesOf(*this, QStringLiteral("ApplicationDate, ApplicationMethod"), studentID);
     if (!rows)
         return std::nullopt;
-    if (rows->rowCount() == 0)
-        return QString();
-    const auto& entries = rows->rows();
-    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-        // A date that cannot be read qualifies nothing; an older entry still may.
-        const QDate day = entryDay(entry->at(0).toString());
-        if (!day.isValid() || !(when > day.startOfDay()))
-            continue;
-        const QString method = entry->at(1).toString();
-        return Dates::sqlDate(day) + QLatin1Char('^') + method.section(QLatin1Char('-'), 0, 0);
+    std::vector<std::pair<QString, QString>> entries;
+    for (const auto& row : rows->rows())
+        entries.emplace_back(row.at(0).toString(), row.at(1).toString());
+    return qualifyingOf(entries, DatedBefore(when));
+}
+
+std::optional<QHash<QByteArray, QString>> KVB::QualifyingApplications(const QDateTime& when)
+{
+    ServerConnectCheck();
+    CheckError(QStringLiteral("Display Applications"), 1);
+    QHash<QByteArray, QString> answers;
+    QByteArray link;
+    std::vector<std::pair<QString, QString>> entries;
+    const DatedBefore before(when);
+    const auto answer = [&] {
+        if (!entries.empty())
+            answers.insert(link, qualifyingOf(entries, before));
+        entries.clear();
+    };
+    // Each student's entries follow one another, oldest first, as a look-up of one gives them.
+    const bool read =
+        isOpen() &&
+        RBData->selectEach(
+            QStringLiteral("SELECT ApplicationLink, ApplicationDate, ApplicationMethod FROM "
+                           "Application ORDER BY ApplicationLink, ApplicationDate, rowid"),
+            {}, [&](const DbConnection::Row& row) {
+                // Only text equals the ID a look-up binds.
+                if (row.storage(0) != DbConnection::Storage::Text)
+                    return;
+                if (row.utf8(0) != QByteArrayView(link) || entries.empty()) {
+                    answer();
+                    link = row.utf8(0).toByteArray();
+                }
+                entries.emplace_back(row.text(1), row.text(2));
+            });
+    answer();
+    if (!read) {
+        Prompt::beep();
+        return std::nullopt;
     }
-    return QStringLiteral("None");
+    return answers;
 }
 
 // ---- Expired statuses -------------------------------------------------------------------------
@@ -459,8 +554,7 @@ void KVB::StuffApplicaitonViolation(const QString& statusText, SortableListbox* 
                                 "a.ApplicationLink = CAST(s.ID AS TEXT) ORDER BY "
                                 "a.ApplicationDate DESC, a.rowid DESC LIMIT 1) AS Latest FROM "
                                 "Students s WHERE s.Status = ? ORDER BY CAST(s.ID AS TEXT) ") +
-                     (order == Qt::AscendingOrder ? QStringLiteral("ASC")
-                                                  : QStringLiteral("DESC")),
+                     (order == Qt::AscendingOrder ? QStringLiteral("ASC") : QStringLiteral("DESC")),
                  {currentSchoolYear(), statusCode(statusText)}),
         {QString(), QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")},
         [&cutoff](const DbConnection::Row& row) {

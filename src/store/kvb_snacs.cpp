@@ -4,26 +4,65 @@
 
 #include "common/Prompt.h"
 
-std::optional<std::vector<KVB::SNACSStudent>> KVB::SNACSStudents()
+#include <algorithm>
+
+const QString& KVB::SNACSStudentsQuery()
+{
+    static const QString query = QStringLiteral(
+        "Select ID, Track, Last, First, Status, Address, City, State, Zip, Grade, BirthDate, "
+        "EnrollmentDate from Students WHERE (Status = 'F' or Status LiKE 'R%' or Status LiKE "
+        "'P%' ) order by ID");
+    return query;
+}
+
+std::optional<KVB::SNACSStudentTable>
+KVB::SNACSStudents(const std::vector<SNACSStudentTable::Cell>& cells)
 {
     ServerConnectCheck();
     if (!isOpen())
         return std::nullopt;
-    std::vector<SNACSStudent> students;
-    const bool read = RBData->selectEach(
-        QStringLiteral("Select ID, Track, Last, First, Status, Address, City, State, Zip, Grade, "
-                       "BirthDate, EnrollmentDate from Students WHERE (Status = 'F' or Status "
-                       "LiKE 'R%' or Status LiKE 'P%' ) order by ID"),
-        {}, [&students](const DbConnection::Row& row) {
-            students.push_back({row.text(0), row.text(1), row.text(2), row.text(3), row.text(4),
-                                row.text(5), row.text(6), row.text(7), row.text(8), row.text(9),
-                                row.text(10), row.text(11)});
+    // Only the cells a file writes are taken from the engine: the others cost as much to read.
+    std::array<bool, SNACSStudentTable::kCells> wanted{};
+    for (const SNACSStudentTable::Cell c : cells)
+        wanted[size_t(c)] = true;
+    SNACSStudentTable students;
+    QByteArray& text = students.text;
+    qsizetype used = 0; // of `text`, which grows ahead of the cells as a buffer does
+    const bool read =
+        RBData->selectEach(SNACSStudentsQuery(), {}, [&](const DbConnection::Row& row) {
+            for (int c = 0; c < SNACSStudentTable::kCells; ++c) {
+                if (wanted[size_t(c)]) {
+                    const QByteArrayView cell = row.utf8(c);
+                    if (text.size() - used < cell.size())
+                        text.resize(std::max(2 * text.size(), used + cell.size()) + 4096);
+                    std::copy(cell.begin(), cell.end(), text.data() + used);
+                    used += cell.size();
+                }
+                students.ends.push_back(used);
+            }
         });
+    text.resize(used);
     if (!read) {
         Prompt::message(RBData->errorMessage(), Prompt::Icon::Stop);
         return std::nullopt;
     }
     return students;
+}
+
+const QString& KVB::SNACSMealsQuery()
+{
+    // A meal is claimed by the status its eater had when it was posted, so one served to a
+    // student deleted or moved to another status since is still in the file.
+    static const QString query = QStringLiteral(
+        "SELECT h.HistoryID, h.TransDate, h.Trans, h.Eligibility, s.Track, s.Last, s.First "
+        "FROM History h LEFT JOIN Students s ON s.ID = h.HistoryID "
+        "WHERE h.HistoryID > 0 AND h.Trans IN ('L', 'S', 'B', 'M') "
+        "AND substr(h.TransDate, 1, 10) >= ? AND substr(h.TransDate, 1, 10) <= ? "
+        "AND (upper(substr(h.Eligibility, 1, 1)) IN ('F', 'R', 'P') "
+        "OR (ifnull(h.Eligibility, '') = '' AND (s.ID IS NULL OR s.Status = 'F' OR "
+        "s.Status LIKE 'R%' OR s.Status LIKE 'P%'))) "
+        "ORDER BY h.HistoryID, h.rowid");
+    return query;
 }
 
 bool KVB::SNACSMeals(const QString& firstDay, const QString& lastDay,
@@ -32,21 +71,10 @@ bool KVB::SNACSMeals(const QString& firstDay, const QString& lastDay,
     ServerConnectCheck();
     if (!isOpen())
         return false;
-    // A meal is claimed by the status its eater had when it was posted, so one served to a
-    // student deleted or moved to another status since is still in the file.
     const bool read = RBData->selectEach(
-        QStringLiteral(
-            "SELECT h.HistoryID, h.TransDate, h.Trans, h.Eligibility, s.Track, s.Last, s.First "
-            "FROM History h LEFT JOIN Students s ON s.ID = h.HistoryID "
-            "WHERE h.HistoryID > 0 AND h.Trans IN ('L', 'S', 'B', 'M') "
-            "AND substr(h.TransDate, 1, 10) >= ? AND substr(h.TransDate, 1, 10) <= ? "
-            "AND (upper(substr(h.Eligibility, 1, 1)) IN ('F', 'R', 'P') "
-            "OR (ifnull(h.Eligibility, '') = '' AND (s.ID IS NULL OR s.Status = 'F' OR "
-            "s.Status LIKE 'R%' OR s.Status LIKE 'P%'))) "
-            "ORDER BY h.HistoryID, h.rowid"),
-        {firstDay, lastDay}, [&each](const DbConnection::Row& row) {
-            each({row.text(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5),
-                  row.text(6)});
+        SNACSMealsQuery(), {firstDay, lastDay}, [&each](const DbConnection::Row& row) {
+            each({row.utf8(0), row.utf8(1), row.utf8(2), row.utf8(3), row.utf8(4), row.utf8(5),
+                  row.utf8(6)});
         });
     if (!read)
         Prompt::message(RBData->errorMessage(), Prompt::Icon::Stop);

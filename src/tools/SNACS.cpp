@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 
 QStringList names(std::initializer_list<const char*> list)
@@ -26,6 +28,62 @@ QString servingDate(const QString& transDate)
     const QStringList parts = transDate.split(QLatin1Char('-'));
     return parts.value(1) + QLatin1Char('/') + parts.value(2).left(2) + QLatin1Char('/') +
            parts.value(0);
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+// The `n`th of the parts of `text` between its dashes; empty when it has fewer.
+QByteArrayView dashPart(QByteArrayView text, int n)
+{
+    for (; n > 0; --n) {
+        const qsizetype dash = text.indexOf('-');
+        if (dash < 0)
+            return {};
+        text = text.sliced(dash + 1);
+    }
+    const qsizetype dash = text.indexOf('-');
+    return dash < 0 ? text : text.first(dash);
+}
+
+// Writes the serving date of a meal posted at `transDate` (as the store hands it), as
+// servingDate gives it; `scratch` keeps its room from meal to meal.
+void writeServingDate(SavedText::TabLines& out, QByteArrayView transDate, QByteArray& scratch)
+{
+    // Beyond ASCII a character may take more than one byte: those are cut as text.
+    if (!isAscii(transDate)) {
+        out.text(servingDate(QString::fromUtf8(transDate)));
+        return;
+    }
+    const QByteArrayView day = dashPart(transDate, 2);
+    scratch.resize(0);
+    scratch += dashPart(transDate, 1);
+    scratch += '/';
+    scratch += day.first(std::min<qsizetype>(day.size(), 2));
+    scratch += '/';
+    scratch += dashPart(transDate, 0);
+    out.utf8(scratch);
+}
+
+// The first character of `cell` (as the store hands it).
+void writeFirstCharacter(SavedText::TabLines& out, QByteArrayView cell)
+{
+    if (cell.isEmpty() || uchar(cell.front()) < 0x80)
+        out.utf8(cell.first(std::min<qsizetype>(cell.size(), 1)));
+    else
+        out.text(QString::fromUtf8(cell).left(1));
+}
+
+// A site code and name as the file holds them.
+QByteArray siteFields(const std::pair<QString, QString>& site)
+{
+    QByteArray fields;
+    SavedText::appendTabField(fields, site.first);
+    fields += '\t';
+    SavedText::appendTabField(fields, site.second);
+    return fields;
 }
 
 } // namespace
@@ -109,19 +167,30 @@ void SNACS::Reset_Action()
     }
 }
 
-bool SNACS::BuildTracks()
+bool SNACS::BuildTracks(std::initializer_list<KVB::SNACSStudentTable::Cell> cells)
 {
     KVB* store = App().RDB.get();
-    auto students = store ? store->SNACSStudents() : std::nullopt;
+    std::vector<KVB::SNACSStudentTable::Cell> read = {KVB::SNACSStudentTable::ID,
+                                                      KVB::SNACSStudentTable::Track};
+    read.insert(read.end(), cells);
+    auto students = store ? store->SNACSStudents(read) : std::nullopt;
     if (!students)
         return false;
-    m_students = std::move(*students);
-    QHash<QString, QString> tracks;
-    tracks.reserve(qsizetype(m_students.size()));
-    for (const KVB::SNACSStudent& s : m_students)
-        tracks.insert(s.ID, s.Track);
-    TracksDictionary = std::move(tracks);
+    m_students = std::move(students);
     return true;
+}
+
+std::optional<QHash<QString, QString>> SNACS::TracksDictionary() const
+{
+    if (!m_students)
+        return std::nullopt;
+    using Cell = KVB::SNACSStudentTable::Cell;
+    QHash<QString, QString> tracks;
+    tracks.reserve(qsizetype(m_students->size()));
+    for (size_t s = 0; s < m_students->size(); ++s)
+        tracks.insert(QString::fromUtf8(m_students->cell(s, Cell::ID)),
+                      QString::fromUtf8(m_students->cell(s, Cell::Track)));
+    return tracks;
 }
 
 std::pair<QString, QString> SNACS::site(const QString& track, const QString& altCode,
@@ -138,15 +207,12 @@ std::pair<QString, QString> SNACS::site(const QString& track, const QString& alt
 
 SNACS::Lines SNACS::eachStudent(const StudentLines& lines) const
 {
-    return [this, lines](const Write& write, QString* reason) {
-        for (const KVB::SNACSStudent& student : m_students) {
-            const std::optional<QList<QStringList>> studentLines = lines(student, reason);
-            if (!studentLines)
+    return [this, lines](SavedText::TabLines& out, QString* reason) {
+        for (size_t s = 0; m_students && s < m_students->size(); ++s) {
+            if (!lines({*m_students, s}, out, reason))
                 return false;
-            for (const QStringList& line : *studentLines) {
-                if (!write(line))
-                    return true; // the file's own failure, which writeExport reports
-            }
+            if (out.failed())
+                return true; // the file's own failure, which writeExport reports
         }
         return true;
     };
@@ -160,23 +226,17 @@ void SNACS::writeExport(const QString& proposedName, const QStringList& header, 
     // Written aside and put in place only when whole: a failed export leaves no half file.
     QSaveFile file(path);
     QString reason;
-    QString text;
     // It names every student: its owner's alone.
     bool written = SavedText::openOwnerOnly(file);
-    const Write write = [&file, &text, &written](const QStringList& fields) {
-        if (!written)
-            return false;
-        text.resize(0);
-        SavedText::appendTabFields(text, fields);
-        const QByteArray line = (text + QStringLiteral("\r\n")).toUtf8();
-        written = file.write(line) == line.size();
-        return written;
-    };
-    if (written && !header.isEmpty())
-        write(header);
-    if (written && !lines(write, &reason))
+    SavedText::TabLines out(file);
+    if (written && !header.isEmpty()) {
+        for (const QString& name : header)
+            out.text(name);
+        out.endLine();
+    }
+    if (written && !lines(out, &reason))
         written = false;
-    if (written && file.commit())
+    if (written && out.flush() && file.commit())
         return;
     file.cancelWriting();
     if (reason.isEmpty())
@@ -201,23 +261,38 @@ void SNACS::BtnPos_Action()
                                             "Student Last Name", "Student First Name", "Student MI",
                                             "Serving Date", "Eligibility", "Meal Type"})
                                    : QStringList();
-    writeExport(QStringLiteral("POS-") + today + QStringLiteral(".csv"), header,
-                [&](const Write& write, QString* reason) {
-                    const bool read = store.SNACSMeals(begin, end, [&](const KVB::SNACSMeal& meal) {
-                        const auto [code, name] = site(meal.Track, altCode, altName);
-                        write({code, name, meal.ID, meal.Last, meal.First, QString(),
-                               servingDate(meal.TransDate), meal.Eligibility.left(1), meal.Trans});
-                    });
-                    if (!read)
-                        *reason = QStringLiteral("the meals of the period could not be read");
-                    return read;
-                });
+    writeExport(
+        QStringLiteral("POS-") + today + QStringLiteral(".csv"), header,
+        [&](SavedText::TabLines& out, QString* reason) {
+            // The site of a meal, made again only when its track is not the meal before's:
+            // an account's meals follow one another.
+            const bool useTracks = CBUseTracks->isChecked();
+            QByteArray siteCells = siteFields({altCode, altName});
+            std::optional<QByteArray> siteTrack; // the track of siteCells
+            QByteArray scratch;
+            const bool read = store.SNACSMeals(begin, end, [&](const KVB::SNACSMeal& meal) {
+                if (out.failed())
+                    return;
+                if (useTracks && (!siteTrack || meal.Track != QByteArrayView(*siteTrack))) {
+                    siteCells = siteFields(site(QString::fromUtf8(meal.Track), altCode, altName));
+                    siteTrack = meal.Track.toByteArray();
+                }
+                out.written(siteCells).utf8(meal.ID).utf8(meal.Last).utf8(meal.First).text({});
+                writeServingDate(out, meal.TransDate, scratch);
+                writeFirstCharacter(out, meal.Eligibility);
+                out.utf8(meal.Trans).endLine();
+            });
+            if (!read)
+                *reason = QStringLiteral("the meals of the period could not be read");
+            return read;
+        });
 }
 
 void SNACS::BtnEligibility_Action()
 {
     const QDate qualification = DateQualification->NewDate->date();
-    if (!BuildTracks())
+    using Cell = KVB::SNACSStudentTable::Cell;
+    if (!BuildTracks({Cell::Last, Cell::First, Cell::Status}))
         return;
     KVB& store = *App().RDB;
     const QStringList header =
@@ -227,33 +302,42 @@ void SNACS::BtnEligibility_Action()
             : QStringList();
     // Whole days: an application qualifies when it is dated before the qualification day.
     const QDateTime when = qualification.startOfDay();
-    writeExport(
-        QStringLiteral("Eligibility-") + Dates::sqlDate(qualification) + QStringLiteral(".csv"),
-        header,
-        eachStudent([&](const KVB::SNACSStudent& s,
-                        QString* reason) -> std::optional<QList<QStringList>> {
-            const std::optional<QString> answer = store.QualifyingApplication(s.ID, when);
-            if (!answer) {
-                *reason = QStringLiteral("the applications of student ") + s.ID +
-                          QStringLiteral(" could not be read");
-                return std::nullopt;
-            }
-            QString approval;
-            QString why = *answer;
-            if (answer->contains(QLatin1Char('^'))) {
-                approval = answer->section(QLatin1Char('^'), 0, 0);
-                why = answer->section(QLatin1Char('^'), 1);
-            }
+    std::optional<QHash<QByteArray, QString>> answers;
+    const Lines students =
+        eachStudent([&answers](const KVB::SNACSStudent& s, SavedText::TabLines& out, QString*) {
+            // The applications are keyed by the UTF-8 of the ID as text.
+            const QByteArrayView id = s.cell(Cell::ID);
+            const QString answer =
+                answers->value(isAscii(id) ? QByteArray::fromRawData(id.data(), id.size())
+                                           : QString::fromUtf8(id).toUtf8());
+            // The date before the "^", the reason after it; an answer without one is the reason.
+            const qsizetype caret = answer.indexOf(QLatin1Char('^'));
+            const QStringView approval = QStringView(answer).first(std::max<qsizetype>(caret, 0));
+            const QStringView why = QStringView(answer).sliced(caret + 1);
             // The "Notes" column of the header has no field in the lines.
-            return QList<QStringList>{
-                {s.ID, s.Last, s.First, QString(), s.Status.left(1), approval, why}};
-        }));
+            out.utf8(id).utf8(s.cell(Cell::Last)).utf8(s.cell(Cell::First)).text({});
+            writeFirstCharacter(out, s.cell(Cell::Status));
+            out.text(approval).text(why).endLine();
+            return true;
+        });
+    writeExport(QStringLiteral("Eligibility-") + Dates::sqlDate(qualification) +
+                    QStringLiteral(".csv"),
+                header, [&](SavedText::TabLines& out, QString* reason) {
+                    answers = store.QualifyingApplications(when);
+                    if (!answers) {
+                        *reason = QStringLiteral("the students' applications could not be read");
+                        return false;
+                    }
+                    return students(out, reason);
+                });
 }
 
 void SNACS::BtnStudent_Action()
 {
     const QString today = Dates::sqlDate(Dates::today());
-    if (!BuildTracks())
+    using Cell = KVB::SNACSStudentTable::Cell;
+    if (!BuildTracks({Cell::Last, Cell::First, Cell::Address, Cell::City, Cell::ST, Cell::Zip,
+                      Cell::Grade, Cell::Birthdate, Cell::EnrollmentDate}))
         return;
     const QString altCode = AltSiteCode->text();
     LocalAgency = LocalAgencyCode->text();
@@ -290,17 +374,29 @@ void SNACS::BtnStudent_Action()
                                             "Enrollment Date",
                                             "Withdrawal Date"})
                                    : QStringList();
+    QByteArray agency;
+    SavedText::appendTabField(agency, LocalAgency);
+    // The site code, made again only when the track is not the student before's.
+    QByteArray code;
+    std::optional<QByteArray> codeTrack; // the track of `code`
     writeExport(QStringLiteral("Student-") + today + QStringLiteral(".csv"), header,
-                eachStudent([&](const KVB::SNACSStudent& s,
-                                QString*) -> std::optional<QList<QStringList>> {
-                    const QString code = site(s.Track, altCode, QString()).first;
-                    QStringList fields = {LocalAgency, code,      s.ID,        QString(), s.First,
-                                          s.Last,      QString(), s.Birthdate, s.Grade,   QString(),
-                                          QString(),   s.Address, QString(),   QString(), s.City,
-                                          s.ST,        s.Zip};
+                eachStudent([&](const KVB::SNACSStudent& s, SavedText::TabLines& out, QString*) {
+                    const QByteArrayView track = s.cell(Cell::Track);
+                    if (!codeTrack || track != QByteArrayView(*codeTrack)) {
+                        code.resize(0);
+                        SavedText::appendTabField(
+                            code, site(QString::fromUtf8(track), altCode, QString()).first);
+                        codeTrack = track.toByteArray();
+                    }
+                    out.written(agency).written(code).utf8(s.cell(Cell::ID)).text({});
+                    out.utf8(s.cell(Cell::First)).utf8(s.cell(Cell::Last)).text({});
+                    out.utf8(s.cell(Cell::Birthdate)).utf8(s.cell(Cell::Grade)).text({}).text({});
+                    out.utf8(s.cell(Cell::Address)).text({}).text({}).utf8(s.cell(Cell::City));
+                    out.utf8(s.cell(Cell::ST)).utf8(s.cell(Cell::Zip));
+                    // No guardian, telephone or e-mail is written.
                     for (int i = 0; i < 12; ++i)
-                        fields << QString();
-                    fields << s.EnrollmentDate << QString();
-                    return QList<QStringList>{fields};
+                        out.text({});
+                    out.utf8(s.cell(Cell::EnrollmentDate)).text({}).endLine();
+                    return true;
                 }));
 }

@@ -6,6 +6,7 @@
 // tab-separated text.
 
 #include "common/CalendarDate.h"
+#include "common/SavedText.h"
 #include "common/WorkDialog.h"
 #include "store/KVB.h"
 
@@ -46,9 +47,10 @@ public:
     QLineEdit* LocalAgencyCode = nullptr;
     QLabel* Label5 = nullptr;
 
-    // The students of the eligibility and student files, ID to track; replaced at the start of
-    // every export.
-    std::optional<QHash<QString, QString>> TracksDictionary;
+    // The students of the three files, ID to track, as the start of the last export read
+    // them; nullopt before the first. Made when asked for: the exports take the students from
+    // their table.
+    std::optional<QHash<QString, QString>> TracksDictionary() const;
     QString LocalAgency;
 
     void Reset_Action();
@@ -56,24 +58,23 @@ public:
     void BtnEligibility_Action();
     void BtnStudent_Action();
     // False when the students could not be read: the export stops and the table stays.
-    bool BuildTracks();
+    // Only the cells of the file to be written are read; the ID and track always are.
+    bool BuildTracks(std::initializer_list<KVB::SNACSStudentTable::Cell> cells = {});
 
 private:
     // The students of the last BuildTracks in ascending ID, with what the files write.
-    std::vector<KVB::SNACSStudent> m_students;
+    std::optional<KVB::SNACSStudentTable> m_students;
     // The site code and name of a student (its track and the track's name, or the typed
     // ones for all).
     std::pair<QString, QString> site(const QString& track, const QString& altCode,
                                      const QString& altName) const;
-    // Writes one line of the file from its fields; false once the file could not be written.
-    using Write = std::function<bool(const QStringList&)>;
-    // Hands every line of a file to `write`; false (with the reason) when its data could not
-    // be read.
-    using Lines = std::function<bool(const Write& write, QString* reason)>;
-    // The lines of one student, each as its fields, or nullopt (with the reason) when its data
-    // could not be read; `eachStudent` writes them for every student of the last BuildTracks.
+    // Hands every line of a file to `out`; false (with the reason) when its data could not be
+    // read. A failure to write is the file's own, which `out` keeps.
+    using Lines = std::function<bool(SavedText::TabLines& out, QString* reason)>;
+    // Writes the lines of one student, or returns false (with the reason) when its data could
+    // not be read; `eachStudent` writes them for every student of the last BuildTracks.
     using StudentLines =
-        std::function<std::optional<QList<QStringList>>(const KVB::SNACSStudent&, QString*)>;
+        std::function<bool(const KVB::SNACSStudent&, SavedText::TabLines& out, QString*)>;
     Lines eachStudent(const StudentLines& lines) const;
     // Asks where to save the file and writes it: the header when asked for, then the lines. A
     // tab or a line break inside a value is written as a blank, so a line never splits and its

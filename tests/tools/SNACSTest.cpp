@@ -89,7 +89,7 @@ TEST_F(SNACSTest, OpensWithItsStartingValuesAndResetsThePOSDates)
     EXPECT_EQ(window->size(), QSize(600, 400));
     EXPECT_TRUE(window->CBUseTracks->isChecked());
     EXPECT_FALSE(window->CBIncludePOSHeaders->isChecked());
-    EXPECT_FALSE(window->TracksDictionary.has_value());
+    EXPECT_FALSE(window->TracksDictionary().has_value());
     setDate(window->CDBegin1, QDate(2021, 1, 2));
     setDate(window->CDEnd1, QDate(2021, 1, 3));
     setDate(window->DateQualification, QDate(2021, 1, 4));
@@ -124,8 +124,8 @@ TEST_F(SNACSTest, POSFileHasOneLinePerMealInTheRangeEndDayIncluded)
                            "3\tNorth\t12\tLee12\tAnn\t\t09/05/2021\tP\tB",
                            "3\tNorth\t12\tLee12\tAnn\t\t09/30/2021\tP\tM",
                        }));
-    EXPECT_EQ(window->TracksDictionary->size(), 3);
-    EXPECT_EQ(window->TracksDictionary->value(QStringLiteral("30")), QString());
+    EXPECT_EQ(window->TracksDictionary()->size(), 3);
+    EXPECT_EQ(window->TracksDictionary()->value(QStringLiteral("30")), QString());
     // The state's files name every student: their owner's alone.
     EXPECT_TRUE(ownerOnly(file));
 
@@ -201,6 +201,47 @@ TEST_F(SNACSTest, EligibilityFileTakesTheLatestApplicationBeforeTheDay)
     }
 }
 
+// An application's date is read in the forms it may be stored in (blanks before it, one or two
+// digits of month and day, a time or anything else after it); any other form dates nothing.
+TEST_F(SNACSTest, EligibilityFileReadsTheFormsOfAnApplicationDate)
+{
+    setDate(window->DateQualification, QDate(2021, 9, 30));
+    const struct {
+        const char* date; // UTF-8
+        const char* answer;
+    } cases[] = {
+        {" \t\r\n\v\f2021-9-5", "2021-09-05\t11"},
+        {"2021-09-05 23:59:59", "2021-09-05\t11"},
+        {"2021-09-291", "2021-09-29\t11"},
+        {"2021-09-29\xC3\xA9", "2021-09-29\t11"},
+        {"2021-09-30", "\tNone"}, // the qualification day itself
+        {"2021-02-30", "\tNone"}, // no such day
+        {"0000-01-01", "\tNone"}, // no year 0
+        {"0999-01-02", "0999-01-02\t11"},
+        {"21-09-05", "\tNone"},
+        {"02021-09-05", "\tNone"},
+        {"2021-123-05", "\tNone"},
+        {"2021-1-", "\tNone"},
+        {"2021/09/05", "\tNone"},
+        {"", "\tNone"},
+        {"\xC2\xA0"
+         "2021-09-05",
+         "\tNone"}, // a blank beyond ASCII
+        {"\xEF\xBC\x92"
+         "021-09-05",
+         "\tNone"}, // a digit beyond ASCII
+    };
+    for (const auto& c : cases) {
+        exec(QStringLiteral("Delete from Application"));
+        exec(QStringLiteral("Insert into Application (ApplicationLink, ApplicationDate, "
+                            "ApplicationMethod) values ('12', ?, '11-Income')"),
+             {QString::fromUtf8(c.date)});
+        prompts->onSaveFile(file);
+        window->BtnEligibility->click();
+        EXPECT_EQ(lines().value(1), QStringLiteral("12\tLee12\tAnn\t\tR\t") + c.answer) << c.date;
+    }
+}
+
 TEST_F(SNACSTest, StudentFileHasThirtyOneFieldsPerStudent)
 {
     window->LocalAgencyCode->setText(QStringLiteral("LA7"));
@@ -267,6 +308,126 @@ TEST_F(SNACSTest, EveryFileKeepsOneLinePerStudentWhateverItsValuesHold)
     EXPECT_EQ(student.mid(4, 2), QStringList({"=1+1", "Multi Cell"}));
     EXPECT_EQ(student[11], QStringLiteral("1 Elm  Apt 2"));
     EXPECT_EQ(student[14], QStringLiteral("Troy "));
+}
+
+// Each file byte for byte as it has always been written, with values that try how text goes
+// out: a tab or line break as a blank, letters beyond ASCII as they are, bytes that are not
+// UTF-8 as the replacement character, a byte-order mark that begins a value dropped, a track
+// stored as text, a serving date of unusual digits, and a meal of a long-deleted account.
+TEST_F(SNACSTest, EveryFileIsByteForByteWhatItWas)
+{
+    app().Tracks[5] = QStringLiteral("So\tuth");
+    exec(QStringLiteral("Update Students set Last = ?, First = ?, Address = ?, City = ? "
+                        "where ID = 12"),
+         {QStringLiteral("M\u00fcl\tler\r\n"), QStringLiteral("Jos\u00e9 \U0001F600"),
+          QStringLiteral("1 Elm\nApt 2"), QStringLiteral("\tTroy")});
+    exec(QStringLiteral("Update Students set Last = CAST(x'4C6565FF39' AS TEXT), "
+                        "First = CAST(x'EFBBBF416E6E' AS TEXT), Grade = CAST(x'33E282' AS TEXT) "
+                        "where ID = 9"));
+    exec(QStringLiteral("Insert into Students (ID, First, Last, Status, Track, BirthDate) "
+                        "values (31, 'Bo', 'Tan', 'P1', 'T2', '2013-1-2'), "
+                        "(32, 'Cy', 'Ng', 'R', 5, NULL)"));
+    meal(9, "L", "2021-09-01", "");
+    meal(12, "L", "2021-08-31 23:59:59", "R"); // the day before the period
+    meal(12, "L", "2021-09-02 11:00:00", "R");
+    meal(12, "B", "2021-09-2", "r");           // one digit of day, a small letter kept
+    meal(12, "S", "2021-09-30 13:00:00", "R"); // the last day with a time
+    meal(12, "L", "2021-10-01", "R");          // the day after
+    meal(31, "M", "2021-09-1\t5", "P1");
+    exec(QStringLiteral("Insert into History (HistoryID, Trans, TransDate, Eligibility) "
+                        "values (32, 'L', ?, 'F')"),
+         {QStringLiteral("2021-09-1\u00e9\u00e8")}); // two characters of day, whatever they are
+    meal(77, "L", "2021-09-16 11:00:00", "F");       // deleted long ago
+    exec(QStringLiteral("Update History set Eligibility = 'F' || char(9) || 'x' "
+                        "where HistoryID = 77"));
+    application(9, "2021-08-15", "1\t1-Income");
+    application(12, "2021-08-20", "DC\r\n");
+    application(31, "2021-8-5", "28-DC Foster");
+    application(31, "soon", "40-W-2 Cash Benefits"); // the latest, but no date: the one before
+    application(32, "2021-09-01", "A");
+    application(32, "2021-09-01", "B"); // the same day, entered later
+    exec(QStringLiteral("Insert into Application (ApplicationLink, ApplicationDate, "
+                        "ApplicationMethod) values ('030', '2021-01-01', 'DC')")); // not 30's
+    setDate(window->CDBegin1, QDate(2021, 9, 1));
+    setDate(window->CDEnd1, QDate(2021, 9, 30));
+    setDate(window->DateQualification, QDate(2021, 9, 30));
+    window->LocalAgencyCode->setText(QStringLiteral("LA\t7"));
+
+    const auto crlf = [](std::initializer_list<QByteArray> lines) {
+        QByteArray text;
+        for (const QByteArray& line : lines)
+            text += line + "\r\n";
+        return text;
+    };
+    const QByteArray last9 = "Lee\xEF\xBF\xBD"
+                             "9";
+    const QByteArray names12 = "M\xC3\xBCl ler  \tJos\xC3\xA9 \xF0\x9F\x98\x80";
+    const QByteArray meals[] = {
+        "\t9\t" + last9 + "\tAnn\t\t09/01/2021\t\tL",
+        "\t12\t" + names12 + "\t\t09/02/2021\tR\tL",
+        "\t12\t" + names12 + "\t\t09/2/2021\tr\tB",
+        "\t12\t" + names12 + "\t\t09/30/2021\tR\tS",
+        "\t31\tTan\tBo\t\t09/1 /2021\tP\tM",
+        "\t32\tNg\tCy\t\t09/1\xC3\xA9/2021\tF\tL",
+        "\t77\t\t\t\t09/16/2021\tF\tL",
+    };
+    const QByteArray sites[] = {"0\t",  "3\tNorth",  "3\tNorth", "3\tNorth",
+                                "T2\t", "5\tSo uth", "\t"};
+    QByteArray byTrack;
+    QByteArray typed = crlf({"Site Code\tSite Name\tStudent Local ID\tStudent Last Name\t"
+                             "Student First Name\tStudent MI\tServing Date\tEligibility\t"
+                             "Meal Type"});
+    for (size_t i = 0; i < std::size(meals); ++i) {
+        byTrack += crlf({sites[i] + meals[i]});
+        typed += crlf({"S 1\tMa  in" + meals[i]});
+    }
+    prompts->onSaveFile(file);
+    window->BtnPos->click();
+    EXPECT_EQ(written(), byTrack);
+
+    // The typed site, blanked as any value; the header.
+    window->CBUseTracks->setChecked(false);
+    window->AltSiteCode->setText(QStringLiteral("S\t1"));
+    window->AltSiteName->setText(QStringLiteral("Ma\r\nin"));
+    window->CBIncludePOSHeaders->setChecked(true);
+    prompts->onSaveFile(file);
+    window->BtnPos->click();
+    EXPECT_EQ(written(), typed);
+
+    prompts->onSaveFile(file);
+    window->BtnEligibility->click();
+    EXPECT_EQ(written(),
+              crlf({"9\t" + last9 + "\tAnn\t\tF\t2021-08-15\t1 1",
+                    "12\t" + names12 + "\t\tR\t2021-08-20\tDC  ", "30\tLee30\tAnn\t\tP\t\t",
+                    "31\tTan\tBo\t\tP\t2021-08-05\t28", "32\tNg\tCy\t\tR\t2021-09-01\tB"}));
+
+    window->CBUseTracks->setChecked(true);
+    prompts->onSaveFile(file);
+    window->BtnStudent->click();
+    const auto tabs = [](int count) { return QByteArray(count, '\t'); };
+    const QByteArray guardians = tabs(13); // columns 18 to 29, between their tabs
+    const QByteArray students = crlf(
+        {"LA 7\t0\t9\t\tAnn\t" + last9 + "\t\t2012-03-07\t3\xEF\xBF\xBD\xEF\xBF\xBD" + tabs(3) +
+             "1 Elm\t\t\tTroy\tNY\t12180" + guardians + "2020-09-01\t",
+         "LA 7\t3\t12\t\tJos\xC3\xA9 \xF0\x9F\x98\x80\tM\xC3\xBCl ler  \t\t2012-03-07\t3" +
+             tabs(3) + "1 Elm Apt 2\t\t\t Troy\tNY\t12180" + guardians + "2020-09-01\t",
+         "LA 7\t\t30\t\tAnn\tLee30\t\t2012-03-07\t3" + tabs(3) + "1 Elm\t\t\tTroy\tNY\t12180" +
+             guardians + "2020-09-01\t",
+         "LA 7\tT2\t31\t\tBo\tTan\t\t2013-1-2" + tabs(23), "LA 7\t5\t32\t\tCy\tNg" + tabs(25)});
+    EXPECT_EQ(written(), students);
+
+    // The typed site code, blanked, on every line in place of the track.
+    window->CBUseTracks->setChecked(false);
+    prompts->onSaveFile(file);
+    window->BtnStudent->click();
+    QByteArray typedSite;
+    for (QByteArray line : students.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const qsizetype code = line.indexOf('\t') + 1;
+        typedSite += line.replace(code, line.indexOf('\t', code) - code, "S 1") + '\n';
+    }
+    EXPECT_EQ(written(), typedSite);
 }
 
 TEST_F(SNACSTest, AFailedReadOrWriteLeavesNoFile)

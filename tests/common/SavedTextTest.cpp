@@ -1,0 +1,85 @@
+#include "common/SavedText.h"
+
+#include <QBuffer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Takes nothing, as a full disk.
+class FullDevice : public QIODevice {
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64) override { return -1; }
+};
+
+} // namespace
+
+// A cell of the store written as UTF-8 is what its text would be: the bytes go in as they are
+// only where reading them as text and writing that text back would give them again.
+TEST(SavedTextTest, ACellGoesInAsItsTextWould)
+{
+    const QByteArray cells[] = {
+        "",
+        "Lee",
+        "Multi\tCell\r\nLine\n",
+        "M\xC3\xBCller Jos\xC3\xA9",
+        "a\xF0\x9F\x98\x80z", // beyond the first plane
+        "Lee\xFF"
+        "9",              // not UTF-8
+        "3\xE2\x82",      // cut short
+        "a\xC0\x80z",     // an over-long NUL
+        "a\xED\xA0\x80z", // half of a pair, encoded alone
+        "\xEF\xBB\xBF"
+        "Ann", // a byte-order mark first: dropped
+        "\xEF\xBB\xBF\xEF\xBB\xBF"
+        "Ann",             // only the first one
+        "An\xEF\xBB\xBFn", // one inside stays
+        QByteArray("a\0\tb", 4),
+    };
+    for (const QByteArray& cell : cells) {
+        QString text;
+        SavedText::appendTabFields(text, {QString::fromUtf8(cell)});
+        QByteArray line = "x\t";
+        SavedText::appendTabFieldUtf8(line, cell);
+        EXPECT_EQ(line, "x\t" + text.toUtf8()) << cell.toHex().constData();
+        line = "x\t";
+        SavedText::appendTabField(line, QString::fromUtf8(cell));
+        EXPECT_EQ(line, "x\t" + text.toUtf8()) << cell.toHex().constData();
+    }
+}
+
+TEST(SavedTextTest, TabLinesReachTheDeviceWholeAndInOrder)
+{
+    QBuffer device;
+    device.open(QIODevice::WriteOnly);
+    SavedText::TabLines out(device);
+    QByteArray expected;
+    // Enough lines for several pieces to go to the device before the last.
+    for (int i = 0; i < 20000; ++i) {
+        const QString number = QString::number(i);
+        EXPECT_TRUE(out.text(number).utf8("a\tb").written("c\td").text(u"\u00e9").endLine());
+        expected += number.toUtf8() + "\ta b\tc\td\t\xC3\xA9\r\n";
+    }
+    // A field larger than all the buffer holds, beyond ASCII, between two others.
+    const QString large = QString(200000, QChar(0xe9)) + QStringLiteral("\tend");
+    EXPECT_TRUE(out.text(u"x").text(large).utf8(large.toUtf8()).endLine());
+    expected += "x\t" + large.toUtf8().replace('\t', ' ') + '\t' +
+                large.toUtf8().replace('\t', ' ') + "\r\n";
+    EXPECT_TRUE(out.text(u"after").endLine());
+    expected += "after\r\n";
+    EXPECT_LT(device.data().size(), expected.size()) << "the last piece waits for flush";
+    EXPECT_TRUE(out.flush());
+    EXPECT_EQ(device.data(), expected);
+    EXPECT_FALSE(out.failed());
+
+    // A device that takes nothing: every later line is refused.
+    FullDevice full;
+    full.open(QIODevice::WriteOnly);
+    SavedText::TabLines refused(full);
+    bool ended = true;
+    for (int i = 0; i < 20000 && ended; ++i)
+        ended = refused.text(QStringLiteral("line")).endLine();
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(refused.failed());
+    EXPECT_FALSE(refused.flush());
+}
