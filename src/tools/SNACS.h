@@ -62,7 +62,7 @@ public:
     bool BuildTracks(std::initializer_list<KVB::SNACSStudentTable::Cell> cells = {});
 
 private:
-    // The students of the last BuildTracks in ascending ID, with what the files write.
+    // The students of the last BuildTracks in ascending ID, with what its file writes.
     std::optional<KVB::SNACSStudentTable> m_students;
     // The site code and name of a student (its track and the track's name, or the typed
     // ones for all).
