@@ -1,6 +1,7 @@
 #include "common/SavedText.h"
 
 #include "common/MacRoman.h"
+#include "common/SpreadsheetText.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -161,28 +162,32 @@ void TabLines::putText(QStringView field)
     copyBlanked(utf8, room(utf8.size()));
 }
 
-TabLines& TabLines::text(QStringView field)
+TabLines& TabLines::text(QStringView field, Form form)
 {
     separate();
+    if (form == Form::Spreadsheet && SpreadsheetText::marked(field))
+        *room(1) = '\'';
     putText(field);
-    return *this;
+    return ended();
 }
 
-TabLines& TabLines::utf8(QByteArrayView cell)
+TabLines& TabLines::utf8(QByteArrayView cell, Form form)
 {
     separate();
+    if (form == Form::Spreadsheet && SpreadsheetText::markedUtf8(cell))
+        *room(1) = '\'';
     if (copyBlanked(cell, room(cell.size())) && !sameAsText(cell)) {
         m_used -= cell.size();
         putText(QString::fromUtf8(cell));
     }
-    return *this;
+    return ended();
 }
 
 TabLines& TabLines::written(QByteArrayView fields)
 {
     separate();
     std::copy(fields.begin(), fields.end(), room(fields.size()));
-    return *this;
+    return ended();
 }
 
 bool TabLines::endLine()

@@ -51,11 +51,20 @@ void appendTabFieldUtf8(QByteArray& line, QByteArrayView cell);
 // a TAB, CR or LF inside a field is written as a blank.
 class TabLines {
 public:
+    // TAB between the fields of a line, or after each one (the last too).
+    enum class Separator { Between, AfterEach };
+    // A field as it is, or for a file a user opens in a spreadsheet: a field that a
+    // spreadsheet would take for a formula written after an apostrophe, as SpreadsheetText
+    // writes it.
+    enum class Form { Exact, Spreadsheet };
+
     explicit TabLines(QIODevice& device);
+    // How the fields of the lines from the next one on are separated.
+    void setSeparator(Separator separator) { m_tabAfterEach = separator == Separator::AfterEach; }
     // The next field of the line: text, a cell of the store (as appendTabFieldUtf8 takes it),
     // or fields already in the file's form (joined by TAB, blanked), made once for many lines.
-    TabLines& text(QStringView field);
-    TabLines& utf8(QByteArrayView cell);
+    TabLines& text(QStringView field, Form form = Form::Exact);
+    TabLines& utf8(QByteArrayView cell, Form form = Form::Exact);
     TabLines& written(QByteArrayView fields);
     // Ends the line; false once the device has failed to take what was written.
     bool endLine();
@@ -78,9 +87,15 @@ private:
     char* grow(qsizetype size);
     void separate()
     {
-        if (m_lineStarted)
+        if (m_lineStarted && !m_tabAfterEach)
             *room(1) = '\t';
         m_lineStarted = true;
+    }
+    TabLines& ended()
+    {
+        if (m_tabAfterEach)
+            *room(1) = '\t';
+        return *this;
     }
     void putText(QStringView field);
     QIODevice& m_device;
@@ -88,6 +103,7 @@ private:
     char* m_start = nullptr;
     qsizetype m_used = 0;
     bool m_lineStarted = false;
+    bool m_tabAfterEach = false;
     bool m_failed = false;
 };
 

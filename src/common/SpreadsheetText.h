@@ -6,10 +6,18 @@
 // is written with a leading apostrophe, which a spreadsheet keeps as text. A number ("-3.25",
 // "+1") is written as it stands. Files that other programs read stay exact.
 
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 namespace SpreadsheetText {
 
 QString cell(const QString& value);
+
+// Whether cell() puts the apostrophe before the value: for the files built a field at a time,
+// where most cells are decided by their first character without a text made for them.
+bool marked(QStringView value);
+// The same for a cell as the store hands it, UTF-8, read as QString::fromUtf8 reads it.
+bool markedUtf8(QByteArrayView cell);
 
 } // namespace SpreadsheetText

@@ -4,13 +4,8 @@
 #include "common/Paths.h"
 #include "common/Prompt.h"
 #include "common/SavedText.h"
-#include "common/SpreadsheetText.h"
 
 #include <algorithm>
-
-namespace {
-constexpr qsizetype kBufferBytes = 64 * 1024;
-} // namespace
 
 QString ListFile::ask(const QString& suggestedName)
 {
@@ -23,13 +18,15 @@ QString ListFile::ask(const QString& suggestedName)
 
 bool ListFile::open(const QString& path, Mode mode)
 {
-    m_failed = false;
-    m_buffer.clear();
+    m_lines.reset();
     m_file.setFileName(path);
     const QIODevice::OpenMode how = mode == Mode::Append
                                         ? QIODevice::WriteOnly | QIODevice::Append
                                         : QIODevice::WriteOnly | QIODevice::Truncate;
-    return SavedText::openOwnerOnly(m_file, how);
+    if (!SavedText::openOwnerOnly(m_file, how))
+        return false;
+    m_lines = std::make_unique<SavedText::TabLines>(m_file);
+    return true;
 }
 
 QString ListFile::clean(const QString& value)
@@ -46,35 +43,30 @@ QString ListFile::clean(const QString& value)
 
 bool ListFile::writeLine(const QStringList& cells, Tabs tabs, Cells kind)
 {
-    if (m_failed)
+    SavedText::TabLines* out = lines(tabs);
+    if (!out)
         return false;
-    m_line.resize(0);
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-        if (tabs == Tabs::Between && i > 0)
-            m_line += QLatin1Char('\t');
-        m_line +=
-            clean(kind == Cells::ForSpreadsheet ? SpreadsheetText::cell(cells.at(i)) : cells.at(i));
-        if (tabs == Tabs::AfterEach)
-            m_line += QLatin1Char('\t');
-    }
-    m_line += QLatin1String("\r\n");
-    m_buffer += m_line.toUtf8();
-    return m_buffer.size() < kBufferBytes || flushBuffer();
+    const auto form = kind == Cells::ForSpreadsheet ? SavedText::TabLines::Form::Spreadsheet
+                                                    : SavedText::TabLines::Form::Exact;
+    for (const QString& cell : cells)
+        out->text(cell, form);
+    return out->endLine();
 }
 
-bool ListFile::flushBuffer()
+SavedText::TabLines* ListFile::lines(Tabs tabs)
 {
-    if (!m_failed && m_file.write(m_buffer) != m_buffer.size())
-        m_failed = true;
-    m_buffer.resize(0);
-    return !m_failed;
+    if (m_lines)
+        m_lines->setSeparator(tabs == Tabs::AfterEach ? SavedText::TabLines::Separator::AfterEach
+                                                      : SavedText::TabLines::Separator::Between);
+    return m_lines.get();
 }
 
 bool ListFile::close()
 {
-    if (!m_file.isOpen())
+    if (!m_file.isOpen() || !m_lines)
         return false;
-    const bool written = flushBuffer() && m_file.flush();
+    const bool written = m_lines->flush() && m_file.flush();
+    m_lines.reset();
     m_file.close();
-    return written && !m_failed;
+    return written;
 }

@@ -5,9 +5,13 @@
 // account across lines or shifts the columns after it. Files that carry PINs are readable by
 // their owner only.
 
+#include "common/SavedText.h"
+
 #include <QFile>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 class ListFile {
 public:
@@ -27,6 +31,10 @@ public:
     // written: every list the program writes names students.
     bool open(const QString& path, Mode mode);
     bool writeLine(const QStringList& cells, Tabs tabs, Cells kind = Cells::Exact);
+    // The file's lines, to be written a field at a time (cells as the store hands them, in
+    // their form for a spreadsheet or as they are) with this separation, each ended by
+    // endLine(); nullptr when the file is not open.
+    SavedText::TabLines* lines(Tabs tabs);
     // Writes what is buffered and closes; false when any line could not be written.
     bool close();
 
@@ -34,10 +42,7 @@ public:
     static QString clean(const QString& value);
 
 private:
-    // Lines gather here and go to the file in large writes.
-    bool flushBuffer();
     QFile m_file;
-    QByteArray m_buffer;
-    QString m_line;
-    bool m_failed = false;
+    // Lines gather here and go to the file in large writes.
+    std::unique_ptr<SavedText::TabLines> m_lines;
 };

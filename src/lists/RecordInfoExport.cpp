@@ -123,11 +123,11 @@ bool write(ListFile& file, Kind kind, const Boxes& boxes, const QStringList& ids
     QString lastAccount;
     QString lastFamily;
     std::optional<QString> lastFamID;
-    QStringList cells;
     for (qsizetype start = 0; start < ids.size(); start += KVB::kBatchIDs) {
         const QStringList chunk = ids.mid(start, KVB::kBatchIDs);
-        const auto accounts =
-            students ? store.StudentBatch(chunk, read) : store.FamilyBatch(chunk, read);
+        // The cells go from the engine's bytes to the file's without a text made for each.
+        const auto accounts = students ? store.StudentBatch(chunk, read, KVB::BatchForm::Utf8)
+                                       : store.FamilyBatch(chunk, read, KVB::BatchForm::Utf8);
         if (!accounts)
             return false;
         std::vector<int> columns;
@@ -144,8 +144,12 @@ bool write(ListFile& file, Kind kind, const Boxes& boxes, const QStringList& ids
             QStringList familyIDs;
             QHash<QString, qsizetype> listed;
             for (qsizetype i = 0; i < chunk.size(); ++i) {
-                const QString famID = accounts->text(i, famIDColumn);
-                if (!accounts->found(i) || Money::readNumber(famID) <= 0)
+                // Most students have none: no text is made for their empty or 0 number.
+                const QByteArrayView number = accounts->utf8(i, famIDColumn);
+                if (!accounts->found(i) || number.isEmpty() || number == "0")
+                    continue;
+                const QString famID = QString::fromUtf8(number);
+                if (Money::readNumber(famID) <= 0)
                     continue;
                 const auto known = listed.constFind(famID);
                 if (known != listed.constEnd()) {
@@ -156,48 +160,70 @@ bool write(ListFile& file, Kind kind, const Boxes& boxes, const QStringList& ids
                     familyIDs << famID;
                 }
             }
-            families = store.FamilyBatch(familyIDs, {&App::FamBalance, &App::FamID});
+            families =
+                store.FamilyBatch(familyIDs, {&App::FamBalance, &App::FamID}, KVB::BatchForm::Utf8);
             if (!families)
                 return false;
         }
         const int familyBalanceColumn = families ? families->columnOf(&App::FamBalance) : -1;
         const int familyIDColumn = families ? families->columnOf(&App::FamID) : -1;
 
+        // What loading every account in turn would leave, of the chunk's accounts: the last
+        // found, and which one's family number App.FamID holds.
+        qsizetype lastFound = -1;
+        enum class FamIDFrom { Before, Account, Family, Empty } famIDFrom = FamIDFrom::Before;
+        qsizetype famIDAt = -1;
+        qsizetype lastFamilyOf = -1; // the student
+        const auto spreadsheet = SavedText::TabLines::Form::Spreadsheet;
         for (qsizetype i = 0; i < chunk.size(); ++i) {
-            cells.clear();
+            SavedText::TabLines* out = file.lines(ListFile::Tabs::AfterEach);
+            if (!out)
+                return false;
             const bool found = accounts->found(i);
             if (found) {
                 for (const int column : columns)
-                    cells << accounts->text(i, column);
-                lastAccount = chunk.at(i);
-                lastFamID = accounts->text(i, famIDColumn);
+                    out->utf8(accounts->utf8(i, column), spreadsheet);
+                lastFound = i;
+                famIDFrom = FamIDFrom::Account;
+                famIDAt = i;
             } else {
                 beepMissing();
                 // Its list ID, and nothing of another account.
                 for (const int b : fields)
-                    cells << (b == kIDBox ? chunk.at(i) : QString());
+                    out->text(b == kIDBox ? QStringView(chunk.at(i)) : QStringView(), spreadsheet);
                 if (!students)
-                    lastFamID = QString();
+                    famIDFrom = FamIDFrom::Empty;
             }
             if (familyBalance) {
                 const qsizetype f = familyOf[size_t(i)];
                 if (f >= 0 && families->found(f)) {
-                    cells << families->text(f, familyBalanceColumn);
-                    lastFamily = accounts->text(i, famIDColumn);
-                    lastFamID = families->text(f, familyIDColumn);
+                    out->utf8(families->utf8(f, familyBalanceColumn), spreadsheet);
+                    lastFamilyOf = i;
+                    famIDFrom = FamIDFrom::Family;
+                    famIDAt = f;
                 } else if (f >= 0) {
                     beepMissing();
-                    lastFamID = QString();
-                    cells << QString();
+                    famIDFrom = FamIDFrom::Empty;
+                    out->text(QStringView(), spreadsheet);
                 } else if (!found) {
-                    cells << QString();
+                    out->text(QStringView(), spreadsheet);
                 }
             }
             if (progress)
                 progress(start + i);
-            if (!file.writeLine(cells, ListFile::Tabs::AfterEach, ListFile::Cells::ForSpreadsheet))
+            if (!out->endLine())
                 return false;
         }
+        if (lastFound >= 0)
+            lastAccount = chunk.at(lastFound);
+        if (lastFamilyOf >= 0)
+            lastFamily = accounts->text(lastFamilyOf, famIDColumn);
+        if (famIDFrom == FamIDFrom::Account)
+            lastFamID = accounts->text(famIDAt, famIDColumn);
+        else if (famIDFrom == FamIDFrom::Family)
+            lastFamID = families->text(famIDAt, familyIDColumn);
+        else if (famIDFrom == FamIDFrom::Empty)
+            lastFamID = QString();
     }
 
     class App& app = App();

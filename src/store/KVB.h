@@ -655,6 +655,9 @@ public:
     // batch loads nothing into App. nullopt when the read failed: the store has then reported
     // it and ended the run, as the single loads do.
     static constexpr qsizetype kBatchIDs = 2000;
+    // How a batch keeps its cells: as values, or as the engine hands them, UTF-8 in one buffer
+    // (for a walk that writes the cells to a file: no value or text made for each).
+    enum class BatchForm { Values, Utf8 };
     class AccountBatch {
     public:
         // Whether the store holds the account of the batch's i-th ID.
@@ -669,6 +672,10 @@ public:
         int columnOf(QString App::*property) const;
         // One value of the i-th account as the load would copy it; empty when not found.
         QString text(qsizetype i, int column) const;
+        // The same value as UTF-8 in a batch read in BatchForm::Utf8, which loads nothing: a
+        // text cell as the engine hands it (text() reads it as QString::fromUtf8 does), a
+        // number as text() writes it. Empty in a batch of values.
+        QByteArrayView utf8(qsizetype i, int column) const;
 
     private:
         friend class KVB;
@@ -676,15 +683,24 @@ public:
         bool m_students = false;
         bool m_complete = false;
         std::shared_ptr<RecordSet> m_rows;
+        // BatchForm::Utf8: the cells of every row read, one after another, and where each ends.
+        struct Utf8Rows {
+            QByteArray text;
+            std::vector<qsizetype> ends;
+            int columns = 0;
+        };
+        std::shared_ptr<const Utf8Rows> m_utf8;
         std::vector<qsizetype> m_rowOf;
         std::vector<std::pair<int, QString App::*>> m_columns;
         std::vector<int> m_posting; // columns whose values a later save compares
         bool m_allPosting = false;  // m_posting holds every one of them
     };
     std::optional<AccountBatch> StudentBatch(const QStringList& ids,
-                                             const std::vector<QString App::*>& only = {});
+                                             const std::vector<QString App::*>& only = {},
+                                             BatchForm form = BatchForm::Values);
     std::optional<AccountBatch> FamilyBatch(const QStringList& ids,
-                                            const std::vector<QString App::*>& only = {});
+                                            const std::vector<QString App::*>& only = {},
+                                            BatchForm form = BatchForm::Values);
     // The students of any number of IDs, read batch by batch in the order of their numbers
     // (the other IDs after them, by text), so that a batch reads neighbouring rows of the
     // table rather than a page of the file for each account. Each batch is handed on with the
@@ -834,7 +850,8 @@ private:
     };
     std::optional<AccountBatch> readBatch(const QString& table, const QString& key,
                                           const QStringList& ids,
-                                          const std::vector<BatchColumn>& columns, bool complete);
+                                          const std::vector<BatchColumn>& columns, bool complete,
+                                          BatchForm form);
     // The balance and counter columns of each student in every state it was loaded or saved
     // in: a save leaves alone what the caller did not change, so a posting made meanwhile
     // is kept.

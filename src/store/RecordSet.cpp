@@ -2,26 +2,31 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
 #include <optional>
 
 namespace {
 // The shortest plain text of an amount in cents below 100,000: the whole part, and the cents
-// without their trailing zero. Nullopt for any other value.
-std::optional<QString> amountText(double value)
+// without their trailing zero, written to `out` (room for 16). Its length; 0 for any other
+// value.
+int amountText(double value, char* out)
 {
     const double cents = std::round(value * 100);
     if (!(std::fabs(cents) < 1e7) || cents / 100 != value || (value == 0 && std::signbit(value)))
-        return std::nullopt;
+        return 0;
     const qint64 all = qint64(std::fabs(cents));
-    QString text = QString::number(all / 100);
+    char* at = out;
+    if (cents < 0)
+        *at++ = '-';
+    at = std::to_chars(at, out + 16, all / 100).ptr;
     if (const qint64 part = all % 100) {
-        text += QLatin1Char('.');
-        text += QLatin1Char(char('0' + part / 10));
+        *at++ = '.';
+        *at++ = char('0' + part / 10);
         if (part % 10)
-            text += QLatin1Char(char('0' + part % 10));
+            *at++ = char('0' + part % 10);
     }
-    return cents < 0 ? QLatin1Char('-') + text : text;
+    return int(at - out);
 }
 } // namespace
 
@@ -35,14 +40,24 @@ QString RecordSet::cellText(const QVariant& value)
         return QString::number(*static_cast<const qint64*>(value.constData()));
     case QMetaType::Double: {
         const double number = *static_cast<const double*>(value.constData());
-        if (std::optional<QString> text = amountText(number))
-            return *text;
+        char amount[16];
+        if (const int size = amountText(number, amount))
+            return QString::fromLatin1(amount, size);
         return QString::number(number, 'f', QLocale::FloatingPointShortest);
     }
     default:
         break;
     }
     return value.toString();
+}
+
+void RecordSet::appendRealText(QByteArray& text, double value)
+{
+    char amount[16];
+    if (const int size = amountText(value, amount))
+        text.append(amount, size);
+    else
+        text += QByteArray::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
 RecordSet::RecordSet(QStringList columns, QStringList declaredTypes,

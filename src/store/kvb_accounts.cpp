@@ -14,11 +14,10 @@
 #include "store/RowValues.h"
 #include "store/StoreTransaction.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <numeric>
 #include <unordered_map>
 
@@ -356,10 +355,49 @@ void KVB::GetSingleRecord(const QString& id, bool withPicture)
 
 // ---- Many accounts at once ------------------------------------------------------------------
 
+namespace {
+// The IDs as a JSON array of texts, UTF-8: each quote, backslash and control character escaped,
+// everything else as it is.
+QByteArray jsonTexts(const QStringList& ids)
+{
+    QByteArray json;
+    json.reserve(ids.size() * 8 + 2);
+    const auto put = [&json](char c) {
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (uchar(c) < 0x20) {
+            json += "\\u00";
+            json += "0123456789abcdef"[uchar(c) >> 4];
+            json += "0123456789abcdef"[uchar(c) & 15];
+        } else {
+            json += c;
+        }
+    };
+    json += '[';
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            json += ',';
+        json += '"';
+        const QString& id = ids.at(i);
+        if (std::all_of(id.begin(), id.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+            for (const QChar c : id)
+                put(char(c.unicode()));
+        } else {
+            for (const char c : id.toUtf8())
+                put(c);
+        }
+        json += '"';
+    }
+    json += ']';
+    return json;
+}
+} // namespace
+
 std::optional<KVB::AccountBatch> KVB::readBatch(const QString& table, const QString& key,
                                                 const QStringList& ids,
                                                 const std::vector<BatchColumn>& columns,
-                                                bool complete)
+                                                bool complete, BatchForm form)
 {
     AccountBatch batch;
     batch.m_store = this;
@@ -385,9 +423,56 @@ std::optional<KVB::AccountBatch> KVB::readBatch(const QString& table, const QStr
                                        "Select ") +
                         selected.join(QStringLiteral(", ")) + QStringLiteral(" from L join ") +
                         table + QStringLiteral(" A on A.") + key + QStringLiteral(" = L.k");
-    const QString list = QString::fromUtf8(
-        QJsonDocument(QJsonArray::fromStringList(ids)).toJson(QJsonDocument::Compact));
-    auto rows = isOpen() ? RBData->select(sql, {list}) : nullptr;
+    const QByteArray list = jsonTexts(ids);
+    if (form == BatchForm::Utf8) {
+        // Each row's cells go into one buffer as the engine hands them; only a floating-point
+        // number is made text here, as text() would make it.
+        auto cells = std::make_shared<AccountBatch::Utf8Rows>();
+        cells->columns = int(selected.size());
+        std::vector<qint64> rowids;
+        const auto each = [&](const DbConnection::Row& row) {
+            const qint64 place = row.integer(0);
+            if (place < 0 || place >= ids.size())
+                return;
+            qsizetype& at = batch.m_rowOf[size_t(place)];
+            const qint64 rowid = row.integer(1);
+            if (at < 0 || rowid < rowids[size_t(at)])
+                at = qsizetype(rowids.size());
+            rowids.push_back(rowid);
+            QByteArray& text = cells->text;
+            cells->ends.push_back(text.size());
+            cells->ends.push_back(text.size());
+            for (int c = 2; c < cells->columns; ++c) {
+                // The storage first: reading a cell as text may change what the engine says.
+                // Numbers are written here, as text() writes them (the engine's own text of a
+                // whole number is the same, and slower to make).
+                switch (row.storage(c)) {
+                case DbConnection::Storage::Real:
+                    RecordSet::appendRealText(text, row.real(c));
+                    break;
+                case DbConnection::Storage::Integer: {
+                    char number[24];
+                    text.append(number, std::to_chars(number, number + sizeof number,
+                                                      row.integer(c))
+                                                .ptr -
+                                            number);
+                    break;
+                }
+                case DbConnection::Storage::Null:
+                    break;
+                default:
+                    text.append(row.utf8(c));
+                }
+                cells->ends.push_back(text.size());
+            }
+        };
+        DbConnection::Repeated* query = repeated(sql);
+        if (!query || !query->select({QByteArrayView(list)}, each))
+            return std::nullopt;
+        batch.m_utf8 = std::move(cells);
+        return batch;
+    }
+    auto rows = isOpen() ? RBData->select(sql, {QString::fromUtf8(list)}) : nullptr;
     if (!rows)
         return std::nullopt;
     // Of the rows of one place, the first in the table (the lowest rowid) is the one a single
@@ -403,7 +488,8 @@ std::optional<KVB::AccountBatch> KVB::readBatch(const QString& table, const QStr
 }
 
 std::optional<KVB::AccountBatch> KVB::StudentBatch(const QStringList& ids,
-                                                   const std::vector<QString App::*>& only)
+                                                   const std::vector<QString App::*>& only,
+                                                   BatchForm form)
 {
     ServerConnectCheck();
     std::vector<BatchColumn> columns;
@@ -411,8 +497,8 @@ std::optional<KVB::AccountBatch> KVB::StudentBatch(const QStringList& ids,
         if (only.empty() || std::find(only.begin(), only.end(), c.property) != only.end())
             columns.push_back({column(c).toString(), c.property, c.posting});
     }
-    auto batch =
-        readBatch(QStringLiteral("Students"), QStringLiteral("ID"), ids, columns, only.empty());
+    auto batch = readBatch(QStringLiteral("Students"), QStringLiteral("ID"), ids, columns,
+                           only.empty() && form == BatchForm::Values, form);
     if (!batch) {
         Records::endRun(Records::accessFailure(QStringLiteral("GetSingleRecord."),
                                                QStringLiteral("  "), QStringLiteral("record"),
@@ -458,8 +544,19 @@ int KVB::AccountBatch::columnOf(QString App::*property) const
     return -1;
 }
 
+QByteArrayView KVB::AccountBatch::utf8(qsizetype i, int column) const
+{
+    if (!m_utf8 || !found(i) || column < 0 || column >= m_utf8->columns)
+        return {};
+    const size_t at = size_t(m_rowOf[size_t(i)] * m_utf8->columns + column);
+    const qsizetype start = at == 0 ? 0 : m_utf8->ends[at - 1];
+    return QByteArrayView(m_utf8->text).sliced(start, m_utf8->ends[at] - start);
+}
+
 QString KVB::AccountBatch::text(qsizetype i, int column) const
 {
+    if (m_utf8)
+        return found(i) && column >= 0 ? QString::fromUtf8(utf8(i, column)) : QString();
     if (!found(i) || column < 0)
         return QString();
     const QVariant& cell = m_rows->rows()[size_t(m_rowOf[size_t(i)])][size_t(column)];
@@ -474,7 +571,7 @@ void KVB::AccountBatch::load(qsizetype i) const
 
 void KVB::AccountBatch::loadRead(qsizetype i) const
 {
-    if (!found(i))
+    if (!found(i) || !m_rows)
         return;
     class App& app = App();
     const std::vector<QVariant>& cells = m_rows->rows()[size_t(m_rowOf[size_t(i)])];

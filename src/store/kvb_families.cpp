@@ -103,7 +103,8 @@ void KVB::FamilyGet(const QString& familyID)
 }
 
 std::optional<KVB::AccountBatch> KVB::FamilyBatch(const QStringList& ids,
-                                                  const std::vector<QString App::*>& only)
+                                                  const std::vector<QString App::*>& only,
+                                                  BatchForm form)
 {
     ServerConnectCheck();
     std::vector<BatchColumn> columns;
@@ -112,7 +113,7 @@ std::optional<KVB::AccountBatch> KVB::FamilyBatch(const QStringList& ids,
             columns.push_back({QString::fromLatin1(c.column), c.property, false});
     }
     auto batch = readBatch(QStringLiteral("Families"), QStringLiteral("FamilyID"), ids, columns,
-                           only.empty());
+                           only.empty() && form == BatchForm::Values, form);
     if (!batch) {
         Records::endRun(Records::accessFailure(QStringLiteral("FamilyGet."), QStringLiteral(" "),
                                                QStringLiteral("family"), ids.value(0), true));

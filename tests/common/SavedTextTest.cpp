@@ -1,5 +1,7 @@
 #include "common/SavedText.h"
 
+#include "common/SpreadsheetText.h"
+
 #include <QBuffer>
 #include <gtest/gtest.h>
 
@@ -46,6 +48,46 @@ TEST(SavedTextTest, ACellGoesInAsItsTextWould)
         SavedText::appendTabField(line, QString::fromUtf8(cell));
         EXPECT_EQ(line, "x\t" + text.toUtf8()) << cell.toHex().constData();
     }
+}
+
+// A field for a spreadsheet, from text or from a cell of the store, with a TAB after each: as
+// SpreadsheetText writes the cell's text, blanked. A signed number stays as it is; formula-like
+// text (also behind a byte-order mark, or with letters beyond ASCII) gets its apostrophe.
+TEST(SavedTextTest, SpreadsheetFieldsAreMarkedAsTheirTextWouldBe)
+{
+    const QByteArray cells[] = {
+        "", "Lee", "=SUM(A1)", "+1 555", "@x", "\tx", "\rx", "\nx", "-", "+", "--5", "-3.25",
+        "+1", "-1,250.00", "-$5", "-$", "+1e5", "-1E-5", "-1e", "-1e+", "-.5", "-.", "-5.",
+        "-5.e3", "-5\n", "-5\n\n", "-5\r\n", "-5 ", "-5\t", "-0", "-inf", "=M\xC3\xBCller",
+        "M\xC3\xBCller", "-5\xFF", "\xFF=x", "\xEF\xBB\xBF=x", "\xEF\xBB\xBF-5",
+        "\xEF\xBB\xBF"
+        "Ann",
+        "-\xD9\xA3",   // an Arabic-Indic digit
+        "-\xEF\xBC\x95", // a full-width digit
+    };
+    QBuffer device;
+    device.open(QIODevice::WriteOnly);
+    SavedText::TabLines out(device);
+    out.setSeparator(SavedText::TabLines::Separator::AfterEach);
+    QByteArray expected;
+    for (const QByteArray& cell : cells) {
+        const QString text = QString::fromUtf8(cell);
+        QString field;
+        SavedText::appendTabFields(field, {SpreadsheetText::cell(text)});
+        out.utf8(cell, SavedText::TabLines::Form::Spreadsheet)
+            .text(text, SavedText::TabLines::Form::Spreadsheet)
+            .utf8(cell)
+            .endLine();
+        QString exact;
+        SavedText::appendTabFields(exact, {text});
+        expected += (field + '\t' + field + '\t' + exact + "\t\r\n").toUtf8();
+    }
+    EXPECT_TRUE(out.flush());
+    const QList<QByteArray> lines = device.data().split('\n');
+    const QList<QByteArray> wanted = expected.split('\n');
+    ASSERT_EQ(lines.size(), wanted.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], wanted[i]) << wanted[i].toHex().constData();
 }
 
 TEST(SavedTextTest, TabLinesReachTheDeviceWholeAndInOrder)

@@ -113,6 +113,36 @@ TEST_F(ListResultsTest, RecordInfoExports)
     StoredState::expectGolden(text, "lists/golden/record-info-export.txt");
 }
 
+// Cells the file above does not hold, each written as its text is for a spreadsheet: letters
+// beyond ASCII, bytes that are not UTF-8 (the replacement character) and a byte-order mark
+// that reading drops (the formula behind it marked), formula-like text beyond ASCII, text that
+// starts like a signed number but is none, a signed number kept as text, and floating-point
+// values beyond the amounts (in plain digits).
+TEST_F(ListResultsTest, RecordInfoExportWritesEachCellAsItsText)
+{
+    exec(QStringLiteral(
+        "INSERT INTO Students (ID, First, Last, Note, Balance, Ala_Carte) VALUES "
+        "(300, 'Zo\u00EB', '=M\u00FCller', '-abc', 1e6, -2.5e-7), "
+        "(301, CAST(X'EFBBBF3D78' AS TEXT), CAST(X'4C6565FF' AS TEXT), '-5', 0.1 + 0.2, 1e-5), "
+        "(302, '@\u00E9', '-\u0663', '- 5', -1234567.5, 12345678.9)"));
+    const QString text = exported(RecordInfoExport::Kind::Student, {"300", "301", "302"}, false);
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 4);
+    // First, Last, Note, Balance, Ala Carte.
+    const int columns[] = {0, 1, 14, 15, 21};
+    const char16_t* const expected[][5] = {
+        {u"Zo\u00EB", u"'=M\u00FCller", u"'-abc", u"1000000", u"-0.00000025"},
+        {u"'=x", u"Lee\uFFFD", u"-5", u"0.30000000000000004", u"0.00001"},
+        {u"'@\u00E9", u"'-\u0663", u"'- 5", u"-1234567.5", u"12345678.9"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const QStringList cells = lines.at(i + 1).split(QLatin1Char('\t'));
+        ASSERT_EQ(cells.size(), 24) << lines.at(i + 1).toStdString();
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(cells.at(columns[c]), QStringView(expected[i][c])) << i << " " << c;
+    }
+}
+
 TEST_F(ListResultsTest, RandomPINs)
 {
     QRandomGenerator seeded(2024);

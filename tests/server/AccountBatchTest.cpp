@@ -20,21 +20,33 @@ TEST_F(ServerAccountBatchTest, BatchesMatchTheirIDsAsTheSingleLoadsDo)
     ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO Families (FamilyID, Last, Family_Amt) "
                                           "VALUES (7, 'Baker', -12.5)")));
 
-    const QStringList ids = {"102", "555", "0101", "101", "a\"b\\c\td"};
-    const auto students = store().StudentBatch(ids, {&App::Last, &App::FamID});
-    ASSERT_TRUE(students) << db.errorMessage().toStdString();
-    const int last = students->columnOf(&App::Last);
-    const QStringList found = {"Evans", "", "Diaz", "Diaz", ""};
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        EXPECT_EQ(students->found(i), !found.at(i).isEmpty()) << ids.at(i).toStdString();
-        EXPECT_EQ(students->text(i, last), found.at(i)) << ids.at(i).toStdString();
-    }
-    EXPECT_EQ(students->text(3, students->columnOf(&App::FamID)), QStringLiteral("7"));
+    // Each form of batch: values, and the cells as UTF-8 (the same texts).
+    for (const KVB::BatchForm form : {KVB::BatchForm::Values, KVB::BatchForm::Utf8}) {
+        SCOPED_TRACE(form == KVB::BatchForm::Utf8 ? "UTF-8" : "values");
+        const QStringList ids = {"102", "555", "0101", "101", "a\"b\\c\td", "Zo\u00EB\x01"};
+        const auto students = store().StudentBatch(ids, {&App::Last, &App::FamID}, form);
+        ASSERT_TRUE(students) << db.errorMessage().toStdString();
+        const int last = students->columnOf(&App::Last);
+        const int famID = students->columnOf(&App::FamID);
+        const QStringList found = {"Evans", "", "Diaz", "Diaz", "", ""};
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            EXPECT_EQ(students->found(i), !found.at(i).isEmpty()) << ids.at(i).toStdString();
+            EXPECT_EQ(students->text(i, last), found.at(i)) << ids.at(i).toStdString();
+            if (form == KVB::BatchForm::Utf8) {
+                EXPECT_EQ(students->utf8(i, last), found.at(i).toUtf8());
+            }
+        }
+        EXPECT_EQ(students->text(3, famID), QStringLiteral("7"));
 
-    const auto families = store().FamilyBatch({"99", "7"}, {&App::FamBalance});
-    ASSERT_TRUE(families);
-    EXPECT_FALSE(families->found(0));
-    EXPECT_EQ(families->text(1, families->columnOf(&App::FamBalance)), QStringLiteral("-12.5"));
+        const auto families = store().FamilyBatch({"99", "7"}, {&App::FamBalance}, form);
+        ASSERT_TRUE(families);
+        EXPECT_FALSE(families->found(0));
+        const int balance = families->columnOf(&App::FamBalance);
+        EXPECT_EQ(families->text(1, balance), QStringLiteral("-12.5"));
+        if (form == KVB::BatchForm::Utf8) {
+            EXPECT_EQ(families->utf8(1, balance), "-12.5");
+        }
+    }
     app().Event_Close();
 }
 

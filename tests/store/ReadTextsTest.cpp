@@ -43,8 +43,8 @@ TEST_F(ReadTextsTest, RepeatedTextsOfAColumnShareOneString)
 
 // A cell's text is made directly for amounts and whole numbers: every one reads exactly as the
 // general rule writes it (a floating-point value in plain digits, as many as it needs; any
-// other value as its variant's text), also where the direct way does not apply (large values,
-// a negative zero, values that are no number of cents).
+// other value as its variant's text), as a text and as UTF-8, also where the direct way does
+// not apply (large values, a negative zero, values that are no number of cents).
 TEST(CellTextTest, TheTextOfEveryAmountIsItsPlainDigits)
 {
     std::vector<QVariant> values;
@@ -63,6 +63,11 @@ TEST(CellTextTest, TheTextOfEveryAmountIsItsPlainDigits)
                 ? QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest)
                 : value.toString();
         EXPECT_EQ(RecordSet::cellText(value), expected) << expected.toStdString();
+        if (value.typeId() == QMetaType::Double) {
+            QByteArray bytes = "x";
+            RecordSet::appendRealText(bytes, value.toDouble());
+            EXPECT_EQ(bytes, "x" + expected.toUtf8());
+        }
     }
     EXPECT_EQ(RecordSet::cellText(QVariant(1e6)), QStringLiteral("1000000"));
 }
