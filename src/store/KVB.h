@@ -15,6 +15,7 @@
 
 #include "common/ListModel.h"
 #include "common/Money.h"
+#include "store/CellRows.h"
 #include "store/DbConnection.h"
 #include "store/NameIndex.h"
 #include "store/PrefsForm.h"
@@ -344,18 +345,10 @@ public:
             EnrollmentDate
         };
         static constexpr int kCells = EnrollmentDate + 1;
-        // Every cell of every student as the engine hands it (UTF-8, a number as its text),
-        // one after another in one buffer: a district's students are read without a string
-        // or a buffer made for each.
-        QByteArray text;
-        std::vector<qsizetype> ends; // where each cell ends in `text`, kCells to a student
-        size_t size() const { return ends.size() / kCells; }
-        QByteArrayView cell(size_t student, Cell c) const
-        {
-            const size_t at = student * kCells + size_t(c);
-            const qsizetype start = at == 0 ? 0 : ends[at - 1];
-            return QByteArrayView(text).sliced(start, ends[at] - start);
-        }
+        // Every cell of every student, kCells to a student, in the query's order.
+        CellRows cells{kCells};
+        size_t size() const { return cells.rows(); }
+        QByteArrayView cell(size_t student, Cell c) const { return cells.cell(student, int(c)); }
     };
     // One student of the table.
     struct SNACSStudent {
@@ -683,13 +676,8 @@ public:
         bool m_students = false;
         bool m_complete = false;
         std::shared_ptr<RecordSet> m_rows;
-        // BatchForm::Utf8: the cells of every row read, one after another, and where each ends.
-        struct Utf8Rows {
-            QByteArray text;
-            std::vector<qsizetype> ends;
-            int columns = 0;
-        };
-        std::shared_ptr<const Utf8Rows> m_utf8;
+        // BatchForm::Utf8: the cells of every row read.
+        std::shared_ptr<const CellRows> m_utf8;
         std::vector<qsizetype> m_rowOf;
         std::vector<std::pair<int, QString App::*>> m_columns;
         std::vector<int> m_posting; // columns whose values a later save compares

@@ -427,8 +427,7 @@ std::optional<KVB::AccountBatch> KVB::readBatch(const QString& table, const QStr
     if (form == BatchForm::Utf8) {
         // Each row's cells go into one buffer as the engine hands them; only a floating-point
         // number is made text here, as text() would make it.
-        auto cells = std::make_shared<AccountBatch::Utf8Rows>();
-        cells->columns = int(selected.size());
+        auto cells = std::make_shared<CellRows>(int(selected.size()));
         std::vector<qint64> rowids;
         const auto each = [&](const DbConnection::Row& row) {
             const qint64 place = row.integer(0);
@@ -439,10 +438,10 @@ std::optional<KVB::AccountBatch> KVB::readBatch(const QString& table, const QStr
             if (at < 0 || rowid < rowids[size_t(at)])
                 at = qsizetype(rowids.size());
             rowids.push_back(rowid);
-            QByteArray& text = cells->text;
-            cells->ends.push_back(text.size());
-            cells->ends.push_back(text.size());
-            for (int c = 2; c < cells->columns; ++c) {
+            QByteArray& text = cells->text();
+            cells->endCell();
+            cells->endCell();
+            for (int c = 2; c < cells->columns(); ++c) {
                 // The storage first: reading a cell as text may change what the engine says.
                 // Numbers are written here, as text() writes them (the engine's own text of a
                 // whole number is the same, and slower to make).
@@ -463,7 +462,7 @@ std::optional<KVB::AccountBatch> KVB::readBatch(const QString& table, const QStr
                 default:
                     text.append(row.utf8(c));
                 }
-                cells->ends.push_back(text.size());
+                cells->endCell();
             }
         };
         DbConnection::Repeated* query = repeated(sql);
@@ -546,11 +545,9 @@ int KVB::AccountBatch::columnOf(QString App::*property) const
 
 QByteArrayView KVB::AccountBatch::utf8(qsizetype i, int column) const
 {
-    if (!m_utf8 || !found(i) || column < 0 || column >= m_utf8->columns)
+    if (!m_utf8 || !found(i) || column < 0 || column >= m_utf8->columns())
         return {};
-    const size_t at = size_t(m_rowOf[size_t(i)] * m_utf8->columns + column);
-    const qsizetype start = at == 0 ? 0 : m_utf8->ends[at - 1];
-    return QByteArrayView(m_utf8->text).sliced(start, m_utf8->ends[at] - start);
+    return m_utf8->cell(size_t(m_rowOf[size_t(i)]), column);
 }
 
 QString KVB::AccountBatch::text(qsizetype i, int column) const

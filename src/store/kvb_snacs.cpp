@@ -4,7 +4,7 @@
 
 #include "common/Prompt.h"
 
-#include <algorithm>
+#include <array>
 
 const QString& KVB::SNACSStudentsQuery()
 {
@@ -26,22 +26,14 @@ KVB::SNACSStudents(const std::vector<SNACSStudentTable::Cell>& cells)
     for (const SNACSStudentTable::Cell c : cells)
         wanted[size_t(c)] = true;
     SNACSStudentTable students;
-    QByteArray& text = students.text;
-    qsizetype used = 0; // of `text`, which grows ahead of the cells as a buffer does
     const bool read =
         RBData->selectEach(SNACSStudentsQuery(), {}, [&](const DbConnection::Row& row) {
             for (int c = 0; c < SNACSStudentTable::kCells; ++c) {
-                if (wanted[size_t(c)]) {
-                    const QByteArrayView cell = row.utf8(c);
-                    if (text.size() - used < cell.size())
-                        text.resize(std::max(2 * text.size(), used + cell.size()) + 4096);
-                    std::copy(cell.begin(), cell.end(), text.data() + used);
-                    used += cell.size();
-                }
-                students.ends.push_back(used);
+                if (wanted[size_t(c)])
+                    students.cells.append(row.utf8(c));
+                students.cells.endCell();
             }
         });
-    text.resize(used);
     if (!read) {
         Prompt::message(RBData->errorMessage(), Prompt::Icon::Stop);
         return std::nullopt;
