@@ -81,8 +81,7 @@ TEST_F(FrozenServerTest, ARegisterScanningThroughAHungServerAnswersAndStoresTheE
 {
     TestServer server;
     ASSERT_NO_FATAL_FAILURE(prepare(server));
-    app()._DataEntryLunch_Action();
-    Lunch* lunch = Windows::find<Lunch>();
+    Lunch* lunch = openRegister();
     ASSERT_NE(lunch, nullptr);
     scan(*lunch, QStringLiteral("1001"));
     ASSERT_EQ(lunch->name->text(), QStringLiteral("Adams, Ann"));

@@ -215,8 +215,7 @@ TEST_F(FullDiskTest, ARunWhoseDiskFillsSaysOnceThatItsLockIsStillSetUntilThereIs
 // screen is stored once with the next scan.
 TEST_F(FullDiskTest, ARegisterOnAFullServerDiskSaysItOncePerScanAndStoresTheEntryOnceAfter)
 {
-    app()._DataEntryLunch_Action();
-    Lunch* lunch = Windows::find<Lunch>();
+    Lunch* lunch = openRegister();
     ASSERT_NE(lunch, nullptr);
     const auto scan = [lunch](const QString& text) {
         lunch->EnterID->clear();

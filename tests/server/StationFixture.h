@@ -6,10 +6,12 @@
 
 #include "common/Dates.h"
 #include "common/Keyboard.h"
+#include "common/Windows.h"
 #include "register/Lunch.h"
 #include "support/PlatewellTest.h"
 
 #include <QFile>
+#include <QTest>
 
 class StationFixture : public PlatewellTest {
 protected:
@@ -37,6 +39,15 @@ protected:
         Keyboard::setCtrlSource([] { return false; });
         Keyboard::setShiftSource([] { return false; });
         Lunch::provide();
+    }
+    // Opens the register as a cashier does and waits as a cashier would before the first scan:
+    // an opening that had to wait for the server (a slow machine) throws away what is typed
+    // until the windows have caught up.
+    Lunch* openRegister()
+    {
+        app()._DataEntryLunch_Action();
+        QTest::qWait(400);
+        return Windows::find<Lunch>();
     }
     // Meal, milk and item prices for every status, as the preferences keep them.
     static void addPrices(DbConnection& db)
