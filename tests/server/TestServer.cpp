@@ -145,7 +145,28 @@ void TestServer::kill()
 
 void TestServer::freeze()
 {
-    ::kill(pid_t(m_process.processId()), SIGSTOP);
+    const pid_t pid = pid_t(m_process.processId());
+    ::kill(pid, SIGSTOP);
+    // The signal only asks: a thread running on another processor may still take in and run
+    // what comes next. Return once every thread of the server shows itself stopped.
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const auto allStopped = [&tasks] {
+        const QStringList ids = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& id : ids) {
+            QFile stat(tasks.filePath(id + QStringLiteral("/stat")));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue; // a thread that ended meanwhile
+            const QByteArray line = stat.readAll();
+            // "pid (name) S ...": the state follows the last ')' (the name may hold one).
+            const qsizetype close = line.lastIndexOf(')');
+            if (close < 0 || close + 2 >= line.size() || line[close + 2] != 'T')
+                return false;
+        }
+        return !ids.isEmpty();
+    };
+    for (const QDeadlineTimer patience(5000); !allStopped() && !patience.hasExpired();)
+        QThread::usleep(200);
+    EXPECT_TRUE(allStopped()) << "the server did not stop";
 }
 
 void TestServer::thaw()
