@@ -612,7 +612,7 @@ bool Run::addStudent()
 bool Run::updateStudent(const QString& id, bool filled)
 {
     QStringList sets;
-    QVariantList values;
+    QStringList values;
     std::vector<ImportFields::FigureCell> figures;
     QStringList kept;
     for (size_t f = 1; f < kFieldCount; ++f) {
@@ -648,7 +648,7 @@ bool Run::updateStudent(const QString& id, bool filled)
             figures.push_back({field.property, columnOf(field), ruleOf(field.kind), written});
             continue;
         }
-        sets << columnOf(field) + QStringLiteral(" = ?");
+        sets << columnOf(field);
         values << written;
     }
     if (!kept.isEmpty())
@@ -656,11 +656,7 @@ bool Run::updateStudent(const QString& id, bool filled)
     if (!m_store.RBData)
         return false;
     if (!sets.isEmpty()) {
-        values << id;
-        const bool ok = m_store.RBData->execute(QStringLiteral("Update Students set ") +
-                                                    sets.join(QStringLiteral(", ")) +
-                                                    QStringLiteral(" where ID = ?"),
-                                                values);
+        const bool ok = m_store.UpdateStudentTexts(id, sets, values);
         m_store.CheckError(QStringLiteral("SaveOpenRecord"), 4);
         if (!ok)
             return false;

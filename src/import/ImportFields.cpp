@@ -154,17 +154,15 @@ bool writeFigures(KVB& store, const QString& id, const std::vector<FigureCell>& 
     QStringList columns{QStringLiteral("Last"), QStringLiteral("First")};
     for (const FigureCell& figure : figures)
         columns << figure.column;
-    const auto row =
-        store.RBData->select(QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) +
-                                 QStringLiteral(" from Students where ID = ?"),
-                             {id});
-    if (!row || row->rowCount() == 0) {
+    const std::optional<QStringList> row = store.ReadStudentTexts(id, columns);
+    if (!row || row->isEmpty()) {
         store.CheckError(QStringLiteral("SaveOpenRecord"), 1);
         return false;
     }
     std::vector<KVB::FigureChange> changes;
-    for (const FigureCell& figure : figures) {
-        const QString stored = row->text(figure.column);
+    for (size_t i = 0; i < figures.size(); ++i) {
+        const FigureCell& figure = figures[i];
+        const QString& stored = (*row)[qsizetype(i) + 2];
         if (!sameFigure(figure, stored))
             changes.push_back({figure.property, stored, figure.value,
                                ChangeAccount::historyCode(figure.property)});
@@ -172,9 +170,7 @@ bool writeFigures(KVB& store, const QString& id, const std::vector<FigureCell>& 
     if (changes.empty())
         return true;
     const Prompt::BeforeModal wholeLine([] {});
-    return store.SaveOpenRecord(id,
-                                row->text(QStringLiteral("Last")) + QStringLiteral(", ") +
-                                    row->text(QStringLiteral("First")),
+    return store.SaveOpenRecord(id, (*row)[0] + QStringLiteral(", ") + (*row)[1],
                                 changes, nullptr) == KVB::FiguresSaved::Saved;
 }
 

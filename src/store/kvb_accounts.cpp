@@ -1136,6 +1136,61 @@ qint64 KVB::CountStudentsWithID(const QString& id)
     return count;
 }
 
+bool KVB::UpdateStudentTexts(const QString& id, const QStringList& columns,
+                             const QStringList& texts)
+{
+    const QSet<QString>& numeric = numericColumns(QStringLiteral("Students"));
+    struct Shape {
+        ShapedStatement statement;
+        std::vector<bool> numeric;
+    };
+    thread_local std::unordered_map<QString, Shape> updates;
+    Shape& shape = updates[columns.join(QLatin1Char(','))];
+    DbConnection::Repeated* update = repeated(shape.statement, [&columns] {
+        QStringList sets;
+        for (const QString& name : columns)
+            sets << name + QStringLiteral(" = ?");
+        return QStringLiteral("Update Students set ") + sets.join(QStringLiteral(", ")) +
+               QStringLiteral(" where ID = ?");
+    });
+    if (!update)
+        return false;
+    shape.numeric.resize(size_t(columns.size()));
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        shape.numeric[size_t(i)] = numeric.contains(columns[i].toLower());
+    thread_local RowValues values;
+    values.clear();
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        values.columnText(texts[i], shape.numeric[size_t(i)]);
+    values.columnText(id, true);
+    return update->run(values.values());
+}
+
+std::optional<QStringList> KVB::ReadStudentTexts(const QString& id, const QStringList& columns)
+{
+    thread_local std::unordered_map<QString, ShapedStatement> selects;
+    DbConnection::Repeated* query =
+        repeated(selects[columns.join(QLatin1Char(','))], [&columns] {
+            return QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) +
+                   QStringLiteral(" from Students where ID = ?");
+        });
+    thread_local RowValues values;
+    values.clear();
+    values.columnText(id, true);
+    QStringList texts;
+    const int count = int(columns.size());
+    const bool read = query && query->select(values.values(), [&](const DbConnection::Row& row) {
+        // Of two rows of one number (which the key allows none of), the first.
+        if (!texts.isEmpty())
+            return;
+        for (int i = 0; i < count; ++i)
+            texts << RecordSet::cellText(row.value(i));
+    });
+    if (!read)
+        return std::nullopt;
+    return texts;
+}
+
 std::optional<QHash<QString, qint64>> KVB::CountStudentsByStatus()
 {
     ServerConnectCheck();
