@@ -1139,10 +1139,11 @@ qint64 KVB::CountStudentsWithID(const QString& id)
 bool KVB::UpdateStudentTexts(const QString& id, const QStringList& columns,
                              const QStringList& texts)
 {
-    const QSet<QString>& numeric = numericColumns(QStringLiteral("Students"));
     struct Shape {
         ShapedStatement statement;
+        // Which columns read numbers, for the connection the statement was made for.
         std::vector<bool> numeric;
+        quint64 generation = 0;
     };
     thread_local std::unordered_map<QString, Shape> updates;
     Shape& shape = updates[columns.join(QLatin1Char(','))];
@@ -1155,9 +1156,13 @@ bool KVB::UpdateStudentTexts(const QString& id, const QStringList& columns,
     });
     if (!update)
         return false;
-    shape.numeric.resize(size_t(columns.size()));
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        shape.numeric[size_t(i)] = numeric.contains(columns[i].toLower());
+    if (shape.numeric.empty() || shape.generation != shape.statement.generation) {
+        const QSet<QString>& numeric = numericColumns(QStringLiteral("Students"));
+        shape.numeric.resize(size_t(columns.size()));
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            shape.numeric[size_t(i)] = numeric.contains(columns[i].toLower());
+        shape.generation = shape.statement.generation;
+    }
     thread_local RowValues values;
     values.clear();
     for (qsizetype i = 0; i < columns.size(); ++i)
