@@ -203,7 +203,10 @@ private:
     Outcome writeNew();
     // Writes the line's values present in the line into the stored row; blank cells too
     // unless `filled` (then only what the line fills).
-    bool updateStudent(const QString& id, bool filled);
+    // `stored`, when given, holds the account's columns `storedColumns()` as read before.
+    bool updateStudent(const QString& id, bool filled, const QStringList* stored = nullptr);
+    // The columns a CHANGE line's save compares: the name, and each figure the line maps.
+    QStringList storedColumns() const;
     void showCount(bool now);
     // A line of the run's story: in the wizard's log and in the log file.
     void log(const QString& text);
@@ -509,10 +512,30 @@ Run::Outcome Run::meshLine(const QString& id)
     return writeNew();
 }
 
+QStringList Run::storedColumns() const
+{
+    QStringList columns{QStringLiteral("Last"), QStringLiteral("First")};
+    for (size_t f = 1; f < kFieldCount; ++f) {
+        if (present(f) && !ChangeAccount::historyCode(kFields[f].property).isEmpty())
+            columns << columnOf(kFields[f]);
+    }
+    return columns;
+}
+
 Run::Outcome Run::changeLine(const QString& id)
 {
-    if (countStudents(m_store, id) > 0) {
-        if (!updateStudent(id, true))
+    // One read tells whether the account is there and holds what its save compares; a read
+    // that fails is told as the count of the account tells it.
+    m_store.ServerConnectCheck();
+    std::optional<QStringList> stored = m_store.ReadStudentTexts(id, storedColumns());
+    if (!stored) {
+        Prompt::message(QStringLiteral("0"));
+        Prompt::message(QStringLiteral("there are no matches"));
+    } else {
+        m_store.CheckError(QStringLiteral("countStudentCursor"), 1);
+    }
+    if (stored && !stored->isEmpty()) {
+        if (!updateStudent(id, true, &*stored))
             return Outcome::Failed;
         ++m_line.changed;
         return Outcome::Next;
@@ -609,7 +632,7 @@ bool Run::addStudent()
                                     QString(), QString(), QString(), QString(), 0, QString());
 }
 
-bool Run::updateStudent(const QString& id, bool filled)
+bool Run::updateStudent(const QString& id, bool filled, const QStringList* stored)
 {
     QStringList sets;
     QStringList values;
@@ -661,7 +684,13 @@ bool Run::updateStudent(const QString& id, bool filled)
         if (!ok)
             return false;
     }
-    return figures.empty() || ImportFields::writeFigures(m_store, id, figures);
+    if (figures.empty())
+        return true;
+    const bool named = sets.contains(QStringLiteral("Last")) ||
+                       sets.contains(QStringLiteral("First"));
+    return stored ? ImportFields::writeFigures(m_store, id, figures, storedColumns(), *stored,
+                                               named)
+                  : ImportFields::writeFigures(m_store, id, figures);
 }
 
 void Run::showCount(bool now)

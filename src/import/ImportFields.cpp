@@ -159,19 +159,35 @@ bool writeFigures(KVB& store, const QString& id, const std::vector<FigureCell>& 
         store.CheckError(QStringLiteral("SaveOpenRecord"), 1);
         return false;
     }
+    return writeFigures(store, id, figures, columns, *row, false);
+}
+
+bool writeFigures(KVB& store, const QString& id, const std::vector<FigureCell>& figures,
+                  const QStringList& columns, const QStringList& stored, bool renamed)
+{
     std::vector<KVB::FigureChange> changes;
-    for (size_t i = 0; i < figures.size(); ++i) {
-        const FigureCell& figure = figures[i];
-        const QString& stored = (*row)[qsizetype(i) + 2];
-        if (!sameFigure(figure, stored))
-            changes.push_back({figure.property, stored, figure.value,
+    for (const FigureCell& figure : figures) {
+        const qsizetype at = columns.indexOf(figure.column);
+        if (at < 0 || at >= stored.size())
+            return false;
+        if (!sameFigure(figure, stored[at]))
+            changes.push_back({figure.property, stored[at], figure.value,
                                ChangeAccount::historyCode(figure.property)});
     }
     if (changes.empty())
         return true;
+    QString name = stored[0] + QStringLiteral(", ") + stored[1];
+    if (renamed) {
+        const std::optional<QStringList> now =
+            store.ReadStudentTexts(id, {QStringLiteral("Last"), QStringLiteral("First")});
+        if (!now || now->isEmpty()) {
+            store.CheckError(QStringLiteral("SaveOpenRecord"), 1);
+            return false;
+        }
+        name = (*now)[0] + QStringLiteral(", ") + (*now)[1];
+    }
     const Prompt::BeforeModal wholeLine([] {});
-    return store.SaveOpenRecord(id, (*row)[0] + QStringLiteral(", ") + (*row)[1],
-                                changes, nullptr) == KVB::FiguresSaved::Saved;
+    return store.SaveOpenRecord(id, name, changes, nullptr) == KVB::FiguresSaved::Saved;
 }
 
 QString unfitLine(qint64 line, qsizetype cells, qsizetype columns)
