@@ -203,8 +203,10 @@ private:
     Outcome writeNew();
     // Writes the line's values present in the line into the stored row; blank cells too
     // unless `filled` (then only what the line fills).
-    // `stored`, when given, holds the account's columns `storedColumns()` as read before.
-    bool updateStudent(const QString& id, bool filled, const QStringList* stored = nullptr);
+    // `stored`, when given, holds the account's columns `storedColumns()` as read before,
+    // and `rowid` its row.
+    bool updateStudent(const QString& id, bool filled, const QStringList* stored = nullptr,
+                       std::optional<qint64> rowid = {});
     // The columns a CHANGE line's save compares: the name, and each figure the line maps.
     QStringList storedColumns() const;
     void showCount(bool now);
@@ -527,7 +529,8 @@ Run::Outcome Run::changeLine(const QString& id)
     // One read tells whether the account is there and holds what its save compares; a read
     // that fails is told as the count of the account tells it.
     m_store.ServerConnectCheck();
-    std::optional<QStringList> stored = m_store.ReadStudentTexts(id, storedColumns());
+    qint64 rowid = 0;
+    std::optional<QStringList> stored = m_store.ReadStudentTexts(id, storedColumns(), &rowid);
     if (!stored) {
         Prompt::message(QStringLiteral("0"));
         Prompt::message(QStringLiteral("there are no matches"));
@@ -535,7 +538,7 @@ Run::Outcome Run::changeLine(const QString& id)
         m_store.CheckError(QStringLiteral("countStudentCursor"), 1);
     }
     if (stored && !stored->isEmpty()) {
-        if (!updateStudent(id, true, &*stored))
+        if (!updateStudent(id, true, &*stored, rowid))
             return Outcome::Failed;
         ++m_line.changed;
         return Outcome::Next;
@@ -632,7 +635,8 @@ bool Run::addStudent()
                                     QString(), QString(), QString(), QString(), 0, QString());
 }
 
-bool Run::updateStudent(const QString& id, bool filled, const QStringList* stored)
+bool Run::updateStudent(const QString& id, bool filled, const QStringList* stored,
+                        std::optional<qint64> rowid)
 {
     QStringList sets;
     QStringList values;
@@ -679,7 +683,7 @@ bool Run::updateStudent(const QString& id, bool filled, const QStringList* store
     if (!m_store.RBData)
         return false;
     if (!sets.isEmpty()) {
-        const bool ok = m_store.UpdateStudentTexts(id, sets, values);
+        const bool ok = m_store.UpdateStudentTexts(id, sets, values, rowid);
         m_store.CheckError(QStringLiteral("SaveOpenRecord"), 4);
         if (!ok)
             return false;

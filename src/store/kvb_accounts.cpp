@@ -1137,7 +1137,7 @@ qint64 KVB::CountStudentsWithID(const QString& id)
 }
 
 bool KVB::UpdateStudentTexts(const QString& id, const QStringList& columns,
-                             const QStringList& texts)
+                             const QStringList& texts, std::optional<qint64> rowid)
 {
     struct Shape {
         ShapedStatement statement;
@@ -1146,13 +1146,15 @@ bool KVB::UpdateStudentTexts(const QString& id, const QStringList& columns,
         quint64 generation = 0;
     };
     thread_local std::unordered_map<QString, Shape> updates;
-    Shape& shape = updates[columns.join(QLatin1Char(','))];
-    DbConnection::Repeated* update = repeated(shape.statement, [&columns] {
+    const QString key = (rowid ? QStringLiteral("rowid:") : QStringLiteral("ID:")) +
+                        columns.join(QLatin1Char(','));
+    Shape& shape = updates[key];
+    DbConnection::Repeated* update = repeated(shape.statement, [&columns, &rowid] {
         QStringList sets;
         for (const QString& name : columns)
             sets << name + QStringLiteral(" = ?");
         return QStringLiteral("Update Students set ") + sets.join(QStringLiteral(", ")) +
-               QStringLiteral(" where ID = ?");
+               (rowid ? QStringLiteral(" where rowid = ?") : QStringLiteral(" where ID = ?"));
     });
     if (!update)
         return false;
@@ -1167,16 +1169,20 @@ bool KVB::UpdateStudentTexts(const QString& id, const QStringList& columns,
     values.clear();
     for (qsizetype i = 0; i < columns.size(); ++i)
         values.columnText(texts[i], shape.numeric[size_t(i)]);
-    values.columnText(id, true);
+    if (rowid)
+        values.integer(*rowid);
+    else
+        values.columnText(id, true);
     return update->run(values.values());
 }
 
-std::optional<QStringList> KVB::ReadStudentTexts(const QString& id, const QStringList& columns)
+std::optional<QStringList> KVB::ReadStudentTexts(const QString& id, const QStringList& columns,
+                                                 qint64* rowid)
 {
     thread_local std::unordered_map<QString, ShapedStatement> selects;
     DbConnection::Repeated* query =
         repeated(selects[columns.join(QLatin1Char(','))], [&columns] {
-            return QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) +
+            return QStringLiteral("Select rowid, ") + columns.join(QStringLiteral(", ")) +
                    QStringLiteral(" from Students where ID = ?");
         });
     thread_local RowValues values;
@@ -1188,7 +1194,9 @@ std::optional<QStringList> KVB::ReadStudentTexts(const QString& id, const QStrin
         // Of two rows of one number (which the key allows none of), the first.
         if (!texts.isEmpty())
             return;
-        for (int i = 0; i < count; ++i)
+        if (rowid)
+            *rowid = row.integer(0);
+        for (int i = 1; i <= count; ++i)
             texts << RecordSet::cellText(row.value(i));
     });
     if (!read)
