@@ -2,7 +2,10 @@
 // Balance, Track), one line per student of the generated data file, each line a new balance
 // and track; beside it raw SQLite reaching the same end state in the same transactions: per
 // line the account read by its ID, its balance and track written, and the history row of the
-// changed balance that the run writes, in groups of the run's size.
+// changed balance that the run writes, in groups of the run's size. The read takes every
+// column the run's save must compare (a line's save writes each field in its saved form, its
+// text cleaned or its status upper-cased, when what is stored differs), and each of them is
+// looked at; in the generated file none differs.
 
 #include "BenchData.h"
 
@@ -74,7 +77,11 @@ void BM_RawSqliteChangeData(benchmark::State& state)
         sqlite3* db = nullptr;
         check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
         {
-            Statement read(db, "SELECT rowid, Balance FROM Students WHERE ID = ?");
+            Statement read(db, "SELECT rowid, Balance, Address, Block_Activity, City, First, "
+                               "ID, Last, Marked, Note, Phone, State, Status, Teacher, Track, "
+                               "Zip, FamilyID, Email, Pin, Grade, EnrollmentDate, BirthDate "
+                               "FROM Students WHERE ID = ?");
+            const int readColumns = sqlite3_column_count(read.get());
             Statement update(db, "UPDATE Students SET Balance = ?, Track = ? WHERE rowid = ?");
             Statement history(db, "INSERT INTO History (Amount, Balance, HistoryID, Trans, "
                                   "MealDate, AlaCarte, TransNumber, TransDate, Eligibility) "
@@ -98,6 +105,8 @@ void BM_RawSqliteChangeData(benchmark::State& state)
                     const sqlite3_int64 rowid = sqlite3_column_int64(read.get(), 0);
                     const bool same = std::llround(sqlite3_column_double(read.get(), 1) * 100) ==
                                       std::llround(balance * 100);
+                    for (int c = 2; c < readColumns; ++c)
+                        benchmark::DoNotOptimize(sqlite3_column_text(read.get(), c));
                     sqlite3_reset(read.get());
                     update.bind(1, balance)
                         .bind(2, sqlite3_int64(std::stoll(line.substr(second + 1))))

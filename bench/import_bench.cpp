@@ -1,7 +1,8 @@
 // The student import over a file of 5,000 and of 50,000 new students (IMPORT), then a CHANGE
 // of the same lines, and the older import window's Import Records over the same file; beside
 // them raw SQLite reaching the same end state in the same transactions (committed after as many
-// lines as the import's): every new student's row inserted whole (its unmapped columns empty or
+// lines as the import's): each line's ID looked up first, as the runs must (a file may hold IDs
+// the data file has), then every new student's row inserted whole (its unmapped columns empty or
 // 0, as the import writes them) by one prepared statement, for IMPORT with the Change Balance
 // history row of each opening balance, and for the CHANGE each student's figures read to
 // compare and its mapped columns written. The new students (and their history) take IDs above
@@ -175,7 +176,9 @@ BENCHMARK(BM_ImportWindowNewStudents)
     ->Iterations(3);
 
 // Raw SQLite reading the file and inserting each student whole, as the import stores a new
-// one: the mapped values in their types, every other column empty text or 0; with
+// one: the ID looked up first (an import file may name accounts that exist, which the runs ask
+// about instead of adding), the mapped values in their types, every other column empty text or
+// 0; with
 // `balanceHistory`, a Change Balance history row for each opening balance that is not 0.
 void rawInsertStudents(benchmark::State& state, bool balanceHistory)
 {
@@ -201,6 +204,7 @@ void rawInsertStudents(benchmark::State& state, bool balanceHistory)
             Statement history(db, "INSERT INTO History (Amount, Balance, HistoryID, Trans, "
                                   "MealDate, AlaCarte, TransNumber, TransDate, Eligibility) "
                                   "VALUES (?, '', ?, 'CBA', '', '', 0, ?, '')");
+            Statement existing(db, "SELECT rowid FROM Students WHERE ID = ?");
             const std::string now = QDateTime::currentDateTime()
                                         .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
                                         .toStdString();
@@ -210,7 +214,13 @@ void rawInsertStudents(benchmark::State& state, bool balanceHistory)
             exec(db, "BEGIN");
             while (std::getline(in, line)) {
                 const std::vector<std::string> cells = splitLine(line);
-                insert.bind(1, sqlite3_int64(std::stoll(cells[0])))
+                const sqlite3_int64 id = std::stoll(cells[0]);
+                existing.bind(1, id);
+                const bool found = existing.step() == SQLITE_ROW;
+                sqlite3_reset(existing.get());
+                if (found)
+                    continue;
+                insert.bind(1, id)
                     .bind(2, cells[1])
                     .bind(3, cells[2])
                     .bind(4, std::stod(cells[3]))
@@ -222,7 +232,7 @@ void rawInsertStudents(benchmark::State& state, bool balanceHistory)
                     .run();
                 if (balanceHistory && std::stod(cells[3]) != 0)
                     history.bind(1, cells[3])
-                        .bind(2, sqlite3_int64(std::stoll(cells[0])))
+                        .bind(2, id)
                         .bind(3, now)
                         .run();
                 if (++inserted % LineGroups::kLines == 0) {

@@ -203,7 +203,12 @@ private:
     Outcome writeNew();
     // Writes the line's values present in the line into the stored row; blank cells too
     // unless `filled` (then only what the line fills).
-    bool updateStudent(const QString& id, bool filled);
+    // `stored`, when given, holds the account's columns `storedColumns()` as read before,
+    // and `rowid` its row.
+    bool updateStudent(const QString& id, bool filled, const QStringList* stored = nullptr,
+                       std::optional<qint64> rowid = {});
+    // The columns a CHANGE line's save compares: the name, and each figure the line maps.
+    QStringList storedColumns() const;
     void showCount(bool now);
     // A line of the run's story: in the wizard's log and in the log file.
     void log(const QString& text);
@@ -509,10 +514,31 @@ Run::Outcome Run::meshLine(const QString& id)
     return writeNew();
 }
 
+QStringList Run::storedColumns() const
+{
+    QStringList columns{QStringLiteral("Last"), QStringLiteral("First")};
+    for (size_t f = 1; f < kFieldCount; ++f) {
+        if (present(f) && !ChangeAccount::historyCode(kFields[f].property).isEmpty())
+            columns << columnOf(kFields[f]);
+    }
+    return columns;
+}
+
 Run::Outcome Run::changeLine(const QString& id)
 {
-    if (countStudents(m_store, id) > 0) {
-        if (!updateStudent(id, true))
+    // One read tells whether the account is there and holds what its save compares; a read
+    // that fails is told as the count of the account tells it.
+    m_store.ServerConnectCheck();
+    qint64 rowid = 0;
+    std::optional<QStringList> stored = m_store.ReadStudentTexts(id, storedColumns(), &rowid);
+    if (!stored) {
+        Prompt::message(QStringLiteral("0"));
+        Prompt::message(QStringLiteral("there are no matches"));
+    } else {
+        m_store.CheckError(QStringLiteral("countStudentCursor"), 1);
+    }
+    if (stored && !stored->isEmpty()) {
+        if (!updateStudent(id, true, &*stored, rowid))
             return Outcome::Failed;
         ++m_line.changed;
         return Outcome::Next;
@@ -609,10 +635,11 @@ bool Run::addStudent()
                                     QString(), QString(), QString(), QString(), 0, QString());
 }
 
-bool Run::updateStudent(const QString& id, bool filled)
+bool Run::updateStudent(const QString& id, bool filled, const QStringList* stored,
+                        std::optional<qint64> rowid)
 {
     QStringList sets;
-    QVariantList values;
+    QStringList values;
     std::vector<ImportFields::FigureCell> figures;
     QStringList kept;
     for (size_t f = 1; f < kFieldCount; ++f) {
@@ -648,7 +675,7 @@ bool Run::updateStudent(const QString& id, bool filled)
             figures.push_back({field.property, columnOf(field), ruleOf(field.kind), written});
             continue;
         }
-        sets << columnOf(field) + QStringLiteral(" = ?");
+        sets << columnOf(field);
         values << written;
     }
     if (!kept.isEmpty())
@@ -656,16 +683,18 @@ bool Run::updateStudent(const QString& id, bool filled)
     if (!m_store.RBData)
         return false;
     if (!sets.isEmpty()) {
-        values << id;
-        const bool ok = m_store.RBData->execute(QStringLiteral("Update Students set ") +
-                                                    sets.join(QStringLiteral(", ")) +
-                                                    QStringLiteral(" where ID = ?"),
-                                                values);
+        const bool ok = m_store.UpdateStudentTexts(id, sets, values, rowid);
         m_store.CheckError(QStringLiteral("SaveOpenRecord"), 4);
         if (!ok)
             return false;
     }
-    return figures.empty() || ImportFields::writeFigures(m_store, id, figures);
+    if (figures.empty())
+        return true;
+    const bool named = sets.contains(QStringLiteral("Last")) ||
+                       sets.contains(QStringLiteral("First"));
+    return stored ? ImportFields::writeFigures(m_store, id, figures, storedColumns(), *stored,
+                                               named)
+                  : ImportFields::writeFigures(m_store, id, figures);
 }
 
 void Run::showCount(bool now)

@@ -154,28 +154,40 @@ bool writeFigures(KVB& store, const QString& id, const std::vector<FigureCell>& 
     QStringList columns{QStringLiteral("Last"), QStringLiteral("First")};
     for (const FigureCell& figure : figures)
         columns << figure.column;
-    const auto row =
-        store.RBData->select(QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) +
-                                 QStringLiteral(" from Students where ID = ?"),
-                             {id});
-    if (!row || row->rowCount() == 0) {
+    const std::optional<QStringList> row = store.ReadStudentTexts(id, columns);
+    if (!row || row->isEmpty()) {
         store.CheckError(QStringLiteral("SaveOpenRecord"), 1);
         return false;
     }
+    return writeFigures(store, id, figures, columns, *row, false);
+}
+
+bool writeFigures(KVB& store, const QString& id, const std::vector<FigureCell>& figures,
+                  const QStringList& columns, const QStringList& stored, bool renamed)
+{
     std::vector<KVB::FigureChange> changes;
     for (const FigureCell& figure : figures) {
-        const QString stored = row->text(figure.column);
-        if (!sameFigure(figure, stored))
-            changes.push_back({figure.property, stored, figure.value,
+        const qsizetype at = columns.indexOf(figure.column);
+        if (at < 0 || at >= stored.size())
+            return false;
+        if (!sameFigure(figure, stored[at]))
+            changes.push_back({figure.property, stored[at], figure.value,
                                ChangeAccount::historyCode(figure.property)});
     }
     if (changes.empty())
         return true;
+    QString name = stored[0] + QStringLiteral(", ") + stored[1];
+    if (renamed) {
+        const std::optional<QStringList> now =
+            store.ReadStudentTexts(id, {QStringLiteral("Last"), QStringLiteral("First")});
+        if (!now || now->isEmpty()) {
+            store.CheckError(QStringLiteral("SaveOpenRecord"), 1);
+            return false;
+        }
+        name = (*now)[0] + QStringLiteral(", ") + (*now)[1];
+    }
     const Prompt::BeforeModal wholeLine([] {});
-    return store.SaveOpenRecord(id,
-                                row->text(QStringLiteral("Last")) + QStringLiteral(", ") +
-                                    row->text(QStringLiteral("First")),
-                                changes, nullptr) == KVB::FiguresSaved::Saved;
+    return store.SaveOpenRecord(id, name, changes, nullptr) == KVB::FiguresSaved::Saved;
 }
 
 QString unfitLine(qint64 line, qsizetype cells, qsizetype columns)

@@ -555,6 +555,19 @@ public:
     // CountStudentCursor of "Select rowid, ID from Students where ID = ?" with this ID, with
     // the statement prepared once: a run counts an ID for each line of its file.
     qint64 CountStudentsWithID(const QString& id);
+    // These columns of the student of this ID set to these texts, each bound as its column
+    // reads it (a plain whole number into a number column as that number), through a
+    // statement prepared once for each set of columns: an import writes one for every line.
+    // False (and the connection's error state) when the write failed.
+    // With `rowid` (of that student, as a read gave it) the row is found by it.
+    bool UpdateStudentTexts(const QString& id, const QStringList& columns,
+                            const QStringList& texts, std::optional<qint64> rowid = {});
+    // These columns of the student of this ID as text, in their order, by a statement
+    // prepared once for each set of columns; an empty list when there is no such student,
+    // nullopt when the read failed (the connection's error state says why).
+    // The row's rowid goes into `rowid` when asked for.
+    std::optional<QStringList> ReadStudentTexts(const QString& id, const QStringList& columns,
+                                                qint64* rowid = nullptr);
     // The number of students of each status, upper-cased as the runs price them ("f" is an F
     // student), in one pass over the table; nullopt when the count fails.
     std::optional<QHash<QString, qint64>> CountStudentsByStatus();

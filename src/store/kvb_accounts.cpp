@@ -1136,6 +1136,74 @@ qint64 KVB::CountStudentsWithID(const QString& id)
     return count;
 }
 
+bool KVB::UpdateStudentTexts(const QString& id, const QStringList& columns,
+                             const QStringList& texts, std::optional<qint64> rowid)
+{
+    struct Shape {
+        ShapedStatement statement;
+        // Which columns read numbers, for the connection the statement was made for.
+        std::vector<bool> numeric;
+        quint64 generation = 0;
+    };
+    thread_local std::unordered_map<QString, Shape> updates;
+    const QString key = (rowid ? QStringLiteral("rowid:") : QStringLiteral("ID:")) +
+                        columns.join(QLatin1Char(','));
+    Shape& shape = updates[key];
+    DbConnection::Repeated* update = repeated(shape.statement, [&columns, &rowid] {
+        QStringList sets;
+        for (const QString& name : columns)
+            sets << name + QStringLiteral(" = ?");
+        return QStringLiteral("Update Students set ") + sets.join(QStringLiteral(", ")) +
+               (rowid ? QStringLiteral(" where rowid = ?") : QStringLiteral(" where ID = ?"));
+    });
+    if (!update)
+        return false;
+    if (shape.numeric.empty() || shape.generation != shape.statement.generation) {
+        const QSet<QString>& numeric = numericColumns(QStringLiteral("Students"));
+        shape.numeric.resize(size_t(columns.size()));
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            shape.numeric[size_t(i)] = numeric.contains(columns[i].toLower());
+        shape.generation = shape.statement.generation;
+    }
+    thread_local RowValues values;
+    values.clear();
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        values.columnText(texts[i], shape.numeric[size_t(i)]);
+    if (rowid)
+        values.integer(*rowid);
+    else
+        values.columnText(id, true);
+    return update->run(values.values());
+}
+
+std::optional<QStringList> KVB::ReadStudentTexts(const QString& id, const QStringList& columns,
+                                                 qint64* rowid)
+{
+    thread_local std::unordered_map<QString, ShapedStatement> selects;
+    DbConnection::Repeated* query =
+        repeated(selects[columns.join(QLatin1Char(','))], [&columns] {
+            return QStringLiteral("Select rowid, ") + columns.join(QStringLiteral(", ")) +
+                   QStringLiteral(" from Students where ID = ?");
+        });
+    thread_local RowValues values;
+    values.clear();
+    values.columnText(id, true);
+    QStringList texts;
+    const int count = int(columns.size());
+    const bool read = query && query->select(values.values(), [&](const DbConnection::Row& row) {
+        // Of two rows of one number (which the key allows none of), the first.
+        if (!texts.isEmpty())
+            return;
+        if (rowid)
+            *rowid = row.integer(0);
+        for (int i = 1; i <= count; ++i)
+            texts << RecordSet::cellText(row.value(i));
+    });
+    if (!read)
+        return std::nullopt;
+    return texts;
+}
+
 std::optional<QHash<QString, qint64>> KVB::CountStudentsByStatus()
 {
     ServerConnectCheck();
