@@ -301,6 +301,11 @@ private:
     QString diskFullText(const QString& report, const QString& notTaken);
     // Says it in a box, once for the scan or button that met it.
     void sayDiskFull(const QString& report, const QString& notTaken);
+    // What became of the entry on screen (kept, saved with the next scan `once`; not said
+    // when `once` is empty) and of the scan `notTaken`: in whole sentences for the box, in
+    // short for the warning line.
+    void sayKept(QStringList& said, QStringList& shown, const QString& once,
+                 const QString& notTaken) const;
     std::vector<StoredRow> m_unsure;
     bool m_serverLostSaid = false;
 

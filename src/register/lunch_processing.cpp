@@ -829,15 +829,7 @@ QString Lunch::diskFullText(const QString& report, const QString& notTaken)
     QStringList said{QStringLiteral("What happened: ") + KVB::fullDiskSubject() +
                      QStringLiteral(", so the register cannot save entries.")};
     QStringList shown{QStringLiteral("Database disk is full!!!")};
-    if (entryOnScreen()) {
-        said << QStringLiteral("The entry on screen is not saved yet. It stays on screen and "
-                               "is saved with the next scan once there is room.");
-        shown << QStringLiteral("Entry on screen kept, not saved yet.");
-    }
-    if (!notTaken.isEmpty()) {
-        said << notTaken + QStringLiteral(" was not taken: scan it again.");
-        shown << notTaken + QStringLiteral(" not taken: scan again.");
-    }
+    sayKept(said, shown, QStringLiteral("once there is room"), notTaken);
     Warning->setText(shown.join(kLineBreak));
     return report + kLineBreak + kLineBreak + said.join(QLatin1Char(' ')) + kLineBreak +
            kLineBreak +
@@ -846,6 +838,21 @@ QString Lunch::diskFullText(const QString& report, const QString& notTaken)
            (App().postgres ? QStringLiteral("Ask the office to ") +
                                  KVB::makeRoomText(QStringLiteral("scan again"))
                            : QStringLiteral("Make room on that disk, then scan again."));
+}
+
+void Lunch::sayKept(QStringList& said, QStringList& shown, const QString& once,
+                    const QString& notTaken) const
+{
+    if (!once.isEmpty() && entryOnScreen()) {
+        said << QStringLiteral("The entry on screen is not saved yet. It stays on screen and "
+                               "is saved with the next scan ") +
+                    once + QLatin1Char('.');
+        shown << QStringLiteral("Entry on screen kept, not saved yet.");
+    }
+    if (!notTaken.isEmpty()) {
+        said << notTaken + QStringLiteral(" was not taken: scan it again.");
+        shown << notTaken + QStringLiteral(" not taken: scan again.");
+    }
 }
 
 void Lunch::sayDiskFull(const QString& report, const QString& notTaken)
@@ -864,14 +871,9 @@ void Lunch::sayServerLost(const QString& notTaken)
         said << QStringLiteral("The entry on screen may already be saved: the register looks "
                                "when the server is back and saves it only if it is not.");
         shown << QStringLiteral("Entry on screen may be saved.");
-    } else if (entryOnScreen()) {
-        said << QStringLiteral("The entry on screen is not saved yet. It stays on screen and "
-                               "is saved with the next scan once the server is back.");
-        shown << QStringLiteral("Entry on screen kept, not saved yet.");
-    }
-    if (!notTaken.isEmpty()) {
-        said << notTaken + QStringLiteral(" was not taken: scan it again.");
-        shown << notTaken + QStringLiteral(" not taken: scan again.");
+        sayKept(said, shown, QString(), notTaken);
+    } else {
+        sayKept(said, shown, QStringLiteral("once the server is back"), notTaken);
     }
     Warning->setText(shown.join(kLineBreak));
     beep(2);
