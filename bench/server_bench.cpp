@@ -9,7 +9,8 @@
 // A commit waits for the disk, whose sync time swings with whatever else the machine does, so
 // the two are measured in short alternating slices and compared slice by slice. A table of
 // figure, bound and ratio closes the run, with the most one station could reach over this
-// machine's loopback: the local file's transaction plus a bare TCP round trip.
+// machine's loopback: the local file's transaction plus a bare TCP round trip, and the share a
+// bare server reaches that runs the local file's transaction between request and answer.
 
 #include "store/NetProtocol.h"
 #include "store/ServerClient.h"
@@ -25,6 +26,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <climits>
+#include <exception>
+#include <functional>
 #include <arpa/inet.h>
 #include <csignal>
 #include <atomic>
@@ -231,19 +235,24 @@ public:
     {
         const double cpuBefore = threadCpu();
         qint64 done = 0;
-        for (const QDeadlineTimer deadline(ms); !deadline.hasExpired(); ++done) {
-            ++m_number;
-            sqlite3_bind_int64(m_statements[1], 1, 1);
-            sqlite3_bind_int64(m_statements[1], 2, m_number);
-            sqlite3_bind_int64(m_statements[2], 1, 1);
-            for (sqlite3_stmt* s : m_statements) {
-                if (sqlite3_step(s) != SQLITE_DONE)
-                    throw std::runtime_error(sqlite3_errmsg(m_db));
-                sqlite3_reset(s);
-            }
-        }
+        for (const QDeadlineTimer deadline(ms); !deadline.hasExpired(); ++done)
+            transaction();
         cpu += threadCpu() - cpuBefore;
         return done;
+    }
+
+    // One transaction, committed.
+    void transaction()
+    {
+        ++m_number;
+        sqlite3_bind_int64(m_statements[1], 1, 1);
+        sqlite3_bind_int64(m_statements[1], 2, m_number);
+        sqlite3_bind_int64(m_statements[2], 1, 1);
+        for (sqlite3_stmt* s : m_statements) {
+            if (sqlite3_step(s) != SQLITE_DONE)
+                throw std::runtime_error(sqlite3_errmsg(m_db));
+            sqlite3_reset(s);
+        }
     }
 
     double cpu = 0; // CPU seconds spent in runFor
@@ -320,13 +329,12 @@ double& oneStationLocalUs()
     return us;
 }
 
-// What the network itself costs: the median round trip of a request and an answer of the
-// exchange's sizes between two threads over TCP on 127.0.0.1, each waiting in poll() as the
-// station and the server do, with no TLS and no work between. One station's commit through any
-// server costs at least the local file's transaction plus this.
-double bareTcpRoundTripUs()
+// Exchanges of a request and an answer of the exchange's sizes between two threads over TCP on
+// 127.0.0.1, each waiting in poll() as the station and the server do, with no TLS: the answering
+// thread runs work before each answer. They go on until there have been count or the time is
+// up; answers how long each took, in microseconds, as the asking thread saw it.
+std::vector<double> loopbackExchanges(int count, int ms, const std::function<void()>& work)
 {
-    constexpr int kExchanges = 5000;
     constexpr size_t kRequest = 420;
     constexpr size_t kAnswer = 60;
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -356,12 +364,20 @@ double bareTcpRoundTripUs()
         }
         return true;
     };
+    std::exception_ptr failure;
     std::thread answering([&] {
         const int fd = ::accept(listener, nullptr, nullptr);
         prepare(fd);
         const char answer[kAnswer] = {};
-        while (take(fd, kRequest))
-            ::send(fd, answer, sizeof answer, MSG_NOSIGNAL);
+        try {
+            while (take(fd, kRequest)) {
+                if (work)
+                    work();
+                ::send(fd, answer, sizeof answer, MSG_NOSIGNAL);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
         ::close(fd);
     });
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -370,7 +386,8 @@ double bareTcpRoundTripUs()
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0) {
         const char request[kRequest] = {};
         QElapsedTimer clock;
-        for (int i = 0; i < kExchanges; ++i) {
+        for (const QDeadlineTimer deadline(ms);
+             int(took.size()) < count && !deadline.hasExpired();) {
             clock.start();
             if (::send(fd, request, sizeof request, MSG_NOSIGNAL) != ssize_t(sizeof request) ||
                 !take(fd, kAnswer))
@@ -381,7 +398,39 @@ double bareTcpRoundTripUs()
     ::close(fd);
     answering.join();
     ::close(listener);
-    return median(took);
+    if (failure)
+        std::rethrow_exception(failure);
+    return took;
+}
+
+// What the network itself costs: the median round trip with no work between. One station's
+// commit through any server costs at least the local file's transaction plus this.
+double bareTcpRoundTripUs()
+{
+    return median(loopbackExchanges(5000, 10000, {}));
+}
+
+// The fastest server there could be on this machine: a thread that takes each request and runs
+// the local file's own transaction before it answers, with no TLS, no decoding and no session,
+// against the local file alone, slice by slice. Unlike the sum of the local transaction and a
+// bare round trip, it also counts what a commit made between a request and its answer costs
+// the machine besides the two: each end wakes after waiting through the sync, not after a few
+// microseconds. Answers the median share per slice; sets the median transaction as its
+// station saw it.
+double bareServerShare(double& transactionUs)
+{
+    LocalFile local;
+    std::vector<double> shares;
+    std::vector<double> all;
+    for (int slice = 0; slice < kSlices; ++slice) {
+        const qint64 alone = local.runFor(kSliceMs);
+        const std::vector<double> took =
+            loopbackExchanges(INT_MAX, kSliceMs, [&local] { local.transaction(); });
+        all.insert(all.end(), took.begin(), took.end());
+        shares.push_back(double(took.size()) / double(std::max<qint64>(1, alone)));
+    }
+    transactionUs = median(all);
+    return median(shares);
 }
 
 // Stations through the server against one connection to a local file, slice by slice.
@@ -471,6 +520,12 @@ int main(int argc, char** argv)
             std::printf("one station at best: the local file's %.0f us + a bare TCP round trip "
                         "of %.0f us = %.2f of its rate\n",
                         local, network, local / (local + network));
+        double bareUs = 0;
+        const double bare = bareServerShare(bareUs);
+        std::printf("a bare server running the local file's transaction between request and "
+                    "answer (no TLS, no decoding): %.0f us a transaction, median share per "
+                    "slice %.2f\n",
+                    bareUs, bare);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
