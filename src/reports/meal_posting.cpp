@@ -152,10 +152,17 @@ void MealReport::ContinueMealReport_Action()
     // Every cell is read once: the backup, the queue's deletion and the pass all use them.
     m_entries.clear();
     m_entries.reserve(size_t(cTable->ListCount()));
-    for (qint64 row = 0; row < cTable->ListCount(); ++row) {
-        QStringList& cells = m_entries.emplace_back();
+    {
+        const ListModel& list = cTable->rows();
+        std::vector<const std::vector<QString>*> columns;
         for (int column = 0; column < cTable->columnCount(); ++column)
-            cells << cTable->Cell(row, column);
+            columns.push_back(&list.column(column));
+        for (size_t row = 0; row < size_t(cTable->ListCount()); ++row) {
+            QStringList& cells = m_entries.emplace_back();
+            cells.reserve(qsizetype(columns.size()));
+            for (const std::vector<QString>* column : columns)
+                cells << (row < column->size() ? ListModel::handedOut((*column)[row]) : QString());
+        }
     }
     m_unknownCodes.clear();
     if (!isTrial() && !m_loadingBackup) {
