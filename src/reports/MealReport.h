@@ -215,6 +215,7 @@ private:
     struct SavedReport {
         QString path;
         QStringList lines;
+        QByteArray bytes; // once written: the file's bytes, which the printout adds to
     };
     SavedReport m_savedReport;
     // The last meal report file once written, until the printout adds when it was printed.
