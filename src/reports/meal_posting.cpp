@@ -412,8 +412,9 @@ void MealReport::loadAccount(const QString& id)
     app.ID.clear();
     // Each account is read when its entry comes, only the columns the posting uses, by one
     // statement prepared for the run: an entry sees the charges of every entry before it.
+    static const quint64 columns = KVB::propertyColumns(kPostingReads);
     bool failed = false;
-    if (!rdb.ReadAccountInto(id, kPostingReads, &failed, KVB::ReadFailure::AsLoad) && !failed) {
+    if (!rdb.ReadAccountInto(id, columns, &failed, KVB::ReadFailure::AsLoad) && !failed) {
         Prompt::beep();
         Prompt::beep();
     }

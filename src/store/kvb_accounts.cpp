@@ -867,10 +867,9 @@ DbConnection::Repeated* KVB::accountSelect(quint64 columns)
     });
 }
 
-bool KVB::ReadAccountInto(const QString& id, const std::vector<QString App::*>& properties,
-                          bool* failed, ReadFailure told)
+bool KVB::ReadAccountInto(const QString& id, quint64 columns, bool* failed, ReadFailure told)
 {
-    const quint64 columns = propertyColumns(properties) & kWholeAccount;
+    columns &= kWholeAccount;
     ServerConnectCheck();
     if (failed)
         *failed = false;
@@ -899,14 +898,13 @@ bool KVB::ReadAccountInto(const QString& id, const std::vector<QString App::*>& 
     }
     // An account a window holds is read by ReadAccount, which keeps its figures for that
     // window's later save.
-    if (found && m_loadedPosting.count(texts[placeOf(&App::ID)])) {
+    static const size_t idAt = placeOf(&App::ID);
+    if (found && m_loadedPosting.count(texts[idAt])) {
         const std::optional<StoredAccount> account = ReadAccount(id, columns, failed, told);
         if (!account)
             return false;
-        class App& app = App();
-        for (QString App::*property : properties)
-            app.*property = account->text(property);
-        return true;
+        for (size_t i = 0; i < kStudentColumnCount; ++i)
+            texts[i] = account->text(i);
     }
     if (!found)
         return false;
