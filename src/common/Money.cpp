@@ -250,6 +250,10 @@ std::optional<Cents> fromDouble(double dollars)
 
 std::optional<Cents> fromStoredText(QStringView text)
 {
+    // Money text as the program writes it reads the same either way, without the engine's
+    // number conversion a run would pay for each account.
+    if (const std::optional<Cents> plain = parseAmount(text))
+        return plain;
     bool number = false;
     const double value = text.trimmed().toDouble(&number);
     if (!number)

@@ -226,19 +226,28 @@ bool openOwnerOnly(QFileDevice& file, QIODevice::OpenMode mode)
 
 int writeLines(const QString& path, const QStringList& lines)
 {
-    QSaveFile file(path);
-    const auto failure = [&file] {
-        return file.error() != QFileDevice::NoError ? int(file.error()) : 1;
-    };
-    if (!openOwnerOnly(file))
-        return failure();
+    return writeBytes(path, linesBytes(lines));
+}
+
+QByteArray linesBytes(const QStringList& lines)
+{
     // One text for the whole file, made UTF-8 once.
     QString text;
     for (const QString& line : lines) {
         appendBlanking(text, line, u"\r\n");
         text += QLatin1String("\r\n");
     }
-    const QByteArray bytes = text.toUtf8();
+    return text.toUtf8();
+}
+
+int writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    const auto failure = [&file] {
+        return file.error() != QFileDevice::NoError ? int(file.error()) : 1;
+    };
+    if (!openOwnerOnly(file))
+        return failure();
     if (file.write(bytes) != bytes.size() || !file.commit())
         return failure();
     return 0;

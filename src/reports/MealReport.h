@@ -215,6 +215,7 @@ private:
     struct SavedReport {
         QString path;
         QStringList lines;
+        QByteArray bytes; // once written: the file's bytes, which the printout adds to
     };
     SavedReport m_savedReport;
     // The last meal report file once written, until the printout adds when it was printed.
@@ -227,6 +228,36 @@ private:
     static constexpr size_t kSummaryCharges = 10; // the nine statuses and milk
     static constexpr size_t kSummaryTallies = kSummaryCounts + kSummaryCharges;
     std::array<QString*, kSummaryTallies> summaryTallies();
+    // A tally of the report while the pass runs, as a number (a count, or cents for money):
+    // written into its text once the pass is over, as the text's own sum of every entry's
+    // count or charge would have made it.
+    struct Tally {
+        QString* text = nullptr;
+        bool money = false;
+        qint64 sum = 0;
+        bool added = false; // a text never added to stays as it is, empty included
+        void add(qint64 amount)
+        {
+            sum += amount;
+            added = true;
+        }
+        // The tally as its text reads in cents (a count is whole: a hundred cents a count).
+        Money::Cents cents() const { return money ? sum : sum * 100; }
+        void write();
+    };
+    struct PassTallies {
+        // By status, in the order of the status rows: F, R, R2, P1, P2, P3, A, CG, AG.
+        std::array<Tally, 9> counts, amounts, alaCarte;
+        Tally milkQty, alaQty, trayQty, trayMilkQty, milkAmt, alaAmt, trayAmt, trayMilkAmt,
+            charged;
+    };
+    PassTallies m_tallies;
+    // The pass's tallies set to nothing added, each on its text; and written into the texts.
+    void startTallies();
+    void writeTallies();
+    // The pass's tallies of summaryTallies(), in its order.
+    std::array<const Tally*, kSummaryTallies> summaryPassTallies() const;
+    Money::Cents m_chargeCents = 0; // m_charge as cents
     std::array<Money::Cents, kSummaryTallies> m_passed{};
     std::array<std::array<qint64, 7>, 11> m_passedEaten{};
     std::array<std::array<Money::Cents, 7>, 11> m_passedCharged{};

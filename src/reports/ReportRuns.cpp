@@ -37,8 +37,13 @@ Prompt::Question retryDialog(const QString& message, bool skip)
 
 void saveLastReport(const QString& path, const QStringList& lines, const QString& kind)
 {
+    saveLastReportBytes(path, SavedText::linesBytes(lines), kind);
+}
+
+void saveLastReportBytes(const QString& path, const QByteArray& bytes, const QString& kind)
+{
     // An earlier file of the same name is replaced.
-    const int error = SavedText::writeLines(path, lines);
+    const int error = SavedText::writeBytes(path, bytes);
     if (error == 0)
         return;
     Prompt::message(QStringLiteral("There was an error: ") + QString::number(error),

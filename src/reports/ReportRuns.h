@@ -23,6 +23,8 @@ Prompt::Question retryDialog(const QString& message, bool skip);
 // owner-only; one that cannot be written is said, naming the report ("Meal", "Deposit"), and
 // the run stands.
 void saveLastReport(const QString& path, const QStringList& lines, const QString& kind);
+// The same for the file's bytes as SavedText::linesBytes makes them.
+void saveLastReportBytes(const QString& path, const QByteArray& bytes, const QString& kind);
 
 // What a last report file holds after its fixed lines once the report is printed, so that its
 // reprint reads as the printout did: the mark "PRINTED AS", then the texts of the printout's

@@ -8,6 +8,7 @@
 #include "common/Money.h"
 #include "common/Printing.h"
 #include "common/Prompt.h"
+#include "common/SavedText.h"
 #include "reports/DepositFiles.h"
 #include "reports/ReportRuns.h"
 
@@ -115,5 +116,8 @@ void MealReport::writeSavedReport()
     if (m_savedReport.path.isEmpty())
         return;
     m_writtenReport = std::exchange(m_savedReport, {});
-    ReportRuns::saveLastReport(m_writtenReport.path, m_writtenReport.lines, QStringLiteral("Meal"));
+    m_writtenReport.bytes = SavedText::linesBytes(m_writtenReport.lines);
+    m_writtenReport.lines.clear();
+    ReportRuns::saveLastReportBytes(m_writtenReport.path, m_writtenReport.bytes,
+                                    QStringLiteral("Meal"));
 }

@@ -152,10 +152,17 @@ void MealReport::ContinueMealReport_Action()
     // Every cell is read once: the backup, the queue's deletion and the pass all use them.
     m_entries.clear();
     m_entries.reserve(size_t(cTable->ListCount()));
-    for (qint64 row = 0; row < cTable->ListCount(); ++row) {
-        QStringList& cells = m_entries.emplace_back();
+    {
+        const ListModel& list = cTable->rows();
+        std::vector<const std::vector<QString>*> columns;
         for (int column = 0; column < cTable->columnCount(); ++column)
-            cells << cTable->Cell(row, column);
+            columns.push_back(&list.column(column));
+        for (size_t row = 0; row < size_t(cTable->ListCount()); ++row) {
+            QStringList& cells = m_entries.emplace_back();
+            cells.reserve(qsizetype(columns.size()));
+            for (const std::vector<QString>* column : columns)
+                cells << (row < column->size() ? ListModel::handedOut((*column)[row]) : QString());
+        }
     }
     m_unknownCodes.clear();
     if (!isTrial() && !m_loadingBackup) {
@@ -336,6 +343,7 @@ void MealReport::PostMeal()
         m_passedEaten = {};
         m_passedCharged = {};
         m_newlyPosted = 0;
+        startTallies();
         ReadAlaCarte();
         MilkQty = QStringLiteral("0");
         AlaQty = QStringLiteral("0");
@@ -366,6 +374,11 @@ void MealReport::PostMeal()
             app.Work.resize(size_t(n + 1));
         Accounts accounts;
         accounts.chargedOn = DateShort.section(QLatin1Char(' '), 0, 0);
+        // However the pass ends, the texts hold what it tallied.
+        struct Written {
+            MealReport& report;
+            ~Written() { report.writeTallies(); }
+        } written{*this};
         for (qint64 row = 0; row < n; ++row) {
             progress->advance(row, n);
             const EntryEnd end = postEntry(row, history, accounts);
@@ -382,6 +395,7 @@ void MealReport::PostMeal()
                 return;
             }
         }
+        writeTallies();
         completeRun(n);
     } catch (const std::exception&) {
         giveUp(QStringLiteral("Error happened in PostMeal. Please report exactly what was going "
@@ -400,12 +414,7 @@ void MealReport::loadAccount(const QString& id)
     // statement prepared for the run: an entry sees the charges of every entry before it.
     static const quint64 columns = KVB::propertyColumns(kPostingReads);
     bool failed = false;
-    const std::optional<KVB::StoredAccount> account =
-        rdb.ReadAccount(id, columns, &failed, KVB::ReadFailure::AsLoad);
-    if (account) {
-        for (QString App::*property : kPostingReads)
-            app.*property = account->text(property);
-    } else if (!failed) {
+    if (!rdb.ReadAccountInto(id, columns, &failed, KVB::ReadFailure::AsLoad) && !failed) {
         Prompt::beep();
         Prompt::beep();
     }
@@ -472,12 +481,16 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
         // An entry posted before shows on the report but adds nothing to the summary.
         const bool passedBy = posted && !isTrial();
         std::array<Money::Cents, kSummaryTallies> before{};
-        const auto eatenBefore = accuCount;
-        const auto chargedBefore = accuCharged;
-        const auto tallies = summaryTallies();
-        if (passedBy)
+        decltype(accuCount) eatenBefore{};
+        decltype(accuCharged) chargedBefore{};
+        const auto tallies = summaryPassTallies();
+        if (passedBy) {
+            eatenBefore = accuCount;
+            chargedBefore = accuCharged;
             for (size_t t = 0; t < kSummaryTallies; ++t)
-                before[t] = Money::toCents(*tallies[t]);
+                before[t] = tallies[t]->cents();
+        }
+        m_chargeCents = 0;
         if (code == QLatin1String("1"))
             mealEntry(row, own);
         else if (code == QLatin1String("2"))
@@ -486,7 +499,7 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
             alaEntry(row, own);
         if (passedBy) {
             for (size_t t = 0; t < kSummaryTallies; ++t)
-                m_passed[t] += Money::toCents(*tallies[t]) - before[t];
+                m_passed[t] += tallies[t]->cents() - before[t];
             for (size_t status = 0; status < accuCount.size(); ++status) {
                 for (size_t track = 0; track < accuCount[status].size(); ++track) {
                     m_passedEaten[status][track] +=
@@ -506,7 +519,7 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
         // number) is never charged onto, nor a charge that would take it beyond.
         const std::optional<Money::Cents> owed = Money::fromStoredText(balance);
         const std::optional<Money::Cents> after =
-            owed ? Money::sum(*owed, -Money::toCents(m_charge)) : std::nullopt;
+            owed ? Money::sum(*owed, -m_chargeCents) : std::nullopt;
         if (after) {
             balance = Money::text(*after);
         } else {
@@ -579,7 +592,7 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
         line[4] = balance;
         if (Money::toCents(balance) < 0) {
             ++ChargedAccounts;
-            ChargedAmount = Money::plainSum(ChargedAmount, m_charge);
+            m_tallies.charged.add(m_chargeCents);
         }
     }
     return EntryEnd::Next;
@@ -587,51 +600,101 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
 
 // ---- Tallies ------------------------------------------------------------------------------------
 
-namespace {
-// The total of a status category, or nullptr for a status outside the nine.
-template <typename Totals> QString* byStatus(const QString& status, const Totals& totals)
+void MealReport::Tally::write()
 {
-    const int row = statusRow(status);
-    return row == 0 ? nullptr : totals[size_t(row - 1)];
+    if (!added)
+        return;
+    *text = money ? Money::plainSum(*text, Money::plainText(sum))
+                  : App().AddStrs(*text, QString::number(sum));
+    sum = 0;
+    added = false;
 }
-} // namespace
+
+void MealReport::startTallies()
+{
+    m_tallies = {};
+    const std::array<QString*, 9> counts{&FreeQty, &ReducedQty, &R2Qty, &Pay1Qty, &Pay2Qty,
+                                         &Pay3Qty, &AdultQty,   &GCQty, &GAQty};
+    const std::array<QString*, 9> amounts{&FreeAmt, &ReducedAmt, &R2Amt, &Pay1Amt, &Pay2Amt,
+                                          &Pay3Amt, &AdultAmt,   &GCAmt, &GAAmt};
+    const std::array<QString*, 9> alaCarte{&AlaFree, &AlaReduced, &AlaR2, &AlaPay1, &AlaPay2,
+                                           &AlaPay3, &AlaAdult,   &AlaGC, &AlaGA};
+    const auto on = [](Tally& tally, QString& text, bool money) {
+        tally.text = &text;
+        tally.money = money;
+    };
+    for (size_t status = 0; status < 9; ++status) {
+        on(m_tallies.counts[status], *counts[status], false);
+        on(m_tallies.amounts[status], *amounts[status], true);
+        on(m_tallies.alaCarte[status], *alaCarte[status], true);
+    }
+    on(m_tallies.milkQty, MilkQty, false);
+    on(m_tallies.alaQty, AlaQty, false);
+    on(m_tallies.trayQty, TrayQty, false);
+    on(m_tallies.trayMilkQty, TrayMilkQty, false);
+    on(m_tallies.milkAmt, MilkAmt, true);
+    on(m_tallies.alaAmt, AlaAmt, true);
+    on(m_tallies.trayAmt, TrayAmt, true);
+    on(m_tallies.trayMilkAmt, TrayMilkAmt, true);
+    on(m_tallies.charged, ChargedAmount, true);
+}
+
+void MealReport::writeTallies()
+{
+    PassTallies& t = m_tallies;
+    for (size_t status = 0; status < 9; ++status) {
+        t.counts[status].write();
+        t.amounts[status].write();
+        t.alaCarte[status].write();
+    }
+    for (Tally* tally : {&t.milkQty, &t.alaQty, &t.trayQty, &t.trayMilkQty, &t.milkAmt, &t.alaAmt,
+                         &t.trayAmt, &t.trayMilkAmt, &t.charged})
+        tally->write();
+}
+
+std::array<const MealReport::Tally*, MealReport::kSummaryTallies>
+MealReport::summaryPassTallies() const
+{
+    const PassTallies& t = m_tallies;
+    const auto& c = t.counts;
+    const auto& a = t.amounts;
+    return {&c[0], &c[1],        &c[2],          &c[3],     &c[4], &c[5], &c[6], &c[7],
+            &c[8], &t.milkQty,   &t.trayQty,     &t.trayMilkQty, &t.alaAmt, &a[0], &a[1], &a[2],
+            &a[3], &a[4],        &a[5],          &a[6],     &a[7], &a[8], &t.milkAmt};
+}
 
 void MealReport::mealEntry(qint64 row, const QString& own)
 {
     class App& app = App();
-    const QString id = entry(row, 0);
     if (app.Flag2Meal)
-        app.Status = CheckMealDup(id, entry(row, 4)) ? QStringLiteral("A") : own;
+        app.Status = CheckMealDup(entry(row, 0), entry(row, 4)) ? QStringLiteral("A") : own;
     m_charge = app.FigureMealPrice(mealName());
+    m_chargeCents = Money::toCents(m_charge);
+    const int status = statusRow(app.Status);
     if (app.trackYesNo) {
-        IncEaten(app.Status, app.Track);
-        accuCharged[size_t(statusRow(app.Status))][trackColumn(app.Track)] +=
-            Money::toCents(m_charge);
-    }
-    if (Trans == QLatin1String("L")) {
-        app.Lunches = app.AddStrs(app.Lunches, QStringLiteral("1"));
-        m_kind = QStringLiteral("L");
-    } else if (Trans == QLatin1String("S")) {
-        app.Snacks = app.AddStrs(app.Snacks, QStringLiteral("1"));
-        m_kind = QStringLiteral("S");
-    } else {
-        app.Breakfasts = app.AddStrs(app.Breakfasts, QStringLiteral("1"));
-        m_kind = QStringLiteral("B");
+        const size_t track = trackColumn(app.Track);
+        ++accuCount[size_t(status)][track];
+        accuCharged[size_t(status)][track] += m_chargeCents;
     }
     const QString one = QStringLiteral("1");
-    TrayQty = app.AddStrs(TrayQty, one);
-    TrayMilkQty = app.AddStrs(TrayMilkQty, one);
-    const std::array<QString*, 9> counts{&FreeQty, &ReducedQty, &R2Qty, &Pay1Qty, &Pay2Qty,
-                                         &Pay3Qty, &AdultQty,   &GCQty, &GAQty};
-    const std::array<QString*, 9> money{&FreeAmt, &ReducedAmt, &R2Amt, &Pay1Amt, &Pay2Amt,
-                                        &Pay3Amt, &AdultAmt,   &GCAmt, &GAAmt};
-    if (QString* count = byStatus(app.Status, counts)) {
-        *count = app.AddStrs(*count, one);
-        QString* amount = byStatus(app.Status, money);
-        *amount = Money::plainSum(*amount, m_charge);
+    if (Trans == QLatin1String("L")) {
+        app.Lunches = app.AddStrs(app.Lunches, one);
+        m_kind = QStringLiteral("L");
+    } else if (Trans == QLatin1String("S")) {
+        app.Snacks = app.AddStrs(app.Snacks, one);
+        m_kind = QStringLiteral("S");
+    } else {
+        app.Breakfasts = app.AddStrs(app.Breakfasts, one);
+        m_kind = QStringLiteral("B");
     }
-    TrayMilkAmt = Money::plainSum(TrayMilkAmt, m_charge);
-    TrayAmt = Money::plainSum(TrayAmt, m_charge);
+    m_tallies.trayQty.add(1);
+    m_tallies.trayMilkQty.add(1);
+    if (status > 0) {
+        m_tallies.counts[size_t(status - 1)].add(1);
+        m_tallies.amounts[size_t(status - 1)].add(m_chargeCents);
+    }
+    m_tallies.trayMilkAmt.add(m_chargeCents);
+    m_tallies.trayAmt.add(m_chargeCents);
     app.Status = own;
 }
 
@@ -642,12 +705,12 @@ void MealReport::milkEntry(qint64 row, const QString& own)
         app.Status = CheckMilkDup(entry(row, 0), entry(row, 4)) ? QStringLiteral("A") : own;
     m_kind = QStringLiteral("M");
     m_charge = app.FigureMilkPrice();
-    const QString one = QStringLiteral("1");
-    app.Milks = app.AddStrs(app.Milks, one);
-    TrayMilkQty = app.AddStrs(TrayMilkQty, one);
-    MilkQty = app.AddStrs(MilkQty, one);
-    MilkAmt = Money::plainSum(MilkAmt, m_charge);
-    TrayMilkAmt = Money::plainSum(TrayMilkAmt, m_charge);
+    m_chargeCents = Money::toCents(m_charge);
+    app.Milks = app.AddStrs(app.Milks, QStringLiteral("1"));
+    m_tallies.trayMilkQty.add(1);
+    m_tallies.milkQty.add(1);
+    m_tallies.milkAmt.add(m_chargeCents);
+    m_tallies.trayMilkAmt.add(m_chargeCents);
     app.Status = own;
 }
 
@@ -656,15 +719,14 @@ void MealReport::alaEntry(qint64 row, const QString& own)
     class App& app = App();
     m_kind = QStringLiteral("A");
     m_charge = entry(row, 2);
+    m_chargeCents = Money::toCents(m_charge);
     AlaAdd(entry(row, 6));
     app.Ala_Carte = app.SDollars(Money::plainSum(app.Ala_Carte, m_charge));
-    AlaAmt = Money::plainSum(AlaAmt, m_charge);
-    AlaQty = app.AddStrs(AlaQty, QStringLiteral("1"));
-    const std::array<QString*, 9> money{&AlaFree, &AlaReduced, &AlaR2, &AlaPay1, &AlaPay2,
-                                        &AlaPay3, &AlaAdult,   &AlaGC, &AlaGA};
-    if (QString* amount = byStatus(own, money))
-        *amount = Money::plainSum(*amount, m_charge);
-    TrayMilkAmt = Money::plainSum(TrayMilkAmt, m_charge);
+    m_tallies.alaAmt.add(m_chargeCents);
+    m_tallies.alaQty.add(1);
+    if (const int status = statusRow(own); status > 0)
+        m_tallies.alaCarte[size_t(status - 1)].add(m_chargeCents);
+    m_tallies.trayMilkAmt.add(m_chargeCents);
 }
 
 size_t MealReport::trackColumn(const QString& track)

@@ -9,6 +9,7 @@
 #include "common/Printing.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/SavedText.h"
 #include "reports/MealReport.h"
 #include "reports/ReportRuns.h"
 
@@ -371,8 +372,9 @@ void MealReport::printPending()
             kPrintAgain);
         // The saved report learns when its listing was printed, which its reprint shows.
         if (printed && !saved.path.isEmpty())
-            ReportRuns::saveLastReport(saved.path, saved.lines + ReportRuns::printedAs({listed}),
-                                       QStringLiteral("Meal"));
+            ReportRuns::saveLastReportBytes(
+                saved.path, saved.bytes + SavedText::linesBytes(ReportRuns::printedAs({listed})),
+                QStringLiteral("Meal"));
     } catch (const std::exception&) {
         // The run is over and kept; only the paper is missing.
         Prompt::message(kWhat + QStringLiteral(" could not be printed. ") + kPrintAgain,

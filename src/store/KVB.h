@@ -532,6 +532,12 @@ public:
                                              ReadFailure told = ReadFailure::AsCount);
     // The columns of these properties.
     static quint64 propertyColumns(const std::vector<QString App::*>& properties);
+    // The account of an ID read as ReadAccount(id, columns, failed, told) reads it, the texts
+    // of these columns put straight into their current-student properties as a load leaves
+    // them (untouched when there is none or the read failed): for a run over thousands of
+    // accounts, without the StoredAccount each read would make. True when it was found.
+    bool ReadAccountInto(const QString& id, quint64 columns, bool* failed = nullptr,
+                         ReadFailure told = ReadFailure::AsCount);
     // Loads a whole account into the current-student properties as GetSingleRecord does, its
     // photo left out (a run of many accounts loads the photo of its last one only); the
     // properties in `keep` (those a run has set since) keep their values.
@@ -890,6 +896,8 @@ private:
         DbConnection::Repeated* statement = nullptr;
     };
     DbConnection::Repeated* repeated(ShapedStatement& shape, const std::function<QString()>& sql);
+    // The prepared read of an account's rowid and these columns by its ID.
+    DbConnection::Repeated* accountSelect(quint64 columns);
     // Takes exactly these pending entries of the kind (and station) out of the queue, all or
     // none; false (with why in `failure` when given) when one was not there or the store failed.
     bool deleteListed(const QString& kind, const std::vector<qint64>& rowids, QString* failure);

@@ -836,15 +836,27 @@ quint64 KVB::propertyColumns(const std::vector<QString App::*>& properties)
     return columns;
 }
 
-std::optional<KVB::StoredAccount> KVB::ReadAccount(const QString& id, quint64 columns,
-                                                   bool* failed, ReadFailure told)
+namespace {
+// A failed read of an account, told as a load or as a count tells it.
+void accountReadFailed(const QString& id, KVB::ReadFailure told, bool* failed)
 {
-    ServerConnectCheck();
+    if (told == KVB::ReadFailure::AsLoad) {
+        Records::endRun(Records::accessFailure(QStringLiteral("GetSingleRecord."),
+                                               QStringLiteral("  "), QStringLiteral("record"), id,
+                                               false));
+    } else {
+        Prompt::message(QStringLiteral("0"));
+        Prompt::message(QStringLiteral("there are no matches"));
+    }
     if (failed)
-        *failed = false;
-    columns &= kWholeAccount;
+        *failed = true;
+}
+} // namespace
+
+DbConnection::Repeated* KVB::accountSelect(quint64 columns)
+{
     thread_local std::unordered_map<quint64, ShapedStatement> selects;
-    DbConnection::Repeated* query = repeated(selects[columns], [columns] {
+    return repeated(selects[columns], [columns] {
         QStringList names;
         for (size_t i = 0; i < kStudentColumnCount; ++i) {
             if (columns >> i & 1)
@@ -853,6 +865,65 @@ std::optional<KVB::StoredAccount> KVB::ReadAccount(const QString& id, quint64 co
         return QStringLiteral("Select rowid, ") + names.join(QStringLiteral(", ")) +
                QStringLiteral(" from Students where ID = ?");
     });
+}
+
+bool KVB::ReadAccountInto(const QString& id, quint64 columns, bool* failed, ReadFailure told)
+{
+    columns &= kWholeAccount;
+    ServerConnectCheck();
+    if (failed)
+        *failed = false;
+    DbConnection::Repeated* query = accountSelect(columns);
+    thread_local RowValues values;
+    values.clear();
+    values.columnText(id, true);
+    // The texts wait until the read has succeeded: a failed read leaves the properties alone.
+    thread_local std::vector<QString> texts;
+    texts.assign(kStudentColumnCount, QString());
+    bool found = false;
+    const bool read = query && query->select(values.values(), [&](const DbConnection::Row& row) {
+        // Of two rows of one number (which the key allows none of), the first.
+        if (found)
+            return;
+        found = true;
+        int at = 1;
+        for (size_t i = 0; i < kStudentColumnCount; ++i) {
+            if (columns >> i & 1)
+                texts[i] = RecordSet::cellText(row.value(at++));
+        }
+    });
+    if (!read) {
+        accountReadFailed(id, told, failed);
+        return false;
+    }
+    // An account a window holds is read by ReadAccount, which keeps its figures for that
+    // window's later save.
+    static const size_t idAt = placeOf(&App::ID);
+    if (found && m_loadedPosting.count(texts[idAt])) {
+        const std::optional<StoredAccount> account = ReadAccount(id, columns, failed, told);
+        if (!account)
+            return false;
+        for (size_t i = 0; i < kStudentColumnCount; ++i)
+            texts[i] = account->text(i);
+    }
+    if (!found)
+        return false;
+    class App& app = App();
+    for (size_t i = 0; i < kStudentColumnCount; ++i) {
+        if (columns >> i & 1)
+            app.*(kStudentColumns[i].property) = std::move(texts[i]);
+    }
+    return true;
+}
+
+std::optional<KVB::StoredAccount> KVB::ReadAccount(const QString& id, quint64 columns,
+                                                   bool* failed, ReadFailure told)
+{
+    ServerConnectCheck();
+    if (failed)
+        *failed = false;
+    columns &= kWholeAccount;
+    DbConnection::Repeated* query = accountSelect(columns);
     thread_local RowValues values;
     values.clear();
     values.columnText(id, true);
@@ -872,16 +943,7 @@ std::optional<KVB::StoredAccount> KVB::ReadAccount(const QString& id, quint64 co
         }
     });
     if (!read) {
-        if (told == ReadFailure::AsLoad) {
-            Records::endRun(Records::accessFailure(QStringLiteral("GetSingleRecord."),
-                                                   QStringLiteral("  "), QStringLiteral("record"),
-                                                   id, false));
-        } else {
-            Prompt::message(QStringLiteral("0"));
-            Prompt::message(QStringLiteral("there are no matches"));
-        }
-        if (failed)
-            *failed = true;
+        accountReadFailed(id, told, failed);
         return std::nullopt;
     }
     // The figures of an account a window has loaded are kept, for that window's later save; a

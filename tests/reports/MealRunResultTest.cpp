@@ -1,9 +1,8 @@
-// What a final lunch run leaves behind, compared with the expected files: the accounts,
-// families, history and summary rows, the queue, the saved report and the run backup, and the
-// printout, after a run over entries of every kind (meals, milks, a la carte items, a second
-// meal, a missing account, an unknown code) for students of every status, family accounts and
-// tracks, and bulk deposits. A faster run must leave
-// exactly these.
+// What a final lunch, breakfast or snack run leaves behind, compared with the expected files:
+// the accounts, families, history and summary rows, the queue, the saved report and the run
+// backup, and the printout, after a run over entries of every kind (meals, milks, a la carte
+// items, a second meal, a missing account, an unknown code) for students of every status,
+// family accounts and tracks, and bulk deposits. A faster run must leave exactly these.
 
 #include "MealReportFixture.h"
 
@@ -34,9 +33,13 @@ protected:
             << sql.toStdString() << ": " << store().RBData->errorMessage().toStdString();
     }
     RecordedPage page;
+
+    // A final run of the kind's report over every kind of entry; what it leaves, as text.
+    QString finalRun(const QString& kind, bool (App::*open)(), const char* reportFolder);
 };
 
-TEST_F(MealRunResultTest, AFinalLunchRunOverEveryKindOfEntry)
+QString MealRunResultTest::finalRun(const QString& kind, bool (App::*open)(),
+                                     const char* reportFolder)
 {
     app().FamilyBalance = true;
     app().trackYesNo = true;
@@ -80,15 +83,16 @@ TEST_F(MealRunResultTest, AFinalLunchRunOverEveryKindOfEntry)
                                  .arg(7 + n / 3600, 2, 10, QLatin1Char('0'))
                                  .arg(n / 60 % 60, 2, 10, QLatin1Char('0'))
                                  .arg(n % 60, 2, 10, QLatin1Char('0'));
-        add(QStringLiteral("L"), QString::number(id), QStringLiteral("Last%1, First%2").arg(id % 9).arg(id),
+        add(kind, QString::number(id), QStringLiteral("Last%1, First%2").arg(id % 9).arg(id),
             amount, code, day + time, n, items);
     }
     exec(QStringLiteral("COMMIT"));
 
-    app()._ReportsLunchReport_Action();
+    (app().*open)();
     MealReport* w = report();
-    ASSERT_NE(w, nullptr);
-    ASSERT_EQ(w->cTable->ListCount(), entries);
+    if (!w)
+        return QStringLiteral("no report window");
+    EXPECT_EQ(w->cTable->ListCount(), entries);
     w->FW->setText(QStringLiteral("2"));
     w->GC->setText(QStringLiteral("3"));
     w->AutoDeposit->setChecked(true);
@@ -107,7 +111,7 @@ TEST_F(MealRunResultTest, AFinalLunchRunOverEveryKindOfEntry)
                           QStringLiteral("Meal")});
     state += QStringLiteral("== messages\n") + prompts->messages.join(QLatin1Char('\n')) +
              QLatin1Char('\n');
-    for (const char* folder : {"Lunch", "RptBackup"}) {
+    for (const char* folder : {reportFolder, "RptBackup"}) {
         const QDir dir(app().ExternalsLocation + QLatin1String(folder));
         for (const QString& name : dir.entryList(QDir::Files))
             state += QStringLiteral("== file ") + QLatin1String(folder) + QLatin1Char('/') +
@@ -115,7 +119,35 @@ TEST_F(MealRunResultTest, AFinalLunchRunOverEveryKindOfEntry)
                      QString::fromUtf8(StoredState::fileBytes(dir.filePath(name)));
     }
     state += QStringLiteral("== printed\n") + page.text;
-    StoredState::expectGolden(StoredState::withoutClock(state), "reports/golden/meal-run-result.txt");
+    return state;
 }
+
+// The report kinds, each with its saved report's folder and its expected file.
+struct RunKind {
+    const char* kind;
+    bool (App::*open)();
+    const char* folder;
+    const char* golden;
+};
+
+class MealRunKindTest : public MealRunResultTest, public ::testing::WithParamInterface<RunKind> {};
+
+TEST_P(MealRunKindTest, AFinalRunOverEveryKindOfEntry)
+{
+    const RunKind& c = GetParam();
+    const QString state = finalRun(QString::fromLatin1(c.kind), c.open, c.folder);
+    StoredState::expectGolden(StoredState::withoutClock(state), QString::fromLatin1(c.golden));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, MealRunKindTest,
+    ::testing::Values(
+        RunKind{"L", &App::_ReportsLunchReport_Action, "Lunch",
+                "reports/golden/meal-run-result.txt"},
+        RunKind{"B", &App::_ReportsBreakfastReport_Action, "Breakfast",
+                "reports/golden/meal-run-result-breakfast.txt"},
+        RunKind{"S", &App::_ReportsSnackReport_Action, "Snack",
+                "reports/golden/meal-run-result-snack.txt"}),
+    [](const ::testing::TestParamInfo<RunKind>& info) { return std::string(info.param.folder); });
 
 } // namespace

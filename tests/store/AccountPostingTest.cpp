@@ -413,3 +413,34 @@ TEST_F(AccountPostingTest, MoneyMoveWithoutFamiliesDoesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// A run's account read puts into the current student exactly the texts a whole load gives, for
+// every kind of stored cell, and leaves the current student alone for an account that is gone.
+TEST_F(AccountPostingTest, AnAccountReadIntoTheCurrentStudentReadsAsALoad)
+{
+    addStudent(7, QStringLiteral("Ann"), QStringLiteral("Lee"), 1000000, QStringLiteral("R2"), 3);
+    exec(QStringLiteral("UPDATE Students SET Lunches = 12, Ala_Carte = 0.30000000000000004, "
+                        "Extra = NULL, Track = '2', Last_Deposit = -3.25 WHERE ID = 7"));
+    const std::vector<QString App::*> read = {&App::ID,         &App::FamID,      &App::Status,
+                                              &App::Track,      &App::First,      &App::Ala_Carte,
+                                              &App::Balance,    &App::Lunches,    &App::Extra,
+                                              &App::Last_Deposit};
+    const quint64 columns = KVB::propertyColumns(read);
+    const std::optional<KVB::StoredAccount> whole = store().ReadAccount(QStringLiteral("7"));
+    ASSERT_TRUE(whole);
+    bool failed = true;
+    ASSERT_TRUE(store().ReadAccountInto(QStringLiteral("7"), columns, &failed));
+    EXPECT_FALSE(failed);
+    for (QString App::*property : read)
+        EXPECT_EQ(app().*property, whole->text(property)) << (app().*property).toStdString();
+    EXPECT_EQ(app().Balance, QStringLiteral("1000000"));
+
+    app().First = QStringLiteral("kept");
+    EXPECT_FALSE(store().ReadAccountInto(QStringLiteral("8"), columns, &failed));
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(app().First, QStringLiteral("kept"));
+}
+
+} // namespace
