@@ -73,18 +73,27 @@ void BM_RawHistoryText(benchmark::State& state)
 }
 BENCHMARK(BM_RawHistoryText)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The text backup of the History table, written once, and one of its first `rows` rows.
+// The text backup of the History table, written once, and one of its first `rows` rows. The
+// benchmarks run before this one add history (a whole run of them about doubles the table),
+// so every size but the table's own is cut from the backup: each restore puts back exactly
+// the rows it is named by.
 QString restoreFile(qint64 rows)
 {
     static QString whole;
+    static qint64 wholeRows = 0;
     const QString folder = benchFolder("restore");
     if (whole.isEmpty()) {
-        if (!App().RDB->BackupTablesToText(QStringLiteral("History"), folder))
+        const auto count =
+            App().RDB->RBData->select(QStringLiteral("SELECT count(*) FROM History"));
+        if (!count || !App().RDB->BackupTablesToText(QStringLiteral("History"), folder))
             throw std::runtime_error("the backup failed");
+        wholeRows = count->field(0).toLongLong();
         whole = QDir(folder).entryInfoList(QDir::Files).value(0).absoluteFilePath();
     }
-    if (rows >= kHistoryRows)
+    if (rows == wholeRows)
         return whole;
+    if (rows > wholeRows)
+        throw std::runtime_error("the table holds fewer rows than the restore is to put back");
     const QString part = QDir(folder).filePath(QStringLiteral("part-%1.txt").arg(rows));
     if (QFile::exists(part))
         return part;

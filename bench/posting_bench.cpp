@@ -14,9 +14,13 @@
 #include "store/SqliteConnection.h"
 
 #include <QApplication>
+#include <QDir>
 #include <benchmark/benchmark.h>
 
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace bench;
 
@@ -155,12 +159,14 @@ void BM_RegisterScan(benchmark::State& state)
 BENCHMARK(BM_RegisterScan)->Unit(benchmark::kMicrosecond);
 
 // The same store work as raw SQLite: the account, its day counter, one pending row in its own
-// transaction, and the account's pending sums.
+// transaction, its line added to the entry backup file, and the account's pending sums.
 void BM_RawSqliteScan(benchmark::State& state)
 {
     DataFile& file = data();
     sqlite3* db = nullptr;
     check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
+    const QByteArray backup =
+        QDir(file.dir.path()).filePath(QStringLiteral("raw-scans.txt")).toUtf8();
     Statement account(db, "SELECT rowid, ID, Ala_Carte, Balance, Breakfasts, Extra, First, Last, "
                           "Last_Transaction_Date, Lunches, Milks, Snacks, Status, Track, "
                           "Block_Activity, Note, FamilyID FROM Students WHERE ID = ?");
@@ -191,6 +197,13 @@ void BM_RawSqliteScan(benchmark::State& state)
         begin.run();
         insert.bind(1, std::to_string(id)).bind(2, name).bind(3, ++number).run();
         release.run();
+        // The entry's line goes to the backup file once it is stored, the file opened for it.
+        const std::string line = "Meal\t" + std::to_string(id) + "\t" + name +
+                                 "\t1\tL\t2022-04-07 11:30:00\t" + std::to_string(number) + "\t\n";
+        const int out = ::open(backup.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        if (out < 0 || ::write(out, line.data(), line.size()) != ssize_t(line.size()) ||
+            ::close(out) != 0)
+            state.SkipWithError("the backup line was not written");
         pending.bind(1, std::to_string(id));
         while (pending.step() == SQLITE_ROW)
             benchmark::DoNotOptimize(sqlite3_column_int64(pending.get(), 3));

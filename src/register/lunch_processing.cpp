@@ -27,9 +27,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -481,9 +483,10 @@ void Lunch::BreakBlock()
 void Lunch::dupLoop()
 {
     const QString& id = App().ID;
-    bool used = false;
-    for (int row = 0; row < BufferList->ListCount() && !used; ++row)
-        used = BufferList->Cell(row, 0) == id;
+    // Read in place: the list holds every entry since the last posting, and a copy of each of
+    // its cells on every scan is work that grows with it.
+    const std::vector<QString>& ids = BufferList->rows().column(0);
+    const bool used = std::find(ids.begin(), ids.end(), id) != ids.end();
     if (!used && RecordExists <= 1)
         return;
     Prompt::beep();
@@ -617,7 +620,9 @@ bool Lunch::TakeChange(const QString& account, const QString& deposit, const QSt
 void Lunch::ClearLunch()
 {
     EnterID->clear();
-    EFNotes->clear();
+    // Emptying a text box remakes its document: only one with a note has anything to empty.
+    if (!EFNotes->document()->isEmpty())
+        EFNotes->clear();
     for (QLabel* label : {efBal, Ala, AlaTotal, Dep, ID, Meals, Milk, name, Status, Warning, Entry})
         label->clear();
     LPicture->setBackdrop(QPixmap());

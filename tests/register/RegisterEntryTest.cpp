@@ -119,6 +119,25 @@ TEST_F(RegisterTest, CommandWordsAnyCase)
     EXPECT_TRUE(mealRows().empty());
 }
 
+TEST_F(RegisterTest, TheNoteShownIsThatOfTheAccountOnScreen)
+{
+    store().RBData->execute(
+        QStringLiteral("UPDATE Students SET Note = 'Nut allergy' WHERE ID = 1001"));
+    Lunch& lunch = open();
+    app().FlagShowNotes = true;
+    // Each account shows its own note, none when it has none; CLR takes the note off with the
+    // entry, and the next account with a note shows it again.
+    const std::pair<const char*, const char*> scans[] = {
+        {"1001", "Nut allergy"}, {"1002", ""}, {"1001", "Nut allergy"}, {"clr", ""}, {"1003", ""},
+        {"1001", "Nut allergy"}};
+    for (const auto& [scan, note] : scans) {
+        enter(lunch, QString::fromLatin1(scan));
+        EXPECT_EQ(lunch.EFNotes->toPlainText(), QString::fromLatin1(note)) << scan;
+    }
+    lunch.Clear->click();
+    delete &lunch;
+}
+
 TEST_F(RegisterTest, WordsAndLettersNeedAnAccountOnScreen)
 {
     Lunch& lunch = open();
