@@ -149,21 +149,22 @@ std::vector<KVB::FigureChange> figureChanges(const KVB::StoredAccount& account,
 
 bool writeFigures(KVB& store, const QString& id, const std::vector<FigureCell>& figures)
 {
-    // Only the columns compared, and the name: a run over a whole district reads this for
-    // every line that maps a figure.
-    QStringList columns{QStringLiteral("Last"), QStringLiteral("First")};
+    // Only the columns compared: a run over a whole district reads this for every line that
+    // maps a figure.
+    QStringList columns;
     for (const FigureCell& figure : figures)
         columns << figure.column;
-    const std::optional<QStringList> row = store.ReadStudentTexts(id, columns);
-    if (!row || row->isEmpty()) {
+    bool found = false;
+    const std::optional<QStringList> row = store.ReadStudentTexts(id, columns, nullptr, &found);
+    if (!row || !found) {
         store.CheckError(QStringLiteral("SaveOpenRecord"), 1);
         return false;
     }
-    return writeFigures(store, id, figures, columns, *row, false);
+    return writeFigures(store, id, figures, columns, *row);
 }
 
 bool writeFigures(KVB& store, const QString& id, const std::vector<FigureCell>& figures,
-                  const QStringList& columns, const QStringList& stored, bool renamed)
+                  const QStringList& columns, const QStringList& stored)
 {
     std::vector<KVB::FigureChange> changes;
     for (const FigureCell& figure : figures) {
@@ -176,18 +177,9 @@ bool writeFigures(KVB& store, const QString& id, const std::vector<FigureCell>& 
     }
     if (changes.empty())
         return true;
-    QString name = stored[0] + QStringLiteral(", ") + stored[1];
-    if (renamed) {
-        const std::optional<QStringList> now =
-            store.ReadStudentTexts(id, {QStringLiteral("Last"), QStringLiteral("First")});
-        if (!now || now->isEmpty()) {
-            store.CheckError(QStringLiteral("SaveOpenRecord"), 1);
-            return false;
-        }
-        name = (*now)[0] + QStringLiteral(", ") + (*now)[1];
-    }
+    // A history row names its account by number only: the name is not asked for.
     const Prompt::BeforeModal wholeLine([] {});
-    return store.SaveOpenRecord(id, name, changes, nullptr) == KVB::FiguresSaved::Saved;
+    return store.SaveOpenRecord(id, QString(), changes, nullptr) == KVB::FiguresSaved::Saved;
 }
 
 QString unfitLine(qint64 line, qsizetype cells, qsizetype columns)
