@@ -72,8 +72,36 @@ std::optional<QString> accountID(const QString& text)
     return QString::number(id);
 }
 
+namespace {
+// Whether a text is an amount in the form it is stored in: digits without a leading 0 (but
+// for "0" itself), a point and two decimals, a minus before anything but zero. A file of a
+// district writes most of its amounts so.
+bool inStoredForm(QStringView text)
+{
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const QStringView number = negative ? text.sliced(1) : text;
+    const qsizetype point = number.size() - 3;
+    // At most twelve digits before the point, far inside what an amount may hold.
+    if (point < 1 || point > 12 || number[point] != QLatin1Char('.') ||
+        (number[0] == QLatin1Char('0') && point > 1))
+        return false;
+    bool zero = true;
+    for (qsizetype i = 0; i < number.size(); ++i) {
+        const char16_t c = number[i].unicode();
+        if (i == point)
+            continue;
+        if (c < u'0' || c > u'9')
+            return false;
+        zero = zero && c == u'0';
+    }
+    return !(negative && zero);
+}
+} // namespace
+
 std::optional<QString> amount(const QString& text)
 {
+    if (inStoredForm(text))
+        return text;
     if (const std::optional<Money::Cents> cents = Money::parse(text))
         return Money::fixedText(*cents);
     return std::nullopt;
@@ -128,6 +156,9 @@ namespace {
 bool sameFigure(const FigureCell& figure, const QString& stored)
 {
     const QString& now = figure.value;
+    // The same text is the same figure, without reading it as one.
+    if (stored == now)
+        return true;
     return figure.rule == Rule::Money   ? Money::toCents(stored) == Money::toCents(now)
            : figure.rule == Rule::Count ? stored.toLongLong() == now.toLongLong()
                                         : stored == now;
