@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <functional>
+#include <span>
 
 namespace {
 
@@ -163,11 +164,18 @@ TEST_F(ImportEngineTest, AmountsTakeTheirStoredFormWhicheverWayTheFileWritesThem
         {"0.00", "0.00"},      {"012.34", "12.34"}, {"00.50", "0.50"},  {"20.5", "20.50"},
         {"$1,000", "1000.00"}, {" 7.25 ", "7.25"},  {"+3.10", "3.10"},  {"1.234", nullptr},
         {"1.2x", nullptr},     {".50", "0.50"},     {"-", nullptr},     {"", nullptr}};
-    for (const auto& [text, stored] : cases) {
-        const std::optional<QString> taken = ImportFields::amount(QString::fromLatin1(text));
-        ASSERT_EQ(taken.has_value(), stored != nullptr) << text;
-        if (stored) {
-            EXPECT_EQ(*taken, QString::fromLatin1(stored)) << text;
+    // The longest amounts in the stored form, and past them what only the reading takes.
+    const std::pair<const char*, const char*> longest[] = {{"999999999999.99", "999999999999.99"},
+                                                           {"1234567890123.45", "1234567890123.45"},
+                                                           {"1234567890123456.00", nullptr}};
+    using Table = std::span<const std::pair<const char*, const char*>>;
+    for (const Table table : {Table(cases), Table(longest)}) {
+        for (const auto& [text, stored] : table) {
+            const std::optional<QString> taken = ImportFields::amount(QString::fromLatin1(text));
+            ASSERT_EQ(taken.has_value(), stored != nullptr) << text;
+            if (stored) {
+                EXPECT_EQ(*taken, QString::fromLatin1(stored)) << text;
+            }
         }
     }
 }
