@@ -71,6 +71,25 @@ QString columnOf(const Field& field)
     return QString::fromLatin1(field.column ? field.column : field.name);
 }
 
+// What a run asks of each field line after line, made once: its Students column, and
+// whether it is a figure (a balance, counter or date, written with a history row).
+struct FieldFacts {
+    std::array<QString, kFieldCount> column;
+    std::array<bool, kFieldCount> figure{};
+};
+const FieldFacts& facts()
+{
+    static const FieldFacts made = [] {
+        FieldFacts all;
+        for (size_t f = 0; f < kFieldCount; ++f) {
+            all.column[f] = columnOf(kFields[f]);
+            all.figure[f] = !ChangeAccount::historyCode(kFields[f].property).isEmpty();
+        }
+        return all;
+    }();
+    return made;
+}
+
 Totals totalsOf(const LineGroups::Counts& saved)
 {
     Totals totals;
@@ -207,8 +226,8 @@ private:
     // and `rowid` its row.
     bool updateStudent(const QString& id, bool filled, const QStringList* stored = nullptr,
                        std::optional<qint64> rowid = {});
-    // The columns a CHANGE line's save compares: the name, and each figure the line maps.
-    QStringList storedColumns() const;
+    // The columns a CHANGE line's save compares: each figure the line maps.
+    const QStringList& storedColumns();
     void showCount(bool now);
     // A line of the run's story: in the wizard's log and in the log file.
     void log(const QString& text);
@@ -236,6 +255,9 @@ private:
     qsizetype m_columns = 0;
     std::array<QString, kFieldCount> m_values;
     std::array<bool, kFieldCount> m_present{};
+    // storedColumns() of the fields present, kept while the lines hold the same fields.
+    std::optional<std::array<bool, kFieldCount>> m_storedFor;
+    QStringList m_stored;
     bool m_compare = false;
     std::array<QString, 7> m_boxes;
     std::int64_t m_ignored = 0;
@@ -514,14 +536,17 @@ Run::Outcome Run::meshLine(const QString& id)
     return writeNew();
 }
 
-QStringList Run::storedColumns() const
+const QStringList& Run::storedColumns()
 {
-    QStringList columns{QStringLiteral("Last"), QStringLiteral("First")};
-    for (size_t f = 1; f < kFieldCount; ++f) {
-        if (present(f) && !ChangeAccount::historyCode(kFields[f].property).isEmpty())
-            columns << columnOf(kFields[f]);
+    if (m_storedFor != m_present) {
+        m_stored.clear();
+        for (size_t f = 1; f < kFieldCount; ++f) {
+            if (present(f) && facts().figure[f])
+                m_stored << facts().column[f];
+        }
+        m_storedFor = m_present;
     }
-    return columns;
+    return m_stored;
 }
 
 Run::Outcome Run::changeLine(const QString& id)
@@ -530,14 +555,16 @@ Run::Outcome Run::changeLine(const QString& id)
     // that fails is told as the count of the account tells it.
     m_store.ServerConnectCheck();
     qint64 rowid = 0;
-    std::optional<QStringList> stored = m_store.ReadStudentTexts(id, storedColumns(), &rowid);
+    bool found = false;
+    std::optional<QStringList> stored =
+        m_store.ReadStudentTexts(id, storedColumns(), &rowid, &found);
     if (!stored) {
         Prompt::message(QStringLiteral("0"));
         Prompt::message(QStringLiteral("there are no matches"));
     } else {
         m_store.CheckError(QStringLiteral("countStudentCursor"), 1);
     }
-    if (stored && !stored->isEmpty()) {
+    if (found) {
         if (!updateStudent(id, true, &*stored, rowid))
             return Outcome::Failed;
         ++m_line.changed;
@@ -649,7 +676,7 @@ bool Run::updateStudent(const QString& id, bool filled, const QStringList* store
             continue;
         // The balance, counters and dates are the account's own: a replaced record keeps
         // them whatever the file maps.
-        const bool figure = !ChangeAccount::historyCode(field.property).isEmpty();
+        const bool figure = facts().figure[f];
         if (figure && !filled) {
             if (!text.isEmpty())
                 kept << QString::fromLatin1(field.name);
@@ -672,10 +699,10 @@ bool Run::updateStudent(const QString& id, bool filled, const QStringList* store
         }
         if (figure) {
             // The balance, counters and dates a CHANGE line alters, each with its history row.
-            figures.push_back({field.property, columnOf(field), ruleOf(field.kind), written});
+            figures.push_back({field.property, facts().column[f], ruleOf(field.kind), written});
             continue;
         }
-        sets << columnOf(field);
+        sets << facts().column[f];
         values << written;
     }
     if (!kept.isEmpty())
@@ -690,10 +717,7 @@ bool Run::updateStudent(const QString& id, bool filled, const QStringList* store
     }
     if (figures.empty())
         return true;
-    const bool named = sets.contains(QStringLiteral("Last")) ||
-                       sets.contains(QStringLiteral("First"));
-    return stored ? ImportFields::writeFigures(m_store, id, figures, storedColumns(), *stored,
-                                               named)
+    return stored ? ImportFields::writeFigures(m_store, id, figures, storedColumns(), *stored)
                   : ImportFields::writeFigures(m_store, id, figures);
 }
 

@@ -72,8 +72,36 @@ std::optional<QString> accountID(const QString& text)
     return QString::number(id);
 }
 
+namespace {
+// Whether a text is an amount in the form it is stored in: digits without a leading 0 (but
+// for "0" itself), a point and two decimals, a minus before anything but zero. A file of a
+// district writes most of its amounts so.
+bool inStoredForm(QStringView text)
+{
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const QStringView number = negative ? text.sliced(1) : text;
+    const qsizetype point = number.size() - 3;
+    // At most twelve digits before the point, far inside what an amount may hold.
+    if (point < 1 || point > 12 || number[point] != QLatin1Char('.') ||
+        (number[0] == QLatin1Char('0') && point > 1))
+        return false;
+    bool zero = true;
+    for (qsizetype i = 0; i < number.size(); ++i) {
+        const char16_t c = number[i].unicode();
+        if (i == point)
+            continue;
+        if (c < u'0' || c > u'9')
+            return false;
+        zero = zero && c == u'0';
+    }
+    return !(negative && zero);
+}
+} // namespace
+
 std::optional<QString> amount(const QString& text)
 {
+    if (inStoredForm(text))
+        return text;
     if (const std::optional<Money::Cents> cents = Money::parse(text))
         return Money::fixedText(*cents);
     return std::nullopt;
@@ -128,6 +156,9 @@ namespace {
 bool sameFigure(const FigureCell& figure, const QString& stored)
 {
     const QString& now = figure.value;
+    // The same text is the same figure, without reading it as one.
+    if (stored == now)
+        return true;
     return figure.rule == Rule::Money   ? Money::toCents(stored) == Money::toCents(now)
            : figure.rule == Rule::Count ? stored.toLongLong() == now.toLongLong()
                                         : stored == now;
@@ -149,21 +180,22 @@ std::vector<KVB::FigureChange> figureChanges(const KVB::StoredAccount& account,
 
 bool writeFigures(KVB& store, const QString& id, const std::vector<FigureCell>& figures)
 {
-    // Only the columns compared, and the name: a run over a whole district reads this for
-    // every line that maps a figure.
-    QStringList columns{QStringLiteral("Last"), QStringLiteral("First")};
+    // Only the columns compared: a run over a whole district reads this for every line that
+    // maps a figure.
+    QStringList columns;
     for (const FigureCell& figure : figures)
         columns << figure.column;
-    const std::optional<QStringList> row = store.ReadStudentTexts(id, columns);
-    if (!row || row->isEmpty()) {
+    bool found = false;
+    const std::optional<QStringList> row = store.ReadStudentTexts(id, columns, nullptr, &found);
+    if (!row || !found) {
         store.CheckError(QStringLiteral("SaveOpenRecord"), 1);
         return false;
     }
-    return writeFigures(store, id, figures, columns, *row, false);
+    return writeFigures(store, id, figures, columns, *row);
 }
 
 bool writeFigures(KVB& store, const QString& id, const std::vector<FigureCell>& figures,
-                  const QStringList& columns, const QStringList& stored, bool renamed)
+                  const QStringList& columns, const QStringList& stored)
 {
     std::vector<KVB::FigureChange> changes;
     for (const FigureCell& figure : figures) {
@@ -176,18 +208,9 @@ bool writeFigures(KVB& store, const QString& id, const std::vector<FigureCell>& 
     }
     if (changes.empty())
         return true;
-    QString name = stored[0] + QStringLiteral(", ") + stored[1];
-    if (renamed) {
-        const std::optional<QStringList> now =
-            store.ReadStudentTexts(id, {QStringLiteral("Last"), QStringLiteral("First")});
-        if (!now || now->isEmpty()) {
-            store.CheckError(QStringLiteral("SaveOpenRecord"), 1);
-            return false;
-        }
-        name = (*now)[0] + QStringLiteral(", ") + (*now)[1];
-    }
+    // A history row names its account by number only: the name is not asked for.
     const Prompt::BeforeModal wholeLine([] {});
-    return store.SaveOpenRecord(id, name, changes, nullptr) == KVB::FiguresSaved::Saved;
+    return store.SaveOpenRecord(id, QString(), changes, nullptr) == KVB::FiguresSaved::Saved;
 }
 
 QString unfitLine(qint64 line, qsizetype cells, qsizetype columns)

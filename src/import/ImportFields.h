@@ -81,10 +81,9 @@ struct FigureCell {
 // changed figure: each with its history row, all or none. No prompt commits a run's open
 // writes meanwhile, so a failure undoes the line whole. False when they were not written.
 bool writeFigures(KVB& store, const QString& id, const std::vector<FigureCell>& figures);
-// The same, with the account's `columns` (its Last and First first) already read as `stored`;
-// `renamed` when the line has since written its name, which is then read again.
+// The same, with the account's `columns` (those of the figures) already read as `stored`.
 bool writeFigures(KVB& store, const QString& id, const std::vector<FigureCell>& figures,
-                  const QStringList& columns, const QStringList& stored, bool renamed);
+                  const QStringList& columns, const QStringList& stored);
 // The figures of a line that differ from what the account holds, as Edit Account tells a
 // changed figure (the same amount to the cent, or count, in another form is none), each with
 // the code of its history row.

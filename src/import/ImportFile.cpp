@@ -69,6 +69,8 @@ public:
         }
     }
 
+    explicit CellReader(qsizetype cells) { m_cells.reserve(cells); }
+
     QStringList& cells() { return m_cells; }
 
 private:
@@ -90,6 +92,7 @@ void ImportFile::close()
     m_file.close();
     m_ahead.clear();
     m_line = 0;
+    m_cells = 0;
 }
 
 bool ImportFile::atEnd()
@@ -121,7 +124,9 @@ ImportFile::Record ImportFile::next()
     record.line = m_line;
     if (first.isEmpty())
         return record;
-    CellReader reader;
+    // Room for as many cells as the last record had: the lines of a file are most often
+    // alike.
+    CellReader reader(m_cells);
     CellReader::State state = reader.feed(first);
     QStringList more;
     while (state == CellReader::State::Open && !atEnd() && !failed()) {
@@ -131,12 +136,13 @@ ImportFile::Record ImportFile::next()
     if (state == CellReader::State::Whole) {
         record.cells = std::move(reader.cells());
         record.lines += more.size();
-        return record;
+    } else {
+        // A quote never closed, or closed with more text after it: the line is taken as
+        // written and the lines read after it are read again as records of their own.
+        giveBack(more);
+        record.cells = first.split(QLatin1Char('\t'));
     }
-    // A quote never closed, or closed with more text after it: the line is taken as written
-    // and the lines read after it are read again as records of their own.
-    giveBack(more);
-    record.cells = first.split(QLatin1Char('\t'));
+    m_cells = record.cells.size();
     return record;
 }
 

@@ -46,4 +46,6 @@ private:
     TextInputStream m_file;
     std::deque<QString> m_ahead;
     qint64 m_line = 0;
+    // The cells of the last record.
+    qsizetype m_cells = 0;
 };

@@ -93,6 +93,17 @@ public:
         // failed.
         virtual bool select(const std::vector<Value>& values,
                             const std::function<void(const Row&)>& each) = 0;
+        // Runs it as a look-up by a key, handing its first row (if any) to the function; the
+        // statement ends there, with no step to look for a row that the key allows none of.
+        virtual bool selectFirst(const std::vector<Value>& values,
+                                 const std::function<void(const Row&)>& first)
+        {
+            bool seen = false;
+            return select(values, [&](const Row& row) {
+                if (!std::exchange(seen, true))
+                    first(row);
+            });
+        }
     };
     // How a repeated statement uses the engine's memory: a bulk load (many rows put in one
     // after another, most often in one transaction) may keep the pages it touches in memory

@@ -559,7 +559,8 @@ public:
                                 const std::vector<FigureChange>& changes, QStringList* stale);
     qint64 CountStudentCursor(const SqlQuery& query);
     // CountStudentCursor of "Select rowid, ID from Students where ID = ?" with this ID, with
-    // the statement prepared once: a run counts an ID for each line of its file.
+    // the statement prepared once: a run counts an ID for each line of its file. The key
+    // allows no two rows of one ID, so the look-up ends at the first.
     qint64 CountStudentsWithID(const QString& id);
     // These columns of the student of this ID set to these texts, each bound as its column
     // reads it (a plain whole number into a number column as that number), through a
@@ -571,9 +572,10 @@ public:
     // These columns of the student of this ID as text, in their order, by a statement
     // prepared once for each set of columns; an empty list when there is no such student,
     // nullopt when the read failed (the connection's error state says why).
-    // The row's rowid goes into `rowid` when asked for.
+    // The row's rowid goes into `rowid` when asked for, and into `found` whether there is
+    // such a student (which an empty list of columns cannot tell).
     std::optional<QStringList> ReadStudentTexts(const QString& id, const QStringList& columns,
-                                                qint64* rowid = nullptr);
+                                                qint64* rowid = nullptr, bool* found = nullptr);
     // The number of students of each status, upper-cased as the runs price them ("f" is an F
     // student), in one pass over the table; nullopt when the count fails.
     std::optional<QHash<QString, qint64>> CountStudentsByStatus();

@@ -57,22 +57,25 @@ private:
 };
 
 // A cell of the current row as the engine stores it; texts go through the column's shared
-// texts when there are any.
+// texts when there are any. Every read holds the connection's lock while it hands its rows
+// on, so the cell is read through its value, which takes the lock once instead of again for
+// its type and its bytes: a run reading thousands of accounts reads every column of each.
 QVariant cellValue(sqlite3_stmt* stmt, int column, ColumnTexts* texts)
 {
-    switch (sqlite3_column_type(stmt, column)) {
+    sqlite3_value* cell = sqlite3_column_value(stmt, column);
+    switch (sqlite3_value_type(cell)) {
     case SQLITE_INTEGER:
-        return qint64(sqlite3_column_int64(stmt, column));
+        return qint64(sqlite3_value_int64(cell));
     case SQLITE_FLOAT:
-        return sqlite3_column_double(stmt, column);
+        return sqlite3_value_double(cell);
     case SQLITE_TEXT: {
-        const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-        const int bytes = sqlite3_column_bytes(stmt, column);
+        const auto* chars = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+        const int bytes = sqlite3_value_bytes(cell);
         return texts ? texts->text(chars, bytes) : QString::fromUtf8(chars, bytes);
     }
     case SQLITE_BLOB: {
-        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
-        return QByteArray(bytes, sqlite3_column_bytes(stmt, column));
+        const auto* bytes = static_cast<const char*>(sqlite3_value_blob(cell));
+        return QByteArray(bytes, sqlite3_value_bytes(cell));
     }
     default:
         return {};
@@ -516,10 +519,17 @@ public:
         return step(values, &each);
     }
 
+    bool selectFirst(const std::vector<Value>& values,
+                     const std::function<void(const Row&)>& first) override
+    {
+        return step(values, &first, true);
+    }
+
 private:
     // Binds the values and steps the statement to its end, handing each row to `each` when
-    // there is one.
-    bool step(const std::vector<Value>& values, const std::function<void(const Row&)>* each)
+    // there is one; with `firstOnly`, it ends after the first row.
+    bool step(const std::vector<Value>& values, const std::function<void(const Row&)>* each,
+              bool firstOnly = false)
     {
         if (!m_owner)
             return false;
@@ -558,6 +568,10 @@ private:
             while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
                 if (each)
                     (*each)(row);
+                if (firstOnly) {
+                    rc = SQLITE_DONE;
+                    break;
+                }
             }
         }
         const bool done = rc == SQLITE_DONE;

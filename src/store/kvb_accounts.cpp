@@ -928,20 +928,19 @@ std::optional<KVB::StoredAccount> KVB::ReadAccount(const QString& id, quint64 co
     values.clear();
     values.columnText(id, true);
     std::optional<StoredAccount> account;
-    const bool read = query && query->select(values.values(), [&](const DbConnection::Row& row) {
-        // Of two rows of one number (which the key allows none of), the first.
-        if (account)
-            return;
-        account.emplace();
-        account->rowid = row.value(0);
-        account->read = columns;
-        account->values.resize(kStudentColumnCount);
-        int at = 1;
-        for (size_t i = 0; i < kStudentColumnCount; ++i) {
-            if (columns >> i & 1)
-                account->values[i] = row.value(at++);
-        }
-    });
+    // Of two rows of one number (which the key allows none of), the first.
+    const bool read =
+        query && query->selectFirst(values.values(), [&](const DbConnection::Row& row) {
+            account.emplace();
+            account->rowid = row.value(0);
+            account->read = columns;
+            account->values.resize(kStudentColumnCount);
+            int at = 1;
+            for (size_t i = 0; i < kStudentColumnCount; ++i) {
+                if (columns >> i & 1)
+                    account->values[i] = row.value(at++);
+            }
+        });
     if (!read) {
         accountReadFailed(id, told, failed);
         return std::nullopt;
@@ -1189,7 +1188,7 @@ qint64 KVB::CountStudentsWithID(const QString& id)
     DbConnection::Repeated* query =
         repeated(shape, [] { return QStringLiteral("Select rowid, ID from Students where ID = ?"); });
     if (!query ||
-        !query->select(values.values(), [&count](const DbConnection::Row&) { ++count; })) {
+        !query->selectFirst(values.values(), [&count](const DbConnection::Row&) { ++count; })) {
         Prompt::message(QStringLiteral("0"));
         Prompt::message(QStringLiteral("there are no matches"));
         return 0;
@@ -1208,9 +1207,19 @@ bool KVB::UpdateStudentTexts(const QString& id, const QStringList& columns,
         quint64 generation = 0;
     };
     thread_local std::unordered_map<QString, Shape> updates;
-    const QString key = (rowid ? QStringLiteral("rowid:") : QStringLiteral("ID:")) +
-                        columns.join(QLatin1Char(','));
-    Shape& shape = updates[key];
+    // A run writes the same columns line after line: the last shape is found without making
+    // its key again.
+    thread_local QStringList lastColumns;
+    thread_local bool lastByRowid = false;
+    thread_local Shape* last = nullptr;
+    if (!last || lastByRowid != rowid.has_value() || lastColumns != columns) {
+        const QString key = (rowid ? QStringLiteral("rowid:") : QStringLiteral("ID:")) +
+                            columns.join(QLatin1Char(','));
+        last = &updates[key];
+        lastColumns = columns;
+        lastByRowid = rowid.has_value();
+    }
+    Shape& shape = *last;
     DbConnection::Repeated* update = repeated(shape.statement, [&columns, &rowid] {
         QStringList sets;
         for (const QString& name : columns)
@@ -1239,28 +1248,40 @@ bool KVB::UpdateStudentTexts(const QString& id, const QStringList& columns,
 }
 
 std::optional<QStringList> KVB::ReadStudentTexts(const QString& id, const QStringList& columns,
-                                                 qint64* rowid)
+                                                 qint64* rowid, bool* found)
 {
     thread_local std::unordered_map<QString, ShapedStatement> selects;
-    DbConnection::Repeated* query =
-        repeated(selects[columns.join(QLatin1Char(','))], [&columns] {
-            return QStringLiteral("Select rowid, ") + columns.join(QStringLiteral(", ")) +
-                   QStringLiteral(" from Students where ID = ?");
-        });
+    // As for the update: a run reads the same columns for every line.
+    thread_local QStringList lastColumns;
+    thread_local ShapedStatement* last = nullptr;
+    if (!last || lastColumns != columns) {
+        last = &selects[columns.join(QLatin1Char(','))];
+        lastColumns = columns;
+    }
+    DbConnection::Repeated* query = repeated(*last, [&columns] {
+        return QStringLiteral("Select rowid") +
+               (columns.isEmpty() ? QString()
+                                  : QStringLiteral(", ") + columns.join(QStringLiteral(", "))) +
+               QStringLiteral(" from Students where ID = ?");
+    });
     thread_local RowValues values;
     values.clear();
     values.columnText(id, true);
     QStringList texts;
+    bool any = false;
     const int count = int(columns.size());
-    const bool read = query && query->select(values.values(), [&](const DbConnection::Row& row) {
-        // Of two rows of one number (which the key allows none of), the first.
-        if (!texts.isEmpty())
-            return;
-        if (rowid)
-            *rowid = row.integer(0);
-        for (int i = 1; i <= count; ++i)
-            texts << RecordSet::cellText(row.value(i));
-    });
+    // Of two rows of one number (which the key allows none of), the first.
+    const bool read =
+        query && query->selectFirst(values.values(), [&](const DbConnection::Row& row) {
+            any = true;
+            if (rowid)
+                *rowid = row.integer(0);
+            texts.reserve(count);
+            for (int i = 1; i <= count; ++i)
+                texts << RecordSet::cellText(row.value(i));
+        });
+    if (found)
+        *found = read && any;
     if (!read)
         return std::nullopt;
     return texts;

@@ -5,12 +5,14 @@
 
 #include "common/Dates.h"
 #include "import/ImportEngine.h"
+#include "import/ImportFields.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <functional>
+#include <span>
 
 namespace {
 
@@ -151,6 +153,31 @@ TEST_F(ImportEngineTest, StatusAndTrackRules)
     for (const auto& [text, number] : tracks)
         EXPECT_EQ(ImportEngine::trackNumber(QString::fromLatin1(text)), QString::fromLatin1(number))
             << text;
+}
+
+TEST_F(ImportEngineTest, AmountsTakeTheirStoredFormWhicheverWayTheFileWritesThem)
+{
+    // Texts already in the stored form are taken as they are; every other text goes through
+    // the amount's reading, and both must give what that reading gives.
+    const std::pair<const char*, const char*> cases[] = {
+        {"12.34", "12.34"},    {"0.50", "0.50"},    {"-1.05", "-1.05"}, {"-0.00", "0.00"},
+        {"0.00", "0.00"},      {"012.34", "12.34"}, {"00.50", "0.50"},  {"20.5", "20.50"},
+        {"$1,000", "1000.00"}, {" 7.25 ", "7.25"},  {"+3.10", "3.10"},  {"1.234", nullptr},
+        {"1.2x", nullptr},     {".50", "0.50"},     {"-", nullptr},     {"", nullptr}};
+    // The longest amounts in the stored form, and past them what only the reading takes.
+    const std::pair<const char*, const char*> longest[] = {{"999999999999.99", "999999999999.99"},
+                                                           {"1234567890123.45", "1234567890123.45"},
+                                                           {"1234567890123456.00", nullptr}};
+    using Table = std::span<const std::pair<const char*, const char*>>;
+    for (const Table table : {Table(cases), Table(longest)}) {
+        for (const auto& [text, stored] : table) {
+            const std::optional<QString> taken = ImportFields::amount(QString::fromLatin1(text));
+            ASSERT_EQ(taken.has_value(), stored != nullptr) << text;
+            if (stored) {
+                EXPECT_EQ(*taken, QString::fromLatin1(stored)) << text;
+            }
+        }
+    }
 }
 
 TEST_F(ImportEngineTest, ImportAddsNewStudentsWithDefaultsAndRefusesBadIDs)
