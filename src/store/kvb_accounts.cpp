@@ -881,17 +881,16 @@ bool KVB::ReadAccountInto(const QString& id, quint64 columns, bool* failed, Read
     thread_local std::vector<QString> texts;
     texts.assign(kStudentColumnCount, QString());
     bool found = false;
-    const bool read = query && query->select(values.values(), [&](const DbConnection::Row& row) {
-        // Of two rows of one number (which the key allows none of), the first.
-        if (found)
-            return;
-        found = true;
-        int at = 1;
-        for (size_t i = 0; i < kStudentColumnCount; ++i) {
-            if (columns >> i & 1)
-                texts[i] = RecordSet::cellText(row.value(at++));
-        }
-    });
+    // Of two rows of one number (which the key allows none of), the first.
+    const bool read =
+        query && query->selectFirst(values.values(), [&](const DbConnection::Row& row) {
+            found = true;
+            int at = 1;
+            for (size_t i = 0; i < kStudentColumnCount; ++i) {
+                if (columns >> i & 1)
+                    texts[i] = RecordSet::cellText(row.value(at++));
+            }
+        });
     if (!read) {
         accountReadFailed(id, told, failed);
         return false;
