@@ -224,6 +224,56 @@ bool openOwnerOnly(QFileDevice& file, QIODevice::OpenMode mode)
     return false;
 }
 
+QByteArray lineBytes(const QStringList& lines)
+{
+    // A TAB stays in its line; CR and LF are what end one.
+    const auto blankedInLine = [](char c) { return c == '\r' || c == '\n' ? ' ' : c; };
+    qsizetype size = 0;
+    for (const QString& line : lines)
+        size += line.size() + 2;
+    QByteArray bytes;
+    bytes.reserve(size);
+    for (const QString& line : lines) {
+        const qsizetype start = bytes.size();
+        char* out = extend(bytes, line.size());
+        bool ascii = true;
+        // Most lines are ASCII: a byte for each character, and no string made for it.
+        for (const QChar c : line) {
+            if (c.unicode() >= 0x80) {
+                ascii = false;
+                break;
+            }
+            *out++ = blankedInLine(char(c.unicode()));
+        }
+        if (!ascii) {
+            bytes.resize(start);
+            const QByteArray utf8 = line.toUtf8();
+            out = extend(bytes, utf8.size());
+            for (const char c : utf8)
+                *out++ = blankedInLine(c);
+        }
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+int writeBytes(const QString& path, std::initializer_list<QByteArrayView> pieces)
+{
+    QSaveFile file(path);
+    const auto failure = [&file] {
+        return file.error() != QFileDevice::NoError ? int(file.error()) : 1;
+    };
+    if (!openOwnerOnly(file))
+        return failure();
+    for (const QByteArrayView piece : pieces) {
+        if (file.write(piece.data(), piece.size()) != piece.size())
+            return failure();
+    }
+    if (!file.commit())
+        return failure();
+    return 0;
+}
+
 int writeLines(const QString& path, const QStringList& lines)
 {
     QSaveFile file(path);

@@ -99,8 +99,9 @@ private:
     bool m_reportKept = false; // the run's file is written
     // The moment the printed listing was headed with; empty until it is printed.
     QString m_listed;
-    // The lines of the run's last deposit report file before how it was printed.
-    QStringList m_savedLines;
+    // The bytes of the run's last deposit report file before how it was printed: made once,
+    // the file is saved again once printed.
+    QByteArray m_savedBytes;
     // The printed title: "DEPOSIT REPORT", or that of online payments.
     static QString reportTitle();
     // The run's summary page for n entries.

@@ -85,7 +85,7 @@ void DepositReport::Continue1_Action()
     m_loss = {};
     m_mark = {};
     m_reportKept = false;
-    m_savedLines.clear();
+    m_savedBytes.clear();
     m_listed.clear();
     const QDateTime now = Dates::now();
     app.MealPostError = 0;
