@@ -426,7 +426,8 @@ DepositReport::RowOutcome DepositReport::postRow(qint64 row)
     line[3] = amount;
     line[4] = bulk ? QString() : family ? app.FamBalance : app.Balance;
     if (!bulk)
-        addStatusPending(Money::toCents(amount), family ? QStringLiteral("F") : QStringLiteral("S"));
+        addStatusPending(Money::toCents(amount),
+                         family ? QStringLiteral("F") : QStringLiteral("S"));
     if (finalRun() && Money::readNumber(line[1]) > 0 &&
         PostHistory(line[1], line[2], QStringLiteral("D"), line[3], entryDate, line[4], ReportDate,
                     reference, 0) == 0)

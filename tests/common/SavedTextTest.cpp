@@ -150,7 +150,7 @@ TEST(SavedTextTest, FilesMadeFromBytesAreThoseMadeFromText)
         QStringLiteral("M\u00fcller Jos\u00e9\r"),
         QString::fromUtf8("a\xF0\x9F\x98\x80z"),
         QString(QChar(0xD83D)) + QStringLiteral("x"), // half of a pair alone
-        QStringLiteral("x") + QChar(0xD83D),         // at the end
+        QStringLiteral("x") + QChar(0xD83D),          // at the end
         QString(QChar(0xDE00)),                       // the other half alone
         QString::fromUtf8("\xEF\xBB\xBF"
                           "Ann"),
@@ -170,8 +170,8 @@ TEST(SavedTextTest, FilesMadeFromBytesAreThoseMadeFromText)
 
     QList<QStringList> rows;
     for (const QString& text : texts)
-        rows.append({text, QStringLiteral("12"), text, text, QStringLiteral("D"), text,
-                     QString(), text});
+        rows.append(
+            {text, QStringLiteral("12"), text, text, QStringLiteral("D"), text, QString(), text});
     const auto fromRows = BackupFile::write(dir.path(), QStringLiteral("rows.txt"), rows);
     const auto fromFields = BackupFile::write(
         dir.path(), QStringLiteral("fields.txt"), rows.size(),
