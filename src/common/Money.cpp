@@ -127,7 +127,6 @@ QString format(Cents cents, bool zeroBeforePoint)
     const std::uint64_t whole = magnitude / 100;
     const std::uint64_t part = magnitude % 100;
     QString out;
-    out.reserve(24); // room for every amount: the text never grows again
     if (negative)
         out += QLatin1Char('-');
     if (whole > 0 || zeroBeforePoint)
