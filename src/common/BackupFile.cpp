@@ -87,7 +87,9 @@ Result create(const QString& folder, const QString& name)
     return write(folder, name, {});
 }
 
-Result write(const QString& folder, const QString& name, const QList<QStringList>& rows)
+namespace {
+// A new file in `folder` of these bytes, whole or not at all.
+Result writeNew(const QString& folder, const QString& name, const QByteArray& bytes)
 {
     Result result;
     const int fd = openNew(folder, name, &result.path);
@@ -95,6 +97,21 @@ Result write(const QString& folder, const QString& name, const QList<QStringList
         result.errorCode = errno;
         return result;
     }
+    result.ok = writeAll(fd, bytes);
+    result.errorCode = result.ok ? 0 : errno;
+    if (::close(fd) != 0 && result.ok) {
+        result.ok = false;
+        result.errorCode = errno;
+    }
+    // A file that did not get its lines is no backup: an empty one would pass for one.
+    if (!result.ok)
+        ::unlink(QFile::encodeName(result.path).constData());
+    return result;
+}
+} // namespace
+
+Result write(const QString& folder, const QString& name, const QList<QStringList>& rows)
+{
     // The whole text's size first: thousands of lines go in without the text growing again.
     qsizetype size = 0;
     for (const QStringList& row : rows) {
@@ -106,17 +123,24 @@ Result write(const QString& folder, const QString& name, const QList<QStringList
     appendLine(text, header());
     for (const QStringList& row : rows)
         appendLine(text, row);
-    const QByteArray bytes = text.toUtf8();
-    result.ok = writeAll(fd, bytes);
-    result.errorCode = result.ok ? 0 : errno;
-    if (::close(fd) != 0 && result.ok) {
-        result.ok = false;
-        result.errorCode = errno;
+    return writeNew(folder, name, text.toUtf8());
+}
+
+Result write(const QString& folder, const QString& name, qsizetype rows,
+             const std::function<QStringView(qsizetype row, int field)>& field)
+{
+    const QByteArray end = lineEnd().toUtf8();
+    QByteArray bytes = line(header());
+    bytes.reserve(bytes.size() + rows * 48);
+    for (qsizetype row = 0; row < rows; ++row) {
+        for (int i = 0; i < kFields; ++i) {
+            if (i > 0)
+                bytes += '\t';
+            SavedText::appendTabField(bytes, field(row, i));
+        }
+        bytes += end;
     }
-    // A file that did not get its lines is no backup: an empty one would pass for one.
-    if (!result.ok)
-        ::unlink(QFile::encodeName(result.path).constData());
-    return result;
+    return writeNew(folder, name, bytes);
 }
 
 Result append(const QString& path, const QStringList& fields)

@@ -6,6 +6,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <functional>
 
 namespace BackupFile {
 
@@ -30,6 +33,12 @@ Result create(const QString& folder, const QString& name);
 Result append(const QString& path, const QStringList& fields);
 // A new file with the header and every row.
 Result write(const QString& folder, const QString& name, const QList<QStringList>& rows);
+// The fields of every line, one of the header's eight at a time.
+inline constexpr int kFields = 8;
+// The same file of `rows` rows, each field as `field(row, i)` gives it (valid until the next
+// call): thousands of rows written without a list of them made first.
+Result write(const QString& folder, const QString& name, qsizetype rows,
+             const std::function<QStringView(qsizetype row, int field)>& field);
 
 // The lines of a backup file, split at TAB; CR LF and LF both end a line. The header is the
 // first element. Empty with ok false when the file cannot be read.

@@ -224,23 +224,40 @@ bool openOwnerOnly(QFileDevice& file, QIODevice::OpenMode mode)
     return false;
 }
 
-int writeLines(const QString& path, const QStringList& lines)
+QByteArray lineBytes(const QStringList& lines)
 {
-    return writeBytes(path, linesBytes(lines));
-}
-
-QByteArray linesBytes(const QStringList& lines)
-{
-    // One text for the whole file, made UTF-8 once.
-    QString text;
+    // A TAB stays in its line; CR and LF are what end one.
+    const auto blankedInLine = [](char c) { return c == '\r' || c == '\n' ? ' ' : c; };
+    qsizetype size = 0;
+    for (const QString& line : lines)
+        size += line.size() + 2;
+    QByteArray bytes;
+    bytes.reserve(size);
     for (const QString& line : lines) {
-        appendBlanking(text, line, u"\r\n");
-        text += QLatin1String("\r\n");
+        const qsizetype start = bytes.size();
+        char* out = extend(bytes, line.size());
+        bool ascii = true;
+        // Most lines are ASCII: a byte for each character, and no string made for it.
+        for (const QChar c : line) {
+            if (c.unicode() >= 0x80) {
+                ascii = false;
+                break;
+            }
+            *out++ = blankedInLine(char(c.unicode()));
+        }
+        if (!ascii) {
+            bytes.resize(start);
+            const QByteArray utf8 = line.toUtf8();
+            out = extend(bytes, utf8.size());
+            for (const char c : utf8)
+                *out++ = blankedInLine(c);
+        }
+        bytes += "\r\n";
     }
-    return text.toUtf8();
+    return bytes;
 }
 
-int writeBytes(const QString& path, const QByteArray& bytes)
+int writeBytes(const QString& path, std::initializer_list<QByteArrayView> pieces)
 {
     QSaveFile file(path);
     const auto failure = [&file] {
@@ -248,6 +265,30 @@ int writeBytes(const QString& path, const QByteArray& bytes)
     };
     if (!openOwnerOnly(file))
         return failure();
+    for (const QByteArrayView piece : pieces) {
+        if (file.write(piece.data(), piece.size()) != piece.size())
+            return failure();
+    }
+    if (!file.commit())
+        return failure();
+    return 0;
+}
+
+int writeLines(const QString& path, const QStringList& lines)
+{
+    QSaveFile file(path);
+    const auto failure = [&file] {
+        return file.error() != QFileDevice::NoError ? int(file.error()) : 1;
+    };
+    if (!openOwnerOnly(file))
+        return failure();
+    // One text for the whole file, made UTF-8 once.
+    QString text;
+    for (const QString& line : lines) {
+        appendBlanking(text, line, u"\r\n");
+        text += QLatin1String("\r\n");
+    }
+    const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.commit())
         return failure();
     return 0;

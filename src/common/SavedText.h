@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <initializer_list>
+
 namespace SavedText {
 
 // The bytes as text: UTF-8 when they are valid UTF-8, else Mac OS Roman.
@@ -29,10 +31,11 @@ bool openOwnerOnly(QFileDevice& file, QIODevice::OpenMode mode = QIODevice::Writ
 // owner-only. A line break inside a value is written as a blank, so one value stays one line.
 // 0 when written, else the file error's number.
 int writeLines(const QString& path, const QStringList& lines);
-// The bytes writeLines writes for the lines (those of more lines are these bytes followed by
-// theirs), and the writing of such bytes as writeLines writes them.
-QByteArray linesBytes(const QStringList& lines);
-int writeBytes(const QString& path, const QByteArray& bytes);
+// The bytes writeLines writes for these lines, to be written (with more) by writeBytes: a
+// file saved again with a few lines more makes the rest of its bytes once.
+QByteArray lineBytes(const QStringList& lines);
+// Writes the pieces, one after the other, as writeLines writes its lines' bytes.
+int writeBytes(const QString& path, std::initializer_list<QByteArrayView> pieces);
 
 // Adds `value` to the end of `text` with each of the control characters `blanked` (TAB, CR,
 // LF) written as a blank: a value that must stay on its line, or in its column, of a file

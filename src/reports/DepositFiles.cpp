@@ -13,46 +13,63 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <array>
+
 namespace DepositFiles {
 
 namespace {
-// The rows of a pending-entry list, `cell(row, column)` in the list's column order, written in
-// the backup's field order; each cell is shared into its line as it is, with no row copied
-// first.
-template <class Cell>
-std::optional<BackupFile::Result> writeRows(const QString& subfolder, const QString& prefix,
-                                            const QString& kind, qsizetype count, Cell cell)
+// The backup's name for this moment, and whether its folder is there: a folder that is not
+// there gives no file to make.
+std::optional<QString> backupName(const QString& subfolder, const QString& prefix)
 {
     const class App& app = App();
-    const QString name = prefix +
-                         Dates::sqlDateTime(app.TodaysDate).replace(QLatin1Char(':'), u'_') +
-                         QStringLiteral(".txt");
-    const QString folder = app.ExternalsLocation + subfolder;
-    QList<QStringList> lines;
-    lines.reserve(count);
-    for (qsizetype row = 0; row < count; ++row)
-        lines.append({cell(row, 2), cell(row, 0), cell(row, 1), cell(row, 4), kind, cell(row, 3),
-                      cell(row, 5), cell(row, 6)});
-    // A folder that is not there gives no file to make; any other failure has its code.
-    if (!QFileInfo(folder).isDir())
+    if (!QFileInfo(app.ExternalsLocation + subfolder).isDir())
         return std::nullopt;
-    return BackupFile::write(folder, name, lines);
+    return prefix + Dates::sqlDateTime(app.TodaysDate).replace(QLatin1Char(':'), u'_') +
+           QStringLiteral(".txt");
 }
+
+// The backup's field order: the columns of a pending-entry list, -1 for the kind.
+constexpr int kBackupColumns[BackupFile::kFields] = {2, 0, 1, 4, -1, 3, 5, 6};
 } // namespace
 
 std::optional<BackupFile::Result> writeList(const QString& subfolder, const QString& prefix,
                                             const QString& kind, const SortableListbox& list)
 {
-    return writeRows(subfolder, prefix, kind, qsizetype(list.ListCount()),
-                     [&list](qsizetype row, int column) { return list.Cell(row, column); });
+    const std::optional<QString> name = backupName(subfolder, prefix);
+    if (!name)
+        return std::nullopt;
+    // The list's own cells go into the file as they are, with no row or cell copied first.
+    const ListModel& model = list.rows();
+    std::array<const std::vector<QString>*, 7> columns;
+    for (int c = 0; c < int(columns.size()); ++c)
+        columns[size_t(c)] = &model.column(c);
+    return BackupFile::write(
+        App().ExternalsLocation + subfolder, *name, qsizetype(list.ListCount()),
+        [&](qsizetype row, int field) -> QStringView {
+            const int c = kBackupColumns[field];
+            if (c < 0)
+                return kind;
+            const std::vector<QString>& cells = *columns[size_t(c)];
+            return size_t(row) < cells.size() ? QStringView(cells[size_t(row)]) : QStringView();
+        });
 }
 
 std::optional<BackupFile::Result> writeList(const QString& subfolder, const QString& prefix,
                                             const QString& kind,
                                             const std::vector<QStringList>& rows)
 {
-    return writeRows(subfolder, prefix, kind, qsizetype(rows.size()),
-                     [&rows](qsizetype row, int column) { return rows[size_t(row)].value(column); });
+    const std::optional<QString> name = backupName(subfolder, prefix);
+    if (!name)
+        return std::nullopt;
+    return BackupFile::write(App().ExternalsLocation + subfolder, *name, qsizetype(rows.size()),
+                             [&](qsizetype row, int field) -> QStringView {
+                                 const int c = kBackupColumns[field];
+                                 if (c < 0)
+                                     return kind;
+                                 const QStringList& cells = rows[size_t(row)];
+                                 return c < cells.size() ? QStringView(cells.at(c)) : QStringView();
+                             });
 }
 
 bool written(const std::optional<BackupFile::Result>& result)

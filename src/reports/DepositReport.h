@@ -5,6 +5,7 @@
 // transaction, or figured as a trial, then printed and saved. A run's state lives in the
 // window, which closes when the run ends; each run starts on a fresh window.
 
+#include "common/Money.h"
 #include "reports/DepositFiles.h"
 #include "reports/ReportRuns.h"
 #include "ui_DepositReport.h"
@@ -12,6 +13,8 @@
 #include <QString>
 #include <QWidget>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class PageGraphics;
 class QMenuBar;
@@ -99,8 +102,16 @@ private:
     bool m_reportKept = false; // the run's file is written
     // The moment the printed listing was headed with; empty until it is printed.
     QString m_listed;
-    // The lines of the run's last deposit report file before how it was printed.
-    QStringList m_savedLines;
+    // The bytes of the run's last deposit report file before how it was printed: made once,
+    // the file is saved again once printed.
+    QByteArray m_savedBytes;
+    // The status sum an account's deposit grows (App.Status for "S", App.FamStatus else), if any.
+    QString* statusSum(const QString& kind);
+    // A run's rows add to the sums as cents, written to the sums' texts by settleSums: the
+    // texts AddStatus would have made, without a text made and read back for every row.
+    void addStatusPending(Money::Cents amount, const QString& kind);
+    void settleSums();
+    std::vector<std::pair<QString*, Money::Cents>> m_pendingSums;
     // The printed title: "DEPOSIT REPORT", or that of online payments.
     static QString reportTitle();
     // The run's summary page for n entries.

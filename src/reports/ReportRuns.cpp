@@ -35,15 +35,9 @@ Prompt::Question retryDialog(const QString& message, bool skip)
     return ask;
 }
 
-void saveLastReport(const QString& path, const QStringList& lines, const QString& kind)
+namespace {
+void sayNotSaved(int error, const QString& kind)
 {
-    saveLastReportBytes(path, SavedText::linesBytes(lines), kind);
-}
-
-void saveLastReportBytes(const QString& path, const QByteArray& bytes, const QString& kind)
-{
-    // An earlier file of the same name is replaced.
-    const int error = SavedText::writeBytes(path, bytes);
     if (error == 0)
         return;
     Prompt::message(QStringLiteral("There was an error: ") + QString::number(error),
@@ -51,6 +45,19 @@ void saveLastReportBytes(const QString& path, const QByteArray& bytes, const QSt
     Prompt::message(QStringLiteral("We were unable to create the Last ") + kind +
                         QStringLiteral(" Report. Please report the error to Ostrel."),
                     Prompt::Icon::Stop);
+}
+} // namespace
+
+void saveLastReport(const QString& path, const QStringList& lines, const QString& kind)
+{
+    // An earlier file of the same name is replaced.
+    sayNotSaved(SavedText::writeLines(path, lines), kind);
+}
+
+void saveLastReport(const QString& path, std::initializer_list<QByteArrayView> bytes,
+                    const QString& kind)
+{
+    sayNotSaved(SavedText::writeBytes(path, bytes), kind);
 }
 
 namespace {

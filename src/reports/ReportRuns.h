@@ -7,9 +7,11 @@
 #include "common/Prompt.h"
 #include "store/DbConnection.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QStringList>
 
+#include <initializer_list>
 #include <optional>
 
 class KVB;
@@ -23,8 +25,9 @@ Prompt::Question retryDialog(const QString& message, bool skip);
 // owner-only; one that cannot be written is said, naming the report ("Meal", "Deposit"), and
 // the run stands.
 void saveLastReport(const QString& path, const QStringList& lines, const QString& kind);
-// The same for the file's bytes as SavedText::linesBytes makes them.
-void saveLastReportBytes(const QString& path, const QByteArray& bytes, const QString& kind);
+// The same of the file's bytes, made by SavedText::lineBytes, one piece after the other.
+void saveLastReport(const QString& path, std::initializer_list<QByteArrayView> bytes,
+                    const QString& kind);
 
 // What a last report file holds after its fixed lines once the report is printed, so that its
 // reprint reads as the printout did: the mark "PRINTED AS", then the texts of the printout's

@@ -85,7 +85,7 @@ void DepositReport::Continue1_Action()
     m_loss = {};
     m_mark = {};
     m_reportKept = false;
-    m_savedLines.clear();
+    m_savedBytes.clear();
     m_listed.clear();
     const QDateTime now = Dates::now();
     app.MealPostError = 0;
@@ -217,6 +217,12 @@ void DepositReport::DoDeposit()
     gaAmt.clear();
     m_refused.clear();
     const qint64 n = Dtable->ListCount();
+    // The sums hold what was posted however the loop ends.
+    struct Settle {
+        DepositReport* report;
+        ~Settle() { report->settleSums(); }
+    } settle{this};
+    m_pendingSums.clear();
     try {
         // One report line per listed deposit, none of them holding an earlier report's values.
         if (qint64(app.Work.size()) < n + 1)
@@ -248,6 +254,7 @@ void DepositReport::DoDeposit()
                 }
             }
             Progress::closeIfOpen();
+            settleSums();
             if (finalRun()) {
                 if (SaveDepositSummary() != 1 || runLost()) {
                     app.MealPostError = 1;
@@ -354,8 +361,14 @@ DepositReport::RowOutcome DepositReport::postRow(qint64 row)
 {
     class App& app = App();
     KVB& rdb = store();
-    const QString entryDate = Dtable->Cell(row, 3);
-    const QString reference = Dtable->Cell(row, 6);
+    // Cells read only while the row is posted are taken as the list holds them, not copied.
+    const auto held = [this, row](int column) -> const QString& {
+        static const QString none;
+        const std::vector<QString>& cells = Dtable->rows().column(column);
+        return size_t(row) < cells.size() ? cells[size_t(row)] : none;
+    };
+    const QString& entryDate = held(3);
+    const QString& reference = held(6);
     const QString account = Dtable->Cell(row, 0);
     const QString amount = Dtable->Cell(row, 2);
     const QString name = Dtable->Cell(row, 1);
@@ -413,7 +426,8 @@ DepositReport::RowOutcome DepositReport::postRow(qint64 row)
     line[3] = amount;
     line[4] = bulk ? QString() : family ? app.FamBalance : app.Balance;
     if (!bulk)
-        AddStatus(line[3], family ? QStringLiteral("F") : QStringLiteral("S"));
+        addStatusPending(Money::toCents(amount),
+                         family ? QStringLiteral("F") : QStringLiteral("S"));
     if (finalRun() && Money::readNumber(line[1]) > 0 &&
         PostHistory(line[1], line[2], QStringLiteral("D"), line[3], entryDate, line[4], ReportDate,
                     reference, 0) == 0)
@@ -483,21 +497,50 @@ qint64 DepositReport::SaveDepositSummary()
 
 // ---- Sums -------------------------------------------------------------------------------------
 
-void DepositReport::AddStatus(const QString& amount, const QString& kind)
+QString* DepositReport::statusSum(const QString& kind)
 {
     const class App& app = App();
-    const QString status = (same(kind, "S") ? app.Status : app.FamStatus).toUpper();
+    const QString& status = same(kind, "S") ? app.Status : app.FamStatus;
     const std::pair<const char*, QString*> sums[] = {
         {"F", &FreeAmt},  {"R", &ReducedAmt}, {"R2", &R2Amt}, {"P1", &Pay1Amt}, {"P2", &Pay2Amt},
         {"P3", &Pay3Amt}, {"A", &AdultAmt},   {"AG", &gaAmt}, {"CG", &gcAmt},
     };
+    // The codes are ASCII: a status that reads as one in capitals is that one.
     for (const auto& [code, sum] : sums) {
-        if (status == QLatin1String(code)) {
-            grow(*sum, amount);
-            break;
-        }
+        if (status.compare(QLatin1String(code), Qt::CaseInsensitive) == 0)
+            return sum;
     }
+    return nullptr;
+}
+
+void DepositReport::AddStatus(const QString& amount, const QString& kind)
+{
+    if (QString* sum = statusSum(kind))
+        grow(*sum, amount);
     grow(TotalDeposit, amount);
+}
+
+void DepositReport::addStatusPending(Money::Cents amount, const QString& kind)
+{
+    const auto add = [this, amount](QString* sum) {
+        for (auto& [held, cents] : m_pendingSums) {
+            if (held == sum) {
+                cents += amount;
+                return;
+            }
+        }
+        m_pendingSums.emplace_back(sum, amount);
+    };
+    if (QString* sum = statusSum(kind))
+        add(sum);
+    add(&TotalDeposit);
+}
+
+void DepositReport::settleSums()
+{
+    for (const auto& [sum, cents] : m_pendingSums)
+        *sum = Money::plainText(Money::toCents(*sum) + cents);
+    m_pendingSums.clear();
 }
 
 void DepositReport::DepBulk(const QString& ID, const QString& amount)

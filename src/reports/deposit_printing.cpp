@@ -7,6 +7,7 @@
 #include "common/BackupFile.h"
 #include "common/Dates.h"
 #include "common/Printing.h"
+#include "common/SavedText.h"
 #include "common/Prompt.h"
 #include "reports/DepositFiles.h"
 #include "reports/ReportRuns.h"
@@ -83,25 +84,26 @@ void DepositReport::SaveDepositReport(qint64 n)
         return;
     }
     // The run's lines are taken once: written again once printed, the file says the same.
-    if (m_savedLines.isEmpty()) {
-        QStringList& lines = m_savedLines;
-        lines = QStringList{Dates::sqlDate(app.TodaysDate.date()),
-                            Dates::longDate(app.TodaysDate.date()),
-                            Dates::longTime(app.TodaysDate.time()), app.Which};
+    if (m_savedBytes.isEmpty()) {
+        QStringList lines{Dates::sqlDate(app.TodaysDate.date()),
+                          Dates::longDate(app.TodaysDate.date()),
+                          Dates::longTime(app.TodaysDate.time()), app.Which};
         lines << categorySums() << alaAmt << TotalDeposit << QString::number(n);
+        lines.reserve(lines.size() + 4 * n);
         for (qint64 k = 1; k <= n && k < qint64(app.Work.size()); ++k) {
             const auto& line = app.Work[size_t(k)];
             lines << line[1] << line[2] << line[3] << line[4];
         }
+        m_savedBytes = SavedText::lineBytes(lines);
     }
     // How it was printed: its title, the moment its summary page shows, and once printed the
     // moment its listing was headed with.
-    const QStringList lines =
-        m_savedLines + ReportRuns::printedAs({reportTitle(), summaryPage(n).moment, m_listed});
+    const QByteArray printed = SavedText::lineBytes(
+        ReportRuns::printedAs({reportTitle(), summaryPage(n).moment, m_listed}));
     // Written once the run is posted, so no file stands for a run that was undone.
     ReportRuns::saveLastReport(folder + QLatin1Char('/') +
                                    QString(ReportDate).replace(QLatin1Char(':'), u'_'),
-                               lines, QStringLiteral("Deposit"));
+                               {m_savedBytes, printed}, QStringLiteral("Deposit"));
 }
 
 void DepositReport::BackupDeposit()

@@ -116,8 +116,8 @@ void MealReport::writeSavedReport()
     if (m_savedReport.path.isEmpty())
         return;
     m_writtenReport = std::exchange(m_savedReport, {});
-    m_writtenReport.bytes = SavedText::linesBytes(m_writtenReport.lines);
+    m_writtenReport.bytes = SavedText::lineBytes(m_writtenReport.lines);
     m_writtenReport.lines.clear();
-    ReportRuns::saveLastReportBytes(m_writtenReport.path, m_writtenReport.bytes,
-                                    QStringLiteral("Meal"));
+    ReportRuns::saveLastReport(m_writtenReport.path, {m_writtenReport.bytes},
+                               QStringLiteral("Meal"));
 }

@@ -372,8 +372,8 @@ void MealReport::printPending()
             kPrintAgain);
         // The saved report learns when its listing was printed, which its reprint shows.
         if (printed && !saved.path.isEmpty())
-            ReportRuns::saveLastReportBytes(
-                saved.path, saved.bytes + SavedText::linesBytes(ReportRuns::printedAs({listed})),
+            ReportRuns::saveLastReport(
+                saved.path, {saved.bytes, SavedText::lineBytes(ReportRuns::printedAs({listed}))},
                 QStringLiteral("Meal"));
     } catch (const std::exception&) {
         // The run is over and kept; only the paper is missing.

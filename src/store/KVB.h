@@ -907,6 +907,8 @@ private:
     // only when exactly that row was changed. The location and step name a failure.
     bool writeOneRow(ShapedStatement& shape, const QString& sql, const class RowValues& values,
                      const QString& location, qint64 step);
+    // One deposit onto a student's or a family's row, or (a trial) only figured.
+    qint64 postDeposit(bool family, const QString& id, const QString& amount, bool trial);
     // The columns of a table (names in lower case) that store number text as the number it
     // spells, so that a number may be bound as one: read once for the connection.
     const QSet<QString>& numericColumns(const QString& table);

@@ -304,17 +304,23 @@ void KVB::SavePostLunch(const QString& id)
 // ---- Deposits ------------------------------------------------------------------------------
 
 namespace {
-enum class Account { Student, Family };
+// An account's figures as a deposit reads them, as the engine holds them.
+struct DepositRow {
+    qint64 rowid = 0;
+    QVariant balance;
+    QVariant total;
+    QVariant status;
+};
+} // namespace
 
 // One deposit, figured from the stored row and (unless a trial) written, inside a savepoint
 // of its own: 1 means written (or figured), 0 means nothing of it is in the table, so a
 // second try can never post it twice.
-qint64 postDeposit(KVB& store, Account account, const QString& id, const QString& amount,
-                   bool trial)
+qint64 KVB::postDeposit(bool family, const QString& id, const QString& amount, bool trial)
 {
-    store.ServerConnectCheck();
+    ServerConnectCheck();
     class App& app = App();
-    const bool student = account == Account::Student;
+    const bool student = !family;
     if (student && Money::readNumber(id) < 0) {
         // Bulk and milk-ticket pseudo-accounts: no row, and no figures of another account.
         app.Balance.clear();
@@ -322,27 +328,40 @@ qint64 postDeposit(KVB& store, Account account, const QString& id, const QString
         app.Status.clear();
         return 1;
     }
-    if (!store.isOpen())
+    if (!isOpen())
         return 0;
-    DbConnection& db = *store.RBData;
+    DbConnection& db = *RBData;
     const QString location =
         student ? QStringLiteral("StudentPostDeposit") : QStringLiteral("FamilyPostDeposit");
-    const auto rows =
-        student ? db.select(QStringLiteral("SELECT rowid, Balance, Deposit_Total, Status FROM "
-                                           "Students WHERE ID = ?"),
-                            {id})
-                : db.select(QStringLiteral("SELECT rowid, Family_Amt, Dep_Total, Status FROM "
-                                           "Families WHERE FamilyID = ? ORDER BY rowid LIMIT 1"),
-                            {id});
-    store.CheckError(location, 1);
-    if (!rows || rows->rowCount() == 0)
+    // Read and written through statements prepared once: a run posts thousands of deposits.
+    thread_local ShapedStatement studentRead;
+    thread_local ShapedStatement familyRead;
+    DbConnection::Repeated* const read =
+        student ? repeated(studentRead,
+                           [] {
+                               return QStringLiteral("SELECT rowid, Balance, Deposit_Total, "
+                                                     "Status FROM Students WHERE ID = ?");
+                           })
+                : repeated(familyRead, [] {
+                      return QStringLiteral("SELECT rowid, Family_Amt, Dep_Total, Status FROM "
+                                            "Families WHERE FamilyID = ? ORDER BY rowid LIMIT 1");
+                  });
+    thread_local RowValues key;
+    key.clear();
+    key.text(id);
+    std::optional<DepositRow> stored;
+    const bool readOk = read && read->select(key.values(), [&stored](const DbConnection::Row& row) {
+        if (!stored)
+            stored = DepositRow{row.integer(0), row.value(1), row.value(2), row.value(3)};
+    });
+    CheckError(location, 1);
+    if (!readOk || !stored)
         return 0;
-    rows->moveFirst();
     const Money::Cents add = Money::toCents(amount);
     // Dep_Total is money text; the other totals are numbers. A figure beyond any amount of
     // money, before or after the deposit, is never posted onto.
-    const std::optional<Money::Cents> balance = Records::storedMoney(rows->field(1));
-    const std::optional<Money::Cents> total = Records::storedMoney(rows->field(2));
+    const std::optional<Money::Cents> balance = Records::storedMoney(stored->balance);
+    const std::optional<Money::Cents> total = Records::storedMoney(stored->total);
     const std::optional<Money::Cents> balanceAfter =
         balance ? Money::sum(*balance, add) : std::nullopt;
     const std::optional<Money::Cents> totalAfter = total ? Money::sum(*total, add) : std::nullopt;
@@ -351,18 +370,19 @@ qint64 postDeposit(KVB& store, Account account, const QString& id, const QString
                                          : QStringLiteral(" of family account ")) +
                                 id;
         const bool ofBalance = !balanceAfter;
-        const QString stored = rows->text(ofBalance ? 1 : 2);
+        const QString storedText = RecordSet::cellText(ofBalance ? stored->balance : stored->total);
         Prompt::message(
             (balance && total
                  ? (ofBalance ? QStringLiteral("The balance")
                               : QStringLiteral("The deposit total")) +
-                       account + QStringLiteral(", ") + stored + QStringLiteral(" with ") + amount +
+                       account + QStringLiteral(", ") + storedText + QStringLiteral(" with ") +
+                       amount +
                        QStringLiteral(" added, would be beyond any amount of money the "
                                       "program keeps")
                  : Records::beyondMoney((ofBalance ? QStringLiteral("The balance")
                                                    : QStringLiteral("The deposit total")) +
                                             account,
-                                        stored)) +
+                                        storedText)) +
                 QStringLiteral(". The deposit of ") + amount +
                 QStringLiteral(" was not posted to it; correct the account in Edit Account "
                                "first."),
@@ -376,11 +396,11 @@ qint64 postDeposit(KVB& store, Account account, const QString& id, const QString
     if (student) {
         app.Balance = newBalance;
         app.Deposit_Total = newTotal;
-        app.Status = rows->text(3);
+        app.Status = RecordSet::cellText(stored->status);
     } else {
         app.FamBalance = newBalance;
         app.FamDepTotal = newTotal;
-        app.FamStatus = rows->text(3);
+        app.FamStatus = RecordSet::cellText(stored->status);
     }
     if (trial)
         return 1;
@@ -392,47 +412,61 @@ qint64 postDeposit(KVB& store, Account account, const QString& id, const QString
     if (!db.inTransaction()) {
         deposit.emplace(&db, QStringLiteral("PostDepositRow"));
         if (!deposit->begun()) {
-            store.CheckError(location, 3);
+            CheckError(location, 3);
             return 0;
         }
     }
-    const bool written =
-        student ? db.execute(QStringLiteral("UPDATE Students SET Balance = ?, Deposit_Total = ?, "
-                                            "Last_Deposit = ?, Last_Deposit_Date = ? WHERE "
-                                            "rowid = ?"),
-                             {Money::toDouble(balanceNow), Money::toDouble(totalNow),
-                              Money::toDouble(add), Dates::sqlDate(Dates::today()), rows->field(0)})
-                : db.execute(QStringLiteral("UPDATE Families SET Family_Amt = ?, Dep_Total = ? "
-                                            "WHERE rowid = ?"),
-                             {Money::toDouble(balanceNow), newTotal, rows->field(0)});
-    store.CheckError(location, 3);
+    thread_local ShapedStatement studentWrite;
+    thread_local ShapedStatement familyWrite;
+    DbConnection::Repeated* const write =
+        student ? repeated(studentWrite,
+                           [] {
+                               return QStringLiteral("UPDATE Students SET Balance = ?, "
+                                                     "Deposit_Total = ?, Last_Deposit = ?, "
+                                                     "Last_Deposit_Date = ? WHERE rowid = ?");
+                           })
+                : repeated(familyWrite, [] {
+                      return QStringLiteral("UPDATE Families SET Family_Amt = ?, Dep_Total = ? "
+                                            "WHERE rowid = ?");
+                  });
+    thread_local RowValues values;
+    values.clear();
+    if (student)
+        values.real(Money::toDouble(balanceNow))
+            .real(Money::toDouble(totalNow))
+            .real(Money::toDouble(add))
+            .text(Dates::sqlDate(Dates::today()))
+            .integer(stored->rowid);
+    else
+        values.real(Money::toDouble(balanceNow)).text(newTotal).integer(stored->rowid);
+    const bool written = write && write->run(values.values());
+    CheckError(location, 3);
     if (written) {
         if (!deposit || deposit->commit())
             return 1;
-        store.CheckError(location, 4);
+        CheckError(location, 4);
     }
     return 0; // the statement, or the guard, takes the row back
 }
-} // namespace
 
 qint64 KVB::PostStudentDeposit(const QString& ID, const QString& Amount)
 {
-    return postDeposit(*this, Account::Student, ID, Amount, false);
+    return postDeposit(false, ID, Amount, false);
 }
 
 qint64 KVB::PostFamilyDeposit(const QString& FamilyID, const QString& Amount)
 {
-    return postDeposit(*this, Account::Family, FamilyID, Amount, false);
+    return postDeposit(true, FamilyID, Amount, false);
 }
 
 qint64 KVB::PostStudentDepositTrial(const QString& ID, const QString& Amount)
 {
-    return postDeposit(*this, Account::Student, ID, Amount, true);
+    return postDeposit(false, ID, Amount, true);
 }
 
 qint64 KVB::PostFamilyDepositTrial(const QString& FamilyID, const QString& Amount)
 {
-    return postDeposit(*this, Account::Family, FamilyID, Amount, true);
+    return postDeposit(true, FamilyID, Amount, true);
 }
 
 // ---- Money move ----------------------------------------------------------------------------

@@ -1,11 +1,22 @@
 #include "common/SavedText.h"
 
+#include "common/BackupFile.h"
 #include "common/SpreadsheetText.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
 
 // Takes nothing, as a full disk.
 class FullDevice : public QIODevice {
@@ -124,4 +135,47 @@ TEST(SavedTextTest, TabLinesReachTheDeviceWholeAndInOrder)
     EXPECT_FALSE(ended);
     EXPECT_TRUE(refused.failed());
     EXPECT_FALSE(refused.flush());
+}
+
+// A file saved from bytes made line by line (a saved report written again once printed) holds
+// what writeLines writes of the same lines, for every kind of text; and a backup file of
+// fields handed one at a time what one of the rows as lists holds.
+TEST(SavedTextTest, FilesMadeFromBytesAreThoseMadeFromText)
+{
+    const QString texts[] = {
+        QString(),
+        QStringLiteral(""),
+        QStringLiteral("Lee, Ann"),
+        QStringLiteral("Multi\tCell\r\nLine\n"),
+        QStringLiteral("M\u00fcller Jos\u00e9\r"),
+        QString::fromUtf8("a\xF0\x9F\x98\x80z"),
+        QString(QChar(0xD83D)) + QStringLiteral("x"), // half of a pair alone
+        QStringLiteral("x") + QChar(0xD83D),          // at the end
+        QString(QChar(0xDE00)),                       // the other half alone
+        QString::fromUtf8("\xEF\xBB\xBF"
+                          "Ann"),
+        QString(QLatin1Char('\0')) + QStringLiteral("\t-12.50"),
+    };
+    QStringList lines;
+    for (const QString& text : texts)
+        lines << text;
+    QTemporaryDir dir;
+    const QString asText = dir.filePath(QStringLiteral("text"));
+    const QString asBytes = dir.filePath(QStringLiteral("bytes"));
+    ASSERT_EQ(SavedText::writeLines(asText, lines + QStringList{QStringLiteral("PRINTED AS")}), 0);
+    const QByteArray tail = SavedText::lineBytes({QStringLiteral("PRINTED AS")});
+    ASSERT_EQ(SavedText::writeBytes(asBytes, {SavedText::lineBytes(lines), tail}), 0);
+    EXPECT_EQ(contents(asBytes), contents(asText));
+    EXPECT_EQ(QFileInfo(asBytes).permissions() & 0x0077, 0);
+
+    QList<QStringList> rows;
+    for (const QString& text : texts)
+        rows.append(
+            {text, QStringLiteral("12"), text, text, QStringLiteral("D"), text, QString(), text});
+    const auto fromRows = BackupFile::write(dir.path(), QStringLiteral("rows.txt"), rows);
+    const auto fromFields = BackupFile::write(
+        dir.path(), QStringLiteral("fields.txt"), rows.size(),
+        [&rows](qsizetype row, int field) { return QStringView(rows[row][field]); });
+    ASSERT_TRUE(fromRows.ok && fromFields.ok);
+    EXPECT_EQ(contents(fromFields.path), contents(fromRows.path));
 }
