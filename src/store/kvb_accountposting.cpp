@@ -350,10 +350,11 @@ qint64 KVB::postDeposit(bool family, const QString& id, const QString& amount, b
     key.clear();
     key.text(id);
     std::optional<DepositRow> stored;
-    const bool readOk = read && read->select(key.values(), [&stored](const DbConnection::Row& row) {
-        if (!stored)
+    // Of two rows of one number (which the key allows none of), the first.
+    const bool readOk =
+        read && read->selectFirst(key.values(), [&stored](const DbConnection::Row& row) {
             stored = DepositRow{row.integer(0), row.value(1), row.value(2), row.value(3)};
-    });
+        });
     CheckError(location, 1);
     if (!readOk || !stored)
         return 0;
