@@ -286,6 +286,7 @@ Totals Run::run()
     writeLogFile(QStringLiteral("File: ") + QDir::toNativeSeparators(m_wizard.importFile()) +
                  QStringLiteral(" (") + m_modeName + QStringLiteral(")"));
     m_groups.onSaved([this](qint64 lines) { logSaved(lines); });
+    m_groups.onManyLines([this] { m_store.ManyNameWrites(); });
     m_store.PerfsMassLoad();
     m_store.PrefsRead();
     m_compare = m_wizard.compareStatus();

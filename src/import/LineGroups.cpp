@@ -25,7 +25,10 @@ void LineGroups::begin()
 void LineGroups::lineDone(const Counts& line, qint64 fileLines)
 {
     add(m_pending, line);
+    const bool many = m_allLines < kManyLines && m_allLines + fileLines >= kManyLines;
     m_allLines += fileLines;
+    if (many && m_onManyLines)
+        m_onManyLines();
     if (++m_lines >= kLines || (m_open && m_age.elapsed() >= kMilliseconds))
         end();
 }

@@ -47,6 +47,10 @@ public:
     void rollback();
     // Called whenever more lines are saved, with the lines saved from the first on.
     void onSaved(std::function<void(qint64 lines)> saved) { m_onSaved = std::move(saved); }
+    // Called once, when the run has handled this many lines of its file: from there on it is
+    // a bulk run (the names kept for the searches stop following each of its writes).
+    static constexpr qint64 kManyLines = 1000;
+    void onManyLines(std::function<void()> many) { m_onManyLines = std::move(many); }
     bool lost() const { return m_lost; }
     // What was written so far, the open group's lines included; after a loss, what was saved.
     Counts counts() const;
@@ -67,4 +71,5 @@ private:
     Counts m_saved;
     bool m_lost = false;
     std::function<void(qint64)> m_onSaved;
+    std::function<void()> m_onManyLines;
 };

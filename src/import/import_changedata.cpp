@@ -170,6 +170,7 @@ void Import::ChangeData()
     progress->setWindowTitle(QStringLiteral("Importing Records..."));
 
     LineGroups groups(store.RBData.get(), QStringLiteral("ChangeData"));
+    groups.onManyLines([&store] { store.ManyNameWrites(); });
     // No transaction stays open while a message waits for the user.
     const Prompt::BeforeModal commitFirst([&groups] { groups.end(); });
     qint64 rejected = 0;

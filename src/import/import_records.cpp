@@ -96,6 +96,7 @@ void Import::ImportRecords()
     const std::array<qint64, kCount> column = columns(*DataList);
 
     LineGroups groups(store.RBData.get(), QStringLiteral("ImportRecords"));
+    groups.onManyLines([&store] { store.ManyNameWrites(); });
     qint64 ignored = 0;
     QElapsedTimer shown;
     // The count is seen moving while the run holds the interface; it is written when it can be

@@ -605,6 +605,9 @@ public:
     // The students a type-ahead key finds (columns rowid, ID, Last, First), answered from the
     // names kept in memory; nullptr when they could not be read (the connection's error).
     std::unique_ptr<RecordSet> FindStudents(const NameIndex::Search& search);
+    // Said by a run about to write the names of thousands of students (an import): the names
+    // kept for the searches stop following each write, and are read whole at the next search.
+    void ManyNameWrites();
     // DisplayData and FamDisplayData for the students a type-ahead key finds, listed straight
     // from the names kept in memory in the order each list shows.
     void DisplayData(const NameIndex::Search& search, SortableListbox* list, QLabel* countLabel);

@@ -72,6 +72,11 @@ std::optional<NameIndex::Stamp> NameIndex::stamp(DbConnection& db)
                  read->field(2).toLongLong(), watched};
 }
 
+namespace {
+const char* const kTriggers[] = {"platewell_name_added", "platewell_name_removed",
+                                 "platewell_name_changed"};
+} // namespace
+
 bool NameIndex::watch(DbConnection& db, bool renewNotes)
 {
     // Temporary triggers: the connection's own, never stored in the file, and gone with the
@@ -79,8 +84,6 @@ bool NameIndex::watch(DbConnection& db, bool renewNotes)
     // that changes none (a balance, a counter) notes nothing, and a rolled-back write takes
     // its notes back with it. Made after their notes' table, and dropped before it: a trigger
     // without it would refuse the write.
-    static const char* const triggers[] = {"platewell_name_added", "platewell_name_removed",
-                                           "platewell_name_changed"};
     static const char* const made[] = {
         "CREATE TEMP TABLE IF NOT EXISTS platewell_name_writes "
         "(n INTEGER PRIMARY KEY AUTOINCREMENT, row INTEGER)",
@@ -97,7 +100,7 @@ bool NameIndex::watch(DbConnection& db, bool renewNotes)
     };
     m_watchedSession = 0;
     QStringList statements;
-    for (const char* trigger : triggers)
+    for (const char* trigger : kTriggers)
         statements << QStringLiteral("DROP TRIGGER IF EXISTS temp.") + QLatin1String(trigger);
     // The notes are never deleted one by one (that would count as the connection's last
     // change): a long session's are dropped whole at a reading, which needs none of them.
@@ -111,6 +114,18 @@ bool NameIndex::watch(DbConnection& db, bool renewNotes)
     }
     m_watchedSession = db.session();
     return true;
+}
+
+void NameIndex::unwatch(DbConnection& db)
+{
+    // Nothing read so far is trusted again, whatever the drops do (a roll back may bring the
+    // triggers back): the next search reads the names whole, and watches again from there.
+    m_readAt.reset();
+    if (m_watchedSession != db.session())
+        return;
+    m_watchedSession = 0;
+    for (const char* trigger : kTriggers)
+        db.execute(QStringLiteral("DROP TRIGGER IF EXISTS temp.") + QLatin1String(trigger));
 }
 
 bool NameIndex::refresh(DbConnection& db)

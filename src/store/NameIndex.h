@@ -53,6 +53,11 @@ public:
     std::optional<ListModel::Rows> list(DbConnection& db, const Search& search, Listing listing,
                                         Qt::SortOrder direction = Qt::AscendingOrder);
 
+    // Stops noting this connection's writes to the names, for a run that writes more of them
+    // than a search would take in one by one (each noted write costs the run a trigger and a
+    // row): the next search reads every name again, as it would after so many notes.
+    void unwatch(DbConnection& db);
+
     // Whether a pattern typed with LIKE's wildcards matches a name, both folded already.
     static bool likeMatches(QStringView name, QStringView pattern);
 

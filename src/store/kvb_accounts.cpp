@@ -1160,6 +1160,12 @@ std::unique_ptr<RecordSet> KVB::FindStudents(const NameIndex::Search& search)
     return m_studentNames.find(*RBData, search);
 }
 
+void KVB::ManyNameWrites()
+{
+    if (isOpen())
+        m_studentNames.unwatch(*RBData);
+}
+
 qint64 KVB::CountStudentCursor(const SqlQuery& query)
 {
     ServerConnectCheck();

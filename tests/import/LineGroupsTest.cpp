@@ -49,6 +49,25 @@ TEST_F(LineGroupsTest, AFullGroupIsCommittedAndAFailureUndoesOnlyTheOpenOne)
     EXPECT_EQ(groups.savedLines(), LineGroups::kLines);
 }
 
+// A run is a bulk run once its file's lines reach the mark, even in the middle of a record of
+// several lines, and is said to be one once.
+TEST_F(LineGroupsTest, ARunIsSaidToBeABulkRunOnceItsLinesReachTheMark)
+{
+    LineGroups groups(&db, QStringLiteral("Run"));
+    int said = 0;
+    groups.onManyLines([&said] { ++said; });
+    for (qint64 n = 1; n <= LineGroups::kManyLines - 2; ++n)
+        line(groups, n);
+    EXPECT_EQ(said, 0);
+    groups.begin();
+    groups.lineDone({1, 0, 0}, 3);
+    EXPECT_EQ(said, 1);
+    for (qint64 n = 0; n < 10; ++n)
+        line(groups, n);
+    EXPECT_EQ(said, 1);
+    EXPECT_TRUE(groups.end());
+}
+
 // A database server rolls back a transaction held too long: a slow run commits by time too.
 TEST_F(LineGroupsTest, AGroupHeldForItsSecondsIsCommittedAtItsNextLine)
 {

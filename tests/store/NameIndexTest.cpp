@@ -358,6 +358,42 @@ TEST_F(NameIndexTest, NamesReadInATransactionAreNotKeptPastIt)
     EXPECT_EQ(idsFound(QStringLiteral("l")), QStringList{"1"});
 }
 
+// A run that writes thousands of names stops the watching of each write; whatever it wrote,
+// committed or rolled back, the next key finds the table as it is, and watches again.
+TEST_F(NameIndexTest, AfterABulkRunTheNamesAreReadWholeAndWatchedAgain)
+{
+    const auto triggers = [this] {
+        const auto rows =
+            db().select(QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE type = "
+                                       "'trigger' AND name LIKE 'platewell_name_%'"));
+        return rows ? rows->field(0).toInt() : -1;
+    };
+    addStudent(1, QStringLiteral("Ann"), QStringLiteral("Lee"));
+    const NameIndex::Search search{QStringLiteral("l")};
+    ASSERT_EQ(byIndex(search), bySql(search));
+    ASSERT_EQ(triggers(), 3);
+
+    store().ManyNameWrites();
+    EXPECT_EQ(triggers(), 0);
+    exec(QStringLiteral("INSERT INTO Students (ID, Last) VALUES (2, 'Lund')"));
+    exec(QStringLiteral("UPDATE Students SET Last = 'Adams' WHERE ID = 1"));
+    EXPECT_EQ(byIndex(search), bySql(search));
+    EXPECT_EQ(triggers(), 3);
+    // A write noted one by one again.
+    exec(QStringLiteral("UPDATE Students SET Last = 'Lamb' WHERE ID = 1"));
+    EXPECT_EQ(byIndex(search), bySql(search));
+
+    // Stopped inside a run's transaction that is rolled back: the triggers come back with the
+    // roll back, and the names are still read whole.
+    exec(QStringLiteral("BEGIN"));
+    store().ManyNameWrites();
+    exec(QStringLiteral("INSERT INTO Students (ID, Last) VALUES (3, 'Long')"));
+    exec(QStringLiteral("ROLLBACK"));
+    exec(QStringLiteral("DELETE FROM Students WHERE ID = 2"));
+    EXPECT_EQ(byIndex(search), bySql(search));
+    EXPECT_EQ(idsFound(QStringLiteral("l")), QStringList{"1"});
+}
+
 TEST_F(NameIndexTest, AFailedReadIsTheConnectionsError)
 {
     exec(QStringLiteral("DROP TABLE Students"));
