@@ -87,7 +87,12 @@ TEST(ConnectionTest, WrongCertificateNeverGetsThePassword)
     // The right password to a server whose certificate is not the pinned one: had it been
     // sent, the server would have logged the login.
     auto client = server.client(QStringLiteral("QZD2011.kvb"), false);
-    client->fingerprint = QStringLiteral("00:") + server.fingerprint.mid(3);
+    // Its first byte changed (one certificate in 256 begins with 00).
+    const QString first = server.fingerprint.startsWith(QStringLiteral("00:"))
+                              ? QStringLiteral("01:")
+                              : QStringLiteral("00:");
+    client->fingerprint = first + server.fingerprint.mid(3);
+    ASSERT_NE(client->fingerprint.toUpper(), server.fingerprint.toUpper());
     EXPECT_EQ(tryConnect(*client).code, Code::Certificate);
     auto wrong = server.client(QStringLiteral("QZD2011.kvb"), false);
     wrong->fingerprint = client->fingerprint;
