@@ -74,18 +74,21 @@ namespace {
 // What a buffer collects before it goes to the file: a few large writes, little memory.
 constexpr qsizetype kTabLinesPiece = 64 * 1024;
 
-char blanked(char c)
+// Where a field's TAB is a blank too (a line's own TABs stay: they separate its fields).
+enum class Within { Field, Line };
+
+template <Within within> char blanked(char c)
 {
-    return c == '\t' || c == '\r' || c == '\n' ? ' ' : c;
+    return (within == Within::Field && c == '\t') || c == '\r' || c == '\n' ? ' ' : c;
 }
 
 // Copies `cell` to `out`, blanked; whether a byte of it is beyond ASCII.
-bool copyBlanked(QByteArrayView cell, char* out)
+template <Within within = Within::Field> bool copyBlanked(QByteArrayView cell, char* out)
 {
     uchar high = 0;
     for (const char c : cell) {
         high |= uchar(c);
-        *out++ = blanked(c);
+        *out++ = blanked<within>(c);
     }
     return high & 0x80;
 }
@@ -100,12 +103,12 @@ bool sameAsText(QByteArrayView cell)
 
 // Copies `field` to `out` a byte a character, blanked; false, with `out` partly written, when
 // a character is beyond ASCII.
-bool copyAscii(QStringView field, char* out)
+template <Within within = Within::Field> bool copyAscii(QStringView field, char* out)
 {
     for (const QChar c : field) {
         if (c.unicode() >= 0x80)
             return false;
-        *out++ = blanked(char(c.unicode()));
+        *out++ = blanked<within>(char(c.unicode()));
     }
     return true;
 }
@@ -226,8 +229,6 @@ bool openOwnerOnly(QFileDevice& file, QIODevice::OpenMode mode)
 
 QByteArray lineBytes(const QStringList& lines)
 {
-    // A TAB stays in its line; CR and LF are what end one.
-    const auto blankedInLine = [](char c) { return c == '\r' || c == '\n' ? ' ' : c; };
     qsizetype size = 0;
     for (const QString& line : lines)
         size += line.size() + 2;
@@ -235,22 +236,11 @@ QByteArray lineBytes(const QStringList& lines)
     bytes.reserve(size);
     for (const QString& line : lines) {
         const qsizetype start = bytes.size();
-        char* out = extend(bytes, line.size());
-        bool ascii = true;
         // Most lines are ASCII: a byte for each character, and no string made for it.
-        for (const QChar c : line) {
-            if (c.unicode() >= 0x80) {
-                ascii = false;
-                break;
-            }
-            *out++ = blankedInLine(char(c.unicode()));
-        }
-        if (!ascii) {
+        if (!copyAscii<Within::Line>(line, extend(bytes, line.size()))) {
             bytes.resize(start);
             const QByteArray utf8 = line.toUtf8();
-            out = extend(bytes, utf8.size());
-            for (const char c : utf8)
-                *out++ = blankedInLine(c);
+            copyBlanked<Within::Line>(utf8, extend(bytes, utf8.size()));
         }
         bytes += "\r\n";
     }
@@ -276,22 +266,7 @@ int writeBytes(const QString& path, std::initializer_list<QByteArrayView> pieces
 
 int writeLines(const QString& path, const QStringList& lines)
 {
-    QSaveFile file(path);
-    const auto failure = [&file] {
-        return file.error() != QFileDevice::NoError ? int(file.error()) : 1;
-    };
-    if (!openOwnerOnly(file))
-        return failure();
-    // One text for the whole file, made UTF-8 once.
-    QString text;
-    for (const QString& line : lines) {
-        appendBlanking(text, line, u"\r\n");
-        text += QLatin1String("\r\n");
-    }
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return failure();
-    return 0;
+    return writeBytes(path, {lineBytes(lines)});
 }
 
 } // namespace SavedText

@@ -252,11 +252,13 @@ private:
             charged;
     };
     PassTallies m_tallies;
+    static constexpr size_t kTallies = 3 * 9 + 9;
     // The pass's tallies set to nothing added, each on its text; and written into the texts.
     void startTallies();
     void writeTallies();
+    std::array<Tally*, kTallies> allTallies();
     // The pass's tallies of summaryTallies(), in its order.
-    std::array<const Tally*, kSummaryTallies> summaryPassTallies() const;
+    std::array<const Tally*, kSummaryTallies> m_summaryPass{};
     Money::Cents m_chargeCents = 0; // m_charge as cents
     std::array<Money::Cents, kSummaryTallies> m_passed{};
     std::array<std::array<qint64, 7>, 11> m_passedEaten{};

@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -483,7 +484,7 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
         std::array<Money::Cents, kSummaryTallies> before{};
         decltype(accuCount) eatenBefore{};
         decltype(accuCharged) chargedBefore{};
-        const auto tallies = summaryPassTallies();
+        const auto& tallies = m_summaryPass;
         if (passedBy) {
             eatenBefore = accuCount;
             chargedBefore = accuCharged;
@@ -637,30 +638,37 @@ void MealReport::startTallies()
     on(m_tallies.trayAmt, TrayAmt, true);
     on(m_tallies.trayMilkAmt, TrayMilkAmt, true);
     on(m_tallies.charged, ChargedAmount, true);
+    // The summary's tallies are those of its texts, found once for the pass.
+    const std::array<Tally*, kTallies> all = allTallies();
+    const std::array<QString*, kSummaryTallies> texts = summaryTallies();
+    for (size_t i = 0; i < kSummaryTallies; ++i) {
+        const auto at = std::find_if(all.begin(), all.end(),
+                                     [&](const Tally* tally) { return tally->text == texts[i]; });
+        Q_ASSERT(at != all.end());
+        m_summaryPass[i] = *at;
+    }
+}
+
+std::array<MealReport::Tally*, MealReport::kTallies> MealReport::allTallies()
+{
+    PassTallies& t = m_tallies;
+    std::array<Tally*, kTallies> all{};
+    size_t n = 0;
+    for (size_t status = 0; status < t.counts.size(); ++status) {
+        all[n++] = &t.counts[status];
+        all[n++] = &t.amounts[status];
+        all[n++] = &t.alaCarte[status];
+    }
+    for (Tally* tally : {&t.milkQty, &t.alaQty, &t.trayQty, &t.trayMilkQty, &t.milkAmt, &t.alaAmt,
+                         &t.trayAmt, &t.trayMilkAmt, &t.charged})
+        all[n++] = tally;
+    return all;
 }
 
 void MealReport::writeTallies()
 {
-    PassTallies& t = m_tallies;
-    for (size_t status = 0; status < 9; ++status) {
-        t.counts[status].write();
-        t.amounts[status].write();
-        t.alaCarte[status].write();
-    }
-    for (Tally* tally : {&t.milkQty, &t.alaQty, &t.trayQty, &t.trayMilkQty, &t.milkAmt, &t.alaAmt,
-                         &t.trayAmt, &t.trayMilkAmt, &t.charged})
+    for (Tally* tally : allTallies())
         tally->write();
-}
-
-std::array<const MealReport::Tally*, MealReport::kSummaryTallies>
-MealReport::summaryPassTallies() const
-{
-    const PassTallies& t = m_tallies;
-    const auto& c = t.counts;
-    const auto& a = t.amounts;
-    return {&c[0], &c[1],        &c[2],          &c[3],     &c[4], &c[5], &c[6], &c[7],
-            &c[8], &t.milkQty,   &t.trayQty,     &t.trayMilkQty, &t.alaAmt, &a[0], &a[1], &a[2],
-            &a[3], &a[4],        &a[5],          &a[6],     &a[7], &a[8], &t.milkAmt};
 }
 
 void MealReport::mealEntry(qint64 row, const QString& own)
@@ -672,9 +680,8 @@ void MealReport::mealEntry(qint64 row, const QString& own)
     m_chargeCents = Money::toCents(m_charge);
     const int status = statusRow(app.Status);
     if (app.trackYesNo) {
-        const size_t track = trackColumn(app.Track);
-        ++accuCount[size_t(status)][track];
-        accuCharged[size_t(status)][track] += m_chargeCents;
+        IncEaten(app.Status, app.Track);
+        accuCharged[size_t(status)][trackColumn(app.Track)] += m_chargeCents;
     }
     const QString one = QStringLiteral("1");
     if (Trans == QLatin1String("L")) {

@@ -162,10 +162,19 @@ TEST(SavedTextTest, FilesMadeFromBytesAreThoseMadeFromText)
     QTemporaryDir dir;
     const QString asText = dir.filePath(QStringLiteral("text"));
     const QString asBytes = dir.filePath(QStringLiteral("bytes"));
-    ASSERT_EQ(SavedText::writeLines(asText, lines + QStringList{QStringLiteral("PRINTED AS")}), 0);
+    const QStringList all = lines + QStringList{QStringLiteral("PRINTED AS")};
+    // The file as text makes it: each line's CR and LF a blank, CR LF after it, then UTF-8.
+    QString text;
+    for (const QString& line : all) {
+        SavedText::appendBlanking(text, line, u"\r\n");
+        text += QLatin1String("\r\n");
+    }
+    const QByteArray asTextMakesIt = text.toUtf8();
+    ASSERT_EQ(SavedText::writeLines(asText, all), 0);
     const QByteArray tail = SavedText::lineBytes({QStringLiteral("PRINTED AS")});
     ASSERT_EQ(SavedText::writeBytes(asBytes, {SavedText::lineBytes(lines), tail}), 0);
-    EXPECT_EQ(contents(asBytes), contents(asText));
+    EXPECT_EQ(contents(asBytes), asTextMakesIt);
+    EXPECT_EQ(contents(asText), asTextMakesIt);
     EXPECT_EQ(QFileInfo(asBytes).permissions() & 0x0077, 0);
 
     QList<QStringList> rows;
