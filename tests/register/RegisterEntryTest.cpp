@@ -397,7 +397,7 @@ TEST_F(RegisterTest, StationAndKindStayWithTheRegister)
     // The day counter counted a lunch.
     auto extra = connectTo(QStringLiteral("QZD2011.kvb"))
                      ->select(QStringLiteral("SELECT Extra FROM Students WHERE ID = 1001"));
-    EXPECT_EQ(extra->text(0), QStringLiteral("16::1:"));
+    EXPECT_EQ(extra->text(0), QStringLiteral("16::1::2026-03-16"));
 }
 
 TEST_F(RegisterTest, AFailedCommitKeepsEverythingAsItWas)
