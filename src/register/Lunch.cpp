@@ -662,10 +662,19 @@ bool Lunch::EnterID_KeyDown(const QString& key)
 {
     if (key != GeneralUtils::CR() && key != GeneralUtils::TAB() && key != GeneralUtils::Entr())
         return false;
-    // The account on screen entered again counts again only with the Control key held.
-    if (!isAccountOnScreen(EnterID->text()) || Keyboard::CtrlDown())
-        ProcessIDField();
+    takeUnlessRepeat(Keyboard::CtrlDown(), Dates::now());
     return false;
+}
+
+void Lunch::takeUnlessRepeat(bool ctrl, const QDateTime& takenAt)
+{
+    // The account on screen entered again counts again only with the Control key held.
+    // Without it the entry is dropped: a card read twice must not stay in the field, where
+    // the next student's scan would be typed onto it.
+    if (!isAccountOnScreen(EnterID->text()) || ctrl)
+        ProcessIDField(takenAt);
+    else
+        ClearEnter();
 }
 
 bool Lunch::isAccountOnScreen(const QString& entry) const
@@ -881,8 +890,7 @@ void Lunch::StudentList_DoubleClick()
         return;
     }
     EnterID->setText(SortableList(*StudentList).rowTag(int(row)).toString());
-    if (!isAccountOnScreen(EnterID->text()) || Keyboard::CtrlDown())
-        ProcessIDField();
+    takeUnlessRepeat(Keyboard::CtrlDown(), Dates::now());
     FindName->clear();
     fillStudents();
 }
