@@ -480,9 +480,9 @@ void Lunch::Open()
         if (now.time().hour() < 10)
             Prompt::message(QStringLiteral("WARNING!!!") + cr + cr +
                             QStringLiteral("You are attempting to run lunch at a time that is "
-                                           "normaly designated as the breakfast hour. This is just "
-                                           "a warning incase you selected the wrong the wrong meal "
-                                           "to run at this time!!"));
+                                           "normally designated as the breakfast hour. This is "
+                                           "just a warning in case you selected the wrong meal to "
+                                           "run at this time!!"));
         MealPic->setBackdrop(Lunchh());
         Trans = QStringLiteral("L");
         NotePlayer1->Instrument = 30;
@@ -492,9 +492,9 @@ void Lunch::Open()
         if (now.time().hour() > 9)
             Prompt::message(QStringLiteral("WARNING!!!") + cr + cr +
                             QStringLiteral("You are attempting to run breakfast at a time that is "
-                                           "normaly designated as a time for lunch. This is just a "
-                                           "warning incase you selected the wrong the wrong meal "
-                                           "to run at this time!!"));
+                                           "normally designated as a time for lunch. This is just "
+                                           "a warning in case you selected the wrong meal to run "
+                                           "at this time!!"));
         Trans = QStringLiteral("B");
         MealPic->setBackdrop(Breakfast());
     } else if (kind == QLatin1String("S")) {
