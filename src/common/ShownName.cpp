@@ -66,6 +66,10 @@ bool oneCase(const QString& text)
 
 QString tidied(const QString& name)
 {
+    // The two parts were typed apart: each is judged by itself.
+    const qsizetype comma = name.indexOf(QStringLiteral(", "));
+    if (comma >= 0)
+        return tidied(name.left(comma)) + QStringLiteral(", ") + tidied(name.mid(comma + 2));
     if (!oneCase(name))
         return name;
     const QLocale locale;

@@ -215,6 +215,8 @@ TEST_F(PrintingTest, NamesArePrintedAsWrittenUnlessTypedInOneCase)
         {"lee, ann", "Lee, Ann"},
         {"SMITH, MARY-KATE", "Smith, Mary-Kate"},
         {"İNANÇ, AYŞE", "İnanç, Ayşe"},
+        {"ZIMMER, zed", "Zimmer, Zed"},
+        {"de la Cruz, ANA", "de la Cruz, Ana"},
         {"straße, élodie", "Straße, Élodie"},
         {"     LEE, PAT", "     Lee, Pat"},
     };
