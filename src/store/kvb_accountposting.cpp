@@ -40,7 +40,7 @@ qint64 countToday(const QString& stored, QString& counter)
     QStringList fields = stored.split(QLatin1Char(':'));
     while (fields.size() < 5)
         fields << QString();
-    const QString& dated = fields.at(4);
+    const QString dated = fields.at(4);
     if (fields.at(0) != today || (!dated.isEmpty() && dated != wholeDate)) {
         for (int i = 1; i <= 3; ++i)
             fields[i].clear();
