@@ -616,10 +616,15 @@ QString History::AmountText(const QString& trans, const QString& amount)
 
 void History::HistoryList_Open()
 {
-    HistoryList->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("Date"),
-                                  QStringLiteral("Trans"), QStringLiteral("Amount"),
-                                  QStringLiteral("Balance"), QStringLiteral("Scan Date"),
-                                  QString()});
+    showHeadings(false);
+}
+
+void History::showHeadings(bool names)
+{
+    HistoryList->setHeaderLabels(
+        {QStringLiteral("ID"), names ? QStringLiteral("Name") : QStringLiteral("Date"),
+         QStringLiteral("Trans"), QStringLiteral("Amount"), QStringLiteral("Balance"),
+         QStringLiteral("Scan Date"), QString()});
 }
 
 void History::DisplayHistory(RecordSet* rs)
@@ -640,6 +645,8 @@ void History::DisplayHistory(RecordSet* rs)
         }
         // The listing of a day names each row's account: every name read in one go.
         const bool allAccounts = HName->text().left(11) == kAllHistory;
+        // Its column of names is headed so, on screen and in the export.
+        showHeadings(allAccounts);
         QHash<QString, std::pair<QString, QString>> names;
         if (allAccounts) {
             QStringList ids;

@@ -139,6 +139,8 @@ private:
     void CreateControls();
     // The date text (year-month-day) of a date entry.
     static QString dayText(const CalendarDate* entry);
+    // The list's headings; its second column holds the accounts' names in a day's listing.
+    void showHeadings(bool names);
     // Where the current student's or family's texts stand in App.
     struct PickedAccount {
         QString App::*first;

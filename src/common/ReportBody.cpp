@@ -23,23 +23,6 @@ bool same(const QString& a, const char* b)
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
-// Each word's first letter upper case, the rest lower case; blanks are kept as they are.
-QString titleCase(const QString& text)
-{
-    QString out = text.toLower();
-    bool wordStart = true;
-    for (QChar& c : out) {
-        if (c.isSpace()) {
-            wordStart = true;
-        } else {
-            if (wordStart)
-                c = c.toUpper();
-            wordStart = false;
-        }
-    }
-    return out;
-}
-
 // The station digit at the end of a kind code; anything else is 0.
 int groupDigit(const QString& code)
 {
@@ -138,7 +121,7 @@ void print(PageGraphics& g, qint64 lastRow, qint64 entryCount, const QString& gi
         g.drawText(row[1], c, y);
         if (familyHeading)
             g.setBold(false);
-        g.drawText(ShownName::isolated(titleCase(row[2])), c + 50, y);
+        g.drawText(ShownName::isolated(ShownName::tidied(row[2])), c + 50, y);
         if (deposit)
             Printing::PrintLeft(&g, app.SDollars(row[3]), c + 90, y);
         else if (app.PrintStatus)

@@ -5,8 +5,9 @@
 // the "Master Family List" and the "Class Name List"). App::ReportBody calls it.
 //
 // Columns of a row: 0 the kind code (its last digit groups the district schools), 1 the
-// first text, 2 the name (title case), 3 the description or amount, 4 a right-aligned
-// balance, 6 the status label (appended to column 3 when App.PrintStatus is on).
+// first text, 2 the name (in title case when typed in one case), 3 the description or
+// amount, 4 a right-aligned balance, 6 the status label (appended to column 3 when
+// App.PrintStatus is on).
 
 #include <QString>
 #include <QtGlobal>

@@ -1,5 +1,10 @@
 #include "common/ShownName.h"
 
+#include <QLocale>
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
 namespace ShownName {
 
 namespace {
@@ -43,7 +48,46 @@ bool needsIsolating(QStringView text)
     return false;
 }
 
+// Whether the text's letters are all capitals or all small letters (at least one of them).
+bool oneCase(const QString& text)
+{
+    bool upper = false;
+    bool lower = false;
+    for (const char32_t code : text.toUcs4()) {
+        if (u_istitle(UChar32(code)))
+            return false;
+        upper = upper || u_isUUppercase(UChar32(code));
+        lower = lower || u_isULowercase(UChar32(code));
+    }
+    return upper != lower;
+}
+
 } // namespace
+
+QString tidied(const QString& name)
+{
+    // The two parts were typed apart: each is judged by itself.
+    const qsizetype comma = name.indexOf(QStringLiteral(", "));
+    if (comma >= 0)
+        return tidied(name.left(comma)) + QStringLiteral(", ") + tidied(name.mid(comma + 2));
+    if (!oneCase(name))
+        return name;
+    const QLocale locale;
+    const QByteArray language =
+        locale.language() == QLocale::C ? QByteArrayLiteral("en") : locale.name().toLatin1();
+    const auto* source = reinterpret_cast<const UChar*>(name.utf16());
+    // Full case mapping may lengthen a name (a ligature into its letters): measured first.
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = u_strToTitle(nullptr, 0, source, int32_t(name.size()), nullptr,
+                                        language.constData(), &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
+        return name;
+    QString titled(length, Qt::Uninitialized);
+    status = U_ZERO_ERROR;
+    u_strToTitle(reinterpret_cast<UChar*>(titled.data()), length, source, int32_t(name.size()),
+                 nullptr, language.constData(), &status);
+    return U_FAILURE(status) ? name : titled;
+}
 
 QString isolated(const QString& name)
 {

@@ -15,4 +15,11 @@ namespace ShownName {
 // nothing and is given back as it is.
 QString isolated(const QString& name);
 
+// A name typed all in capitals or all in small letters ("LEE, ANN", "lee, ann") in title case,
+// by Unicode's full case mapping in the user's language, word by word ("Lee, Ann"; "İNANÇ"
+// gives "İnanç"); each part of "Last, First" is judged by itself ("ZIMMER, zed" gives
+// "Zimmer, Zed"). Any other name is given back as it is written: O'Brien, McDonald, de la
+// Cruz and DiMaggio keep their letters.
+QString tidied(const QString& name);
+
 } // namespace ShownName

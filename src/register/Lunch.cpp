@@ -480,9 +480,9 @@ void Lunch::Open()
         if (now.time().hour() < 10)
             Prompt::message(QStringLiteral("WARNING!!!") + cr + cr +
                             QStringLiteral("You are attempting to run lunch at a time that is "
-                                           "normaly designated as the breakfast hour. This is just "
-                                           "a warning incase you selected the wrong the wrong meal "
-                                           "to run at this time!!"));
+                                           "normally designated as the breakfast hour. This is "
+                                           "just a warning in case you selected the wrong meal to "
+                                           "run at this time!!"));
         MealPic->setBackdrop(Lunchh());
         Trans = QStringLiteral("L");
         NotePlayer1->Instrument = 30;
@@ -492,9 +492,9 @@ void Lunch::Open()
         if (now.time().hour() > 9)
             Prompt::message(QStringLiteral("WARNING!!!") + cr + cr +
                             QStringLiteral("You are attempting to run breakfast at a time that is "
-                                           "normaly designated as a time for lunch. This is just a "
-                                           "warning incase you selected the wrong the wrong meal "
-                                           "to run at this time!!"));
+                                           "normally designated as a time for lunch. This is just "
+                                           "a warning in case you selected the wrong meal to run "
+                                           "at this time!!"));
         Trans = QStringLiteral("B");
         MealPic->setBackdrop(Breakfast());
     } else if (kind == QLatin1String("S")) {
@@ -662,10 +662,19 @@ bool Lunch::EnterID_KeyDown(const QString& key)
 {
     if (key != GeneralUtils::CR() && key != GeneralUtils::TAB() && key != GeneralUtils::Entr())
         return false;
-    // The account on screen entered again counts again only with the Control key held.
-    if (!isAccountOnScreen(EnterID->text()) || Keyboard::CtrlDown())
-        ProcessIDField();
+    takeUnlessRepeat(Keyboard::CtrlDown(), Dates::now());
     return false;
+}
+
+void Lunch::takeUnlessRepeat(bool ctrl, const QDateTime& takenAt)
+{
+    // The account on screen entered again counts again only with the Control key held.
+    // Without it the entry is dropped: a card read twice must not stay in the field, where
+    // the next student's scan would be typed onto it.
+    if (!isAccountOnScreen(EnterID->text()) || ctrl)
+        ProcessIDField(takenAt);
+    else
+        ClearEnter();
 }
 
 bool Lunch::isAccountOnScreen(const QString& entry) const
@@ -881,8 +890,7 @@ void Lunch::StudentList_DoubleClick()
         return;
     }
     EnterID->setText(SortableList(*StudentList).rowTag(int(row)).toString());
-    if (!isAccountOnScreen(EnterID->text()) || Keyboard::CtrlDown())
-        ProcessIDField();
+    takeUnlessRepeat(Keyboard::CtrlDown(), Dates::now());
     FindName->clear();
     fillStudents();
 }

@@ -257,6 +257,9 @@ private:
     void closingSteps();
     // The same-student rule: the entry is the account on screen while a meal is counted.
     bool isAccountOnScreen(const QString& entry) const;
+    // Takes the entry field unless it repeats the account on screen without the Control key;
+    // a repeat not taken is emptied from the field.
+    void takeUnlessRepeat(bool ctrl, const QDateTime& takenAt);
     void fillStudents();
     QString backupName() const;
 

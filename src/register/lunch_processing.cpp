@@ -392,8 +392,7 @@ void Lunch::takeKeptScans()
     }
     const ScanKeeper::Scan scan = m_keeper->takeFirst();
     EnterID->setText(scan.text);
-    if (!isAccountOnScreen(scan.text) || scan.ctrl)
-        ProcessIDField(scan.takenAt);
+    takeUnlessRepeat(scan.ctrl, scan.takenAt);
     QTimer::singleShot(0, this, &Lunch::takeKeptScans);
 }
 

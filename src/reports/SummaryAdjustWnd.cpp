@@ -360,7 +360,7 @@ void SummaryAdjustWnd::BtnSave_Action()
         QDate::fromString(field(kDate)->text(), QStringLiteral("yyyy-MM-dd")).isValid();
     const char* refused = nullptr;
     if (field(kReason)->text().size() < 6)
-        refused = "You must enter an explaination for this adjustment.";
+        refused = "You must enter an explanation for this adjustment.";
     else if (field(kType)->text().isEmpty())
         refused = "You must enter a type for this adjustment. Choose an option from the type "
                   "selector provided.";

@@ -45,9 +45,9 @@ QString mealMoney(const ListControl& list, qint64 kind);
 QString depositMoney(const ListControl& list);
 // The money of a meal kind's rows (1 "L", 2 "B", 3 "S") by category: the nine statuses, milk
 // and à la carte, at 0 to 10, in cents. Each row's meals count at what they were charged when
-// it was posted (`charged`, its Charged text by the row's tag); a row that kept no charge has
-// its counts priced at `prices` (by status) and its milks at `milkPrice`, and is counted in
-// `pricedNow`. À la carte is the rows' own money.
+// it was posted (`charged`, its Charged text by the row's tag, as KVB::SummaryCharges finds
+// it); a row without one has its counts priced at `prices` (by status) and its milks at
+// `milkPrice`, and is counted in `pricedNow`. À la carte is the rows' own money.
 struct MealMoney {
     std::array<qint64, 11> cents{};
     qint64 pricedNow = 0;

@@ -164,8 +164,9 @@ void SummariesWnd::MoneySummary_Action()
     const ListControl& rows = wholeYear ? static_cast<const ListControl&>(yearList) : listed;
     const QString deposit = wholeYear ? SummaryFigures::depositMoney(rows) : ReadMoneyDeposit();
 
-    // The meals are what they were charged when posted, kept with their rows; only a row that
-    // kept no charge is priced at today's prices, and the page says how many did.
+    // The meals are what they were charged when posted, kept with their rows or, for a row
+    // written before rows kept it, told by History; only a row of neither is priced at today's
+    // prices, and the page says how many were.
     QStringList mealRows;
     for (int row = 0; row < rows.rowCount(); ++row) {
         if (rows.cell(row, 0).compare(QLatin1String("D"), Qt::CaseInsensitive) != 0)
@@ -246,9 +247,9 @@ void SummariesWnd::MoneySummary_Action()
                             PRNT(&g,
                                  QStringLiteral("Priced at today's prices: the meals of ") +
                                      QString::number(pricedNow) +
-                                     (pricedNow == 1
-                                          ? QStringLiteral(" summary row that kept no charge.")
-                                          : QStringLiteral(" summary rows that kept no charge.")),
+                                     (pricedNow == 1 ? QStringLiteral(" summary row")
+                                                     : QStringLiteral(" summary rows")) +
+                                     QStringLiteral(" whose charges could not be found."),
                                  10, 276);
                         if (!currentPeriod)
                             PRNT(&g,

@@ -390,7 +390,9 @@ public:
     using Charges = std::array<Money::Cents, kChargedFields>;
     static QString ChargedText(const Charges& charges);
     static std::optional<Charges> ReadCharged(const QString& text);
-    // The Charged text of the Summaries rows of these rowids, by rowid (empty where none).
+    // The Charged text of the Summaries rows of these rowids, by rowid (empty where none). A
+    // meal row that kept none (written before rows kept it) has the one its day's History rows
+    // tell, where they tell what each of its meals was charged.
     std::optional<QHash<QString, QString>> SummaryCharges(const QStringList& rowids);
     // One Summaries row from a summary field text (the 21 values joined by "*", and a 22nd,
     // the row's Charged text; missing values are empty text): 1 when inserted, 0 when the

@@ -27,15 +27,21 @@ QString supportTail()
            App().Installation.supportPhone;
 }
 
-// The day counter "day:breakfasts:lunches:snacks": today's day starts empty counts, and the
-// current meal kind counts one more. Answers that kind's new count, 0 for no meal kind.
+// The day counter "day:breakfasts:lunches:snacks:date": today's date starts empty counts, and
+// the current meal kind counts one more. Answers that kind's new count, 0 for no meal kind.
+// The day of the month alone would take a counter of 1 October for today's on 1 December, so
+// the whole date follows, as a fifth field that a reader of the four fields passes over. A
+// counter without it (written before the date was kept) is today's when its day is.
 qint64 countToday(const QString& stored, QString& counter)
 {
-    const QString today = QString::number(Dates::today().day());
+    const QDate date = Dates::today();
+    const QString today = QString::number(date.day());
+    const QString wholeDate = date.toString(Qt::ISODate);
     QStringList fields = stored.split(QLatin1Char(':'));
-    while (fields.size() < 4)
+    while (fields.size() < 5)
         fields << QString();
-    if (fields.at(0) != today) {
+    const QString dated = fields.at(4);
+    if (fields.at(0) != today || (!dated.isEmpty() && dated != wholeDate)) {
         for (int i = 1; i <= 3; ++i)
             fields[i].clear();
     }
@@ -52,8 +58,8 @@ qint64 countToday(const QString& stored, QString& counter)
         result = Money::clampedRead(fields.at(field)) + 1;
         fields[field] = QString::number(result);
     }
-    counter = today + QLatin1Char(':') + fields.at(1) + QLatin1Char(':') + fields.at(2) +
-              QLatin1Char(':') + fields.at(3);
+    counter = QStringList{today, fields.at(1), fields.at(2), fields.at(3), wholeDate}.join(
+        QLatin1Char(':'));
     return result;
 }
 

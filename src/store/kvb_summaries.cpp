@@ -7,8 +7,13 @@
 #include "common/Money.h"
 #include "common/Prompt.h"
 
+#include <QDate>
+
+#include <algorithm>
 #include <array>
 #include <iterator>
+#include <map>
+#include <numeric>
 
 namespace {
 
@@ -61,12 +66,144 @@ std::optional<KVB::Charges> KVB::ReadCharged(const QString& text)
     return charges;
 }
 
+namespace {
+
+// The columns a summary row counts its meals in (the nine categories, then milk), and the
+// eligibility letter History keeps for each of the nine: R2 is written "R", the three pay
+// statuses "P", the adult guest "A".
+const QString kCountColumns =
+    QStringLiteral("Free, Reduced, R2, Pay1, Pay2, Pay3, Adult, CG, AG, Milk");
+constexpr int kCounts = int(KVB::kChargedFields);
+constexpr char kLetters[kCounts - 1] = {'F', 'R', 'R', 'P', 'P', 'P', 'A', 'C', 'A'};
+
+// What the History rows of one day say its meals were charged, against what the day's summary
+// rows count. The meals of a kind and letter (or the day's milks, whatever the register) are a
+// bucket: History prices it when it holds as many rows as the summary rows count meals in it,
+// and either all of them charged alike (each meal then costs that) or all of them counted in
+// one category of one row (which then cost their sum). Anything else, such as two prices
+// under one letter or a meal History lost, leaves the bucket unpriced.
+class DayCharges {
+public:
+    // The day as its rows write it (before any time: "2024-03-05", or "2024-3-5" in older
+    // files). nullopt when a table could not be read.
+    static std::optional<DayCharges> read(DbConnection& db, const QDate& day, const QString& date)
+    {
+        DayCharges charges;
+        // The whole reports of the day count its meals; adjustments have no History rows.
+        const SqlQuery summaries = onDay(QStringLiteral("Date"), day, date);
+        const auto rows = db.select(QStringLiteral("SELECT rowid, Type, ") + kCountColumns +
+                                        QStringLiteral(" FROM Summaries WHERE ") + summaries.sql +
+                                        QStringLiteral(" AND Type IN ('L', 'B', 'S') AND "
+                                                       "Track < 1 AND "
+                                                       "trim(coalesce(Adjust, '')) = ''"),
+                                    summaries.params);
+        if (!rows)
+            return std::nullopt;
+        for (const auto& row : rows->rows()) {
+            const QString rowid = row.at(0).toString();
+            const QString type = row.at(1).toString();
+            for (int c = 0; c < kCounts; ++c) {
+                const qint64 count = Money::clampedRead(row.at(size_t(c) + 2).toString());
+                if (count > 0)
+                    charges.m_buckets[bucketOf(type, c)].count(rowid, c, count);
+            }
+        }
+        const SqlQuery posted = onDay(QStringLiteral("TransDate"), day, date);
+        const auto history =
+            db.select(QStringLiteral("SELECT Trans, Eligibility, Amount FROM History WHERE ") +
+                          posted.sql + QStringLiteral(" AND Trans IN ('L', 'B', 'S', 'M')"),
+                      posted.params);
+        if (!history)
+            return std::nullopt;
+        for (const auto& row : history->rows()) {
+            const QString kind = row.at(0).toString();
+            const QString key =
+                kind == QLatin1String("M") ? kind : kind + row.at(1).toString().left(1).toUpper();
+            charges.m_buckets[key].charged.push_back(Money::toCents(row.at(2).toString()));
+        }
+        return charges;
+    }
+
+    // The charges of a row of the day, by its counts; nullopt when History does not tell them.
+    std::optional<KVB::Charges> of(const QString& rowid, const QString& type,
+                                   const std::array<qint64, kCounts>& counts) const
+    {
+        KVB::Charges charges{};
+        for (int c = 0; c < kCounts; ++c) {
+            if (counts[size_t(c)] <= 0)
+                continue;
+            const auto bucket = m_buckets.find(bucketOf(type, c));
+            if (bucket == m_buckets.end())
+                return std::nullopt;
+            const std::optional<Money::Cents> cents =
+                bucket->second.price(rowid, c, counts[size_t(c)]);
+            if (!cents)
+                return std::nullopt;
+            charges[size_t(c)] = *cents;
+        }
+        return charges;
+    }
+
+private:
+    // The rows of a date column that fall on the day, with or without a time after it, as two
+    // ranges the column's index can answer: the day in full ("2024-03-05") and as the row wrote
+    // it, up to the character after the blank that would follow it.
+    static SqlQuery onDay(const QString& column, const QDate& day, const QString& date)
+    {
+        return SqlQuery(QStringLiteral("(%1 >= ? AND %1 < ? OR %1 >= ? AND %1 < ?)").arg(column),
+                        {day.toString(Qt::ISODate), day.addDays(1).toString(Qt::ISODate), date,
+                         date + QLatin1Char('!')});
+    }
+    static QString bucketOf(const QString& type, int category)
+    {
+        return category == kCounts - 1 ? QStringLiteral("M")
+                                       : type + QLatin1Char(kLetters[size_t(category)]);
+    }
+
+    struct Bucket {
+        qint64 counted = 0;
+        std::vector<Money::Cents> charged; // one per History row
+        // The one row and category that count every meal of the bucket, if there is one.
+        QString onlyRow;
+        int onlyCategory = -1;
+        int places = 0;
+
+        void count(const QString& rowid, int category, qint64 meals)
+        {
+            counted += meals;
+            onlyRow = rowid;
+            onlyCategory = category;
+            ++places;
+        }
+        std::optional<Money::Cents> price(const QString& rowid, int category, qint64 meals) const
+        {
+            if (charged.empty() || qint64(charged.size()) != counted)
+                return std::nullopt;
+            if (std::all_of(charged.begin(), charged.end(),
+                            [&](Money::Cents c) { return c == charged.front(); }))
+                return charged.front() * meals;
+            if (places == 1 && rowid == onlyRow && category == onlyCategory)
+                return std::accumulate(charged.begin(), charged.end(), Money::Cents(0));
+            return std::nullopt;
+        }
+    };
+    std::map<QString, Bucket> m_buckets;
+};
+
+} // namespace
+
 std::optional<QHash<QString, QString>> KVB::SummaryCharges(const QStringList& rowids)
 {
     ServerConnectCheck();
     if (!isOpen())
         return std::nullopt;
     QHash<QString, QString> charges;
+    // Meal rows written before rows kept their charges, by day: priced from History below.
+    struct Unkept {
+        QString rowid, type;
+        std::array<qint64, kCounts> counts{};
+    };
+    std::map<QString, std::vector<Unkept>> unkept;
     constexpr qsizetype kChunk = 500;
     for (qsizetype at = 0; at < rowids.size(); at += kChunk) {
         // Bound as the numbers they are, which the rowid is compared with.
@@ -76,16 +213,43 @@ std::optional<QHash<QString, QString>> KVB::SummaryCharges(const QStringList& ro
             params << rowid.toLongLong();
             marks << QStringLiteral("?");
         }
-        const auto rows =
-            RBData->select(QStringLiteral("SELECT rowid, Charged FROM Summaries WHERE rowid IN (") +
-                               marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                           params);
+        const auto rows = RBData->select(
+            QStringLiteral("SELECT rowid, Charged, Type, Date, trim(coalesce(Adjust, '')), ") +
+                kCountColumns + QStringLiteral(" FROM Summaries WHERE rowid IN (") +
+                marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+            params);
         if (!rows) {
             CheckError(QStringLiteral("SummaryCharges"), 1);
             return std::nullopt;
         }
-        for (const auto& row : rows->rows())
-            charges.insert(row.at(0).toString(), row.at(1).toString());
+        for (const auto& row : rows->rows()) {
+            const QString rowid = row.at(0).toString();
+            const QString charged = row.at(1).toString();
+            charges.insert(rowid, charged);
+            const QString type = row.at(2).toString();
+            const bool meals = type == QLatin1String("L") || type == QLatin1String("B") ||
+                               type == QLatin1String("S");
+            if (ReadCharged(charged) || !meals || !row.at(4).toString().isEmpty())
+                continue;
+            const QString day = row.at(3).toString().section(QLatin1Char(' '), 0, 0);
+            Unkept& listed = unkept[day].emplace_back(Unkept{rowid, type, {}});
+            for (int c = 0; c < kCounts; ++c)
+                listed.counts[size_t(c)] = Money::clampedRead(row.at(size_t(c) + 5).toString());
+        }
+    }
+    for (const auto& [date, rows] : unkept) {
+        const QDate day = QDate::fromString(date, QStringLiteral("yyyy-M-d"));
+        if (!day.isValid())
+            continue;
+        const std::optional<DayCharges> history = DayCharges::read(*RBData, day, date);
+        if (!history) {
+            CheckError(QStringLiteral("SummaryCharges"), 2);
+            return std::nullopt;
+        }
+        for (const Unkept& row : rows) {
+            if (const auto found = history->of(row.rowid, row.type, row.counts))
+                charges.insert(row.rowid, ChargedText(*found));
+        }
     }
     return charges;
 }

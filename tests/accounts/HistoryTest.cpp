@@ -345,6 +345,7 @@ TEST_F(HistoryTest, GetDayListsEveryAccountOfTheDayByName)
               QStringLiteral("All history for ") + Dates::longDate(QDate(2022, 4, 7)));
     EXPECT_EQ(shown(window->HistoryList, 3),
               QStringList({"6|Ng, Bob|Breakfast", "5|Lee, Ann|Lunch", "77||Lunch"}));
+    EXPECT_EQ(window->HistoryList->heading(1), QStringLiteral("Name"));
     EXPECT_FALSE(window->EmailHistory->isVisible());
     EXPECT_EQ(app().ID, QStringLiteral("untouched"));
 
@@ -352,6 +353,7 @@ TEST_F(HistoryTest, GetDayListsEveryAccountOfTheDayByName)
     doubleClickRow(window->StudentList, rowOf(window->StudentList, QStringLiteral("5")));
     EXPECT_EQ(shown(window->HistoryList, 2),
               QStringList({"5|2022-04-07 11:00:00", "5|2022-04-08 09:00:00"}));
+    EXPECT_EQ(window->HistoryList->heading(1), QStringLiteral("Date"));
 
     // A day without history: an empty listing under its heading, no beep.
     setDate(window->SingleDaySearch, QDate(2022, 4, 9));
@@ -598,6 +600,7 @@ TEST_F(HistoryTest, ExportKeepsFormulaLikeNamesAsText)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], QStringLiteral("ID\tName\tTrans\tAmount\tBalance\tScan Date\t"));
     EXPECT_EQ(lines[1].split(QLatin1Char('\t')).mid(0, 2), QStringList({"6", "'@SUM(1+1), Bob"}));
     EXPECT_EQ(lines[2].split(QLatin1Char('\t')).mid(0, 2),
               QStringList({"5", "'=HYPERLINK(\"http://x\"), +1+1"}));

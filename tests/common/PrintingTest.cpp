@@ -199,6 +199,45 @@ TEST_F(PrintingTest, EachPartOfAPrintedNameKeepsItsOwnDirection)
     EXPECT_TRUE(g.find(QStringLiteral("Lee, Ann")));
 }
 
+// Title case tidies a name typed all in capitals or all in small letters, and only such a
+// name: every other one is printed as it is written, in the meal and deposit listings alike.
+TEST_F(PrintingTest, NamesArePrintedAsWrittenUnlessTypedInOneCase)
+{
+    const std::pair<const char*, const char*> names[] = {
+        {"O'Brien, Sean", "O'Brien, Sean"},
+        {"McDonald, Ann", "McDonald, Ann"},
+        {"Smith, Mary-Kate", "Smith, Mary-Kate"},
+        {"de la Cruz, Ana", "de la Cruz, Ana"},
+        {"DiMaggio, Joe", "DiMaggio, Joe"},
+        {"Yılmaz, İnanç", "Yılmaz, İnanç"},
+        {"山田, 太郎", "山田, 太郎"},
+        {"LEE, ANN", "Lee, Ann"},
+        {"lee, ann", "Lee, Ann"},
+        {"SMITH, MARY-KATE", "Smith, Mary-Kate"},
+        {"İNANÇ, AYŞE", "İnanç, Ayşe"},
+        {"ZIMMER, zed", "Zimmer, Zed"},
+        {"de la Cruz, ANA", "de la Cruz, Ana"},
+        {"straße, élodie", "Straße, Élodie"},
+        {"     LEE, PAT", "     Lee, Pat"},
+    };
+    for (const char* report : {"Lunch Report", "DEPOSIT REPORT"}) {
+        int j = 0;
+        for (const auto& [typed, printed] : names)
+            app().Work[size_t(++j)] = {QStringLiteral("L"),
+                                       QString::number(1000 + j),
+                                       QString::fromUtf8(typed),
+                                       QStringLiteral("2.75"),
+                                       QStringLiteral("4.50"),
+                                       QString(),
+                                       QString()};
+        app().ReportName = QString::fromLatin1(report);
+        g = RecordingGraphics();
+        app().ReportBody(g, j, j);
+        for (const auto& [typed, printed] : names)
+            EXPECT_TRUE(g.find(QString::fromUtf8(printed))) << report << " " << typed;
+    }
+}
+
 TEST_F(PrintingTest, TrialDepositAndStatusLayouts)
 {
     fillRows(2);

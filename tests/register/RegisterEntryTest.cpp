@@ -6,6 +6,7 @@
 #include "common/CalendarDate.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QPushButton>
 
 namespace {
@@ -206,16 +207,104 @@ TEST_F(RegisterTest, TabAndKeypadEnterProcessAndKeepTheFocus)
         EXPECT_TRUE(lunch.EnterID->hasFocus());
         lunch.Clear->click();
     }
-    // The same ID with a meal on screen stays in the field.
+    // The same ID with a meal on screen is not counted again, and leaves the field empty.
     enter(lunch, QStringLiteral("1001"));
     QTest::keyClicks(lunch.EnterID, QStringLiteral("1001"));
     QTest::keyClick(lunch.EnterID, Qt::Key_Return);
-    EXPECT_EQ(lunch.EnterID->text(), QStringLiteral("1001"));
+    EXPECT_EQ(lunch.EnterID->text(), QString());
     EXPECT_EQ(lunch.Meals->text(), QStringLiteral("1"));
     // Twelve letters or digits at most.
     lunch.EnterID->clear();
     QTest::keyClicks(lunch.EnterID, QStringLiteral("12-34 5678901234"));
     EXPECT_EQ(lunch.EnterID->text(), QStringLiteral("123456789012"));
+}
+
+// Moves the injected clock on by a step at every key that reaches the watched field, as the
+// keys of a scanner come.
+class KeyClock : public QObject {
+public:
+    KeyClock(QDateTime start, int stepMs) : m_at(start), m_step(stepMs)
+    {
+        Dates::setClock([this] { return m_at; });
+    }
+    // The clock stays where it was when this one goes.
+    ~KeyClock() override
+    {
+        Dates::setClock([at = m_at] { return at; });
+    }
+    void watch(QObject* field) { field->installEventFilter(this); }
+    void pause(int ms) { m_at = m_at.addMSecs(ms); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            m_at = m_at.addMSecs(m_step);
+        return false;
+    }
+
+private:
+    QDateTime m_at;
+    int m_step;
+};
+
+// A card read twice, as scanners do every day: the second read is not a second meal, and the
+// next student's scan is not typed onto it. At the cashier's pace (each read handled before
+// the next one comes, 1.5 s apart) and at a scanner's (8 ms a key, the whole line queued
+// before the register has handled its first read).
+TEST_F(RegisterTest, ACardReadTwiceLeavesTheFieldEmptyForTheNextStudent)
+{
+    for (qint64 id = 8001; id <= 8003; ++id)
+        student(id, QStringLiteral("Kid"), QStringLiteral("Card") + QString::number(id),
+                QStringLiteral("50.00"), QStringLiteral("P1"));
+    const QStringList line{"8001", "8001", "8002", "8003"};
+    for (const bool scanner : {false, true}) {
+        store().MealDeleteAll();
+        store().RBData->execute(QStringLiteral("UPDATE Students SET Extra = ''"));
+        KeyClock clock(QDateTime(QDate(2026, 12, 2), QTime(11, 30)), 8);
+        Lunch& lunch = open();
+        clock.watch(lunch.EnterID);
+        const int before = prompts->beeps;
+        const auto press = [&lunch](int key, const QString& text) {
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                QCoreApplication::postEvent(lunch.EnterID, new QKeyEvent(type, key, {}, text));
+        };
+        for (const QString& read : line) {
+            for (const QChar c : read)
+                press(c.unicode(), QString(c));
+            press(Qt::Key_Return, QStringLiteral("\r"));
+            if (!scanner) {
+                QCoreApplication::sendPostedEvents(lunch.EnterID);
+                EXPECT_TRUE(lunch.EnterID->text().isEmpty()) << read.toStdString();
+                clock.pause(1500);
+            }
+        }
+        QCoreApplication::sendPostedEvents(lunch.EnterID);
+        EXPECT_TRUE(lunch.EnterID->text().isEmpty()) << scanner;
+        EXPECT_EQ(lunch.ID->text(), QStringLiteral("8003")) << scanner;
+        EXPECT_TRUE(lunch.Warning->text().trimmed().isEmpty()) << scanner;
+        EXPECT_EQ(prompts->beeps, before) << "no refusal and no repeat warning";
+        lunch.Save->click();
+        std::vector<QString> stored;
+        for (const MealRow& row : mealRows())
+            stored.push_back(row.id + QLatin1Char(' ') + row.amount);
+        EXPECT_EQ(stored, (std::vector<QString>{"8001 Meal", "8002 Meal", "8003 Meal"})) << scanner;
+        delete &lunch;
+    }
+}
+
+// The student picker's double-click on the student on screen follows the same rule.
+TEST_F(RegisterTest, PickingTheStudentOnScreenAgainLeavesTheFieldEmpty)
+{
+    Lunch& lunch = open();
+    enter(lunch, QStringLiteral("1001"));
+    const int row = int(column(*lunch.StudentList, 0).indexOf(QStringLiteral("Adams, Ann")));
+    ASSERT_GE(row, 0);
+    doubleClickRow(*lunch.StudentList, row);
+    EXPECT_EQ(lunch.Meals->text(), QStringLiteral("1"));
+    EXPECT_TRUE(lunch.EnterID->text().isEmpty());
+    enter(lunch, QStringLiteral("1002"));
+    EXPECT_EQ(lunch.name->text(), QStringLiteral("Brown, Ben"));
 }
 
 TEST_F(RegisterTest, BlocksFollowTheRegistersKind)
@@ -397,7 +486,7 @@ TEST_F(RegisterTest, StationAndKindStayWithTheRegister)
     // The day counter counted a lunch.
     auto extra = connectTo(QStringLiteral("QZD2011.kvb"))
                      ->select(QStringLiteral("SELECT Extra FROM Students WHERE ID = 1001"));
-    EXPECT_EQ(extra->text(0), QStringLiteral("16::1:"));
+    EXPECT_EQ(extra->text(0), QStringLiteral("16::1::2026-03-16"));
 }
 
 TEST_F(RegisterTest, AFailedCommitKeepsEverythingAsItWas)

@@ -140,6 +140,44 @@ TEST_F(RegisterTest, RepeatUseAndLowBalanceShareTheWarningLine)
     EXPECT_EQ(Prompt::displayText(lunch.Warning->text()).count(QLatin1Char('\n')), 5);
 }
 
+// The day counter knows the whole date: the same day of another month or year is no repeat.
+TEST_F(RegisterTest, OnlyAMealOfTheSameDateWarnsOfRepeatUse)
+{
+    struct Case {
+        QDate before, today;
+        bool warns;
+    };
+    const Case cases[] = {
+        {QDate(2026, 10, 1), QDate(2026, 12, 1), false},
+        {QDate(2026, 10, 1), QDate(2027, 1, 1), false},
+        {QDate(2025, 12, 1), QDate(2026, 12, 1), false},
+        {QDate(2026, 12, 1), QDate(2026, 12, 2), false},
+        {QDate(2026, 12, 1), QDate(2026, 12, 1), true},
+    };
+    for (const Case& c : cases) {
+        const std::string label = c.before.toString(Qt::ISODate).toStdString() + " " +
+                                  c.today.toString(Qt::ISODate).toStdString();
+        store().RBData->execute(QStringLiteral("UPDATE Students SET Extra = ''"));
+        for (const bool second : {false, true}) {
+            const QDate day = second ? c.today : c.before;
+            // The lunch of the day before was posted: no entry of it is waiting.
+            store().MealDeleteAll();
+            const QDateTime at(day, QTime(11, 30));
+            Dates::setClock([at] { return at; });
+            Lunch& lunch = open();
+            enter(lunch, QStringLiteral("1001"));
+            if (second) {
+                EXPECT_EQ(lunch.Warning->text().contains(
+                              QStringLiteral("Account has been used more than once!!")),
+                          c.warns)
+                    << label;
+            }
+            ASSERT_TRUE(lunch.close()) << label;
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+}
+
 TEST_F(RegisterTest, FamiliesProjectTheFamilyAndAMissingFamilyTheStudent)
 {
     store().RBData->execute(QStringLiteral("UPDATE Prefs SET PValue = '1' WHERE PNumber = '338'"));

@@ -122,7 +122,15 @@ TEST_F(RegisterTest, MealTimeWarnings)
         Lunch& lunch = open(QString::fromLatin1(c.kind));
         EXPECT_EQ(prompts->pending(), 0) << c.kind << c.at.toString().toStdString();
         if (c.warns) {
-            EXPECT_TRUE(prompts->messages.last().startsWith(QStringLiteral("WARNING!!!")));
+            const QString hour = *c.kind == 'L' ? QStringLiteral("lunch at a time that is normally "
+                                                                 "designated as the breakfast hour")
+                                                : QStringLiteral("breakfast at a time that is "
+                                                                 "normally designated as a time "
+                                                                 "for lunch");
+            EXPECT_EQ(prompts->messages.last(),
+                      QStringLiteral("WARNING!!!\r\rYou are attempting to run ") + hour +
+                          QStringLiteral(". This is just a warning in case you selected the "
+                                         "wrong meal to run at this time!!"));
         }
         delete &lunch;
     }

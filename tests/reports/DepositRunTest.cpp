@@ -137,7 +137,7 @@ TEST_F(DepositRunTest, FromTheDepositWindowToACommittedRun)
     const QString printed = pdfText(pdf);
     for (const char* text : {"DEPOSIT REPORT", "Oak Hill School", "3 ENTRIES", "Reduced-2",
                              "Ala Carte", "DEPOSIT TOTAL", "30.50", "Entries = 3", "Page 1",
-                             "Lee, Ann", "23.50", "Lee, Pat", "17.50", "Milk Ticket Deposit"})
+                             "Lee, Ann", "23.50", "Lee, Pat", "17.50", "Milk ticket Deposit"})
         EXPECT_TRUE(printed.contains(QLatin1String(text))) << text << "\n" << printed.toStdString();
     EXPECT_FALSE(printed.contains(QStringLiteral("trial")));
 

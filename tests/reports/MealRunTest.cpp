@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 class MealRunTest : public MealReportTest {
@@ -388,25 +390,33 @@ TEST_F(MealRunTest, TheMoneySummaryOfTheMonthIsWhatItsMealsWereCharged)
     ASSERT_EQ(value(QStringLiteral("SELECT Balance FROM Students WHERE ID = 7")),
               QStringLiteral("12.25"));
 
-    RecordingGraphics page;
-    Printing::setPageSink(&page);
-    SummariesWnd* w = SummariesWnd::instance();
-    w->Type->setCurrentText(QStringLiteral("All"));
-    w->Month->setCurrentText(QStringLiteral("March"));
-    w->Year->setCurrentText(QStringLiteral("2026"));
-    prompts->onPrintDialog(true);
-    w->MoneySummary->click();
-    Printing::setPageSink(nullptr);
-    const auto line = [&page](const char* label) {
-        const Drawn* at = page.find(QLatin1String(label));
-        return at ? page.line(at->page, at->y) : QStringList();
-    };
-    // 2 at 2.50 and 1 at 2.75, not 3 at 2.75; the milk at the Pay 2 price it was charged.
-    EXPECT_EQ(line("Pay 1"), QStringList({"Pay 1", ".00", "-7.75", ".00", ".00", "-7.75"}));
-    EXPECT_EQ(line("Milk"), QStringList({"Milk", ".00", "-.50", ".00", ".00", "-.50"}));
-    EXPECT_EQ(page.find(QStringLiteral("Priced at today's prices: the meals of 1 summary row "
-                                       "that kept no charge.")),
-              nullptr);
+    // The same figures from a file whose rows were written before they kept their charges:
+    // History tells what each day charged.
+    for (const bool upgraded : {false, true}) {
+        if (upgraded)
+            exec(QStringLiteral("UPDATE Summaries SET Charged = NULL"));
+        RecordingGraphics page;
+        Printing::setPageSink(&page);
+        SummariesWnd* w = SummariesWnd::instance();
+        w->Type->setCurrentText(QStringLiteral("All"));
+        w->Month->setCurrentText(QStringLiteral("March"));
+        w->Year->setCurrentText(QStringLiteral("2026"));
+        prompts->onPrintDialog(true);
+        w->MoneySummary->click();
+        Printing::setPageSink(nullptr);
+        const auto line = [&page](const char* label) {
+            const Drawn* at = page.find(QLatin1String(label));
+            return at ? page.line(at->page, at->y) : QStringList();
+        };
+        // 2 at 2.50 and 1 at 2.75, not 3 at 2.75; the milk at the Pay 2 price it was charged.
+        EXPECT_EQ(line("Pay 1"), QStringList({"Pay 1", ".00", "-7.75", ".00", ".00", "-7.75"}))
+            << upgraded;
+        EXPECT_EQ(line("Milk"), QStringList({"Milk", ".00", "-.50", ".00", ".00", "-.50"}))
+            << upgraded;
+        EXPECT_TRUE(std::none_of(page.drawn.begin(), page.drawn.end(), [](const Drawn& d) {
+            return d.text.startsWith(QStringLiteral("Priced at today's prices"));
+        })) << upgraded;
+    }
 }
 
 TEST_F(MealRunTest, AFamilyPaysForItsMembersMilk)

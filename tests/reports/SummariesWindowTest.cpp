@@ -203,7 +203,7 @@ TEST_F(SummariesTest, ShiftDoubleClickHandsTheRowOverAndSaveReplacesIt)
     EXPECT_EQ(adjust->rowID->text(), id);
 
     // Too short an explanation is refused; a full one replaces the row and reloads the list.
-    prompts->onMessage(QStringLiteral("You must enter an explaination for this adjustment."));
+    prompts->onMessage(QStringLiteral("You must enter an explanation for this adjustment."));
     adjust->BtnSave->click();
     adjust->field(21)->setText(QStringLiteral("Recounted milk"));
     adjust->field(16)->setText(QStringLiteral("20"));

@@ -221,7 +221,7 @@ TEST_F(SummaryAdjustTest, SaveChecksReasonTypeDateAndTrackInThatOrder)
     SummaryAdjustWnd* a = addAdjustment(open());
     a->BtnClear->click();
     EXPECT_EQ(fields(a), QStringList(21, QString()));
-    const QString reason = "You must enter an explaination for this adjustment.";
+    const QString reason = "You must enter an explanation for this adjustment.";
     const QString kind = "You must enter a type for this adjustment. Choose an option from the "
                          "type selector provided.";
     const QString date = "You must enter a proper date using the selectors provided.";

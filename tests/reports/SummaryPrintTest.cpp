@@ -7,6 +7,8 @@
 #include <QPageLayout>
 #include <QPrinter>
 
+#include <tuple>
+
 namespace {
 
 class SummaryPrintTest : public SummariesTest {
@@ -250,7 +252,7 @@ TEST_F(SummaryPrintTest, MoneySummaryTakesWhatMealsWereChargedAndNamesWhatIsOfTo
     EXPECT_EQ(line(page, 1, 154), QStringList({"Pay 1", ".00", "-78.00", ".00", ".00", "-78.00"}));
     EXPECT_EQ(line(page, 1, 226), QStringList({"Milk", ".00", "-.80", ".00", ".00", "-.80"}));
     EXPECT_EQ(line(page, 1, 296), QStringList({"Priced at today's prices: the meals of 1 summary "
-                                               "row that kept no charge."}));
+                                               "row whose charges could not be found."}));
     EXPECT_EQ(line(page, 1, 320),
               QStringList({"The account balances below are as of " +
                            Dates::longDate(QDate(2024, 3, 15)) + ", not of the period."}));
@@ -269,6 +271,68 @@ TEST_F(SummaryPrintTest, MoneySummaryTakesWhatMealsWereChargedAndNamesWhatIsOfTo
     prompts->onPrintDialog(true);
     w->MoneySummary->click();
     EXPECT_TRUE(line(page, 1, 320).isEmpty());
+}
+
+// Rows written before rows kept their charges are priced from the History rows of their day
+// where those tell what each meal cost; only the others are at today's prices, and counted.
+TEST_F(SummaryPrintTest, MoneySummaryPricesRowsThatKeptNoChargeFromTheirDaysHistory)
+{
+    setPref(102, "0.40"); // now: reduced and R2 lunch .40, Pay 1 3.00, Pay 3 3.50, milk .40
+    setPref(103, "0.40");
+    setPref(104, "3.00");
+    setPref(106, "3.50");
+    setPref(124, "0.40");
+    app().trackYesNo = true;
+    app().TrackNo[1] = 1;
+    app().Tracks[1] = QStringLiteral("Blue");
+    const auto charged = [this](const char* trans, const char* letter, const char* amount,
+                                const char* day) {
+        exec(QStringLiteral("INSERT INTO History (Amount, HistoryID, Trans, TransDate, "
+                            "Eligibility) VALUES (?, 7, ?, ?, ?)"),
+             {amount, trans, day, letter});
+    };
+    // 5 February: 1 free, 1 reduced, 1 R2 and 2 Pay 1 lunches (on track 1) and 2 milks at two
+    // prices; a family's side of a charge is no meal of its own.
+    addSummary("L", "2024-02-05", {"", "", "", "", "1", "1", "1", "2", "", "", "", "", "", "2"});
+    addSummary("L", "2024-02-05", {"", "", "", "", "", "", "", "2"}, "0", 1);
+    const std::tuple<const char*, const char*, const char*> fifth[] = {
+        {"L", "F", "0"},    {"L", "R", ".35"},      {"L", "R", ".35"}, {"L", "P", "2.50"},
+        {"L", "P", "2.50"}, {"L--Ann", "", "2.50"}, {"M", "P", ".40"}, {"M", "F", ".25"}};
+    for (const auto& [trans, letter, amount] : fifth)
+        charged(trans, letter, amount, "2024-02-05");
+    // 6 February: a Pay 1 breakfast and a Pay 1 lunch, each at its own price.
+    addSummary("B", "2024-02-06", {"", "", "", "", "", "", "", "1"});
+    addSummary("L", "2024-02-06", {"", "", "", "", "", "", "", "1"});
+    charged("B", "P", "1.50", "2024-02-06");
+    charged("L", "P", "2.50", "2024-02-06");
+    // 7 February: Pay 1 and Pay 3 at two prices under the one letter History keeps.
+    addSummary("L", "2024-02-07", {"", "", "", "", "", "", "", "1", "", "1"});
+    charged("L", "P", "2.50", "2024-02-07");
+    charged("L", "P", "3.25", "2024-02-07");
+    // 8 February: its History was cleared.
+    addSummary("L", "2024-02-08", {"", "", "", "", "", "", "", "1"});
+
+    SummariesWnd* w = open();
+    choose(w, "All", "February");
+    prompts->onPrintDialog(true);
+    w->MoneySummary->click();
+    EXPECT_EQ(line(page, 1, 130), QStringList({"Reduced", ".00", "-.35", ".00", ".00", "-.35"}));
+    EXPECT_EQ(line(page, 1, 142), QStringList({"R-2", ".00", "-.35", ".00", ".00", "-.35"}));
+    // 5.00 and 2.50 as charged; 7 and 8 February at today's 3.00.
+    EXPECT_EQ(line(page, 1, 154),
+              QStringList({"Pay 1", ".00", "-13.50", "-1.50", ".00", "-15.00"}));
+    EXPECT_EQ(line(page, 1, 178), QStringList({"Pay 3", ".00", "-3.50", ".00", ".00", "-3.50"}));
+    EXPECT_EQ(line(page, 1, 226), QStringList({"Milk", ".00", "-.65", ".00", ".00", "-.65"}));
+    EXPECT_EQ(line(page, 1, 296), QStringList({"Priced at today's prices: the meals of 2 summary "
+                                               "rows whose charges could not be found."}));
+
+    // Track 1's share of 5 February, at what each of its meals cost that day.
+    page = RecordingGraphics();
+    w->Track->setCurrentText(QStringLiteral("1 - Blue"));
+    prompts->onPrintDialog(true);
+    w->MoneySummary->click();
+    EXPECT_EQ(line(page, 1, 154), QStringList({"Pay 1", ".00", "-5.00", ".00", ".00", "-5.00"}));
+    EXPECT_TRUE(line(page, 1, 296).isEmpty());
 }
 
 TEST_F(SummaryPrintTest, MoneySummaryOfTheSchoolYearIsTheSumOfItsMonths)

@@ -3,6 +3,7 @@
 
 #include "store/PostingFixture.h"
 
+#include "common/Dates.h"
 #include "common/Money.h"
 
 #include <QBuffer>
@@ -12,8 +13,6 @@ namespace {
 
 class AccountPostingTest : public PostingFixture {
 protected:
-    QString today() const { return QString::number(QDate::currentDate().day()); }
-    QString otherDay() const { return QString::number(QDate::currentDate().day() % 28 + 1); }
     QString extraOf(qint64 id)
     {
         return one(QStringLiteral("SELECT Extra FROM Students WHERE ID = ?"), {id});
@@ -27,23 +26,31 @@ protected:
 TEST_F(AccountPostingTest, LookupCountsTheMealOfTheDay)
 {
     addStudent(7, QStringLiteral("Ann"), QStringLiteral("Lee"), 5.5, QStringLiteral("R2"), 12);
+    Dates::setClock([] { return QDateTime(QDate(2026, 12, 7), QTime(11, 30)); });
     const struct {
-        QString transaction, extraBefore, extraAfter;
+        const char* transaction;
+        const char* extraBefore;
+        const char* extraAfter;
         qint64 result;
     } cases[] = {
-        {QStringLiteral("Lunch"), today() + ":1:2:", today() + ":1:3:", 3},
-        {QStringLiteral("Lunch"), today() + ":1:3:", today() + ":1:4:", 4},
-        {QStringLiteral("Lunch"), otherDay() + ":1:2:", today() + "::1:", 1},
-        {QStringLiteral("Other"), today() + ":1:2:", today() + ":1:2:", 0},
-        {QStringLiteral("Breakfast"), QString(), today() + ":1::", 1},
-        {QStringLiteral("Snack"), today() + ":0:2:0", today() + ":0:2:1", 1},
+        {"Lunch", "7:1:2::2026-12-07", "7:1:3::2026-12-07", 3},
+        {"Lunch", "8:1:2::2026-12-08", "7::1::2026-12-07", 1},
+        // The same day of the month in another month or year is another day.
+        {"Lunch", "7:1:2::2026-11-07", "7::1::2026-12-07", 1},
+        {"Lunch", "7:1:2::2025-12-07", "7::1::2026-12-07", 1},
+        // A counter written before the date was kept goes by its day.
+        {"Lunch", "7:1:2:", "7:1:3::2026-12-07", 3},
+        {"Lunch", "8:1:2:", "7::1::2026-12-07", 1},
+        {"Other", "7:1:2::2026-12-07", "7:1:2::2026-12-07", 0},
+        {"Breakfast", "", "7:1:::2026-12-07", 1},
+        {"Snack", "7:0:2:0", "7:0:2:1:2026-12-07", 1},
     };
     for (const auto& c : cases) {
-        setExtra(7, c.extraBefore);
-        app().Transaction = c.transaction;
+        setExtra(7, QString::fromLatin1(c.extraBefore));
+        app().Transaction = QString::fromLatin1(c.transaction);
         EXPECT_EQ(store().GetSingleLunch(QStringLiteral("7")), c.result) << c.extraBefore;
-        EXPECT_EQ(extraOf(7), c.extraAfter);
-        EXPECT_EQ(app().Extra, c.extraAfter);
+        EXPECT_EQ(extraOf(7), QString::fromLatin1(c.extraAfter)) << c.extraBefore;
+        EXPECT_EQ(app().Extra, QString::fromLatin1(c.extraAfter));
     }
     EXPECT_EQ(app().ID, QStringLiteral("7"));
     EXPECT_EQ(app().Balance, QStringLiteral("5.50"));
@@ -86,13 +93,14 @@ TEST_F(AccountPostingTest, LookupLoadsThePhotoOnlyWhenPhotosAreShown)
 TEST_F(AccountPostingTest, CheckDupKeepsTheSameCounter)
 {
     addStudent(7, QStringLiteral("Ann"), QStringLiteral("Lee"), 1, QStringLiteral("F"));
-    setExtra(7, today() + QStringLiteral(":0:2:0"));
+    Dates::setClock([] { return QDateTime(QDate(2026, 12, 7), QTime(11, 30)); });
+    setExtra(7, QStringLiteral("7:0:2:0"));
     app().Transaction = QStringLiteral("Lunch");
     EXPECT_EQ(store().CheckDup(QStringLiteral("7")), 3);
-    EXPECT_EQ(extraOf(7), today() + QStringLiteral(":0:3:0"));
-    setExtra(7, otherDay() + QStringLiteral(":0:2:0"));
+    EXPECT_EQ(extraOf(7), QStringLiteral("7:0:3:0:2026-12-07"));
+    setExtra(7, QStringLiteral("7:0:2:0:2026-10-07"));
     EXPECT_EQ(store().CheckDup(QStringLiteral("7")), 1);
-    EXPECT_EQ(extraOf(7), today() + QStringLiteral("::1:"));
+    EXPECT_EQ(extraOf(7), QStringLiteral("7::1::2026-12-07"));
     EXPECT_EQ(store().CheckDup(QStringLiteral("99")), 0);
 }
 
