@@ -10,6 +10,7 @@
 #include "common/Prompt.h"
 #include "store/DataFileCheck.h"
 #include "store/NetProtocol.h"
+#include "store/Schema.h"
 #include "store/ServerClient.h"
 #include "store/SqliteConnection.h"
 
@@ -327,7 +328,7 @@ void KVB::CreateCode()
 {
     ServerConnectCheck();
     if (RBData)
-        RBData->execute(QStringLiteral("Create Table Code(Code Text)"));
+        RBData->execute(Schema::createCode());
 }
 
 QString KVB::GetCode()

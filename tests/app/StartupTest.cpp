@@ -239,10 +239,12 @@ TEST_F(StartupTest, AStoreThatCannotBeWrittenEndsTheRun)
 {
     writeSettings({QStringLiteral("Support/Phone=1-800-555-0199")});
     createDataFile();
-    connectTo(QStringLiteral("QZD2011.kvb"))
-        ->execute(
-            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ParentCheck BEGIN "
-                           "SELECT RAISE(ABORT, 'attempt to write a readonly database'); END"));
+    // The write test's row is refused by the table itself (a trigger would refuse the file).
+    auto db = connectTo(QStringLiteral("QZD2011.kvb"));
+    ASSERT_TRUE(db->execute(QStringLiteral("DROP TABLE ParentCheck")));
+    ASSERT_TRUE(db->execute(QStringLiteral("CREATE TABLE ParentCheck (Date Text, Who Text CHECK "
+                                           "(Who <> 'test'), Location Text)")));
+    db.reset();
     prompts->onMessage(QStringLiteral("The test results of the data file show that it is not "
                                       "writable. For further instructions on how to proceed, "
                                       "contact Ostrel at 1-800-555-0199."));
