@@ -307,6 +307,8 @@ void App::finishOpen()
     ShowSchool();
     pict = QImage();
     About::instance()->SIPTimerCheck();
+    // Index damage is looked for once the office can work: the start does not wait for it.
+    RDB->startStructureCheck();
     m_tailRunning = false;
 }
 

@@ -244,18 +244,6 @@ int cellsOf(sqlite3* db, const QString& sql, QStringList* cells, const QString& 
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-QString listed(const QStringList& names)
-{
-    if (names.size() <= 1)
-        return names.value(0);
-    constexpr qsizetype kShown = 6;
-    QStringList shown = names.mid(0, kShown);
-    if (names.size() > kShown)
-        shown << QString::number(names.size() - kShown) + QStringLiteral(" more");
-    const QString last = shown.takeLast();
-    return shown.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
-}
-
 int stopAfterBound(void* deadline)
 {
     return static_cast<QDeadlineTimer*>(deadline)->hasExpired() ? 1 : 0;
@@ -814,7 +802,17 @@ Backup latestBackup(const QString& dataFileName)
 
 // ---- Words -----------------------------------------------------------------------------------
 
-namespace {
+QString listed(const QStringList& names)
+{
+    if (names.size() <= 1)
+        return names.value(0);
+    constexpr qsizetype kShown = 6;
+    QStringList shown = names.mid(0, kShown);
+    if (names.size() > kShown)
+        shown << QString::number(names.size() - kShown) + QStringLiteral(" more");
+    const QString last = shown.takeLast();
+    return shown.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
 
 QString restoreSteps(const QString& path)
 {
@@ -841,8 +839,6 @@ QString restoreSteps(const QString& path)
            QStringLiteral("; then start Platewell again. What was entered since the backup was "
                           "made must be entered again.");
 }
-
-} // namespace
 
 QString explanation(const Result& result, const QString& path)
 {

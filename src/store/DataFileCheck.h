@@ -114,6 +114,10 @@ QString explanation(const Result& result, const QString& path);
 // For a sound file with tables, columns or indexes the program did not make: names them;
 // empty otherwise.
 QString additionsNote(const Result& result, const QString& path);
+// Names in an office's words: "a, b and c", the first six and how many more.
+QString listed(const QStringList& names);
+// The latest backup (or where none was found) and how to restore it by hand.
+QString restoreSteps(const QString& path);
 // The same for an opening that failed with the engine's code.
 QString meaningOfCode(int code, const QString& path);
 // Why this account cannot change the data file when its folder or the file itself says so

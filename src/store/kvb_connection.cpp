@@ -9,6 +9,7 @@
 #include "common/Paths.h"
 #include "common/Prompt.h"
 #include "store/DataFileCheck.h"
+#include "store/IndexCheck.h"
 #include "store/NetProtocol.h"
 #include "store/Schema.h"
 #include "store/ServerClient.h"
@@ -300,6 +301,7 @@ void KVB::OpenNewData()
 void KVB::CloseNewData()
 {
     ServerConnectCheck();
+    m_structureCheck.reset();
     if (RBData)
         RBData->close();
 }

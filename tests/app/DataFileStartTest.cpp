@@ -6,11 +6,13 @@
 #include "common/Paths.h"
 #include "launcher/About.h"
 #include "store/DataFileCheck.h"
+#include "support/DamagedIndex.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <gmock/gmock.h>
 
 #include <unistd.h>
@@ -235,6 +237,54 @@ TEST_F(DataFileStartTest, WhatTheProgramDidNotMakeIsNamed)
     EXPECT_TRUE(store().isOpen());
 }
 
+// An index whose keys are damaged passes the quick check at start. The whole check in the
+// background after start finds it: a copy of the file is kept as it was, the index is rebuilt
+// from its sound table, and the office is told.
+TEST_F(DataFileStartTest, ADamagedIndexIsFoundAfterStartAndRebuilt)
+{
+    createDataFile();
+    {
+        auto db = connectTo(QStringLiteral("QZD2011.kvb"));
+        addStudents(*db, 1, 100);
+        ASSERT_TRUE(db->execute(QStringLiteral("BEGIN")));
+        for (int row = 0; row < 3000; ++row)
+            ASSERT_TRUE(db->execute(QStringLiteral("INSERT INTO History (HistoryID, Amount, "
+                                                   "Trans) VALUES (?, '2.50', 'L')"),
+                                    {row % 100 + 1}));
+        ASSERT_TRUE(db->execute(QStringLiteral("COMMIT")));
+    }
+    DamagedIndex::damageKeys(dataFile(), QStringLiteral("history_historyid_index"));
+    ASSERT_EQ(connectTo(QStringLiteral("QZD2011.kvb"))
+                  ->select(QStringLiteral("PRAGMA quick_check"))
+                  ->text(0),
+              QStringLiteral("ok"));
+
+    prompts->onMessage();
+    app().Event_Open();
+    ASSERT_TRUE(store().isOpen());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts->messages.isEmpty(); }, 120000));
+    const std::string text = prompts->messages.at(0).toStdString();
+    EXPECT_THAT(text, HasSubstr("found the index history_historyid_index damaged (row "));
+    EXPECT_THAT(text, HasSubstr("Platewell rebuilt the index from it, and the data file now "
+                                "passes the check. A copy of the file as it was is kept as "));
+    const QStringList kept =
+        QDir(programDir.path()).entryList({QStringLiteral("QZD2011-index-damaged-*.kvb")});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_NE(connectTo(kept.at(0))->select(QStringLiteral("PRAGMA integrity_check"))->text(0),
+              QStringLiteral("ok"));
+    EXPECT_EQ(store().RBData->select(QStringLiteral("PRAGMA integrity_check"))->text(0),
+              QStringLiteral("ok"));
+    // Every student's history is found by its ID again.
+    EXPECT_EQ(store()
+                  .RBData
+                  ->select(QStringLiteral("SELECT count(*) FROM History INDEXED BY "
+                                          "history_historyid_index WHERE HistoryID BETWEEN 1 AND "
+                                          "100"))
+                  ->field(0)
+                  .toLongLong(),
+              3000);
+}
+
 // Another account's file (mode 600) names its owner and what to do.
 TEST_F(DataFileStartTest, AFileThisAccountMayNotReadNamesItsOwner)
 {
@@ -264,8 +314,19 @@ TEST_F(DataFileStartTest, TheRefusalNamesTheLatestBackupAndHowToRestoreIt)
     ASSERT_TRUE(QFile::copy(dataFile(), older));
     ASSERT_TRUE(QFile::copy(dataFile(), newer));
     setModified(older, QDateTime::currentDateTime().addDays(-2));
-    // A file under a backup's name that is no database is not offered.
+    // A file under a backup's name that is no database, another program's database or a
+    // damaged copy is not offered, however new.
     writeBytes(documentsDir.filePath(QStringLiteral("Backup-2024-03-03.sqlite")), "not a copy");
+    {
+        SqliteConnection songs;
+        ASSERT_TRUE(songs.open(documentsDir.filePath(QStringLiteral("Backup-songs.sqlite")),
+                               SqliteConnection::Mode::CreateIfMissing));
+        ASSERT_TRUE(songs.execute(QStringLiteral("CREATE TABLE songs (title TEXT)")));
+    }
+    const QString cut = documentsDir.filePath(QStringLiteral("Backup-2024-03-04.sqlite"));
+    ASSERT_TRUE(QFile::copy(dataFile(), cut));
+    ASSERT_TRUE(QFile(cut).resize(QFileInfo(cut).size() / 2));
+    setModified(newer, QDateTime::currentDateTime().addSecs(-3600));
     writeBytes(dataFile(), QByteArray(8192, 'x'));
 
     prompts->onMessage();
