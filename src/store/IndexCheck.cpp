@@ -78,7 +78,8 @@ Finding check(const QString& path, const std::atomic<bool>& stop)
         const int rc =
             rowsOf(file.db, "SELECT * FROM pragma_integrity_check(?)", object.at(1), &problems);
         if (rc != SQLITE_OK) {
-            qWarning() << "the check of" << path << "stopped at" << object.at(1) << rc;
+            if (rc != SQLITE_INTERRUPT)
+                qWarning() << "the check of" << path << "stopped at" << object.at(1) << rc;
             return {};
         }
         for (const QStringList& problem : problems) {

@@ -165,6 +165,17 @@ TEST_F(DataFileStartTest, AFileThatCannotBeUsedIsRefusedAndLeftAsItWas)
          "Can't open Database. Error: 26", "is not a Platewell data file: it holds 4096 bytes"},
         {"a folder of that name", [this] { ASSERT_TRUE(QDir().mkdir(dataFile())); },
          "Can't open Database. Error: 14", "is a folder, not a data file"},
+        {"a link to a share that is not connected",
+         [this] {
+             ASSERT_TRUE(QFile::link(programFile(QStringLiteral("share/QZD2011.kvb")), dataFile()));
+         },
+         "Can't open Database. Error: 14", "cannot be found: it is a link to"},
+        {"a loop of links",
+         [this] {
+             ASSERT_TRUE(QFile::link(programFile(QStringLiteral("other.kvb")), dataFile()));
+             ASSERT_TRUE(QFile::link(dataFile(), programFile(QStringLiteral("other.kvb"))));
+         },
+         "Can't open Database. Error: 14", "leads round in a loop of links"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
