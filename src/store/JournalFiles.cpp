@@ -72,10 +72,15 @@ std::optional<Header> readHeader(const QString& path)
 
 Journal readJournal(const QString& path)
 {
-    Journal journal;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return journal;
+        return {};
+    return readJournal(file);
+}
+
+Journal readJournal(QIODevice& file)
+{
+    Journal journal;
     const qint64 size = file.size();
     qint64 at = 0;
     for (bool first = true;; first = false) {
@@ -135,10 +140,15 @@ Journal readJournal(const QString& path)
 
 Log readLog(const QString& path)
 {
-    Log log;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return log;
+        return {};
+    return readLog(file);
+}
+
+Log readLog(QIODevice& file)
+{
+    Log log;
     const QByteArray head = file.read(kLogHeader);
     if (head.size() < kLogHeader)
         return log;

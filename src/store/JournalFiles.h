@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
+
 #include <optional>
 #include <vector>
 
@@ -45,6 +47,7 @@ struct Journal {
     // Every record, in the order they would be written back.
     std::vector<PageAt> images;
 };
+Journal readJournal(QIODevice& device);
 Journal readJournal(const QString& path);
 
 // A write-ahead log as SQLite reads it when it recovers it: the frames whose salts are the
@@ -61,6 +64,7 @@ struct Log {
     // Each page's last image among them: what reading the log would give.
     std::vector<PageAt> latest;
 };
+Log readLog(QIODevice& device);
 Log readLog(const QString& path);
 
 } // namespace JournalFiles

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 namespace {
@@ -481,6 +482,42 @@ TEST_F(DataFileStartTest, ItsOwnJournalUndoesAnInterruptedChange)
     EXPECT_EQ(students(), 900);
     EXPECT_EQ(store().RBData->select(QStringLiteral("PRAGMA integrity_check"))->text(0),
               QStringLiteral("ok"));
+}
+
+// A read-only data file (its folder 555, the file 444) with its own journal is sound: the
+// journal is tried on a copy this account may write, and the office is told that the journal
+// must be played and who may do it; nothing is changed.
+TEST_F(DataFileStartTest, AReadOnlyFileWithItsOwnJournalIsNotCalledDamaged)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop the superuser";
+    createDataFile();
+    addStudents(*connectTo(QStringLiteral("QZD2011.kvb")), 1, 900);
+    const QString crashed = programFile(QStringLiteral("crashed.kvb"));
+    crashedCopy(crashed, Change::Frees);
+    QFile::remove(dataFile());
+    ASSERT_TRUE(QFile::rename(crashed, dataFile()));
+    const QString journal = dataFile() + QStringLiteral("-journal");
+    ASSERT_TRUE(QFile::rename(crashed + QStringLiteral("-journal"), journal));
+    const QByteArray before = bytesOf(dataFile());
+    const QByteArray journalBytes = bytesOf(journal);
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(dataFile(), readOnly));
+    ASSERT_TRUE(QFile::setPermissions(programDir.path(), readOnly | QFileDevice::ExeOwner |
+                                                             QFileDevice::ExeGroup |
+                                                             QFileDevice::ExeOther));
+    prompts->onMessage();
+    app().Event_Open();
+    QFile::setPermissions(programDir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_EQ(prompts->messages.size(), 1);
+    const std::string text = prompts->messages.at(0).toStdString();
+    EXPECT_THAT(text, Not(HasSubstr("is damaged")));
+    EXPECT_THAT(text, HasSubstr("must be played onto it before it can be used"));
+    EXPECT_THAT(text, HasSubstr("takes no new files from the account"));
+    EXPECT_EQ(prompts->quitCode, 1);
+    EXPECT_EQ(bytesOf(dataFile()), before);
+    EXPECT_EQ(bytesOf(journal), journalBytes);
 }
 
 // A journal whose content cannot say whether it is the file's (its change never wrote the
