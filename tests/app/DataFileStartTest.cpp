@@ -89,6 +89,20 @@ protected:
         ASSERT_TRUE(db->execute(QStringLiteral("ROLLBACK")));
     }
 
+    // The data file of 900 students as a run killed in the middle of a change leaves it, its
+    // journal beside it.
+    void killedRun(Change change)
+    {
+        createDataFile();
+        addStudents(*connectTo(QStringLiteral("QZD2011.kvb")), 1, 900);
+        const QString crashed = programFile(QStringLiteral("crashed.kvb"));
+        crashedCopy(crashed, change);
+        QFile::remove(dataFile());
+        ASSERT_TRUE(QFile::rename(crashed, dataFile()));
+        ASSERT_TRUE(QFile::rename(crashed + QStringLiteral("-journal"),
+                                  dataFile() + QStringLiteral("-journal")));
+    }
+
     // The one file of the pattern holds the bytes, beside a sound data file.
     void expectKeptBeside(const QString& pattern, const QByteArray& bytes)
     {
@@ -463,14 +477,8 @@ TEST_F(DataFileStartTest, AStaleJournalIsNotPlayedOntoARestoredBackup)
 // content, whatever happened to the files' times, owner or mode since: it is played.
 TEST_F(DataFileStartTest, ItsOwnJournalUndoesAnInterruptedChange)
 {
-    createDataFile();
-    addStudents(*connectTo(QStringLiteral("QZD2011.kvb")), 1, 900);
-    const QString crashed = programFile(QStringLiteral("crashed.kvb"));
-    crashedCopy(crashed, Change::Frees);
-    QFile::remove(dataFile());
-    ASSERT_TRUE(QFile::rename(crashed, dataFile()));
+    killedRun(Change::Frees);
     const QString journal = dataFile() + QStringLiteral("-journal");
-    ASSERT_TRUE(QFile::rename(crashed + QStringLiteral("-journal"), journal));
     // As a copy that keeps times (cp -p) and an administrator's chmod after the crash leave it.
     setModified(journal, QDateTime::currentDateTime().addDays(-1));
     ASSERT_TRUE(QFile::setPermissions(dataFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -491,14 +499,8 @@ TEST_F(DataFileStartTest, AReadOnlyFileWithItsOwnJournalIsNotCalledDamaged)
 {
     if (geteuid() == 0)
         GTEST_SKIP() << "permissions do not stop the superuser";
-    createDataFile();
-    addStudents(*connectTo(QStringLiteral("QZD2011.kvb")), 1, 900);
-    const QString crashed = programFile(QStringLiteral("crashed.kvb"));
-    crashedCopy(crashed, Change::Frees);
-    QFile::remove(dataFile());
-    ASSERT_TRUE(QFile::rename(crashed, dataFile()));
+    killedRun(Change::Frees);
     const QString journal = dataFile() + QStringLiteral("-journal");
-    ASSERT_TRUE(QFile::rename(crashed + QStringLiteral("-journal"), journal));
     const QByteArray before = bytesOf(dataFile());
     const QByteArray journalBytes = bytesOf(journal);
     const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
@@ -543,10 +545,7 @@ TEST_F(DataFileStartTest, AJournalItsContentCannotJudgeIsTheOfficesChoice)
     const Case cases[] = {
         {"its own interrupted change in place, the journal's time a day older than the file",
          [&] {
-             createDataFile();
-             addStudents(*connectTo(QStringLiteral("QZD2011.kvb")), 1, 900);
-             crashedCopy(crashed, Change::InPlace);
-             installCrashed();
+             killedRun(Change::InPlace);
              setModified(journal, QDateTime::currentDateTime().addDays(-1));
          },
          Prompt::Choice::Default, "With the change undone: 900 students, 0 history entries",
@@ -564,12 +563,9 @@ TEST_F(DataFileStartTest, AJournalItsContentCannotJudgeIsTheOfficesChoice)
          }},
         {"its own journal, played once, copied back after 20 balances were saved",
          [&] {
-             createDataFile();
-             addStudents(*connectTo(QStringLiteral("QZD2011.kvb")), 1, 900);
-             crashedCopy(crashed, Change::Frees);
+             killedRun(Change::Frees);
              const QString kept = programFile(QStringLiteral("kept-journal"));
-             ASSERT_TRUE(QFile::copy(crashed + QStringLiteral("-journal"), kept));
-             installCrashed();
+             ASSERT_TRUE(QFile::copy(journal, kept));
              ASSERT_TRUE(connectTo(QStringLiteral("QZD2011.kvb"))
                              ->execute(QStringLiteral("UPDATE Students SET Balance = 9.75 WHERE "
                                                       "ID <= 20")));
