@@ -6,7 +6,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 namespace IndexCheck {
 
@@ -20,6 +22,17 @@ struct ReadOnly {
 int stopWhenAsked(void* stop)
 {
     return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
+}
+
+// Waits for a writer of the program to end its commit, up to five seconds, but not once the
+// check is stopped: a program that quits does not wait for it.
+int waitUnlessStopped(void* stop, int tries)
+{
+    constexpr int kTries = 500;
+    if (stopWhenAsked(stop) || tries >= kTries)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return 1;
 }
 
 // Each row's cells of a statement with one text bound, or the engine's code.
@@ -53,8 +66,9 @@ Finding check(const QString& path, const std::atomic<bool>& stop)
                         SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK)
         return finding;
-    sqlite3_busy_timeout(file.db, 5000);
-    sqlite3_progress_handler(file.db, 10000, stopWhenAsked, const_cast<std::atomic<bool>*>(&stop));
+    void* stopped = const_cast<std::atomic<bool>*>(&stop);
+    sqlite3_busy_handler(file.db, waitUnlessStopped, stopped);
+    sqlite3_progress_handler(file.db, 10000, stopWhenAsked, stopped);
 
     std::vector<QStringList> objects;
     if (rowsOf(file.db,
