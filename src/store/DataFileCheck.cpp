@@ -562,7 +562,9 @@ Result judged(const QString& path, const QString& companion, const QString& suff
             return result;
         }
         return failed(Kind::Unsure, 0,
-                      QStringLiteral("there was no room to try it on a copy of the file"));
+                      QDir::toNativeSeparators(companion) +
+                          QStringLiteral(" could not be tried on a copy of the file first (no "
+                                         "room for the copy)"));
     }
     if (withIt->kind != Kind::Sound && withIt->kind != Kind::Damaged)
         return *withIt;
@@ -880,10 +882,13 @@ QString explanation(const Result& result, const QString& path)
                kCR + kCR + restoreSteps(path);
     case Kind::Unsure:
         return QStringLiteral("Beside the data file ") + file +
-               QStringLiteral(" lies a journal of an earlier run that does not belong to it: ") +
+               QStringLiteral(" lies a journal or log of an earlier run that Platewell could not "
+                              "settle: ") +
                result.detail +
-               QStringLiteral(". Platewell has changed nothing. Move the journal out of ") +
-               folder + QStringLiteral(" (keep it) and start Platewell again.");
+               QStringLiteral(". Platewell has changed nothing. Move the journal or log out of ") +
+               folder +
+               QStringLiteral(" (keep it), or make room on the disk, and start Platewell "
+                              "again.");
     case Kind::BrokenLink:
         return QStringLiteral("The data file ") + file + QStringLiteral(" cannot be found: ") +
                result.detail +
