@@ -1,5 +1,6 @@
 // The start-up's look at the generated data file (50,000 students, 1,000,000 history rows):
-// its header, the tables and columns the program needs and the quick check of its structure,
+// its header, the tables and columns the program needs, its schema against the program's own
+// and the quick check of its structure (the whole check runs in the background after start),
 // beside raw SQLite running the same quick check on a read-only connection.
 
 #include "BenchData.h"

@@ -2,6 +2,7 @@
 
 #include "accounts/SASLink.h"
 #include "app/App.h"
+#include "common/BoundedFile.h"
 #include "common/Money.h"
 #include "common/Paths.h"
 #include "common/Prompt.h"
@@ -152,15 +153,22 @@ void SizeAndSend::focusCanvas()
 QImage SizeAndSend::openPicture(const QString& path)
 {
     const QFileInfo file(path);
-    // Only a readable, ordinary file: a folder, a device or a pipe is never read.
+    // Only a readable, plain file, opened without waiting: a folder, a device or a pipe
+    // (one put there after the folder was listed too) is never read.
     QImage picture;
-    if (file.isFile() && file.isReadable()) {
-        QImageReader reader(path);
+    QFile opened;
+    QString refusal;
+    if (BoundedFile::open(opened, path, BoundedFile::kPhotoBytes, &refusal) ==
+        BoundedFile::State::Read) {
+        QImageReader reader(&opened);
         picture = reader.read();
     }
+    // A pipe, a device or a link that leads nowhere is named for what it is.
     if (picture.isNull())
-        Prompt::message(QStringLiteral("The file ") + file.fileName() +
-                            QStringLiteral(" could not be opened as a picture."),
+        Prompt::message(refusal.isEmpty() || file.isDir()
+                            ? QStringLiteral("The file ") + file.fileName() +
+                                  QStringLiteral(" could not be opened as a picture.")
+                            : refusal,
                         Prompt::Icon::Caution);
     return picture;
 }

@@ -5,6 +5,7 @@
 #include "accounts/Data.h"
 
 #include "app/App.h"
+#include "common/BoundedFile.h"
 #include "common/Dates.h"
 #include "common/FileTypes.h"
 #include "common/Money.h"
@@ -458,16 +459,19 @@ QImage Data::LoadImage()
                                            FileTypes::filter(FileTypes::ImageTypes()), QString()});
     if (path.isEmpty())
         return QImage();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Prompt::message(QStringLiteral("The picture file could not be read."),
+    // Only a plain file is read (a pipe would never end), and only a picture of a size a photo
+    // has is kept: the bytes go into the data file as they are, and other stations show them.
+    const BoundedFile::Read file = BoundedFile::readGiven(path, kMaxPhotoBytes);
+    const bool tooLarge = file.state == BoundedFile::State::Refused && QFileInfo(path).isFile();
+    if (file.state != BoundedFile::State::Read && !tooLarge) {
+        Prompt::message(file.refusal.isEmpty()
+                            ? QStringLiteral("The picture file could not be read.")
+                            : file.refusal,
                         Prompt::Icon::Caution);
         throw std::runtime_error("unreadable picture");
     }
-    // Only a picture of a size a photo has is kept: the bytes go into the data file as they
-    // are, and other stations show them.
-    const QByteArray bytes = file.read(kMaxPhotoBytes + 1);
-    if (bytes.size() > kMaxPhotoBytes || !isOfferedPicture(bytes)) {
+    const QByteArray& bytes = file.bytes;
+    if (tooLarge || !isOfferedPicture(bytes)) {
         Prompt::message(QStringLiteral("This file cannot be a student's photo. Choose a JPEG, "
                                        "BMP, PICT, JPEG 2000 or TIFF picture of at most 8 MB."),
                         Prompt::Icon::Caution);

@@ -153,7 +153,7 @@ bool App::CheckForDataFile()
     // The file is looked at before SQLite opens it: SQLite's first read would play a
     // journal left beside it, and upgrading a file that is not a data file would make it one.
     const QString path = Paths::programFile(RdbDataFile);
-    const DataFileCheck::Result found = DataFileCheck::inspect(path);
+    DataFileCheck::Result found = DataFileCheck::inspect(path);
     using Kind = DataFileCheck::Kind;
     switch (found.kind) {
     case Kind::Missing:
@@ -163,6 +163,10 @@ bool App::CheckForDataFile()
         Prompt::message(DataFileCheck::explanation(found, path), Prompt::Icon::Caution);
         return firstStart(path);
     case Kind::Sound:
+        break;
+    case Kind::Undecided:
+        if (!undecided(&found, path))
+            return false;
         break;
     default:
         Prompt::message((found.code != 0 ? QStringLiteral("Can't open Database. Error: ") +
@@ -185,11 +189,47 @@ bool App::CheckForDataFile()
                 QDir::toNativeSeparators(found.setAsideTo) +
                 QStringLiteral(". The data file is sound and opens as it is."),
             Prompt::Icon::Caution);
+    if (const QString note = DataFileCheck::additionsNote(found, path); !note.isEmpty())
+        Prompt::message(note, Prompt::Icon::Caution);
     RDB->OpenNewData();
     if (m_quitRequested || !RDB->isOpen())
         return false;
     finishOpen();
     return true;
+}
+
+bool App::undecided(DataFileCheck::Result* found, const QString& path)
+{
+    // The office chooses; nothing was changed before it has.
+    const DataFileCheck::UndecidedQuestion asked = DataFileCheck::undecidedQuestion(*found);
+    Prompt::Question q;
+    q.icon = Prompt::Icon::Caution;
+    q.message = asked.message;
+    q.explanation = asked.explanation;
+    q.defaultCaption = asked.playCaption;
+    q.alternateCaption = DataFileCheck::kKeepCaption;
+    q.cancelCaption = QStringLiteral("Quit");
+    switch (Prompt::question(q)) {
+    case Prompt::Choice::Default:
+        return true;
+    case Prompt::Choice::Alternate:
+        if (DataFileCheck::keepAsItIs(found)) {
+            found->setAsideFrom.clear(); // the question said where it goes
+            return true;
+        }
+        Prompt::message(QStringLiteral("The file ") + QDir::toNativeSeparators(found->companion) +
+                            QStringLiteral(" could not be moved aside, so nothing was done. Move "
+                                           "it out of ") +
+                            QDir::toNativeSeparators(QFileInfo(path).absolutePath()) +
+                            QStringLiteral(" by hand (keep it) and start Platewell again."),
+                        Prompt::Icon::Stop);
+        quit(1);
+        return false;
+    case Prompt::Choice::Cancel:
+        break;
+    }
+    quit(0);
+    return false;
 }
 
 bool App::firstStart(const QString& occupied)
@@ -267,6 +307,8 @@ void App::finishOpen()
     ShowSchool();
     pict = QImage();
     About::instance()->SIPTimerCheck();
+    // Index damage is looked for once the office can work: the start does not wait for it.
+    RDB->startStructureCheck();
     m_tailRunning = false;
 }
 

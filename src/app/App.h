@@ -26,6 +26,9 @@ class KVB;
 class Menu;
 class PageGraphics;
 class QPrinter;
+namespace DataFileCheck {
+struct Result;
+}
 
 class App : public QObject {
     Q_OBJECT
@@ -297,6 +300,9 @@ private:
     // The first start's question; `occupied` names a file under the data file's name that
     // is not a data file, moved aside (never changed) before a new one is made.
     bool firstStart(const QString& occupied);
+    // A journal or log beside the data file that its content cannot judge: the office
+    // chooses. False when the program quits.
+    bool undecided(DataFileCheck::Result* found, const QString& path);
 
     bool m_quitRequested = false;
     bool m_tailRunning = false;

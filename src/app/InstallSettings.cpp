@@ -3,6 +3,7 @@
 #include "common/BoundedFile.h"
 #include "common/Paths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 
@@ -36,12 +37,24 @@ InstallSettings InstallSettings::load()
 {
     InstallSettings s;
     const QString path = settingsPath();
-    if (!QFile::exists(path))
-        return s;
-    // Looked at with a bound first: the settings reader would read a file that never ends.
+    // Looked at with a bound first: the settings reader would read a file that never ends. A
+    // link that leads nowhere in its place is not a missing file: it is said.
     const BoundedFile::Read bounded = BoundedFile::read(path);
-    if (bounded.state == BoundedFile::State::Refused) {
+    if (bounded.state == BoundedFile::State::Missing)
+        return s;
+    if (bounded.state != BoundedFile::State::Read) {
         s.refusal = bounded.refusal;
+        return s;
+    }
+    // The settings are UTF-8 text; a file saved as UTF-16 (Notepad's "Unicode") would read as
+    // no settings at all.
+    if (bounded.bytes.startsWith("\xff\xfe") || bounded.bytes.startsWith("\xfe\xff") ||
+        bounded.bytes.contains('\0')) {
+        s.refusal = QStringLiteral("The settings file ") + QDir::toNativeSeparators(path) +
+                    QStringLiteral(" is saved as UTF-16 text, and Platewell reads its settings "
+                                   "as UTF-8: it would find none of them. Open it in a text "
+                                   "editor, save it again with the encoding UTF-8, and start "
+                                   "Platewell again.");
         return s;
     }
     QSettings ini(path, QSettings::IniFormat);

@@ -1,5 +1,6 @@
 #include "common/BackupFile.h"
 
+#include "common/BoundedFile.h"
 #include "common/SavedText.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace BackupFile {
@@ -147,12 +149,20 @@ Result append(const QString& path, const QStringList& fields)
 {
     Result result;
     result.path = path;
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    // Never through a link, and never waiting on a pipe put in the file's place.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         result.errorCode = errno;
         return result;
     }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        result.errorCode = EINVAL;
+        return result;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // A line that does not go in whole is taken out again: the file keeps whole lines.
     const off_t before = ::lseek(fd, 0, SEEK_END);
     result.ok = writeAll(fd, line(fields));
@@ -166,18 +176,16 @@ Result append(const QString& path, const QStringList& fields)
     return result;
 }
 
-QList<QStringList> read(const QString& path, bool* ok)
+QList<QStringList> read(const QString& path, bool* ok, QString* refusal)
 {
     QList<QStringList> lines;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (ok)
-            *ok = false;
-        return lines;
-    }
-    lines = parse(file.readAll());
+    const BoundedFile::Read file = BoundedFile::readGiven(path, BoundedFile::kTextBytes);
     if (ok)
-        *ok = file.error() == QFileDevice::NoError;
+        *ok = file.state == BoundedFile::State::Read;
+    if (refusal)
+        *refusal = file.refusal;
+    if (file.state == BoundedFile::State::Read)
+        lines = parse(file.bytes);
     return lines;
 }
 

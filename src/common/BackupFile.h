@@ -41,8 +41,9 @@ Result write(const QString& folder, const QString& name, qsizetype rows,
              const std::function<QStringView(qsizetype row, int field)>& field);
 
 // The lines of a backup file, split at TAB; CR LF and LF both end a line. The header is the
-// first element. Empty with ok false when the file cannot be read.
-QList<QStringList> read(const QString& path, bool* ok = nullptr);
+// first element. Empty with ok false when the file cannot be read, and then `refusal` says why
+// (only a plain file is read, up to a bound).
+QList<QStringList> read(const QString& path, bool* ok = nullptr, QString* refusal = nullptr);
 // The same of a file's bytes.
 QList<QStringList> parse(const QByteArray& bytes);
 

@@ -1,5 +1,6 @@
 #include "common/SavedText.h"
 
+#include "common/BoundedFile.h"
 #include "common/MacRoman.h"
 #include "common/SpreadsheetText.h"
 
@@ -40,13 +41,12 @@ QStringList splitLines(const QString& text)
 
 QStringList readLines(const QString& path, bool* ok)
 {
-    QFile file(path);
-    const bool opened = file.open(QIODevice::ReadOnly);
-    const QByteArray bytes = opened ? file.readAll() : QByteArray();
-    const bool read = opened && file.error() == QFileDevice::NoError;
+    // A saved report is a plain file of bounded size: a pipe under its name is never waited on.
+    const BoundedFile::Read file = BoundedFile::readGiven(path, BoundedFile::kTextBytes);
+    const bool read = file.state == BoundedFile::State::Read;
     if (ok)
         *ok = read;
-    return read ? splitLines(decode(bytes)) : QStringList();
+    return read ? splitLines(decode(file.bytes)) : QStringList();
 }
 
 void appendBlanking(QString& text, const QString& value, QStringView blanked)
@@ -249,6 +249,10 @@ QByteArray lineBytes(const QStringList& lines)
 
 int writeBytes(const QString& path, std::initializer_list<QByteArrayView> pieces)
 {
+    // A save replaces the file under its name, and would write through a link there to
+    // wherever it leads: a link, a pipe or a folder of that name is left as it is.
+    if (!BoundedFile::refusalToWrite(path).isEmpty())
+        return int(QFileDevice::OpenError);
     QSaveFile file(path);
     const auto failure = [&file] {
         return file.error() != QFileDevice::NoError ? int(file.error()) : 1;

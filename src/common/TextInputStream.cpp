@@ -1,5 +1,7 @@
 #include "common/TextInputStream.h"
 
+#include "common/BoundedFile.h"
+
 namespace {
 constexpr qint64 kChunk = 64 * 1024;
 
@@ -14,8 +16,12 @@ QString decode(QByteArrayView bytes)
 bool TextInputStream::open(const QString& path)
 {
     close();
-    m_file.setFileName(path);
-    return m_file.open(QIODevice::ReadOnly);
+    m_refusal.clear();
+    QString why;
+    const BoundedFile::State state = BoundedFile::open(m_file, path, BoundedFile::kTextBytes, &why);
+    if (state == BoundedFile::State::Refused)
+        m_refusal = why;
+    return state == BoundedFile::State::Read;
 }
 
 void TextInputStream::close()

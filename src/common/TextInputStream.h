@@ -15,8 +15,10 @@
 
 class TextInputStream {
 public:
-    // False when the file cannot be opened for reading.
+    // False when the file cannot be opened for reading. Only a plain file is read (a pipe or a
+    // device might never end), and only up to a bound: refusal() names one refused so.
     bool open(const QString& path);
+    const QString& refusal() const { return m_refusal; }
     void close();
 
     // The next line without its line end; the empty text at the end of the file.
@@ -38,4 +40,5 @@ private:
     qsizetype m_at = 0;
     bool m_started = false;
     bool m_failed = false;
+    QString m_refusal;
 };

@@ -304,7 +304,8 @@ Totals Run::run()
     bool complete = false;
     ImportFile file;
     if (!file.open(m_wizard.importFile())) {
-        log(QStringLiteral("The import file could not be opened: ") + m_wizard.importFile());
+        log(QStringLiteral("The import file could not be opened: ") + m_wizard.importFile() +
+            (file.refusal().isEmpty() ? QString() : QLatin1Char(' ') + file.refusal()));
     } else {
         Progress* progress = Progress::instance();
         progress->ProgressBar1->setRange(0, 0);

@@ -22,8 +22,10 @@ public:
         qint64 lines = 1;
     };
 
-    // False when the file cannot be opened for reading.
+    // False when the file cannot be opened for reading; refusal() names a file that is no plain
+    // file or past the bound.
     bool open(const QString& path);
+    const QString& refusal() const { return m_file.refusal(); }
     void close();
 
     // The next record; an empty one at the end of the file.

@@ -49,9 +49,12 @@ QString readImportFile(SortableListbox* mapping, SortableListbox* fields,
     const QString path = Prompt::openFile(request);
     if (path.isEmpty())
         return path;
-    const std::optional<QStringList> header = headerFields(path);
+    QString refusal;
+    const std::optional<QStringList> header = headerFields(path, &refusal);
     if (!header) {
         Prompt::beep();
+        if (!refusal.isEmpty())
+            Prompt::message(refusal, Prompt::Icon::Caution);
         return QString();
     }
     // A new file starts a new mapping: every row must stand for the same column of the file.
@@ -65,11 +68,14 @@ QString readImportFile(SortableListbox* mapping, SortableListbox* fields,
     return path;
 }
 
-std::optional<QStringList> headerFields(const QString& path)
+std::optional<QStringList> headerFields(const QString& path, QString* refusal)
 {
     ImportFile file;
-    if (!file.open(path))
+    if (!file.open(path)) {
+        if (refusal)
+            *refusal = file.refusal();
         return std::nullopt;
+    }
     ImportFile::Record header = file.next();
     if (file.failed())
         return std::nullopt;

@@ -31,7 +31,7 @@ void resetFields(SortableListbox* fields, SortableListbox* mapping, QStringList 
 QString readImportFile(SortableListbox* mapping, SortableListbox* fields,
                        const std::function<void()>& reset);
 // The fields of a file's header line; nullopt when the file cannot be read.
-std::optional<QStringList> headerFields(const QString& path);
+std::optional<QStringList> headerFields(const QString& path, QString* refusal = nullptr);
 
 // Maps the chosen name of the field list onto the selected row of the mapping list; the name
 // that row held goes back to the top of the field list. False when no row is selected.

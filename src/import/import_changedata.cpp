@@ -161,7 +161,12 @@ void Import::ChangeData()
     };
     ImportFile file;
     if (!file.open(importFile)) {
-        fail();
+        if (file.refusal().isEmpty()) {
+            fail();
+        } else {
+            Prompt::beep();
+            Prompt::message(file.refusal(), Prompt::Icon::Caution);
+        }
         return;
     }
     Progress* progress = Progress::instance();

@@ -257,6 +257,8 @@ void Import::ImportRecords()
             stoppedAt = QStringLiteral("Import stopped: the file could not be read after line ") +
                         QString::number(linesRead) + QLatin1Char('.');
         file.close();
+    } else if (!file.refusal().isEmpty()) {
+        stoppedAt = QStringLiteral("Import stopped: ") + file.refusal();
     }
     if (!groups.end() && stoppedAt.isEmpty())
         stoppedAt = QStringLiteral("Import stopped: the data file did not keep the last "

@@ -152,7 +152,8 @@ void ExportFilter::BevelButton1_Action()
     if (App().quitRequested())
         return;
     if (!written) {
-        Prompt::message(kNotDone);
+        Prompt::message(kNotDone +
+                        (file.refusal().isEmpty() ? QString() : QChar(13) + file.refusal()));
         return;
     }
     close();

@@ -1,5 +1,6 @@
 #include "lists/ListFile.h"
 
+#include "common/BoundedFile.h"
 #include "common/FileTypes.h"
 #include "common/Paths.h"
 #include "common/Prompt.h"
@@ -19,12 +20,16 @@ QString ListFile::ask(const QString& suggestedName)
 bool ListFile::open(const QString& path, Mode mode)
 {
     m_lines.reset();
-    m_file.setFileName(path);
-    const QIODevice::OpenMode how = mode == Mode::Append
-                                        ? QIODevice::WriteOnly | QIODevice::Append
-                                        : QIODevice::WriteOnly | QIODevice::Truncate;
-    if (!SavedText::openOwnerOnly(m_file, how))
+    m_refusal.clear();
+    // Never through a link (it could lead out of the folder), never into a pipe.
+    if (!BoundedFile::openToWrite(m_file, path, &m_refusal,
+                                  mode == Mode::Append ? BoundedFile::Write::AtEnd
+                                                       : BoundedFile::Write::Whole)) {
+        // Only a link or something else than a plain file under the name is named.
+        if (BoundedFile::refusalToWrite(path).isEmpty())
+            m_refusal.clear();
         return false;
+    }
     m_lines = std::make_unique<SavedText::TabLines>(m_file);
     return true;
 }

@@ -30,6 +30,8 @@ public:
     // new or chosen, is made readable and writable by its owner alone before anything is
     // written: every list the program writes names students.
     bool open(const QString& path, Mode mode);
+    // Why open() failed, naming the file; empty when it did not.
+    const QString& refusal() const { return m_refusal; }
     bool writeLine(const QStringList& cells, Tabs tabs, Cells kind = Cells::Exact);
     // The file's lines, to be written a field at a time (cells as the store hands them, in
     // their form for a spreadsheet or as they are) with this separation, each ended by
@@ -43,6 +45,7 @@ public:
 
 private:
     QFile m_file;
+    QString m_refusal;
     // Lines gather here and go to the file in large writes.
     std::unique_ptr<SavedText::TabLines> m_lines;
 };

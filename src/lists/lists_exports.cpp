@@ -38,7 +38,8 @@ void writeList(const SortableListbox& list, const QString& path, ListFile::Mode 
         written = file.writeLine(cells(row), tabs);
     written = file.close() && written;
     if (!written)
-        Prompt::message(kNotDone);
+        Prompt::message(kNotDone +
+                        (file.refusal().isEmpty() ? QString() : QChar(13) + file.refusal()));
 }
 
 void showWindow(QWidget* window)

@@ -1,6 +1,7 @@
 #include "mail/EmailWnd.h"
 
 #include "app/App.h"
+#include "common/BoundedFile.h"
 #include "common/GeneralUtils.h"
 #include "common/PlatformControls.h"
 #include "common/Prompt.h"
@@ -251,13 +252,16 @@ void EmailWnd::attach(MailMessage& message)
     if (path.compare(kNoAttachment, Qt::CaseInsensitive) == 0)
         return;
     Prompt::message(QStringLiteral("Appending Attachment"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        addLog(QStringLiteral("Attachment not found: ") + path);
+    // Only a plain file, up to a bound: a pipe under the chosen name would never end.
+    BoundedFile::Read file = BoundedFile::readGiven(path, BoundedFile::kTextBytes);
+    if (file.state != BoundedFile::State::Read) {
+        addLog(file.state == BoundedFile::State::Missing
+                   ? QStringLiteral("Attachment not found: ") + path
+                   : file.refusal);
         return;
     }
-    message.attachments.append(
-        {QFileInfo(path).fileName(), QStringLiteral("application/octet-stream"), file.readAll()});
+    message.attachments.append({QFileInfo(path).fileName(),
+                                QStringLiteral("application/octet-stream"), std::move(file.bytes)});
 }
 
 void EmailWnd::SendMail(const QVariant& batch)

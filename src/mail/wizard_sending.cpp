@@ -5,6 +5,7 @@
 #include "mail/EmailWizard.h"
 
 #include "app/App.h"
+#include "common/BoundedFile.h"
 #include "common/PlatformControls.h"
 #include "common/Prompt.h"
 #include "mail/LetterMerge.h"
@@ -116,16 +117,20 @@ void EmailWizard::NextEmail()
     message.html = LetterMerge::htmlBody(templateText, fields);
     const QString attachment = EFAttachment->text();
     if (!attachment.isEmpty()) {
-        QFile file(attachment);
-        if (!file.open(QIODevice::ReadOnly)) {
-            Prompt::message(QStringLiteral("The attachment ") + attachment +
-                                QStringLiteral(" could not be read. No email was sent."),
+        // Only a plain file, up to a bound: a pipe under the chosen name would never end.
+        BoundedFile::Read file = BoundedFile::readGiven(attachment, BoundedFile::kTextBytes);
+        if (file.state != BoundedFile::State::Read) {
+            Prompt::message((file.refusal.isEmpty()
+                                 ? QStringLiteral("The attachment ") + attachment +
+                                       QStringLiteral(" could not be read.")
+                                 : file.refusal) +
+                                QStringLiteral(" No email was sent."),
                             Prompt::Icon::Caution);
             endChain();
             return;
         }
-        message.attachments.append(
-            {QFileInfo(attachment).fileName(), QStringLiteral("application/pdf"), file.readAll()});
+        message.attachments.append({QFileInfo(attachment).fileName(),
+                                    QStringLiteral("application/pdf"), std::move(file.bytes)});
     }
     m_sendingSerial = row->data(0, Qt::UserRole).toLongLong();
     m_sendingAddress = raw;

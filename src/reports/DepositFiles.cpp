@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "common/BackupFile.h"
+#include "common/BoundedFile.h"
 #include "common/Dates.h"
 #include "common/GeneralUtils.h"
 #include "common/Keyboard.h"
@@ -127,14 +128,15 @@ EntryClick doubleClickEntry(SortableListbox& list, int row, const QString& refer
     return Prompt::question(ask) == Prompt::Choice::Default ? EntryClick::Delete : EntryClick::Kept;
 }
 
-std::optional<std::vector<QStringList>> readDepositFile(const QString& path)
+std::optional<std::vector<QStringList>> readDepositFile(const QString& path, QString* refusal)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const BoundedFile::Read file = BoundedFile::readGiven(path, BoundedFile::kTextBytes);
+    if (file.state != BoundedFile::State::Read) {
+        if (refusal)
+            *refusal = file.refusal;
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
+    }
+    const QByteArray& bytes = file.bytes;
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     QStringList lines = MacRoman::decode(bytes).split(lineEnd);
     // The end of the last line leaves an empty piece behind it.

@@ -40,7 +40,8 @@ bool written(const std::optional<BackupFile::Result>& result);
 // The deposits of a deposit file: a heading line, then one deposit a line in up to eight
 // double-quoted fields separated by commas, read as Mac OS Roman. Each element holds the
 // eight fields (a missing one is empty, quotes removed). nullopt when the file cannot be read.
-std::optional<std::vector<QStringList>> readDepositFile(const QString& path);
+std::optional<std::vector<QStringList>> readDepositFile(const QString& path,
+                                                        QString* refusal = nullptr);
 
 // Tells the user that something a run needs could not be made ("We were unable to " and
 // `what`) and that the program quits, and quits it.

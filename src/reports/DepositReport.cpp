@@ -205,9 +205,11 @@ void DepositReport::BtnImportDeposit_Action()
     const QString path = Prompt::openFile(request);
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
-    const auto deposits = DepositFiles::readDepositFile(path);
+    QString refusal;
+    const auto deposits = DepositFiles::readDepositFile(path, &refusal);
     if (!deposits) {
-        Prompt::message(QStringLiteral("Error accessing file."));
+        Prompt::message(QStringLiteral("Error accessing file.") +
+                        (refusal.isEmpty() ? QString() : QChar(13) + refusal));
         return;
     }
     std::vector<ListControl::NewRow> rows;

@@ -413,10 +413,12 @@ void MealReport::LoadFromBackup(const QString& path)
     if (path.isEmpty())
         return;
     bool read = false;
-    const QList<QStringList> lines = BackupFile::read(path, &read);
+    QString refusal;
+    const QList<QStringList> lines = BackupFile::read(path, &read, &refusal);
     if (!read) {
         Prompt::beep();
-        Prompt::message(kLoadFailed);
+        Prompt::message(kLoadFailed +
+                        (refusal.isEmpty() ? QString() : QString(kCR) + kCR + refusal));
         return;
     }
     // The header is dropped unread; every field loses its quotes and backslashes.
@@ -459,11 +461,14 @@ void MealReport::btnRebuildMeal_Action()
         return;
     }
     bool read = false;
-    const QList<QStringList> lines = BackupFile::read(path, &read);
+    QString refusal;
+    const QList<QStringList> lines = BackupFile::read(path, &read, &refusal);
     if (!read) {
         Prompt::beep();
-        Prompt::message(QStringLiteral("The file could not be read. No changes were made."),
-                        Prompt::Icon::Stop);
+        Prompt::message(
+            (refusal.isEmpty() ? QStringLiteral("The file could not be read.") : refusal) +
+                QStringLiteral(" No changes were made."),
+            Prompt::Icon::Stop);
         return;
     }
     RebuildFrom(lines);

@@ -1,10 +1,13 @@
 #include "reports/ReportRuns.h"
 
 #include "app/App.h"
+#include "common/BoundedFile.h"
 #include "common/Dates.h"
 #include "common/GeneralUtils.h"
 #include "common/SavedText.h"
 #include "store/KVB.h"
+
+#include <QFileInfo>
 
 namespace ReportRuns {
 
@@ -46,18 +49,34 @@ void sayNotSaved(int error, const QString& kind)
                         QStringLiteral(" Report. Please report the error to Ostrel."),
                     Prompt::Icon::Stop);
 }
+
+// A link or a pipe under the report's name is named, and the report not saved (a folder there
+// fails the save as before).
+bool refusedName(const QString& path, const QString& kind)
+{
+    const QString refusal = BoundedFile::refusalToWrite(path);
+    const QFileInfo info(path);
+    if (refusal.isEmpty() || (info.isDir() && !info.isSymLink()))
+        return false;
+    Prompt::message(refusal + QStringLiteral(" The Last ") + kind +
+                        QStringLiteral(" Report was not saved: move it out of its folder."),
+                    Prompt::Icon::Stop);
+    return true;
+}
 } // namespace
 
 void saveLastReport(const QString& path, const QStringList& lines, const QString& kind)
 {
     // An earlier file of the same name is replaced.
-    sayNotSaved(SavedText::writeLines(path, lines), kind);
+    if (!refusedName(path, kind))
+        sayNotSaved(SavedText::writeLines(path, lines), kind);
 }
 
 void saveLastReport(const QString& path, std::initializer_list<QByteArrayView> bytes,
                     const QString& kind)
 {
-    sayNotSaved(SavedText::writeBytes(path, bytes), kind);
+    if (!refusedName(path, kind))
+        sayNotSaved(SavedText::writeBytes(path, bytes), kind);
 }
 
 namespace {

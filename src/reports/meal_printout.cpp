@@ -4,6 +4,7 @@
 #include "reports/MealPrintout.h"
 
 #include "app/App.h"
+#include "common/BoundedFile.h"
 #include "common/Dates.h"
 #include "common/Money.h"
 #include "common/Printing.h"
@@ -265,13 +266,11 @@ std::optional<QStringList> savedReportLines(const QString& path)
     }
     if (!inside)
         return std::nullopt;
-    QFile file(info.canonicalFilePath());
-    if (!file.open(QIODevice::ReadOnly))
+    const BoundedFile::Read file =
+        BoundedFile::readGiven(info.canonicalFilePath(), BoundedFile::kTextBytes);
+    if (file.state != BoundedFile::State::Read)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    QString text = QString::fromUtf8(bytes);
+    QString text = QString::fromUtf8(file.bytes);
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     QStringList lines = text.split(lineEnd);
     // The last line's end closes it; it starts no further line.

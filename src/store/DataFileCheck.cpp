@@ -1,7 +1,9 @@
 #include "store/DataFileCheck.h"
 
 #include "common/BoundedFile.h"
+#include "common/Money.h"
 #include "common/Paths.h"
+#include "store/JournalFiles.h"
 #include "store/Schema.h"
 
 #include <QDeadlineTimer>
@@ -15,6 +17,8 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
@@ -28,182 +32,15 @@ namespace DataFileCheck {
 
 namespace {
 
+using JournalFiles::bigEndian32;
+using JournalFiles::Header;
+using JournalFiles::isPageSize;
+using JournalFiles::readHeader;
+
 const QChar kCR(13);
-// A journal is judged by the times of the two files where its content cannot tell: an
-// interrupted run last wrote the file a moment after its journal, an office's copy of a
-// backup puts the file in place long after. Generous for slow disks and coarse file times.
-constexpr qint64 kSameRunSeconds = 10;
-const QByteArray kSqliteMagic("SQLite format 3\0", 16);
-const QByteArray kJournalMagic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
-constexpr quint32 kWalMagicLow = 0x377f0682;
-constexpr quint32 kWalMagicHigh = 0x377f0683;
-
-quint32 bigEndian32(const QByteArray& bytes, qsizetype at)
-{
-    if (at + 4 > bytes.size())
-        return 0;
-    const auto byte = [&](qsizetype i) { return quint32(quint8(bytes[at + i])); };
-    return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
-}
-
-bool isPageSize(quint32 size)
-{
-    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
-}
-
-// What the first page of a database file says of it.
-struct Header {
-    bool database = false;
-    quint32 pageSize = 0;
-    quint32 counter = 0; // the change counter, one more for every write transaction
-    quint32 pages = 0;   // the size it gives itself, when that is valid
-    bool pagesValid = false;
-    bool wal = false; // kept in write-ahead-log mode
-    QByteArray firstPage;
-};
-
-std::optional<Header> readHeader(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return std::nullopt;
-    Header header;
-    const QByteArray start = file.read(100);
-    if (start.size() < 100 || !start.startsWith(kSqliteMagic))
-        return header;
-    header.database = true;
-    const quint32 size = quint32(quint8(start[16])) << 8 | quint32(quint8(start[17]));
-    header.pageSize = size == 1 ? 65536 : size;
-    header.counter = bigEndian32(start, 24);
-    header.pages = bigEndian32(start, 28);
-    header.pagesValid = header.pages > 0 && bigEndian32(start, 92) == header.counter;
-    header.wal = start[18] == 2 && start[19] == 2;
-    if (isPageSize(header.pageSize) && file.seek(0))
-        header.firstPage = file.read(header.pageSize);
-    return header;
-}
-
-// The times of a file: when its content was last written, and when its content or its
-// name, owner or mode last changed (which no copying tool can set back).
-struct Times {
-    qint64 modified = 0;
-    qint64 changed = 0;
-};
-
-std::optional<Times> timesOf(const QString& path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return std::nullopt;
-    return Times{st.st_mtim.tv_sec, st.st_ctim.tv_sec};
-}
-
-// A file left by the run that last wrote the data file, not put there after it.
-bool sameRun(const QString& dataFile, const QString& companion)
-{
-    const auto data = timesOf(dataFile);
-    const auto left = timesOf(companion);
-    return data && left && data->changed <= left->modified + kSameRunSeconds;
-}
-
-// What a rollback journal would write back: its page size, the size the file had, and the
-// file's first page as it was, if the journal holds it. Read as SQLite plays it: segment by
-// segment, each record checked, the play ending at the first record that fails.
-struct Journal {
-    bool valid = false;
-    quint32 pageSize = 0;
-    quint32 originalPages = 0;
-    std::optional<QByteArray> firstPage;
-};
-
-Journal readJournal(const QString& path)
-{
-    Journal journal;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return journal;
-    const qint64 size = file.size();
-    qint64 at = 0;
-    for (bool first = true;; first = false) {
-        if (!file.seek(at))
-            break;
-        const QByteArray head = file.read(28);
-        if (head.size() < 28 || !head.startsWith(kJournalMagic))
-            break;
-        const quint32 records = bigEndian32(head, 8);
-        const quint32 sum = bigEndian32(head, 12);
-        const quint32 sector = bigEndian32(head, 20);
-        const quint32 pageSize = bigEndian32(head, 24);
-        if (first) {
-            if (!isPageSize(pageSize) || sector < 32 || sector > 65536 ||
-                (sector & (sector - 1)) != 0)
-                break;
-            journal.valid = true;
-            journal.pageSize = pageSize;
-            journal.originalPages = bigEndian32(head, 16);
-        } else if (pageSize != journal.pageSize) {
-            break;
-        }
-        const qint64 recordSize = 8 + qint64(journal.pageSize);
-        qint64 record = at + sector;
-        const qint64 count = records == 0xffffffff ? (size - record) / recordSize : qint64(records);
-        bool whole = true;
-        for (qint64 i = 0; i < count && whole; ++i, record += recordSize) {
-            if (record + recordSize > size || !file.seek(record)) {
-                whole = false;
-                break;
-            }
-            const QByteArray bytes = file.read(recordSize);
-            const quint32 page = bigEndian32(bytes, 0);
-            const QByteArray data = bytes.mid(4, journal.pageSize);
-            quint32 check = sum;
-            for (qint64 b = qint64(journal.pageSize) - 200; b > 0; b -= 200)
-                check += quint8(data[b]);
-            if (page == 0 || bytes.size() < recordSize ||
-                check != bigEndian32(bytes, 4 + journal.pageSize)) {
-                whole = false;
-                break;
-            }
-            if (page == 1 && !journal.firstPage)
-                journal.firstPage = data;
-        }
-        if (!whole || records == 0xffffffff)
-            break;
-        at = (record + sector - 1) / sector * sector;
-    }
-    return journal;
-}
-
-// Whether an interrupted run of this file left the journal. Its copy of the first page
-// says it outright: the file still has that page, or the run had begun to write it (the
-// change counter one on). Without it the size the file had and the times must agree.
-bool journalBelongs(const QString& path, const QString& journalPath, const Header& header,
-                    QString* why)
-{
-    const Journal journal = readJournal(journalPath);
-    if (!journal.valid)
-        return true; // SQLite plays nothing of it
-    if (journal.pageSize != header.pageSize) {
-        *why = QStringLiteral("its pages are of another size");
-        return false;
-    }
-    if (journal.firstPage) {
-        const bool same = *journal.firstPage == header.firstPage ||
-                          bigEndian32(*journal.firstPage, 24) + 1 == header.counter;
-        if (!same)
-            *why = QStringLiteral("it was written for another state of the file");
-        return same;
-    }
-    if (header.pagesValid && header.pages != journal.originalPages) {
-        *why = QStringLiteral("it was written for a file of another size");
-        return false;
-    }
-    if (!sameRun(path, journalPath)) {
-        *why = QStringLiteral("the data file was put in place after it was written");
-        return false;
-    }
-    return true;
-}
+const QString kJournalSuffix = QStringLiteral("-journal");
+const QString kLogSuffix = QStringLiteral("-wal");
+const QString kLogIndexSuffix = QStringLiteral("-shm");
 
 bool lockedByAnother(const QString& path, off_t start, off_t length)
 {
@@ -220,29 +57,105 @@ bool lockedByAnother(const QString& path, off_t start, off_t length)
     return locked;
 }
 
-// Whether a log beside a file in write-ahead-log mode belongs to it. A log another program
-// has open is in use (its index is locked), and is its own.
-bool logBelongs(const QString& path, const QString& logPath, const Header& header, QString* why)
+// Whether a program has the file's log open now: the locks of a log in use lie at bytes 120
+// to 128 of its index. Such a log is that program's, and it is not judged.
+bool logInUse(const QString& path)
 {
-    // The locks of a log in use lie at bytes 120 to 128 of its index.
-    if (lockedByAnother(path + QStringLiteral("-shm"), 120, 9))
-        return true;
-    QFile file(logPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray head = file.read(32);
-    const quint32 magic = bigEndian32(head, 0);
-    if (head.size() < 32 || (magic != kWalMagicLow && magic != kWalMagicHigh))
-        return true; // SQLite takes nothing from it
-    if (bigEndian32(head, 8) != header.pageSize) {
-        *why = QStringLiteral("its pages are of another size");
+    return lockedByAnother(path + kLogIndexSuffix, 120, 9);
+}
+
+// ---- What a journal or log has to do with the file ------------------------------------------
+
+enum class Evidence {
+    Harmless, // playing it would write nothing the file does not hold already
+    Belongs,  // its content ties it to the file as it lies
+    Foreign,  // its content cannot be the file's: another file's, or another state's
+    Unknown,  // its content neither ties it to the file nor sets it apart
+};
+
+struct Judgement {
+    Evidence evidence = Evidence::Unknown;
+    QString why; // for a foreign one, in an office's words
+};
+
+// Whether every image among `images` is what the file holds at that page already.
+bool imagesInFile(const QString& path, const QString& companion,
+                  const std::vector<JournalFiles::PageAt>& images, quint32 pageSize)
+{
+    QFile file(path);
+    QFile from(companion);
+    if (!file.open(QIODevice::ReadOnly) || !from.open(QIODevice::ReadOnly))
         return false;
-    }
-    if (!sameRun(path, logPath)) {
-        *why = QStringLiteral("the data file was put in place after it was written");
-        return false;
+    for (const JournalFiles::PageAt& image : images) {
+        if (!from.seek(image.offset) || !file.seek(qint64(image.page - 1) * pageSize))
+            return false;
+        const QByteArray bytes = from.read(pageSize);
+        if (bytes.size() != qsizetype(pageSize) || file.read(pageSize) != bytes)
+            return false;
     }
     return true;
+}
+
+// A rollback journal holds the pages a change was about to overwrite, as they were. SQLite
+// keeps the first page in the file until the change ends (it holds that page throughout) and
+// then writes it first, its change counter one on; before that, the change cannot have grown
+// the file, which also writes the first page.
+Judgement judgeJournal(const QString& path, const QString& journalPath, const Header& header)
+{
+    const JournalFiles::Journal journal = JournalFiles::readJournal(journalPath);
+    if (!journal.valid)
+        return {Evidence::Harmless, {}}; // SQLite plays nothing of it
+    if (journal.pageSize != header.pageSize)
+        return {Evidence::Foreign, QStringLiteral("its pages are of another size")};
+    const qint64 size = QFileInfo(path).size();
+    const qint64 original = qint64(journal.originalPages) * journal.pageSize;
+    if (size == original && imagesInFile(path, journalPath, journal.images, journal.pageSize))
+        return {Evidence::Harmless, {}};
+    const QString otherState = QStringLiteral("it was written for another state of the file");
+    if (journal.firstPage) {
+        // Its first page is the file's own: the change never came to its end.
+        if (*journal.firstPage == header.firstPage)
+            return {Evidence::Belongs, {}};
+        // The file's first page was written since: by the end of this journal's change, or by
+        // a later change after this journal was played once (and then copied back).
+        if (header.counter == bigEndian32(*journal.firstPage, 24) + 1)
+            return {Evidence::Unknown, {}};
+        return {Evidence::Foreign, otherState};
+    }
+    if (size != original || (header.pagesValid && header.pages != journal.originalPages))
+        return {Evidence::Foreign, QStringLiteral("it was written for a file of another size")};
+    return {Evidence::Unknown, {}};
+}
+
+// A log holds pages written after the file's last checkpoint. The file's first page is tied
+// to it when it is one of the log's images of that page (a checkpoint brought the file up to
+// the log); a log whose transactions never wrote the first page never changed the file's size.
+Judgement judgeLog(const QString& path, const QString& logPath, const Header& header)
+{
+    const JournalFiles::Log log = JournalFiles::readLog(logPath);
+    if (!log.valid || log.frames == 0)
+        return {Evidence::Harmless, {}}; // SQLite takes nothing from it
+    if (log.pageSize != header.pageSize)
+        return {Evidence::Foreign, QStringLiteral("its pages are of another size")};
+    if (imagesInFile(path, logPath, log.latest, log.pageSize) &&
+        QFileInfo(path).size() == qint64(log.commitSizes.back()) * log.pageSize)
+        return {Evidence::Harmless, {}};
+    if (!log.firstPages.empty()) {
+        if (std::find(log.firstPages.begin(), log.firstPages.end(), header.firstPage) !=
+            log.firstPages.end())
+            return {Evidence::Belongs, {}};
+        // The first change of the first page after the file's checkpoint starts from the
+        // file's own counter.
+        const quint32 first = bigEndian32(log.firstPages.front(), 24);
+        if (first == header.counter || first == header.counter + 1)
+            return {Evidence::Unknown, {}};
+        return {Evidence::Foreign, QStringLiteral("it was written for another state of the file")};
+    }
+    const bool sameSize = std::all_of(log.commitSizes.begin(), log.commitSizes.end(),
+                                      [&](quint32 pages) { return pages == header.pages; });
+    if (header.pagesValid && !sameSize)
+        return {Evidence::Foreign, QStringLiteral("it was written for a file of another size")};
+    return {Evidence::Unknown, {}};
 }
 
 // ---- The check on an open file -------------------------------------------------------------
@@ -253,6 +166,9 @@ struct Connection {
 };
 
 enum class Open { ReadOnly, AsOnDisk, Playing };
+// The quick check reads every page; the whole check also compares every index with its
+// table, which only a journal's two outcomes need.
+enum class Depth { Quick, Whole };
 
 // ReadOnly honours the locks of a program using the file and never plays a journal (it
 // answers SQLITE_READONLY_ROLLBACK instead); AsOnDisk reads the file alone, journal and log
@@ -311,8 +227,8 @@ Result fromEngine(sqlite3* db, int rc)
     }
 }
 
-// Runs one statement; its rows' first cells, or the engine's code.
-int firstCells(sqlite3* db, const QString& sql, QStringList* cells, const QString& bound = {})
+// Runs one statement; its rows' cells, row after row, or the engine's code.
+int cellsOf(sqlite3* db, const QString& sql, QStringList* cells, const QString& bound = {})
 {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr);
@@ -320,23 +236,12 @@ int firstCells(sqlite3* db, const QString& sql, QStringList* cells, const QStrin
         sqlite3_bind_text(stmt, 1, bound.toUtf8().constData(), -1, SQLITE_TRANSIENT);
     while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         rc = SQLITE_OK;
-        cells->append(
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))));
+        for (int column = 0; column < sqlite3_column_count(stmt); ++column)
+            cells->append(QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(stmt, column))));
     }
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
-QString listed(const QStringList& names)
-{
-    if (names.size() <= 1)
-        return names.value(0);
-    constexpr qsizetype kShown = 6;
-    QStringList shown = names.mid(0, kShown);
-    if (names.size() > kShown)
-        shown << QString::number(names.size() - kShown) + QStringLiteral(" more");
-    const QString last = shown.takeLast();
-    return shown.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
 int stopAfterBound(void* deadline)
@@ -344,13 +249,111 @@ int stopAfterBound(void* deadline)
     return static_cast<QDeadlineTimer*>(deadline)->hasExpired() ? 1 : 0;
 }
 
-// The tables and columns the program needs, then the quick check of the structure; the
-// quick check stops at the bound and then counts as passed.
-Result checkOpen(sqlite3* db, std::chrono::milliseconds bound)
+const Schema::NeededTable* ownTable(const QString& name)
+{
+    for (const Schema::NeededTable& table : Schema::ownSchema().tables) {
+        if (table.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &table;
+    }
+    return nullptr;
+}
+
+// The file's schema against the program's own: triggers and views (which run hidden SQL at
+// every change or read) refuse the file; tables, columns and indexes are only named.
+std::optional<Result> compareSchema(sqlite3* db, QStringList* additions)
+{
+    QStringList objects;
+    const int rc = cellsOf(db,
+                           QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master "
+                                          "WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                                          "ORDER BY type, name"),
+                           &objects);
+    if (rc != SQLITE_OK)
+        return fromEngine(db, rc);
+    QStringList altered;
+    QStringList removals;
+    const auto quoted = [](QString name) {
+        return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+               QLatin1Char('"');
+    };
+    for (qsizetype at = 0; at + 2 < objects.size(); at += 3) {
+        const QString& type = objects.at(at);
+        const QString& name = objects.at(at + 1);
+        const QString& table = objects.at(at + 2);
+        if (type == QLatin1String("trigger")) {
+            altered << QStringLiteral("the trigger ") + name + QStringLiteral(" on the table ") +
+                           table;
+            removals << QStringLiteral("DROP TRIGGER ") + quoted(name) + QLatin1Char(';');
+        } else if (type == QLatin1String("view")) {
+            altered << QStringLiteral("the view ") + name;
+            removals << QStringLiteral("DROP VIEW ") + quoted(name) + QLatin1Char(';');
+        } else if (type == QLatin1String("index") &&
+                   !Schema::ownSchema().indexes.contains(name, Qt::CaseInsensitive))
+            *additions << QStringLiteral("the index ") + name + QStringLiteral(" on the table ") +
+                              table;
+        else if (type == QLatin1String("table")) {
+            const Schema::NeededTable* own = ownTable(name);
+            if (!own) {
+                *additions << QStringLiteral("the table ") + name;
+                continue;
+            }
+            QStringList columns;
+            const int read = cellsOf(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"),
+                                     &columns, name);
+            if (read != SQLITE_OK)
+                return fromEngine(db, read);
+            for (const QString& column : std::as_const(columns)) {
+                if (!own->columns.contains(column, Qt::CaseInsensitive))
+                    *additions << QStringLiteral("the column ") + column +
+                                      QStringLiteral(" of the table ") + name;
+            }
+        }
+    }
+    if (altered.isEmpty())
+        return std::nullopt;
+    Result refused = failed(Kind::Altered, 0, listed(altered));
+    refused.removals = removals;
+    return refused;
+}
+
+// The office's figures of an open file.
+Figures figuresOf(sqlite3* db)
+{
+    Figures figures;
+    QStringList cells;
+    if (cellsOf(db,
+                QStringLiteral("SELECT (SELECT count(*) FROM Students), (SELECT count(*) FROM "
+                               "History), (SELECT sum(CAST(round(Balance * 100) AS INTEGER)) "
+                               "FROM Students)"),
+                &cells) != SQLITE_OK ||
+        cells.size() != 3)
+        return figures;
+    figures.read = true;
+    figures.students = cells.at(0).toLongLong();
+    figures.historyRows = cells.at(1).toLongLong();
+    bool whole = false;
+    const qint64 cents = cells.at(2).toLongLong(&whole);
+    if (whole || cells.at(2).isEmpty())
+        figures.balanceCents = whole ? cents : 0;
+    QStringList latest;
+    if (cellsOf(db,
+                QStringLiteral("SELECT HistoryID, Trans, Amount, TransDate FROM History "
+                               "ORDER BY rowid DESC LIMIT 1"),
+                &latest) == SQLITE_OK &&
+        latest.size() == 4)
+        figures.latestEntry = QStringLiteral("ID ") + latest.at(0) + QStringLiteral(", ") +
+                              latest.at(1) + QLatin1Char(' ') + latest.at(2) +
+                              QStringLiteral(", ") + latest.at(3);
+    return figures;
+}
+
+// The tables and columns the program needs, the schema against its own, then the check of the
+// structure; the check stops at the bound and then counts as passed.
+Result checkOpen(sqlite3* db, std::chrono::milliseconds bound, Depth depth, Figures* figures)
 {
     QStringList tables;
-    int rc = firstCells(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"),
-                        &tables);
+    int rc =
+        cellsOf(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"), &tables);
     if (rc != SQLITE_OK)
         return fromEngine(db, rc);
     const auto has = [&](const QString& name) {
@@ -379,8 +382,8 @@ Result checkOpen(sqlite3* db, std::chrono::milliseconds bound)
             continue;
         }
         QStringList columns;
-        rc = firstCells(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"), &columns,
-                        table.name);
+        rc = cellsOf(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"), &columns,
+                     table.name);
         if (rc != SQLITE_OK)
             return fromEngine(db, rc);
         for (const QString& column : table.columns) {
@@ -391,23 +394,32 @@ Result checkOpen(sqlite3* db, std::chrono::milliseconds bound)
     }
     if (!missing.isEmpty())
         return failed(Kind::Damaged, SQLITE_CORRUPT, listed(missing));
+    QStringList additions;
+    if (std::optional<Result> refused = compareSchema(db, &additions))
+        return *refused;
 
     QDeadlineTimer deadline(bound);
     sqlite3_progress_handler(db, 10000, stopAfterBound, &deadline);
     QStringList problems;
-    rc = firstCells(db, QStringLiteral("PRAGMA quick_check(5)"), &problems);
+    rc = cellsOf(db,
+                 depth == Depth::Quick ? QStringLiteral("PRAGMA quick_check(5)")
+                                       : QStringLiteral("PRAGMA integrity_check(5)"),
+                 &problems);
     sqlite3_progress_handler(db, 0, nullptr, nullptr);
     if (rc == SQLITE_INTERRUPT) {
-        qWarning() << "the quick check of the data file stopped after" << bound.count() << "ms";
-        return failed(Kind::Sound, 0, {});
-    }
-    if (rc != SQLITE_OK)
+        qWarning() << "the check of the data file stopped after" << bound.count() << "ms";
+    } else if (rc != SQLITE_OK) {
         return fromEngine(db, rc);
-    if (problems != QStringList{QStringLiteral("ok")})
+    } else if (problems != QStringList{QStringLiteral("ok")}) {
         return failed(Kind::Damaged, SQLITE_CORRUPT,
                       QStringLiteral("its structure is damaged (") + problems.value(0).left(200) +
                           QLatin1Char(')'));
-    return failed(Kind::Sound, 0, {});
+    }
+    if (figures)
+        *figures = figuresOf(db);
+    Result sound = failed(Kind::Sound, 0, {});
+    sound.additions = additions;
+    return sound;
 }
 
 // The size the file gives itself against the size it has. Read while the file's shared lock
@@ -438,7 +450,7 @@ Result sizeCheck(const QString& path)
 }
 
 Result checkFile(const QString& path, Open how, std::chrono::milliseconds bound,
-                 int* engineCode = nullptr)
+                 Depth depth = Depth::Quick, int* engineCode = nullptr, Figures* figures = nullptr)
 {
     Connection connection;
     int rc = openFile(connection, path, how);
@@ -447,7 +459,7 @@ Result checkFile(const QString& path, Open how, std::chrono::milliseconds bound,
     if (rc == SQLITE_OK) {
         // The first read takes the file's shared lock and looks for a journal to play.
         QStringList ignored;
-        rc = firstCells(connection.db, QStringLiteral("PRAGMA schema_version"), &ignored);
+        rc = cellsOf(connection.db, QStringLiteral("PRAGMA schema_version"), &ignored);
     }
     if (engineCode)
         *engineCode = rc;
@@ -461,30 +473,45 @@ Result checkFile(const QString& path, Open how, std::chrono::milliseconds bound,
     const Result size = sizeCheck(path);
     if (size.kind != Kind::Sound)
         return size;
-    return checkOpen(connection.db, bound);
+    return checkOpen(connection.db, bound, depth, figures);
 }
 
-// What playing the journal makes of the file, seen on a private copy of both.
-std::optional<Result> checkPlayed(const QString& path, const QString& journalPath,
-                                  std::chrono::milliseconds bound)
+// A copy this account may write, whatever the original's mode: playing a read-only file's
+// own journal onto a copy must show what the journal does, not that the copy is read-only.
+bool writableCopy(const QString& from, const QString& to)
+{
+    return QFile::copy(from, to) &&
+           QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// What playing the journal or log makes of the file, seen on a private copy of both.
+std::optional<Result> checkPlayed(const QString& path, const QString& companion,
+                                  const QString& suffix, std::chrono::milliseconds bound,
+                                  Depth depth, Figures* figures)
 {
     QTemporaryDir scratch;
     const QString copy = scratch.filePath(QStringLiteral("played.kvb"));
-    if (!scratch.isValid() || !QFile::copy(path, copy) ||
-        !QFile::copy(journalPath, copy + QStringLiteral("-journal"))) {
-        qWarning() << "no room to try the journal of" << path << "on a copy";
+    if (!scratch.isValid() || !writableCopy(path, copy) ||
+        !writableCopy(companion, copy + suffix)) {
+        qWarning() << "no room to try" << companion << "on a copy";
         return std::nullopt;
     }
-    return checkFile(copy, Open::Playing, bound);
+    return checkFile(copy, Open::Playing, bound, depth, nullptr, figures);
 }
 
-// Renames a companion file that does not belong to the data file; never deletes it.
+// Renames a companion file that does not belong to the data file; never deletes it. The
+// index of a log goes with it: it describes that log.
 bool setAside(const QString& companion, Result* result)
 {
     const QString aside = companion + QStringLiteral("-not-played-") +
                           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    if (!QFile::rename(companion, aside))
+    if (QFileInfo::exists(aside) || !QFile::rename(companion, aside))
         return false;
+    if (companion.endsWith(kLogSuffix)) {
+        const QString index = companion.chopped(kLogSuffix.size()) + kLogIndexSuffix;
+        if (QFileInfo::exists(index))
+            QFile::rename(index, aside + kLogIndexSuffix);
+    }
     result->setAsideFrom = companion;
     result->setAsideTo = aside;
     return true;
@@ -506,6 +533,101 @@ Result withoutCompanion(const QString& path, const QString& companion, const QSt
     return alone;
 }
 
+// A journal or log SQLite would play at the first read, judged by its content and, where that
+// cannot say, by what each outcome makes of the file.
+Result judged(const QString& path, const QString& companion, const QString& suffix,
+              const Judgement& judgement, std::chrono::milliseconds bound)
+{
+    switch (judgement.evidence) {
+    case Evidence::Foreign:
+        return withoutCompanion(path, companion, judgement.why, bound);
+    case Evidence::Harmless: {
+        // The opening plays it (writing nothing new) and removes it.
+        Result result = checkFile(path, Open::AsOnDisk, bound);
+        result.journalPlayed = result.kind == Kind::Sound;
+        return result;
+    }
+    case Evidence::Belongs:
+    case Evidence::Unknown:
+        break;
+    }
+    const bool belongs = judgement.evidence == Evidence::Belongs;
+    Figures played;
+    const std::optional<Result> withIt =
+        checkPlayed(path, companion, suffix, bound, belongs ? Depth::Quick : Depth::Whole, &played);
+    if (!withIt) {
+        if (belongs) {
+            Result result = failed(Kind::Sound, 0, {});
+            result.journalPlayed = true;
+            return result;
+        }
+        return failed(Kind::Unsure, 0,
+                      QDir::toNativeSeparators(companion) +
+                          QStringLiteral(" could not be tried on a copy of the file first (no "
+                                         "room for the copy)"));
+    }
+    if (withIt->kind != Kind::Sound && withIt->kind != Kind::Damaged)
+        return *withIt;
+    if (belongs && withIt->kind == Kind::Sound) {
+        Result result = *withIt;
+        result.journalPlayed = true;
+        return result;
+    }
+    Figures asItIs;
+    const Result alone =
+        checkFile(path, Open::AsOnDisk, bound, Depth::Whole, nullptr, belongs ? nullptr : &asItIs);
+    if (withIt->kind == Kind::Sound && alone.kind != Kind::Sound) {
+        Result result = *withIt;
+        result.journalPlayed = true;
+        return result;
+    }
+    if (withIt->kind != Kind::Sound && alone.kind == Kind::Sound)
+        return withoutCompanion(path, companion, QStringLiteral("its pages do not fit the file's"),
+                                bound);
+    if (withIt->kind != Kind::Sound) {
+        Result result = *withIt;
+        result.detail += QStringLiteral(", even with the journal of its last run");
+        return result;
+    }
+    // Both outcomes are sound: only the office can say which is the file's.
+    Result result = failed(Kind::Undecided, 0, {});
+    result.companion = companion;
+    result.asItIs = asItIs;
+    result.played = played;
+    result.additions = alone.additions;
+    return result;
+}
+
+// A companion of the other kind than the file keeps is never its own: SQLite plays a log
+// beside any file, and a rollback journal beside any file, whatever its header says.
+std::optional<Result> otherKindAside(const QString& path, const Header& header,
+                                     std::chrono::milliseconds bound)
+{
+    const QString other = path + (header.wal ? kJournalSuffix : kLogSuffix);
+    if (QFileInfo(other).size() == 0)
+        return std::nullopt;
+    if (!header.wal && logInUse(path))
+        return std::nullopt;
+    if (header.wal) {
+        // A journal matters only when it is hot: then a read-only opening refuses to read.
+        Connection probe;
+        int rc = openFile(probe, path, Open::ReadOnly);
+        QStringList ignored;
+        if (rc == SQLITE_OK)
+            rc = cellsOf(probe.db, QStringLiteral("PRAGMA schema_version"), &ignored);
+        if (rc != SQLITE_READONLY_ROLLBACK)
+            return std::nullopt;
+    }
+    const Result alone = withoutCompanion(
+        path, other,
+        header.wal ? QStringLiteral("the data file keeps a log, not a rollback journal")
+                   : QStringLiteral("the data file keeps a rollback journal, not a log"),
+        bound);
+    if (alone.kind != Kind::Sound || !alone.setAsideFrom.isEmpty())
+        return alone;
+    return std::nullopt;
+}
+
 QString accountName(uid_t uid)
 {
     if (const passwd* entry = ::getpwuid(uid))
@@ -513,12 +635,33 @@ QString accountName(uid_t uid)
     return QString::number(uid);
 }
 
+// What a name that is a link leads to, or why it leads to no file.
+struct Resolved {
+    QString path;
+    QString refusal;
+};
+
+Resolved resolve(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return {path, {}};
+    char target[PATH_MAX];
+    if (::realpath(QFile::encodeName(path).constData(), target))
+        return {QFile::decodeName(target), {}};
+    if (errno == ELOOP)
+        return {{}, QStringLiteral("it is a link that leads round in a loop of links")};
+    return {{},
+            QStringLiteral("it is a link to ") + QDir::toNativeSeparators(info.symLinkTarget()) +
+                QStringLiteral(", and there is no file there (perhaps a disk or a network "
+                               "share is not connected)")};
+}
+
 } // namespace
 
 QStringList companions(const QString& path)
 {
-    return {path + QStringLiteral("-journal"), path + QStringLiteral("-wal"),
-            path + QStringLiteral("-shm")};
+    return {path + kJournalSuffix, path + kLogSuffix, path + kLogIndexSuffix};
 }
 
 bool removeCompanions(const QString& path)
@@ -531,11 +674,16 @@ bool removeCompanions(const QString& path)
     return gone;
 }
 
-Result inspect(const QString& path, std::chrono::milliseconds bound)
+Result inspect(const QString& given, std::chrono::milliseconds bound)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    if (!QFileInfo(given).isSymLink() && !QFileInfo::exists(given))
         return failed(Kind::Missing, 0, {});
+    // SQLite keeps its journal and log beside the file a link leads to.
+    const Resolved resolved = resolve(given);
+    if (resolved.path.isEmpty())
+        return failed(Kind::BrokenLink, SQLITE_CANTOPEN, resolved.refusal);
+    const QString& path = resolved.path;
+    const QFileInfo info(path);
     if (info.isDir())
         return failed(Kind::Folder, SQLITE_CANTOPEN, QStringLiteral("it is a folder"));
     // A device or a pipe under the name would never end a read.
@@ -558,41 +706,54 @@ Result inspect(const QString& path, std::chrono::milliseconds bound)
     if (!isPageSize(header->pageSize))
         return failed(Kind::Damaged, SQLITE_CORRUPT, QStringLiteral("its first page is damaged"));
 
-    const QString journalPath = path + QStringLiteral("-journal");
-    const QString logPath = path + QStringLiteral("-wal");
-    const bool logBeside = header->wal && QFileInfo(logPath).size() > 0;
+    std::optional<Result> other = otherKindAside(path, *header, bound);
+    if (other && other->kind != Kind::Sound)
+        return *other;
+    const auto withOther = [&](Result result) {
+        // The companion of the other kind, set aside, is named when nothing else was.
+        if (other && result.setAsideFrom.isEmpty() && result.kind == Kind::Sound) {
+            result.setAsideFrom = other->setAsideFrom;
+            result.setAsideTo = other->setAsideTo;
+            result.detail = other->detail;
+        }
+        return result;
+    };
 
-    // A log of a file in write-ahead-log mode is read with the file (never written into it
-    // by a read-only connection), so a log that belongs is checked with it.
-    if (logBeside) {
-        QString why;
-        if (logBelongs(path, logPath, *header, &why))
-            return checkFile(path, Open::ReadOnly, bound);
-        Result alone = withoutCompanion(path, logPath, why, bound);
-        // The log's index goes with it: it describes that log.
-        const QString index = path + QStringLiteral("-shm");
-        if (!alone.setAsideTo.isEmpty() && QFileInfo::exists(index))
-            QFile::rename(index, alone.setAsideTo + QStringLiteral("-shm"));
-        return alone;
+    if (header->wal) {
+        const QString logPath = path + kLogSuffix;
+        if (QFileInfo(logPath).size() == 0 || logInUse(path))
+            return withOther(checkFile(path, Open::ReadOnly, bound));
+        return withOther(
+            judged(path, logPath, kLogSuffix, judgeLog(path, logPath, *header), bound));
     }
 
     int engine = SQLITE_OK;
-    Result readOnly = checkFile(path, Open::ReadOnly, bound, &engine);
+    Result readOnly = checkFile(path, Open::ReadOnly, bound, Depth::Quick, &engine);
     if (engine != SQLITE_READONLY_ROLLBACK)
-        return readOnly;
-
+        return withOther(readOnly);
     // A journal no program is using: SQLite would play it at the first read.
-    QString why;
-    if (journalBelongs(path, journalPath, *header, &why)) {
-        const std::optional<Result> played = checkPlayed(path, journalPath, bound);
-        Result result = played.value_or(failed(Kind::Sound, 0, {}));
-        if (result.kind == Kind::Sound)
-            result.journalPlayed = true;
-        else if (result.kind == Kind::Damaged)
-            result.detail += QStringLiteral(", even with the journal of its last run");
-        return result;
-    }
-    return withoutCompanion(path, journalPath, why, bound);
+    const QString journalPath = path + kJournalSuffix;
+    return withOther(
+        judged(path, journalPath, kJournalSuffix, judgeJournal(path, journalPath, *header), bound));
+}
+
+bool isSoundCopy(const QString& path, std::chrono::milliseconds bound)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() == 0)
+        return false;
+    const std::optional<Header> header = readHeader(path);
+    if (!header || !header->database)
+        return false;
+    return checkFile(path, Open::AsOnDisk, bound).kind == Kind::Sound;
+}
+
+bool keepAsItIs(Result* result)
+{
+    if (result->kind != Kind::Undecided || !setAside(result->companion, result))
+        return false;
+    result->kind = Kind::Sound;
+    return true;
 }
 
 // ---- Backups --------------------------------------------------------------------------------
@@ -625,22 +786,35 @@ Backup latestBackup(const QString& dataFileName)
                        << into.filePath(programName + QLatin1Char('/') + dataFileName);
         }
     }
-    Backup latest;
+    // Newest first: the first that passes the check is the one to name.
+    std::vector<Backup> found;
     for (const QString& candidate : std::as_const(candidates)) {
         const QFileInfo info(candidate);
-        const std::optional<Header> header =
-            info.isFile() && info.size() > 0 ? readHeader(candidate) : std::nullopt;
-        if (!header || !header->database)
-            continue;
-        if (latest.path.isEmpty() || info.lastModified() > latest.made)
-            latest = {info.absoluteFilePath(), info.lastModified()};
+        if (info.isFile() && info.size() > 0)
+            found.push_back({info.absoluteFilePath(), info.lastModified()});
     }
-    return latest;
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Backup& a, const Backup& b) { return a.made > b.made; });
+    for (const Backup& backup : found) {
+        if (isSoundCopy(backup.path))
+            return backup;
+    }
+    return {};
 }
 
 // ---- Words -----------------------------------------------------------------------------------
 
-namespace {
+QString listed(const QStringList& names)
+{
+    if (names.size() <= 1)
+        return names.value(0);
+    constexpr qsizetype kShown = 6;
+    QStringList shown = names.mid(0, kShown);
+    if (names.size() > kShown)
+        shown << QString::number(names.size() - kShown) + QStringLiteral(" more");
+    const QString last = shown.takeLast();
+    return shown.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
 
 QString restoreSteps(const QString& path)
 {
@@ -667,8 +841,6 @@ QString restoreSteps(const QString& path)
            QStringLiteral("; then start Platewell again. What was entered since the backup was "
                           "made must be entered again.");
 }
-
-} // namespace
 
 QString explanation(const Result& result, const QString& path)
 {
@@ -710,10 +882,34 @@ QString explanation(const Result& result, const QString& path)
                kCR + kCR + restoreSteps(path);
     case Kind::Unsure:
         return QStringLiteral("Beside the data file ") + file +
-               QStringLiteral(" lies a journal of an earlier run that does not belong to it: ") +
+               QStringLiteral(" lies a journal or log of an earlier run that Platewell could not "
+                              "settle: ") +
                result.detail +
-               QStringLiteral(". Platewell has changed nothing. Move the journal out of ") +
-               folder + QStringLiteral(" (keep it) and start Platewell again.");
+               QStringLiteral(". Platewell has changed nothing. Move the journal or log out of ") +
+               folder +
+               QStringLiteral(" (keep it), or make room on the disk, and start Platewell "
+                              "again.");
+    case Kind::BrokenLink:
+        return QStringLiteral("The data file ") + file + QStringLiteral(" cannot be found: ") +
+               result.detail +
+               QStringLiteral(". Platewell has changed nothing. Connect what the "
+                              "link leads to, or replace the link by the data "
+                              "file, and start Platewell again.");
+    case Kind::Altered:
+        return QStringLiteral("The data file ") + file + QStringLiteral(" holds ") + result.detail +
+               QStringLiteral(", which Platewell did not make. A trigger runs commands of its "
+                              "own whenever an entry is written, and a view whenever it is "
+                              "read: either could change or remove entries without a word, so "
+                              "Platewell will not work on the file while it holds them.") +
+               untouched + kCR + kCR +
+               QStringLiteral("To remove them: quit Platewell, keep a copy of ") +
+               QFileInfo(path).fileName() +
+               QStringLiteral(", and have the administrator run, with the sqlite3 program: "
+                              "sqlite3 \"") +
+               file + QStringLiteral("\" '") + result.removals.join(QLatin1Char(' ')) +
+               QStringLiteral("'. Then start Platewell again.");
+    case Kind::Undecided:
+        return undecidedQuestion(result).message;
     case Kind::Empty:
     case Kind::Foreign:
         return QStringLiteral("The file ") + file +
@@ -725,6 +921,16 @@ QString explanation(const Result& result, const QString& path)
         break;
     }
     return {};
+}
+
+QString additionsNote(const Result& result, const QString& path)
+{
+    if (result.additions.isEmpty())
+        return {};
+    return QStringLiteral("The data file ") + QDir::toNativeSeparators(path) +
+           QStringLiteral(" holds what Platewell did not make: ") + listed(result.additions) +
+           QStringLiteral(". Platewell works with its own tables, columns and indexes and "
+                          "leaves these as they are; its backups copy every table and column.");
 }
 
 QString meaningOfCode(int code, const QString& path)
@@ -745,10 +951,66 @@ QString meaningOfCode(int code, const QString& path)
         result.kind = QFileInfo(path).isDir() ? Kind::Folder : Kind::NoAccess;
         result.detail = QStringLiteral("it cannot be opened");
         break;
+    case SQLITE_READONLY:
+        // A read-only file whose journal must be played before it can be read.
+        return QStringLiteral("The journal of the data file's last run, which belongs to it, "
+                              "must be played onto it before it can be used, and this account "
+                              "may not change it. Platewell has not changed it.") +
+               whyNotWritable(path);
     default:
         return {};
     }
     return explanation(result, path);
+}
+
+UndecidedQuestion undecidedQuestion(const Result& result)
+{
+    const bool log = result.companion.endsWith(kLogSuffix);
+    const QString companion = QDir::toNativeSeparators(result.companion);
+    UndecidedQuestion question;
+    question.playCaption =
+        log ? QStringLiteral("Take the Log's Changes") : QStringLiteral("Undo the Change");
+    question.message =
+        log ? QStringLiteral("Beside the data file lies ") + companion +
+                  QStringLiteral(", a log of changes not yet written into the file. Platewell "
+                                 "cannot tell from the two files whether the log is this "
+                                 "file's, or was left by another file or an earlier state of "
+                                 "this one.")
+            : QStringLiteral("Beside the data file lies ") + companion +
+                  QStringLiteral(", the journal of a change that did not end. Platewell cannot "
+                                 "tell from the two files whether that change was this file's "
+                                 "last (the journal then undoes it, as it should), or whether "
+                                 "the file was put in place or saved since (playing the journal "
+                                 "would then undo saved work).");
+    const auto figures = [](const Figures& f) {
+        if (!f.read)
+            return QStringLiteral("its figures could not be read.");
+        QString text = QString::number(f.students) + QStringLiteral(" students, ") +
+                       QString::number(f.historyRows) + QStringLiteral(" history entries");
+        if (!f.latestEntry.isEmpty())
+            text += QStringLiteral(", the latest ") + f.latestEntry;
+        if (f.balanceCents)
+            text +=
+                QStringLiteral("; the balances add up to ") + Money::groupedText(*f.balanceCents);
+        return text + QLatin1Char('.');
+    };
+    question.explanation =
+        (log ? QStringLiteral("With the log's changes: ")
+             : QStringLiteral("With the change "
+                              "undone: ")) +
+        figures(result.played) + kCR + QStringLiteral("As the file is: ") + figures(result.asItIs) +
+        kCR + kCR +
+        (log ? QStringLiteral("If the log came with this file (a server's file copied with "
+                              "its log), choose \"") +
+                   question.playCaption + QStringLiteral("\".")
+             : QStringLiteral("If Platewell or the computer stopped in the middle of work and "
+                              "nothing was copied into the folder since, choose \"") +
+                   question.playCaption + QStringLiteral("\".")) +
+        QStringLiteral(" With \"") + kKeepCaption +
+        QStringLiteral("\" the file opens as it is and the ") +
+        (log ? QStringLiteral("log") : QStringLiteral("journal")) +
+        QStringLiteral(" is kept beside it under another name. Nothing has been changed yet.");
+    return question;
 }
 
 QString whyNotWritable(const QString& path)

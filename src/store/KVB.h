@@ -46,6 +46,10 @@ class TextLog;
 class QTreeWidget;
 class ListControl;
 class App;
+namespace IndexCheck {
+struct Finding;
+class Background;
+} // namespace IndexCheck
 class SortableListbox;
 class TableBackupProgress;
 class TextGrid;
@@ -144,6 +148,14 @@ public:
 
     // ---- Connection -----------------------------------------------------------------------
     bool ServerStartup();
+    // The whole check of the single-user data file's structure, every index against its
+    // table, on a connection of its own that only reads: in the background once the program
+    // has started, and before a backup or the year-end clearing (`work` names it) waiting for
+    // it. An index found damaged is rebuilt from its sound table after a copy of the file is
+    // set aside, and the office is told. False when the work must not go on: a table itself is
+    // damaged, or an index could not be rebuilt (the office is told).
+    void startStructureCheck();
+    bool structureSoundFor(const QString& work);
     void OpenNewData();
     void CloseNewData();
     void VAC();
@@ -815,6 +827,11 @@ public:
     void DisplayApplicationAny(SortableListbox* list, bool withEntries);
 
 private:
+    // What the structure check found, told to the office; false as structureSoundFor says.
+    bool answerStructure(const IndexCheck::Finding& finding, const QString& work);
+    bool rebuildIndexes(const IndexCheck::Finding& finding, const QString& work);
+    std::unique_ptr<IndexCheck::Background> m_structureCheck;
+
     // Whether a query handed in by a window may run: refused (with a message) unless it only
     // reads.
     bool mayRead(const SqlQuery& query);

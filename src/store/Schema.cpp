@@ -1,6 +1,9 @@
 #include "store/Schema.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <optional>
 
 namespace Schema {
 
@@ -9,6 +12,22 @@ QString table(const QString& name, const QStringList& columns)
 {
     return QStringLiteral("Create Table ") + name + QLatin1Char('(') +
            columns.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+// A table statement's name and column names, as table() writes them.
+std::optional<NeededTable> tableOf(const QString& statement)
+{
+    const QString create = QStringLiteral("Create Table ");
+    if (!statement.startsWith(create))
+        return std::nullopt;
+    const qsizetype open = statement.indexOf(QLatin1Char('('));
+    NeededTable found{statement.mid(create.size(), open - create.size()), {}};
+    const QString inside = statement.mid(open + 1, statement.size() - open - 2);
+    for (const QString& definition : inside.split(QStringLiteral(", "))) {
+        if (!definition.startsWith(QLatin1String("Primary key")))
+            found.columns << definition.section(QLatin1Char(' '), 0, 0);
+    }
+    return found;
 }
 } // namespace
 
@@ -46,6 +65,11 @@ QString createFamilyIDIndex()
 {
     return QStringLiteral("CREATE INDEX IF NOT EXISTS families_familyid_index ON Families "
                           "(FamilyID);");
+}
+
+QString createCode()
+{
+    return table(QStringLiteral("Code"), {QStringLiteral("Code Text")});
 }
 
 const QStringList& createScript()
@@ -155,36 +179,69 @@ const std::vector<TableColumn>& upgradeColumns()
     return columns;
 }
 
+const QStringList& upgradeIndexes()
+{
+    static const QStringList indexes = {createApplicationLinkIndex(), createFamilyIDIndex()};
+    return indexes;
+}
+
 const std::vector<NeededTable>& neededTables()
 {
     // Read off the creating script itself, so the two never differ.
     static const std::vector<NeededTable> tables = [] {
-        const QString create = QStringLiteral("Create Table ");
         std::vector<NeededTable> found;
         for (const QString& statement : createScript()) {
-            if (!statement.startsWith(create))
+            std::optional<NeededTable> table = tableOf(statement);
+            if (!table || upgradeTables().contains(table->name, Qt::CaseInsensitive))
                 continue;
-            const qsizetype open = statement.indexOf(QLatin1Char('('));
-            NeededTable table{statement.mid(create.size(), open - create.size()), {}};
-            if (upgradeTables().contains(table.name, Qt::CaseInsensitive))
-                continue;
-            const QString inside = statement.mid(open + 1, statement.size() - open - 2);
-            for (const QString& definition : inside.split(QStringLiteral(", "))) {
-                const QString name = definition.section(QLatin1Char(' '), 0, 0);
-                if (definition.startsWith(QLatin1String("Primary key")))
-                    continue;
-                const bool upgraded = std::any_of(
-                    upgradeColumns().begin(), upgradeColumns().end(), [&](const TableColumn& c) {
-                        return c.table == table.name && c.column == name;
-                    });
-                if (!upgraded)
-                    table.columns << name;
-            }
-            found.push_back(table);
+            table->columns.removeIf([&](const QString& name) {
+                return std::any_of(upgradeColumns().begin(), upgradeColumns().end(),
+                                   [&](const TableColumn& c) {
+                                       return c.table == table->name && c.column == name;
+                                   });
+            });
+            found.push_back(*table);
         }
         return found;
     }();
     return tables;
+}
+
+const OwnSchema& ownSchema()
+{
+    // Read off the statements that make them, so a table, column or index the program comes
+    // to make is its own here too.
+    static const OwnSchema own = [] {
+        OwnSchema schema;
+        const auto add = [&](const NeededTable& table) {
+            for (NeededTable& known : schema.tables) {
+                if (known.name.compare(table.name, Qt::CaseInsensitive) == 0) {
+                    for (const QString& column : table.columns) {
+                        if (!known.columns.contains(column, Qt::CaseInsensitive))
+                            known.columns << column;
+                    }
+                    return;
+                }
+            }
+            schema.tables.push_back(table);
+        };
+        static const QRegularExpression index(
+            QStringLiteral("^CREATE INDEX (?:IF NOT EXISTS )?(\\w+) ON"),
+            QRegularExpression::CaseInsensitiveOption);
+        QStringList statements = createScript();
+        statements << createLetters() << createApplicationWithNotes() << createParentCheck()
+                   << createCode() << upgradeIndexes();
+        for (const QString& statement : std::as_const(statements)) {
+            if (const std::optional<NeededTable> table = tableOf(statement))
+                add(*table);
+            else if (const QRegularExpressionMatch made = index.match(statement); made.hasMatch())
+                schema.indexes << made.captured(1);
+        }
+        for (const TableColumn& column : upgradeColumns())
+            add({column.table, {column.column}});
+        return schema;
+    }();
+    return own;
 }
 
 } // namespace Schema

@@ -20,6 +20,8 @@ QString createParentCheck();
 QString createApplicationLinkIndex();
 // The index that finds one family by its number (each listed member's family is looked up).
 QString createFamilyIDIndex();
+// The table of the store's code operations, which only they make.
+QString createCode();
 
 // What the in-place upgrade adds when it is missing: an older data file may lack these.
 const QStringList& upgradeTables();
@@ -28,6 +30,8 @@ struct TableColumn {
     QString column;
 };
 const std::vector<TableColumn>& upgradeColumns();
+// The indexes the in-place upgrade makes when they are missing.
+const QStringList& upgradeIndexes();
 
 // The tables of the creating script with their column names, less what the upgrade adds: a
 // data file without one of these cannot be worked with.
@@ -36,5 +40,14 @@ struct NeededTable {
     QStringList columns;
 };
 const std::vector<NeededTable>& neededTables();
+
+// Everything the program makes in a data file: every table it creates with every column it
+// gives it (the creating script's, the upgrade's and the yearly updater's), and its indexes.
+// It makes no trigger and no view.
+struct OwnSchema {
+    std::vector<NeededTable> tables;
+    QStringList indexes;
+};
+const OwnSchema& ownSchema();
 
 } // namespace Schema

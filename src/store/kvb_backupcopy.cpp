@@ -244,6 +244,14 @@ bool KVB::CreateBACKUPFile(const QString& file)
     };
     if (!isOpen())
         return fail(QStringLiteral("The data is not open."), QStringLiteral("no data open"));
+    // A copy of a damaged file would carry its damage on: the whole check comes first.
+    progress->NameT->setText(QStringLiteral("Checking the data file...."));
+    progress->refreshNow();
+    if (!structureSoundFor(QStringLiteral("the backup"))) {
+        discardCopy();
+        Progress::closeIfOpen();
+        return false;
+    }
 
     // The copy is filled under a working name beside the chosen one and takes the chosen
     // name only when it is whole, so a run that ends half-way (a crash, a power cut) leaves

@@ -9,7 +9,9 @@
 #include "common/Paths.h"
 #include "common/Prompt.h"
 #include "store/DataFileCheck.h"
+#include "store/IndexCheck.h"
 #include "store/NetProtocol.h"
+#include "store/Schema.h"
 #include "store/ServerClient.h"
 #include "store/SqliteConnection.h"
 
@@ -299,6 +301,7 @@ void KVB::OpenNewData()
 void KVB::CloseNewData()
 {
     ServerConnectCheck();
+    m_structureCheck.reset();
     if (RBData)
         RBData->close();
 }
@@ -327,7 +330,7 @@ void KVB::CreateCode()
 {
     ServerConnectCheck();
     if (RBData)
-        RBData->execute(QStringLiteral("Create Table Code(Code Text)"));
+        RBData->execute(Schema::createCode());
 }
 
 QString KVB::GetCode()

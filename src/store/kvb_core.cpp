@@ -6,6 +6,7 @@
 #include "common/Dates.h"
 #include "common/Prompt.h"
 #include "common/WaitNotice.h"
+#include "store/IndexCheck.h"
 #include "store/ServerClient.h"
 
 #include <QDateTime>

@@ -4,6 +4,7 @@
 #include "store/KVB.h"
 
 #include "app/App.h"
+#include "common/BoundedFile.h"
 #include "common/Prompt.h"
 #include "common/SavedText.h"
 #include "common/TextControls.h"
@@ -14,6 +15,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -248,17 +250,14 @@ void KVB::ImportPictures(const QString& folder, const std::function<TextLog*()>&
     const QDir dir(folder);
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
         const QString id = rows->text(QStringLiteral("ID"));
-        QFile file(dir.filePath(id + QStringLiteral(".jpg")));
-        QByteArray bytes;
-        if (file.exists() && file.size() <= kMaxPhotoBytes) {
-            if (!file.open(QIODevice::ReadOnly)) {
-                Prompt::message(QStringLiteral("there are no matches"));
-                return;
-            }
-            bytes = file.read(kMaxPhotoBytes + 1);
-            if (bytes.size() > kMaxPhotoBytes)
-                bytes.clear();
+        // Only a plain file of a photo's size: a pipe or a device of that name is never read.
+        const QString path = dir.filePath(id + QStringLiteral(".jpg"));
+        const BoundedFile::Read file = BoundedFile::readGiven(path, kMaxPhotoBytes);
+        if (file.state == BoundedFile::State::Unreadable) {
+            Prompt::message(QStringLiteral("there are no matches"));
+            return;
         }
+        const QByteArray& bytes = file.bytes;
         if (!bytes.isEmpty() && !decode(bytes).isNull()) {
             if (!AddImage(id, bytes)) {
                 Prompt::message(QStringLiteral("there are no matches"));
@@ -269,6 +268,9 @@ void KVB::ImportPictures(const QString& folder, const std::function<TextLog*()>&
         // The log's window comes up with the first missing picture, as the user watches.
         if (TextLog* log = logOf ? logOf() : nullptr) {
             log->prepend(QStringLiteral("Record: ") + id + QStringLiteral(" no picture!") +
+                         (file.state == BoundedFile::State::Refused && !QFileInfo(path).isFile()
+                              ? QLatin1Char(' ') + file.refusal
+                              : QString()) +
                          QChar(13));
             log->repaint();
         }
@@ -288,6 +290,7 @@ void KVB::ExportPhotos(const QString& folder)
     }
     const QDir dir(folder);
     QStringList skipped;
+    QStringList refused;
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
         const QString id = rows->text(QStringLiteral("PictureID"));
         const QImage picture = decode(rows->field(QStringLiteral("Image")).toByteArray());
@@ -296,11 +299,20 @@ void KVB::ExportPhotos(const QString& folder)
             skipped << id;
             continue;
         }
-        // A student's photo is its owner's alone, as the data it comes from.
+        // A student's photo is its owner's alone, as the data it comes from; it is never
+        // written through a link planted under its name, nor into a pipe.
         const QString path = dir.filePath(id + QStringLiteral(".jpg"));
-        QFile file(path);
-        if (!SavedText::openOwnerOnly(file, QIODevice::WriteOnly | QIODevice::Truncate) ||
-            !picture.save(&file, "JPG") || !file.flush()) {
+        QFile file;
+        QString refusal;
+        if (!BoundedFile::openToWrite(file, path, &refusal)) {
+            if (BoundedFile::refusalToWrite(path).isEmpty()) {
+                Prompt::message(refusal, Prompt::Icon::Stop);
+                return;
+            }
+            refused << refusal;
+            continue;
+        }
+        if (!picture.save(&file, "JPG") || !file.flush()) {
             Prompt::message(QStringLiteral("The photo file ") + QDir::toNativeSeparators(path) +
                                 QStringLiteral(" could not be written."),
                             Prompt::Icon::Stop);
@@ -311,6 +323,10 @@ void KVB::ExportPhotos(const QString& folder)
         Prompt::message(QStringLiteral("These photos were not exported, as they are not "
                                        "readable pictures of an account: ") +
                             skipped.join(QStringLiteral(", ")),
+                        Prompt::Icon::Caution);
+    if (!refused.isEmpty())
+        Prompt::message(QStringLiteral("Every other photo was exported, but not these:") +
+                            QChar(13) + refused.join(QChar(13)),
                         Prompt::Icon::Caution);
 }
 

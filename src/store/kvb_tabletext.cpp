@@ -14,7 +14,9 @@
 #include "store/KVB.h"
 
 #include "app/App.h"
+#include "common/BoundedFile.h"
 #include "common/Dates.h"
+#include "common/DiskRoom.h"
 #include "common/Paths.h"
 #include "common/Prompt.h"
 #include "common/SavedText.h"
@@ -185,6 +187,9 @@ Dump dumpTable(DbConnection& db, const QString& table, const Columns& columns, c
                qint64& written)
 {
     written = 0;
+    // Never through a link under the name, which would lead the rows out of the folder.
+    if (!BoundedFile::refusalToWrite(path).isEmpty())
+        return Dump::WriteFailed;
     QSaveFile out(path);
     if (!SavedText::openOwnerOnly(out))
         return Dump::WriteFailed;
@@ -310,7 +315,11 @@ QString beforeRestorePath(const QString& table)
     const QString stem = table + QStringLiteral("_before-restore_") +
                          Dates::now().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
     QString path = folder + stem + QStringLiteral(".txt");
-    for (int n = 2; QFileInfo::exists(path); ++n)
+    const auto taken = [](const QString& name) {
+        const QFileInfo info(name);
+        return info.exists() || info.isSymLink();
+    };
+    for (int n = 2; taken(path); ++n)
         path = folder + stem + QLatin1Char('-') + QString::number(n) + QStringLiteral(".txt");
     return path;
 }
@@ -387,13 +396,17 @@ bool KVB::BackupTablesToText(const QString& table, const QString& folder,
 KVB::Restored KVB::RestoreTablesFromText(const QString& table, const QString& file, bool clear,
                                          TableBackupProgress* shown, QString* keptAs)
 {
-    QFile in(file);
-    std::optional<QByteArray> bytes;
-    if (in.open(QIODevice::ReadOnly)) {
-        bytes = in.readAll();
-        if (in.error() != QFileDevice::NoError)
-            bytes.reset();
+    // Only a plain file is read, and only up to a bound: a pipe or a link to a device under
+    // the chosen name would never end.
+    BoundedFile::Read in = BoundedFile::readGiven(file, BoundedFile::kTextBytes);
+    if (in.state == BoundedFile::State::Refused) {
+        NoProgress none;
+        stopWith(shown ? *shown : none, in.refusal + QStringLiteral(" Nothing was restored."));
+        return Restored::Refused;
     }
+    std::optional<QByteArray> bytes;
+    if (in.state == BoundedFile::State::Read)
+        bytes = std::move(in.bytes);
     return RestoreTableText(table, file, std::move(bytes), clear, shown, keptAs);
 }
 
@@ -414,6 +427,18 @@ KVB::Restored KVB::RestoreTableText(const QString& table, const QString& file,
     const auto failed = [&progress](const QString& why) {
         stopWith(progress, why);
         return Restored::Failed;
+    };
+    // A statement the engine refused: a full disk is said as such, with what to do (it is no
+    // fault of the connection); anything else with the engine's own words.
+    const auto engineFailed = [&](const QString& location) {
+        if (diskFull()) {
+            stopWith(progress, QString());
+            sayDiskFull(QStringLiteral("The table ") + table +
+                        QStringLiteral(" was not restored: it is as it was."));
+            return Restored::Refused;
+        }
+        CheckDatabaseError(location);
+        return failed(QString());
     };
     if (keptAs)
         keptAs->clear();
@@ -487,23 +512,26 @@ KVB::Restored KVB::RestoreTableText(const QString& table, const QString& file,
     if (rows->field(0).toLongLong() > 0) {
         copy = beforeRestorePath(table);
         qint64 kept = 0;
-        if (dumpTable(*RBData, table, columns, copy, kept) != Dump::Written)
-            return failed(QStringLiteral("The rows of the table ") + table +
-                          QStringLiteral(" could not be kept in ") +
-                          QDir::toNativeSeparators(copy) +
-                          QStringLiteral(" before the restore. Nothing was restored."));
+        if (dumpTable(*RBData, table, columns, copy, kept) != Dump::Written) {
+            const QString why = QStringLiteral("The rows of the table ") + table +
+                                QStringLiteral(" could not be kept in ") +
+                                QDir::toNativeSeparators(copy) +
+                                QStringLiteral(" before the restore. Nothing was restored.");
+            const QString folder = QFileInfo(copy).absolutePath();
+            if (DiskRoom::full(folder))
+                return refused(why + QLatin1Char(' ') +
+                               DiskRoom::fullWords(folder, QStringLiteral("the folder")));
+            return failed(why);
+        }
     }
 
     StoreTransaction transaction(RBData.get(), QStringLiteral("RestoreTable"));
-    if (!transaction.begun()) {
-        CheckDatabaseError(QStringLiteral("Restoring records."));
-        return failed(QString());
-    }
+    if (!transaction.begun())
+        return engineFailed(QStringLiteral("Restoring records."));
     if (clear) {
         progress.setStatus(QStringLiteral("Clearing Table: ") + table);
-        RBData->execute(QStringLiteral("DELETE FROM ") + DbConnection::quotedName(table));
-        if (CheckDatabaseError(QStringLiteral("Truncating records.")))
-            return failed(QString());
+        if (!RBData->execute(QStringLiteral("DELETE FROM ") + DbConnection::quotedName(table)))
+            return engineFailed(QStringLiteral("Truncating records."));
     }
     progress.setStatus(QStringLiteral("Restoring Records in Table: ") + table);
 
@@ -522,10 +550,8 @@ KVB::Restored KVB::RestoreTableText(const QString& table, const QString& file,
                            {table});
         for (const auto& index : indexes ? indexes->rows() : std::vector<std::vector<QVariant>>()) {
             if (!RBData->execute(QStringLiteral("DROP INDEX ") +
-                                 DbConnection::quotedName(index[0].toString()))) {
-                CheckDatabaseError(QStringLiteral("Restoring records."));
-                return failed(QString());
-            }
+                                 DbConnection::quotedName(index[0].toString())))
+                return engineFailed(QStringLiteral("Restoring records."));
             rebuilt << index[1].toString();
         }
     }
@@ -535,7 +561,10 @@ KVB::Restored KVB::RestoreTableText(const QString& table, const QString& file,
         QString note;
         for (size_t i = 1; i < lines.size(); ++i)
             note += lines[i].isEmpty() ? QString(2, kCR) : lineText(i);
-        RBData->execute(DbConnection::insertStatement(table, {QStringLiteral("Notes")}), {note});
+        const bool written = RBData->execute(
+            DbConnection::insertStatement(table, {QStringLiteral("Notes")}), {note});
+        if (!written && diskFull())
+            return engineFailed(QString());
         CheckError(QStringLiteral("RestoreTablesFromText"), 3);
         if (CheckDatabaseError(QStringLiteral("Restoring records."))) {
             transaction.rollback();
@@ -590,6 +619,8 @@ KVB::Restored KVB::RestoreTableText(const QString& table, const QString& file,
                 ++inserted;
                 continue;
             }
+            if (diskFull())
+                return engineFailed(QString());
             CheckError(QStringLiteral("RestoreTablesFromText"), 2);
             CheckDatabaseError(QStringLiteral("Restoring records."));
             transaction.rollback();
@@ -599,16 +630,11 @@ KVB::Restored KVB::RestoreTableText(const QString& table, const QString& file,
         }
     }
     for (const QString& index : rebuilt) {
-        if (!RBData->execute(index)) {
-            CheckDatabaseError(QStringLiteral("Restoring records."));
-            transaction.rollback();
-            return failed(QString());
-        }
+        if (!RBData->execute(index))
+            return engineFailed(QStringLiteral("Restoring records."));
     }
-    if (!transaction.commit()) {
-        CheckDatabaseError(QStringLiteral("Restoring records."));
-        return failed(QString());
-    }
+    if (!transaction.commit())
+        return engineFailed(QStringLiteral("Restoring records."));
     if (keptAs)
         *keptAs = copy;
     progress.setStatus(QStringLiteral("Restored ") + QString::number(inserted) +

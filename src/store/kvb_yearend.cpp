@@ -86,7 +86,7 @@ KVB::YearClearEnd KVB::YearClear(const QString& options, const QString& historyC
                                  const QString& summariesCutOff)
 {
     ServerConnectCheck();
-    if (!isOpen())
+    if (!isOpen() || !structureSoundFor(QStringLiteral("the year-end clearing")))
         return YearClearEnd::Failed;
     class App& app = App();
     // Counters and balances are what a running report reads and writes.

@@ -1,10 +1,12 @@
 #include "tools/Backup.h"
 
+#include "app/App.h"
 #include "common/BoundedFile.h"
 #include "common/ColumnShares.h"
 #include "common/Dates.h"
 #include "common/Paths.h"
 #include "common/Prompt.h"
+#include "store/KVB.h"
 
 #include <QDir>
 #include <QEvent>
@@ -245,6 +247,9 @@ void Backup::showLog()
 
 void Backup::BackupNow()
 {
+    // A copy of a damaged data file would carry its damage on: the whole check comes first.
+    if (App().RDB && !App().RDB->structureSoundFor(QStringLiteral("the backup")))
+        return;
     BackupBtn->hide();
     BackupTxt->show();
     QStringList failed;

@@ -6,16 +6,19 @@
 #include "common/Paths.h"
 #include "launcher/About.h"
 #include "store/DataFileCheck.h"
+#include "support/DamagedIndex.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <gmock/gmock.h>
 
 #include <unistd.h>
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 namespace {
@@ -84,6 +87,20 @@ protected:
         ASSERT_TRUE(QFile::copy(dataFile() + QStringLiteral("-journal"),
                                 copy + QStringLiteral("-journal")));
         ASSERT_TRUE(db->execute(QStringLiteral("ROLLBACK")));
+    }
+
+    // The data file of 900 students as a run killed in the middle of a change leaves it, its
+    // journal beside it.
+    void killedRun(Change change)
+    {
+        createDataFile();
+        addStudents(*connectTo(QStringLiteral("QZD2011.kvb")), 1, 900);
+        const QString crashed = programFile(QStringLiteral("crashed.kvb"));
+        crashedCopy(crashed, change);
+        QFile::remove(dataFile());
+        ASSERT_TRUE(QFile::rename(crashed, dataFile()));
+        ASSERT_TRUE(QFile::rename(crashed + QStringLiteral("-journal"),
+                                  dataFile() + QStringLiteral("-journal")));
     }
 
     // The one file of the pattern holds the bytes, beside a sound data file.
@@ -163,6 +180,17 @@ TEST_F(DataFileStartTest, AFileThatCannotBeUsedIsRefusedAndLeftAsItWas)
          "Can't open Database. Error: 26", "is not a Platewell data file: it holds 4096 bytes"},
         {"a folder of that name", [this] { ASSERT_TRUE(QDir().mkdir(dataFile())); },
          "Can't open Database. Error: 14", "is a folder, not a data file"},
+        {"a link to a share that is not connected",
+         [this] {
+             ASSERT_TRUE(QFile::link(programFile(QStringLiteral("share/QZD2011.kvb")), dataFile()));
+         },
+         "Can't open Database. Error: 14", "cannot be found: it is a link to"},
+        {"a loop of links",
+         [this] {
+             ASSERT_TRUE(QFile::link(programFile(QStringLiteral("other.kvb")), dataFile()));
+             ASSERT_TRUE(QFile::link(dataFile(), programFile(QStringLiteral("other.kvb"))));
+         },
+         "Can't open Database. Error: 14", "leads round in a loop of links"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -185,6 +213,102 @@ TEST_F(DataFileStartTest, AFileThatCannotBeUsedIsRefusedAndLeftAsItWas)
         EXPECT_FALSE(QFileInfo::exists(dataFile() + QStringLiteral("-journal")));
         startAgainEmpty();
     }
+}
+
+// The file's schema against the program's: a trigger or a view it did not make refuses the
+// file until it is removed; a table, column or index it did not make is named, and the file
+// opens.
+TEST_F(DataFileStartTest, WhatTheProgramDidNotMakeIsNamed)
+{
+    createDataFile();
+    addStudents(*connectTo(QStringLiteral("QZD2011.kvb")), 1, 10);
+    {
+        auto db = connectTo(QStringLiteral("QZD2011.kvb"));
+        ASSERT_TRUE(db->execute(QStringLiteral(
+            "CREATE TRIGGER t_eat AFTER INSERT ON History BEGIN DELETE FROM History WHERE "
+            "rowid=new.rowid; END")));
+        ASSERT_TRUE(db->execute(QStringLiteral("CREATE VIEW rich AS SELECT * FROM Students")));
+    }
+    const QByteArray before = bytesOf(dataFile());
+    prompts->onMessage();
+    app().Event_Open();
+    ASSERT_EQ(prompts->messages.size(), 1);
+    const std::string text = prompts->messages.at(0).toStdString();
+    EXPECT_THAT(text, HasSubstr("holds the trigger t_eat on the table History and the view "
+                                "rich, which Platewell did not make"));
+    EXPECT_THAT(text, HasSubstr("Platewell has not changed it."));
+    EXPECT_THAT(text, HasSubstr("'DROP TRIGGER \"t_eat\"; DROP VIEW \"rich\";'"));
+    EXPECT_EQ(prompts->quitCode, 1);
+    EXPECT_FALSE(store().isOpen());
+    EXPECT_EQ(bytesOf(dataFile()), before);
+
+    // Removed as the message says, what remains is named and the file opens.
+    TearDown();
+    SetUp();
+    {
+        auto db = connectTo(QStringLiteral("QZD2011.kvb"));
+        ASSERT_TRUE(db->execute(QStringLiteral("DROP TRIGGER t_eat")));
+        ASSERT_TRUE(db->execute(QStringLiteral("DROP VIEW rich")));
+        ASSERT_TRUE(db->execute(QStringLiteral("CREATE TABLE songs (title TEXT)")));
+        ASSERT_TRUE(db->execute(QStringLiteral("ALTER TABLE Students ADD COLUMN Locker TEXT")));
+        ASSERT_TRUE(db->execute(QStringLiteral("CREATE INDEX lockers ON Students (Locker)")));
+    }
+    prompts->onMessage();
+    app().Event_Open();
+    ASSERT_EQ(prompts->messages.size(), 1);
+    EXPECT_THAT(prompts->messages.at(0).toStdString(),
+                HasSubstr("holds what Platewell did not make: the index lockers on the table "
+                          "Students, the column Locker of the table Students and the table "
+                          "songs."));
+    EXPECT_TRUE(store().isOpen());
+}
+
+// An index whose keys are damaged passes the quick check at start. The whole check in the
+// background after start finds it: a copy of the file is kept as it was, the index is rebuilt
+// from its sound table, and the office is told.
+TEST_F(DataFileStartTest, ADamagedIndexIsFoundAfterStartAndRebuilt)
+{
+    createDataFile();
+    {
+        auto db = connectTo(QStringLiteral("QZD2011.kvb"));
+        addStudents(*db, 1, 100);
+        ASSERT_TRUE(db->execute(QStringLiteral("BEGIN")));
+        for (int row = 0; row < 3000; ++row)
+            ASSERT_TRUE(db->execute(QStringLiteral("INSERT INTO History (HistoryID, Amount, "
+                                                   "Trans) VALUES (?, '2.50', 'L')"),
+                                    {row % 100 + 1}));
+        ASSERT_TRUE(db->execute(QStringLiteral("COMMIT")));
+    }
+    DamagedIndex::damageKeys(dataFile(), QStringLiteral("history_historyid_index"));
+    ASSERT_EQ(connectTo(QStringLiteral("QZD2011.kvb"))
+                  ->select(QStringLiteral("PRAGMA quick_check"))
+                  ->text(0),
+              QStringLiteral("ok"));
+
+    prompts->onMessage();
+    app().Event_Open();
+    ASSERT_TRUE(store().isOpen());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts->messages.isEmpty(); }, 120000));
+    const std::string text = prompts->messages.at(0).toStdString();
+    EXPECT_THAT(text, HasSubstr("found the index history_historyid_index damaged (row "));
+    EXPECT_THAT(text, HasSubstr("Platewell rebuilt the index from it, and the data file now "
+                                "passes the check. A copy of the file as it was is kept as "));
+    const QStringList kept =
+        QDir(programDir.path()).entryList({QStringLiteral("QZD2011-index-damaged-*.kvb")});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_NE(connectTo(kept.at(0))->select(QStringLiteral("PRAGMA integrity_check"))->text(0),
+              QStringLiteral("ok"));
+    EXPECT_EQ(store().RBData->select(QStringLiteral("PRAGMA integrity_check"))->text(0),
+              QStringLiteral("ok"));
+    // Every student's history is found by its ID again.
+    EXPECT_EQ(store()
+                  .RBData
+                  ->select(QStringLiteral("SELECT count(*) FROM History INDEXED BY "
+                                          "history_historyid_index WHERE HistoryID BETWEEN 1 AND "
+                                          "100"))
+                  ->field(0)
+                  .toLongLong(),
+              3000);
 }
 
 // Another account's file (mode 600) names its owner and what to do.
@@ -216,8 +340,19 @@ TEST_F(DataFileStartTest, TheRefusalNamesTheLatestBackupAndHowToRestoreIt)
     ASSERT_TRUE(QFile::copy(dataFile(), older));
     ASSERT_TRUE(QFile::copy(dataFile(), newer));
     setModified(older, QDateTime::currentDateTime().addDays(-2));
-    // A file under a backup's name that is no database is not offered.
+    // A file under a backup's name that is no database, another program's database or a
+    // damaged copy is not offered, however new.
     writeBytes(documentsDir.filePath(QStringLiteral("Backup-2024-03-03.sqlite")), "not a copy");
+    {
+        SqliteConnection songs;
+        ASSERT_TRUE(songs.open(documentsDir.filePath(QStringLiteral("Backup-songs.sqlite")),
+                               SqliteConnection::Mode::CreateIfMissing));
+        ASSERT_TRUE(songs.execute(QStringLiteral("CREATE TABLE songs (title TEXT)")));
+    }
+    const QString cut = documentsDir.filePath(QStringLiteral("Backup-2024-03-04.sqlite"));
+    ASSERT_TRUE(QFile::copy(dataFile(), cut));
+    ASSERT_TRUE(QFile(cut).resize(QFileInfo(cut).size() / 2));
+    setModified(newer, QDateTime::currentDateTime().addSecs(-3600));
     writeBytes(dataFile(), QByteArray(8192, 'x'));
 
     prompts->onMessage();
@@ -290,22 +425,20 @@ TEST_F(DataFileStartTest, AFileWithoutTheProgramsTablesIsNeverMadeIntoADataFile)
 }
 
 // The office restores last night's backup by copying it into the program folder, where a
-// killed run's journal still lies: the journal is not played onto the backup.
+// killed run's journal still lies: what the journal holds shows it is not the backup's, and
+// it is not played onto it.
 TEST_F(DataFileStartTest, AStaleJournalIsNotPlayedOntoARestoredBackup)
 {
     struct Case {
         const char* what;
-        bool grows; // the file grew between the backup and the killed run
         Change change;
         const char* why;
     };
     const Case cases[] = {
-        {"a journal of a larger file", true, Change::InPlace,
+        {"a journal of a larger file", Change::InPlace,
          "it was written for a file of another size"},
-        {"a journal holding another first page", true, Change::Frees,
+        {"a journal holding another first page", Change::Frees,
          "it was written for another state of the file"},
-        {"a journal of a file of the same size", false, Change::InPlace,
-         "the data file was put in place after it was written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -313,11 +446,7 @@ TEST_F(DataFileStartTest, AStaleJournalIsNotPlayedOntoARestoredBackup)
         addStudents(*connectTo(QStringLiteral("QZD2011.kvb")), 1, 100);
         const QString backup = programFile(QStringLiteral("backup.kvb"));
         ASSERT_TRUE(QFile::copy(dataFile(), backup));
-        if (c.grows)
-            addStudents(*connectTo(QStringLiteral("QZD2011.kvb")), 101, 2000);
-        else
-            ASSERT_TRUE(connectTo(QStringLiteral("QZD2011.kvb"))
-                            ->execute(QStringLiteral("UPDATE Students SET Balance = 7.25")));
+        addStudents(*connectTo(QStringLiteral("QZD2011.kvb")), 101, 2000);
         const QString crashed = programFile(QStringLiteral("crashed.kvb"));
         crashedCopy(crashed, c.change);
 
@@ -325,8 +454,6 @@ TEST_F(DataFileStartTest, AStaleJournalIsNotPlayedOntoARestoredBackup)
         ASSERT_TRUE(QFile::copy(backup, dataFile()));
         const QString journal = dataFile() + QStringLiteral("-journal");
         ASSERT_TRUE(QFile::rename(crashed + QStringLiteral("-journal"), journal));
-        // The run was killed a while before the backup was put in place.
-        setModified(journal, QDateTime::currentDateTime().addSecs(-3600));
         const QByteArray journalBytes = bytesOf(journal);
 
         prompts->onMessage();
@@ -346,27 +473,179 @@ TEST_F(DataFileStartTest, AStaleJournalIsNotPlayedOntoARestoredBackup)
     }
 }
 
-// A journal the file's own interrupted run left is played: the change is undone.
+// A journal of the file's own interrupted change that holds its first page is its own by
+// content, whatever happened to the files' times, owner or mode since: it is played.
 TEST_F(DataFileStartTest, ItsOwnJournalUndoesAnInterruptedChange)
 {
-    for (const Change change : {Change::Frees, Change::InPlace}) {
-        SCOPED_TRACE(change == Change::Frees ? "its first page in the journal"
-                                             : "without its first page");
-        createDataFile();
-        addStudents(*connectTo(QStringLiteral("QZD2011.kvb")), 1, 900);
-        const QString crashed = programFile(QStringLiteral("crashed.kvb"));
-        crashedCopy(crashed, change);
+    killedRun(Change::Frees);
+    const QString journal = dataFile() + QStringLiteral("-journal");
+    // As a copy that keeps times (cp -p) and an administrator's chmod after the crash leave it.
+    setModified(journal, QDateTime::currentDateTime().addDays(-1));
+    ASSERT_TRUE(QFile::setPermissions(dataFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ReadGroup));
+
+    app().Event_Open();
+    EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join(u'|').toStdString();
+    ASSERT_TRUE(store().isOpen());
+    EXPECT_EQ(students(), 900);
+    EXPECT_EQ(store().RBData->select(QStringLiteral("PRAGMA integrity_check"))->text(0),
+              QStringLiteral("ok"));
+}
+
+// A read-only data file (its folder 555, the file 444) with its own journal is sound: the
+// journal is tried on a copy this account may write, and the office is told that the journal
+// must be played and who may do it; nothing is changed.
+TEST_F(DataFileStartTest, AReadOnlyFileWithItsOwnJournalIsNotCalledDamaged)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop the superuser";
+    killedRun(Change::Frees);
+    const QString journal = dataFile() + QStringLiteral("-journal");
+    const QByteArray before = bytesOf(dataFile());
+    const QByteArray journalBytes = bytesOf(journal);
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(dataFile(), readOnly));
+    ASSERT_TRUE(QFile::setPermissions(programDir.path(), readOnly | QFileDevice::ExeOwner |
+                                                             QFileDevice::ExeGroup |
+                                                             QFileDevice::ExeOther));
+    prompts->onMessage();
+    app().Event_Open();
+    QFile::setPermissions(programDir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_EQ(prompts->messages.size(), 1);
+    const std::string text = prompts->messages.at(0).toStdString();
+    EXPECT_THAT(text, Not(HasSubstr("is damaged")));
+    EXPECT_THAT(text, HasSubstr("must be played onto it before it can be used"));
+    EXPECT_THAT(text, HasSubstr("takes no new files from the account"));
+    EXPECT_EQ(prompts->quitCode, 1);
+    EXPECT_EQ(bytesOf(dataFile()), before);
+    EXPECT_EQ(bytesOf(journal), journalBytes);
+}
+
+// A journal whose content cannot say whether it is the file's (its change never wrote the
+// file's first page, or the file's first page was written once since) is tried on a copy,
+// and the office chooses, the two outcomes' figures before it; nothing is changed before.
+TEST_F(DataFileStartTest, AJournalItsContentCannotJudgeIsTheOfficesChoice)
+{
+    const QString crashed = programFile(QStringLiteral("crashed.kvb"));
+    const QString journal = dataFile() + QStringLiteral("-journal");
+    const auto installCrashed = [&] {
         QFile::remove(dataFile());
         ASSERT_TRUE(QFile::rename(crashed, dataFile()));
-        ASSERT_TRUE(QFile::rename(crashed + QStringLiteral("-journal"),
-                                  dataFile() + QStringLiteral("-journal")));
+        ASSERT_TRUE(QFile::rename(crashed + QStringLiteral("-journal"), journal));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        Prompt::Choice answer;
+        const char* played; // the figures with the journal played
+        const char* asItIs;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"its own interrupted change in place, the journal's time a day older than the file",
+         [&] {
+             killedRun(Change::InPlace);
+             setModified(journal, QDateTime::currentDateTime().addDays(-1));
+         },
+         Prompt::Choice::Default, "With the change undone: 900 students, 0 history entries",
+         "As the file is: 900 students, 0 history entries",
+         [&] {
+             // Every row of the interrupted change is undone.
+             EXPECT_EQ(store()
+                           .RBData
+                           ->select(QStringLiteral("SELECT count(*) FROM Students "
+                                                   "WHERE Note = ?"),
+                                    {QString(200, u'n')})
+                           ->field(0)
+                           .toLongLong(),
+                       900);
+         }},
+        {"its own journal, played once, copied back after 20 balances were saved",
+         [&] {
+             killedRun(Change::Frees);
+             const QString kept = programFile(QStringLiteral("kept-journal"));
+             ASSERT_TRUE(QFile::copy(journal, kept));
+             ASSERT_TRUE(connectTo(QStringLiteral("QZD2011.kvb"))
+                             ->execute(QStringLiteral("UPDATE Students SET Balance = 9.75 WHERE "
+                                                      "ID <= 20")));
+             ASSERT_FALSE(QFileInfo::exists(journal));
+             ASSERT_TRUE(QFile::copy(kept, journal));
+         },
+         Prompt::Choice::Alternate,
+         "With the change undone: 900 students, 0 history entries; the balances add up to "
+         "1,350.00.",
+         "As the file is: 900 students, 0 history entries; the balances add up to 1,515.00.",
+         [&] {
+             EXPECT_EQ(store()
+                           .RBData
+                           ->select(QStringLiteral("SELECT count(*) FROM Students "
+                                                   "WHERE Balance = 9.75"))
+                           ->field(0)
+                           .toLongLong(),
+                       20);
+             expectKeptBeside(QStringLiteral("QZD2011.kvb-journal-not-played-*"),
+                              bytesOf(programFile(QStringLiteral("kept-journal"))));
+         }},
+        {"a backup of the same size copied in over a killed run's journal",
+         [&] {
+             createDataFile();
+             addStudents(*connectTo(QStringLiteral("QZD2011.kvb")), 1, 100);
+             const QString backup = programFile(QStringLiteral("backup.kvb"));
+             ASSERT_TRUE(QFile::copy(dataFile(), backup));
+             ASSERT_TRUE(connectTo(QStringLiteral("QZD2011.kvb"))
+                             ->execute(QStringLiteral("UPDATE Students SET Balance = 7.25")));
+             crashedCopy(crashed, Change::InPlace);
+             QFile::remove(crashed);
+             ASSERT_TRUE(QFile::copy(backup, crashed));
+             installCrashed();
+         },
+         Prompt::Choice::Alternate, "With the change undone: 100 students",
+         "As the file is: 100 students, 0 history entries; the balances add up to 150.00.",
+         [&] {
+             EXPECT_EQ(store()
+                           .RBData
+                           ->select(QStringLiteral("SELECT count(*) FROM Students "
+                                                   "WHERE Balance = 1.5"))
+                           ->field(0)
+                           .toLongLong(),
+                       100);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const QByteArray before = bytesOf(dataFile());
+        const QByteArray journalBytes = bytesOf(journal);
 
+        // Quit: nothing is touched.
+        prompts->onQuestion(Prompt::Choice::Cancel);
+        app().Event_Open();
+        ASSERT_EQ(prompts->questions.size(), 1u);
+        const Prompt::Question asked = prompts->questions.at(0);
+        EXPECT_THAT(asked.message.toStdString(),
+                    HasSubstr("the journal of a change that did not end"));
+        EXPECT_THAT(asked.explanation.toStdString(), HasSubstr(c.played));
+        EXPECT_THAT(asked.explanation.toStdString(), HasSubstr(c.asItIs));
+        EXPECT_EQ(asked.defaultCaption, QStringLiteral("Undo the Change"));
+        EXPECT_EQ(asked.alternateCaption, QStringLiteral("Keep As It Is"));
+        EXPECT_EQ(prompts->quitCode, 0);
+        EXPECT_FALSE(store().isOpen());
+        EXPECT_EQ(bytesOf(dataFile()), before);
+        EXPECT_EQ(bytesOf(journal), journalBytes);
+
+        // The office's answer, and no other box.
+        TearDown();
+        SetUp();
+        prompts->onQuestion(c.answer);
         app().Event_Open();
         EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join(u'|').toStdString();
         ASSERT_TRUE(store().isOpen());
-        EXPECT_EQ(students(), 900);
-        EXPECT_EQ(store().RBData->select(QStringLiteral("PRAGMA quick_check"))->text(0),
+        c.check();
+        EXPECT_EQ(store().RBData->select(QStringLiteral("PRAGMA integrity_check"))->text(0),
                   QStringLiteral("ok"));
+        app().Event_Close();
+        EXPECT_FALSE(QFileInfo::exists(journal));
 
         startAgainEmpty();
     }

@@ -239,10 +239,12 @@ TEST_F(StartupTest, AStoreThatCannotBeWrittenEndsTheRun)
 {
     writeSettings({QStringLiteral("Support/Phone=1-800-555-0199")});
     createDataFile();
-    connectTo(QStringLiteral("QZD2011.kvb"))
-        ->execute(
-            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ParentCheck BEGIN "
-                           "SELECT RAISE(ABORT, 'attempt to write a readonly database'); END"));
+    // The write test's row is refused by the table itself (a trigger would refuse the file).
+    auto db = connectTo(QStringLiteral("QZD2011.kvb"));
+    ASSERT_TRUE(db->execute(QStringLiteral("DROP TABLE ParentCheck")));
+    ASSERT_TRUE(db->execute(QStringLiteral("CREATE TABLE ParentCheck (Date Text, Who Text CHECK "
+                                           "(Who <> 'test'), Location Text)")));
+    db.reset();
     prompts->onMessage(QStringLiteral("The test results of the data file show that it is not "
                                       "writable. For further instructions on how to proceed, "
                                       "contact Ostrel at 1-800-555-0199."));
@@ -432,11 +434,25 @@ TEST_F(StartupTest, RunModeCanBeAskedAtStart)
     EXPECT_EQ(About::instance()->Type->text(), QStringLiteral("Multi-User"));
 }
 
-// A settings or list file that never ends, or that is far larger than any such file, is
-// refused with its name at once: the program neither runs out of memory nor hangs on it.
+// A settings or list file that never ends, or that is far larger than any such file, or a link
+// in its place that leads to no file, is refused with its name at once: the program neither
+// runs out of memory nor hangs on it, nor takes it for a missing file.
 TEST_F(StartupTest, SettingsFilesPastTheirBoundAreRefusedByName)
 {
-    enum class Form { LinkToZeros, TwoMegabytes };
+    enum class Form { LinkToZeros, TwoMegabytes, LinkToNothing, LoopOfLinks };
+    const auto formName = [](Form form) {
+        switch (form) {
+        case Form::LinkToZeros:
+            return " -> /dev/zero";
+        case Form::TwoMegabytes:
+            return " of 2 MB";
+        case Form::LinkToNothing:
+            return " -> nothing";
+        case Form::LoopOfLinks:
+            return " in a loop of links";
+        }
+        return "";
+    };
     struct Case {
         const char* file;
         bool multiUser;
@@ -458,9 +474,9 @@ TEST_F(StartupTest, SettingsFilesPastTheirBoundAreRefusedByName)
          false},
     };
     for (const Case& c : cases) {
-        for (const Form form : {Form::LinkToZeros, Form::TwoMegabytes}) {
-            SCOPED_TRACE(std::string(c.file) +
-                         (form == Form::LinkToZeros ? " -> /dev/zero" : " of 2 MB"));
+        for (const Form form :
+             {Form::LinkToZeros, Form::TwoMegabytes, Form::LinkToNothing, Form::LoopOfLinks}) {
+            SCOPED_TRACE(std::string(c.file) + formName(form));
             if (c.multiUser) {
                 writeSettings({QStringLiteral("RunMode/MultiUser=true")});
                 prompts->onMessage().onModal([](QDialog*) {});
@@ -471,6 +487,11 @@ TEST_F(StartupTest, SettingsFilesPastTheirBoundAreRefusedByName)
             const QString path = programFile(QLatin1String(c.file));
             if (form == Form::LinkToZeros) {
                 ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+            } else if (form == Form::LinkToNothing) {
+                ASSERT_TRUE(QFile::link(programFile(QStringLiteral("gone/settings")), path));
+            } else if (form == Form::LoopOfLinks) {
+                ASSERT_TRUE(QFile::link(path + QStringLiteral(".other"), path));
+                ASSERT_TRUE(QFile::link(path, path + QStringLiteral(".other")));
             } else {
                 QFile big(path);
                 ASSERT_TRUE(big.open(QIODevice::WriteOnly));
@@ -488,6 +509,26 @@ TEST_F(StartupTest, SettingsFilesPastTheirBoundAreRefusedByName)
             SetUp();
         }
     }
+}
+
+// Settings saved as UTF-16 (a text editor's "Unicode") would read as no settings at all: the
+// file is named with what to do, and the program does not start without them.
+TEST_F(StartupTest, SettingsSavedAsUtf16AreNamed)
+{
+    createDataFile();
+    QFile ini(programFile(QStringLiteral("Platewell.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    const QString text = QStringLiteral("[RunMode]\r\nMultiUser=true\r\n");
+    ini.write("\xff\xfe");
+    ini.write(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    ini.close();
+    prompts->onMessage();
+    app().Event_Open();
+    ASSERT_EQ(prompts->messages.size(), 1);
+    EXPECT_TRUE(prompts->messages.at(0).contains(QStringLiteral("is saved as UTF-16 text")))
+        << prompts->messages.at(0).toStdString();
+    EXPECT_EQ(prompts->quitCode, 1);
+    EXPECT_FALSE(store().isOpen());
 }
 
 TEST_F(StartupTest, ConnectWindowChecksItsFields)

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <sys/stat.h>
 
 namespace {
 
@@ -190,6 +191,16 @@ TEST_F(ImportWizardTest, ReadsTheHeaderLineOfAnyTextFile)
     wizard.BtnGetFile->click();
     EXPECT_EQ(prompts->beeps, 1);
     EXPECT_EQ(cells(*wizard.DataList, 0), (QStringList{"A", "B"}));
+    EXPECT_EQ(wizard.importFile, programFile(QStringLiteral("in.txt")));
+
+    // A pipe is refused by name at once: the wizard never waits on it.
+    const QString pipe = programFile(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    prompts->onOpenFile(pipe).onMessage(QStringLiteral("The file ") + pipe +
+                                        QStringLiteral(" is not a plain file but a pipe: "
+                                                       "Platewell reads and writes only plain "
+                                                       "files."));
+    wizard.BtnGetFile->click();
     EXPECT_EQ(wizard.importFile, programFile(QStringLiteral("in.txt")));
 }
 

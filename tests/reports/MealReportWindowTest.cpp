@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kSameDay = QStringLiteral("2026-03-16 11:");
@@ -385,6 +387,18 @@ TEST_F(MealReportTest, ABackupIsShownInsteadOfThePendingEntries)
     EXPECT_EQ(prompts->beeps, beeps + 1);
     EXPECT_EQ(window->COUNT->text(), QStringLiteral("0"));
     EXPECT_TRUE(app().MealReportOpen) << "the opening goes on";
+    closeReport();
+    // A pipe under a backup's name (the manager lists what the folder holds) is refused at
+    // once and named; the window never waits on it.
+    const QString pipe = folder + QStringLiteral("/Lunch-pipe.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    prompts->onMessage();
+    window = display(pipe);
+    EXPECT_EQ(prompts->messages.last(), QStringLiteral("error MealLoadReport\r\rThe file ") + pipe +
+                                            QStringLiteral(" is not a plain file but a pipe: "
+                                                           "Platewell reads and writes only "
+                                                           "plain files."));
+    EXPECT_EQ(window->COUNT->text(), QStringLiteral("0"));
     closeReport();
     display(QString());
     EXPECT_EQ(report()->COUNT->text(), QStringLiteral("0"));

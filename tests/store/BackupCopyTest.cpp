@@ -2,6 +2,7 @@
 // that fails leaves no file and the data as it was.
 
 #include "store/BackupTables.h"
+#include "support/DamagedIndex.h"
 #include "support/PlatewellTest.h"
 #include "support/UsualUmask.h"
 
@@ -10,6 +11,7 @@
 #include "launcher/About.h"
 
 #include <QDir>
+#include <gmock/gmock.h>
 #include <QFileInfo>
 #include <sqlite3.h>
 
@@ -50,6 +52,38 @@ TEST_F(BackupCopyTest, TheLaunchersBackupHoldsEveryTableColumnAndRow)
     BackupTables::expectSameTables(*store().RBData, *connectTo(QFileInfo(target).fileName()));
     EXPECT_EQ(BackupTables::readTables(*store().RBData), before);
     EXPECT_FALSE(store().RBData->inTransaction());
+}
+
+// A backup would carry a damaged index on: the whole check before it finds the damage, and the
+// index is rebuilt from its sound table before the copy is made.
+TEST_F(BackupCopyTest, ADamagedIndexIsRebuiltBeforeTheBackup)
+{
+    createDataFile();
+    {
+        auto db = connectTo(QStringLiteral("QZD2011.kvb"));
+        ASSERT_TRUE(db->execute(QStringLiteral("BEGIN")));
+        for (int row = 0; row < 3000; ++row)
+            ASSERT_TRUE(db->execute(QStringLiteral("INSERT INTO History (HistoryID, Amount) "
+                                                   "VALUES (?, '2.50')"),
+                                    {row % 100 + 1}));
+        ASSERT_TRUE(db->execute(QStringLiteral("COMMIT")));
+    }
+    DamagedIndex::damageKeys(programFile(QStringLiteral("QZD2011.kvb")),
+                             QStringLiteral("history_historyid_index"));
+    openStore();
+
+    const QString target = programFile(QStringLiteral("Backup-2023-09-05.sqlite"));
+    prompts->onSaveFile(target).onMessage().onMessage(QStringLiteral("BACUP File Created!"));
+    About::instance()->BackupBtn->click();
+    ASSERT_EQ(prompts->messages.size(), 2);
+    EXPECT_THAT(prompts->messages.at(0).toStdString(),
+                ::testing::HasSubstr("found the index history_historyid_index damaged"));
+    EXPECT_EQ(store().RBData->select(QStringLiteral("PRAGMA integrity_check"))->text(0),
+              QStringLiteral("ok"));
+    EXPECT_EQ(connectTo(QFileInfo(target).fileName())
+                  ->select(QStringLiteral("PRAGMA integrity_check"))
+                  ->text(0),
+              QStringLiteral("ok"));
 }
 
 TEST_F(BackupCopyTest, AFailedCopyLeavesNoFileAndTheDataAsItWas)

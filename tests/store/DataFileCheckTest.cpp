@@ -1,79 +1,166 @@
-// The look at a data file in write-ahead-log mode (a server's file copied in): its log is read
-// with it only when it belongs to it.
+// The look at a data file's journal or log: judged by what it holds against what the file
+// holds, never by file times, and never played onto a file it does not belong to.
 
 #include "support/PlatewellTest.h"
 
 #include "store/DataFileCheck.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 class DataFileCheckTest : public PlatewellTest {
 protected:
-    // A data file in write-ahead-log mode holding one student of this ID.
-    std::unique_ptr<SqliteConnection> walFile(const QString& name, int id)
+    QString dataFile() const { return programFile(QStringLiteral("QZD2011.kvb")); }
+
+    // A closed data file of `students` students named `last`, kept with a log or a journal.
+    void makeFile(const QString& name, int students, const QString& last, bool log)
     {
         createDataFile(name);
         auto db = connectTo(name);
-        EXPECT_TRUE(db->select(QStringLiteral("PRAGMA journal_mode = WAL")));
-        EXPECT_TRUE(db->execute(QStringLiteral("INSERT INTO Students (ID, Last) VALUES (?, ?)"),
-                                {id, QStringLiteral("Lee")}));
+        if (log) {
+            ASSERT_TRUE(db->select(QStringLiteral("PRAGMA journal_mode = WAL")));
+        }
+        ASSERT_TRUE(db->execute(QStringLiteral("BEGIN")));
+        for (int id = 1; id <= students; ++id)
+            ASSERT_TRUE(db->execute(
+                QStringLiteral(
+                    "INSERT INTO Students (ID, Last, Balance, Note) VALUES (?, ?, 1.5, ?)"),
+                {id, last, QString(200, u'n')}));
+        ASSERT_TRUE(db->execute(QStringLiteral("COMMIT")));
+    }
+
+    // A connection on a file kept with a log that writes nothing of its log into the file.
+    std::unique_ptr<SqliteConnection> holdingLog(const QString& name)
+    {
+        auto db = connectTo(name);
+        EXPECT_TRUE(db->select(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
         return db;
     }
-    qint64 studentsOf(const QString& name, int id)
+
+    void copy(const QString& from, const QString& to)
     {
-        const auto rows = connectTo(name)->select(
-            QStringLiteral("SELECT count(*) FROM Students WHERE ID = ?"), {id});
+        QFile::remove(to);
+        ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString();
+    }
+
+    qint64 named(const QString& last)
+    {
+        const auto rows =
+            connectTo(QStringLiteral("QZD2011.kvb"))
+                ->select(QStringLiteral("SELECT count(*) FROM Students WHERE Last = ?"), {last});
         return rows ? rows->field(0).toLongLong() : -1;
     }
 };
 
-TEST_F(DataFileCheckTest, ALogIsReadWithTheFileOnlyWhenItBelongsToIt)
+TEST_F(DataFileCheckTest, AJournalOrLogIsJudgedByWhatItHolds)
 {
-    // Last night's copy, whole in its file.
-    walFile(QStringLiteral("backup.kvb"), 1).reset();
-    ASSERT_FALSE(QFileInfo::exists(programFile(QStringLiteral("backup.kvb-wal"))));
+    using Kind = DataFileCheck::Kind;
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        Kind kind;
+        const char* setAside; // the companion moved aside, or nullptr
+    };
+    const QString other = programFile(QStringLiteral("other.kvb"));
+    const Case cases[] = {
+        {"another school's log beside a file kept with a rollback journal",
+         [&] {
+             makeFile(QStringLiteral("QZD2011.kvb"), 100, QStringLiteral("Own"), false);
+             makeFile(QStringLiteral("other.kvb"), 100, QStringLiteral("Other"), true);
+             auto db = holdingLog(QStringLiteral("other.kvb"));
+             ASSERT_TRUE(db->execute(QStringLiteral("UPDATE Students SET Last = 'FromOtherFile'")));
+             copy(other + QStringLiteral("-wal"), dataFile() + QStringLiteral("-wal"));
+         },
+         Kind::Sound, "-wal"},
+        {"another file's log, freshly copied, beside a file kept with a log",
+         [&] {
+             makeFile(QStringLiteral("QZD2011.kvb"), 100, QStringLiteral("Own"), true);
+             makeFile(QStringLiteral("other.kvb"), 60, QStringLiteral("Other"), true);
+             auto db = holdingLog(QStringLiteral("other.kvb"));
+             ASSERT_TRUE(db->execute(QStringLiteral("UPDATE Students SET Last = 'FromOtherFile'")));
+             copy(other + QStringLiteral("-wal"), dataFile() + QStringLiteral("-wal"));
+         },
+         Kind::Sound, "-wal"},
+        {"another school's hot journal beside the file a link leads to",
+         [&] {
+             ASSERT_TRUE(QDir(programDir.path()).mkdir(QStringLiteral("share")));
+             makeFile(QStringLiteral("share/QZD2011.kvb"), 300, QStringLiteral("Own"), false);
+             ASSERT_TRUE(QFile::link(programFile(QStringLiteral("share/QZD2011.kvb")), dataFile()));
+             makeFile(QStringLiteral("other.kvb"), 280, QStringLiteral("Other"), false);
+             auto db = connectTo(QStringLiteral("other.kvb"));
+             ASSERT_TRUE(db->execute(QStringLiteral("PRAGMA cache_size = 5")));
+             ASSERT_TRUE(db->execute(QStringLiteral("BEGIN")));
+             ASSERT_TRUE(db->execute(QStringLiteral("UPDATE Students SET Last = 'FromOtherFile'")));
+             copy(other + QStringLiteral("-journal"),
+                  programFile(QStringLiteral("share/QZD2011.kvb-journal")));
+             ASSERT_TRUE(db->execute(QStringLiteral("ROLLBACK")));
+         },
+         Kind::Sound, "-journal"},
+        {"its own log, never brought into the file",
+         [&] {
+             makeFile(QStringLiteral("other.kvb"), 100, QStringLiteral("Own"), true);
+             auto db = holdingLog(QStringLiteral("other.kvb"));
+             ASSERT_TRUE(db->execute(QStringLiteral("UPDATE Students SET Last = 'Changed'")));
+             copy(other, dataFile());
+             copy(other + QStringLiteral("-wal"), dataFile() + QStringLiteral("-wal"));
+         },
+         Kind::Undecided, nullptr},
+        {"its own log, brought into the file by a checkpoint",
+         [&] {
+             makeFile(QStringLiteral("other.kvb"), 100, QStringLiteral("Own"), true);
+             auto db = holdingLog(QStringLiteral("other.kvb"));
+             ASSERT_TRUE(db->execute(QStringLiteral("UPDATE Students SET Last = 'Changed'")));
+             ASSERT_TRUE(db->select(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")));
+             copy(other, dataFile());
+             copy(other + QStringLiteral("-wal"), dataFile() + QStringLiteral("-wal"));
+         },
+         Kind::Sound, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const QString real = QFileInfo(dataFile()).canonicalFilePath();
+        const QByteArray before = bytesOf(real);
+        const DataFileCheck::Result found = DataFileCheck::inspect(dataFile());
+        EXPECT_EQ(found.kind, c.kind) << found.detail.toStdString();
+        EXPECT_EQ(bytesOf(real), before);
+        if (c.setAside) {
+            EXPECT_EQ(found.setAsideFrom, real + QString::fromLatin1(c.setAside));
+            EXPECT_FALSE(QFileInfo::exists(found.setAsideFrom));
+            EXPECT_TRUE(QFileInfo::exists(found.setAsideTo));
+            EXPECT_EQ(named(QStringLiteral("FromOtherFile")), 0);
+        } else {
+            EXPECT_TRUE(found.setAsideFrom.isEmpty()) << found.setAsideFrom.toStdString();
+        }
+        if (c.kind == Kind::Undecided) {
+            // Both outcomes in figures, and the office's choice to keep the file as it is.
+            EXPECT_EQ(found.asItIs.students, 100);
+            EXPECT_EQ(found.played.students, 100);
+            EXPECT_EQ(found.played.balanceCents, 15000);
+            DataFileCheck::Result kept = found;
+            ASSERT_TRUE(DataFileCheck::keepAsItIs(&kept));
+            EXPECT_EQ(named(QStringLiteral("Own")), 100);
+            EXPECT_EQ(bytesOf(real), before);
+        }
+        if (c.kind == Kind::Sound && !c.setAside) {
+            EXPECT_EQ(named(QStringLiteral("Changed")), 100);
+        }
 
-    // Today's file, its latest changes still in its log, as a stopped server leaves it.
-    auto today = walFile(QStringLiteral("today.kvb"), 1);
-    ASSERT_TRUE(today->select(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
-    ASSERT_TRUE(
-        today->execute(QStringLiteral("INSERT INTO Students (ID, Last) VALUES (2, 'Fox')")));
-    const QString data = programFile(QStringLiteral("QZD2011.kvb"));
-    ASSERT_TRUE(QFile::copy(programFile(QStringLiteral("today.kvb")), data));
-    ASSERT_TRUE(
-        QFile::copy(programFile(QStringLiteral("today.kvb-wal")), data + QStringLiteral("-wal")));
-    ASSERT_TRUE(QFile::copy(data + QStringLiteral("-wal"), programFile(QStringLiteral("old-wal"))));
-    today.reset();
-
-    // Its own log: read with it, and left to be played.
-    DataFileCheck::Result found = DataFileCheck::inspect(data);
-    EXPECT_EQ(found.kind, DataFileCheck::Kind::Sound) << found.detail.toStdString();
-    EXPECT_TRUE(found.setAsideFrom.isEmpty());
-    EXPECT_EQ(studentsOf(QStringLiteral("QZD2011.kvb"), 2), 1);
-
-    // The backup copied in over it a while later, the log still beside it: not played.
-    ASSERT_TRUE(QFile::remove(data));
-    QFile::remove(data + QStringLiteral("-shm"));
-    QFile::remove(data + QStringLiteral("-wal"));
-    ASSERT_TRUE(QFile::copy(programFile(QStringLiteral("backup.kvb")), data));
-    ASSERT_TRUE(QFile::copy(programFile(QStringLiteral("old-wal")), data + QStringLiteral("-wal")));
-    {
-        QFile log(data + QStringLiteral("-wal"));
-        ASSERT_TRUE(log.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(log.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
-                                    QFileDevice::FileModificationTime));
+        QDir(programDir.path()).removeRecursively();
+        QDir().mkpath(programDir.path());
     }
-    found = DataFileCheck::inspect(data);
-    EXPECT_EQ(found.kind, DataFileCheck::Kind::Sound) << found.detail.toStdString();
-    EXPECT_EQ(found.setAsideFrom, data + QStringLiteral("-wal"));
-    EXPECT_TRUE(found.setAsideTo.startsWith(data + QStringLiteral("-wal-not-played-")));
-    EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("-wal")));
-    EXPECT_EQ(studentsOf(QStringLiteral("QZD2011.kvb"), 2), 0);
-    EXPECT_EQ(studentsOf(QStringLiteral("QZD2011.kvb"), 1), 1);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include "common/SortableListbox.h"
 
 namespace {
@@ -135,6 +136,48 @@ TEST_F(PicturesTest, ExportWritesOnePhotoPerRowNamedByDigitsOnly)
     ASSERT_FALSE(exported.isNull());
     EXPECT_GT(qGreen(exported.pixel(2, 2)), 200);
     EXPECT_FALSE(QFile::exists(QDir(folder.path()).filePath(QStringLiteral("../evil.jpg"))));
+}
+
+// A pipe in the import folder, or a pipe or a planted link in the export folder, under a
+// student's photo name never holds the program, and the link is never followed: what it
+// leads to outside the folder stays as it was.
+TEST_F(PicturesTest, APipeOrALinkUnderAPhotosNameIsRefusedByName)
+{
+    for (qint64 id : {5, 6})
+        addStudent(id, QStringLiteral("A"), QStringLiteral("B"));
+    QTemporaryDir folder;
+    QTemporaryDir outside;
+    const QByteArray photo = pictureBytes("JPG", qRgb(10, 200, 30));
+    const QString pipe = folder.filePath(QStringLiteral("5.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    writeFile(folder.filePath(QStringLiteral("6.jpg")), photo);
+    TextLog log;
+    store().ImportPictures(folder.path(), [&] { return &log; });
+    EXPECT_EQ(storedImage(QStringLiteral("6")), photo);
+    EXPECT_TRUE(log.text().startsWith(QStringLiteral("Record: 5 no picture! The file ") + pipe +
+                                      QStringLiteral(" is not a plain file but a pipe")))
+        << log.text().toStdString();
+
+    ASSERT_TRUE(store().AddImage(QStringLiteral("5"), photo));
+    QTemporaryDir into;
+    const QString kept = outside.filePath(QStringLiteral("kept.txt"));
+    writeFile(kept, "not a photo");
+    ASSERT_TRUE(QFile::link(kept, into.filePath(QStringLiteral("6.jpg"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(into.filePath(QStringLiteral("5.jpg"))).constData(), 0600),
+              0);
+    prompts->onMessage();
+    store().ExportPhotos(into.path());
+    ASSERT_EQ(prompts->messages.size(), 1);
+    const QString said = prompts->messages.at(0);
+    EXPECT_TRUE(said.contains(QStringLiteral("The file ") + into.filePath(QStringLiteral("5.jpg")) +
+                              QStringLiteral(" is not a plain file but a pipe")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("The file ") + into.filePath(QStringLiteral("6.jpg")) +
+                              QStringLiteral(" is a link (to ") + kept))
+        << said.toStdString();
+    QFile outsideFile(kept);
+    ASSERT_TRUE(outsideFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(outsideFile.readAll(), QByteArray("not a photo"));
 }
 
 TEST_F(PicturesTest, PhotoLinkListsFollowTheirCondition)

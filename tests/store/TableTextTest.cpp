@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 #include <bit>
 #include <iomanip>
 #include <limits>
@@ -226,6 +227,57 @@ TEST_F(TableTextTest, AnOlderMessageFileIsOneNote)
                                       true) == KVB::Restored::Done);
     EXPECT_EQ(column(QStringLiteral("SELECT Notes FROM Message")),
               QStringList({QStringLiteral("Line\r\n\r\nNext\tcol")}));
+}
+
+// A restore is given a file that is no plain file, or meets a full disk: it says what it found
+// (the file, or the full disk and what to do), never waits on the file, and changes nothing.
+TEST_F(TableTextTest, ARestoreOfNoPlainFileOrOnAFullDiskSaysWhatItFound)
+{
+    addFamily(3, QStringLiteral("5"));
+    const QString families = QStringLiteral("SELECT FamilyID || Last FROM Families ORDER BY 1");
+    const QStringList before = column(families);
+    const QString pipe = QDir(folder).filePath(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString zeros = QDir(folder).filePath(QStringLiteral("zeros.txt"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zeros));
+    const QString rows = writeFile(QStringLiteral("rows.txt"),
+                                   "FamilyID\tLast\r\n" + QByteArray("9\tKim\r\n").repeated(2000));
+    struct Case {
+        const char* what;
+        QString file;
+        QString words;
+        bool fullDisk = false;
+    };
+    const Case cases[] = {
+        {"a pipe", pipe,
+         QStringLiteral("The file ") + pipe + QStringLiteral(" is not a plain file but a pipe")},
+        {"a link to a device", zeros,
+         QStringLiteral("The file ") + zeros + QStringLiteral(" is not a plain file but a device")},
+        {"a full disk", rows,
+         QStringLiteral("What happened: the disk that holds the database is "
+                        "full, so what was being saved was not saved. What "
+                        "to do: make room on that disk, then try again."),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.fullDisk) {
+            const qint64 pages =
+                db().select(QStringLiteral("PRAGMA page_count"))->field(0).toLongLong();
+            ASSERT_TRUE(db().select(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
+        }
+        prompts->messages.clear();
+        prompts->onMessage();
+        EXPECT_EQ(
+            store().RestoreTablesFromText(QStringLiteral("Families"), c.file, true, &progress),
+            KVB::Restored::Refused);
+        ASSERT_EQ(prompts->messages.size(), 1) << prompts->messages.join('\n').toStdString();
+        EXPECT_TRUE(prompts->messages.at(0).contains(c.words))
+            << prompts->messages.at(0).toStdString();
+        EXPECT_FALSE(prompts->messages.at(0).contains(QStringLiteral("13database")));
+        EXPECT_EQ(column(families), before);
+        EXPECT_FALSE(db().inTransaction());
+    }
 }
 
 TEST_F(TableTextTest, AFailedRestoreLeavesTheTableAsItWas)

@@ -1,0 +1,144 @@
+#include "store/IndexCheck.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+namespace IndexCheck {
+
+namespace {
+
+struct ReadOnly {
+    sqlite3* db = nullptr;
+    ~ReadOnly() { sqlite3_close_v2(db); }
+};
+
+int stopWhenAsked(void* stop)
+{
+    return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
+}
+
+// Waits for a writer of the program to end its commit, up to five seconds, but not once the
+// check is stopped: a program that quits does not wait for it.
+int waitUnlessStopped(void* stop, int tries)
+{
+    constexpr int kTries = 500;
+    if (stopWhenAsked(stop) || tries >= kTries)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return 1;
+}
+
+// Each row's cells of a statement with one text bound, or the engine's code.
+int rowsOf(sqlite3* db, const char* sql, const QString& bound, std::vector<QStringList>* rows)
+{
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK && !bound.isNull())
+        rc = sqlite3_bind_text(stmt, 1, bound.toUtf8().constData(), -1, SQLITE_TRANSIENT);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        rc = SQLITE_OK;
+        QStringList cells;
+        for (int column = 0; column < sqlite3_column_count(stmt); ++column)
+            cells << QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)));
+        rows->push_back(cells);
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+} // namespace
+
+Finding check(const QString& path, const std::atomic<bool>& stop)
+{
+    Finding finding;
+    ReadOnly file;
+    const QString uri =
+        QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro");
+    if (sqlite3_open_v2(uri.toUtf8().constData(), &file.db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK)
+        return finding;
+    void* stopped = const_cast<std::atomic<bool>*>(&stop);
+    sqlite3_busy_handler(file.db, waitUnlessStopped, stopped);
+    sqlite3_progress_handler(file.db, 10000, stopWhenAsked, stopped);
+
+    std::vector<QStringList> objects;
+    if (rowsOf(file.db,
+               "SELECT type, name, rootpage FROM sqlite_master WHERE type IN "
+               "('table', 'index') ORDER BY rowid",
+               QString(), &objects) != SQLITE_OK)
+        return finding;
+    std::map<QString, std::pair<QString, QString>> byRoot; // root page: type, name
+    for (const QStringList& object : objects)
+        byRoot[object.at(2)] = {object.at(0), object.at(1)};
+
+    // The engine names a damaged index in its words, or a damaged b-tree by its root page.
+    static const QRegularExpression namedIndex(
+        QStringLiteral("(?:missing from index|entries in index|entry in UNIQUE index) (\\S+)"));
+    static const QRegularExpression tree(QStringLiteral("^Tree (\\d+) page"));
+    bool tableDamaged = false;
+    for (const QStringList& object : objects) {
+        if (object.at(0) != QLatin1String("table"))
+            continue;
+        std::vector<QStringList> problems;
+        const int rc =
+            rowsOf(file.db, "SELECT * FROM pragma_integrity_check(?)", object.at(1), &problems);
+        if (rc != SQLITE_OK) {
+            if (rc != SQLITE_INTERRUPT)
+                qWarning() << "the check of" << path << "stopped at" << object.at(1) << rc;
+            return {};
+        }
+        for (const QStringList& problem : problems) {
+            const QString text = problem.value(0);
+            if (text == QLatin1String("ok"))
+                continue;
+            if (finding.detail.isEmpty())
+                finding.detail = text.left(200);
+            QString index;
+            if (const QRegularExpressionMatch named = namedIndex.match(text); named.hasMatch()) {
+                index = named.captured(1);
+            } else if (const QRegularExpressionMatch at = tree.match(text); at.hasMatch()) {
+                const auto found = byRoot.find(at.captured(1));
+                if (found != byRoot.end() && found->second.first == QLatin1String("index"))
+                    index = found->second.second;
+            }
+            if (index.isEmpty())
+                tableDamaged = true;
+            else if (!finding.indexes.contains(index))
+                finding.indexes << index;
+        }
+    }
+    finding.state = tableDamaged                ? Finding::State::Damaged
+                    : finding.indexes.isEmpty() ? Finding::State::Sound
+                                                : Finding::State::Indexes;
+    return finding;
+}
+
+Background::Background(const QString& path, std::function<void(const Finding&)> done)
+    : m_receiver(std::make_unique<QObject>())
+{
+    QObject* receiver = m_receiver.get();
+    m_thread = std::thread([this, path, done = std::move(done), receiver] {
+        const Finding finding = check(path, m_stop);
+        if (!m_stop)
+            QMetaObject::invokeMethod(
+                receiver, [done, finding] { done(finding); }, Qt::QueuedConnection);
+    });
+}
+
+Background::~Background()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+} // namespace IndexCheck
