@@ -11,6 +11,7 @@
 #include "common/Money.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/WindowAccess.h"
 #include "common/Windows.h"
 #include "mail/EmailWizard.h"
 #include "store/KVB.h"
@@ -210,6 +211,8 @@ void Data::_CreateControls1()
     Mode = fetch<QLabel>(this, "Mode");
     SaveNew = fetch<QPushButton>(this, "SaveNew");
     CommonData = fetch<QCheckBox>(this, "CommonData");
+    // It lies below the window's lower edge at any size: it stays hidden there, out of the
+    // keyboard's and a screen reader's way, in either mode.
     Separator1 = fetch<QFrame>(this, "Separator1");
     APicture = fetch<Canvas>(this, "APicture");
 }
@@ -283,6 +286,7 @@ void Data::bindEvents()
 {
     // Return presses SaveNew wherever the focus is, though the window is no dialog.
     FieldEvents::setDefaultButton(this, SaveNew);
+    WindowAccess::name({{ListAccounts, "Students"}, {FindName, "Search by last name"}});
     ListAccounts->SortColumn = [this](int column) { return ListAccounts_SortColumn(column); };
     connect(BtnApplicaiton, &QPushButton::clicked, this, &Data::BtnApplicaiton_Action);
     for (QComboBox* popup : {LetterPop, LetterPop1})
@@ -412,7 +416,6 @@ void Data::TurnOnEntry()
 {
     ClearNew->show();
     SaveNew->show();
-    CommonData->show();
     TurnOffBrowse();
     ClearData();
     ID->setReadOnly(false);

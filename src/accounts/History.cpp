@@ -15,6 +15,7 @@
 #include "common/PendingSearch.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/WindowAccess.h"
 #include "common/Windows.h"
 #include "store/CaseFold.h"
 #include "store/KVB.h"
@@ -218,6 +219,11 @@ void History::CreateControls()
     onWindow(FindStudent, "FindStudent", {650, 4, 147, 29}, A::Top | A::Right, helvetica14);
     FindName = new QLineEdit(this);
     onWindow(FindName, "FindName", {878, 4, 152, 29}, A::Top | A::Right, helvetica14);
+    WindowAccess::name({{HistoryList, "History"},
+                        {StudentList, "Students"},
+                        {FamilyList, "Families"},
+                        {RemoveType, "Leave out"},
+                        {SearchAla, "Ala carte item"}});
     Label1 = new QLabel(QStringLiteral("Students"), this);
     onWindow(Label1, "Label1", {570, 8, 77, 20}, A::Top | A::Right, designFont(helvetica, 18));
     Label2 = new QLabel(QStringLiteral("Families"), this);
@@ -268,6 +274,9 @@ void History::CreateControls()
                                    PrintQtY,         BevelButton2};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
+    // Below the window's lower edge until the window is made that tall.
+    WindowAccess::showOnlyInView(
+        this, {WhichList, PrintAll, SearchHistoryID, BevelButton1, PrintOnly, PrintQtY});
 
     // The handlers.
     connect(RemoveType, &QComboBox::currentIndexChanged, this, &History::RemoveType_Change);

@@ -10,6 +10,7 @@
 #include "common/PlatformControls.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/WindowAccess.h"
 #include "reports/SummaryAdjustWnd.h"
 #include "reports/SummaryFigures.h"
 #include "store/KVB.h"
@@ -157,6 +158,11 @@ void SummariesWnd::buildControls()
             label(this, name.constData(), total.caption, total.place, 9, true);
     }
     Track = popup(this, "Track", {98, 13, 153, 20});
+    WindowAccess::name({{Track, "Track"},
+                        {Type, "Type"},
+                        {Month, "Month"},
+                        {Year, "Year"},
+                        {SumList, "Summaries"}});
     Result[8] = label(this, "Result8", "R-2", {335, 521, 50, 20}, 9, true);
     PictureButton1 = new EHPictureButton(this);
     PictureButton1->setObjectName(QStringLiteral("PictureButton1"));

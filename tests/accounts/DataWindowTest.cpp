@@ -347,7 +347,8 @@ TEST_F(DataWindowTest, TheModesShowTheirCommandsAndClearTheForm)
     EXPECT_EQ(w->Mode->text(), QStringLiteral("Browse Mode"));
     w->TurnOnEntry();
     EXPECT_FALSE(w->Delete->isVisibleTo(w));
-    EXPECT_TRUE(w->CommonData->isVisibleTo(w));
+    // Below the window in either mode, it stays hidden there.
+    EXPECT_FALSE(w->CommonData->isVisibleTo(w));
     EXPECT_EQ(w->SaveNew->text(), QStringLiteral("Add New Record"));
 
     // "Remember Common Data" keeps what new students of one class share.
