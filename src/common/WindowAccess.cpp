@@ -37,6 +37,7 @@ namespace {
 // What a caption's colour was meant to be, and the colour it was given to stay readable.
 const char* const kDesignColour = "platewellDesignColour";
 const char* const kShownColour = "platewellShownColour";
+const char* const kShownSheet = "platewellShownSheet";
 // The contrast a caption keeps, with a little room for the rounding of colours.
 constexpr double kReadable = 4.5;
 constexpr double kAimed = 4.6;
@@ -455,16 +456,25 @@ QColor textColour(const QWidget* caption)
 
 bool g_colouring = false;
 
+const QRegularExpression& sheetColour()
+{
+    static const QRegularExpression colour(QStringLiteral("(^|[;{\\s])color\\s*:[^;}]*"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return colour;
+}
+
+// Shows the colour: through the caption's style sheet where the sheet gives it its colour (a
+// sheet wins over the palette), else through its palette. What it shows is kept to tell it
+// from a colour the program gives it later.
 void showColour(QWidget* caption, const QColor& colour)
 {
     const QScopedValueRollback<bool> once(g_colouring, true);
-    static const QRegularExpression sheetColour(QStringLiteral("(^|[;{\\s])color\\s*:[^;}]*"),
-                                                QRegularExpression::CaseInsensitiveOption);
+    caption->setProperty(kShownColour, colour);
     const QString sheet = caption->styleSheet();
-    if (sheet.contains(sheetColour)) {
-        // A style sheet's colour wins over the palette: the sheet says it.
+    if (sheet.contains(sheetColour())) {
         QString changed = sheet;
-        changed.replace(sheetColour, QStringLiteral("\\1color: ") + colour.name());
+        changed.replace(sheetColour(), QStringLiteral("\\1color: ") + colour.name());
+        caption->setProperty(kShownSheet, changed);
         caption->setStyleSheet(changed);
         return;
     }
@@ -480,16 +490,22 @@ void keepReadable(QWidget* caption)
         return;
     const QColor shown = textColour(caption);
     const QVariant design = caption->property(kDesignColour);
-    // A colour still as it was given here was meant as the design colour; any other is the
+    // A colour still as it was shown here was meant as the design colour; any other is the
     // program's (or the palette's) own, meant as it is.
-    const bool given = design.isValid() && caption->property(kShownColour).value<QColor>() == shown;
+    const QString sheet = caption->styleSheet();
+    const bool given =
+        design.isValid() &&
+        (sheet.contains(sheetColour()) ? sheet == caption->property(kShownSheet).toString()
+                                       : shown == caption->property(kShownColour).value<QColor>());
     const QColor meant = given ? design.value<QColor>() : shown;
     const QColor fit = WindowAccess::readable(meant, backgroundBehind(caption));
-    if (fit == meant && !given)
+    if (fit == meant && !given) {
+        for (const char* kept : {kDesignColour, kShownColour, kShownSheet})
+            caption->setProperty(kept, QVariant());
         return;
+    }
     caption->setProperty(kDesignColour, meant);
-    caption->setProperty(kShownColour, fit);
-    if (fit != shown)
+    if (fit != (given ? caption->property(kShownColour).value<QColor>() : shown))
         showColour(caption, fit);
 }
 
@@ -559,6 +575,23 @@ private:
 const char* const kArranged = "platewellArranged";
 const char* const kOrderDue = "platewellOrderDue";
 
+const char* const kColourDue = "platewellColourDue";
+
+// The window's captions looked at again once the event loop has carried a change through.
+void recolourLater(QWidget* window)
+{
+    if (window->property(kColourDue).toBool())
+        return;
+    window->setProperty(kColourDue, true);
+    QPointer<QWidget> later(window);
+    QTimer::singleShot(0, window, [later] {
+        if (!later)
+            return;
+        later->setProperty(kColourDue, false);
+        keepCaptionsReadable(controlsOf(later));
+    });
+}
+
 // A control shown or hidden in a window on screen: the keyboard order is made again once the
 // window's change is done.
 void orderAgain(QWidget* window)
@@ -599,9 +632,14 @@ protected:
         case QEvent::PaletteChange:
         case QEvent::ApplicationPaletteChange:
         case QEvent::StyleChange:
-            if (!g_colouring && isCaption(widget) && ours(widget->window()) &&
-                widget->window()->property(kArranged).toBool() &&
-                !partOfAControl(widget, widget->window()))
+            if (g_colouring || !ours(widget->window()) ||
+                !widget->window()->property(kArranged).toBool())
+                break;
+            // A new palette or style sheet for the window is looked at once it has reached
+            // every control; a colour the program gives a caption, at once.
+            if (widget->isWindow())
+                recolourLater(widget);
+            else if (isCaption(widget) && !partOfAControl(widget, widget->window()))
                 keepReadable(widget);
             break;
         default:

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyleOptionButton>
@@ -304,6 +305,131 @@ TEST_F(WindowAccessTest, EveryControlHasANameForAScreenReader)
             }
         });
     });
+}
+
+// The dark theme of GNOME's Adwaita, as Qt takes it from the desktop.
+QPalette darkPalette()
+{
+    QPalette dark;
+    const QColor text(0xee, 0xee, 0xec);
+    dark.setColor(QPalette::Window, QColor(0x32, 0x32, 0x32));
+    dark.setColor(QPalette::WindowText, text);
+    dark.setColor(QPalette::Base, QColor(0x2d, 0x2d, 0x2d));
+    dark.setColor(QPalette::AlternateBase, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::Text, text);
+    dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+    dark.setColor(QPalette::ButtonText, text);
+    dark.setColor(QPalette::Light, QColor(0x4a, 0x4a, 0x4a));
+    dark.setColor(QPalette::Mid, QColor(0x28, 0x28, 0x28));
+    dark.setColor(QPalette::Dark, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::Highlight, QColor(0x15, 0x53, 0x9e));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::ToolTipBase, QColor(0x26, 0x26, 0x26));
+    dark.setColor(QPalette::ToolTipText, text);
+    return dark;
+}
+
+// The part of a caption where its text is drawn, in its window.
+QRect textArea(QWidget* caption, QWidget* window)
+{
+    QRect area = caption->contentsRect();
+    if (auto* box = qobject_cast<QAbstractButton*>(caption)) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        area = box->style()->subElementRect(qobject_cast<QRadioButton*>(box)
+                                                ? QStyle::SE_RadioButtonContents
+                                                : QStyle::SE_CheckBoxContents,
+                                            &option, box);
+    }
+    return area.translated(caption->mapTo(window, QPoint()));
+}
+
+// The contrast of a caption's text on its background, as drawn: the background is the colour
+// most of its area shows, the text the pixel that stands out most from it.
+double drawnContrast(const QImage& shot, const QRect& area)
+{
+    std::map<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (shot.rect().contains(x, y))
+                ++counts[shot.pixel(x, y)];
+        }
+    }
+    QRgb background = 0;
+    int most = 0;
+    for (const auto& [colour, count] : counts) {
+        if (count > most) {
+            most = count;
+            background = colour;
+        }
+    }
+    double best = 1;
+    for (const auto& [colour, count] : counts)
+        best = std::max(best, WindowAccess::contrast(QColor(colour), QColor(background)));
+    return best;
+}
+
+TEST_F(WindowAccessTest, CaptionsStayReadableInTheLightAndTheDarkThemes)
+{
+    // Text drawn without smoothing, so that its pixels are its colour.
+    const QFont usual = QApplication::font();
+    QFont crisp = usual;
+    crisp.setStyleStrategy(QFont::NoAntialias);
+    QApplication::setFont(crisp);
+    const QPalette light = QApplication::palette();
+    const auto restore = qScopeGuard([&] {
+        qApp->setStyleSheet(QString());
+        QApplication::setPalette(light);
+        QApplication::setFont(usual);
+    });
+    const struct {
+        const char* theme;
+        QPalette palette;
+        QString sheet;
+    } themes[] = {
+        {"light", light, QString()},
+        {"Adwaita-dark", darkPalette(), QString()},
+        {"a dark style sheet", light,
+         QStringLiteral("QWidget { background-color: #2b2b2b; color: #e0e0e0; }")},
+    };
+    for (const auto& t : themes) {
+        SCOPED_TRACE(t.theme);
+        QApplication::setPalette(t.palette);
+        qApp->setStyleSheet(t.sheet);
+        forEveryWindow([&](QWidget* window, const QString&) {
+            forEveryPage(window, [&] {
+                // A caption that is empty now shows a text some time: it is given one.
+                QList<QPair<QLabel*, QString>> given;
+                QList<QWidget*> captions;
+                for (QWidget* widget : window->findChildren<QWidget*>()) {
+                    auto* label = qobject_cast<QLabel*>(widget);
+                    const bool caption = (label && label->pixmap().isNull()) ||
+                                         qobject_cast<QCheckBox*>(widget) ||
+                                         qobject_cast<QRadioButton*>(widget);
+                    if (!caption || widget->window() != window || !widget->isVisible() ||
+                        !widget->isEnabled() || partOfAControl(widget, window) ||
+                        !inView(widget, window))
+                        continue;
+                    if (label && label->text().trimmed().isEmpty()) {
+                        given.append({label, label->text()});
+                        label->setText(QStringLiteral("Sample 0.00"));
+                    }
+                    captions << widget;
+                }
+                const QImage shot = window->grab().toImage();
+                for (const auto& [label, text] : given)
+                    label->setText(text);
+                for (QWidget* caption : captions) {
+                    const QRect area = textArea(caption, window);
+                    if (area.width() < 4 || area.height() < 4)
+                        continue;
+                    EXPECT_GE(drawnContrast(shot, area), 4.45)
+                        << pathOf(caption, window).toStdString();
+                }
+            });
+        });
+    }
 }
 
 } // namespace
