@@ -169,7 +169,7 @@ void History::CreateControls()
     Reset = new BevelButton(QStringLiteral("Reset"), GroupBox1);
     inBox(GroupBox1, Reset, "Reset", {262, 550, 65, 22}, helvetica14);
     Label3 = new QLabel(QStringLiteral("Begin Date"), GroupBox1);
-    inBox(GroupBox1, Label3, "Label3", {339, 538, 72, 20}, helvetica14);
+    inBox(GroupBox1, Label3, "Label3", {329, 538, 82, 20}, helvetica14);
     Label4 = new QLabel(QStringLiteral("End Date"), GroupBox1);
     inBox(GroupBox1, Label4, "Label4", {341, 570, 72, 20}, helvetica14);
 
@@ -225,9 +225,9 @@ void History::CreateControls()
                         {RemoveType, "Leave out"},
                         {SearchAla, "Ala carte item"}});
     Label1 = new QLabel(QStringLiteral("Students"), this);
-    onWindow(Label1, "Label1", {570, 8, 77, 20}, A::Top | A::Right, designFont(helvetica, 18));
+    onWindow(Label1, "Label1", {570, 8, 80, 20}, A::Top | A::Right, designFont(helvetica, 18));
     Label2 = new QLabel(QStringLiteral("Families"), this);
-    onWindow(Label2, "Label2", {805, 8, 68, 20}, A::Top | A::Right, designFont(helvetica, 18));
+    onWindow(Label2, "Label2", {805, 8, 73, 20}, A::Top | A::Right, designFont(helvetica, 18));
     PrintOnly = new QRadioButton(QStringLiteral("Print Only"), this);
     onWindow(PrintOnly, "PrintOnly", {262, 1230, 78, 20}, A::Left | A::Top, designFont(system, 10));
     PrintQtY = new QLineEdit(this);

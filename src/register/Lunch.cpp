@@ -223,7 +223,7 @@ void Lunch::_CreateControls0()
     StaticText13 =
         caption(make<QLabel>("StaticText13", nullptr, {9, 265, 101, 24}),
                 QStringLiteral("Deposit Amt:"), Design::font(kSystem, 14), Qt::AlignCenter);
-    KeepDefault = make<QCheckBox>("KeepDefault", nullptr, {13, 458, 115, 27});
+    KeepDefault = make<QCheckBox>("KeepDefault", nullptr, {13, 458, 120, 27});
     KeepDefault->setText(QStringLiteral("Keep Default"));
     KeepDefault->setFont(Design::font(kSystem, 14));
     KeepDefault->setFocusPolicy(Qt::NoFocus);
@@ -280,7 +280,7 @@ void Lunch::_CreateControls1()
                    big);
     BufferList = make<SortableListbox>("BufferList", nullptr, {435, 66, 335, 452});
     listBox(BufferList, 8, true, Design::font(QStringLiteral("Geneva"), 10));
-    StaticText4 = caption(make<QLabel>("StaticText4", nullptr, {281, 74, 84, 21}),
+    StaticText4 = caption(make<QLabel>("StaticText4", nullptr, {279, 74, 87, 21}),
                           QStringLiteral("Total Saved"), Design::font(kSystem, 14));
     TotalEntries = caption(make<QLabel>("TotalEntries", nullptr, {366, 72, 60, 27}), QString(),
                            Design::font(QStringLiteral("Geneva"), 14));
@@ -316,9 +316,9 @@ void Lunch::_CreateControls2()
     StaticText7->raise();
     StaticText13->raise();
     QGroupBox* box = TransactionData;
-    StaticText2 = caption(make<QLabel>("StaticText2", box, {17, 157, 81, 18}),
+    StaticText2 = caption(make<QLabel>("StaticText2", box, {13, 157, 88, 18}),
                           QStringLiteral("Account #:"), label, Qt::AlignCenter);
-    StaticText3 = caption(make<QLabel>("StaticText3", box, {26, 180, 43, 18}),
+    StaticText3 = caption(make<QLabel>("StaticText3", box, {20, 180, 56, 18}),
                           QStringLiteral("Name:"), label, Qt::AlignCenter);
     ID = caption(make<QLabel>("ID", box, {101, 155, 158, 20}), QString(), value);
     // The name as stored, its parts shown each in its own direction.
@@ -356,7 +356,7 @@ void Lunch::_CreateControls2()
     AlaCarte15->setVisible(false);
     AlaCarte8 = make<AlaCarte>("AlaCarte8", nullptr, {437, 525, 497, 168});
     BtnShowTrackData = button(make<BevelButton>("BtnShowTrackData", nullptr, {14, 592, 145, 44}),
-                              QStringLiteral("Show Track Data"), Design::font(kSystem, 16, true));
+                              QStringLiteral("Show Track Data"), Design::font(kSystem, 14, true));
 
     // ---- Events --------------------------------------------------------------------------
     connect(BevelButton1, &QPushButton::clicked, this, &Lunch::BevelButton1_Action);

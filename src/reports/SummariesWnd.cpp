@@ -4,6 +4,7 @@
 #include "app/WorkWindows.h"
 #include "common/ColumnShares.h"
 #include "common/Dates.h"
+#include "common/DesignFonts.h"
 #include "common/Keyboard.h"
 #include "common/ListControl.h"
 #include "common/Money.h"
@@ -91,6 +92,8 @@ SummariesWnd::SummariesWnd() : ElasticWindow(nullptr)
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
     buildControls();
+    // Drawn one point to the pixel, as every window's layout: captions fit their controls.
+    DesignFonts::apply(this);
 }
 
 SummariesWnd* SummariesWnd::instance()

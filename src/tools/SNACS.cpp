@@ -132,7 +132,7 @@ SNACS::SNACS() : WorkDialog(QStringLiteral("SNACS"), QSize(600, 400), MinimizeMa
     CDEnd1 = date({448, 240, 136, 36});
     Reset = button("Reset", {294, 229, 65, 22});
     Reset->setFont(fourteen);
-    Label1 = label("Begin Date", {371, 217, 72, 20});
+    Label1 = label("Begin Date", {364, 217, 79, 20});
     Label1->setFont(fourteen);
     Label2 = label("End Date", {373, 249, 72, 20});
     Label2->setFont(fourteen);

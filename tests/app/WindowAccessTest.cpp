@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -430,6 +431,85 @@ TEST_F(WindowAccessTest, CaptionsStayReadableInTheLightAndTheDarkThemes)
             });
         });
     }
+}
+
+// The room a caption's text has in its control: a label's contents, a button's or a box's
+// text area as the style lays it out; -1 for a control that shortens its own caption.
+qreal roomFor(QWidget* caption)
+{
+    if (auto* label = qobject_cast<QLabel*>(caption))
+        return label->contentsRect().width() - 2 * label->margin() - std::max(0, label->indent());
+    if (qobject_cast<QCheckBox*>(caption) || qobject_cast<QRadioButton*>(caption) ||
+        qobject_cast<QPushButton*>(caption)) {
+        auto* button = static_cast<QAbstractButton*>(caption);
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QStyle::SubElement part =
+            qobject_cast<QCheckBox*>(caption)      ? QStyle::SE_CheckBoxContents
+            : qobject_cast<QRadioButton*>(caption) ? QStyle::SE_RadioButtonContents
+                                                   : QStyle::SE_PushButtonContents;
+        return button->style()->subElementRect(part, &option, button).width();
+    }
+    return -1;
+}
+
+QString captionText(QWidget* caption)
+{
+    if (auto* label = qobject_cast<QLabel*>(caption))
+        return label->textFormat() == Qt::RichText ? QString() : label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(caption))
+        return button->text();
+    return {};
+}
+
+TEST_F(WindowAccessTest, CaptionsFitTheirControlsInTheFontsOfDebiansDesktops)
+{
+    const struct {
+        const char* family;
+        const char* regular;
+        const char* bold;
+    } faces[] = {
+        {"DejaVu Sans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+         "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"},
+        {"Noto Sans", "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+         "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf"},
+    };
+    for (const auto& face : faces) {
+        for (const char* file : {face.regular, face.bold})
+            ASSERT_GE(QFontDatabase::addApplicationFont(QLatin1String(file)), 0)
+                << file << " (scripts/setup-debian installs it)";
+    }
+    forEveryWindow([&](QWidget* window, const QString&) {
+        forEveryPage(window, [&] {
+            for (QWidget* caption : window->findChildren<QWidget*>()) {
+                const QString text = captionText(caption);
+                const qreal room = roomFor(caption);
+                if (text.trimmed().isEmpty() || room < 0 || caption->window() != window ||
+                    !caption->isVisible() || partOfAControl(caption, window) ||
+                    (qobject_cast<QLabel*>(caption) && static_cast<QLabel*>(caption)->wordWrap()))
+                    continue;
+                for (const auto& face : faces) {
+                    // Measured as a screen with and one without hinting draws it (a scaled one).
+                    qreal widest = 0;
+                    for (const QFont::HintingPreference hinting :
+                         {QFont::PreferDefaultHinting, QFont::PreferNoHinting}) {
+                        QFont font = caption->font();
+                        font.setFamilies({QLatin1String(face.family)});
+                        font.setHintingPreference(hinting);
+                        ASSERT_EQ(QFontInfo(font).family(), QLatin1String(face.family));
+                        const QFontMetricsF metrics(font);
+                        for (const QString& line :
+                             text.split(QRegularExpression(QStringLiteral("[\r\n]"))))
+                            widest = std::max(widest, metrics.horizontalAdvance(line));
+                    }
+                    EXPECT_LE(widest, room + 0.5)
+                        << pathOf(caption, window).toStdString() << " " << caption->geometry()
+                        << " \"" << text.toStdString() << "\" in " << face.family;
+                }
+            }
+        });
+    });
 }
 
 } // namespace
