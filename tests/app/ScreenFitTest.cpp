@@ -162,10 +162,21 @@ TEST_F(ScreenFitTest, OnThisScreenEveryControlIsInReach)
         byDesign = QString::fromUtf8(designed.readAll()).split(QLatin1Char('\n'));
     }
     QStringList outOfSight;
+    // The screen in its own pixels: at a fractional scale a frame that fills the logical area
+    // would end a pixel past it.
+    const QStringList screen =
+        qEnvironmentVariable("PLATEWELL_TEST_SCREEN").split(QLatin1Char('x'));
+    const QSize pixels(screen.value(0).toInt(), screen.value(1).toInt());
     const auto look = [&](QWidget* window, const QString& name) {
         EXPECT_TRUE(available().contains(window->frameGeometry()))
             << name.toStdString() << ": " << window->metaObject()->className() << " at "
             << window->frameGeometry();
+        const qreal scale = window->devicePixelRatioF();
+        const QRect frame = window->frameGeometry();
+        EXPECT_LE(qRound(frame.x() * scale) + qRound(frame.width() * scale), pixels.width())
+            << name.toStdString() << ": " << frame << " at " << scale;
+        EXPECT_LE(qRound(frame.y() * scale) + qRound(frame.height() * scale), pixels.height())
+            << name.toStdString() << ": " << frame << " at " << scale;
         for (const auto& [path, where] : outOfReach(window)) {
             outOfSight << path;
             EXPECT_TRUE(record || byDesign.contains(path))
@@ -204,6 +215,9 @@ TEST_F(ScreenFitTest, OnOtherScreensEveryControlIsInReach)
     const auto start = [&](const OtherScreen& screen, const QString& reach) {
         auto run = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // The platform as the tests' start chooses it for the screen asked for, not this
+        // program's own screen.
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("PLATEWELL_TEST_SCREEN"), QLatin1String(screen.size));
         environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QLatin1String(screen.scale));
         environment.insert(QStringLiteral("PLATEWELL_TEST_REACH"), reach + designed);
