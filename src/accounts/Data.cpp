@@ -286,7 +286,8 @@ void Data::bindEvents()
 {
     // Return presses SaveNew wherever the focus is, though the window is no dialog.
     FieldEvents::setDefaultButton(this, SaveNew);
-    WindowAccess::name({{ListAccounts, "Students"}, {FindName, "Search by last name"}});
+    WindowAccess::name(
+        {{ListAccounts, "Students"}, {FindName, "Search by last name"}, {APicture, "Photo"}});
     ListAccounts->SortColumn = [this](int column) { return ListAccounts_SortColumn(column); };
     connect(BtnApplicaiton, &QPushButton::clicked, this, &Data::BtnApplicaiton_Action);
     for (QComboBox* popup : {LetterPop, LetterPop1})

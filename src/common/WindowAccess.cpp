@@ -361,6 +361,24 @@ bool captionable(const QWidget* field)
            field->parentWidget();
 }
 
+// The typing field of a combo box that takes typing is what the keyboard is on: it is named as
+// its combo box is.
+void nameTypingFields(const QList<QWidget*>& controls)
+{
+    for (QWidget* control : controls) {
+        auto* combo = qobject_cast<QComboBox*>(control);
+        if (!combo || !combo->lineEdit() || !combo->lineEdit()->accessibleName().isEmpty())
+            continue;
+        QString name = combo->accessibleName();
+        for (const QLabel* label :
+             combo->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            if (name.isEmpty() && label->buddy() == combo)
+                name = label->text();
+        }
+        combo->lineEdit()->setAccessibleName(name);
+    }
+}
+
 // The label that captions each field; a label captions one field at most, the nearest first.
 void captionFields(const QList<QWidget*>& controls)
 {
@@ -671,6 +689,7 @@ void arrange(QWidget* window)
     makeReachable(controls);
     orderTabs(window);
     captionFields(controls);
+    nameTypingFields(controls);
     // Colours once, and again when a palette or a style changes them.
     if (!window->property(kArranged).toBool()) {
         window->setProperty(kArranged, true);

@@ -236,6 +236,8 @@ void Lunch::_CreateControls0()
     // Twelve letters or digits at most; Return, Tab and Enter still reach the key handler.
     EnterID->setMaxLength(12);
     EnterID->setTabStays(true);
+    EnterID->setAccessibleDescription(
+        QStringLiteral("Tab or Return ends an entry; F6 goes on to the next control"));
     EnterID->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[A-Za-z0-9]{0,12}")), EnterID));
     efBal = caption(make<QLabel>("efBal", nullptr, {16, 74, 256, 50}), QString(),
@@ -394,7 +396,10 @@ void Lunch::_CreateControls2()
         list->viewport()->installEventFilter(this);
         list->installEventFilter(this);
     }
-    WindowAccess::name({{AlaList, "Ala carte items"},
+    // The caption beside the entry field is emptied with the display after each entry: the
+    // field keeps its name for a screen reader, and says how the keyboard leaves it.
+    WindowAccess::name({{EnterID, "Entry"},
+                        {AlaList, "Ala carte items"},
                         {EFNotes, "Notes"},
                         {BufferList, "Saved entries"},
                         {StudentList, "Students"},

@@ -141,6 +141,21 @@ protected:
         return controls;
     }
 
+    // What the keyboard can rest on, the typing field of a combo box included.
+    static QList<QWidget*> stopsOf(QWidget* window)
+    {
+        QList<QWidget*> stops;
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            const bool typing = qobject_cast<QLineEdit*>(widget) &&
+                                qobject_cast<QComboBox*>(widget->parentWidget());
+            if (widget->window() == window && (widget->focusPolicy() & Qt::TabFocus) &&
+                widget->isVisible() && widget->isEnabled() &&
+                (typing || !partOfAControl(widget, window)) && !widget->focusProxy())
+                stops << widget;
+        }
+        return stops;
+    }
+
     // Each tab page of the window in turn.
     static void forEveryPage(QWidget* window, const std::function<void()>& check)
     {
@@ -303,6 +318,17 @@ TEST_F(WindowAccessTest, EveryControlHasANameForAScreenReader)
                 }
                 for (const char* placeholder : {"...", "CLR"})
                     EXPECT_NE(name, QLatin1String(placeholder)) << path;
+            }
+            // Whatever the keyboard rests on is named, a photo well and a combo box's typing
+            // field too.
+            for (QWidget* stop : stopsOf(window)) {
+                if (qobject_cast<QComboBox*>(stop) || !inView(stop, window))
+                    continue;
+                EXPECT_FALSE(QAccessible::queryAccessibleInterface(stop)
+                                 ->text(QAccessible::Name)
+                                 .trimmed()
+                                 .isEmpty())
+                    << pathOf(stop, window).toStdString() << " takes the keyboard, unnamed";
             }
         });
     });
