@@ -121,7 +121,6 @@ Data::Data() : ElasticWindow(nullptr)
     m_menuBar->setGeometry(0, 0, width(), barHeight);
     Menu::SetEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
 
-    setTabOrder();
     bindEvents();
     Windows::add(this);
 }
@@ -249,37 +248,6 @@ void Data::_CreateControls2()
     Label2 = fetch<QLabel>(this, "Label2");
     EnrollmentDate = fetch<CalendarSelector>(this, "EnrollmentDate");
     BirthDate = fetch<CalendarSelector>(this, "BirthDate");
-}
-
-void Data::setTabOrder()
-{
-    // Ascending tab index among the controls of one parent, a tie kept in the making order;
-    // a group box's controls take the keyboard where the box stands.
-    const auto byTab = [this](QWidget* parent) {
-        QList<QWidget*> children;
-        for (QWidget* control : std::as_const(m_controls)) {
-            if (control->parentWidget() == parent)
-                children.append(control);
-        }
-        std::stable_sort(children.begin(), children.end(), [](QWidget* a, QWidget* b) {
-            return a->property("tabIndex").toInt() < b->property("tabIndex").toInt();
-        });
-        return children;
-    };
-    QList<QWidget*> order;
-    for (QWidget* control : byTab(this)) {
-        order.append(control);
-        if (qobject_cast<QGroupBox*>(control))
-            order.append(byTab(control));
-    }
-    QWidget* previous = nullptr;
-    for (QWidget* control : std::as_const(order)) {
-        if (control->focusPolicy() == Qt::NoFocus && !qobject_cast<CalendarSelector*>(control))
-            continue;
-        if (previous)
-            QWidget::setTabOrder(previous, control);
-        previous = control;
-    }
 }
 
 void Data::bindEvents()

@@ -257,7 +257,7 @@ void History::CreateControls()
     StudentList->setSelectionMode(QAbstractItemView::SingleSelection);
     StudentList->header()->setSectionsMovable(false);
 
-    // Only BevelButton2 of the bevel buttons takes the focus; labels never do.
+    // A click on these leaves the keyboard where it is (Tab still reaches them).
     for (QWidget* control : std::initializer_list<QWidget*>{Reset, ShowAlaCarte, HideAlaCarte,
                                                             BevelButton1, PictureButton1})
         control->setFocusPolicy(Qt::NoFocus);
@@ -265,15 +265,6 @@ void History::CreateControls()
         button->setAutoDefault(false);
     for (QWidget* field : std::initializer_list<QWidget*>{SearchHistoryID, PrintQtY})
         field->setAttribute(Qt::WA_MacShowFocusRect);
-    const QList<QWidget*> order = {SearchHistoryID,  ClearHistory,       PrintHistory,
-                                   HistoryList,      EmailHistory,       PrintAll,
-                                   PrintOnly,        PrintAlaCarte,      FamilyList,
-                                   StudentList,      FindStudent,        FindName,
-                                   CDBegin->NewDate, CDEnd->NewDate,     SingleDaySearch->NewDate,
-                                   RemoveType,       BeginHistorySearch, SearchAla,
-                                   PrintQtY,         BevelButton2};
-    for (qsizetype i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
     // Below the window's lower edge until the window is made that tall.
     WindowAccess::showOnlyInView(
         this, {WhichList, PrintAll, SearchHistoryID, BevelButton1, PrintOnly, PrintQtY});
