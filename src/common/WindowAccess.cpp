@@ -206,9 +206,9 @@ Runs runsOf(QList<Item> items, bool across)
         size += across ? item.place.width() : item.place.height();
     cut.plainness = cut.widest / std::max(1.0, size / double(items.size()));
     for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (i == 0 || pieces[i].gapBefore < cut.widest - kSlack)
-            cut.runs.isEmpty() ? cut.runs.append(pieces[i].items)
-                               : cut.runs.last().append(pieces[i].items);
+        // A narrower gap does not cut: its piece joins the run before it.
+        if (i > 0 && pieces[i].gapBefore < cut.widest - kSlack)
+            cut.runs.last().append(pieces[i].items);
         else
             cut.runs.append(pieces[i].items);
     }
@@ -409,7 +409,8 @@ void captionFields(const QList<QWidget*>& controls)
         }
     }
     // A field alone in a control of several parts (a date and its calendar button) is
-    // captioned as that control is; the reader looks for a caption beside the field only.
+    // captioned as that control is, by name: a reader looks for a caption among the field's own
+    // siblings only.
     for (QWidget* field : controls) {
         QWidget* part = field->parentWidget();
         if (!captionable(field) || part->isWindow() || !part->parentWidget() ||
@@ -590,9 +591,9 @@ private:
 
 // ---- The watch over every window -----------------------------------------------------------
 
+// A window arranged once, and the passes its changes have asked for.
 const char* const kArranged = "platewellArranged";
 const char* const kOrderDue = "platewellOrderDue";
-
 const char* const kColourDue = "platewellColourDue";
 
 // The window's captions looked at again once the event loop has carried a change through.
