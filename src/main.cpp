@@ -5,6 +5,7 @@
 #include "app/WorkWindows.h"
 #include "common/FileTypes.h"
 #include "common/Paths.h"
+#include "common/WindowAccess.h"
 #include "common/Windows.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
     // The launcher's own close ends the run; hidden working windows must not.
     QApplication::setQuitOnLastWindowClosed(false);
     Windows::keepOnScreen();
+    WindowAccess::keepAccessible();
 
     Paths::configure(QApplication::arguments());
     FileTypes::init();

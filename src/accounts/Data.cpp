@@ -11,6 +11,7 @@
 #include "common/Money.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/WindowAccess.h"
 #include "common/Windows.h"
 #include "mail/EmailWizard.h"
 #include "store/KVB.h"
@@ -120,7 +121,6 @@ Data::Data() : ElasticWindow(nullptr)
     m_menuBar->setGeometry(0, 0, width(), barHeight);
     Menu::SetEnableMenuItems(this, [this] { Event_EnableMenuItems(); });
 
-    setTabOrder();
     bindEvents();
     Windows::add(this);
 }
@@ -210,6 +210,8 @@ void Data::_CreateControls1()
     Mode = fetch<QLabel>(this, "Mode");
     SaveNew = fetch<QPushButton>(this, "SaveNew");
     CommonData = fetch<QCheckBox>(this, "CommonData");
+    // It lies below the window's lower edge at any size: it stays hidden there, out of the
+    // keyboard's and a screen reader's way, in either mode.
     Separator1 = fetch<QFrame>(this, "Separator1");
     APicture = fetch<Canvas>(this, "APicture");
 }
@@ -248,41 +250,12 @@ void Data::_CreateControls2()
     BirthDate = fetch<CalendarSelector>(this, "BirthDate");
 }
 
-void Data::setTabOrder()
-{
-    // Ascending tab index among the controls of one parent, a tie kept in the making order;
-    // a group box's controls take the keyboard where the box stands.
-    const auto byTab = [this](QWidget* parent) {
-        QList<QWidget*> children;
-        for (QWidget* control : std::as_const(m_controls)) {
-            if (control->parentWidget() == parent)
-                children.append(control);
-        }
-        std::stable_sort(children.begin(), children.end(), [](QWidget* a, QWidget* b) {
-            return a->property("tabIndex").toInt() < b->property("tabIndex").toInt();
-        });
-        return children;
-    };
-    QList<QWidget*> order;
-    for (QWidget* control : byTab(this)) {
-        order.append(control);
-        if (qobject_cast<QGroupBox*>(control))
-            order.append(byTab(control));
-    }
-    QWidget* previous = nullptr;
-    for (QWidget* control : std::as_const(order)) {
-        if (control->focusPolicy() == Qt::NoFocus && !qobject_cast<CalendarSelector*>(control))
-            continue;
-        if (previous)
-            QWidget::setTabOrder(previous, control);
-        previous = control;
-    }
-}
-
 void Data::bindEvents()
 {
     // Return presses SaveNew wherever the focus is, though the window is no dialog.
     FieldEvents::setDefaultButton(this, SaveNew);
+    WindowAccess::name(
+        {{ListAccounts, "Students"}, {FindName, "Search by last name"}, {APicture, "Photo"}});
     ListAccounts->SortColumn = [this](int column) { return ListAccounts_SortColumn(column); };
     connect(BtnApplicaiton, &QPushButton::clicked, this, &Data::BtnApplicaiton_Action);
     for (QComboBox* popup : {LetterPop, LetterPop1})
@@ -412,7 +385,6 @@ void Data::TurnOnEntry()
 {
     ClearNew->show();
     SaveNew->show();
-    CommonData->show();
     TurnOffBrowse();
     ClearData();
     ID->setReadOnly(false);

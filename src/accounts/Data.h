@@ -208,7 +208,6 @@ private:
     void _CreateControls2();
     // Makes the controls of one chunk from the settings table, rows first to last.
     void createRows(int first, int last);
-    void setTabOrder();
     void bindEvents();
 
     QList<QWidget*> m_controls;

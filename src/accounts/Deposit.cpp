@@ -14,6 +14,7 @@
 #include "common/ShownName.h"
 #include "common/TextCut.h"
 #include "common/TypedFigure.h"
+#include "common/WindowAccess.h"
 #include "common/Windows.h"
 #include "reports/DepositFiles.h"
 #include "store/KVB.h"
@@ -83,6 +84,10 @@ Deposit::Deposit(QWidget* parent) : ElasticWindow(parent)
     ListDeposit->rows().setNameColumn(1);
     StudentList->setSelectionMode(QAbstractItemView::SingleSelection);
     Reference_Open();
+    WindowAccess::name({{ListDeposit, "Deposits entered"},
+                        {DNotes, "Notes"},
+                        {FindName, "Search by last name"},
+                        {StudentList, "Students"}});
 
     FieldEvents::setDefaultButton(this, Accept);
     // A click on Accept leaves the focus where it is: an ID changed and not yet looked up is
@@ -92,7 +97,9 @@ Deposit::Deposit(QWidget* parent) : ElasticWindow(parent)
     FieldEvents::onLostFocus(IDNumber, [this] { IDNumber_LostFocus(); });
     connect(IDNumber, &QLineEdit::textEdited, this, [this] { m_settled = false; });
     for (QWidget* field : std::initializer_list<QWidget*>{DepositAmount, Reference}) {
-        FieldEvents::onGotFocus(field, [this] { DepositAmount_GotFocus(); });
+        FieldEvents::onGotFocus(field, [this, field](Qt::FocusReason reason) {
+            DepositAmount_GotFocus(field, reason);
+        });
         FieldEvents::onLostFocus(field, [this] { DepositAmount_LostFocus(); });
     }
     FieldEvents::onDoubleClick(ListDeposit, [this](int row) { ListDeposit_DoubleClick(row); });
@@ -418,6 +425,9 @@ void Deposit::lookUp()
 
 bool Deposit::IDNumber_KeyDown(const QString& key)
 {
+    // Tab from an empty ID goes past the amount; one that ends a look-up that finds no
+    // account comes back to the ID.
+    m_tabPastAmount = key == GeneralUtils::TAB() && IDNumber->text().isEmpty();
     if (key == GeneralUtils::TAB())
         lookUp();
     return false;
@@ -431,11 +441,15 @@ void Deposit::IDNumber_LostFocus()
     Reference->setCurrentText(QString());
 }
 
-void Deposit::DepositAmount_GotFocus()
+void Deposit::DepositAmount_GotFocus(QWidget* field, Qt::FocusReason reason)
 {
-    if (m_unread)
+    if (m_unread || !IDNumber->text().isEmpty())
         return;
-    if (IDNumber->text().isEmpty())
+    // No amount without an account: Tab from an empty ID passes the field by, so that the
+    // keyboard still reaches the rest of the window; any other way in goes back to the ID.
+    if (reason == Qt::TabFocusReason && m_tabPastAmount)
+        FieldEvents::focusGoesOn(field, true);
+    else
         IDNumber->setFocus();
 }
 

@@ -43,7 +43,8 @@ public:
     // ---- Handlers -----------------------------------------------------------------------------
     bool IDNumber_KeyDown(const QString& key);
     void IDNumber_LostFocus();
-    void DepositAmount_GotFocus();
+    // The amount or the reference field took the focus, by the reason given.
+    void DepositAmount_GotFocus(QWidget* field, Qt::FocusReason reason);
     void DepositAmount_LostFocus();
     void Accept_Action();
     void Milk_Action();
@@ -90,6 +91,9 @@ private:
     Account m_account;
     // True while the ID field shows what the last look-up settled on, unedited.
     bool m_settled = false;
+    // The last key in the ID field was a Tab in an empty field: the keyboard goes on past the
+    // amount and the reference.
+    bool m_tabPastAmount = false;
 
     // A deposit whose store went unanswered when the server connection broke: before anything
     // is stored again, the pending table is asked whether it holds it.

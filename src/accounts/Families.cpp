@@ -9,6 +9,7 @@
 #include "common/Money.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/WindowAccess.h"
 #include "common/Windows.h"
 #include "mail/EmailWizard.h"
 #include "store/CaseFold.h"
@@ -56,6 +57,8 @@ Families::Families(QWidget* parent) : QWidget(parent, Qt::Window)
     setAttribute(Qt::WA_DeleteOnClose);
     DesignFonts::apply(this);
     Windows::add(this);
+    // The school's student list lies beyond the right edge until Expand widens the window.
+    WindowAccess::showOnlyInView(this, {FindStudent, ListAccounts});
 
     FamilyList->setColumnCount(3);
     FamilyList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -76,6 +79,10 @@ Families::Families(QWidget* parent) : QWidget(parent, Qt::Window)
     setShares(ListStudents, {20, 40, 40});
     ColumnShares::fitContents(ListStudents);
     ListAccounts_Open();
+    WindowAccess::name({{FamilyList, "Families"},
+                        {ListStudents, "Family members"},
+                        {IDEnterEF, "Student ID to add"},
+                        {ListAccounts, "School Student List"}});
 
     // The PIN opens the family's account on the parent web service: hidden unless asked for.
     FamilyPin->setEchoMode(QLineEdit::Password);

@@ -15,6 +15,7 @@
 #include "common/PendingSearch.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/WindowAccess.h"
 #include "common/Windows.h"
 #include "store/CaseFold.h"
 #include "store/KVB.h"
@@ -168,7 +169,7 @@ void History::CreateControls()
     Reset = new BevelButton(QStringLiteral("Reset"), GroupBox1);
     inBox(GroupBox1, Reset, "Reset", {262, 550, 65, 22}, helvetica14);
     Label3 = new QLabel(QStringLiteral("Begin Date"), GroupBox1);
-    inBox(GroupBox1, Label3, "Label3", {339, 538, 72, 20}, helvetica14);
+    inBox(GroupBox1, Label3, "Label3", {329, 538, 82, 20}, helvetica14);
     Label4 = new QLabel(QStringLiteral("End Date"), GroupBox1);
     inBox(GroupBox1, Label4, "Label4", {341, 570, 72, 20}, helvetica14);
 
@@ -218,10 +219,15 @@ void History::CreateControls()
     onWindow(FindStudent, "FindStudent", {650, 4, 147, 29}, A::Top | A::Right, helvetica14);
     FindName = new QLineEdit(this);
     onWindow(FindName, "FindName", {878, 4, 152, 29}, A::Top | A::Right, helvetica14);
+    WindowAccess::name({{HistoryList, "History"},
+                        {StudentList, "Students"},
+                        {FamilyList, "Families"},
+                        {RemoveType, "Leave out"},
+                        {SearchAla, "Ala carte item"}});
     Label1 = new QLabel(QStringLiteral("Students"), this);
-    onWindow(Label1, "Label1", {570, 8, 77, 20}, A::Top | A::Right, designFont(helvetica, 18));
+    onWindow(Label1, "Label1", {570, 8, 80, 20}, A::Top | A::Right, designFont(helvetica, 18));
     Label2 = new QLabel(QStringLiteral("Families"), this);
-    onWindow(Label2, "Label2", {805, 8, 68, 20}, A::Top | A::Right, designFont(helvetica, 18));
+    onWindow(Label2, "Label2", {805, 8, 73, 20}, A::Top | A::Right, designFont(helvetica, 18));
     PrintOnly = new QRadioButton(QStringLiteral("Print Only"), this);
     onWindow(PrintOnly, "PrintOnly", {262, 1230, 78, 20}, A::Left | A::Top, designFont(system, 10));
     PrintQtY = new QLineEdit(this);
@@ -251,7 +257,7 @@ void History::CreateControls()
     StudentList->setSelectionMode(QAbstractItemView::SingleSelection);
     StudentList->header()->setSectionsMovable(false);
 
-    // Only BevelButton2 of the bevel buttons takes the focus; labels never do.
+    // A click on these leaves the keyboard where it is (Tab still reaches them).
     for (QWidget* control : std::initializer_list<QWidget*>{Reset, ShowAlaCarte, HideAlaCarte,
                                                             BevelButton1, PictureButton1})
         control->setFocusPolicy(Qt::NoFocus);
@@ -259,15 +265,9 @@ void History::CreateControls()
         button->setAutoDefault(false);
     for (QWidget* field : std::initializer_list<QWidget*>{SearchHistoryID, PrintQtY})
         field->setAttribute(Qt::WA_MacShowFocusRect);
-    const QList<QWidget*> order = {SearchHistoryID,  ClearHistory,       PrintHistory,
-                                   HistoryList,      EmailHistory,       PrintAll,
-                                   PrintOnly,        PrintAlaCarte,      FamilyList,
-                                   StudentList,      FindStudent,        FindName,
-                                   CDBegin->NewDate, CDEnd->NewDate,     SingleDaySearch->NewDate,
-                                   RemoveType,       BeginHistorySearch, SearchAla,
-                                   PrintQtY,         BevelButton2};
-    for (qsizetype i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    // Below the window's lower edge until the window is made that tall.
+    WindowAccess::showOnlyInView(
+        this, {WhichList, PrintAll, SearchHistoryID, BevelButton1, PrintOnly, PrintQtY});
 
     // The handlers.
     connect(RemoveType, &QComboBox::currentIndexChanged, this, &History::RemoveType_Change);

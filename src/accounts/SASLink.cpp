@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/WindowAccess.h"
 #include "store/KVB.h"
 
 #include <QCloseEvent>
@@ -59,8 +60,9 @@ SASLink::SASLink(SizeAndSend* photoWindow)
     Photos->setGeometry(262, 48, 238, 607);
     PictureButton1 = new EHPictureButton(this);
     PictureButton1->setGeometry(8, 663, 19, 19);
-    setTabOrder(Accounts, TextField1);
-    setTabOrder(TextField1, Photos);
+    WindowAccess::name({{Accounts, "Accounts"}, {Photos, "Photos"}});
+    // The window opens narrower than the photo list, which shows once the window is widened.
+    WindowAccess::showOnlyInView(this, {Photos});
 
     // Accounts_Open, Show_Open, ShowByClass_Open, Photos_Open
     Accounts->setColumnCount(3);

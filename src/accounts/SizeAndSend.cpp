@@ -7,6 +7,7 @@
 #include "common/Paths.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/WindowAccess.h"
 #include "store/KVB.h"
 
 #include <QBuffer>
@@ -59,6 +60,7 @@ SizeAndSend::SizeAndSend()
     Rectangle1->setStyleSheet(
         QStringLiteral("QFrame#Rectangle1 { background: white; border: 2px solid black; }"));
     Canvas1 = new PhotoCanvas(this, Rectangle1);
+    WindowAccess::name({{Canvas1, "Photo"}});
     Canvas1->setGeometry(2, 2, kCanvasWidth, kCanvasHeight);
     Size = new QLabel(QStringLiteral("Untitled"), this);
     Size->setGeometry(155, 599, 100, 20);

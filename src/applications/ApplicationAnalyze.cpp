@@ -5,6 +5,7 @@
 #include "common/Anchors.h"
 #include "common/ColumnShares.h"
 #include "common/Dates.h"
+#include "common/WindowAccess.h"
 #include "common/Windows.h"
 #include "store/KVB.h"
 
@@ -125,6 +126,10 @@ ApplicationAnalyze::ApplicationAnalyze() : QWidget(nullptr, Qt::Window)
     EFWhen->setGeometry(871, 71, 80, 22);
     EFWhen->setReadOnly(true);
     EFWhen->hide();
+    WindowAccess::name({{AppStats, "Applications by month"},
+                        {PoPReportStatus, "Statuses"},
+                        {CBApplicationYear, "School year"},
+                        {POPGroup, "Students"}});
 
     // The grid follows all four edges; the help button keeps its distance from the bottom.
     auto* anchors = new Anchors(this, kDesignSize);

@@ -5,6 +5,7 @@
 #include "common/Dates.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/WindowAccess.h"
 #include "store/KVB.h"
 #include "store/StoreTransaction.h"
 
@@ -78,6 +79,7 @@ void ResetApplicationStatus::createControls()
 
     LIstViolators = new SortableListbox(this);
     LIstViolators->setObjectName(QStringLiteral("LIstViolators"));
+    WindowAccess::name({{LIstViolators, "Accounts"}});
     LIstViolators->setGeometry(307, 66, 286, 526);
     ViolationDate = new CalendarDate(this);
     ViolationDate->setObjectName(QStringLiteral("ViolationDate"));

@@ -23,6 +23,7 @@ CalendarDate::CalendarDate(QWidget* parent) : QWidget(parent)
     BevelButton1->setObjectName(QStringLiteral("BevelButton1"));
     BevelButton1->setGeometry(109, 8, 20, 20);
     BevelButton1->setFont(QFont(QStringLiteral("Helvetica")));
+    BevelButton1->setAccessibleName(QStringLiteral("Pick from a calendar"));
     setTabOrder(NewDate, BevelButton1);
     connect(BevelButton1, &QPushButton::clicked, this, &CalendarDate::BevelButton1_Action);
     // Any other change of the date, by the user or by a window, sets it on purpose.

@@ -12,6 +12,7 @@ CalendarSelector::CalendarSelector(QWidget* parent) : QWidget(parent)
     BevelButton1->setObjectName(QStringLiteral("BevelButton1"));
     BevelButton1->setGeometry(151, 33, 20, 20);
     BevelButton1->setFont(helvetica);
+    BevelButton1->setAccessibleName(QStringLiteral("Pick from a calendar"));
 
     NewDate = new QLineEdit(this);
     NewDate->setObjectName(QStringLiteral("NewDate"));
@@ -28,6 +29,7 @@ CalendarSelector::CalendarSelector(QWidget* parent) : QWidget(parent)
     BevelButton2->setObjectName(QStringLiteral("BevelButton2"));
     BevelButton2->setGeometry(143, 8, 37, 20);
     BevelButton2->setFont(helvetica);
+    BevelButton2->setAccessibleName(QStringLiteral("Clear the date"));
 
     setTabOrder(BevelButton1, NewDate);
     setTabOrder(NewDate, BevelButton2);

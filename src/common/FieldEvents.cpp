@@ -90,6 +90,11 @@ void tabGoesOn(QWidget* control, const QKeyEvent& key)
     const bool forward = key.key() == Qt::Key_Tab && !(key.modifiers() & Qt::ShiftModifier);
     if ((key.key() != Qt::Key_Tab && key.key() != Qt::Key_Backtab) || !control->hasFocus())
         return;
+    focusGoesOn(control, forward);
+}
+
+void focusGoesOn(QWidget* control, bool forward)
+{
     QWidget* at = control;
     do {
         at = forward ? at->nextInFocusChain() : at->previousInFocusChain();
@@ -102,8 +107,13 @@ void tabGoesOn(QWidget* control, const QKeyEvent& key)
 
 void onGotFocus(QWidget* control, std::function<void()> handler)
 {
-    new Watcher(control, QEvent::FocusIn, [handler = std::move(handler)](QEvent*) {
-        handler();
+    onGotFocus(control, [handler = std::move(handler)](Qt::FocusReason) { handler(); });
+}
+
+void onGotFocus(QWidget* control, std::function<void(Qt::FocusReason)> handler)
+{
+    new Watcher(control, QEvent::FocusIn, [handler = std::move(handler)](QEvent* event) {
+        handler(static_cast<QFocusEvent*>(event)->reason());
         return false;
     });
 }

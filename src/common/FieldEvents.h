@@ -7,6 +7,7 @@
 // which Return presses only while it is enabled.
 
 #include <QString>
+#include <Qt>
 #include <functional>
 
 class QAbstractButton;
@@ -30,7 +31,11 @@ void onKeyDown(QWidget* control, KeyHandler handler, EnterKey enter = EnterKey::
 // After a handler took Tab (or Shift+Tab) and left the keyboard in its control, the keyboard
 // goes on to the next (or the previous) control all the same: no field holds it.
 void tabGoesOn(QWidget* control, const QKeyEvent& key);
+// The keyboard goes on from the control to the next (or the previous) one that Tab reaches.
+void focusGoesOn(QWidget* control, bool forward);
 void onGotFocus(QWidget* control, std::function<void()> handler);
+// The same, told how the focus came (Tab, Shift+Tab, a click ...).
+void onGotFocus(QWidget* control, std::function<void(Qt::FocusReason)> handler);
 void onLostFocus(QWidget* control, std::function<void()> handler);
 // The handler gets the row under the pointer (a list of rows without children), or -1 when
 // the double-click hit no row. Return (or Enter) on the list does the same for its current row,

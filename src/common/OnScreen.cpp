@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -190,6 +191,30 @@ QRect moveInto(QRect frame, const QRect& area, Windows::Placing placing)
     return frame;
 }
 
+// The area in whole pixels of the screen. At a fractional scale the screen's logical size is
+// rounded, and a frame that takes the whole of it would end a device pixel past the screen's
+// edge: the area keeps only the logical pixels the screen has whole.
+QRect wholePixels(const QRect& area, qreal scale)
+{
+    if (qFuzzyCompare(scale, std::round(scale)))
+        return area;
+    // The fewest device pixels a logical length rounds from, and the most logical pixels that
+    // round to no more than those.
+    const auto whole = [scale](int logical) {
+        const int pixels = int(std::ceil((logical - 0.5) * scale));
+        int fits = int(std::floor((pixels + 0.5) / scale));
+        while (fits > 0 && qRound(fits * scale) > pixels)
+            --fits;
+        return fits;
+    };
+    const int right = whole(area.left() + area.width());
+    const int bottom = whole(area.top() + area.height());
+    return QRect(area.topLeft(), QPoint(right - 1, bottom - 1));
+}
+
+// The frame a window was fitted with before its window manager framed it.
+const char* const kFittedFrame = "platewellFittedFrame";
+
 class ScreenKeeper : public QObject {
 public:
     using QObject::QObject;
@@ -205,6 +230,19 @@ protected:
             auto* widget = static_cast<QWidget*>(watched);
             if (widget->isWindow() && (type == QEvent::Show || widget->isVisible()))
                 Windows::fitOnScreen(widget);
+        } else if ((type == QEvent::Move || type == QEvent::Resize) && watched->isWidgetType()) {
+            // The window manager framing a window it has just shown: a frame larger than the
+            // one the window was fitted with could leave the screen.
+            auto* widget = static_cast<QWidget*>(watched);
+            const QVariant fitted = widget->property(kFittedFrame);
+            if (widget->isWindow() && fitted.isValid() && !knownFrame(widget).isNull()) {
+                widget->setProperty(kFittedFrame, QVariant());
+                const QMargins before = fitted.value<QMargins>();
+                const QMargins now = knownFrame(widget);
+                if (now.top() > before.top() || now.bottom() > before.bottom() ||
+                    now.left() > before.left() || now.right() > before.right())
+                    Windows::fitOnScreen(widget);
+            }
         }
         return false;
     }
@@ -238,6 +276,9 @@ void fitOnScreen(QWidget* window)
         return;
     const QScopedValueRollback<QWidget*> once(fitting, window);
     const QMargins frame = frameOf(window);
+    // A frame the window manager has still to draw is looked at again once it has.
+    window->setProperty(kFittedFrame,
+                        knownFrame(window).isNull() ? QVariant::fromValue(frame) : QVariant());
     const QRect intended(window->pos(), window->size().grownBy(frame));
     QScreen* screen = QGuiApplication::screenAt(intended.center());
     if (!screen)
@@ -246,7 +287,7 @@ void fitOnScreen(QWidget* window)
         return;
     // A window that belongs to another stays as near its owner as the screen allows.
     const Placing placing = window->parentWidget() ? Placing::Nearest : Placing::Centred;
-    const QRect area = screen->availableGeometry();
+    const QRect area = wholePixels(screen->availableGeometry(), screen->devicePixelRatio());
     QRect placed = placeOnScreen(intended, area, placing);
     if (placed == intended)
         return;

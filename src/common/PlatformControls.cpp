@@ -280,6 +280,8 @@ void Line::paintEvent(QPaintEvent*)
 EHPictureButton::EHPictureButton(QWidget* parent) : QToolButton(parent)
 {
     setFocusPolicy(Qt::NoFocus);
+    // It shows a mark, no caption: the reader says what it does.
+    setAccessibleName(QStringLiteral("Help"));
     setAutoRaise(true);
     const QPixmap mark = QMark();
     if (!mark.isNull()) {

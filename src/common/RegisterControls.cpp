@@ -1,5 +1,6 @@
 #include "common/RegisterControls.h"
 
+#include "common/FieldEvents.h"
 #include "common/GeneralUtils.h"
 #include "common/Prompt.h"
 #include "common/ShownName.h"
@@ -138,12 +139,23 @@ QString KeyField::keyText(const QKeyEvent& event)
 bool KeyField::event(QEvent* event)
 {
     // Seen here, before QWidget's own handling moves the focus on a Tab.
-    if (event->type() == QEvent::KeyPress && KeyDown) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (KeyDown(keyText(*key))) {
-            key->accept();
-            return true;
-        }
+    if (event->type() != QEvent::KeyPress)
+        return QLineEdit::event(event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (KeyDown && KeyDown(keyText(*key))) {
+        key->accept();
+        return true;
+    }
+    const Qt::KeyboardModifiers held =
+        key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (m_tabStays && key->key() == Qt::Key_Tab && !(held & ~Qt::ControlModifier)) {
+        key->accept();
+        return true;
+    }
+    if (m_tabStays && key->key() == Qt::Key_F6 && !(held & ~Qt::ShiftModifier)) {
+        FieldEvents::focusGoesOn(this, held == Qt::NoModifier);
+        key->accept();
+        return true;
     }
     return QLineEdit::event(event);
 }

@@ -93,12 +93,20 @@ public:
 
     std::function<bool(const QString& key)> KeyDown;
 
+    // Tab ends an entry in the field (a scanner sends one after each card) and leaves the
+    // keyboard there, so the next card is read into it too; F6 goes on to the next control,
+    // Shift+F6 and Shift+Tab back to the one before.
+    void setTabStays(bool stays) { m_tabStays = stays; }
+
     // The text of a key as the handlers compare it: Return is character 13, the keypad's
     // Enter character 3, Tab character 9, Backspace character 8; any other key its own text.
     static QString keyText(const QKeyEvent& event);
 
 protected:
     bool event(QEvent* event) override;
+
+private:
+    bool m_tabStays = false;
 };
 
 // A plain-text label whose text may end its lines with carriage returns, the system's own

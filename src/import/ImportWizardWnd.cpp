@@ -9,6 +9,7 @@
 #include "common/SavedText.h"
 #include "common/SortableListbox.h"
 #include "common/TextControls.h"
+#include "common/WindowAccess.h"
 #include "common/Windows.h"
 #include "import/ImportEngine.h"
 #include "import/ImportMapping.h"
@@ -123,13 +124,11 @@ ImportWizardWnd::ImportWizardWnd()
     PictureButton2 = new EHPictureButton(this);
     PictureButton2->setGeometry(8, 423, 19, 19);
 
-    QWidget* previous = DataList;
-    for (QWidget* next : std::initializer_list<QWidget*>{
-             FieldsList, CompareStatus, ImpFree, ImpReduced, ImpR2, ImpP1, ImpP2, ImpP3, ImpAdult,
-             ImportLog, POPwhichFields, Maps, MapName, BtnAddImportMap, BtnRemoveMap, BtnSaveLog}) {
-        QWidget::setTabOrder(previous, next);
-        previous = next;
-    }
+    WindowAccess::name({{DataList, "Import values"},
+                        {FieldsList, "Fields"},
+                        {POPwhichFields, "Field set"},
+                        {Maps, "Import maps"},
+                        {ImportLog, "Import log"}});
 
     FieldEvents::onDoubleClick(DataList, [this](int) { DataList_DoubleClick(); });
     FieldEvents::onDoubleClick(FieldsList, [this](int) { FieldsList_DoubleClick(); });

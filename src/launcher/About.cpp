@@ -117,6 +117,9 @@ void About::Layout()
                    Qt::CustomizeWindowHint);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
+    // The menubar stands on the white: its titles stay dark in a dark desktop theme too.
+    for (const QPalette::ColorRole text : {QPalette::WindowText, QPalette::ButtonText})
+        white.setColor(text, Qt::black);
     setPalette(white);
     setAutoFillBackground(true);
 }

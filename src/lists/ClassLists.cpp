@@ -5,6 +5,7 @@
 #include "common/Printing.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/WindowAccess.h"
 #include "common/Windows.h"
 #include "store/KVB.h"
 #include "store/SqlQuery.h"
@@ -96,7 +97,7 @@ ClassLists::ClassLists() : WorkDialog(QStringLiteral("Class Lists"), QSize(380, 
     List->setRootIsDecorated(false);
     List->setFont(systemFont12());
     List->setVisible(false);
-    tabOrder({PrintBalances, Teacherlist, PrintList});
+    WindowAccess::name({{Teacherlist, "All Teachers"}, {PrintList, "Print List"}});
 
     Teacherlist->viewport()->installEventFilter(this);
     PrintList->viewport()->installEventFilter(this);

@@ -4,6 +4,7 @@
 #include "common/Keyboard.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/WindowAccess.h"
 #include "common/Windows.h"
 #include "lists/Lists.h"
 #include "store/CaseFold.h"
@@ -186,8 +187,15 @@ void ListWizardSearch::createControls()
     for (QWidget* second :
          std::initializer_list<QWidget*>{SearchField1, CompareSearch1, CompareField1})
         second->hide();
-    tabOrder({SearchList, SearchField0, CompareField0, SearchField1, CompareSearch1, CompareField1,
-              ClassOptions0, ClassOptions1, CompareSearch0});
+    WindowAccess::name({{SearchList, "Search choices"},
+                        {SearchField0, "First field"},
+                        {CompareSearch0, "First comparison"},
+                        {CompareField0, "First value"},
+                        {ClassOptions0, "First class"},
+                        {SearchField1, "Second field"},
+                        {CompareSearch1, "Second comparison"},
+                        {CompareField1, "Second value"},
+                        {ClassOptions1, "Second class"}});
 }
 
 void ListWizardSearch::bindHandlers()

@@ -6,6 +6,7 @@
 
 #include "app/App.h"
 #include "common/Anchors.h"
+#include "common/WindowAccess.h"
 #include "store/KVB.h"
 
 #include <QApplication>
@@ -110,6 +111,7 @@ void Lists::createControls()
     STable = new SortableListbox(this);
     STable->setFont(helvetica14);
     place(STable, {"STable", QRect(12, 34, 877, 496), L | T | R | B});
+    WindowAccess::name({{STable, "Current list"}});
 
     SearchDisplayed = label({"SearchDisplayed", QRect(643, 7, 242, 20), T | R},
                             QStringLiteral("Search Displayed"), helvetica14);

@@ -6,6 +6,7 @@
 #include "common/PlatformControls.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/WindowAccess.h"
 #include "common/Windows.h"
 #include "lists/CurrentList.h"
 #include "mail/OfficeAccount.h"
@@ -103,8 +104,10 @@ EmailWnd::EmailWnd() : WorkDialog(QStringLiteral("Email Window"), QSize(1003, 65
                             static_cast<QWidget*>(Send11), static_cast<QWidget*>(ProgressBar1)})
         hidden->hide();
     TCPSocket1 = new MailSocket(this);
-    tabOrder({RadioButton2, emailto, Send, subject, msg1, msg2, logfile, RadioButton1, Attachment,
-              Attachment1, IncludePIN, Send1, Send11, Send111});
+    WindowAccess::name({{emailto, "Recipients"},
+                        {msg1, "Message for Delinquent Accounts"},
+                        {msg2, "General Message"},
+                        {logfile, "Acitvity Log"}});
 
     connect(RadioButton1, &QRadioButton::clicked, this, &EmailWnd::showSendButtons);
     connect(RadioButton2, &QRadioButton::clicked, this, &EmailWnd::showSendButtons);

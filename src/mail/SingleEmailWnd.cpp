@@ -5,6 +5,7 @@
 #include "app/WorkWindows.h"
 #include "common/GeneralUtils.h"
 #include "common/PlatformControls.h"
+#include "common/WindowAccess.h"
 #include "common/Windows.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
@@ -48,7 +49,7 @@ SingleEmailWnd::SingleEmailWnd()
     PictureButton1->setGeometry(13, 112, 19, 19);
     Message = new QPlainTextEdit(this);
     Message->setGeometry(13, 143, 648, 309);
-    tabOrder({Message, Subject, Send, MessagePopup, EmailAddress, PictureButton1});
+    WindowAccess::name({{MessagePopup, "Message template"}, {Message, "Message"}});
     connect(MessagePopup, &QComboBox::currentIndexChanged, this,
             &SingleEmailWnd::MessagePopup_Change);
     connect(Send, &QPushButton::clicked, this, &SingleEmailWnd::Send_Action);

@@ -9,6 +9,7 @@
 #include "common/CalendarDate.h"
 #include "common/Dates.h"
 #include "common/ElasticCanvas.h"
+#include "common/FieldEvents.h"
 #include "common/GeneralUtils.h"
 #include "common/Keyboard.h"
 #include "common/ListControl.h"
@@ -19,6 +20,7 @@
 #include "common/QZM.h"
 #include "common/RegisterControls.h"
 #include "common/SortableListbox.h"
+#include "common/WindowAccess.h"
 #include "common/Windows.h"
 #include "register/AlaCarte.h"
 #include "register/Design.h"
@@ -28,6 +30,9 @@
 #include "store/CaseFold.h"
 #include "store/KVB.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -35,6 +40,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTextEdit>
 #include <QTimer>
@@ -217,7 +223,7 @@ void Lunch::_CreateControls0()
     StaticText13 =
         caption(make<QLabel>("StaticText13", nullptr, {9, 265, 101, 24}),
                 QStringLiteral("Deposit Amt:"), Design::font(kSystem, 14), Qt::AlignCenter);
-    KeepDefault = make<QCheckBox>("KeepDefault", nullptr, {13, 458, 115, 27});
+    KeepDefault = make<QCheckBox>("KeepDefault", nullptr, {13, 458, 120, 27});
     KeepDefault->setText(QStringLiteral("Keep Default"));
     KeepDefault->setFont(Design::font(kSystem, 14));
     KeepDefault->setFocusPolicy(Qt::NoFocus);
@@ -229,6 +235,9 @@ void Lunch::_CreateControls0()
     EnterID->setFont(Design::font(kSystem, 14));
     // Twelve letters or digits at most; Return, Tab and Enter still reach the key handler.
     EnterID->setMaxLength(12);
+    EnterID->setTabStays(true);
+    EnterID->setAccessibleDescription(
+        QStringLiteral("Tab or Return ends an entry; F6 goes on to the next control"));
     EnterID->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[A-Za-z0-9]{0,12}")), EnterID));
     efBal = caption(make<QLabel>("efBal", nullptr, {16, 74, 256, 50}), QString(),
@@ -273,7 +282,7 @@ void Lunch::_CreateControls1()
                    big);
     BufferList = make<SortableListbox>("BufferList", nullptr, {435, 66, 335, 452});
     listBox(BufferList, 8, true, Design::font(QStringLiteral("Geneva"), 10));
-    StaticText4 = caption(make<QLabel>("StaticText4", nullptr, {281, 74, 84, 21}),
+    StaticText4 = caption(make<QLabel>("StaticText4", nullptr, {279, 74, 87, 21}),
                           QStringLiteral("Total Saved"), Design::font(kSystem, 14));
     TotalEntries = caption(make<QLabel>("TotalEntries", nullptr, {366, 72, 60, 27}), QString(),
                            Design::font(QStringLiteral("Geneva"), 14));
@@ -309,9 +318,9 @@ void Lunch::_CreateControls2()
     StaticText7->raise();
     StaticText13->raise();
     QGroupBox* box = TransactionData;
-    StaticText2 = caption(make<QLabel>("StaticText2", box, {17, 157, 81, 18}),
+    StaticText2 = caption(make<QLabel>("StaticText2", box, {13, 157, 88, 18}),
                           QStringLiteral("Account #:"), label, Qt::AlignCenter);
-    StaticText3 = caption(make<QLabel>("StaticText3", box, {26, 180, 43, 18}),
+    StaticText3 = caption(make<QLabel>("StaticText3", box, {20, 180, 56, 18}),
                           QStringLiteral("Name:"), label, Qt::AlignCenter);
     ID = caption(make<QLabel>("ID", box, {101, 155, 158, 20}), QString(), value);
     // The name as stored, its parts shown each in its own direction.
@@ -349,7 +358,7 @@ void Lunch::_CreateControls2()
     AlaCarte15->setVisible(false);
     AlaCarte8 = make<AlaCarte>("AlaCarte8", nullptr, {437, 525, 497, 168});
     BtnShowTrackData = button(make<BevelButton>("BtnShowTrackData", nullptr, {14, 592, 145, 44}),
-                              QStringLiteral("Show Track Data"), Design::font(kSystem, 16, true));
+                              QStringLiteral("Show Track Data"), Design::font(kSystem, 14, true));
 
     // ---- Events --------------------------------------------------------------------------
     connect(BevelButton1, &QPushButton::clicked, this, &Lunch::BevelButton1_Action);
@@ -387,6 +396,23 @@ void Lunch::_CreateControls2()
         list->viewport()->installEventFilter(this);
         list->installEventFilter(this);
     }
+    // The caption beside the entry field is emptied with the display after each entry: the
+    // field keeps its name for a screen reader, and says how the keyboard leaves it.
+    WindowAccess::name({{EnterID, "Entry"},
+                        {AlaList, "Ala carte items"},
+                        {EFNotes, "Notes"},
+                        {BufferList, "Saved entries"},
+                        {StudentList, "Students"},
+                        {FindName, "Search by last name"},
+                        {ShowClass, "Class"}});
+    // The Down arrow takes the keyboard from the name search into the students it lists.
+    FieldEvents::downIntoList(FindName, StudentList);
+    // Any control the keyboard may rest on hands a card read there to the entry field.
+    for (QWidget* control : findChildren<QWidget*>()) {
+        if (qobject_cast<QAbstractButton*>(control) || qobject_cast<QAbstractItemView*>(control) ||
+            qobject_cast<QComboBox*>(control) || qobject_cast<QTextEdit*>(control))
+            control->installEventFilter(this);
+    }
 }
 
 void Lunch::openControls()
@@ -411,6 +437,10 @@ void Lunch::openControls()
          std::initializer_list<AlaCartePanel*>{AlaCarte24, AlaCarte15, AlaCarte8})
         panel->Event_Open();
     MakeChange_Open(BtnShowTrackData);
+    // The set of the other layout stays below the window, out of the keyboard's and a screen
+    // reader's way, until a window made taller shows it.
+    WindowAccess::showOnlyInView(
+        this, {Rectangle3, Save1, AddMeal1, MakeChange1, AddMilk1, ShowBalance1, Clear1});
     // The small set is the one in use: where a normal button moved beside it, it lies on top.
     if (App().smallWindow) {
         for (QWidget* twin : {static_cast<QWidget*>(Clear1), static_cast<QWidget*>(ShowBalance1),
@@ -421,6 +451,31 @@ void Lunch::openControls()
 
 bool Lunch::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && watched != EnterID && watched != FindName) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Return on a list does what a double-click does.
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (watched == AlaList)
+                AlaList_DoubleClick();
+            else if (watched == BufferList)
+                BufferList_DoubleClick();
+            else if (watched == StudentList)
+                StudentList_DoubleClick();
+            else
+                return ElasticWindow::eventFilter(watched, event);
+            return true;
+        }
+        // A card read while the keyboard rests on another control is read into the entry
+        // field all the same: no scan is lost to a button or a list.
+        const QString text = key->text();
+        if (text.size() == 1 && text.at(0).isLetterOrNumber() &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            EnterID->setFocus(Qt::OtherFocusReason);
+            QKeyEvent typed(QEvent::KeyPress, key->key(), key->modifiers(), text);
+            QApplication::sendEvent(EnterID, &typed);
+            return true;
+        }
+    }
     if (event->type() == QEvent::Leave) {
         for (BevelButton* mode : {MealBtn, AlaBtn, Milkbtn, MealBtn2, AlaBtn2, Milkbtn2}) {
             if (watched == mode)
@@ -526,6 +581,10 @@ void Lunch::Open()
         for (BevelButton* item : panel->Items()) {
             const int index = item->objectName().back().unicode() - 'A';
             item->setText(app.AlaItem[size_t(index)]);
+            // An item without a name is told by its letter.
+            item->setAccessibleName(app.AlaItem[size_t(index)].isEmpty()
+                                        ? QStringLiteral("Item ") + QChar(char16_t(u'A' + index))
+                                        : QString());
         }
     }
     if (app.smallWindow)

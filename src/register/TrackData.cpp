@@ -67,6 +67,15 @@ TrackData::TrackData() : QWidget(nullptr, Qt::Window)
     };
     counts(0, 1);
     counts(1, Meals.size());
+    for (size_t r = 0; r < Meals.size(); ++r) {
+        const QString row =
+            r < Tracks.size() ? QStringLiteral("Track %1 ").arg(r + 1) : QStringLiteral("Total ");
+        if (r < Tracks.size())
+            Tracks[r]->setAccessibleName(QStringLiteral("Track %1").arg(r + 1));
+        Meals[r]->setAccessibleName(row + QStringLiteral("meals"));
+        Milks[r]->setAccessibleName(row + QStringLiteral("milks"));
+        Ala[r]->setAccessibleName(row + QStringLiteral("ala carte"));
+    }
     PB = new QProgressBar(this);
     PB->setGeometry(20, 288, 454, 20);
     PB->setMaximum(100);

@@ -50,7 +50,7 @@ WndMakeChange::WndMakeChange()
     name = label("name", {23, 23, 185, 16}, "Label:", system);
     StaticText2 = label("StaticText2", {18, 53, 79, 16}, "Total Charges", geneva);
     Charges = label("Charges", {111, 53, 82, 16}, "Amount", system);
-    StaticText1 = label("StaticText1", {18, 87, 79, 16}, "Cash Tendered", geneva);
+    StaticText1 = label("StaticText1", {18, 87, 91, 16}, "Cash Tendered", geneva);
     Tendered = new QLineEdit(this);
     Tendered->setObjectName(QStringLiteral("Tendered"));
     Tendered->setGeometry(111, 83, 80, 22);

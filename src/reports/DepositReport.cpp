@@ -13,6 +13,7 @@
 #include "common/Progress.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/WindowAccess.h"
 #include "common/Windows.h"
 #include "reports/DepositFiles.h"
 #include "store/KVB.h"
@@ -65,6 +66,7 @@ DepositReport::DepositReport(QWidget* parent) : QWidget(parent, Qt::Window)
     m_menuBar = Menu::createAbove(this, QSize(536, 570));
     DesignFonts::apply(this);
     Windows::add(this);
+    WindowAccess::name({{Dtable, "Deposits"}});
 
     Dtable->setColumnCount(7);
     Dtable->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -7,6 +7,7 @@
 #include "common/PlatformControls.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/WindowAccess.h"
 #include "reports/DepositFiles.h"
 #include "reports/MealPrintout.h"
 
@@ -78,7 +79,7 @@ LastReport::LastReport()
     StaticText1->setFont(designFont(QStringLiteral("Helvetica"), 10));
     PictureButton1 = new EHPictureButton(this);
     PictureButton1->setGeometry(8, 515, 19, 19);
-    tabOrder({Breakfast, Lunch, Deposit, Snack, ReportsList, RemoveOld});
+    WindowAccess::name({{ReportsList, "Meal Reports"}});
 
     for (MenuButton* meal : {Breakfast, Lunch, Snack})
         connect(meal, &MenuButton::Action, this, [this, meal](qint64 period, const QString& text) {

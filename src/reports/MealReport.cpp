@@ -21,6 +21,7 @@
 #include "common/QZM.h"
 #include "common/SortableListbox.h"
 #include "common/TypedFigure.h"
+#include "common/WindowAccess.h"
 #include "common/Windows.h"
 #include "store/KVB.h"
 
@@ -95,13 +96,7 @@ MealReport::MealReport()
                namt, oamt, pamt, qamt, ramt, samt, tamt, uamt, vamt, wamt, xamt, yamt, zamt};
     Refresh->setCaption(QStringLiteral("Refresh Meal"));
 
-    // Tab order: workers, milk tickets and guests, the items A to Z, then the run.
-    std::vector<QWidget*> order{FW, RW, PW, AW, MT, GC, GA};
-    order.insert(order.end(), quantities.begin(), quantities.end());
-    order.insert(order.end(), {AutoDeposit, ContinueMealReport, cTable, CalendarDate1->NewDate,
-                               btnRebuildMeal, Expand});
-    for (size_t i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    WindowAccess::name({{cTable, "Entries"}});
 
     for (QLineEdit* field : {MT, GC, GA})
         FieldEvents::onLostFocus(field, [this] { MT_LostFocus(); });
@@ -523,8 +518,14 @@ void MealReport::LoadMealReport()
     class App& app = App();
     store().PerfsMassLoad();
     store().PrefsReadRates();
-    for (size_t item = 0; item < titles.size(); ++item)
+    for (size_t item = 0; item < titles.size(); ++item) {
         titles[item]->setText(app.AlaItem[item]);
+        // Named by the item's letter, and by its name where it has one.
+        const QString letter(QChar(char16_t(u'A' + item)));
+        quantities[item]->setAccessibleName(
+            QStringLiteral("Quantity of item ") + letter +
+            (app.AlaItem[item].isEmpty() ? QString() : QStringLiteral(", ") + app.AlaItem[item]));
+    }
 }
 
 void MealReport::MT_LostFocus()

@@ -4,12 +4,14 @@
 #include "app/WorkWindows.h"
 #include "common/ColumnShares.h"
 #include "common/Dates.h"
+#include "common/DesignFonts.h"
 #include "common/Keyboard.h"
 #include "common/ListControl.h"
 #include "common/Money.h"
 #include "common/PlatformControls.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/WindowAccess.h"
 #include "reports/SummaryAdjustWnd.h"
 #include "reports/SummaryFigures.h"
 #include "store/KVB.h"
@@ -90,6 +92,8 @@ SummariesWnd::SummariesWnd() : ElasticWindow(nullptr)
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
     buildControls();
+    // Drawn one point to the pixel, as every window's layout: captions fit their controls.
+    DesignFonts::apply(this);
 }
 
 SummariesWnd* SummariesWnd::instance()
@@ -157,6 +161,11 @@ void SummariesWnd::buildControls()
             label(this, name.constData(), total.caption, total.place, 9, true);
     }
     Track = popup(this, "Track", {98, 13, 153, 20});
+    WindowAccess::name({{Track, "Track"},
+                        {Type, "Type"},
+                        {Month, "Month"},
+                        {Year, "Year"},
+                        {SumList, "Summaries"}});
     Result[8] = label(this, "Result8", "R-2", {335, 521, 50, 20}, 9, true);
     PictureButton1 = new EHPictureButton(this);
     PictureButton1->setObjectName(QStringLiteral("PictureButton1"));

@@ -8,6 +8,7 @@
 #include "common/PlatformControls.h"
 #include "common/Prompt.h"
 #include "common/TypedFigure.h"
+#include "common/WindowAccess.h"
 #include "reports/SummariesWnd.h"
 #include "reports/SummaryFigures.h"
 #include "store/KVB.h"
@@ -170,6 +171,8 @@ void SummaryAdjustWnd::buildControls()
     Day->addItem(QStringLiteral("Day"));
     for (int day = 1; day <= 31; ++day)
         Day->addItem(SummaryFigures::twoDigits(day));
+    WindowAccess::name(
+        {{Day, "Day"}, {Month, "Month"}, {Year, "Year"}, {Type, "Type"}, {Track, "Track"}});
     PictureButton1 = new EHPictureButton(this);
     PictureButton1->setObjectName(QStringLiteral("PictureButton1"));
     PictureButton1->setGeometry(12, 446, 19, 19);

@@ -9,6 +9,7 @@
 #include "common/Progress.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/WindowAccess.h"
 #include "common/Windows.h"
 #include "store/KVB.h"
 
@@ -126,6 +127,7 @@ YearEndClearWnd::YearEndClearWnd()
     Explain->setGeometry(20, 355, 551, 277);
     Explain->setReadOnly(true);
     Explain->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    WindowAccess::name({{Explain, "Explanation"}});
     DEZozurodevInfo = new BevelButton(QStringLiteral("Important QZ Externals Information!"), this);
     DEZozurodevInfo->setGeometry(583, 610, 291, 22);
     DEZozurodevInfo->setToolTip(kExternalsTip);

@@ -7,6 +7,7 @@
 #include "common/Money.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/WindowAccess.h"
 #include "common/Windows.h"
 #include "common/WorkDialog.h"
 #include "launcher/About.h"
@@ -213,11 +214,14 @@ PrefsWnd::PrefsWnd(QWidget* parent)
     // The program's menubar above the window's own controls; File > Close closes it.
     m_menuBar = Menu::createAbove(this, QSize(598, 581));
     Windows::add(this);
+    // The SMTP port and its SSL box lie left of the window: out of the keyboard's and a screen
+    // reader's way there.
+    WindowAccess::showOnlyInView(this, {Port, UseSSLSMTP});
 
     EFKZPHist->setValidator(new TypedLength(EFKZPHist, 2));
     TeacherList_Open();
     GradeList_Open();
-    setTabOrders();
+    nameControls();
 
     connect(smtpserver, &QLineEdit::textChanged, this, &PrefsWnd::smtpserver_TextChange);
     connect(UserName, &QLineEdit::textChanged, this, &PrefsWnd::UserName_TextChange);
@@ -274,22 +278,22 @@ PrefsWnd::PrefsWnd(QWidget* parent)
 
 PrefsWnd::~PrefsWnd() = default;
 
-void PrefsWnd::setTabOrders()
+void PrefsWnd::nameControls()
 {
-    // The order the office is used to on each page; the hidden port and SSL box take no focus.
-    WorkDialog::tabOrder(
-        {DepositInFamily, Track1Btn,          Track2Btn,     Track3Btn,     Track4Btn,
-         Track5Btn,       Track6Btn,          EFTrack1,      EFTrack2,      EFTrack3,
-         EFTrack4,        EFTrack5,           ShowStatusBtn, EFTrack6,      EFFreeCode,
-         EFReducedCode,   EFR2Code,           EFPay1Code,    EFPay2Code,    EFPay3Code,
-         EFAdultCode,     EFGuestCCode,       EFGuestACode,  SecondMealBtn, GiveChangeBtn,
-         ShowNotesBtn,    ShowPicBtn,         EFMealFlag,    EFKZPHist,     SecondMilkBtn,
-         ShowAllBal,      ShowNegBal,         ShowNoneBal,   FamBalBtn,     HistoryQTY,
-         DistDepositBtn,  DistMealReptBtn,    Master2page,   UseTracksBtn,  smallWindow,
-         NoLunchDefault,  PrintStatusOnReport});
-    WorkDialog::tabOrder({EFTeacher, TeacherList, GradeList, EFGrade});
-    WorkDialog::tabOrder(
-        {smtpserver, UserName, Password, ReturnAddress, TestAddrs, Send, BevelButton7});
+    // The track names stand each beside its box, the lists under their buttons.
+    WindowAccess::name({{EFTrack1, "Track 1"},
+                        {EFTrack2, "Track 2"},
+                        {EFTrack3, "Track 3"},
+                        {EFTrack4, "Track 4"},
+                        {EFTrack5, "Track 5"},
+                        {EFTrack6, "Track 6"},
+                        {EFTeacher, "Teacher"},
+                        {TeacherList, "Teachers"},
+                        {EFGrade, "Grade"},
+                        {GradeList, "Grades"},
+                        {UserName, "User Name"},
+                        {Password, "Password"},
+                        {message, "Letter message"}});
 }
 
 // ---- Opening and closing ----------------------------------------------------------------------

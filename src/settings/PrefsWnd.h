@@ -100,7 +100,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void setTabOrders();
+    void nameControls();
     void DoUpload();
     void testMailEnded(const MailFailure& failure);
     // The fields of the test mail that would reach the server's command lines; false (and

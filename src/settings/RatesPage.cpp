@@ -180,17 +180,14 @@ RatesPage::RatesPage(QWidget* parent) : QWidget(parent)
     BevelButton6 = resetButton("BevelButton6", QStringLiteral("Reset A La Carte"), 418, 547, 160);
     connect(BevelButton6, &QPushButton::clicked, this, &RatesPage::BevelButton6_Action);
 
-    // Tab order: the prices by index, then each item's name and price.
-    QWidget* previous = MR[0];
-    const auto chain = [&previous](QWidget* next) {
-        QWidget::setTabOrder(previous, next);
-        previous = next;
-    };
-    for (size_t i = 1; i < MR.size(); ++i)
-        chain(MR[i]);
+    // For a screen reader, each price says its meal and status, each item field its letter.
+    for (size_t i = 0; i < MR.size(); ++i)
+        MR[i]->setAccessibleName(QLatin1String(kColumnNames[i / kRows]) +
+                                 QStringLiteral(" price, ") + QLatin1String(kRowLabels[i % kRows]));
     for (int j = 0; j < kItems; ++j) {
-        chain(AlaName[size_t(j)]);
-        chain(AlaPrice[size_t(j)]);
+        const QString item = QStringLiteral("Item ") + QChar(char16_t(u'A' + j));
+        AlaName[size_t(j)]->setAccessibleName(item + QStringLiteral(" name"));
+        AlaPrice[size_t(j)]->setAccessibleName(item + QStringLiteral(" price"));
     }
 }
 

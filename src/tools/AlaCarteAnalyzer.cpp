@@ -7,6 +7,7 @@
 #include "common/Money.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/WindowAccess.h"
 #include "store/KVB.h"
 
 #include <QHeaderView>
@@ -79,8 +80,7 @@ AlaCarteAnalyzer::AlaCarteAnalyzer()
     for (QPushButton* button : {BtnLastMonth, BtnThisMonth, BtnPrepareReport})
         button->setAutoDefault(false);
 
-    tabOrder({BtnLastMonth, BtnThisMonth, PopupChooseMonth, Year, BtnPrepareReport, list,
-              AlaTransQty, AlaTotal, AlaDollars, BevelButton2, BevelButton3});
+    WindowAccess::name({{PopupChooseMonth, "Month"}, {Year, "Year"}, {list, "Items sold"}});
 
     connect(BtnLastMonth, &QPushButton::clicked, this, &AlaCarteAnalyzer::BtnLastMonth_Action);
     connect(BtnThisMonth, &QPushButton::clicked, this, &AlaCarteAnalyzer::BtnThisMonth_Action);

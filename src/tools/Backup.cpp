@@ -6,6 +6,7 @@
 #include "common/Dates.h"
 #include "common/Paths.h"
 #include "common/Prompt.h"
+#include "common/WindowAccess.h"
 #include "store/KVB.h"
 
 #include <QDir>
@@ -107,6 +108,7 @@ Backup::Backup() : WorkDialog(QStringLiteral("Backup Files"), QSize(666, 548), M
     BackupTxt = new QLabel(QStringLiteral("Performing Backup..."), this);
     BackupTxt->setGeometry(440, 194, 214, 20);
     BackupTxt->hide();
+    WindowAccess::name({{BackupList, "Backup list"}, {LogFile, "Backup log"}});
     BevelButton1 = button("Refresh List", {432, 268, 198, 24});
     CheckBox1 = new QCheckBox(QStringLiteral("Show Setup"), this);
     CheckBox1->setGeometry(440, 318, 198, 20);
@@ -179,11 +181,18 @@ bool Backup::event(QEvent* event)
 void Backup::setupShown(bool shown)
 {
     setFixedSize(666, shown ? 548 : 385);
+    // Below the window's lower edge the setup area is hidden, so that neither Tab nor a screen
+    // reader finds it there.
+    for (QWidget* setup : std::initializer_list<QWidget*>{
+             BevelButton3, Bevelbtn3, BevelButton4, source, Destination, SaveList, PictureButton1})
+        setup->setVisible(shown);
+    CheckAdd();
 }
 
 void Backup::CheckAdd()
 {
-    AddFile->setVisible(!source->toPlainText().isEmpty() && !Destination->toPlainText().isEmpty());
+    AddFile->setVisible(CheckBox1->isChecked() && !source->toPlainText().isEmpty() &&
+                        !Destination->toPlainText().isEmpty());
 }
 
 void Backup::OpenList()

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "common/Prompt.h"
+#include "common/WindowAccess.h"
 #include "store/KVB.h"
 #include "tools/PostingLock.h"
 
@@ -64,7 +65,7 @@ ClearMeals::ClearMeals()
     StaticText2->setFont(status);
     PictureButton1 = new EHPictureButton(this);
     PictureButton1->setGeometry(8, 273, 19, 19);
-    tabOrder({PopupMenu1, Cancel, PushButton1});
+    WindowAccess::name({{PopupMenu1, "File type"}});
 
     PopupMenu1->installEventFilter(this);
     connect(Cancel, &QPushButton::clicked, this, &ClearMeals::Cancel_Action);

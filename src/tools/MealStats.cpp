@@ -5,6 +5,7 @@
 #include "common/Money.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/WindowAccess.h"
 #include "lists/CurrentList.h"
 #include "app/App.h"
 #include "store/KVB.h"
@@ -60,7 +61,7 @@ MealStats::MealStats() : WorkDialog(QStringLiteral("Meal Stats"), QSize(981, 752
     PictureButton1->setGeometry(12, 721, 19, 19);
     for (QPushButton* button : {BeginReport, Export, Print})
         button->setAutoDefault(false);
-    tabOrder({Year, HistList, BeginReport, Month, Export, Print});
+    WindowAccess::name({{Year, "Year"}, {Month, "Month"}, {HistList, "Meal statistics"}});
 
     connect(BeginReport, &QPushButton::clicked, this, &MealStats::BeginReport_Action);
     connect(Export, &QPushButton::clicked, this, &MealStats::Export_Action);

@@ -7,6 +7,7 @@
 #include "common/Money.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
+#include "common/WindowAccess.h"
 #include "common/Windows.h"
 
 #include <QDir>
@@ -70,7 +71,7 @@ ReportBackupManager::ReportBackupManager()
                        "deleted."));
     PictureButton1 = new EHPictureButton(this);
     PictureButton1->setGeometry(9, 519, 19, 19);
-    tabOrder({Breakfast, Lunch, Deposit, Snack, ReportsList, RemoveOld, PictureButton1});
+    WindowAccess::name({{ReportsList, "Meal Reports"}});
 
     connect(ReportsList, &QTreeWidget::itemDoubleClicked, this,
             &ReportBackupManager::ReportsList_DoubleClick);

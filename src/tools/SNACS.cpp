@@ -5,6 +5,7 @@
 #include "common/PlatformControls.h"
 #include "common/Prompt.h"
 #include "common/SavedText.h"
+#include "common/WindowAccess.h"
 #include "store/RecordSet.h"
 
 #include <QDir>
@@ -131,7 +132,7 @@ SNACS::SNACS() : WorkDialog(QStringLiteral("SNACS"), QSize(600, 400), MinimizeMa
     CDEnd1 = date({448, 240, 136, 36});
     Reset = button("Reset", {294, 229, 65, 22});
     Reset->setFont(fourteen);
-    Label1 = label("Begin Date", {371, 217, 72, 20});
+    Label1 = label("Begin Date", {364, 217, 79, 20});
     Label1->setFont(fourteen);
     Label2 = label("End Date", {373, 249, 72, 20});
     Label2->setFont(fourteen);
@@ -150,6 +151,7 @@ SNACS::SNACS() : WorkDialog(QStringLiteral("SNACS"), QSize(600, 400), MinimizeMa
     CBUseTracks = check("Use Track Name and Number", {292, 20, 297, 20}, true);
     LocalAgencyCode = field({292, 125, 140, 22});
     Label5 = label("Local Agency Code", {292, 104, 140, 20});
+    WindowAccess::name({{DateQualification->NewDate, "Qualification date"}});
 
     connect(Reset, &QPushButton::clicked, this, &SNACS::Reset_Action);
     connect(BtnPos, &QPushButton::clicked, this, &SNACS::BtnPos_Action);

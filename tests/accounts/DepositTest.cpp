@@ -169,6 +169,30 @@ TEST_F(DepositWindowTest, TheLookUpChoosesTheReceivingAccount)
     EXPECT_EQ(w->DNotes->toPlainText(), QStringLiteral("pays monthly"));
 }
 
+TEST_F(DepositWindowTest, TabFromAnEmptyIdGoesPastTheAmountAndAFailedLookUpComesBack)
+{
+    addStudent(101, QStringLiteral("Ann"), QStringLiteral("Lee"), {}, QStringLiteral("3.5"));
+    Deposit* w = open();
+    QApplication::setActiveWindow(w);
+    w->IDNumber->setFocus();
+    // No amount without an account: the keyboard goes past the amount and its reference.
+    press(w->IDNumber, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, w->IDNumber);
+    EXPECT_NE(next, w->DepositAmount);
+    EXPECT_NE(next, w->Reference);
+    EXPECT_EQ(next->window(), w);
+    // A click into the amount still sends the keyboard back to the ID.
+    QTest::mouseClick(w->DepositAmount, Qt::LeftButton);
+    EXPECT_TRUE(w->IDNumber->hasFocus());
+    // An ID that finds no account is emptied, and the keyboard stays there for the next.
+    lookUp(w, QStringLiteral("999"));
+    EXPECT_TRUE(w->IDNumber->hasFocus());
+    lookUp(w, QStringLiteral("101"));
+    EXPECT_TRUE(w->DepositAmount->hasFocus());
+}
+
 TEST_F(DepositWindowTest, EachKindIsStoredAsOnePendingRowWithItsRowIdInTheList)
 {
     app().ActLike = 3;

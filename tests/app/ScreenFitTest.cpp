@@ -33,47 +33,6 @@ protected:
 
     static QRect available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
-    // The program's top-level windows on screen (menus and tool tips place themselves).
-    static QList<QWidget*> shownWindows()
-    {
-        QList<QWidget*> shown;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            const Qt::WindowType type = window->windowType();
-            if (window->isVisible() && type != Qt::Popup && type != Qt::ToolTip)
-                shown << window;
-        }
-        return shown;
-    }
-
-    static void closeAllBut(QWidget* keep)
-    {
-        std::vector<QPointer<QWidget>> open;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window != keep && !window->parentWidget())
-                open.emplace_back(window);
-        }
-        for (const QPointer<QWidget>& window : open)
-            delete window.data();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    // Opens a window by its class name: those that serve one kind of work for it, the rest
-    // as a command opens them.
-    void openWindow(const QString& name)
-    {
-        // Its opening warns that no backup was made first.
-        if (name == QLatin1String("ResetApplicationStatus"))
-            prompts->onMessage();
-        if (name == QLatin1String("Lunch"))
-            WorkWindows::openRegister(QStringLiteral("L"));
-        else if (name == QLatin1String("MealReport"))
-            WorkWindows::openMealReport(QStringLiteral("Lunch Report"));
-        else if (name == QLatin1String("DepositReport"))
-            WorkWindows::openDepositReport(QStringLiteral("Deposit"));
-        else
-            WorkWindows::show(WorkWindows::fetch(name));
-    }
-
     History* openHistory(bool familyBalance)
     {
         app().FamilyBalance = familyBalance;
@@ -83,45 +42,6 @@ protected:
         return qobject_cast<History*>(window);
     }
 };
-
-// Whether the widget is the scrolling area a window too large for its screen puts its
-// content in, or a part of it.
-bool scrollsForTheScreen(const QWidget* widget)
-{
-    for (int up = 0; up < 3 && widget; ++up, widget = widget->parentWidget()) {
-        if (qobject_cast<const QScrollArea*>(widget) &&
-            widget->objectName() == QLatin1String("screenScroll"))
-            return true;
-    }
-    return false;
-}
-
-// A control named by the path from its window, the same on every screen: each step the
-// object's name, or its class and place among its siblings of that class.
-QString pathOf(const QWidget* control, const QWidget* window)
-{
-    QStringList steps;
-    for (const QWidget* at = control; at && at != window; at = at->parentWidget()) {
-        if (at != control && scrollsForTheScreen(at))
-            continue;
-        QString step = at->objectName();
-        if (step.isEmpty()) {
-            int place = 0;
-            if (const QWidget* parent = at->parentWidget()) {
-                for (const QObject* sibling : parent->children()) {
-                    if (sibling == at)
-                        break;
-                    place += sibling->metaObject() == at->metaObject() ? 1 : 0;
-                }
-            }
-            step = QLatin1String(at->metaObject()->className()) + QLatin1Char('#') +
-                   QString::number(place);
-        }
-        steps.prepend(step);
-    }
-    return QLatin1String(window->metaObject()->className()) + QLatin1Char('/') +
-           steps.join(QLatin1Char('/'));
-}
 
 // The controls a user works with (buttons, fields, lists, boxes) that cannot be brought into
 // view, by their paths: cut off by their window or by a control they sit in. A control in a
@@ -242,10 +162,21 @@ TEST_F(ScreenFitTest, OnThisScreenEveryControlIsInReach)
         byDesign = QString::fromUtf8(designed.readAll()).split(QLatin1Char('\n'));
     }
     QStringList outOfSight;
+    // The screen in its own pixels: at a fractional scale a frame that fills the logical area
+    // would end a pixel past it.
+    const QStringList screen =
+        qEnvironmentVariable("PLATEWELL_TEST_SCREEN").split(QLatin1Char('x'));
+    const QSize pixels(screen.value(0).toInt(), screen.value(1).toInt());
     const auto look = [&](QWidget* window, const QString& name) {
         EXPECT_TRUE(available().contains(window->frameGeometry()))
             << name.toStdString() << ": " << window->metaObject()->className() << " at "
             << window->frameGeometry();
+        const qreal scale = window->devicePixelRatioF();
+        const QRect frame = window->frameGeometry();
+        EXPECT_LE(qRound(frame.x() * scale) + qRound(frame.width() * scale), pixels.width())
+            << name.toStdString() << ": " << frame << " at " << scale;
+        EXPECT_LE(qRound(frame.y() * scale) + qRound(frame.height() * scale), pixels.height())
+            << name.toStdString() << ": " << frame << " at " << scale;
         for (const auto& [path, where] : outOfReach(window)) {
             outOfSight << path;
             EXPECT_TRUE(record || byDesign.contains(path))
@@ -284,6 +215,9 @@ TEST_F(ScreenFitTest, OnOtherScreensEveryControlIsInReach)
     const auto start = [&](const OtherScreen& screen, const QString& reach) {
         auto run = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // The platform as the tests' start chooses it for the screen asked for, not this
+        // program's own screen.
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("PLATEWELL_TEST_SCREEN"), QLatin1String(screen.size));
         environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QLatin1String(screen.scale));
         environment.insert(QStringLiteral("PLATEWELL_TEST_REACH"), reach + designed);

@@ -356,7 +356,8 @@ TEST_F(RegisterCompanionsTest, PanelButtonsStandAndPostAsDrawn)
             EXPECT_EQ(button->font().pointSize(), Design::points(p.points));
             EXPECT_EQ(button->font().italic(), p.italic);
             EXPECT_TRUE(button->font().bold());
-            EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+            // A click leaves the keyboard in the entry field; Tab still reaches the item.
+            EXPECT_FALSE(button->focusPolicy() & Qt::ClickFocus);
             EXPECT_EQ(button->text(), app().AlaItem[size_t(b.letter - 'A')]);
             button->click();
             posted.prepend(QString(QLatin1Char(b.letter)).toLower());
@@ -461,7 +462,7 @@ TEST_F(RegisterCompanionsTest, TrackCountsOfAnEmptyList)
     }
     for (auto* total : {tracks->Meals[6], tracks->Milks[6], tracks->Ala[6]})
         EXPECT_EQ(total->text(), QStringLiteral("0"));
-    // Tab order: the names, the first row across, then each column down.
+    // Tab order: each track's row across, its name and then its counts.
     QStringList order;
     QWidget* at = tracks->Tracks[0];
     for (int i = 0; i < 24; ++i) {
@@ -477,9 +478,8 @@ TEST_F(RegisterCompanionsTest, TrackCountsOfAnEmptyList)
         }
         at = at->nextInFocusChain();
     }
-    EXPECT_EQ(order.mid(0, 12).join(QLatin1Char(' ')),
-              QStringLiteral("T0 T1 T2 T3 T4 T5 M0 K0 A0 M1 M2 M3"));
-    EXPECT_EQ(order.mid(15, 3).join(QLatin1Char(' ')), QStringLiteral("K1 K2 K3"));
+    EXPECT_EQ(order.mid(0, 9).join(QLatin1Char(' ')), QStringLiteral("T0 M0 K0 A0 T1 M1 K1 A1 T2"));
+    EXPECT_EQ(order.mid(20, 4).join(QLatin1Char(' ')), QStringLiteral("T5 M5 K5 A5"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "RegisterFixture.h"
 
 #include "common/CalendarDate.h"
+#include "common/WindowAccess.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -307,6 +308,50 @@ TEST_F(RegisterTest, PickingTheStudentOnScreenAgainLeavesTheFieldEmpty)
     EXPECT_EQ(lunch.name->text(), QStringLiteral("Brown, Ben"));
 }
 
+TEST_F(RegisterTest, F6MovesOnFromTheEntryFieldAndACardReadElsewhereComesBackToIt)
+{
+    Lunch& lunch = open();
+    QApplication::setActiveWindow(&lunch);
+    lunch.EnterID->setFocus();
+    // Tab in the empty field beeps and stays, as a scanner's Tab must; F6 goes on, Shift+Tab
+    // comes back, and Shift+Tab or Shift+F6 go back from the field too.
+    const int beeps = prompts->beeps;
+    QTest::keyClick(lunch.EnterID, Qt::Key_Tab);
+    EXPECT_TRUE(lunch.EnterID->hasFocus());
+    EXPECT_EQ(prompts->beeps, beeps + 1);
+    QTest::keyClick(lunch.EnterID, Qt::Key_F6);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, lunch.EnterID);
+    EXPECT_EQ(next->window(), &lunch);
+    QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(lunch.EnterID->hasFocus());
+    for (const Qt::Key back : {Qt::Key_Backtab, Qt::Key_F6}) {
+        lunch.EnterID->setFocus();
+        QTest::keyClick(lunch.EnterID, back, Qt::ShiftModifier);
+        EXPECT_FALSE(lunch.EnterID->hasFocus()) << back;
+    }
+
+    // A card read while the keyboard rests on a button or a list is read all the same.
+    for (QWidget* resting : std::initializer_list<QWidget*>{lunch.Save, lunch.BufferList}) {
+        resting->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(resting->hasFocus());
+        QTest::keyClicks(resting, QStringLiteral("1001"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(lunch.ID->text(), QStringLiteral("1001")) << resting->objectName().toStdString();
+        EXPECT_TRUE(lunch.EnterID->hasFocus());
+        lunch.Clear->click();
+    }
+    // From the name search the Down arrow goes into the students, where Return picks one.
+    lunch.FindName->setFocus();
+    QTest::keyClicks(lunch.FindName, QStringLiteral("Ad"));
+    QApplication::processEvents();
+    QTest::keyClick(lunch.FindName, Qt::Key_Down);
+    ASSERT_TRUE(lunch.StudentList->hasFocus());
+    QTest::keyClick(lunch.StudentList, Qt::Key_Return);
+    EXPECT_EQ(lunch.ID->text(), QStringLiteral("1001"));
+}
+
 TEST_F(RegisterTest, BlocksFollowTheRegistersKind)
 {
     struct Case {
@@ -373,7 +418,10 @@ TEST_F(RegisterTest, WarningsAndTheBalanceLine)
     EXPECT_TRUE(lunch.Warning->text().endsWith(QStringLiteral("Account is below zero!!\r")));
     lunch.ShowBalance->click();
     EXPECT_EQ(lunch.efBal->text(), QStringLiteral("Account Balance = -1.25"));
-    EXPECT_EQ(lunch.efBal->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    // Red, as dark as the window's background needs to read it.
+    const QColor below = lunch.efBal->palette().color(QPalette::WindowText);
+    EXPECT_EQ(below.hue(), 0);
+    EXPECT_GE(WindowAccess::contrast(below, lunch.palette().color(QPalette::Window)), 4.5);
     // Removing the item brings the balance back.
     doubleClickRow(*lunch.AlaList, 0);
     EXPECT_EQ(lunch.Ala->text(), QStringLiteral("0.00"));

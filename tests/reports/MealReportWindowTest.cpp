@@ -240,11 +240,14 @@ TEST_F(MealReportTest, TheLayoutAndTheBulkFields)
             next = next->nextInFocusChain();
         return next;
     };
+    // Down the workers and the items A to M, then the guests, the items N to Z and CONTINUE,
+    // which the list after it reaches back to with one Shift+Tab.
     EXPECT_EQ(tab(window.AW), window.MT);
-    EXPECT_EQ(tab(window.GA), window.aQty);
+    EXPECT_EQ(tab(window.MT), window.aQty);
     EXPECT_EQ(tab(window.jQty), window.Kqty);
-    EXPECT_EQ(tab(window.Zqty), window.AutoDeposit);
-    EXPECT_EQ(tab(window.AutoDeposit), window.ContinueMealReport);
+    EXPECT_EQ(tab(window.GA), window.AutoDeposit);
+    EXPECT_EQ(tab(window.AutoDeposit), window.nqty);
+    EXPECT_EQ(tab(window.Zqty), window.ContinueMealReport);
     EXPECT_EQ(tab(window.ContinueMealReport), window.cTable);
 
     // Leaving a quantity prices it; the bulk amount sums items, milk tickets and guests.

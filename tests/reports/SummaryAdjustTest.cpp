@@ -91,19 +91,22 @@ TEST_F(SummaryAdjustTest, WindowFrameFieldsAndFocusOrder)
     EXPECT_EQ(a->Day->count(), 32);
     EXPECT_EQ(a->Day->itemText(0), QStringLiteral("Day"));
 
-    // Tab moves Save, Clear, the type field, the popups, then the fields in index order.
+    // Tab goes as the controls stand: the date, the type and its field, the track and the
+    // fields to its side, the columns of figures, the note, then the buttons along the foot.
     const auto next = [a](QWidget* from) {
         QWidget* w = from->nextInFocusChain();
         while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(a) || !w->isEnabled())
             w = w->nextInFocusChain();
         return w;
     };
-    const std::vector<QWidget*> order{a->BtnSave,  a->BtnClear, a->field(1), a->Month,
-                                      a->Track,    a->Type,     a->Year,     a->field(2),
-                                      a->field(3), a->field(4)};
+    const std::vector<QWidget*> order{a->Day,      a->Month,    a->Year,     a->Type,
+                                      a->field(1), a->Track,    a->field(2), a->field(19),
+                                      a->field(3), a->field(4), a->field(5)};
     for (size_t i = 1; i < order.size(); ++i)
         EXPECT_EQ(next(order[i - 1]), order[i]) << i;
-    EXPECT_EQ(next(a->field(21)), a->Day);
+    EXPECT_EQ(next(a->field(11)), a->field(12));
+    EXPECT_EQ(next(a->field(21)), a->PictureButton1);
+    EXPECT_EQ(next(a->BtnClear), a->BtnSave);
 
     a->PictureButton1->click();
     ASSERT_EQ(prompts->urls.size(), 1);

@@ -441,7 +441,9 @@ TEST_F(PrefsWndTest, ReturnAndEnterMoveAlongTheStatusCodesAndHistoryDaysKeepThei
             EXPECT_TRUE(c.to->hasFocus()) << c.from->objectName().toStdString();
         }
     }
-    // Tab follows each page's own order: from Reduced to R2, which Return passes over.
+    // Tab goes down each page as its controls stand, a block at a time: the tracks, the status
+    // codes, the options, the balance buttons (one stop), the figures, the district and
+    // register boxes; the district boxes are hidden here.
     const auto tabWalk = [](QWidget* first, qsizetype steps) {
         QStringList names;
         first->setFocus();
@@ -453,23 +455,27 @@ TEST_F(PrefsWndTest, ReturnAndEnterMoveAlongTheStatusCodesAndHistoryDaysKeepThei
         return names;
     };
     const QStringList general = {
-        "DepositInFamily", "Track1Btn",      "Track2Btn",          "Track3Btn",     "Track4Btn",
-        "Track5Btn",       "Track6Btn",      "EFTrack1",           "EFTrack2",      "EFTrack3",
-        "EFTrack4",        "EFTrack5",       "ShowStatusBtn",      "EFTrack6",      "EFFreeCode",
-        "EFReducedCode",   "EFR2Code",       "EFPay1Code",         "EFPay2Code",    "EFPay3Code",
-        "EFAdultCode",     "EFGuestCCode",   "EFGuestACode",       "SecondMealBtn", "GiveChangeBtn",
-        "ShowNotesBtn",    "ShowPicBtn",     "EFMealFlag",         "EFKZPHist",     "SecondMilkBtn",
-        "ShowAllBal",      "FamBalBtn",      "HistoryQTY",         "Master2page",   "UseTracksBtn",
-        "smallWindow",     "NoLunchDefault", "PrintStatusOnReport"};
-    // The three balance buttons are one stop; the district boxes are hidden here.
-    EXPECT_EQ(tabWalk(w->DepositInFamily, general.size()), general);
+        "UseTracksBtn",   "Track1Btn",           "EFTrack1",        "Track2Btn",
+        "EFTrack2",       "Track3Btn",           "EFTrack3",        "Track4Btn",
+        "EFTrack4",       "Track5Btn",           "EFTrack5",        "Track6Btn",
+        "EFTrack6",       "ShowStatusBtn",       "EFFreeCode",      "EFReducedCode",
+        "EFR2Code",       "EFPay1Code",          "EFPay2Code",      "EFPay3Code",
+        "EFAdultCode",    "EFGuestCCode",        "EFGuestACode",    "SecondMealBtn",
+        "SecondMilkBtn",  "GiveChangeBtn",       "ShowNotesBtn",    "ShowPicBtn",
+        "ShowAllBal",     "FamBalBtn",           "Master2page",     "EFMealFlag",
+        "HistoryQTY",     "EFKZPHist",           "DepositInFamily", "smallWindow",
+        "NoLunchDefault", "PrintStatusOnReport", "PictureButton1",  "qt_tabwidget_tabbar",
+        "UseTracksBtn"};
+    EXPECT_EQ(tabWalk(w->UseTracksBtn, general.size()), general);
     page(w, "Teachers");
-    EXPECT_EQ(tabWalk(w->EFTeacher, 4),
-              QStringList({"EFTeacher", "TeacherList", "GradeList", "EFGrade"}));
+    EXPECT_EQ(tabWalk(w->BtnGenerateTeachers, 10),
+              QStringList({"BtnGenerateTeachers", "BtnClearTeachers", "EFTeacher", "TeacherList",
+                           "BtnGenerateGrades", "BtnShortGrades", "BtnLongGrades", "BtnClearGrades",
+                           "EFGrade", "GradeList"}));
     page(w, "Email Info");
     EXPECT_EQ(tabWalk(w->smtpserver, 7),
-              QStringList({"smtpserver", "UserName", "Password", "ReturnAddress", "TestAddrs",
-                           "Send", "BevelButton7"}));
+              QStringList({"smtpserver", "UserName", "Password", "BevelButton7", "ReturnAddress",
+                           "TestAddrs", "Send"}));
     page(w, "General");
 
     // The history days: a text beyond 0 to 30 goes at the next key, before the key acts.

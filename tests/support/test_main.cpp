@@ -1,6 +1,7 @@
 // The test programs' entry: one Qt application for the whole program, offscreen.
 
 #include "common/FileTypes.h"
+#include "common/WindowAccess.h"
 #include "common/Windows.h"
 
 #include <QApplication>
@@ -96,6 +97,7 @@ int main(int argc, char** argv)
     QApplication qt(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     Windows::keepOnScreen();
+    WindowAccess::keepAccessible();
     FileTypes::init();
     g_qtHandler = qInstallMessageHandler(failOnCritical);
     ::testing::InitGoogleTest(&argc, argv);
