@@ -1,5 +1,7 @@
 #include "store/IndexCheck.h"
 
+#include "store/SqliteConnection.h"
+
 #include <QDebug>
 #include <QRegularExpression>
 #include <QUrl>
@@ -22,6 +24,50 @@ struct ReadOnly {
 int stopWhenAsked(void* stop)
 {
     return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
+}
+
+qint64 steadyNow()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A save of the program kept waiting by this read: the read is the one to give way.
+constexpr qint64 kWriterWaitedMs = 100;
+// How long no save has waited before a read that gave way starts again.
+constexpr qint64 kQuietMs = 1000;
+
+bool writerWaiting()
+{
+    const qint64 waited = SqliteConnection::lastLockWait();
+    return waited != 0 && steadyNow() - waited < kWriterWaitedMs;
+}
+
+struct Interrupt {
+    const std::atomic<bool>* stop = nullptr;
+    bool yielded = false; // the last stop was for a waiting save
+};
+
+int stopOrYield(void* context)
+{
+    auto* interrupt = static_cast<Interrupt*>(context);
+    if (interrupt->stop->load())
+        return 1;
+    interrupt->yielded = writerWaiting();
+    return interrupt->yielded ? 1 : 0;
+}
+
+// Waits until no save of the program has waited for a moment; false when stopped meanwhile.
+bool waitForQuiet(const std::atomic<bool>& stop)
+{
+    while (!stop) {
+        const qint64 waited = SqliteConnection::lastLockWait();
+        if (steadyNow() - waited >= kQuietMs)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 // Waits for a writer of the program to end its commit, up to five seconds, but not once the
@@ -68,7 +114,11 @@ Finding check(const QString& path, const std::atomic<bool>& stop)
         return finding;
     void* stopped = const_cast<std::atomic<bool>*>(&stop);
     sqlite3_busy_handler(file.db, waitUnlessStopped, stopped);
-    sqlite3_progress_handler(file.db, 10000, stopWhenAsked, stopped);
+    // A table's check is one read of the whole table, seconds long for a district's History,
+    // and a save of the program waits for the read to end: the check lets go as soon as a
+    // save waits, and checks that table again once the saves have paused.
+    Interrupt interrupt{&stop};
+    sqlite3_progress_handler(file.db, 10000, stopOrYield, &interrupt);
 
     std::vector<QStringList> objects;
     if (rowsOf(file.db,
@@ -89,8 +139,18 @@ Finding check(const QString& path, const std::atomic<bool>& stop)
         if (object.at(0) != QLatin1String("table"))
             continue;
         std::vector<QStringList> problems;
-        const int rc =
-            rowsOf(file.db, "SELECT * FROM pragma_integrity_check(?)", object.at(1), &problems);
+        int rc = SQLITE_OK;
+        for (;;) {
+            problems.clear();
+            interrupt.yielded = false;
+            rc =
+                rowsOf(file.db, "SELECT * FROM pragma_integrity_check(?)", object.at(1), &problems);
+            if (rc != SQLITE_INTERRUPT || !interrupt.yielded)
+                break;
+            ++finding.yielded;
+            if (!waitForQuiet(stop))
+                return {};
+        }
         if (rc != SQLITE_OK) {
             if (rc != SQLITE_INTERRUPT)
                 qWarning() << "the check of" << path << "stopped at" << object.at(1) << rc;

@@ -26,10 +26,12 @@ struct Finding {
     State state = State::Unfinished;
     QStringList indexes; // the damaged indexes
     QString detail;      // the first problem found, in the engine's words
+    int yielded = 0;     // how often the check gave way to a save of the program
 };
 
-// Checks the file table by table (each table with its indexes, in a read of its own, so a
-// writer waits at most for one table). `stop` ends it early.
+// Checks the file table by table, each table with its indexes in a read of its own. A save of
+// the program that has to wait for that read makes it let go, and the table is checked again
+// once the saves pause, so a save never waits for the check. `stop` ends it early.
 Finding check(const QString& path, const std::atomic<bool>& stop);
 
 // The check on a thread of its own; `done` gets the finding on the thread of the object that

@@ -5,9 +5,12 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -15,6 +18,7 @@
 namespace {
 constexpr int kCacheLimit = 64;
 constexpr int kBusyTimeoutMs = 5000;
+std::atomic<qint64> s_lastLockWait{0};
 constexpr int kMultipleStatements = SQLITE_MISUSE;
 // Wire bytes of a row's cell count and of a cell besides its value (tag, length or number).
 constexpr qint64 kRowBytes = 4;
@@ -154,6 +158,28 @@ private:
 
 } // namespace
 
+qint64 SqliteConnection::lastLockWait()
+{
+    return s_lastLockWait.load();
+}
+
+// Waits as the engine's own busy timeout does, and says that a connection of this program is
+// waiting, so that a background reader of its own lets go.
+int SqliteConnection::waitForLock(void* connection, int tries)
+{
+    auto* self = static_cast<SqliteConnection*>(connection);
+    const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    s_lastLockWait.store(now);
+    if (tries == 0)
+        self->m_lockWaitFrom = now;
+    if (now - self->m_lockWaitFrom >= kBusyTimeoutMs)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(tries < 5 ? 1 : 5));
+    return 1;
+}
+
 SqliteConnection::~SqliteConnection()
 {
     close();
@@ -177,7 +203,7 @@ bool SqliteConnection::open(const QString& path, Mode mode)
         m_db = nullptr;
         return false;
     }
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    sqlite3_busy_handler(m_db, &SqliteConnection::waitForLock, this);
     // Name searches ignore case for every letter, and names sort as people read them, here
     // and on the server alike.
     if (!CaseFold::registerFunction(m_db) || !Collation::registerCollation(m_db)) {

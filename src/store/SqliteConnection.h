@@ -45,6 +45,11 @@ public:
     QString path() const { return m_path; }
     sqlite3* handle() const { return m_db; }
 
+    // When a connection of this program last had to wait for another connection's lock, on
+    // the steady clock in milliseconds (0: never). A reader of the program's own that runs in
+    // the background gives way while this is recent, so that a save never waits for it.
+    static qint64 lastLockWait();
+
 private:
     class Prepared;
     // The column names and declared types of a statement's rows.
@@ -83,8 +88,11 @@ private:
     void detachPrepared();
     const Heading& headingOf(Lease& lease, Heading& scratch);
 
+    static int waitForLock(void* connection, int tries);
+
     sqlite3* m_db = nullptr;
     QString m_path;
+    qint64 m_lockWaitFrom = 0; // when the current wait for a lock began
     // Prepared statements by SQL text: the register runs the same few look-ups on every scan,
     // and a posting run the same few writes thousands of times. The map's nodes stay where
     // they are, so a call hands its statement back without a second look-up.
