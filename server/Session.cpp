@@ -3,9 +3,11 @@
 #include "DbServer.h"
 #include "PasswordHash.h"
 #include "SessionMemory.h"
+#include "common/Collation.h"
 #include "store/SqliteConnection.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <chrono>
 #include <new>
@@ -294,6 +296,8 @@ void Session::hello(const QByteArray& body)
                    printable(h->database, 100));
         return;
     }
+    // Names sort in the station's language, as its own lists sort them, whatever the server's.
+    Collation::followOnThisThread(QLocale(h->locale));
     if (!openDatabase(h->database)) {
         refuse(Refusal::Unavailable, QStringLiteral("The database ") + h->database +
                                          QStringLiteral(" cannot be opened: ") +

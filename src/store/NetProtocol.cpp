@@ -265,7 +265,7 @@ QByteArray frame(const Hello& hello)
 {
     Writer w(Type::Hello);
     w.out() << hello.magic << hello.version << hello.user << hello.password << hello.database
-            << hello.station;
+            << hello.station << hello.locale;
     return w.frame();
 }
 
@@ -338,7 +338,13 @@ std::optional<Hello> readHello(const QByteArray& body)
     Hello h;
     r.in() >> h.magic >> h.version;
     if (!r.readString(h.user) || !r.readString(h.password) || !r.readString(h.database) ||
-        !r.readString(h.station) || !r.ok())
+        !r.readString(h.station))
+        return std::nullopt;
+    // Stations of protocol 3 send no locale: they are still read, to be told their version
+    // is not the server's.
+    if (!r.in().atEnd() && !r.readString(h.locale))
+        return std::nullopt;
+    if (!r.ok())
         return std::nullopt;
     return h;
 }

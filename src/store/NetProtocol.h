@@ -18,7 +18,7 @@
 namespace NetProtocol {
 
 constexpr quint32 kMagic = 0x504C574C; // "PLWL"
-constexpr quint16 kVersion = 3;
+constexpr quint16 kVersion = 4;
 // The port a connection uses when none is given; the server listens here unless told
 // otherwise, and the server connection window offers the same number.
 constexpr quint16 kDefaultPort = 4430;
@@ -34,7 +34,7 @@ inline QString userName()
 }
 
 enum class Type : quint8 {
-    Hello = 1,    // client: magic, version, user, password, database, station
+    Hello = 1,    // client: magic, version, user, password, database, station, locale
     Welcome = 2,  // server: magic, version
     Refused = 3,  // server: magic, version, reason, message; then it closes
     Execute = 4,  // client: SQL text, whether rows are wanted, whether it is answered, values
@@ -84,6 +84,9 @@ struct Hello {
     QString password;
     QString database;
     QString station;
+    // The station's language and region (QLocale's name, "sv_SE"): its session sorts names as
+    // the station's own lists do.
+    QString locale;
 };
 
 struct Greeting { // Welcome or Refused

@@ -7,6 +7,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QThread>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -190,21 +191,30 @@ TEST(ConnectionTest, VersionMismatchIsRefused)
 {
     TestServer server;
     ASSERT_TRUE(server.start());
-    auto socket = rawLink(server.port);
     Hello hello;
-    hello.version = kVersion + 1;
     hello.user = userName();
     hello.password = server.password;
     hello.database = QStringLiteral("QZD2011.kvb");
-    socket->write(frame(hello));
-    const auto body = readBody(*socket);
-    ASSERT_TRUE(body);
-    const auto greeting = readGreeting(*body);
-    ASSERT_TRUE(greeting);
-    EXPECT_FALSE(greeting->welcome);
-    EXPECT_EQ(greeting->reason, Refusal::Version);
-    EXPECT_EQ(refusalCode(greeting->reason), Code::Version);
-    EXPECT_TRUE(closedByServer(*socket));
+    hello.version = kVersion + 1;
+    const QByteArray later = frame(hello);
+    // A station of protocol 3, whose hello ended before the locale (a null text's 4 bytes).
+    hello.version = 3;
+    const QByteArray earlierBody = frame(hello).mid(4).chopped(4);
+    QByteArray earlier(4, '\0');
+    qToBigEndian(quint32(earlierBody.size()), earlier.data());
+    earlier += earlierBody;
+    for (const QByteArray& sent : {later, earlier}) {
+        auto socket = rawLink(server.port);
+        socket->write(sent);
+        const auto body = readBody(*socket);
+        ASSERT_TRUE(body);
+        const auto greeting = readGreeting(*body);
+        ASSERT_TRUE(greeting);
+        EXPECT_FALSE(greeting->welcome);
+        EXPECT_EQ(greeting->reason, Refusal::Version);
+        EXPECT_EQ(refusalCode(greeting->reason), Code::Version);
+        EXPECT_TRUE(closedByServer(*socket));
+    }
 }
 
 TEST(ConnectionTest, BadFramesCloseOnlyTheirSession)

@@ -35,7 +35,8 @@ QString runServerCommand(const QStringList& arguments, const QByteArray& input)
 }
 
 TestServer::TestServer(Options o)
-    : m_openFiles(o.openFiles), m_fillableDisk(o.fillableDisk), m_addressSpace(o.addressSpace)
+    : m_openFiles(o.openFiles), m_fillableDisk(o.fillableDisk), m_locale(o.locale),
+      m_addressSpace(o.addressSpace)
 {
     m_ini = m_dir.filePath(QStringLiteral("server.ini"));
     QFile ini(m_ini);
@@ -94,8 +95,10 @@ bool TestServer::start()
             ::setrlimit(RLIMIT_AS, &limit);
         }
     });
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!m_locale.isEmpty())
+        environment.insert(QStringLiteral("LC_ALL"), m_locale);
     if (m_fillableDisk) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PLATEWELL_FULL_DISK_LIB));
         environment.insert(QStringLiteral("PLATEWELL_FULL_DISK_FOLDER"),
                            QFileInfo(databasePath()).canonicalPath());
@@ -105,8 +108,8 @@ bool TestServer::start()
         environment.insert(QStringLiteral("ASAN_OPTIONS"),
                            asan + (asan.isEmpty() ? QString() : QStringLiteral(":")) +
                                QStringLiteral("verify_asan_link_order=0"));
-        m_process.setProcessEnvironment(environment);
     }
+    m_process.setProcessEnvironment(environment);
     if (port != 0) {
         // Started again after a stop: on the same port, as a restarted service is, so the
         // stations find it where it was.

@@ -35,6 +35,8 @@ public:
         qint64 addressSpace = 0;
         // The server's data folder lies on a disk the test fills up (fillDisk).
         bool fillableDisk = false;
+        // The language the server process runs in (its LC_ALL); empty: the test's own.
+        QString locale;
     };
     // AddressSanitizer reserves terabytes of address space for its shadow memory, so a server
     // built with it cannot start under an address-space limit: there the limit is left out.
@@ -92,6 +94,7 @@ private:
 
     int m_openFiles = 0;
     bool m_fillableDisk = false;
+    QString m_locale;
     qint64 m_addressSpace = 0;
     QTemporaryDir m_dir;
     QProcess m_process;
