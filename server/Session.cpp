@@ -12,7 +12,6 @@
 #include <chrono>
 #include <new>
 #include <sqlite3.h>
-#include <thread>
 
 using namespace NetProtocol;
 
@@ -64,6 +63,12 @@ QString printable(const QString& text, qsizetype limit)
     return shown;
 }
 
+// Whole seconds, for a wait of that many milliseconds that must not be said shorter.
+qint64 secondsUp(qint64 ms)
+{
+    return (ms + 999) / 1000;
+}
+
 // Pragmas that take a value and still only read: the program reads a table's columns. Any
 // other pragma with a value changes the connection, the file or the process (the schema,
 // the locking mode, the folder of temporary files) and is refused.
@@ -101,8 +106,6 @@ constexpr int kClosingMs = 500;
 // that says nothing for a few seconds), looking at the clock every so many steps.
 constexpr qint64 kWorkingEveryMs = 1000;
 constexpr int kProgressSteps = 10000;
-// The longest a failed login's answer is held back.
-constexpr qint64 kMostFailureAnswerMs = 10000;
 // How long a login waits for one of the server's password checks per second.
 constexpr int kMostCheckWaitMs = 2000;
 // A station seen still connected this recently has not given up on what it sent: it gives up
@@ -154,7 +157,6 @@ void Session::converse()
                 : QStringLiteral("no TLS: ") + problem);
     } else if (const auto body = receive(kMaxHelloFrame, login)) {
         // Before the login nothing larger than a hello is taken in.
-        m_state.helloReceived(m_pending);
         hello(*body);
     }
     while (!m_ending) {
@@ -241,20 +243,29 @@ void Session::hello(const QByteArray& body)
     }
     // The attempt counts before the slow check, so simultaneous guesses cannot pass the
     // address's wait between them.
-    if (const qint64 waitMs = m_state.loginStarts(m_peer); waitMs > 0) {
+    const ServerState::LoginTurn turn = m_state.loginStarts(m_peer);
+    if (turn.waitMs > 0) {
         // The station says how long: every station behind this address waits as long.
         refuse(Refusal::LockedOut,
                QStringLiteral("Too many failed logins from this computer's address. Its next "
                               "login is checked in %1 seconds.")
-                   .arg((waitMs + 999) / 1000));
+                   .arg(secondsUp(turn.waitMs)));
         return;
     }
-    // The server's own bound on password checks, whoever sends them.
-    if (!m_state.takePasswordCheck(QDeadlineTimer(kMostCheckWaitMs))) {
+    // The server's own bound on password checks, whoever sends them. While the login waits
+    // for one, its connection's place may go to a newer connection.
+    switch (m_state.takePasswordCheck(QDeadlineTimer(kMostCheckWaitMs), m_pending, turn.trusted)) {
+    case ServerState::Check::Taken:
+        break;
+    case ServerState::Check::NoneInTime:
         m_state.loginEnds(m_peer, std::nullopt);
         refuse(Refusal::LockedOut, QStringLiteral("The database server is checking as many "
                                                   "logins as it allows. Try again in a "
                                                   "moment."));
+        return;
+    case ServerState::Check::PlaceGiven:
+        m_state.loginEnds(m_peer, std::nullopt);
+        end(QStringLiteral("closed to make room for a newer connection"));
         return;
     }
     // A check the server has no memory for counts neither way, and the station may try again.
@@ -273,18 +284,24 @@ void Session::hello(const QByteArray& body)
     }
     if (!*accepted) {
         serverLog(m_who + QStringLiteral(": login failed"));
-        // A failed login is answered once the address may try again (within a bound, since
-        // the wait holds this connection's thread), so passwords cannot be tried quickly.
-        std::this_thread::sleep_for(std::chrono::milliseconds(
-            std::min<qint64>(m_state.loginWaitMs(m_peer), kMostFailureAnswerMs)));
-        refuse(Refusal::Login, QStringLiteral("The database server refused the user name "
-                                              "or the password."));
+        // Answered at once, with the wait the failure started: the connection holds neither
+        // its place nor its thread while the address waits, and the address's logins are
+        // refused unchecked until the wait is over.
+        QString refused = QStringLiteral("The database server refused the user name or the "
+                                         "password.");
+        if (const qint64 waitMs = m_state.loginWaitMs(m_peer); waitMs > 0)
+            refused += QStringLiteral(" The next login from this computer's address is checked "
+                                      "in %1 seconds.")
+                           .arg(secondsUp(waitMs));
+        refuse(Refusal::Login, refused);
         return;
     }
-    if (m_state.sessions.fetch_add(1) >= m_state.settings.maxSessions) {
-        m_state.sessions.fetch_sub(1);
-        refuse(Refusal::Full, QStringLiteral("The database server has as many stations "
-                                             "connected as it allows."));
+    if (const auto full = m_state.sessionStarts(m_peer)) {
+        refuse(*full, *full == Refusal::AddressFull
+                          ? QStringLiteral("The database server has as many stations from this "
+                                           "computer's address connected as it allows.")
+                          : QStringLiteral("The database server has as many stations connected "
+                                           "as it allows."));
         return;
     }
     m_loggedIn = true;
@@ -702,7 +719,7 @@ void Session::finish() noexcept
         m_writeLock->holding(false);
     }
     if (m_loggedIn)
-        m_state.sessions.fetch_sub(1);
+        m_state.sessionEnds(m_peer);
     m_loggedIn = false;
     const bool beforeLogin = m_pending != 0;
     if (beforeLogin && !m_state.admitted(m_pending))

@@ -222,6 +222,8 @@ qint64 refusalCode(Refusal reason)
         return Code::LockedOut;
     case Refusal::Unavailable:
         return Code::Unavailable;
+    case Refusal::AddressFull:
+        return Code::AddressFull;
     }
     return Code::Login;
 }
@@ -251,6 +253,9 @@ QString codeMeaning(qint64 code)
         return QStringLiteral("the connection to the server was lost");
     case Code::NotConnected:
         return QStringLiteral("not connected to the server");
+    case Code::AddressFull:
+        return QStringLiteral("the server has as many stations from this computer's address "
+                              "connected as it allows");
     default:
         return {};
     }

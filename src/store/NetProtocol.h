@@ -54,6 +54,7 @@ enum class Refusal : quint16 {
     Full = 4,
     LockedOut = 5,
     Unavailable = 6, // the database file could not be opened
+    AddressFull = 7, // as many stations from the station's address as the server allows
 };
 
 // The client's error codes. 1 is kept for "wrong host or port" (no answer, refused, not our
@@ -70,6 +71,7 @@ constexpr qint64 LockedOut = 1006;
 constexpr qint64 Unavailable = 1007;
 constexpr qint64 ConnectionLost = 1008;
 constexpr qint64 NotConnected = 1009;
+constexpr qint64 AddressFull = 1010;
 } // namespace Code
 
 // The client's error code for a refusal.

@@ -56,6 +56,11 @@ TestServer::TestServer(Options o)
                       .arg(o.maxPending)
                       .toUtf8());
         ini.write(QStringLiteral("MaxPendingPerAddress=%1\n").arg(o.maxPendingPerAddress).toUtf8());
+        if (o.maxSessionsPerAddress != 0)
+            ini.write(
+                QStringLiteral("MaxSessionsPerAddress=%1\n")
+                    .arg(o.maxSessionsPerAddress < 0 ? o.maxSessions : o.maxSessionsPerAddress)
+                    .toUtf8());
         ini.close();
     }
     const QString init =
@@ -247,16 +252,19 @@ bool TestServer::logs(const QString& text, int withinMs)
     return true;
 }
 
-std::unique_ptr<QSslSocket> rawLink(quint16 port)
+std::unique_ptr<QSslSocket> rawLink(quint16 port, const QString& from)
 {
     auto socket = std::make_unique<QSslSocket>();
     socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+    if (!from.isEmpty()) {
+        EXPECT_TRUE(socket->bind(QHostAddress(from))) << socket->errorString().toStdString();
+    }
     socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
     EXPECT_TRUE(socket->waitForEncrypted(5000)) << socket->errorString().toStdString();
     return socket;
 }
 
-bool rawLogin(QSslSocket& socket, const TestServer& server)
+bool rawLogin(QSslSocket& socket, const TestServer& server, NetProtocol::Greeting* greeting)
 {
     NetProtocol::Hello hello;
     hello.user = NetProtocol::userName();
@@ -264,8 +272,10 @@ bool rawLogin(QSslSocket& socket, const TestServer& server)
     hello.database = QStringLiteral("QZD2011.kvb");
     socket.write(NetProtocol::frame(hello));
     const auto body = readBody(socket);
-    const auto greeting = body ? NetProtocol::readGreeting(*body) : std::nullopt;
-    return greeting && greeting->welcome;
+    const auto answer = body ? NetProtocol::readGreeting(*body) : std::nullopt;
+    if (answer && greeting)
+        *greeting = *answer;
+    return answer && answer->welcome;
 }
 
 std::optional<QByteArray> readBody(QSslSocket& socket, int withinMs)

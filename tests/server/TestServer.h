@@ -19,6 +19,9 @@ class TestServer {
 public:
     struct Options {
         int maxSessions = 10;
+        // Sessions from one address; -1: as many as maxSessions (the tests' stations all come
+        // from this computer), 0: the server's default.
+        int maxSessionsPerAddress = -1;
         double idleTimeout = 30;
         double transactionLimit = 600;
         double busyTimeout = 20;
@@ -105,10 +108,12 @@ private:
 // Runs one step of the server program (--init, --set-password ...) and answers its output.
 QString runServerCommand(const QStringList& arguments, const QByteArray& input = {});
 
-// A TLS link of the test's own, to speak the protocol by hand.
-std::unique_ptr<QSslSocket> rawLink(quint16 port);
-// Logs a raw link in; true when the server welcomed it.
-bool rawLogin(QSslSocket& socket, const TestServer& server);
+// A TLS link of the test's own, to speak the protocol by hand; from a loopback address of the
+// test's choosing when one is given, so that it counts as another computer.
+std::unique_ptr<QSslSocket> rawLink(quint16 port, const QString& from = {});
+// Logs a raw link in; true when the server welcomed it. The server's answer goes to greeting.
+bool rawLogin(QSslSocket& socket, const TestServer& server,
+              NetProtocol::Greeting* greeting = nullptr);
 // The next frame's body from a raw link, within the time given.
 std::optional<QByteArray> readBody(QSslSocket& socket, int withinMs = 5000);
 // Whether the server closed a raw link within the time given.
