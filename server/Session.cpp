@@ -96,7 +96,8 @@ bool statementRunning(sqlite3* db)
     return false;
 }
 
-// Room in a reply frame for everything but the rows.
+// Room in a reply frame for everything but the rows: the station takes no larger reply, and a
+// larger result is refused while the session goes on.
 constexpr qint64 kReplyHeadroom = 64 * 1024;
 // The longest LIKE or GLOB pattern a statement may use.
 constexpr int kMostPatternBytes = 1000;
@@ -115,8 +116,8 @@ constexpr qint64 kPeerSeenMs = 1;
 } // namespace
 
 Session::Session(ServerState& state, QString address, int descriptor, quint64 pending)
-    : m_state(state), m_peer(std::move(address)), m_who(m_peer), m_descriptor(descriptor),
-      m_pending(pending)
+    : m_state(state), m_rows(qint64(kDefaultMaxFrame) - kReplyHeadroom), m_peer(std::move(address)),
+      m_who(m_peer), m_descriptor(descriptor), m_pending(pending)
 {
     m_lastHeard.start();
 }
@@ -366,8 +367,6 @@ bool Session::openDatabase(const QString& name)
     // A statement that runs for a while tells the station it is still at work, so that the
     // station can tell a busy server from a hung one.
     sqlite3_progress_handler(db, kProgressSteps, &Session::progress, this);
-    // The station takes no larger reply; a larger result is refused, the session goes on.
-    m_db->setResultLimit(qint64(kDefaultMaxFrame) - kReplyHeadroom);
     m_watched = m_state.watchdog.watch(db, m_descriptor);
     return true;
 }
@@ -530,17 +529,10 @@ Reply Session::run(const Request& request, bool& stopped)
             ~Written() { session.commitWritten(); }
         } written{*this};
         const QString sql = withImmediateBegin(request.sql);
-        if (request.wantRows) {
-            if (auto rows = m_db->select(sql, request.params)) {
-                reply.columns = rows->columns();
-                reply.declaredTypes = rows->declaredTypes();
-                reply.rows = rows->rows();
-            } else {
-                reply.ok = false;
-            }
-        } else {
-            reply.ok = m_db->execute(sql, request.params);
-        }
+        reply.ok = request.wantRows ? m_db->selectRows(sql, request.params, m_rows)
+                                    : m_db->execute(sql, request.params);
+        if (!reply.ok)
+            m_rows.drop();
         stopped = m_watched->end();
         const bool holds = sqlite3_txn_state(m_db->handle(), nullptr) == SQLITE_TXN_WRITE;
         if (holds != m_holdsWriteLock) {
@@ -642,6 +634,8 @@ void Session::execute(const QByteArray& body)
         m_transactionAge.start();
     m_lastHeard.start();
     if (request->quiet) {
+        // A quiet statement's rows are never sent.
+        m_rows.drop();
         if (!reply.ok)
             m_heldFailure = std::move(reply);
         // Many short statements run no progress handler: the word is given between them.
@@ -661,7 +655,10 @@ void Session::answer(const Reply& reply)
         serverHalt(QStringLiteral("the database's log could not be written to disk: the server "
                                   "stops, so that no station is told that a commit is stored "
                                   "when it may not be"));
-    QByteArray bytes = frame(reply);
+    QByteArray bytes =
+        reply.ok && m_rows.ready()
+            ? m_rows.finish(reply.changes, reply.lastInsertRowId, reply.inTransaction)
+            : frame(reply);
     if (quint64(bytes.size()) > kDefaultMaxFrame) {
         Reply tooLarge;
         tooLarge.ok = false;
@@ -671,6 +668,9 @@ void Session::answer(const Reply& reply)
         bytes = frame(tooLarge);
     }
     send(bytes);
+    // The answer's memory is counted in the session's share until it is given back.
+    bytes = QByteArray();
+    m_rows.drop();
 }
 
 void Session::send(const QByteArray& bytes)

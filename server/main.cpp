@@ -33,6 +33,10 @@ namespace {
 // memory limit. The sessions spend their time waiting on the network and the disk, so a few
 // arenas shared among them cost nothing in speed.
 constexpr int kMallocArenas = 4;
+// Blocks of this size and more are mapped on their own: an answer being made grows without a
+// second copy, and the memory of one sent is given back to the system at once, rather than
+// kept in an arena where glibc's own threshold would grow to take such blocks.
+constexpr int kMappedBlockBytes = 1024 * 1024;
 
 void say(const QString& text)
 {
@@ -122,6 +126,7 @@ int main(int argc, char** argv)
     ::umask(S_IRWXG | S_IRWXO);
 #if defined(__GLIBC__)
     ::mallopt(M_ARENA_MAX, kMallocArenas);
+    ::mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes);
 #endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("platewell-server"));

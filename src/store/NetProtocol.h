@@ -125,6 +125,41 @@ struct Reply { // Result or SqlError
     quint32 failedAt = 0;
 };
 
+// A Result frame made as its rows are read, so that an answer is held only as the bytes it is
+// sent as: no row is kept as values, and the frame is never copied. The heading goes first,
+// then each row (its count of cells, then each cell), then what follows the rows.
+class ResultFrame {
+public:
+    ResultFrame(const QStringList& columns, const QStringList& declaredTypes);
+
+    // What a row adds besides its cells, and each cell besides a text's or a blob's bytes.
+    static constexpr qint64 kRowBytes = 4;
+    static constexpr qint64 kNullBytes = 1;
+    static constexpr qint64 kNumberBytes = 9;
+    static constexpr qint64 kBytesBytes = 5;
+
+    void beginRow(int cells);
+    void addNull();
+    void addInteger(qint64 value);
+    void addReal(double value);
+    void addText(QByteArrayView utf8);
+    void addBlob(QByteArrayView bytes);
+    // A cell as the engine's value in a QVariant holds it (null, integer, real, text or blob).
+    void addValue(const QVariant& value);
+
+    qint64 size() const { return m_bytes.size(); }
+    qint64 capacity() const { return m_bytes.capacity(); }
+    // Room for this many bytes in all, so that the rows added up to it take no more memory.
+    void reserve(qint64 bytes) { m_bytes.reserve(qsizetype(bytes)); }
+    // The whole frame, its length prefix and row count filled in; the writer is empty after.
+    QByteArray finish(qint64 changes, qint64 lastInsertRowId, bool inTransaction);
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_rowCountAt = 0;
+    quint32 m_rows = 0;
+};
+
 // Whole frames, length prefix included.
 QByteArray frame(Type type);
 QByteArray frame(const Hello& hello);

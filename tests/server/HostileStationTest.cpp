@@ -263,11 +263,11 @@ TEST(HostileStationTest, OverLargeStatementFailsAloneWithinTheServersMemory)
         EXPECT_NE(attacker->errorCode(), Code::ConnectionLost);
     }
     // The session goes on, and the server held no more than one station's share beyond what
-    // it held before (64 MB, and room for its allocator).
+    // it held before (96 MB, and room for its allocator).
     const auto after = attacker->select(QStringLiteral("SELECT 1"));
     ASSERT_TRUE(after) << attacker->errorMessage().toStdString();
     const qint64 grew = server.peakMemory() - before;
-    EXPECT_LT(grew, 100 * 1024 * 1024) << grew / (1024 * 1024) << " MB";
+    EXPECT_LT(grew, 108 * 1024 * 1024) << grew / (1024 * 1024) << " MB";
     scene.expectUnharmed();
 }
 

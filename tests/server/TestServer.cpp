@@ -197,14 +197,34 @@ void TestServer::fillDisk(bool full)
         flag.remove();
 }
 
-qint64 TestServer::peakMemory() const
+namespace {
+// A size of the process's /proc status ("VmHWM", "VmRSS"), in bytes; -1 when it cannot be read.
+qint64 statusBytes(qint64 pid, const char* field)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
-    static const QRegularExpression peak(QStringLiteral("VmHWM:\\s+(\\d+) kB"));
-    const auto match = peak.match(QString::fromLatin1(status.readAll()));
+    const QRegularExpression line(QLatin1String(field) + QStringLiteral(":\\s+(\\d+) kB"));
+    const auto match = line.match(QString::fromLatin1(status.readAll()));
     return match.hasMatch() ? match.captured(1).toLongLong() * 1024 : -1;
+}
+} // namespace
+
+qint64 TestServer::peakMemory() const
+{
+    return statusBytes(m_process.processId(), "VmHWM");
+}
+
+qint64 TestServer::memory() const
+{
+    return statusBytes(m_process.processId(), "VmRSS");
+}
+
+void TestServer::resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(m_process.processId()));
+    EXPECT_TRUE(clear.open(QIODevice::WriteOnly) && clear.write("5") == 1)
+        << clear.errorString().toStdString();
 }
 
 std::unique_ptr<ServerClient> TestServer::client(const QString& database, bool connect,
@@ -288,6 +308,20 @@ std::optional<QByteArray> readBody(QSslSocket& socket, int withinMs)
             return body;
         if (!socket.waitForReadyRead(100) && socket.state() != QAbstractSocket::ConnectedState)
             break;
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> rawSelect(QSslSocket& socket, const QString& sql, int withinMs)
+{
+    NetProtocol::Request request;
+    request.sql = sql;
+    request.wantRows = true;
+    socket.write(NetProtocol::frame(request));
+    for (const QDeadlineTimer deadline(withinMs); !deadline.hasExpired();) {
+        auto body = readBody(socket, int(deadline.remainingTime()));
+        if (!body || NetProtocol::typeOf(*body) != NetProtocol::Type::Working)
+            return body;
     }
     return std::nullopt;
 }

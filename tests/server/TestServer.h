@@ -65,8 +65,11 @@ public:
     // With fillableDisk: the disk of the data folder full (nothing of it can grow, as on a
     // full disk) or with room again.
     void fillDisk(bool full);
-    // The most memory the server process has held so far (its peak resident size), in bytes.
+    // The most memory the server process has held so far (its peak resident size), in bytes,
+    // and what it holds now; resetPeakMemory() starts the peak again from now.
     qint64 peakMemory() const;
+    qint64 memory() const;
+    void resetPeakMemory();
 
     // A client for this server, connected unless told otherwise.
     std::unique_ptr<ServerClient> client(const QString& database = QStringLiteral("QZD2011.kvb"),
@@ -116,6 +119,9 @@ bool rawLogin(QSslSocket& socket, const TestServer& server,
               NetProtocol::Greeting* greeting = nullptr);
 // The next frame's body from a raw link, within the time given.
 std::optional<QByteArray> readBody(QSslSocket& socket, int withinMs = 5000);
+// The answer to a query sent on a logged-in raw link (its frame's body, not decoded), within the
+// time given; nullopt when none came.
+std::optional<QByteArray> rawSelect(QSslSocket& socket, const QString& sql, int withinMs = 60000);
 // Whether the server closed a raw link within the time given.
 bool closedByServer(QSslSocket& socket, int withinMs = 5000);
 
