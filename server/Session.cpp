@@ -3,6 +3,7 @@
 #include "DbServer.h"
 #include "PasswordHash.h"
 #include "SessionMemory.h"
+#include "TempSpace.h"
 #include "common/Collation.h"
 #include "store/SqliteConnection.h"
 
@@ -130,6 +131,8 @@ void Session::serve() noexcept
     // exception that left the session's thread would end the server.
     // What SQLite may allocate for this session, counted on its thread.
     SessionMemory::bindThread(SessionMemory::kSessionBytes);
+    // And what its temporary tables, sorts and work files may take on disk.
+    TempSpace::bindThread(TempSpace::kSessionBytes);
     try {
         converse();
     } catch (const std::bad_alloc&) {
@@ -345,7 +348,8 @@ bool Session::openDatabase(const QString& name)
         const std::lock_guard<std::mutex> turn(m_writeLock->journalSetting());
         opened = m_db->open(m_state.settings.databasePath(name)) &&
                  m_db->select(QStringLiteral("PRAGMA journal_mode=WAL")) &&
-                 m_db->execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+                 m_db->execute(QStringLiteral("PRAGMA synchronous=NORMAL")) &&
+                 m_db->execute(QStringLiteral("PRAGMA temp.secure_delete=OFF"));
     }
     if (!opened) {
         serverLog(m_who + QStringLiteral(": cannot open ") + name + QStringLiteral(": ") +
@@ -393,6 +397,8 @@ int Session::authorize(void* self, int action, const char* first, const char* se
         if (session->m_state.sessions.load() > 1)
             return deny(SQLITE_BUSY,
                         QStringLiteral("VACUUM is refused while other stations are connected"));
+        // Its work file is a copy of the whole database, beyond any session's bound.
+        TempSpace::copyingDatabase(true);
         return SQLITE_OK;
     case SQLITE_PRAGMA:
         if (second && !readingPragma(first))
@@ -531,6 +537,7 @@ Reply Session::run(const Request& request, bool& stopped)
         const QString sql = withImmediateBegin(request.sql);
         reply.ok = request.wantRows ? m_db->selectRows(sql, request.params, m_rows)
                                     : m_db->execute(sql, request.params);
+        TempSpace::copyingDatabase(false);
         if (!reply.ok)
             m_rows.drop();
         stopped = m_watched->end();
@@ -553,6 +560,10 @@ Reply Session::run(const Request& request, bool& stopped)
             reply.message = QStringLiteral("the statement needs more memory than the server "
                                            "gives one station (%1 MB) and was stopped")
                                 .arg(SessionMemory::kSessionBytes / (1024 * 1024));
+        } else if (TempSpace::takeRefusal() && reply.code == SQLITE_FULL) {
+            reply.message = QStringLiteral("the statement needs more temporary space than the "
+                                           "server gives one station (%1 MB) and was stopped")
+                                .arg(TempSpace::kSessionBytes / (1024 * 1024));
         } else if (reply.code == SQLITE_TOOBIG && reply.message == QLatin1String("string or "
                                                                                  "blob too big")) {
             reply.message = QStringLiteral("the statement would make a value larger than the "

@@ -10,6 +10,7 @@
 #include "PasswordHash.h"
 #include "ServerSettings.h"
 #include "SessionMemory.h"
+#include "TempSpace.h"
 #include "store/Schema.h"
 #include "store/SqliteConnection.h"
 
@@ -173,6 +174,11 @@ int main(int argc, char** argv)
     // Before SQLite is first used by the server.
     if (!SessionMemory::install(settings.maxSessions))
         return fail(QStringLiteral("SQLite does not take the server's memory bounds"));
+    // The sessions' temporary files stay in the data folder's "temp", each session's bounded.
+    if (const QString problem = TempSpace::install(
+            QDir(settings.resolve(settings.dataFolder)).filePath(QStringLiteral("temp")));
+        !problem.isEmpty())
+        return fail(problem);
     DbServer server(settings);
     const QString problem = server.start();
     if (!problem.isEmpty())
