@@ -509,7 +509,8 @@ ServerState::Check ServerState::takePasswordCheck(const QDeadlineTimer& until, q
         m_checksLeft = std::min(rate, m_checksLeft + rate * double(now - m_checksFilledAt) / 1e9);
         m_checksFilledAt = now;
         // Checks are left for the trusted logins waiting.
-        const bool ready = m_checksLeft >= 1 + (trusted ? 0 : m_trustedWaiting);
+        const double needed = 1 + (trusted ? 0 : m_trustedWaiting);
+        const bool ready = m_checksLeft >= needed;
         if (ready)
             m_checksLeft -= 1;
         lock.unlock();
@@ -527,7 +528,8 @@ ServerState::Check ServerState::takePasswordCheck(const QDeadlineTimer& until, q
         if (until.hasExpired())
             return Check::NoneInTime;
         // Looked at again when the next check is due, and often enough to see the place go.
-        const qint64 due = qint64(std::ceil(std::max(0.0, 1 - m_checksLeft) * 1000 / rate));
+        const qint64 due =
+            std::max<qint64>(1, qint64(std::ceil((needed - m_checksLeft) * 1000 / rate)));
         m_checksFreed.wait_for(
             lock, std::chrono::milliseconds(std::min({due, kCheckLookMs, until.remainingTime()})));
     }
