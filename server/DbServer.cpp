@@ -389,19 +389,28 @@ void ServerState::suspect(const QString& address, bool failing)
         m_suspects.remove(address);
 }
 
-std::optional<NetProtocol::Refusal> ServerState::sessionStarts(const QString& address)
+std::optional<NetProtocol::Refusal> ServerState::roomFor(const QString& address) const
 {
-    std::lock_guard lock(m_sessionsMutex);
     // A full server is said first: more places for one address would not help then.
     if (sessions.load() >= settings.maxSessions)
         return NetProtocol::Refusal::Full;
-    int& mine = m_sessionsFrom[address];
-    if (mine >= settings.maxSessionsPerAddress) {
-        if (mine == 0)
-            m_sessionsFrom.remove(address);
+    if (m_sessionsFrom.value(address) >= settings.maxSessionsPerAddress)
         return NetProtocol::Refusal::AddressFull;
-    }
-    ++mine;
+    return std::nullopt;
+}
+
+std::optional<NetProtocol::Refusal> ServerState::sessionRoom(const QString& address)
+{
+    std::lock_guard lock(m_sessionsMutex);
+    return roomFor(address);
+}
+
+std::optional<NetProtocol::Refusal> ServerState::sessionStarts(const QString& address)
+{
+    std::lock_guard lock(m_sessionsMutex);
+    if (const auto full = roomFor(address))
+        return full;
+    ++m_sessionsFrom[address];
     sessions.fetch_add(1);
     return std::nullopt;
 }

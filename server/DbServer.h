@@ -135,6 +135,9 @@ public:
     // all and MaxSessionsPerAddress from one address, so that one computer cannot take every
     // place. Answers nullopt when it is counted, else the refusal of the bound it met.
     std::optional<NetProtocol::Refusal> sessionStarts(const QString& address);
+    // The same, asked before the password is checked, and counting nothing: a login the server
+    // has no place for costs none of its password checks.
+    std::optional<NetProtocol::Refusal> sessionRoom(const QString& address);
     void sessionEnds(const QString& address);
     StatementWatchdog watchdog;
     // Connections the process's open files allow at once (each holds a few).
@@ -198,6 +201,8 @@ private:
     // Whether the connection of that number still has its place; if so, and checking, its
     // place is no longer given to another.
     bool holdsPlace(quint64 pending, bool checking);
+    // The bound a new session from the address would pass; under m_sessionsMutex.
+    std::optional<NetProtocol::Refusal> roomFor(const QString& address) const;
     // Whether the address has failed logins to its name, as admit() reads it.
     void suspect(const QString& address, bool failing);
     // The server's password checks: a bucket of one second's worth, refilled as time passes.

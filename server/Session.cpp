@@ -245,6 +245,12 @@ void Session::hello(const QByteArray& body)
                    .arg(h->version));
         return;
     }
+    // A login the server has no place for is refused before its password is checked: stations
+    // trying again and again against a full server take none of the checks others need.
+    if (const auto full = m_state.sessionRoom(m_peer)) {
+        refuseFull(*full);
+        return;
+    }
     // The attempt counts before the slow check, so simultaneous guesses cannot pass the
     // address's wait between them.
     const ServerState::LoginTurn turn = m_state.loginStarts(m_peer);
@@ -301,11 +307,7 @@ void Session::hello(const QByteArray& body)
         return;
     }
     if (const auto full = m_state.sessionStarts(m_peer)) {
-        refuse(*full, *full == Refusal::AddressFull
-                          ? QStringLiteral("The database server has as many stations from this "
-                                           "computer's address connected as it allows.")
-                          : QStringLiteral("The database server has as many stations connected "
-                                           "as it allows."));
+        refuseFull(*full);
         return;
     }
     m_loggedIn = true;
@@ -500,6 +502,15 @@ bool Session::syncLog()
         !log || !log->pMethods)
         return false;
     return log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) == SQLITE_OK;
+}
+
+void Session::refuseFull(Refusal bound)
+{
+    refuse(bound, bound == Refusal::AddressFull
+                      ? QStringLiteral("The database server has as many stations from this "
+                                       "computer's address connected as it allows.")
+                      : QStringLiteral("The database server has as many stations connected as it "
+                                       "allows."));
 }
 
 void Session::refuse(Refusal reason, const QString& message)

@@ -49,6 +49,8 @@ private:
     void hello(const QByteArray& body);
     bool openDatabase(const QString& name);
     void refuse(NetProtocol::Refusal reason, const QString& message);
+    // Refuses the login for the bound on sessions it met (MaxSessions, MaxSessionsPerAddress).
+    void refuseFull(NetProtocol::Refusal bound);
     void execute(const QByteArray& body);
     // Runs one statement under the watchdog; stopped tells whether the watchdog stopped it.
     NetProtocol::Reply run(const NetProtocol::Request& request, bool& stopped);

@@ -164,18 +164,20 @@ TEST(ConnectionTest, FullServerAndFailedLogins)
 }
 
 // One computer holding the password cannot take every place: by default it leaves room for
-// the district's other stations, and each refusal says which bound it met.
+// the district's other stations, each refusal says which bound it met, and logins refused so
+// take none of the server's password checks.
 TEST(ConnectionTest, OneComputerLeavesRoomForTheOthers)
 {
     TestServer::Options options;
     options.maxSessionsPerAddress = 0; // the server's own default
+    options.loginChecksPerSecond = 2;
     TestServer server(options);
     ASSERT_TRUE(server.start());
 
     // Sessions that only ping, from one computer, as many as it can get.
     std::vector<std::unique_ptr<QSslSocket>> hog;
     Greeting refused;
-    for (int i = 0; i < options.maxSessions; ++i) {
+    for (int i = 0; i < 5; ++i) {
         auto link = rawLink(server.port, QStringLiteral("127.0.0.9"));
         if (rawLogin(*link, server, &refused))
             hog.push_back(std::move(link));
@@ -184,6 +186,26 @@ TEST(ConnectionTest, OneComputerLeavesRoomForTheOthers)
     EXPECT_EQ(refusalCode(refused.reason), Code::AddressFull);
     EXPECT_TRUE(refused.message.contains(QStringLiteral("from this computer's address")))
         << refused.message.toStdString();
+    // More logins from it at once are all refused so at once: none waits for a password check,
+    // as it would if each took one of the two a second.
+    std::vector<std::unique_ptr<QSslSocket>> more;
+    for (int i = 0; i < options.maxPendingPerAddress; ++i)
+        more.push_back(rawLink(server.port, QStringLiteral("127.0.0.9")));
+    Hello hello;
+    hello.user = userName();
+    hello.password = server.password;
+    hello.database = QStringLiteral("QZD2011.kvb");
+    for (auto& link : more) {
+        link->write(frame(hello));
+        link->flush();
+    }
+    for (auto& link : more) {
+        const auto body = readBody(*link);
+        const auto greeting = body ? readGreeting(*body) : std::nullopt;
+        ASSERT_TRUE(greeting);
+        EXPECT_EQ(refusalCode(greeting->reason), Code::AddressFull)
+            << greeting->message.toStdString();
+    }
 
     // The district's other stations, each from a computer of its own, fill the rest; the next
     // is told that the server is full.
