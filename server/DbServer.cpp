@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -332,17 +333,19 @@ quint64 ServerState::admit(const QString& address, int descriptor)
     if (mine >= settings.maxPendingPerAddress || full) {
         // The place given up: at the per-address limit the address's own oldest; otherwise
         // the oldest of the address holding the most, the newcomer's counting itself.
-        // An address with failed logins gives up its place before any other.
+        // An address with failed logins gives up its place before any other, and a connection
+        // still short of its login before one whose login waits for its check.
         auto victim = m_pending.end();
-        std::pair<bool, int> most{false, 0};
+        std::tuple<bool, bool, int> most{false, false, 0};
         for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
             if (it->checking)
                 continue;
             const bool own = it->address == address;
             if (mine >= settings.maxPendingPerAddress && !own)
                 continue;
-            const std::pair<bool, int> held{m_suspects.contains(it->address),
-                                            m_pendingFrom.value(it->address) + (own ? 1 : 0)};
+            const std::tuple<bool, bool, int> held{m_suspects.contains(it->address), !it->helloCame,
+                                                   m_pendingFrom.value(it->address) +
+                                                       (own ? 1 : 0)};
             if (held > most) {
                 most = held;
                 victim = it;
@@ -358,7 +361,7 @@ quint64 ServerState::admit(const QString& address, int descriptor)
         m_pending.erase(victim);
     }
     // Should memory run out here, the newcomer is not counted at all.
-    m_pending.push_back({m_lastPending + 1, address, descriptor, false});
+    m_pending.push_back({m_lastPending + 1, address, descriptor, false, false});
     try {
         ++m_pendingFrom[address];
     } catch (const std::bad_alloc&) {
@@ -366,6 +369,15 @@ quint64 ServerState::admit(const QString& address, int descriptor)
         throw;
     }
     return ++m_lastPending;
+}
+
+void ServerState::helloReceived(quint64 pending)
+{
+    std::lock_guard lock(m_pendingMutex);
+    for (Pending& p : m_pending) {
+        if (p.number == pending)
+            p.helloCame = true;
+    }
 }
 
 bool ServerState::holdsPlace(quint64 pending, bool checking)

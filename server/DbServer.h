@@ -146,11 +146,14 @@ public:
     // Connections not yet logged in hold few resources, but each has a thread: they are kept
     // under the limits, in all and per address, and under what the process's open files
     // allow. At a limit a new connection takes the place of the oldest one whose password is
-    // not being checked, from an address with failed logins before any other, then from the
-    // address holding the most (its own, at the per-address limit), so that peers holding
-    // connections open or failing their logins cannot keep out one that logs in promptly.
+    // not being checked, from an address with failed logins before any other, then of one
+    // still short of its login, then from the address holding the most (its own, at the
+    // per-address limit), so that peers holding connections open or failing their logins
+    // cannot keep out one that logs in promptly.
     // Answers the new connection's number, or 0 when it is refused.
     quint64 admit(const QString& address, int descriptor);
+    // The connection's login has come: it gives up its place after those still short of one.
+    void helloReceived(quint64 pending);
     // The connection logged in or ended; false when its place had been given to another.
     bool admitted(quint64 pending);
     // Lines of sessions that end before their login.
@@ -216,6 +219,7 @@ private:
         quint64 number = 0;
         QString address;
         int descriptor = -1;
+        bool helloCame = false;
         bool checking = false; // its password is being checked
     };
     QHash<QString, Failures> m_failures;

@@ -161,6 +161,7 @@ void Session::converse()
                 : QStringLiteral("no TLS: ") + problem);
     } else if (const auto body = receive(kMaxHelloFrame, login)) {
         // Before the login nothing larger than a hello is taken in.
+        m_state.helloReceived(m_pending);
         hello(*body);
     }
     while (!m_ending) {
