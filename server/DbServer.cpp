@@ -42,6 +42,10 @@ constexpr int kLoginsAtOnce = 8;
 // How often a login waiting for one of the server's password checks looks whether its turn has
 // come and whether its connection still has its place.
 constexpr qint64 kCheckLookMs = 50;
+// Password checks running at once. A check takes a few hundredths of a second, so only a
+// machine short of processor time has more than one running; more at once would only hold
+// more connections' places while each takes longer.
+constexpr int kChecksAtOnce = 4;
 // Past this many addresses with failed logins, those long quiet are forgotten.
 constexpr qsizetype kRememberedAddresses = 4096;
 // A session's thread gets a stack of this size instead of the system's default (often 8 MB):
@@ -529,19 +533,25 @@ ServerState::Check ServerState::takePasswordCheck(const QDeadlineTimer& until, q
         const qint64 now = m_checksClock.nsecsElapsed();
         m_checksLeft = std::min(rate, m_checksLeft + rate * double(now - m_checksFilledAt) / 1e9);
         m_checksFilledAt = now;
-        // Checks are left for the trusted logins waiting.
+        // Checks are left for the trusted logins waiting, and one of the checks that may run at
+        // once is kept for a trusted login that comes.
         const double needed = 1 + (trusted ? 0 : m_trustedWaiting);
-        const bool ready = m_checksLeft >= needed;
-        if (ready)
+        const int mostRunning = trusted ? kChecksAtOnce : kChecksAtOnce - 1 - m_trustedWaiting;
+        const bool ready = m_checksLeft >= needed && m_checksRunning < mostRunning;
+        if (ready) {
             m_checksLeft -= 1;
+            ++m_checksRunning;
+        }
         lock.unlock();
         // A connection whose place went to another meanwhile gives its check back; one that
         // takes its check keeps its place from now on.
         const bool placed = holdsPlace(pending, ready);
         lock.lock();
         if (!placed) {
-            if (ready)
+            if (ready) {
                 m_checksLeft += 1;
+                --m_checksRunning;
+            }
             return Check::PlaceGiven;
         }
         if (ready)
@@ -554,6 +564,15 @@ ServerState::Check ServerState::takePasswordCheck(const QDeadlineTimer& until, q
         m_checksFreed.wait_for(
             lock, std::chrono::milliseconds(std::min({due, kCheckLookMs, until.remainingTime()})));
     }
+}
+
+void ServerState::passwordCheckDone()
+{
+    {
+        std::lock_guard lock(m_checksMutex);
+        --m_checksRunning;
+    }
+    m_checksFreed.notify_all();
 }
 
 template <typename Shared>

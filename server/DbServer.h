@@ -174,8 +174,10 @@ public:
     // together) for the connection of that number, waited for until the deadline. Logins from
     // trusted addresses take the checks first. Once taken, the connection's place is no longer
     // given to another; while it waits, it may be.
+    // A few checks run at once at most; each taken is given back with passwordCheckDone().
     enum class Check { Taken, NoneInTime, PlaceGiven };
     Check takePasswordCheck(const QDeadlineTimer& until, quint64 pending, bool trusted);
+    void passwordCheckDone();
     // The check ended: succeeded, failed, or not decided (nullopt: it counts neither way).
     void loginEnds(const QString& address, std::optional<bool> succeeded);
     // How long the address waits before its next login is checked; 0 when it need not.
@@ -215,6 +217,7 @@ private:
     QElapsedTimer m_checksClock; // invalid until the first check fills the bucket
     qint64 m_checksFilledAt = 0; // when it was last refilled, on that clock (ns)
     int m_trustedWaiting = 0;    // logins from trusted addresses waiting for a check
+    int m_checksRunning = 0;
     struct Pending {
         quint64 number = 0;
         QString address;

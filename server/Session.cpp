@@ -287,6 +287,7 @@ void Session::hello(const QByteArray& body)
                        : std::optional<bool>(false);
     } catch (const std::bad_alloc&) {
     }
+    m_state.passwordCheckDone();
     m_state.loginEnds(m_peer, accepted);
     if (!accepted) {
         refuse(Refusal::Unavailable, QStringLiteral("The database server is short of memory. "

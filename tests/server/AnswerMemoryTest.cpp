@@ -43,6 +43,8 @@ std::unique_ptr<QSslSocket> station(const TestServer& server, int number)
 
 TEST(AnswerMemoryTest, TheLargestAnswersStayWithinOneStationsShare)
 {
+    if (!TestServer::kMeasuresMemory)
+        GTEST_SKIP() << "the server's memory is not its own in this build";
     TestServer server;
     ASSERT_TRUE(server.start());
     auto link = station(server, 1);
@@ -65,6 +67,8 @@ TEST(AnswerMemoryTest, TheLargestAnswersStayWithinOneStationsShare)
 
 TEST(AnswerMemoryTest, AStatementsValuesCostAFewTimesTheirSize)
 {
+    if (!TestServer::kMeasuresMemory)
+        GTEST_SKIP() << "the server's memory is not its own in this build";
     TestServer server;
     ASSERT_TRUE(server.start());
     auto link = station(server, 1);
@@ -94,6 +98,8 @@ TEST(AnswerMemoryTest, AStatementsValuesCostAFewTimesTheirSize)
 
 TEST(AnswerMemoryTest, TenStationsAtTheirWorstFitTenShares)
 {
+    if (!TestServer::kMeasuresMemory)
+        GTEST_SKIP() << "the server's memory is not its own in this build";
     TestServer::Options options;
     // Under the address space the documentation gives the server (LimitAS=3G), where the
     // build allows one.

@@ -530,8 +530,11 @@ TEST(HostileClientTest, WrongPasswordsFromManyAddressesKeepNoStationOut)
             addresses.insert(it.next().captured(1));
         return addresses.size();
     };
-    for (const QDeadlineTimer patience(30000); failing() < kAddresses && !patience.hasExpired();)
+    // (A loaded machine takes longer, and the server before this one never got there.)
+    for (const QDeadlineTimer patience(120000); failing() < kAddresses && !patience.hasExpired();)
         QThread::msleep(200);
+    ASSERT_EQ(failing(), kAddresses)
+        << "guesses: " << guessers.sent() << ", answered " << guessers.answered();
 
     // A station with the right password, from an address without failures, gets in each time.
     constexpr int kTries = 10;

@@ -274,7 +274,9 @@ TEST(HostileStationTest, OverLargeStatementFailsAloneWithinTheServersMemory)
     const auto after = attacker->select(QStringLiteral("SELECT 1"));
     ASSERT_TRUE(after) << attacker->errorMessage().toStdString();
     const qint64 grew = server.peakMemory() - before;
-    EXPECT_LT(grew, 108 * 1024 * 1024) << grew / (1024 * 1024) << " MB";
+    if (TestServer::kMeasuresMemory) {
+        EXPECT_LT(grew, 108 * 1024 * 1024) << grew / (1024 * 1024) << " MB";
+    }
     scene.expectUnharmed();
 }
 

@@ -48,6 +48,9 @@ public:
 #else
     static constexpr bool kLimitsAddressSpace = true;
 #endif
+    // Nor is the server's resident size what it holds there: the checker keeps freed blocks
+    // aside for a while and pads every block, so memory is measured in the other builds only.
+    static constexpr bool kMeasuresMemory = kLimitsAddressSpace;
 
     explicit TestServer(Options options);
     TestServer() : TestServer(Options{}) {}
