@@ -42,10 +42,10 @@ constexpr int kLoginsAtOnce = 8;
 // How often a login waiting for one of the server's password checks looks whether its turn has
 // come and whether its connection still has its place.
 constexpr qint64 kCheckLookMs = 50;
-// Password checks running at once. A check takes a few hundredths of a second, so only a
-// machine short of processor time has more than one running; more at once would only hold
-// more connections' places while each takes longer.
-constexpr int kChecksAtOnce = 4;
+// Password checks running at once: as many as a school's stations starting together. A check
+// takes a few hundredths of a second, so only a machine short of processor time has more than
+// one running; more at once would only hold more connections' places while each takes longer.
+constexpr int kChecksAtOnce = kLoginsAtOnce;
 // Past this many addresses with failed logins, those long quiet are forgotten.
 constexpr qsizetype kRememberedAddresses = 4096;
 // A session's thread gets a stack of this size instead of the system's default (often 8 MB):
