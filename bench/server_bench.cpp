@@ -128,7 +128,8 @@ struct Server {
         const QString ini = dir.filePath(QStringLiteral("platewell-server.ini"));
         QFile file(ini);
         if (!file.open(QIODevice::WriteOnly) ||
-            file.write("[Server]\nListen=127.0.0.1\nPort=0\n") < 0)
+            // Every station connects from this computer.
+            file.write("[Server]\nListen=127.0.0.1\nPort=0\nMaxSessionsPerAddress=100\n") < 0)
             throw std::runtime_error("cannot write the server settings");
         file.close();
         const QStringList config{QStringLiteral("--config"), ini};

@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -38,6 +39,13 @@ constexpr qint64 kForgetFailuresMs = 15 * 60 * 1000;
 // Logins from one address checked at once while it has no failed login: a school's stations
 // starting together.
 constexpr int kLoginsAtOnce = 8;
+// How often a login waiting for one of the server's password checks looks whether its turn has
+// come and whether its connection still has its place.
+constexpr qint64 kCheckLookMs = 50;
+// Password checks running at once: as many as a school's stations starting together. A check
+// takes a few hundredths of a second, so only a machine short of processor time has more than
+// one running; more at once would only hold more connections' places while each takes longer.
+constexpr int kChecksAtOnce = kLoginsAtOnce;
 // Past this many addresses with failed logins, those long quiet are forgotten.
 constexpr qsizetype kRememberedAddresses = 4096;
 // A session's thread gets a stack of this size instead of the system's default (often 8 MB):
@@ -329,15 +337,19 @@ quint64 ServerState::admit(const QString& address, int descriptor)
     if (mine >= settings.maxPendingPerAddress || full) {
         // The place given up: at the per-address limit the address's own oldest; otherwise
         // the oldest of the address holding the most, the newcomer's counting itself.
+        // An address with failed logins gives up its place before any other, and a connection
+        // still short of its login before one whose login waits for its check.
         auto victim = m_pending.end();
-        int most = 0;
+        std::tuple<bool, bool, int> most{false, false, 0};
         for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
-            if (it->helloDone)
+            if (it->checking)
                 continue;
             const bool own = it->address == address;
             if (mine >= settings.maxPendingPerAddress && !own)
                 continue;
-            const int held = m_pendingFrom.value(it->address) + (own ? 1 : 0);
+            const std::tuple<bool, bool, int> held{m_suspects.contains(it->address), !it->helloCame,
+                                                   m_pendingFrom.value(it->address) +
+                                                       (own ? 1 : 0)};
             if (held > most) {
                 most = held;
                 victim = it;
@@ -353,7 +365,7 @@ quint64 ServerState::admit(const QString& address, int descriptor)
         m_pending.erase(victim);
     }
     // Should memory run out here, the newcomer is not counted at all.
-    m_pending.push_back({m_lastPending + 1, address, descriptor, false});
+    m_pending.push_back({m_lastPending + 1, address, descriptor, false, false});
     try {
         ++m_pendingFrom[address];
     } catch (const std::bad_alloc&) {
@@ -368,8 +380,64 @@ void ServerState::helloReceived(quint64 pending)
     std::lock_guard lock(m_pendingMutex);
     for (Pending& p : m_pending) {
         if (p.number == pending)
-            p.helloDone = true;
+            p.helloCame = true;
     }
+}
+
+bool ServerState::holdsPlace(quint64 pending, bool checking)
+{
+    std::lock_guard lock(m_pendingMutex);
+    for (Pending& p : m_pending) {
+        if (p.number == pending) {
+            p.checking = p.checking || checking;
+            return true;
+        }
+    }
+    return false;
+}
+
+void ServerState::suspect(const QString& address, bool failing)
+{
+    std::lock_guard lock(m_pendingMutex);
+    if (failing)
+        m_suspects.insert(address);
+    else
+        m_suspects.remove(address);
+}
+
+std::optional<NetProtocol::Refusal> ServerState::roomFor(const QString& address) const
+{
+    // A full server is said first: more places for one address would not help then.
+    if (sessions.load() >= settings.maxSessions)
+        return NetProtocol::Refusal::Full;
+    if (m_sessionsFrom.value(address) >= settings.maxSessionsPerAddress)
+        return NetProtocol::Refusal::AddressFull;
+    return std::nullopt;
+}
+
+std::optional<NetProtocol::Refusal> ServerState::sessionRoom(const QString& address)
+{
+    std::lock_guard lock(m_sessionsMutex);
+    return roomFor(address);
+}
+
+std::optional<NetProtocol::Refusal> ServerState::sessionStarts(const QString& address)
+{
+    std::lock_guard lock(m_sessionsMutex);
+    if (const auto full = roomFor(address))
+        return full;
+    ++m_sessionsFrom[address];
+    sessions.fetch_add(1);
+    return std::nullopt;
+}
+
+void ServerState::sessionEnds(const QString& address)
+{
+    std::lock_guard lock(m_sessionsMutex);
+    const auto it = m_sessionsFrom.find(address);
+    if (it != m_sessionsFrom.end() && --*it <= 0)
+        m_sessionsFrom.erase(it);
+    sessions.fetch_sub(1);
 }
 
 bool ServerState::admitted(quint64 pending)
@@ -400,29 +468,34 @@ void ServerState::forgetOldFailures()
     if (m_failures.size() < kRememberedAddresses)
         return;
     for (auto it = m_failures.begin(); it != m_failures.end();) {
-        if (it->checking == 0 && it->forgetAt.hasExpired())
+        if (it->checking == 0 && it->forgetAt.hasExpired()) {
+            suspect(it.key(), false);
             it = m_failures.erase(it);
-        else
+        } else {
             ++it;
+        }
     }
 }
 
-qint64 ServerState::loginStarts(const QString& address)
+ServerState::LoginTurn ServerState::loginStarts(const QString& address)
 {
     std::lock_guard lock(m_mutex);
     Failures& f = m_failures[address];
-    if (f.count > 0 && f.forgetAt.hasExpired())
+    if (f.count > 0 && f.forgetAt.hasExpired()) {
         f.count = 0;
+        suspect(address, false);
+    }
     // The stations of a school that start together are checked together, as many as a
     // school has; after a failure the address's logins are checked one at a time, each after
     // its wait. Logins being checked count as failures until they are decided.
-    const int together = f.count > 0 ? 1 : kLoginsAtOnce;
-    if (f.count > 0 && !f.notBefore.hasExpired())
-        return std::max<qint64>(1, f.notBefore.remainingTime());
+    const bool trusted = f.count == 0;
+    const int together = trusted ? kLoginsAtOnce : 1;
+    if (!trusted && !f.notBefore.hasExpired())
+        return {std::max<qint64>(1, f.notBefore.remainingTime()), trusted};
     if (f.checking >= together)
-        return std::max<qint64>(1000, loginDelayMs(f.count + f.checking));
+        return {std::max<qint64>(1000, loginDelayMs(f.count + f.checking)), trusted};
     ++f.checking;
-    return 0;
+    return {0, trusted};
 }
 
 qint64 ServerState::loginWaitMs(const QString& address)
@@ -434,30 +507,72 @@ qint64 ServerState::loginWaitMs(const QString& address)
     return it->notBefore.remainingTime();
 }
 
-bool ServerState::takePasswordCheck(const QDeadlineTimer& until)
+ServerState::Check ServerState::takePasswordCheck(const QDeadlineTimer& until, quint64 pending,
+                                                  bool trusted)
 {
     const double rate = settings.loginChecksPerSecond;
-    for (;;) {
-        qint64 waitMs = 0;
+    std::unique_lock lock(m_checksMutex);
+    if (trusted)
+        ++m_trustedWaiting;
+    struct Waiting {
+        ServerState& state;
+        bool trusted;
+        ~Waiting()
         {
-            std::lock_guard lock(m_checksMutex);
-            if (m_checksLeft < 0) {
-                m_checksLeft = rate;
-                m_checksFilled.start();
-            }
-            m_checksLeft =
-                std::min(rate, m_checksLeft + rate * double(m_checksFilled.restart()) / 1000.0);
-            if (m_checksLeft >= 1) {
-                m_checksLeft -= 1;
-                return true;
-            }
-            waitMs = qint64(std::ceil((1 - m_checksLeft) * 1000 / rate));
+            if (trusted && --state.m_trustedWaiting == 0)
+                state.m_checksFreed.notify_all();
         }
+    } waiting{*this, trusted};
+    for (;;) {
+        // Refilled by the time passed to the nanosecond: the many waiters look often, and
+        // whole milliseconds would lose most of it.
+        if (!m_checksClock.isValid()) {
+            m_checksLeft = rate;
+            m_checksClock.start();
+        }
+        const qint64 now = m_checksClock.nsecsElapsed();
+        m_checksLeft = std::min(rate, m_checksLeft + rate * double(now - m_checksFilledAt) / 1e9);
+        m_checksFilledAt = now;
+        // Checks are left for the trusted logins waiting, and one of the checks that may run at
+        // once is kept for a trusted login that comes.
+        const double needed = 1 + (trusted ? 0 : m_trustedWaiting);
+        const int mostRunning = trusted ? kChecksAtOnce : kChecksAtOnce - 1 - m_trustedWaiting;
+        const bool ready = m_checksLeft >= needed && m_checksRunning < mostRunning;
+        if (ready) {
+            m_checksLeft -= 1;
+            ++m_checksRunning;
+        }
+        lock.unlock();
+        // A connection whose place went to another meanwhile gives its check back; one that
+        // takes its check keeps its place from now on.
+        const bool placed = holdsPlace(pending, ready);
+        lock.lock();
+        if (!placed) {
+            if (ready) {
+                m_checksLeft += 1;
+                --m_checksRunning;
+            }
+            return Check::PlaceGiven;
+        }
+        if (ready)
+            return Check::Taken;
         if (until.hasExpired())
-            return false;
-        std::this_thread::sleep_for(
-            std::chrono::milliseconds(std::min<qint64>(waitMs, until.remainingTime())));
+            return Check::NoneInTime;
+        // Looked at again when the next check is due, and often enough to see the place go.
+        const qint64 due =
+            std::max<qint64>(1, qint64(std::ceil((needed - m_checksLeft) * 1000 / rate)));
+        m_checksFreed.wait_for(
+            lock, std::chrono::milliseconds(std::min({due, kCheckLookMs, until.remainingTime()})));
     }
+}
+
+void ServerState::passwordCheckDone()
+{
+    {
+        std::lock_guard lock(m_checksMutex);
+        --m_checksRunning;
+    }
+    m_checksFreed.notify_all();
 }
 
 template <typename Shared>
@@ -490,7 +605,9 @@ void ServerState::loginEnds(const QString& address, std::optional<bool> succeede
         // Not decided: it counts neither way.
     } else if (*succeeded) {
         f.count = 0;
+        suspect(address, false);
     } else {
+        suspect(address, true);
         f.count = std::min(f.count + 1, 1 << 20);
         const qint64 wait = loginDelayMs(f.count);
         f.notBefore = QDeadlineTimer(wait);

@@ -8,10 +8,12 @@
 
 #include "ServerSettings.h"
 #include "StatementWatchdog.h"
+#include "store/NetProtocol.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QTcpServer>
 #include <openssl/types.h>
 #include <atomic>
@@ -129,18 +131,28 @@ public:
     SSL_CTX* tls = nullptr; // set before the first session starts
     // Sessions that are logged in.
     std::atomic<int> sessions{0};
+    // A session from the address logs in: it counts among the sessions, within MaxSessions in
+    // all and MaxSessionsPerAddress from one address, so that one computer cannot take every
+    // place. Answers nullopt when it is counted, else the refusal of the bound it met.
+    std::optional<NetProtocol::Refusal> sessionStarts(const QString& address);
+    // The same, asked before the password is checked, and counting nothing: a login the server
+    // has no place for costs none of its password checks.
+    std::optional<NetProtocol::Refusal> sessionRoom(const QString& address);
+    void sessionEnds(const QString& address);
     StatementWatchdog watchdog;
     // Connections the process's open files allow at once (each holds a few).
     int capacity = 1 << 20;
 
     // Connections not yet logged in hold few resources, but each has a thread: they are kept
     // under the limits, in all and per address, and under what the process's open files
-    // allow. At a limit a new connection takes the place of the oldest one still short of its
-    // hello, from the address holding the most (its own, at the per-address limit), so that
-    // peers holding connections open cannot keep out one that logs in promptly. Answers the
-    // new connection's number, or 0 when it is refused.
+    // allow. At a limit a new connection takes the place of the oldest one whose password is
+    // not being checked, from an address with failed logins before any other, then of one
+    // still short of its login, then from the address holding the most (its own, at the
+    // per-address limit), so that peers holding connections open or failing their logins
+    // cannot keep out one that logs in promptly.
+    // Answers the new connection's number, or 0 when it is refused.
     quint64 admit(const QString& address, int descriptor);
-    // The connection's hello has come: from now on its place is not given to another.
+    // The connection's login has come: it gives up its place after those still short of one.
     void helloReceived(quint64 pending);
     // The connection logged in or ended; false when its place had been given to another.
     bool admitted(quint64 pending);
@@ -150,13 +162,22 @@ public:
     // A login attempt from the address starts. Failed logins cost the address that made
     // them, not the server: after one, the address's next login is checked only once a delay
     // has passed that doubles with each further failure (LoginDelay up to LoginDelayLimit),
-    // and meanwhile one attempt at a time is checked. Answers 0 when this one may be checked
+    // and meanwhile one attempt at a time is checked. waitMs is 0 when this one may be checked
     // now (it then counts as being checked), or the milliseconds the address still has to
     // wait, when it is refused unchecked. A right password is admitted once the wait is over.
-    qint64 loginStarts(const QString& address);
-    // One of the server's password checks per second (LoginChecksPerSecond, for every
-    // address together), waited for until the deadline; false when none came in time.
-    bool takePasswordCheck(const QDeadlineTimer& until);
+    struct LoginTurn {
+        qint64 waitMs = 0;
+        bool trusted = true; // the address has no failed login to its name
+    };
+    LoginTurn loginStarts(const QString& address);
+    // One of the server's password checks per second (LoginChecksPerSecond, for every address
+    // together) for the connection of that number, waited for until the deadline. Logins from
+    // trusted addresses take the checks first. Once taken, the connection's place is no longer
+    // given to another; while it waits, it may be.
+    // A few checks run at once at most; each taken is given back with passwordCheckDone().
+    enum class Check { Taken, NoneInTime, PlaceGiven };
+    Check takePasswordCheck(const QDeadlineTimer& until, quint64 pending, bool trusted);
+    void passwordCheckDone();
     // The check ended: succeeded, failed, or not decided (nullopt: it counts neither way).
     void loginEnds(const QString& address, std::optional<bool> succeeded);
     // How long the address waits before its next login is checked; 0 when it need not.
@@ -182,22 +203,37 @@ private:
                                        const QString& path);
     void forgetOldFailures();
     std::mutex m_mutex;
+    // Whether the connection of that number still has its place; if so, and checking, its
+    // place is no longer given to another.
+    bool holdsPlace(quint64 pending, bool checking);
+    // The bound a new session from the address would pass; under m_sessionsMutex.
+    std::optional<NetProtocol::Refusal> roomFor(const QString& address) const;
+    // Whether the address has failed logins to its name, as admit() reads it.
+    void suspect(const QString& address, bool failing);
     // The server's password checks: a bucket of one second's worth, refilled as time passes.
     std::mutex m_checksMutex;
-    double m_checksLeft = -1; // -1 until the first check fills it
-    QElapsedTimer m_checksFilled;
+    std::condition_variable m_checksFreed;
+    double m_checksLeft = 0;
+    QElapsedTimer m_checksClock; // invalid until the first check fills the bucket
+    qint64 m_checksFilledAt = 0; // when it was last refilled, on that clock (ns)
+    int m_trustedWaiting = 0;    // logins from trusted addresses waiting for a check
+    int m_checksRunning = 0;
     struct Pending {
         quint64 number = 0;
         QString address;
         int descriptor = -1;
-        bool helloDone = false;
+        bool helloCame = false;
+        bool checking = false; // its password is being checked
     };
     QHash<QString, Failures> m_failures;
     // The listener takes this one alone, never one a session may hold while it logs.
     std::mutex m_pendingMutex;
     std::vector<Pending> m_pending; // oldest first
     QHash<QString, int> m_pendingFrom;
+    QSet<QString> m_suspects; // addresses with failed logins to their name
     quint64 m_lastPending = 0;
+    std::mutex m_sessionsMutex;
+    QHash<QString, int> m_sessionsFrom;
     QHash<QString, std::shared_ptr<WriteLock>> m_writeLocks;
     QHash<QString, std::shared_ptr<CommitSync>> m_commitSyncs;
 };

@@ -63,6 +63,8 @@ ServerSettings ServerSettings::load(const QString& iniPath)
     s.key = text("Key", s.key);
     s.passwordHash = text("PasswordHash", s.passwordHash);
     s.maxSessions = count("MaxSessions", s.maxSessions, 1, kMostConnections);
+    s.maxSessionsPerAddress =
+        count("MaxSessionsPerAddress", s.maxSessionsPerAddress, 1, kMostConnections);
     s.maxPending = count("MaxPending", s.maxPending, 1, kMostConnections);
     s.maxPendingPerAddress =
         count("MaxPendingPerAddress", s.maxPendingPerAddress, 1, kMostConnections);
@@ -95,6 +97,7 @@ bool ServerSettings::save() const
     ini.setValue(kGroup + QStringLiteral("Key"), key);
     ini.setValue(kGroup + QStringLiteral("PasswordHash"), passwordHash);
     ini.setValue(kGroup + QStringLiteral("MaxSessions"), maxSessions);
+    ini.setValue(kGroup + QStringLiteral("MaxSessionsPerAddress"), maxSessionsPerAddress);
     ini.setValue(kGroup + QStringLiteral("MaxPending"), maxPending);
     ini.setValue(kGroup + QStringLiteral("MaxPendingPerAddress"), maxPendingPerAddress);
     ini.setValue(kGroup + QStringLiteral("IdleTimeout"), idleTimeout);

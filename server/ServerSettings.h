@@ -16,6 +16,9 @@ struct ServerSettings {
     QString key = QStringLiteral("server.key");
     QString passwordHash;
     int maxSessions = 10;
+    // Sessions logged in from one address: one computer (or one school's router) leaves room
+    // for the district's other stations.
+    int maxSessionsPerAddress = 4;
     int maxPending = 32;          // connections not yet logged in, in all
     int maxPendingPerAddress = 8; // connections not yet logged in, from one address
     double idleTimeout = 30;      // seconds without a message before a session is closed

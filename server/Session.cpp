@@ -3,14 +3,16 @@
 #include "DbServer.h"
 #include "PasswordHash.h"
 #include "SessionMemory.h"
+#include "TempSpace.h"
+#include "common/Collation.h"
 #include "store/SqliteConnection.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <chrono>
 #include <new>
 #include <sqlite3.h>
-#include <thread>
 
 using namespace NetProtocol;
 
@@ -62,6 +64,12 @@ QString printable(const QString& text, qsizetype limit)
     return shown;
 }
 
+// Whole seconds, for a wait of that many milliseconds that must not be said shorter.
+qint64 secondsUp(qint64 ms)
+{
+    return (ms + 999) / 1000;
+}
+
 // Pragmas that take a value and still only read: the program reads a table's columns. Any
 // other pragma with a value changes the connection, the file or the process (the schema,
 // the locking mode, the folder of temporary files) and is refused.
@@ -89,7 +97,8 @@ bool statementRunning(sqlite3* db)
     return false;
 }
 
-// Room in a reply frame for everything but the rows.
+// Room in a reply frame for everything but the rows: the station takes no larger reply, and a
+// larger result is refused while the session goes on.
 constexpr qint64 kReplyHeadroom = 64 * 1024;
 // The longest LIKE or GLOB pattern a statement may use.
 constexpr int kMostPatternBytes = 1000;
@@ -99,8 +108,6 @@ constexpr int kClosingMs = 500;
 // that says nothing for a few seconds), looking at the clock every so many steps.
 constexpr qint64 kWorkingEveryMs = 1000;
 constexpr int kProgressSteps = 10000;
-// The longest a failed login's answer is held back.
-constexpr qint64 kMostFailureAnswerMs = 10000;
 // How long a login waits for one of the server's password checks per second.
 constexpr int kMostCheckWaitMs = 2000;
 // A station seen still connected this recently has not given up on what it sent: it gives up
@@ -110,8 +117,8 @@ constexpr qint64 kPeerSeenMs = 1;
 } // namespace
 
 Session::Session(ServerState& state, QString address, int descriptor, quint64 pending)
-    : m_state(state), m_peer(std::move(address)), m_who(m_peer), m_descriptor(descriptor),
-      m_pending(pending)
+    : m_state(state), m_rows(qint64(kDefaultMaxFrame) - kReplyHeadroom), m_peer(std::move(address)),
+      m_who(m_peer), m_descriptor(descriptor), m_pending(pending)
 {
     m_lastHeard.start();
 }
@@ -124,6 +131,8 @@ void Session::serve() noexcept
     // exception that left the session's thread would end the server.
     // What SQLite may allocate for this session, counted on its thread.
     SessionMemory::bindThread(SessionMemory::kSessionBytes);
+    // And what its temporary tables, sorts and work files may take on disk.
+    TempSpace::bindThread(TempSpace::kSessionBytes);
     try {
         converse();
     } catch (const std::bad_alloc&) {
@@ -237,22 +246,37 @@ void Session::hello(const QByteArray& body)
                    .arg(h->version));
         return;
     }
+    // A login the server has no place for is refused before its password is checked: stations
+    // trying again and again against a full server take none of the checks others need.
+    if (const auto full = m_state.sessionRoom(m_peer)) {
+        refuseFull(*full);
+        return;
+    }
     // The attempt counts before the slow check, so simultaneous guesses cannot pass the
     // address's wait between them.
-    if (const qint64 waitMs = m_state.loginStarts(m_peer); waitMs > 0) {
+    const ServerState::LoginTurn turn = m_state.loginStarts(m_peer);
+    if (turn.waitMs > 0) {
         // The station says how long: every station behind this address waits as long.
         refuse(Refusal::LockedOut,
                QStringLiteral("Too many failed logins from this computer's address. Its next "
                               "login is checked in %1 seconds.")
-                   .arg((waitMs + 999) / 1000));
+                   .arg(secondsUp(turn.waitMs)));
         return;
     }
-    // The server's own bound on password checks, whoever sends them.
-    if (!m_state.takePasswordCheck(QDeadlineTimer(kMostCheckWaitMs))) {
+    // The server's own bound on password checks, whoever sends them. While the login waits
+    // for one, its connection's place may go to a newer connection.
+    switch (m_state.takePasswordCheck(QDeadlineTimer(kMostCheckWaitMs), m_pending, turn.trusted)) {
+    case ServerState::Check::Taken:
+        break;
+    case ServerState::Check::NoneInTime:
         m_state.loginEnds(m_peer, std::nullopt);
         refuse(Refusal::LockedOut, QStringLiteral("The database server is checking as many "
                                                   "logins as it allows. Try again in a "
                                                   "moment."));
+        return;
+    case ServerState::Check::PlaceGiven:
+        m_state.loginEnds(m_peer, std::nullopt);
+        end(QStringLiteral("closed to make room for a newer connection"));
         return;
     }
     // A check the server has no memory for counts neither way, and the station may try again.
@@ -263,6 +287,7 @@ void Session::hello(const QByteArray& body)
                        : std::optional<bool>(false);
     } catch (const std::bad_alloc&) {
     }
+    m_state.passwordCheckDone();
     m_state.loginEnds(m_peer, accepted);
     if (!accepted) {
         refuse(Refusal::Unavailable, QStringLiteral("The database server is short of memory. "
@@ -271,18 +296,20 @@ void Session::hello(const QByteArray& body)
     }
     if (!*accepted) {
         serverLog(m_who + QStringLiteral(": login failed"));
-        // A failed login is answered once the address may try again (within a bound, since
-        // the wait holds this connection's thread), so passwords cannot be tried quickly.
-        std::this_thread::sleep_for(std::chrono::milliseconds(
-            std::min<qint64>(m_state.loginWaitMs(m_peer), kMostFailureAnswerMs)));
-        refuse(Refusal::Login, QStringLiteral("The database server refused the user name "
-                                              "or the password."));
+        // Answered at once, with the wait the failure started: the connection holds neither
+        // its place nor its thread while the address waits, and the address's logins are
+        // refused unchecked until the wait is over.
+        QString refused = QStringLiteral("The database server refused the user name or the "
+                                         "password.");
+        if (const qint64 waitMs = m_state.loginWaitMs(m_peer); waitMs > 0)
+            refused += QStringLiteral(" The next login from this computer's address is checked "
+                                      "in %1 seconds.")
+                           .arg(secondsUp(waitMs));
+        refuse(Refusal::Login, refused);
         return;
     }
-    if (m_state.sessions.fetch_add(1) >= m_state.settings.maxSessions) {
-        m_state.sessions.fetch_sub(1);
-        refuse(Refusal::Full, QStringLiteral("The database server has as many stations "
-                                             "connected as it allows."));
+    if (const auto full = m_state.sessionStarts(m_peer)) {
+        refuseFull(*full);
         return;
     }
     m_loggedIn = true;
@@ -294,6 +321,8 @@ void Session::hello(const QByteArray& body)
                    printable(h->database, 100));
         return;
     }
+    // Names sort in the station's language, as its own lists sort them, whatever the server's.
+    Collation::followOnThisThread(QLocale(h->locale));
     if (!openDatabase(h->database)) {
         refuse(Refusal::Unavailable, QStringLiteral("The database ") + h->database +
                                          QStringLiteral(" cannot be opened: ") +
@@ -323,7 +352,8 @@ bool Session::openDatabase(const QString& name)
         const std::lock_guard<std::mutex> turn(m_writeLock->journalSetting());
         opened = m_db->open(m_state.settings.databasePath(name)) &&
                  m_db->select(QStringLiteral("PRAGMA journal_mode=WAL")) &&
-                 m_db->execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+                 m_db->execute(QStringLiteral("PRAGMA synchronous=NORMAL")) &&
+                 m_db->execute(QStringLiteral("PRAGMA temp.secure_delete=OFF"));
     }
     if (!opened) {
         serverLog(m_who + QStringLiteral(": cannot open ") + name + QStringLiteral(": ") +
@@ -345,8 +375,6 @@ bool Session::openDatabase(const QString& name)
     // A statement that runs for a while tells the station it is still at work, so that the
     // station can tell a busy server from a hung one.
     sqlite3_progress_handler(db, kProgressSteps, &Session::progress, this);
-    // The station takes no larger reply; a larger result is refused, the session goes on.
-    m_db->setResultLimit(qint64(kDefaultMaxFrame) - kReplyHeadroom);
     m_watched = m_state.watchdog.watch(db, m_descriptor);
     return true;
 }
@@ -373,6 +401,8 @@ int Session::authorize(void* self, int action, const char* first, const char* se
         if (session->m_state.sessions.load() > 1)
             return deny(SQLITE_BUSY,
                         QStringLiteral("VACUUM is refused while other stations are connected"));
+        // Its work file is a copy of the whole database, beyond any session's bound.
+        TempSpace::copyingDatabase(true);
         return SQLITE_OK;
     case SQLITE_PRAGMA:
         if (second && !readingPragma(first))
@@ -476,6 +506,15 @@ bool Session::syncLog()
     return log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) == SQLITE_OK;
 }
 
+void Session::refuseFull(Refusal bound)
+{
+    refuse(bound, bound == Refusal::AddressFull
+                      ? QStringLiteral("The database server has as many stations from this "
+                                       "computer's address connected as it allows.")
+                      : QStringLiteral("The database server has as many stations connected as it "
+                                       "allows."));
+}
+
 void Session::refuse(Refusal reason, const QString& message)
 {
     Greeting refused;
@@ -509,17 +548,11 @@ Reply Session::run(const Request& request, bool& stopped)
             ~Written() { session.commitWritten(); }
         } written{*this};
         const QString sql = withImmediateBegin(request.sql);
-        if (request.wantRows) {
-            if (auto rows = m_db->select(sql, request.params)) {
-                reply.columns = rows->columns();
-                reply.declaredTypes = rows->declaredTypes();
-                reply.rows = rows->rows();
-            } else {
-                reply.ok = false;
-            }
-        } else {
-            reply.ok = m_db->execute(sql, request.params);
-        }
+        reply.ok = request.wantRows ? m_db->selectRows(sql, request.params, m_rows)
+                                    : m_db->execute(sql, request.params);
+        TempSpace::copyingDatabase(false);
+        if (!reply.ok)
+            m_rows.drop();
         stopped = m_watched->end();
         const bool holds = sqlite3_txn_state(m_db->handle(), nullptr) == SQLITE_TXN_WRITE;
         if (holds != m_holdsWriteLock) {
@@ -540,6 +573,10 @@ Reply Session::run(const Request& request, bool& stopped)
             reply.message = QStringLiteral("the statement needs more memory than the server "
                                            "gives one station (%1 MB) and was stopped")
                                 .arg(SessionMemory::kSessionBytes / (1024 * 1024));
+        } else if (TempSpace::takeRefusal() && reply.code == SQLITE_FULL) {
+            reply.message = QStringLiteral("the statement needs more temporary space than the "
+                                           "server gives one station (%1 MB) and was stopped")
+                                .arg(TempSpace::kSessionBytes / (1024 * 1024));
         } else if (reply.code == SQLITE_TOOBIG && reply.message == QLatin1String("string or "
                                                                                  "blob too big")) {
             reply.message = QStringLiteral("the statement would make a value larger than the "
@@ -621,6 +658,8 @@ void Session::execute(const QByteArray& body)
         m_transactionAge.start();
     m_lastHeard.start();
     if (request->quiet) {
+        // A quiet statement's rows are never sent.
+        m_rows.drop();
         if (!reply.ok)
             m_heldFailure = std::move(reply);
         // Many short statements run no progress handler: the word is given between them.
@@ -640,7 +679,10 @@ void Session::answer(const Reply& reply)
         serverHalt(QStringLiteral("the database's log could not be written to disk: the server "
                                   "stops, so that no station is told that a commit is stored "
                                   "when it may not be"));
-    QByteArray bytes = frame(reply);
+    QByteArray bytes =
+        reply.ok && m_rows.ready()
+            ? m_rows.finish(reply.changes, reply.lastInsertRowId, reply.inTransaction)
+            : frame(reply);
     if (quint64(bytes.size()) > kDefaultMaxFrame) {
         Reply tooLarge;
         tooLarge.ok = false;
@@ -650,6 +692,9 @@ void Session::answer(const Reply& reply)
         bytes = frame(tooLarge);
     }
     send(bytes);
+    // The answer's memory is counted in the session's share until it is given back.
+    bytes = QByteArray();
+    m_rows.drop();
 }
 
 void Session::send(const QByteArray& bytes)
@@ -698,7 +743,7 @@ void Session::finish() noexcept
         m_writeLock->holding(false);
     }
     if (m_loggedIn)
-        m_state.sessions.fetch_sub(1);
+        m_state.sessionEnds(m_peer);
     m_loggedIn = false;
     const bool beforeLogin = m_pending != 0;
     if (beforeLogin && !m_state.admitted(m_pending))

@@ -7,6 +7,7 @@
 // goes silent or keeps a transaction open too long is ended, and its open transaction rolled
 // back.
 
+#include "RowsAnswer.h"
 #include "StatementWatchdog.h"
 #include "store/NetProtocol.h"
 #include "store/TlsLink.h"
@@ -48,6 +49,8 @@ private:
     void hello(const QByteArray& body);
     bool openDatabase(const QString& name);
     void refuse(NetProtocol::Refusal reason, const QString& message);
+    // Refuses the login for the bound on sessions it met (MaxSessions, MaxSessionsPerAddress).
+    void refuseFull(NetProtocol::Refusal bound);
     void execute(const QByteArray& body);
     // Runs one statement under the watchdog; stopped tells whether the watchdog stopped it.
     NetProtocol::Reply run(const NetProtocol::Request& request, bool& stopped);
@@ -85,6 +88,8 @@ private:
     // next answer carries; nothing runs until then.
     quint32 m_sinceAnswer = 0;
     std::optional<NetProtocol::Reply> m_heldFailure;
+    // The rows of the statement to be answered, already in the frame they are sent in.
+    RowsAnswer m_rows;
     QString m_peer;
     QString m_who;
     QString m_why; // why the session ends

@@ -101,4 +101,17 @@ bool takeRefusal()
     return std::exchange(t_refused, false);
 }
 
+bool reserve(qint64 bytes)
+{
+    if (!fits(bytes))
+        return false;
+    t_used += bytes;
+    return true;
+}
+
+void release(qint64 bytes)
+{
+    t_used -= bytes;
+}
+
 } // namespace SessionMemory

@@ -10,6 +10,7 @@
 #include "PasswordHash.h"
 #include "ServerSettings.h"
 #include "SessionMemory.h"
+#include "TempSpace.h"
 #include "store/Schema.h"
 #include "store/SqliteConnection.h"
 
@@ -33,6 +34,10 @@ namespace {
 // memory limit. The sessions spend their time waiting on the network and the disk, so a few
 // arenas shared among them cost nothing in speed.
 constexpr int kMallocArenas = 4;
+// Blocks of this size and more are mapped on their own: an answer being made grows without a
+// second copy, and the memory of one sent is given back to the system at once, rather than
+// kept in an arena where glibc's own threshold would grow to take such blocks.
+constexpr int kMappedBlockBytes = 1024 * 1024;
 
 void say(const QString& text)
 {
@@ -122,6 +127,7 @@ int main(int argc, char** argv)
     ::umask(S_IRWXG | S_IRWXO);
 #if defined(__GLIBC__)
     ::mallopt(M_ARENA_MAX, kMallocArenas);
+    ::mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes);
 #endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("platewell-server"));
@@ -168,6 +174,11 @@ int main(int argc, char** argv)
     // Before SQLite is first used by the server.
     if (!SessionMemory::install(settings.maxSessions))
         return fail(QStringLiteral("SQLite does not take the server's memory bounds"));
+    // The sessions' temporary files stay in the data folder's "temp", each session's bounded.
+    if (const QString problem = TempSpace::install(
+            QDir(settings.resolve(settings.dataFolder)).filePath(QStringLiteral("temp")));
+        !problem.isEmpty())
+        return fail(problem);
     DbServer server(settings);
     const QString problem = server.start();
     if (!problem.isEmpty())

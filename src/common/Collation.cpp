@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -155,6 +156,8 @@ struct ThreadCollator {
 };
 
 thread_local ThreadCollator t_kept;
+// The calling thread's own locale, when it has one.
+thread_local std::optional<QLocale> t_own;
 // The same, for the engine's comparisons: a plain pointer costs no check of its own.
 thread_local const Names* t_statement = nullptr;
 
@@ -213,7 +216,7 @@ int compareUtf8(void*, int sizeA, const void* a, int sizeB, const void* b)
 
 void follow()
 {
-    const QLocale now;
+    const QLocale now = t_own ? *t_own : QLocale();
     if (t_kept.names.collator && now == t_kept.locale)
         return;
     if (t_kept.names.collator)
@@ -222,6 +225,12 @@ void follow()
     makeTable(t_kept.names);
     t_kept.locale = now;
     t_statement = &t_kept.names;
+}
+
+void followOnThisThread(const QLocale& locale)
+{
+    t_own = locale;
+    follow();
 }
 
 Comparer::Comparer() : m_collator(current()) {}

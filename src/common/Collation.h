@@ -12,6 +12,7 @@
 #include <Qt>
 #include <vector>
 
+class QLocale;
 struct sqlite3;
 
 namespace Collation {
@@ -35,10 +36,14 @@ private:
 std::vector<int> order(const std::vector<QString>& texts,
                        Qt::SortOrder direction = Qt::AscendingOrder);
 
-// Makes the collator of the calling thread the one of the current default locale; the SQL
-// collation uses it without asking for the locale at every comparison. The connections call it
-// before each statement.
+// Makes the collator of the calling thread the one of the current default locale (or of the
+// thread's own, see below); the SQL collation uses it without asking for the locale at every
+// comparison. The connections call it before each statement.
 void follow();
+
+// From now on the calling thread collates in this locale, whatever the default locale: each of
+// the server's sessions sorts names in its station's language.
+void followOnThisThread(const QLocale& locale);
 
 // Adds the collation NAMES to a connection; false when the engine could not add it.
 bool registerCollation(sqlite3* db);

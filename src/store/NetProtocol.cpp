@@ -6,6 +6,9 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <bit>
+#include <utility>
+
 namespace NetProtocol {
 namespace {
 
@@ -106,28 +109,6 @@ private:
     bool m_typeMatches = false;
 };
 
-// The same mapping the SQLite engine applies when it binds a value.
-void writeValue(QDataStream& out, const QVariant& v)
-{
-    switch (DbConnection::storageOf(v)) {
-    case DbConnection::Storage::Null:
-        out << quint8(Tag::Null);
-        break;
-    case DbConnection::Storage::Integer:
-        out << quint8(Tag::Integer) << qint64(v.toLongLong());
-        break;
-    case DbConnection::Storage::Real:
-        out << quint8(Tag::Real) << v.toDouble();
-        break;
-    case DbConnection::Storage::Blob:
-        out << quint8(Tag::Blob) << v.toByteArray();
-        break;
-    case DbConnection::Storage::Text:
-        out << quint8(Tag::Text) << v.toString().toUtf8();
-        break;
-    }
-}
-
 bool readValue(Reader& r, QVariant& v)
 {
     QDataStream& in = r.in();
@@ -169,13 +150,6 @@ bool readValue(Reader& r, QVariant& v)
 
 // Lists are read item by item: QDataStream's own list reader reserves whatever count the
 // peer claims.
-void writeTexts(QDataStream& out, const QStringList& texts)
-{
-    out << quint32(texts.size());
-    for (const QString& t : texts)
-        out << t;
-}
-
 bool readTexts(Reader& r, QStringList& texts)
 {
     quint32 count = 0;
@@ -205,7 +179,129 @@ template <typename List> bool readValues(Reader& r, quint32 count, List& values)
     return true;
 }
 
+// The big-endian bytes of a number, added to the end of a frame being made.
+template <typename Number> void append(QByteArray& bytes, Number value)
+{
+    char raw[sizeof(Number)];
+    qToBigEndian(value, raw);
+    bytes.append(raw, qsizetype(sizeof raw));
+}
+
+// A text in QString form, as QDataStream writes it (its UTF-16 bytes' count, then them).
+void appendString(QByteArray& bytes, const QString& text)
+{
+    if (text.isNull()) {
+        append(bytes, quint32(0xFFFFFFFFu));
+        return;
+    }
+    append(bytes, quint32(text.size() * 2));
+    for (const QChar c : text)
+        append(bytes, c.unicode());
+}
+
+void appendStrings(QByteArray& bytes, const QStringList& texts)
+{
+    append(bytes, quint32(texts.size()));
+    for (const QString& t : texts)
+        appendString(bytes, t);
+}
+
+// A text's or a blob's bytes, as QDataStream writes a QByteArray (a null one as no bytes at all).
+void appendBytes(QByteArray& bytes, Tag tag, QByteArrayView value, bool null = false)
+{
+    append(bytes, quint8(tag));
+    append(bytes, null ? quint32(0xFFFFFFFFu) : quint32(value.size()));
+    bytes.append(value);
+}
+
+// The same mapping the SQLite engine applies when it binds a value.
+void appendValue(QByteArray& bytes, const QVariant& v)
+{
+    switch (DbConnection::storageOf(v)) {
+    case DbConnection::Storage::Null:
+        append(bytes, quint8(Tag::Null));
+        break;
+    case DbConnection::Storage::Integer:
+        append(bytes, quint8(Tag::Integer));
+        append(bytes, qint64(v.toLongLong()));
+        break;
+    case DbConnection::Storage::Real:
+        append(bytes, quint8(Tag::Real));
+        append(bytes, std::bit_cast<quint64>(v.toDouble()));
+        break;
+    case DbConnection::Storage::Blob: {
+        const QByteArray blob = v.toByteArray();
+        appendBytes(bytes, Tag::Blob, blob, blob.isNull());
+        break;
+    }
+    case DbConnection::Storage::Text: {
+        const QByteArray utf8 = v.toString().toUtf8();
+        appendBytes(bytes, Tag::Text, utf8, utf8.isNull());
+        break;
+    }
+    }
+}
+
 } // namespace
+
+ResultFrame::ResultFrame(const QStringList& columns, const QStringList& declaredTypes)
+{
+    append(m_bytes, quint32(0)); // the length, once it is known
+    append(m_bytes, quint8(Type::Result));
+    appendStrings(m_bytes, columns);
+    appendStrings(m_bytes, declaredTypes);
+    m_rowCountAt = m_bytes.size();
+    append(m_bytes, quint32(0));
+}
+
+void ResultFrame::beginRow(int cells)
+{
+    ++m_rows;
+    append(m_bytes, quint32(cells));
+}
+
+void ResultFrame::addNull()
+{
+    append(m_bytes, quint8(Tag::Null));
+}
+
+void ResultFrame::addInteger(qint64 value)
+{
+    append(m_bytes, quint8(Tag::Integer));
+    append(m_bytes, value);
+}
+
+void ResultFrame::addReal(double value)
+{
+    append(m_bytes, quint8(Tag::Real));
+    append(m_bytes, std::bit_cast<quint64>(value));
+}
+
+void ResultFrame::addText(QByteArrayView utf8)
+{
+    appendBytes(m_bytes, Tag::Text, utf8);
+}
+
+void ResultFrame::addBlob(QByteArrayView bytes)
+{
+    appendBytes(m_bytes, Tag::Blob, bytes);
+}
+
+void ResultFrame::addValue(const QVariant& v)
+{
+    appendValue(m_bytes, v);
+}
+
+QByteArray ResultFrame::finish(qint64 changes, qint64 lastInsertRowId, bool inTransaction)
+{
+    append(m_bytes, changes);
+    append(m_bytes, lastInsertRowId);
+    append(m_bytes, quint8(inTransaction ? 1 : 0));
+    qToBigEndian(quint32(m_bytes.size() - kLengthBytes), m_bytes.data());
+    qToBigEndian(m_rows, m_bytes.data() + m_rowCountAt);
+    m_rows = 0;
+    return std::exchange(m_bytes, {});
+}
 
 qint64 refusalCode(Refusal reason)
 {
@@ -222,6 +318,8 @@ qint64 refusalCode(Refusal reason)
         return Code::LockedOut;
     case Refusal::Unavailable:
         return Code::Unavailable;
+    case Refusal::AddressFull:
+        return Code::AddressFull;
     }
     return Code::Login;
 }
@@ -251,6 +349,9 @@ QString codeMeaning(qint64 code)
         return QStringLiteral("the connection to the server was lost");
     case Code::NotConnected:
         return QStringLiteral("not connected to the server");
+    case Code::AddressFull:
+        return QStringLiteral("the server has as many stations from this computer's address "
+                              "connected as it allows");
     default:
         return {};
     }
@@ -265,7 +366,7 @@ QByteArray frame(const Hello& hello)
 {
     Writer w(Type::Hello);
     w.out() << hello.magic << hello.version << hello.user << hello.password << hello.database
-            << hello.station;
+            << hello.station << hello.locale;
     return w.frame();
 }
 
@@ -280,32 +381,34 @@ QByteArray frame(const Greeting& greeting)
 
 QByteArray frame(const Request& request)
 {
-    Writer w(Type::Execute);
-    w.out() << request.sql << request.wantRows << request.quiet << quint32(request.params.size());
+    QByteArray bytes;
+    append(bytes, quint32(0)); // the length, once it is known
+    append(bytes, quint8(Type::Execute));
+    appendString(bytes, request.sql);
+    append(bytes, quint8(request.wantRows ? 1 : 0));
+    append(bytes, quint8(request.quiet ? 1 : 0));
+    append(bytes, quint32(request.params.size()));
     for (const QVariant& v : request.params)
-        writeValue(w.out(), v);
-    return w.frame();
+        appendValue(bytes, v);
+    qToBigEndian(quint32(bytes.size() - kLengthBytes), bytes.data());
+    return bytes;
 }
 
 QByteArray frame(const Reply& reply)
 {
-    Writer w(reply.ok ? Type::Result : Type::SqlError);
-    QDataStream& out = w.out();
     if (!reply.ok) {
-        out << reply.code << reply.extendedCode << reply.message << reply.inTransaction
-            << reply.failedAt;
+        Writer w(Type::SqlError);
+        w.out() << reply.code << reply.extendedCode << reply.message << reply.inTransaction
+                << reply.failedAt;
         return w.frame();
     }
-    writeTexts(out, reply.columns);
-    writeTexts(out, reply.declaredTypes);
-    out << quint32(reply.rows.size());
+    ResultFrame result(reply.columns, reply.declaredTypes);
     for (const auto& row : reply.rows) {
-        out << quint32(row.size());
+        result.beginRow(int(row.size()));
         for (const QVariant& v : row)
-            writeValue(out, v);
+            result.addValue(v);
     }
-    out << reply.changes << reply.lastInsertRowId << reply.inTransaction;
-    return w.frame();
+    return result.finish(reply.changes, reply.lastInsertRowId, reply.inTransaction);
 }
 
 std::optional<QByteArray> takeFrame(QByteArray& buffer, quint32 maxFrame, bool& tooLarge)
@@ -320,6 +423,12 @@ std::optional<QByteArray> takeFrame(QByteArray& buffer, quint32 maxFrame, bool& 
     }
     if (quint64(buffer.size()) < quint64(kLengthBytes) + length)
         return std::nullopt;
+    if (quint64(buffer.size()) == quint64(kLengthBytes) + length) {
+        // The whole buffer is the frame (a large one above all): taken as it is, not copied.
+        QByteArray body = std::exchange(buffer, QByteArray());
+        body.remove(0, kLengthBytes);
+        return body;
+    }
     QByteArray body = buffer.mid(kLengthBytes, qsizetype(length));
     buffer.remove(0, qsizetype(kLengthBytes + length));
     return body;
@@ -338,7 +447,13 @@ std::optional<Hello> readHello(const QByteArray& body)
     Hello h;
     r.in() >> h.magic >> h.version;
     if (!r.readString(h.user) || !r.readString(h.password) || !r.readString(h.database) ||
-        !r.readString(h.station) || !r.ok())
+        !r.readString(h.station))
+        return std::nullopt;
+    // Stations of protocol 3 send no locale: they are still read, to be told their version
+    // is not the server's.
+    if (!r.in().atEnd() && !r.readString(h.locale))
+        return std::nullopt;
+    if (!r.ok())
         return std::nullopt;
     return h;
 }

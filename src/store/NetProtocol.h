@@ -18,7 +18,7 @@
 namespace NetProtocol {
 
 constexpr quint32 kMagic = 0x504C574C; // "PLWL"
-constexpr quint16 kVersion = 3;
+constexpr quint16 kVersion = 4;
 // The port a connection uses when none is given; the server listens here unless told
 // otherwise, and the server connection window offers the same number.
 constexpr quint16 kDefaultPort = 4430;
@@ -34,7 +34,7 @@ inline QString userName()
 }
 
 enum class Type : quint8 {
-    Hello = 1,    // client: magic, version, user, password, database, station
+    Hello = 1,    // client: magic, version, user, password, database, station, locale
     Welcome = 2,  // server: magic, version
     Refused = 3,  // server: magic, version, reason, message; then it closes
     Execute = 4,  // client: SQL text, whether rows are wanted, whether it is answered, values
@@ -54,6 +54,7 @@ enum class Refusal : quint16 {
     Full = 4,
     LockedOut = 5,
     Unavailable = 6, // the database file could not be opened
+    AddressFull = 7, // as many stations from the station's address as the server allows
 };
 
 // The client's error codes. 1 is kept for "wrong host or port" (no answer, refused, not our
@@ -70,6 +71,7 @@ constexpr qint64 LockedOut = 1006;
 constexpr qint64 Unavailable = 1007;
 constexpr qint64 ConnectionLost = 1008;
 constexpr qint64 NotConnected = 1009;
+constexpr qint64 AddressFull = 1010;
 } // namespace Code
 
 // The client's error code for a refusal.
@@ -84,6 +86,9 @@ struct Hello {
     QString password;
     QString database;
     QString station;
+    // The station's language and region (QLocale's name, "sv_SE"): its session sorts names as
+    // the station's own lists do.
+    QString locale;
 };
 
 struct Greeting { // Welcome or Refused
@@ -118,6 +123,41 @@ struct Reply { // Result or SqlError
     // Of an error: which statement failed, counting from 0 the statements sent since the last
     // answer (the quiet ones first); the answered statement itself is the last of them.
     quint32 failedAt = 0;
+};
+
+// A Result frame made as its rows are read, so that an answer is held only as the bytes it is
+// sent as: no row is kept as values, and the frame is never copied. The heading goes first,
+// then each row (its count of cells, then each cell), then what follows the rows.
+class ResultFrame {
+public:
+    ResultFrame(const QStringList& columns, const QStringList& declaredTypes);
+
+    // What a row adds besides its cells, and each cell besides a text's or a blob's bytes.
+    static constexpr qint64 kRowBytes = 4;
+    static constexpr qint64 kNullBytes = 1;
+    static constexpr qint64 kNumberBytes = 9;
+    static constexpr qint64 kBytesBytes = 5;
+
+    void beginRow(int cells);
+    void addNull();
+    void addInteger(qint64 value);
+    void addReal(double value);
+    void addText(QByteArrayView utf8);
+    void addBlob(QByteArrayView bytes);
+    // A cell as the engine's value in a QVariant holds it (null, integer, real, text or blob).
+    void addValue(const QVariant& value);
+
+    qint64 size() const { return m_bytes.size(); }
+    qint64 capacity() const { return m_bytes.capacity(); }
+    // Room for this many bytes in all, so that the rows added up to it take no more memory.
+    void reserve(qint64 bytes) { m_bytes.reserve(qsizetype(bytes)); }
+    // The whole frame, its length prefix and row count filled in; the writer is empty after.
+    QByteArray finish(qint64 changes, qint64 lastInsertRowId, bool inTransaction);
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_rowCountAt = 0;
+    quint32 m_rows = 0;
 };
 
 // Whole frames, length prefix included.

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
 #include <future>
@@ -435,6 +436,7 @@ bool ServerClient::open()
     target.hello.password = password;
     target.hello.database = database;
     target.hello.station = station;
+    target.hello.locale = QLocale().name();
     target.fingerprint = fingerprint;
     target.connectTimeoutMs = connectTimeoutMs;
     target.pingIntervalMs = pingIntervalMs;

@@ -20,9 +20,6 @@ constexpr int kCacheLimit = 64;
 constexpr int kBusyTimeoutMs = 5000;
 std::atomic<qint64> s_lastLockWait{0};
 constexpr int kMultipleStatements = SQLITE_MISUSE;
-// Wire bytes of a row's cell count and of a cell besides its value (tag, length or number).
-constexpr qint64 kRowBytes = 4;
-constexpr qint64 kCellBytes = 9;
 
 // The texts of one column of a long read. A text that repeats down the column (a status, a
 // grade, a city) is made once and shared, so a list of a district holds and later frees each
@@ -428,28 +425,9 @@ std::unique_ptr<RecordSet> SqliteConnection::select(const QString& sql, const QV
     const Heading& heading = headingOf(lease, scratch);
     std::vector<std::vector<QVariant>> rows;
     std::vector<ColumnTexts> texts;
-    qint64 size = 0;
     int rc;
     const HeldLock held(m_db);
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (m_resultLimit > 0) {
-            // As the wire carries it: a count per row, a tag and the value per cell.
-            size += kRowBytes;
-            for (int c = 0; c < count; ++c) {
-                // Asking a number for its bytes would turn it into text; numbers take 8.
-                const int type = sqlite3_column_type(stmt, c);
-                size += kCellBytes + (type == SQLITE_TEXT || type == SQLITE_BLOB
-                                          ? sqlite3_column_bytes(stmt, c)
-                                          : 8);
-            }
-            if (size > m_resultLimit) {
-                release(lease);
-                setError(SQLITE_TOOBIG,
-                         QStringLiteral("the result is larger than the %1 MB that can be sent")
-                             .arg(m_resultLimit / (1024 * 1024)));
-                return nullptr;
-            }
-        }
         // A read of one row (an account being loaded) has nothing to share.
         if (rows.size() == 1)
             texts.resize(size_t(count));
@@ -462,6 +440,26 @@ std::unique_ptr<RecordSet> SqliteConnection::select(const QString& sql, const QV
     if (!finish(lease, rc, sql))
         return nullptr;
     return std::make_unique<RecordSet>(heading.names, heading.types, std::move(rows));
+}
+
+bool SqliteConnection::selectRows(const QString& sql, const QVariantList& params, RowReader& reader)
+{
+    Lease lease;
+    if (!prepare(sql, params, lease))
+        return false;
+    Heading scratch;
+    const Heading& heading = headingOf(lease, scratch);
+    reader.heading(heading.names, heading.types);
+    const HeldLock held(m_db);
+    int rc;
+    while ((rc = sqlite3_step(lease.stmt)) == SQLITE_ROW) {
+        if (!reader.row(lease.stmt)) {
+            release(lease);
+            setError(reader.failureCode, reader.failureMessage);
+            return false;
+        }
+    }
+    return finish(lease, rc, sql);
 }
 
 const SqliteConnection::Heading& SqliteConnection::headingOf(Lease& lease, Heading& scratch)

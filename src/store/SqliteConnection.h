@@ -38,9 +38,19 @@ public:
     bool isOpen() const override { return m_db != nullptr; }
     void close() override;
 
-    // Queries whose rows would take more than this many bytes on the wire fail with
-    // SQLITE_TOOBIG instead of being read whole; 0: no limit.
-    void setResultLimit(qint64 bytes) { m_resultLimit = bytes; }
+    // A reader of a query's rows as the engine holds them, for one that takes each cell from
+    // the engine itself (the server, which writes them straight into its answer): it is told
+    // the heading, then handed the statement standing on each row in turn, and answers false
+    // to end the query there, which then fails with the code and message it set.
+    class RowReader {
+    public:
+        virtual ~RowReader() = default;
+        virtual void heading(const QStringList& names, const QStringList& types) = 0;
+        virtual bool row(sqlite3_stmt* stmt) = 0;
+        int failureCode = 0;
+        QString failureMessage;
+    };
+    bool selectRows(const QString& sql, const QVariantList& params, RowReader& reader);
 
     QString path() const { return m_path; }
     sqlite3* handle() const { return m_db; }
@@ -101,5 +111,4 @@ private:
     quint64 m_generation = 0;
     // The repeated statements lent out, which closing the connection finalizes.
     std::vector<Prepared*> m_prepared;
-    qint64 m_resultLimit = 0;
 };

@@ -22,6 +22,9 @@
 namespace {
 
 constexpr size_t kChunk = 16384;
+// A large frame is encrypted and sent this much at a time, so that what TLS makes of it is held
+// only a piece at a time (its buffer keeps the room it once took).
+constexpr qsizetype kPiece = 256 * 1024;
 
 // For poll(): -1 waits for ever.
 int remaining(const QDeadlineTimer& deadline)
@@ -171,10 +174,14 @@ bool TlsLink::write(const QByteArray& bytes, const QDeadlineTimer& deadline, QSt
     m_failure = Failure::None;
     if (!m_established)
         return fail(Failure::Broken, why, QStringLiteral("not connected"));
-    ERR_clear_error();
-    if (SSL_write(m_ssl, bytes.constData(), int(bytes.size())) <= 0)
-        return fail(Failure::Broken, why, tlsError());
-    return flush(deadline, why);
+    for (qsizetype at = 0; at < bytes.size(); at += kPiece) {
+        ERR_clear_error();
+        if (SSL_write(m_ssl, bytes.constData() + at, int(std::min(kPiece, bytes.size() - at))) <= 0)
+            return fail(Failure::Broken, why, tlsError());
+        if (!flush(deadline, why))
+            return false;
+    }
+    return true;
 }
 
 std::optional<QByteArray> TlsLink::readFrame(quint32 limit, const QDeadlineTimer& deadline,

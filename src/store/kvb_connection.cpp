@@ -95,6 +95,11 @@ QString whatToCheck(qint64 code, const QString& database)
     case NetProtocol::Code::ServerFull:
         return QStringLiteral("Quit Platewell on a station that is not in use, or allow more "
                               "stations with MaxSessions in the server's settings.");
+    case NetProtocol::Code::AddressFull:
+        return QStringLiteral("Quit Platewell on a station that reaches the server from this "
+                              "computer's address (this computer, or another behind the same "
+                              "router) and is not in use, or allow more stations from one "
+                              "address with MaxSessionsPerAddress in the server's settings.");
     case NetProtocol::Code::LockedOut:
         return QStringLiteral("Check that Server/Password in ") + ini +
                QStringLiteral(" is right, wait the time said above and start Platewell again. "

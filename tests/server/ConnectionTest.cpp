@@ -7,6 +7,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QThread>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -35,7 +36,8 @@ Attempt tryConnect(ServerClient& client, int timeoutMs = kTimeoutMs)
 
 TEST(ConnectionTest, EachFailureHasItsCode)
 {
-    TestServer server;
+    TestServer::Options options;
+    TestServer server(options);
     ASSERT_TRUE(server.start());
 
     QTcpServer silent; // accepts TCP but never speaks TLS
@@ -77,6 +79,10 @@ TEST(ConnectionTest, EachFailureHasItsCode)
                                   << server.log().toStdString();
         EXPECT_LT(a.elapsedMs, k.timeoutMs + 2000) << k.what;
         EXPECT_EQ(client->isOpen(), k.code == 0) << k.what;
+        // A failed login is answered at once; the address's next one is checked only after
+        // the wait it started.
+        if (a.code == Code::Login)
+            QThread::msleep(qint64(options.loginDelayLimit * 1000) + 100);
     }
 }
 
@@ -112,7 +118,7 @@ TEST(ConnectionTest, FullServerAndFailedLogins)
 {
     TestServer::Options options;
     options.maxSessions = 2;
-    options.loginDelay = 0.1;
+    options.loginDelay = 1;
     options.loginDelayLimit = 10;
     TestServer server(options);
     ASSERT_TRUE(server.start());
@@ -132,34 +138,89 @@ TEST(ConnectionTest, FullServerAndFailedLogins)
     EXPECT_EQ(code, 0);
     third->close();
 
-    // Each failed login doubles the wait before the address's next one is checked, and its
-    // answer comes when that wait is over.
-    QElapsedTimer clock;
-    clock.start();
-    for (int i = 0; i < 3; ++i) {
+    // A failed login is answered at once with the wait before the address's next login is
+    // checked, which doubles with each failure; a login within the wait, even with the right
+    // password, is refused unchecked and told how long.
+    for (const int seconds : {1, 2}) {
         auto bad = server.client(QStringLiteral("QZD2011.kvb"), false);
-        bad->password = QStringLiteral("guess %1").arg(i);
-        EXPECT_EQ(tryConnect(*bad).code, Code::Login);
+        bad->password = QStringLiteral("guess %1").arg(seconds);
+        const Attempt failed = tryConnect(*bad);
+        EXPECT_EQ(failed.code, Code::Login);
+        EXPECT_TRUE(failed.message.contains(QStringLiteral("checked in %1 seconds").arg(seconds)))
+            << failed.message.toStdString();
+        auto early = server.client(QStringLiteral("QZD2011.kvb"), false);
+        const Attempt refused = tryConnect(*early);
+        EXPECT_EQ(refused.code, Code::LockedOut);
+        EXPECT_TRUE(refused.message.contains(QStringLiteral("next login is checked in")))
+            << refused.message.toStdString();
+        QThread::msleep(seconds * 1000 + 50);
     }
-    EXPECT_GE(clock.elapsed(), 100 + 200 + 400);
-    // A login sent while a failed one waits for its answer is refused unchecked, and told
-    // how long to wait.
-    auto bad = server.client(QStringLiteral("QZD2011.kvb"), false);
-    bad->password = QStringLiteral("guess 3");
-    std::thread guessing([&] { EXPECT_EQ(tryConnect(*bad).code, Code::Login); });
-    QThread::msleep(300);
-    auto early = server.client(QStringLiteral("QZD2011.kvb"), false);
-    const Attempt refused = tryConnect(*early);
-    guessing.join();
-    EXPECT_EQ(refused.code, Code::LockedOut);
-    EXPECT_TRUE(refused.message.contains(QStringLiteral("next login is checked in")))
-        << refused.message.toStdString();
-    EXPECT_EQ(server.log().count(QStringLiteral("login failed")), 4);
+    EXPECT_EQ(server.log().count(QStringLiteral("login failed")), 2);
     // Once it is over, the right password is let in: guesses cost the guesser, not the school.
     auto right = server.client(QStringLiteral("QZD2011.kvb"), false);
     EXPECT_EQ(tryConnect(*right).code, 0) << right->errorMessage().toStdString();
     // The station that was in already goes on working.
     EXPECT_TRUE(first->execute(QStringLiteral("DELETE FROM Meal")));
+}
+
+// One computer holding the password cannot take every place: by default it leaves room for
+// the district's other stations, each refusal says which bound it met, and logins refused so
+// take none of the server's password checks.
+TEST(ConnectionTest, OneComputerLeavesRoomForTheOthers)
+{
+    TestServer::Options options;
+    options.maxSessionsPerAddress = 0; // the server's own default
+    options.loginChecksPerSecond = 2;
+    TestServer server(options);
+    ASSERT_TRUE(server.start());
+
+    // Sessions that only ping, from one computer, as many as it can get.
+    std::vector<std::unique_ptr<QSslSocket>> hog;
+    Greeting refused;
+    for (int i = 0; i < 5; ++i) {
+        auto link = rawLink(server.port, QStringLiteral("127.0.0.9"));
+        if (rawLogin(*link, server, &refused))
+            hog.push_back(std::move(link));
+    }
+    EXPECT_EQ(hog.size(), 4u);
+    EXPECT_EQ(refusalCode(refused.reason), Code::AddressFull);
+    EXPECT_TRUE(refused.message.contains(QStringLiteral("from this computer's address")))
+        << refused.message.toStdString();
+    // More logins from it at once are all refused so at once: none waits for a password check,
+    // as it would if each took one of the two a second.
+    std::vector<std::unique_ptr<QSslSocket>> more;
+    for (int i = 0; i < options.maxPendingPerAddress; ++i)
+        more.push_back(rawLink(server.port, QStringLiteral("127.0.0.9")));
+    Hello hello;
+    hello.user = userName();
+    hello.password = server.password;
+    hello.database = QStringLiteral("QZD2011.kvb");
+    for (auto& link : more) {
+        link->write(frame(hello));
+        link->flush();
+    }
+    for (auto& link : more) {
+        const auto body = readBody(*link);
+        const auto greeting = body ? readGreeting(*body) : std::nullopt;
+        ASSERT_TRUE(greeting);
+        EXPECT_EQ(refusalCode(greeting->reason), Code::AddressFull)
+            << greeting->message.toStdString();
+    }
+
+    // The district's other stations, each from a computer of its own, fill the rest; the next
+    // is told that the server is full.
+    auto station = server.client();
+    std::vector<std::unique_ptr<QSslSocket>> others;
+    for (int i = 0; i < options.maxSessions - 5; ++i) {
+        others.push_back(rawLink(server.port, QStringLiteral("127.0.0.%1").arg(20 + i)));
+        EXPECT_TRUE(rawLogin(*others.back(), server)) << i;
+    }
+    auto late = rawLink(server.port, QStringLiteral("127.0.0.30"));
+    EXPECT_FALSE(rawLogin(*late, server, &refused));
+    EXPECT_EQ(refusalCode(refused.reason), Code::ServerFull);
+    EXPECT_FALSE(refused.message.contains(QStringLiteral("address")))
+        << refused.message.toStdString();
+    EXPECT_TRUE(station->execute(QStringLiteral("SELECT 1")));
 }
 
 TEST(ConnectionTest, WhatTheStationIsGivenIsTakenAsMeant)
@@ -190,21 +251,30 @@ TEST(ConnectionTest, VersionMismatchIsRefused)
 {
     TestServer server;
     ASSERT_TRUE(server.start());
-    auto socket = rawLink(server.port);
     Hello hello;
-    hello.version = kVersion + 1;
     hello.user = userName();
     hello.password = server.password;
     hello.database = QStringLiteral("QZD2011.kvb");
-    socket->write(frame(hello));
-    const auto body = readBody(*socket);
-    ASSERT_TRUE(body);
-    const auto greeting = readGreeting(*body);
-    ASSERT_TRUE(greeting);
-    EXPECT_FALSE(greeting->welcome);
-    EXPECT_EQ(greeting->reason, Refusal::Version);
-    EXPECT_EQ(refusalCode(greeting->reason), Code::Version);
-    EXPECT_TRUE(closedByServer(*socket));
+    hello.version = kVersion + 1;
+    const QByteArray later = frame(hello);
+    // A station of protocol 3, whose hello ended before the locale (a null text's 4 bytes).
+    hello.version = 3;
+    const QByteArray earlierBody = frame(hello).mid(4).chopped(4);
+    QByteArray earlier(4, '\0');
+    qToBigEndian(quint32(earlierBody.size()), earlier.data());
+    earlier += earlierBody;
+    for (const QByteArray& sent : {later, earlier}) {
+        auto socket = rawLink(server.port);
+        socket->write(sent);
+        const auto body = readBody(*socket);
+        ASSERT_TRUE(body);
+        const auto greeting = readGreeting(*body);
+        ASSERT_TRUE(greeting);
+        EXPECT_FALSE(greeting->welcome);
+        EXPECT_EQ(greeting->reason, Refusal::Version);
+        EXPECT_EQ(refusalCode(greeting->reason), Code::Version);
+        EXPECT_TRUE(closedByServer(*socket));
+    }
 }
 
 TEST(ConnectionTest, BadFramesCloseOnlyTheirSession)

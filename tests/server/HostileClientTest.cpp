@@ -4,7 +4,10 @@
 
 #include "TestServer.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 #include <atomic>
 #include <arpa/inet.h>
@@ -424,21 +427,140 @@ TEST(HostileClientTest, GuessesAtOnceCostTheGuesserNotTheSchool)
         guesses.push_back(server.client(QStringLiteral("QZD2011.kvb"), false));
         guesses.back()->password = QStringLiteral("guess %1").arg(i);
     }
-    QElapsedTimer clock;
-    clock.start();
     connectAtOnce(guesses);
     for (auto& c : guesses)
         EXPECT_TRUE(c->errorCode() == Code::Login || c->errorCode() == Code::LockedOut)
             << c->errorMessage().toStdString();
-    // No more guesses were checked than a school's stations starting together, and the
-    // failed ones were answered only once the address's wait was over.
+    // No more guesses were checked than a school's stations starting together, and each
+    // failed one was told the address's wait.
     const int checked = int(server.log().count(QStringLiteral("login failed")));
     EXPECT_LE(checked, 8) << server.log().toStdString();
-    EXPECT_GE(clock.elapsed(),
-              std::min<qint64>(qint64(options.loginDelay * 1000) << (checked - 1), 2000) - 100);
-    // Then the right password is let in: no lockout keeps the school out.
+    for (auto& c : guesses)
+        EXPECT_TRUE(c->errorMessage().contains(QStringLiteral("checked in")))
+            << c->errorMessage().toStdString();
+    // Then the right password is let in once the wait is over: no lockout keeps the school
+    // out for longer.
     auto right = server.client(QStringLiteral("QZD2011.kvb"), false);
-    EXPECT_TRUE(right->connect()) << right->errorMessage().toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    while (!right->connect() && right->errorCode() == Code::LockedOut &&
+           clock.elapsed() < qint64(options.loginDelayLimit * 1000) + 5000)
+        QThread::msleep(100);
+    EXPECT_TRUE(right->isOpen()) << right->errorMessage().toStdString();
+    scene.expectUnharmed();
+}
+
+// Computers sending a wrong password every few seconds, each from an address of its own, until
+// stopped; each guess on a connection of its own, as a guesser reconnects.
+class Guessers {
+public:
+    Guessers(const TestServer& server, int addresses, int everyMs)
+    {
+        for (int a = 0; a < addresses; ++a) {
+            const QString from = QStringLiteral("127.0.1.%1").arg(1 + a);
+            m_threads.emplace_back(
+                [this, &server, from, everyMs] { guess(server, from, everyMs); });
+        }
+    }
+    ~Guessers()
+    {
+        m_stop = true;
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    // Guesses begun so far, and those the server answered (it closes the others to make room
+    // for newer connections).
+    int sent() const { return m_sent; }
+    int answered() const { return m_answered; }
+
+private:
+    void guess(const TestServer& server, const QString& from, int everyMs)
+    {
+        Hello hello;
+        hello.user = userName();
+        hello.password = QStringLiteral("guess from ") + from;
+        hello.database = QStringLiteral("QZD2011.kvb");
+        while (!m_stop) {
+            QElapsedTimer round;
+            round.start();
+            {
+                QSslSocket socket;
+                socket.setPeerVerifyMode(QSslSocket::VerifyNone);
+                socket.bind(QHostAddress(from));
+                socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), server.port);
+                ++m_sent;
+                if (socket.waitForEncrypted(10000)) {
+                    socket.write(frame(hello));
+                    if (readBody(socket, 10000))
+                        ++m_answered;
+                }
+            }
+            while (!m_stop && round.elapsed() < everyMs)
+                QThread::msleep(20);
+        }
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_sent{0};
+    std::atomic<int> m_answered{0};
+    std::vector<std::thread> m_threads;
+};
+
+TEST(HostileClientTest, WrongPasswordsFromManyAddressesKeepNoStationOut)
+{
+    // The server's own waits and bound on password checks.
+    TestServer::Options options;
+    options.loginDelay = 1;
+    options.loginDelayLimit = 60;
+    options.loginChecksPerSecond = 10;
+    AttackScene scene(options);
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
+
+    // Twice as many addresses as the server keeps connections before a login, each guessing
+    // every two seconds; their waits grow as they fail. The server checks ten passwords a
+    // second, so a few seconds pass before every one of them has failed.
+    constexpr int kAddresses = 64;
+    Guessers guessers(server, kAddresses, 2000);
+    const auto failing = [&server] {
+        static const QRegularExpression failed(
+            QStringLiteral("(127\\.0\\.1\\.\\d+) : login failed"));
+        QSet<QString> addresses;
+        for (auto it = failed.globalMatch(server.log()); it.hasNext();)
+            addresses.insert(it.next().captured(1));
+        return addresses.size();
+    };
+    // (A loaded machine takes longer, and the server before this one never got there.)
+    for (const QDeadlineTimer patience(120000); failing() < kAddresses && !patience.hasExpired();)
+        QThread::msleep(200);
+    ASSERT_EQ(failing(), kAddresses)
+        << "guesses: " << guessers.sent() << ", answered " << guessers.answered();
+
+    // A station with the right password, from an address without failures, gets in each time.
+    constexpr int kTries = 10;
+    int loggedIn = 0;
+    qint64 slowest = 0;
+    QStringList failures;
+    for (int i = 0; i < kTries; ++i) {
+        auto station = server.client(QStringLiteral("QZD2011.kvb"), false);
+        station->connectTimeoutMs = 20000;
+        QElapsedTimer took;
+        took.start();
+        if (station->connect() && station->execute(QStringLiteral("SELECT 1"))) {
+            ++loggedIn;
+            slowest = std::max(slowest, took.elapsed());
+        } else
+            failures << QStringLiteral("after %1 ms: ").arg(took.elapsed()) +
+                            station->errorMessage();
+        station->close();
+        QThread::msleep(500);
+    }
+    RecordProperty("slowest_login_ms", int(slowest));
+    EXPECT_EQ(loggedIn, kTries) << failures.join(QLatin1Char('\n')).toStdString()
+                                << "\nguesses: " << guessers.sent() << ", answered "
+                                << guessers.answered() << ", addresses failing " << failing()
+                                << "\n"
+                                << server.log().right(3000).toStdString();
     scene.expectUnharmed();
 }
 

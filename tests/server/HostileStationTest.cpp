@@ -8,6 +8,7 @@
 #include "TestServer.h"
 
 #include <QDataStream>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -225,11 +226,17 @@ TEST(HostileStationTest, NoAttachmentHoweverItsNameIsGiven)
             << attacker->errorMessage().toStdString();
     }
     EXPECT_FALSE(QFile::exists(file));
-    const auto attached =
-        attacker->select(QStringLiteral("SELECT count(*) FROM pragma_database_list"));
+    // The session's own database, and its temporary one.
+    const auto attached = attacker->select(QStringLiteral(
+        "SELECT count(*) FROM pragma_database_list WHERE name NOT IN ('main', 'temp')"));
     ASSERT_TRUE(attached);
-    EXPECT_EQ(attached->field(0).toLongLong(), 1);
-    // VACUUM itself still works for a station that is alone.
+    EXPECT_EQ(attached->field(0).toLongLong(), 0);
+    // VACUUM itself still works for a station that is alone, on a database larger than a
+    // station's temporary space (256 MB), which its work file copies whole.
+    ASSERT_TRUE(attacker->execute(QStringLiteral("CREATE TABLE Large (b)")));
+    ASSERT_TRUE(attacker->execute(
+        QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < "
+                       "270) INSERT INTO Large SELECT randomblob(1000000) FROM c")));
     EXPECT_TRUE(attacker->execute(QStringLiteral("VACUUM")))
         << attacker->errorMessage().toStdString();
     // With another station on the server, an ATTACH is still called an ATTACH.
@@ -263,11 +270,62 @@ TEST(HostileStationTest, OverLargeStatementFailsAloneWithinTheServersMemory)
         EXPECT_NE(attacker->errorCode(), Code::ConnectionLost);
     }
     // The session goes on, and the server held no more than one station's share beyond what
-    // it held before (64 MB, and room for its allocator).
+    // it held before (96 MB, and room for its allocator).
     const auto after = attacker->select(QStringLiteral("SELECT 1"));
     ASSERT_TRUE(after) << attacker->errorMessage().toStdString();
     const qint64 grew = server.peakMemory() - before;
-    EXPECT_LT(grew, 100 * 1024 * 1024) << grew / (1024 * 1024) << " MB";
+    if (TestServer::kMeasuresMemory) {
+        EXPECT_LT(grew, 108 * 1024 * 1024) << grew / (1024 * 1024) << " MB";
+    }
+    scene.expectUnharmed();
+}
+
+TEST(HostileStationTest, TemporarySpaceIsBoundedForEachStation)
+{
+    AttackScene scene;
+    ASSERT_TRUE(scene.started());
+    TestServer& server = scene.server;
+    auto attacker = server.client();
+    auto other = server.client();
+    constexpr qint64 kFull = 13; // SQLITE_FULL
+    // More than a station's temporary space (256 MB): a temporary table, and a DISTINCT whose
+    // work table the engine keeps in a temporary file.
+    const QString rows = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                        "FROM c WHERE x < %1) ");
+    ASSERT_TRUE(attacker->execute(QStringLiteral("CREATE TEMP TABLE Hoard (b)")));
+    const QString hoard = QStringLiteral("INSERT INTO Hoard ") + rows.arg(300) +
+                          QStringLiteral("SELECT randomblob(1000000) FROM c");
+    const QString cases[] = {
+        hoard,
+        rows.arg(3000) +
+            QStringLiteral("SELECT count(*) FROM (SELECT DISTINCT randomblob(100000) FROM c)"),
+    };
+    for (const QString& sql : cases) {
+        EXPECT_FALSE(attacker->execute(sql)) << sql.toStdString();
+        EXPECT_EQ(attacker->errorCode(), kFull) << attacker->errorMessage().toStdString();
+        EXPECT_TRUE(attacker->errorMessage().contains(QStringLiteral("temporary space")))
+            << attacker->errorMessage().toStdString();
+        // Another station's temporary table is untouched by it.
+        EXPECT_TRUE(other->execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS Own (b)")));
+        EXPECT_TRUE(other->execute(QStringLiteral("INSERT INTO Own ") + rows.arg(20) +
+                                   QStringLiteral("SELECT randomblob(1000000) FROM c")))
+            << other->errorMessage().toStdString();
+    }
+    // The failed statements took back what they wrote, and what a station drops is its own
+    // again.
+    ASSERT_TRUE(attacker->execute(QStringLiteral("INSERT INTO Hoard ") + rows.arg(200) +
+                                  QStringLiteral("SELECT randomblob(1000000) FROM c")))
+        << attacker->errorMessage().toStdString();
+    ASSERT_TRUE(attacker->execute(QStringLiteral("DROP TABLE Hoard")))
+        << attacker->errorMessage().toStdString();
+    ASSERT_TRUE(attacker->execute(QStringLiteral("CREATE TEMP TABLE Hoard (b)")));
+    EXPECT_TRUE(attacker->execute(QStringLiteral("INSERT INTO Hoard ") + rows.arg(200) +
+                                  QStringLiteral("SELECT randomblob(1000000) FROM c")))
+        << attacker->errorMessage().toStdString();
+    // Nothing of it stays in the folder SQLite writes it to.
+    const QDir temp(QFileInfo(server.databasePath()).dir().filePath(QStringLiteral("temp")));
+    EXPECT_TRUE(temp.exists());
+    EXPECT_TRUE(temp.isEmpty());
     scene.expectUnharmed();
 }
 

@@ -3,6 +3,8 @@
 
 #include "StationFixture.h"
 
+#include "support/LocaleScope.h"
+#include "common/Collation.h"
 #include "store/CaseFold.h"
 #include "store/KVB.h"
 #include "store/RecordSet.h"
@@ -57,6 +59,50 @@ TEST_F(ServerNameSearchTest, TypeAheadSeesEveryStationsChanges)
     ASSERT_TRUE(db.execute(QStringLiteral("UPDATE Students SET Last = 'Berg' WHERE ID = 102")));
     EXPECT_EQ(found(QStringLiteral("ång")), QStringList());
     app().Event_Close();
+}
+
+// Each session sorts names in its station's language, as the station's lists in memory do,
+// whatever language the server runs in; two stations of two languages at once.
+TEST(ServerCollationTest, NamesSortInEachStationsLanguage)
+{
+    TestServer::Options options;
+    options.locale = QStringLiteral("C.UTF-8");
+    TestServer server(options);
+    ASSERT_TRUE(server.start());
+    const std::vector<QString> names = {QStringLiteral("Zorn"), QStringLiteral("\u00c5berg"),
+                                        QStringLiteral("\u00d6stlund"),
+                                        QStringLiteral("Andersson")};
+    struct Case {
+        const char* locale;
+        QStringList order;
+    };
+    const Case cases[] = {
+        {"sv_SE", {"Andersson", "Zorn", "\u00c5berg", "\u00d6stlund"}},
+        {"en_US", {"\u00c5berg", "Andersson", "\u00d6stlund", "Zorn"}},
+    };
+    std::vector<std::unique_ptr<ServerClient>> stations;
+    for (const Case& c : cases) {
+        const LocaleScope language(c.locale);
+        stations.push_back(server.client());
+        // The station's own order, in memory.
+        QStringList inMemory;
+        for (const int row : Collation::order(names))
+            inMemory << names[size_t(row)];
+        EXPECT_EQ(inMemory, c.order) << c.locale;
+    }
+    for (int id = 0; id < int(names.size()); ++id)
+        ASSERT_TRUE(stations.front()->execute(
+            QStringLiteral("INSERT INTO Students (ID, Last) VALUES (?, ?)"),
+            {100 + id, names[size_t(id)]}));
+    for (size_t s = 0; s < stations.size(); ++s) {
+        const auto rows = stations[s]->select(QStringLiteral(
+            "SELECT Last FROM Students WHERE ID >= 100 ORDER BY Last COLLATE NAMES"));
+        ASSERT_TRUE(rows) << stations[s]->errorMessage().toStdString();
+        QStringList order;
+        for (const auto& row : rows->rows())
+            order << row.at(0).toString();
+        EXPECT_EQ(order, cases[s].order) << cases[s].locale;
+    }
 }
 
 } // namespace

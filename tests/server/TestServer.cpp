@@ -35,7 +35,8 @@ QString runServerCommand(const QStringList& arguments, const QByteArray& input)
 }
 
 TestServer::TestServer(Options o)
-    : m_openFiles(o.openFiles), m_fillableDisk(o.fillableDisk), m_addressSpace(o.addressSpace)
+    : m_openFiles(o.openFiles), m_fillableDisk(o.fillableDisk), m_locale(o.locale),
+      m_addressSpace(o.addressSpace)
 {
     m_ini = m_dir.filePath(QStringLiteral("server.ini"));
     QFile ini(m_ini);
@@ -55,6 +56,11 @@ TestServer::TestServer(Options o)
                       .arg(o.maxPending)
                       .toUtf8());
         ini.write(QStringLiteral("MaxPendingPerAddress=%1\n").arg(o.maxPendingPerAddress).toUtf8());
+        if (o.maxSessionsPerAddress != 0)
+            ini.write(
+                QStringLiteral("MaxSessionsPerAddress=%1\n")
+                    .arg(o.maxSessionsPerAddress < 0 ? o.maxSessions : o.maxSessionsPerAddress)
+                    .toUtf8());
         ini.close();
     }
     const QString init =
@@ -94,8 +100,10 @@ bool TestServer::start()
             ::setrlimit(RLIMIT_AS, &limit);
         }
     });
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!m_locale.isEmpty())
+        environment.insert(QStringLiteral("LC_ALL"), m_locale);
     if (m_fillableDisk) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PLATEWELL_FULL_DISK_LIB));
         environment.insert(QStringLiteral("PLATEWELL_FULL_DISK_FOLDER"),
                            QFileInfo(databasePath()).canonicalPath());
@@ -105,8 +113,8 @@ bool TestServer::start()
         environment.insert(QStringLiteral("ASAN_OPTIONS"),
                            asan + (asan.isEmpty() ? QString() : QStringLiteral(":")) +
                                QStringLiteral("verify_asan_link_order=0"));
-        m_process.setProcessEnvironment(environment);
     }
+    m_process.setProcessEnvironment(environment);
     if (port != 0) {
         // Started again after a stop: on the same port, as a restarted service is, so the
         // stations find it where it was.
@@ -189,14 +197,34 @@ void TestServer::fillDisk(bool full)
         flag.remove();
 }
 
-qint64 TestServer::peakMemory() const
+namespace {
+// A size of the process's /proc status ("VmHWM", "VmRSS"), in bytes; -1 when it cannot be read.
+qint64 statusBytes(qint64 pid, const char* field)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
-    static const QRegularExpression peak(QStringLiteral("VmHWM:\\s+(\\d+) kB"));
-    const auto match = peak.match(QString::fromLatin1(status.readAll()));
+    const QRegularExpression line(QLatin1String(field) + QStringLiteral(":\\s+(\\d+) kB"));
+    const auto match = line.match(QString::fromLatin1(status.readAll()));
     return match.hasMatch() ? match.captured(1).toLongLong() * 1024 : -1;
+}
+} // namespace
+
+qint64 TestServer::peakMemory() const
+{
+    return statusBytes(m_process.processId(), "VmHWM");
+}
+
+qint64 TestServer::memory() const
+{
+    return statusBytes(m_process.processId(), "VmRSS");
+}
+
+void TestServer::resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(m_process.processId()));
+    EXPECT_TRUE(clear.open(QIODevice::WriteOnly) && clear.write("5") == 1)
+        << clear.errorString().toStdString();
 }
 
 std::unique_ptr<ServerClient> TestServer::client(const QString& database, bool connect,
@@ -244,16 +272,19 @@ bool TestServer::logs(const QString& text, int withinMs)
     return true;
 }
 
-std::unique_ptr<QSslSocket> rawLink(quint16 port)
+std::unique_ptr<QSslSocket> rawLink(quint16 port, const QString& from)
 {
     auto socket = std::make_unique<QSslSocket>();
     socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+    if (!from.isEmpty()) {
+        EXPECT_TRUE(socket->bind(QHostAddress(from))) << socket->errorString().toStdString();
+    }
     socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
     EXPECT_TRUE(socket->waitForEncrypted(5000)) << socket->errorString().toStdString();
     return socket;
 }
 
-bool rawLogin(QSslSocket& socket, const TestServer& server)
+bool rawLogin(QSslSocket& socket, const TestServer& server, NetProtocol::Greeting* greeting)
 {
     NetProtocol::Hello hello;
     hello.user = NetProtocol::userName();
@@ -261,8 +292,10 @@ bool rawLogin(QSslSocket& socket, const TestServer& server)
     hello.database = QStringLiteral("QZD2011.kvb");
     socket.write(NetProtocol::frame(hello));
     const auto body = readBody(socket);
-    const auto greeting = body ? NetProtocol::readGreeting(*body) : std::nullopt;
-    return greeting && greeting->welcome;
+    const auto answer = body ? NetProtocol::readGreeting(*body) : std::nullopt;
+    if (answer && greeting)
+        *greeting = *answer;
+    return answer && answer->welcome;
 }
 
 std::optional<QByteArray> readBody(QSslSocket& socket, int withinMs)
@@ -275,6 +308,20 @@ std::optional<QByteArray> readBody(QSslSocket& socket, int withinMs)
             return body;
         if (!socket.waitForReadyRead(100) && socket.state() != QAbstractSocket::ConnectedState)
             break;
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> rawSelect(QSslSocket& socket, const QString& sql, int withinMs)
+{
+    NetProtocol::Request request;
+    request.sql = sql;
+    request.wantRows = true;
+    socket.write(NetProtocol::frame(request));
+    for (const QDeadlineTimer deadline(withinMs); !deadline.hasExpired();) {
+        auto body = readBody(socket, int(deadline.remainingTime()));
+        if (!body || NetProtocol::typeOf(*body) != NetProtocol::Type::Working)
+            return body;
     }
     return std::nullopt;
 }

@@ -19,6 +19,9 @@ class TestServer {
 public:
     struct Options {
         int maxSessions = 10;
+        // Sessions from one address; -1: as many as maxSessions (the tests' stations all come
+        // from this computer), 0: the server's default.
+        int maxSessionsPerAddress = -1;
         double idleTimeout = 30;
         double transactionLimit = 600;
         double busyTimeout = 20;
@@ -35,6 +38,8 @@ public:
         qint64 addressSpace = 0;
         // The server's data folder lies on a disk the test fills up (fillDisk).
         bool fillableDisk = false;
+        // The language the server process runs in (its LC_ALL); empty: the test's own.
+        QString locale;
     };
     // AddressSanitizer reserves terabytes of address space for its shadow memory, so a server
     // built with it cannot start under an address-space limit: there the limit is left out.
@@ -43,6 +48,9 @@ public:
 #else
     static constexpr bool kLimitsAddressSpace = true;
 #endif
+    // Nor is the server's resident size what it holds there: the checker keeps freed blocks
+    // aside for a while and pads every block, so memory is measured in the other builds only.
+    static constexpr bool kMeasuresMemory = kLimitsAddressSpace;
 
     explicit TestServer(Options options);
     TestServer() : TestServer(Options{}) {}
@@ -60,8 +68,11 @@ public:
     // With fillableDisk: the disk of the data folder full (nothing of it can grow, as on a
     // full disk) or with room again.
     void fillDisk(bool full);
-    // The most memory the server process has held so far (its peak resident size), in bytes.
+    // The most memory the server process has held so far (its peak resident size), in bytes,
+    // and what it holds now; resetPeakMemory() starts the peak again from now.
     qint64 peakMemory() const;
+    qint64 memory() const;
+    void resetPeakMemory();
 
     // A client for this server, connected unless told otherwise.
     std::unique_ptr<ServerClient> client(const QString& database = QStringLiteral("QZD2011.kvb"),
@@ -92,6 +103,7 @@ private:
 
     int m_openFiles = 0;
     bool m_fillableDisk = false;
+    QString m_locale;
     qint64 m_addressSpace = 0;
     QTemporaryDir m_dir;
     QProcess m_process;
@@ -102,12 +114,17 @@ private:
 // Runs one step of the server program (--init, --set-password ...) and answers its output.
 QString runServerCommand(const QStringList& arguments, const QByteArray& input = {});
 
-// A TLS link of the test's own, to speak the protocol by hand.
-std::unique_ptr<QSslSocket> rawLink(quint16 port);
-// Logs a raw link in; true when the server welcomed it.
-bool rawLogin(QSslSocket& socket, const TestServer& server);
+// A TLS link of the test's own, to speak the protocol by hand; from a loopback address of the
+// test's choosing when one is given, so that it counts as another computer.
+std::unique_ptr<QSslSocket> rawLink(quint16 port, const QString& from = {});
+// Logs a raw link in; true when the server welcomed it. The server's answer goes to greeting.
+bool rawLogin(QSslSocket& socket, const TestServer& server,
+              NetProtocol::Greeting* greeting = nullptr);
 // The next frame's body from a raw link, within the time given.
 std::optional<QByteArray> readBody(QSslSocket& socket, int withinMs = 5000);
+// The answer to a query sent on a logged-in raw link (its frame's body, not decoded), within the
+// time given; nullopt when none came.
+std::optional<QByteArray> rawSelect(QSslSocket& socket, const QString& sql, int withinMs = 60000);
 // Whether the server closed a raw link within the time given.
 bool closedByServer(QSslSocket& socket, int withinMs = 5000);
 
