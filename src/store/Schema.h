@@ -9,7 +9,7 @@
 
 namespace Schema {
 
-// The seventeen statements of the creating script, in the order they run.
+// The eighteen statements of the creating script, in the order they run.
 const QStringList& createScript();
 
 // Single statements that the in-place upgrade and the yearly updater also run.
@@ -20,6 +20,9 @@ QString createParentCheck();
 QString createApplicationLinkIndex();
 // The index that finds one family by its number (each listed member's family is looked up).
 QString createFamilyIDIndex();
+// The index that finds one account's pending entries (the register sums them at every scan)
+// without reading the whole queue.
+QString createMealIDIndex();
 
 // What the in-place upgrade adds when it is missing: an older data file may lack these.
 const QStringList& upgradeTables();
