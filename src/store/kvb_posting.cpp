@@ -477,12 +477,11 @@ bool KVB::GetLunchData(const QString& kind, ListControl& list)
 }
 
 namespace {
-// The picker is hidden while its rows are replaced and shown once, with one change notice.
+// The picker's rows replaced with one change notice (a key of the type-ahead lists a whole
+// district): hiding it meanwhile would only lay out and draw the window around it again.
 void showStudentPicker(ListControl& list, ListModel::Rows rows)
 {
-    list.setVisible(false);
     list.fillRows(std::move(rows));
-    list.setVisible(true);
 }
 } // namespace
 
