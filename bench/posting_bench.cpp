@@ -163,6 +163,10 @@ std::shared_ptr<Lunch> openRegister(int queued)
         lunch->close();
         delete lunch;
         Dates::setClock({});
+        // The queue as the other benchmarks find it.
+        RawDb db(data().path);
+        exec(db, "DELETE FROM Meal");
+        queuePending(db);
     });
 }
 
@@ -240,10 +244,16 @@ Sides scans(int queued)
     return {figure, bound, {}, kScans, [] { return double(kScans); }};
 }
 
+// A scan is held to 1.2 times its bound, and to the same cost at every length of the queue.
+constexpr double kScanGoal = 1.2;
+constexpr int kScanRounds = 9;
 [[maybe_unused]] const bool scanPairs =
-    pair({"RegisterScan", "register scan", 500, [] { return scans(500); }}) &&
-    pair({"RegisterScan", "register scan", 5000, [] { return scans(5000); }}) &&
-    pair({"RegisterScan", "register scan", 50000, [] { return scans(50000); }});
+    pair({"RegisterScan", "register scan", 500, [] { return scans(500); }, kScanGoal, 1, 0,
+          kScanRounds}) &&
+    pair({"RegisterScan", "register scan", 5000, [] { return scans(5000); }, kScanGoal, 1, 0,
+          kScanRounds}) &&
+    pair({"RegisterScan", "register scan", 50000, [] { return scans(50000); }, kScanGoal, 1, 0,
+          kScanRounds});
 
 // ---- One key typed into the register's student search -----------------------------------------
 
