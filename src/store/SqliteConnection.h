@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVarLengthArray>
 
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -44,6 +45,10 @@ public:
 
     QString path() const { return m_path; }
     sqlite3* handle() const { return m_db; }
+
+    // Makes this database the image of `source`, page by page (the engine's backup), telling
+    // `step` the pages done of all after each step; false, with the error here, on failure.
+    bool copyFrom(SqliteConnection& source, const std::function<void(int done, int total)>& step);
 
 private:
     class Prepared;
