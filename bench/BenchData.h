@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -771,13 +772,28 @@ inline PlainModel::Columns reordered(const PlainModel::Columns& columns,
     return sorted;
 }
 
-// Every row of the statement into columns of texts.
-inline PlainModel::Columns readColumns(sqlite3_stmt* statement)
+// Every row of the statement into columns of texts. The texts of the column `shared` (a last
+// name) are made once for each different one and shared by their cells, which a list of a
+// district holds many times over and a sort then finds equal at once.
+inline PlainModel::Columns readColumns(sqlite3_stmt* statement, int shared = -1)
 {
     PlainModel::Columns columns(size_t(sqlite3_column_count(statement)));
+    QHash<QByteArray, QString> made;
     while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (size_t c = 0; c < columns.size(); ++c)
-            columns[c].push_back(columnText(statement, int(c)));
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (int(c) != shared) {
+                columns[c].push_back(columnText(statement, int(c)));
+                continue;
+            }
+            const QByteArray bytes = QByteArray::fromRawData(
+                reinterpret_cast<const char*>(sqlite3_column_text(statement, int(c))),
+                sqlite3_column_bytes(statement, int(c)));
+            auto at = made.constFind(bytes);
+            if (at == made.constEnd())
+                at = made.insert(QByteArray(bytes.constData(), bytes.size()),
+                                 QString::fromUtf8(bytes));
+            columns[c].push_back(*at);
+        }
     }
     sqlite3_reset(statement);
     return columns;

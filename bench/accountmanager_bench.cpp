@@ -17,12 +17,13 @@ namespace {
 
 using namespace bench;
 
-// The rows of a listing's statement in record order, sorted by last name as names collate
-// (students of one name kept in record order), with `marked` telling each row's mark.
+// The rows of a listing's statement in record order (each repeated name made once), sorted by
+// last name as names collate (students of one name kept in record order), with `marked`
+// telling each row's mark.
 PlainModel::Columns rawListing(Statement& students,
                                const std::function<void(const std::vector<QString>& ids)>& marked)
 {
-    const PlainModel::Columns read = readColumns(students.get());
+    const PlainModel::Columns read = readColumns(students.get(), 1);
     PlainModel::Columns sorted = reordered(read, Collation::order(read[1]));
     if (marked)
         marked(sorted[0]);

@@ -57,7 +57,8 @@ History& window()
 }
 
 // The day's rows in their order, each account named: the rows and the names read by one
-// statement, each row's kind and amount made as the window shows them.
+// statement, each row's kind and amount made as the window shows them, put into a plain list
+// of the window's list's size and its last row scrolled into view, as the window shows it.
 Sides dayListing()
 {
     History& history = window();
@@ -68,18 +69,18 @@ Sides dayListing()
             throw std::runtime_error("the day's rows were not listed by name");
     }};
     struct Raw {
-        explicit Raw(const QString& path)
-            : db(path),
+        Raw(const QString& path, QSize size)
+            : db(path), list(7, size),
               day(db, "SELECT h.HistoryID, s.Last, s.First, h.Trans, h.Amount, h.Balance, "
                       "h.MealDate, h.AlaCarte FROM History h LEFT JOIN Students s ON s.ID = "
                       "h.HistoryID WHERE h.TransDate >= ? AND h.TransDate < ? ORDER BY "
                       "h.TransDate, h.TransNumber")
         {}
         RawDb db;
+        PlainList list;
         Statement day;
-        PlainModel model{7};
     };
-    auto raw = std::make_shared<Raw>(data().path);
+    auto raw = std::make_shared<Raw>(data().path, history.HistoryList->size());
     Side bound{[raw] {
         sqlite3_stmt* row = raw->day.get();
         raw->day.bind(1, std::string(kDay)).bind(2, std::string("2022-03-16"));
@@ -99,7 +100,8 @@ Sides dayListing()
             cells[6].push_back(items);
         }
         sqlite3_reset(row);
-        raw->model.replace(std::move(cells));
+        raw->list.model.replace(std::move(cells));
+        raw->list.view.scrollToBottom();
     }};
     return {figure, bound};
 }
@@ -107,8 +109,8 @@ Sides dayListing()
 [[maybe_unused]] const bool dayPair =
     pair({"HistoryDayListing", "history day listing", 0, dayListing});
 
-// Every student, as the window lists them when it opens: read in record order and sorted by
-// last name as names collate.
+// Every student, as the window lists them when it opens: read in record order, each repeated
+// name made once, and sorted by last name as names collate.
 Sides studentList()
 {
     History& history = window();
@@ -128,7 +130,7 @@ Sides studentList()
     };
     auto raw = std::make_shared<Raw>(data().path);
     Side bound{[raw] {
-        const PlainModel::Columns read = readColumns(raw->students.get());
+        const PlainModel::Columns read = readColumns(raw->students.get(), 1);
         raw->model.replace(reordered(read, Collation::order(read[1])));
     }};
     return {figure, bound};
