@@ -164,7 +164,9 @@ DbConnection* copyRows(DbConnection& live, DbConnection& copy, const QString& ta
 // The counters of AUTOINCREMENT keys, so a restored copy never hands out a number again.
 DbConnection* copySequences(DbConnection& live, DbConnection& copy)
 {
-    const auto rows = live.select(QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
+    // The data's own counters: a connection's temporary numbered table (the name index's
+    // notes) keeps its own, which would come first.
+    const auto rows = live.select(QStringLiteral("SELECT name, seq FROM main.sqlite_sequence"));
     if (!rows)
         return &live;
     if (!copy.execute(QStringLiteral("DELETE FROM sqlite_sequence")))
@@ -179,8 +181,9 @@ DbConnection* copySequences(DbConnection& live, DbConnection& copy)
 
 // Every table of the data holds as many rows in the copy, counted in both, table by table as
 // the window shows them. Answers the connection at fault, or nullptr; `whole` false tells a
-// copy that is not whole.
-DbConnection* countTables(DbConnection& live, DbConnection& copy, Progress& progress, bool& whole)
+// copy that is not whole, and `differs` where.
+DbConnection* countTables(DbConnection& live, DbConnection& copy, Progress& progress, bool& whole,
+                          QString& differs)
 {
     whole = true;
     const auto tables = live.tableList();
@@ -188,8 +191,10 @@ DbConnection* countTables(DbConnection& live, DbConnection& copy, Progress& prog
         return &live;
     for (const auto& row : tables->rows()) {
         const QString table = row[0].toString();
+        // The data file's own table: a temporary one of the same name comes first otherwise
+        // (the name index numbers its notes, which makes a temporary sqlite_sequence).
         const QString count =
-            QStringLiteral("SELECT count(*) FROM ") + DbConnection::quotedName(table);
+            QStringLiteral("SELECT count(*) FROM main.") + DbConnection::quotedName(table);
         const auto liveRows = live.select(count);
         if (!liveRows)
             return &live;
@@ -203,6 +208,9 @@ DbConnection* countTables(DbConnection& live, DbConnection& copy, Progress& prog
         progress.ProgressBar1->setValue(int(std::min<qint64>(rows, INT_MAX)));
         if (copyRows->field(0).toLongLong() != rows) {
             whole = false;
+            differs = table + QStringLiteral(": ") + QString::number(rows) +
+                      QStringLiteral(" rows in the data, ") + copyRows->text(0) +
+                      QStringLiteral(" in the copy");
             return &copy;
         }
     }
@@ -314,9 +322,13 @@ bool KVB::CreateBACKUPFile(const QString& file)
         return false;
     }
     if (!RBData->inTransaction()) {
+        // The snapshot is taken at once (a deferred transaction reads nothing yet): the pages
+        // copied and the rows counted after them are of the same moment.
         if (!RBData->execute(QStringLiteral("BEGIN DEFERRED")))
             return failAt(RBData.get(), 1);
         reading = true;
+        if (!RBData->select(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+            return failAt(RBData.get(), 1);
     }
     auto* liveFile = dynamic_cast<SqliteConnection*>(RBData.get());
     auto* copied = dynamic_cast<SqliteConnection*>(BD.get());
@@ -335,11 +347,13 @@ bool KVB::CreateBACKUPFile(const QString& file)
         if (!paged)
             return failAt(BD.get(), 2);
         bool whole = true;
-        if (const DbConnection* at = countTables(*RBData, *BD, *progress, whole)) {
+        QString differs;
+        if (const DbConnection* at = countTables(*RBData, *BD, *progress, whole, differs)) {
             if (whole)
                 return failAt(at, 3);
             return fail(QStringLiteral("The copy does not hold every row of the data."),
-                        QStringLiteral("CreateBACKUPFile: the copy's rows differ in number"));
+                        QStringLiteral("CreateBACKUPFile: the copy's rows differ in number, ") +
+                            differs);
         }
         return finishCopy();
     }

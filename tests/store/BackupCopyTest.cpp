@@ -35,6 +35,11 @@ TEST_F(BackupCopyTest, TheLaunchersBackupHoldsEveryTableColumnAndRow)
 {
     const UsualUmask umask;
     startWithAnUpgradedFile();
+    // A name search notes this station's renames in a numbered table of its own connection,
+    // which the copy must neither take for the data's nor count against it.
+    ASSERT_TRUE(store().FindStudents(NameIndex::Search{QStringLiteral("a")}));
+    ASSERT_TRUE(store().RBData->execute(QStringLiteral("UPDATE Students SET First = 'Zed'")));
+    ASSERT_TRUE(store().FindStudents(NameIndex::Search{QStringLiteral("a")}));
     const auto before = BackupTables::readTables(*store().RBData);
 
     const QString target = programFile(QStringLiteral("Backup-2023-09-05.sqlite"));
