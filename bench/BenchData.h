@@ -859,6 +859,18 @@ public:
         return columns;
     }
 
+    // Their rows as the store hands them over, a record set's: rowid, ID, Last and First.
+    std::vector<std::vector<QVariant>> records(const std::vector<int>& found) const
+    {
+        std::vector<std::vector<QVariant>> rows;
+        rows.reserve(found.size());
+        for (const int s : found) {
+            const Student& student = m_students[size_t(s)];
+            rows.push_back({student.rowid, student.id.toLongLong(), student.last, student.first});
+        }
+        return rows;
+    }
+
 private:
     struct Student {
         qint64 rowid = 0;

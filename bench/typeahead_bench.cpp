@@ -147,8 +147,8 @@ Sides keyAfterRename()
 // ---- The store's part of a key ------------------------------------------------------------
 
 // The students found in the names kept in memory, handed over as the rows (rowid, ID, Last,
-// First) a list is filled from; beside the same students found in the bound's kept names and
-// their cells copied into plain columns.
+// First) of a record set; beside the same students found in the bound's kept names and handed
+// over as the same rows.
 Sides findStudents(const QString& path, qint64 students)
 {
     // The store on the large district's file while the pair runs.
@@ -165,10 +165,10 @@ Sides findStudents(const QString& path, qint64 students)
     Side bound{[names, students] {
         for (int k = 0; k < kKeys; ++k) {
             const std::vector<int> found = names->find(QStringLiteral("L"));
-            PlainModel::Columns cells = names->cells(found);
-            if (qint64(cells[0].size()) != students)
+            const auto rows = names->records(found);
+            if (qint64(rows.size()) != students)
                 throw std::runtime_error("the bound did not find every student");
-            benchmark::DoNotOptimize(cells.data());
+            benchmark::DoNotOptimize(rows.data());
         }
     }};
     return {figure, bound, {}, kKeys};
