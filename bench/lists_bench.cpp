@@ -21,6 +21,7 @@
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <random>
 #include <vector>
 
@@ -249,12 +250,21 @@ Sides pins(qint64 size, bool replace)
     // listed student's PIN read by the IDs of the list, and tested.
     Side bound{[db, size, replace] {
         if (replace) {
-            QRandomGenerator& random = *QRandomGenerator::system();
+            // The system's source read a block at a time, as the generator reads it.
+            std::array<quint32, 256> block;
+            size_t used = block.size();
+            const auto next = [&] {
+                if (used == block.size()) {
+                    QRandomGenerator::system()->fillRange(block.data(), qsizetype(block.size()));
+                    used = 0;
+                }
+                return block[used++];
+            };
             exec(*db, "BEGIN");
             {
                 Statement update(*db, "UPDATE Students SET Pin = ? WHERE ID = ?");
                 for (int id = 1; id <= size; ++id)
-                    update.bind(1, std::to_string(random.bounded(1000, 10000)))
+                    update.bind(1, std::to_string(1000 + next() % 9000))
                         .bind(2, sqlite3_int64(id))
                         .run();
             }
