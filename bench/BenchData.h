@@ -709,6 +709,14 @@ public:
         m_columns = std::move(columns);
         endResetModel();
     }
+    // The rows handed out, the list left empty.
+    Columns take()
+    {
+        beginResetModel();
+        Columns taken = std::exchange(m_columns, Columns(m_columns.size()));
+        endResetModel();
+        return taken;
+    }
     const Columns& columns() const { return m_columns; }
     int rowCount(const QModelIndex& parent = {}) const override
     {
@@ -757,6 +765,19 @@ inline QString columnText(sqlite3_stmt* row, int column)
 {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(row, column)),
                              sqlite3_column_bytes(row, column));
+}
+
+// The rows of the columns in the order given, moved out of them; what is left of the rows not
+// given is the caller's to free (the program frees a list's old rows after the list is shown).
+inline PlainModel::Columns movedRows(PlainModel::Columns& columns, const std::vector<int>& order)
+{
+    PlainModel::Columns moved(columns.size());
+    for (size_t c = 0; c < columns.size(); ++c) {
+        moved[c].reserve(order.size());
+        for (const int row : order)
+            moved[c].push_back(std::move(columns[c][size_t(row)]));
+    }
+    return moved;
 }
 
 // The rows of the columns in the order given.

@@ -103,11 +103,10 @@ struct Result {
     }
     double ratio() const { return median(ratios(figure, bound)); }
     double cpuRatio() const { return median(ratios(figureCpu, boundCpu)); }
-    bool met() const
-    {
-        return differs.empty() && ratio() <= goal &&
-               (limitMs <= 0 || median(figure) / items <= limitMs);
-    }
+    bool met() const { return differs.empty() && ratio() <= goal; }
+    // The time a run is held to besides its bound, which depends on the machine and on what
+    // else it runs: told beside the verdict, not in it.
+    bool withinLimit() const { return limitMs <= 0 || median(figure) / items <= limitMs; }
 };
 
 inline std::vector<Pair>& pairs()
@@ -300,6 +299,8 @@ inline void printTable(const std::vector<Result>& all)
     std::printf("\n%-46s %11s %5s %11s %5s %6s %11s %6s %5s  %s\n", "pair (size)", "figure", "+-%",
                 "bound", "+-%", "ratio", "range", "cpu", "goal", "met");
     int unmet = 0;
+    int limited = 0;
+    int overLimit = 0;
     const bool programs = std::any_of(
         all.begin(), all.end(), [&](const Result& r) { return r.program != all.front().program; });
     const std::string* program = nullptr;
@@ -320,8 +321,12 @@ inline void printTable(const std::vector<Result>& all)
         std::string verdict = r.met() ? "yes" : "no";
         if (!r.differs.empty())
             verdict += " (not the same end: " + r.differs + ")";
-        else if (r.limitMs > 0 && Result::median(r.figure) / r.items > r.limitMs)
-            verdict += " (over " + timeText(r.limitMs) + ")";
+        if (r.limitMs > 0) {
+            verdict += r.withinLimit() ? ", within " : ", over ";
+            verdict += timeText(r.limitMs);
+            ++limited;
+            overLimit += r.withinLimit() ? 0 : 1;
+        }
         unmet += r.met() ? 0 : 1;
         std::printf(
             "%-46s %11s %4.0f%% %11s %4.0f%% %6.2f %11s %6.2f %5.2f  %s\n", captionOf(r).c_str(),
@@ -369,6 +374,9 @@ inline void printTable(const std::vector<Result>& all)
                     met ? "yes" : "no", grew / work);
     }
     std::printf("\ngoals met: %s (%d not met)\n", unmet == 0 ? "all" : "not all", unmet);
+    if (limited > 0)
+        std::printf("time limits met: %d of %d (on this machine, with what else it ran)\n",
+                    limited - overLimit, limited);
 }
 
 // ---- The rows kept for the table of every program -----------------------------------------

@@ -21,6 +21,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <cstring>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -221,18 +222,29 @@ Sides resetList()
             : db(data().path),
               query(db, "SELECT s.ID, s.Last, s.First, (SELECT a.ApplicationDate FROM Application "
                         "a WHERE a.ApplicationYear = ? AND a.ApplicationLink = CAST(s.ID AS TEXT) "
-                        "ORDER BY a.ApplicationDate DESC, a.rowid DESC LIMIT 1) AS latest FROM "
-                        "Students s WHERE s.Status = 'F' AND (latest IS NULL OR latest < ?) "
-                        "ORDER BY CAST(s.ID AS TEXT)")
+                        "ORDER BY a.ApplicationDate DESC, a.rowid DESC LIMIT 1) FROM Students s "
+                        "WHERE s.Status = 'F' ORDER BY CAST(s.ID AS TEXT)")
         {}
         bench::RawDb db;
         Statement query;
         bench::PlainModel model{4};
     };
     auto raw = std::make_shared<Raw>();
+    // Each student's latest entry read with the student, the students whose entry is not
+    // before the cut-off left out, as the rows are read.
     Side bound{[raw] {
-        raw->query.bind(1, kYear).bind(2, kCutoff);
-        raw->model.replace(bench::readColumns(raw->query.get()));
+        raw->query.bind(1, kYear);
+        bench::PlainModel::Columns cells(4);
+        sqlite3_stmt* row = raw->query.get();
+        while (sqlite3_step(row) == SQLITE_ROW) {
+            const auto* latest = reinterpret_cast<const char*>(sqlite3_column_text(row, 3));
+            if (latest && std::strcmp(latest, kCutoff) >= 0)
+                continue;
+            for (int c = 0; c < 4; ++c)
+                cells[size_t(c)].push_back(bench::columnText(row, c));
+        }
+        sqlite3_reset(row);
+        raw->model.replace(std::move(cells));
     }};
     const auto same = [list, raw]() -> std::string {
         if (list->ListCount() != raw->model.rowCount())

@@ -302,7 +302,7 @@ Side rawSide(const RawList& raw, QSize size)
 // listed rows kept in a plain list as texts (filled by the SELECT of the list before each
 // click, untimed), `work` makes the new rows from them, which are put in and painted.
 Side inMemorySide(const RawList& listed, QSize size,
-                  std::function<PlainModel::Columns(const PlainModel::Columns&)> work)
+                  std::function<PlainModel::Columns(PlainModel::Columns&)> work)
 {
     struct Kept {
         Kept(const RawList& raw, QSize size)
@@ -312,42 +312,54 @@ Side inMemorySide(const RawList& listed, QSize size,
         RawDb db;
         Statement statement;
         PlainList list;
+        PlainModel::Columns left; // freed after the pass, as the program frees a list's old rows
     };
     auto kept = std::make_shared<Kept>(listed, size);
-    return Side{[kept, work] { kept->list.show(work(kept->list.model.columns())); },
+    return Side{[kept, work] {
+                    kept->left = kept->list.model.take();
+                    kept->list.show(work(kept->left));
+                },
                 [kept, listed] {
+                    // The texts that repeat down a column made once, as the program's list
+                    // holds them.
                     const RawColumns read = readRaw(kept->statement.get(), listed);
                     PlainModel::Columns columns(read.columns.size());
                     for (size_t c = 0; c < columns.size(); ++c) {
+                        std::map<std::string, QString> made;
                         columns[c].reserve(size_t(read.rows));
-                        for (const std::string& text : read.columns[c])
-                            columns[c].push_back(QString::fromStdString(text));
+                        for (const std::string& text : read.columns[c]) {
+                            auto at = made.find(text);
+                            if (at == made.end())
+                                at = made.emplace(text, QString::fromStdString(text)).first;
+                            columns[c].push_back(at->second);
+                        }
                     }
                     kept->list.show(std::move(columns));
                     settle();
-                }};
+                },
+                [kept] { kept->left.clear(); }};
 }
 
 // The rows for which `keep` holds of their cell in `column`, in their order.
-std::function<PlainModel::Columns(const PlainModel::Columns&)>
+std::function<PlainModel::Columns(PlainModel::Columns&)>
 keeping(int column, std::function<bool(const QString&)> keep)
 {
-    return [column, keep](const PlainModel::Columns& columns) {
+    return [column, keep](PlainModel::Columns& columns) {
         std::vector<int> kept;
         const std::vector<QString>& cells = columns[size_t(column)];
         for (size_t row = 0; row < cells.size(); ++row) {
             if (keep(cells[row]))
                 kept.push_back(int(row));
         }
-        return reordered(columns, kept);
+        return movedRows(columns, kept);
     };
 }
 
 // The rows ordered by a heading's column as the List Wizard orders them: IDs by their numbers,
 // every other column's texts as names collate, rows of equal keys in their order.
-std::function<PlainModel::Columns(const PlainModel::Columns&)> sortedBy(int column)
+std::function<PlainModel::Columns(PlainModel::Columns&)> sortedBy(int column)
 {
-    return [column](const PlainModel::Columns& columns) {
+    return [column](PlainModel::Columns& columns) {
         const std::vector<QString>& cells = columns[size_t(column)];
         std::vector<int> order;
         if (column == 0) {
@@ -362,7 +374,7 @@ std::function<PlainModel::Columns(const PlainModel::Columns&)> sortedBy(int colu
         } else {
             order = Collation::order(cells);
         }
-        return reordered(columns, order);
+        return movedRows(columns, order);
     };
 }
 
@@ -451,7 +463,7 @@ struct WizardCase {
     std::function<void()> action;
     std::function<void()> prepare;
     RawList raw;
-    std::function<PlainModel::Columns(const PlainModel::Columns&)> work = {};
+    std::function<PlainModel::Columns(PlainModel::Columns&)> work = {};
 };
 
 constexpr double kListLimitMs = 100;

@@ -94,16 +94,30 @@ void showAllStudents(Lists& w)
 // ---- "Show All Students" ----------------------------------------------------------------------
 
 // The cells of every student with raw SQLite, 18 a row as the list shows them (the balance as
-// money text, the kind cell "S"), column by column.
+// money text, the kind cell "S"), column by column; each last name made once and shared, as
+// the program's reading shares the texts that repeat down a column.
 PlainModel::Columns rawRows(Statement& query)
 {
     PlainModel::Columns cells(18);
     for (auto& column : cells)
         column.reserve(kStudents);
+    QHash<QByteArray, QString> lasts;
     sqlite3_stmt* row = query.get();
     while (query.step() == SQLITE_ROW) {
-        for (int c = 0; c < 3; ++c)
-            cells[size_t(c)].push_back(columnText(row, c));
+        for (int c = 0; c < 3; ++c) {
+            if (c != 1) {
+                cells[size_t(c)].push_back(columnText(row, c));
+                continue;
+            }
+            const QByteArray bytes =
+                QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(row, c)),
+                                        sqlite3_column_bytes(row, c));
+            auto at = lasts.constFind(bytes);
+            if (at == lasts.constEnd())
+                at = lasts.insert(QByteArray(bytes.constData(), bytes.size()),
+                                  QString::fromUtf8(bytes));
+            cells[1].push_back(*at);
+        }
         cells[3].push_back(
             Money::text(Money::fromDouble(sqlite3_column_double(row, 3)).value_or(0)));
         for (int c = 4; c < 14; ++c)
@@ -121,6 +135,7 @@ struct RawList {
     RawDb db;
     Statement query;
     PlainModel model{18};
+    PlainModel::Columns left; // freed after the pass, as the program frees a list's old rows
 };
 
 Sides showAll()
@@ -145,15 +160,15 @@ Sides removeBalance()
     Side figure{[&w] { w.BtnRemove->Choose(11); }, [&w] { showAllStudents(w); }};
     auto raw = std::make_shared<RawList>();
     Side bound{[raw] {
-                   const PlainModel::Columns& cells = raw->model.columns();
+                   raw->left = raw->model.take();
                    std::vector<int> kept;
-                   for (size_t row = 0; row < cells[3].size(); ++row) {
-                       if (Money::readNumber(cells[3][row]) < 0)
+                   for (size_t row = 0; row < raw->left[3].size(); ++row) {
+                       if (Money::readNumber(raw->left[3][row]) < 0)
                            kept.push_back(int(row));
                    }
-                   raw->model.replace(reordered(cells, kept));
+                   raw->model.replace(movedRows(raw->left, kept));
                },
-               [raw] { raw->model.replace(rawRows(raw->query)); }};
+               [raw] { raw->model.replace(rawRows(raw->query)); }, [raw] { raw->left.clear(); }};
     const auto same = [&w, raw]() -> std::string {
         if (w.STable->ListCount() != raw->model.rowCount())
             return "the window kept " + std::to_string(w.STable->ListCount()) + " rows";
@@ -178,7 +193,8 @@ Sides sortByHeading(int column)
                 }};
     auto raw = std::make_shared<RawList>();
     Side bound{[raw, column] {
-                   const PlainModel::Columns& cells = raw->model.columns();
+                   raw->left = raw->model.take();
+                   const PlainModel::Columns& cells = raw->left;
                    std::vector<int> order;
                    if (column == 0) {
                        std::vector<qint64> ids;
@@ -193,7 +209,7 @@ Sides sortByHeading(int column)
                    } else {
                        order = Collation::order(cells[1]);
                    }
-                   raw->model.replace(reordered(cells, order));
+                   raw->model.replace(movedRows(raw->left, order));
                },
                [raw, column] {
                    PlainModel::Columns cells = rawRows(raw->query);
@@ -207,7 +223,8 @@ Sides sortByHeading(int column)
                        cells = reordered(cells, byId);
                    }
                    raw->model.replace(std::move(cells));
-               }};
+               },
+               [raw] { raw->left.clear(); }};
     return {figure, bound};
 }
 
