@@ -2,7 +2,10 @@
 
 // Each of the program's runs beside its bound, measured in turn in one process: a pass of the
 // figure, a pass of the bound, then the other way round, for several rounds, so that both see
-// the machine as it is at that moment. Each pair is a benchmark of its own (its name can be
+// the machine as it is at that moment. A bound is the floor of its run: raw SQLite or a plain
+// Qt list reaching the same end by the least work that reaches it (the same statements, rows,
+// files, syncs and renames, the same cache; nothing read again that the run keeps in memory),
+// so that a figure close to it has little left to gain and a bound never flatters its figure. Each pair is a benchmark of its own (its name can be
 // chosen with --benchmark_filter); the program ends with one table of every pair measured, with
 // the median of each side, its spread, the median of the rounds' ratios and their range, and
 // the ratio of processor time beside the ratio of the clock. When PLATEWELL_BENCH_TABLE names
