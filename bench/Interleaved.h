@@ -53,6 +53,9 @@ struct Sides {
     // The work of one pass (rows, lines), for the growth from one size to another, asked after
     // the rounds; none: the size.
     std::function<double()> work = {};
+    // The work is what the bound takes: a run whose work is the same at every size (a scan,
+    // whatever the length of the queue) grows only as the engine's own work for it grows.
+    bool workIsBound = false;
 };
 
 struct Pair {
@@ -228,7 +231,9 @@ inline Result runPair(const Pair& pair)
             figure();
         }
     }
-    result.work = sides.work ? sides.work() : double(pair.size);
+    result.work = sides.workIsBound ? Result::median(result.bound)
+                  : sides.work      ? sides.work()
+                                    : double(pair.size);
     if (sides.same)
         result.differs = sides.same();
     return result;

@@ -50,6 +50,7 @@ Sides changeData(int lines)
     Side figure{
         [&window] { window.ChangeData(); },
         [&window, &file, run, lines] {
+            file.responder.taken(); // what the runs before said is no message of this one
             window.importFile = writeChanges(file, ++*run, lines);
             window.DataList->DeleteAllRows();
             for (const char* field : {"ID", "Balance", "Track"})

@@ -227,6 +227,7 @@ Sides importNew(int students)
     auto path = std::make_shared<std::string>();
     Side figure{[wizard] { ImportEngine::ImportRecords(*wizard, QStringLiteral("IMPORT")); },
                 [wizard, students] {
+                    data().responder.taken(); // what the runs before said is none of its own
                     dropNewStudents();
                     wizard->file = writeStudents(data(), 1, students);
                 },
@@ -268,6 +269,7 @@ Sides importWindow(int students)
     Side figure{
         [&window] { window.ImportRecords(); },
         [&window, students] {
+            data().responder.taken(); // what the runs before said is none of its own
             dropNewStudents();
             window.importFile = writeStudents(data(), 1, students);
             window.DataList->DeleteAllRows();

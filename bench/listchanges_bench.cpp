@@ -65,7 +65,10 @@ Sides statusToP1()
             throw std::runtime_error("the run wrote " + std::to_string(written) + " rows");
     };
     Side figure{[window] { window->ChangeToP1(); },
-                [window, rows] { KVB::AppendAccounts(window->STable, *rows); },
+                [window, rows] {
+                    data().responder.taken(); // what the runs before said is none of its own
+                    KVB::AppendAccounts(window->STable, *rows);
+                },
                 [window, undo] {
                     if (window->STable->ListCount() != 0)
                         throw std::runtime_error("the run stopped");

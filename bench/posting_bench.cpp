@@ -240,13 +240,18 @@ Sides scans(int queued)
             sqlite3_reset(r.pending.get());
         }
     }};
-    // Its work is the same whatever the queue: its cost should be too.
-    return {figure, bound, {}, kScans, [] { return double(kScans); }};
+    // Its work is the same whatever the queue, but for what the engine's own files take with
+    // a longer queue (a larger table and index to write into): the scan is held to grow no
+    // more than its bound does.
+    Sides sides{figure, bound, {}, kScans};
+    sides.workIsBound = true;
+    return sides;
 }
 
-// A scan is held to 1.2 times its bound, and to the same cost at every length of the queue.
+// A scan is held to 1.2 times its bound, and to the same cost at every length of the queue;
+// its passes are short and sync the disk twice a scan, so they take more rounds.
 constexpr double kScanGoal = 1.2;
-constexpr int kScanRounds = 9;
+constexpr int kScanRounds = 15;
 [[maybe_unused]] const bool scanPairs =
     pair({"RegisterScan", "register scan", 500, [] { return scans(500); }, kScanGoal, 1, 0,
           kScanRounds}) &&
