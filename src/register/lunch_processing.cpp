@@ -625,7 +625,9 @@ void Lunch::ClearLunch()
         label->clear();
     LPicture->setBackdrop(QPixmap());
     AlaCarteSTR.clear();
-    AlaList->clear();
+    // An empty list is not emptied again: each emptying resets its view.
+    if (AlaList->topLevelItemCount() > 0)
+        AlaList->clear();
     m_entryAt = {};
 }
 
