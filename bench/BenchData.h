@@ -4,20 +4,29 @@
 // 5,000 families, 5,000 pending lunches) and the raw SQLite helpers of their baselines.
 
 #include "app/App.h"
+#include "common/Collation.h"
 #include "common/Paths.h"
 #include "common/Printing.h"
 #include "common/Prompt.h"
+#include "store/CaseFold.h"
 #include "store/KVB.h"
 #include "store/Schema.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QAbstractTableModel>
 #include <QEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QTreeWidget>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include "Interleaved.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,10 +34,15 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace bench {
 
@@ -42,11 +56,17 @@ inline const char* const kStatuses[] = {"F", "R", "R2", "P1", "P2", "P3", "A"};
 class SilentResponder : public Prompt::Responder {
 public:
     int messages = 0;
+    // The messages shown since the last time this was asked.
+    int taken() { return std::exchange(messages, 0); }
     void message(const QString& text, Prompt::Icon) override
     {
         // The end of a run says it posted; anything else is worth seeing once or twice.
-        if (text.startsWith(QStringLiteral("The Meal Report was posted successfully")))
-            return;
+        for (const char* done : {"The Meal Report was posted successfully",
+                                 "The deposit report was posted successfully",
+                                 "Deposit report completed successfully"}) {
+            if (text.startsWith(QLatin1String(done)))
+                return;
+        }
         if (++messages <= 3)
             std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }
@@ -357,6 +377,23 @@ inline DataFile& data()
     return file;
 }
 
+// A large district's data file beside the generated one, made when a run first asks for it:
+// 200,000 students and 5,000,000 history rows, for the growth of the runs that list every
+// student.
+inline constexpr int kLargeStudents = 200000;
+inline constexpr int kLargeHistoryRows = 5000000;
+inline const QString& largeData()
+{
+    static const QString path = [] {
+        const QString made = data().dir.filePath(QStringLiteral("Large.kvb"));
+        std::fprintf(stderr, "generating %d students, %d history rows...\n", kLargeStudents,
+                     kLargeHistoryRows);
+        generateData(made, kLargeStudents, kLargeHistoryRows, kFamilies);
+        return made;
+    }();
+    return path;
+}
+
 // Queues the pending lunches again once a posting has emptied the table.
 inline void ensurePending(DataFile& file)
 {
@@ -373,182 +410,237 @@ inline void ensurePending(DataFile& file)
     sqlite3_close(db);
 }
 
-// Final runs of a report window, one an iteration, of which only the run itself is timed:
-// `open` queues the entries and opens the window (untimed), `run` runs it to its end, where
-// the window closes. Prompts are answered as the office would and the printout goes to a
-// recording page; a run that did not commit stops the benchmark.
-template <class Open, class Run> void timeReportRuns(benchmark::State& state, Open open, Run run)
-{
-    class App& app = App();
-    app.SetExternals();
-    app.RDB->UpdateTables(); // as start-up does: Summaries gets its Adjust column
-    RunResponder responder;
-    Prompt::Responder* previous = Prompt::install(&responder);
-    RecordingPage page;
-    Printing::setPageSink(&page);
-    for (auto _ : state) {
-        state.PauseTiming();
-        page = RecordingPage();
-        auto* report = open();
-        state.ResumeTiming();
-        run(*report);
-        state.PauseTiming();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (app.MealPostError != 0) {
-            state.SkipWithError("the run did not commit");
-            break;
-        }
-        state.ResumeTiming();
-    }
-    Printing::setPageSink(nullptr);
-    Prompt::install(previous);
-    state.counters["printed"] = double(page.texts.size());
-    state.counters["messages"] = responder.messages;
-}
-
-// ---- The closing table: each run beside its raw bound -------------------------------------------
-
-// A run and its raw bound: the names of their benchmarks (without arguments) and the caption
-// of the pair in the table.
-struct Comparison {
-    std::string caption;
-    std::string figure;
-    std::string bound;
-};
-
-inline std::vector<Comparison>& comparisons()
-{
-    static std::vector<Comparison> all;
-    return all;
-}
-
-// Puts the pair into the closing table; a benchmark file registers its pairs at namespace
-// scope with `const bool ... = bench::compare(...)`.
-inline bool compare(const char* caption, const char* figure, const char* bound)
-{
-    comparisons().push_back({caption, figure, bound});
-    return true;
-}
-
-// The goals the table holds each pair to: the figure within 1.5 times its bound, and 10 times
-// the work taking at most 1.2 times 10 times the time.
-inline constexpr double kBoundGoal = 1.5;
-inline constexpr double kScalingGoal = 1.2;
-
-// The console's report as usual, and the time of each run kept by name and size (its first
-// argument): the milliseconds of one iteration, the median when a run is repeated.
-class TableReporter : public benchmark::ConsoleReporter {
+// What a final run of a report window is given while its pair runs: prompts answered as the
+// office would, and the printout on a recording page.
+class ReportRunSetting {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
+    ReportRunSetting()
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
-                continue;
-            const long long size = std::strtoll(run.run_name.args.c_str(), nullptr, 10);
-            m_times[run.run_name.function_name][size].push_back(run.real_accumulated_time * 1000.0 /
-                                                                double(run.iterations));
-            m_cpu[run.run_name.function_name][size].push_back(run.cpu_accumulated_time * 1000.0 /
-                                                              double(run.iterations));
-        }
+        class App& app = App();
+        app.SetExternals();
+        app.RDB->UpdateTables(); // as start-up does: Summaries gets its Adjust column
+        m_previous = Prompt::install(&responder);
+        Printing::setPageSink(&page);
     }
+    ~ReportRunSetting()
+    {
+        Printing::setPageSink(nullptr);
+        Prompt::install(m_previous);
+    }
+    ReportRunSetting(const ReportRunSetting&) = delete;
+    ReportRunSetting& operator=(const ReportRunSetting&) = delete;
 
-    void printTable() const
-    {
-        if (comparisons().empty() || m_times.empty())
-            return;
-        // The processor time's ratio beside: a commit waits for the disk, which other work on
-        // the machine slows now and then, while the processor time moves less.
-        std::printf("\n%-44s %11s %11s %7s  %-11s %9s\n", "run (size)", "figure ms", "bound ms",
-                    "ratio", "within 1.5x", "cpu ratio");
-        for (const Comparison& c : comparisons()) {
-            const auto figure = m_times.find(c.figure);
-            if (figure == m_times.end())
-                continue;
-            const auto bound = m_times.find(c.bound);
-            for (const auto& [size, times] : figure->second) {
-                const std::string name = c.caption + " (" + std::to_string(size) + ")";
-                const double ms = median(times);
-                const std::vector<double>* raw = nullptr;
-                if (bound != m_times.end()) {
-                    const auto at = bound->second.find(size);
-                    raw = at == bound->second.end() ? nullptr : &at->second;
-                }
-                if (!raw) {
-                    std::printf("%-44s %11.1f %11s %7s\n", name.c_str(), ms, "-", "-");
-                    continue;
-                }
-                const double ratio = ms / median(*raw);
-                const double cpu =
-                    median(m_cpu.at(c.figure).at(size)) / median(m_cpu.at(c.bound).at(size));
-                std::printf("%-44s %11.1f %11.1f %7.2f  %-11s %9.2f\n", name.c_str(), ms,
-                            median(*raw), ratio, ratio <= kBoundGoal ? "yes" : "no", cpu);
-            }
-        }
-        std::printf("\n%-44s %11s %11s %7s  %s\n", "growth (smallest to largest size)", "figure",
-                    "bound", "work", "figure within 1.2x of linear");
-        for (const Comparison& c : comparisons()) {
-            const auto figure = m_times.find(c.figure);
-            if (figure == m_times.end() || figure->second.size() < 2)
-                continue;
-            const auto growth = [](const std::map<long long, std::vector<double>>& sizes) {
-                return median(sizes.rbegin()->second) / median(sizes.begin()->second);
-            };
-            const double work =
-                double(figure->second.rbegin()->first) / double(figure->second.begin()->first);
-            const double grew = growth(figure->second);
-            const auto bound = m_times.find(c.bound);
-            const std::string boundGrew =
-                bound == m_times.end() || bound->second.size() < 2
-                    ? std::string("-")
-                    : std::to_string(growth(bound->second)).substr(0, 5) + "x";
-            std::printf("%-44s %10.2fx %11s %6.0fx  %s (%.2f)\n", c.caption.c_str(), grew,
-                        boundGrew.c_str(), work, grew <= kScalingGoal * work ? "yes" : "no",
-                        grew / work);
-        }
-        std::printf("\nload average at the end: %s\n", loadAverage().c_str());
-    }
-
-    static std::string loadAverage()
-    {
-        std::FILE* file = std::fopen("/proc/loadavg", "r");
-        char text[64] = "?";
-        if (file) {
-            if (!std::fgets(text, sizeof text, file))
-                text[0] = 0;
-            std::fclose(file);
-        }
-        std::string load(text);
-        while (!load.empty() && (load.back() == '\n' || load.back() == ' '))
-            load.pop_back();
-        return load;
-    }
+    RunResponder responder;
+    RecordingPage page;
 
 private:
-    static double median(std::vector<double> times)
-    {
-        std::sort(times.begin(), times.end());
-        const size_t n = times.size();
-        return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
-    }
-    std::map<std::string, std::map<long long, std::vector<double>>> m_times;
-    std::map<std::string, std::map<long long, std::vector<double>>> m_cpu;
+    Prompt::Responder* m_previous = nullptr;
 };
 
-// Runs the benchmarks chosen on the command line and closes with the table of their pairs.
-inline void runAndTabulate()
+// A final run of a report window as the figure of its pair: `open` queues the entries and
+// opens the window (untimed), `run` runs it to its end, where the window closes. A run that
+// did not commit stops the pair.
+template <class Report>
+Side reportRun(std::function<Report*()> open, std::function<void(Report&)> run)
 {
-    std::fprintf(stderr, "load average at the start: %s\n", TableReporter::loadAverage().c_str());
-    TableReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printTable();
+    auto setting = std::make_shared<ReportRunSetting>();
+    auto report = std::make_shared<Report*>(nullptr);
+    return Side{[=] { run(**report); },
+                [=] {
+                    setting->page = RecordingPage();
+                    *report = open();
+                },
+                [=] {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    if (App().MealPostError != 0)
+                        throw std::runtime_error("the run did not commit");
+                    if (setting->responder.taken() > 0)
+                        throw std::runtime_error("the run showed a message");
+                }};
 }
 
+// ---- Raw SQLite and files as the program has them -----------------------------------------------
+
+// A raw connection to a data file, as the program's own is opened (SQLite's defaults: a
+// rollback journal, full syncs, a 2 MB cache; the SQL function casefold and the collation
+// NAMES). A bound that reads or writes in bulk where the program's statement takes the large
+// cache (SqliteConnection's bulk loads) sets it too.
+class RawDb {
+public:
+    explicit RawDb(const QString& path)
+    {
+        check(sqlite3_open(path.toUtf8().constData(), &m_db), m_db, "open");
+        if (!CaseFold::registerFunction(m_db) || !Collation::registerCollation(m_db))
+            throw std::runtime_error("the raw connection has no casefold or NAMES");
+    }
+    ~RawDb() { sqlite3_close(m_db); }
+    RawDb(const RawDb&) = delete;
+    RawDb& operator=(const RawDb&) = delete;
+    operator sqlite3*() const { return m_db; }
+    // The cache of a bulk load (256 MB, taken only as pages are read), and back to SQLite's.
+    void bulkCache() { exec(m_db, "PRAGMA cache_size = -262144"); }
+    void usualCache() { exec(m_db, "PRAGMA cache_size = -2000"); }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// Writes all of the bytes to a descriptor, or throws.
+inline void writeAll(int fd, const char* bytes, size_t size)
+{
+    for (size_t at = 0; at < size;) {
+        const ssize_t n = ::write(fd, bytes + at, size - at);
+        if (n <= 0)
+            throw std::runtime_error("a raw file could not be written");
+        at += size_t(n);
+    }
+}
+
+// A file saved as the program saves its report files, exports and text backups (QSaveFile):
+// written aside, owner-only, on the disk before it takes the file's name.
+class RawFile {
+public:
+    explicit RawFile(std::string path) : m_path(std::move(path)), m_aside(m_path + ".new")
+    {
+        m_fd = ::open(m_aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            throw std::runtime_error("a raw file could not be made");
+        line.reserve(size_t(1) << 17);
+    }
+    ~RawFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RawFile(const RawFile&) = delete;
+    RawFile& operator=(const RawFile&) = delete;
+
+    // A cell as the exports write it: a tab or a line break as a blank.
+    void text(sqlite3_stmt* row, int column)
+    {
+        const unsigned char* text = sqlite3_column_text(row, column);
+        const int size = sqlite3_column_bytes(row, column);
+        for (int i = 0; i < size; ++i) {
+            const char c = char(text[i]);
+            line += c == '\t' || c == '\r' || c == '\n' ? ' ' : c;
+        }
+    }
+    void endLine()
+    {
+        line += "\r\n";
+        if (line.size() >= (size_t(1) << 16))
+            writeOut();
+    }
+    void write(std::string_view bytes)
+    {
+        line += bytes;
+        if (line.size() >= (size_t(1) << 16))
+            writeOut();
+    }
+    void finish()
+    {
+        writeOut();
+        if (::fdatasync(m_fd) != 0 || ::close(m_fd) != 0 ||
+            std::rename(m_aside.c_str(), m_path.c_str()) != 0)
+            throw std::runtime_error("a raw file could not be put in place");
+        m_fd = -1;
+    }
+
+    std::string line; // what waits to be written
+
+private:
+    void writeOut()
+    {
+        writeAll(m_fd, line.data(), line.size());
+        line.clear();
+    }
+    std::string m_path, m_aside;
+    int m_fd = -1;
+};
+
+// A file saved whole in one go, as RawFile saves one.
+inline void saveFile(const std::string& path, std::string_view bytes)
+{
+    RawFile file(path);
+    file.write(bytes);
+    file.finish();
+}
+
+// A new file of these bytes, made as a run's backup file is (BackupFile): taken exclusively,
+// owner-only, written and closed; the run goes on without waiting for the disk.
+inline void writeNewFile(const std::string& path, std::string_view bytes)
+{
+    ::unlink(path.c_str());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw std::runtime_error("a raw backup file could not be made");
+    writeAll(fd, bytes.data(), bytes.size());
+    if (::close(fd) != 0)
+        throw std::runtime_error("a raw backup file could not be closed");
+}
+
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What differs between the file the run wrote and its bound's: the first line that differs,
+// or nothing. `lineFrom` skips the lines that carry the moment each was written.
+inline std::string differentFiles(const QString& figure, const QString& bound,
+                                  qsizetype lineFrom = 0)
+{
+    const QList<QByteArray> a = fileBytes(figure).split('\n');
+    const QList<QByteArray> b = fileBytes(bound).split('\n');
+    if (a.size() <= 1)
+        return "the run wrote no file " + figure.toStdString();
+    for (qsizetype line = lineFrom; line < std::max(a.size(), b.size()); ++line) {
+        if (a.value(line) != b.value(line))
+            return "line " + std::to_string(line + 1) + " of " +
+                   QFileInfo(figure).fileName().toStdString() + ": \"" +
+                   a.value(line).trimmed().toStdString() + "\" against \"" +
+                   b.value(line).trimmed().toStdString() + "\"";
+    }
+    return {};
+}
+
+// The store opened on another data file of the program folder while it lives, as start-up
+// opens one.
+class StoreOn {
+public:
+    explicit StoreOn(const QString& path)
+    {
+        m_previous = std::move(App().RDB);
+        m_file = App().RdbDataFile;
+        App().RdbDataFile = QFileInfo(path).fileName();
+        App().RDB = std::make_unique<KVB>();
+        App().RDB->OpenNewData();
+        if (!App().RDB->isOpen())
+            throw std::runtime_error("the data file did not open");
+    }
+    ~StoreOn()
+    {
+        if (!m_previous)
+            return;
+        App().RDB = std::move(m_previous);
+        App().RdbDataFile = m_file;
+    }
+    StoreOn(const StoreOn&) = delete;
+    StoreOn& operator=(const StoreOn&) = delete;
+
+private:
+    std::unique_ptr<KVB> m_previous;
+    QString m_file;
+};
+
 // A benchmark program's run: its data made first (`what` says what is being made), then the
-// benchmarks chosen on the command line. The program's Qt application object exists already.
+// pairs chosen on the command line, each figure beside its bound in rounds, and the table of
+// them. The program's Qt application object exists already.
 template <class Make> int run(int argc, char** argv, const char* what, Make make)
 {
+    takeArguments(argc, argv);
     benchmark::Initialize(&argc, argv);
+    std::fprintf(stderr, "load average at the start: %s\n", loadAverage().c_str());
     try {
         std::fprintf(stderr, "generating %s...\n", what);
         make();
@@ -556,42 +648,17 @@ template <class Make> int run(int argc, char** argv, const char* what, Make make
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    runAndTabulate();
+    registerPairs();
+    benchmark::RunSpecifiedBenchmarks();
+    finishPairs();
+    std::printf("load average at the end: %s\n", loadAverage().c_str());
     benchmark::Shutdown();
     installApp(nullptr);
     Prompt::install(nullptr);
     return 0;
 }
 
-// The raw side of the benchmarks that list every student: one prepared SELECT of ID, Last
-// and First in last-name order, put into a plain QTreeWidget in one batch, once per measured
-// pass of `state` (a benchmark's state).
-template <class State> void rawStudentList(State& state)
-{
-    sqlite3* db = nullptr;
-    check(sqlite3_open(data().path.toUtf8().constData(), &db), db, "open");
-    QTreeWidget list;
-    list.setColumnCount(3);
-    {
-        Statement students(db, "SELECT ID, Last, First FROM Students WHERE ID > 0 ORDER BY Last");
-        const auto text = [&students](int column) {
-            return QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(students.get(), column)));
-        };
-        while (state.KeepRunning()) {
-            list.clear();
-            QList<QTreeWidgetItem*> rows;
-            while (students.step() == SQLITE_ROW)
-                rows << new QTreeWidgetItem(QStringList{text(0), text(1), text(2)});
-            sqlite3_reset(students.get());
-            list.addTopLevelItems(rows);
-        }
-    }
-    state.counters["rows"] = double(list.topLevelItemCount());
-    sqlite3_close(db);
-}
-
-// ---- Type-ahead keys, from the key to the list on screen ---------------------------------------
+// ---- Lists, from the action to the list on screen ----------------------------------------------
 
 // Counts the paints of a list's viewport.
 class PaintCounter : public QObject {
@@ -614,90 +681,381 @@ private:
 };
 
 // Hands the action over and runs the event loop until the list has painted after it (the
-// search a key starts runs once the waiting keys are taken); false when it has not painted
-// within two seconds.
-inline bool untilPainted(QAbstractItemView* list, const std::function<void()>& action)
+// search a key starts runs once the waiting keys are taken); throws when it has not painted
+// within ten seconds.
+inline void untilPainted(QAbstractItemView* list, const std::function<void()>& action)
 {
     PaintCounter counter(list);
     action();
     QElapsedTimer waited;
     waited.start();
     while (counter.paints == 0) {
-        if (waited.elapsed() > 2000)
-            return false;
+        if (waited.elapsed() > 10000)
+            throw std::runtime_error("the list did not paint");
         QCoreApplication::processEvents();
     }
-    return true;
 }
 
-// One key of a type-ahead, timed from the key to the list painted: the field holds `typed`
-// already (set untimed), then `key` reaches its key handler. The keys of the benchmarks: "L",
-// which every last name begins with (the list holds all 50,000), and "6" after "Last99", which
-// narrows it to "Last996" (50 students, about a screenful).
-// `untimed` runs before each timed key.
-inline void typeAheadKey(benchmark::State& state, QLineEdit* field, QAbstractItemView* list,
-                         const std::function<bool(const QString&)>& keyDown, const char* typed,
-                         const char* key, int rows, const std::function<void()>& untimed = {})
+// The plainest list Qt has: the rows' texts kept column by column, replaced with one change
+// notice, shown by a tree view of uniform rows of the size of the program's list. What a
+// list's bound fills and paints.
+class PlainModel : public QAbstractTableModel {
+public:
+    using Columns = std::vector<std::vector<QString>>;
+    explicit PlainModel(int columns) : m_columns(size_t(columns)) {}
+    void replace(Columns columns)
+    {
+        beginResetModel();
+        m_columns = std::move(columns);
+        endResetModel();
+    }
+    // The rows handed out, the list left empty.
+    Columns take()
+    {
+        beginResetModel();
+        Columns taken = std::exchange(m_columns, Columns(m_columns.size()));
+        endResetModel();
+        return taken;
+    }
+    const Columns& columns() const { return m_columns; }
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() || m_columns.empty() ? 0 : int(m_columns.front().size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_columns.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        const auto& column = m_columns[size_t(index.column())];
+        return size_t(index.row()) < column.size() ? column[size_t(index.row())] : QString();
+    }
+
+private:
+    Columns m_columns;
+};
+
+class PlainList {
+public:
+    PlainList(int columns, QSize size) : model(columns)
+    {
+        view.setUniformRowHeights(true);
+        view.setRootIsDecorated(false);
+        view.setModel(&model);
+        view.resize(size);
+        view.show();
+        QCoreApplication::processEvents();
+    }
+    // The rows put in and painted.
+    void show(PlainModel::Columns columns)
+    {
+        untilPainted(&view, [&] { model.replace(std::move(columns)); });
+    }
+    int rows() const { return model.rowCount(); }
+
+    PlainModel model;
+    QTreeView view;
+};
+
+// The text of a column of the current row of a statement, as the list shows it.
+inline QString columnText(sqlite3_stmt* row, int column)
 {
-    // The whole list on screen, where a window sized for a small screen would cut it off.
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(row, column)),
+                             sqlite3_column_bytes(row, column));
+}
+
+// The rows of the columns in the order given, moved out of them; what is left of the rows not
+// given is the caller's to free (the program frees a list's old rows after the list is shown).
+inline PlainModel::Columns movedRows(PlainModel::Columns& columns, const std::vector<int>& order)
+{
+    PlainModel::Columns moved(columns.size());
+    for (size_t c = 0; c < columns.size(); ++c) {
+        moved[c].reserve(order.size());
+        for (const int row : order)
+            moved[c].push_back(std::move(columns[c][size_t(row)]));
+    }
+    return moved;
+}
+
+// The rows of the columns in the order given.
+inline PlainModel::Columns reordered(const PlainModel::Columns& columns,
+                                     const std::vector<int>& order)
+{
+    PlainModel::Columns sorted(columns.size());
+    for (size_t c = 0; c < columns.size(); ++c) {
+        sorted[c].reserve(order.size());
+        for (const int row : order)
+            sorted[c].push_back(columns[c][size_t(row)]);
+    }
+    return sorted;
+}
+
+// Every row of the statement into columns of texts. The texts of the column `shared` (a last
+// name) are made once for each different one and shared by their cells, which a list of a
+// district holds many times over and a sort then finds equal at once.
+inline PlainModel::Columns readColumns(sqlite3_stmt* statement, int shared = -1)
+{
+    PlainModel::Columns columns(size_t(sqlite3_column_count(statement)));
+    QHash<QByteArray, QString> made;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (int(c) != shared) {
+                columns[c].push_back(columnText(statement, int(c)));
+                continue;
+            }
+            const QByteArray bytes = QByteArray::fromRawData(
+                reinterpret_cast<const char*>(sqlite3_column_text(statement, int(c))),
+                sqlite3_column_bytes(statement, int(c)));
+            auto at = made.constFind(bytes);
+            if (at == made.constEnd())
+                at = made.insert(QByteArray(bytes.constData(), bytes.size()),
+                                 QString::fromUtf8(bytes));
+            columns[c].push_back(*at);
+        }
+    }
+    sqlite3_reset(statement);
+    return columns;
+}
+
+// ---- The names a type-ahead answers from ------------------------------------------------------
+
+// The bound of a type-ahead key: every student's names read once, folded once and kept sorted,
+// beside the order each listing shows them in (by last name as names collate, or by the
+// picker's "Last, First"), as the program keeps them between keys. A key finds the students
+// whose folded last name begins with its folded text by a binary search, puts them in the
+// listing's order and hands their cells over. A write this connection makes to a name is noted
+// by a temporary trigger, and only the students it touched are read again at the next key.
+class KeptNames {
+public:
+    enum class Listing { Columns, Picker };
+
+    KeptNames(const QString& path, Listing listing) : m_db(path), m_listing(listing)
+    {
+        exec(m_db, "CREATE TEMP TABLE notes (n INTEGER PRIMARY KEY AUTOINCREMENT, row INTEGER)");
+        exec(m_db, "CREATE TEMP TRIGGER noted AFTER UPDATE OF ID, Last, First ON Students "
+                   "BEGIN INSERT INTO notes (row) VALUES (OLD.rowid); END");
+        readAll();
+        Statement version(m_db, "PRAGMA data_version");
+        version.step();
+        m_dataVersion = sqlite3_column_int64(version.get(), 0);
+    }
+    sqlite3* db() const { return m_db; }
+
+    // The students a key finds, in the listing's order.
+    std::vector<int> find(const QString& typed)
+    {
+        refresh();
+        const QString prefix = CaseFold::fold(typed);
+        const auto begin = std::lower_bound(
+            m_byFolded.begin(), m_byFolded.end(), prefix,
+            [this](int s, const QString& text) { return m_students[size_t(s)].folded < text; });
+        const auto end = std::partition_point(begin, m_byFolded.end(), [&](int s) {
+            return m_students[size_t(s)].folded.startsWith(prefix);
+        });
+        std::vector<int> found(begin, end);
+        std::sort(found.begin(), found.end(),
+                  [this](int a, int b) { return m_rank[size_t(a)] < m_rank[size_t(b)]; });
+        return found;
+    }
+
+    // Their cells: ID, Last and First, or the picker's one text.
+    PlainModel::Columns cells(const std::vector<int>& found) const
+    {
+        PlainModel::Columns columns(m_listing == Listing::Picker ? 1 : 3);
+        for (auto& column : columns)
+            column.reserve(found.size());
+        for (const int s : found) {
+            const Student& student = m_students[size_t(s)];
+            if (m_listing == Listing::Picker) {
+                columns[0].push_back(student.picker);
+                continue;
+            }
+            columns[0].push_back(student.id);
+            columns[1].push_back(student.last);
+            columns[2].push_back(student.first);
+        }
+        return columns;
+    }
+
+    // Their rows as the store hands them over, a record set's: rowid, ID, Last and First.
+    std::vector<std::vector<QVariant>> records(const std::vector<int>& found) const
+    {
+        std::vector<std::vector<QVariant>> rows;
+        rows.reserve(found.size());
+        for (const int s : found) {
+            const Student& student = m_students[size_t(s)];
+            rows.push_back({student.rowid, student.id.toLongLong(), student.last, student.first});
+        }
+        return rows;
+    }
+
+private:
+    struct Student {
+        qint64 rowid = 0;
+        QString id, last, first, folded, picker;
+    };
+
+    void readAll()
+    {
+        m_students.clear();
+        Statement all(m_db, "SELECT rowid, ID, Last, First FROM Students WHERE ID <> -1 "
+                            "ORDER BY rowid");
+        while (all.step() == SQLITE_ROW)
+            m_students.push_back(read(all.get()));
+        order();
+    }
+
+    Student read(sqlite3_stmt* row) const
+    {
+        Student student{sqlite3_column_int64(row, 0), columnText(row, 1), columnText(row, 2),
+                        columnText(row, 3)};
+        student.folded = CaseFold::fold(student.last);
+        if (m_listing == Listing::Picker)
+            student.picker = student.last + QStringLiteral(", ") + student.first;
+        return student;
+    }
+
+    void order()
+    {
+        const Collation::Comparer names;
+        std::vector<int> shown(m_students.size());
+        std::iota(shown.begin(), shown.end(), 0);
+        std::stable_sort(shown.begin(), shown.end(), [&](int a, int b) {
+            const Student& x = m_students[size_t(a)];
+            const Student& y = m_students[size_t(b)];
+            return m_listing == Listing::Picker ? names(x.picker, y.picker) < 0
+                                                : names(x.last, y.last) < 0;
+        });
+        m_rank.assign(m_students.size(), 0);
+        for (size_t place = 0; place < shown.size(); ++place)
+            m_rank[size_t(shown[place])] = int(place);
+        m_byFolded.resize(m_students.size());
+        std::iota(m_byFolded.begin(), m_byFolded.end(), 0);
+        std::sort(m_byFolded.begin(), m_byFolded.end(), [this](int a, int b) {
+            return m_students[size_t(a)].folded < m_students[size_t(b)].folded;
+        });
+    }
+
+    // The students this connection's writes to names touched since the last key, read again
+    // and put in their places.
+    void refresh()
+    {
+        // Another connection wrote the file: every name is read again, as the program does.
+        Statement version(m_db, "PRAGMA data_version");
+        version.step();
+        const qint64 dataVersion = sqlite3_column_int64(version.get(), 0);
+        if (dataVersion != std::exchange(m_dataVersion, dataVersion))
+            readAll();
+        Statement noted(m_db, "SELECT coalesce(max(n), 0) FROM notes");
+        noted.step();
+        const qint64 last = sqlite3_column_int64(noted.get(), 0);
+        if (last == m_noted)
+            return;
+        Statement changed(m_db, "SELECT rowid, ID, Last, First FROM Students WHERE rowid IN "
+                                "(SELECT row FROM notes WHERE n > ?)");
+        changed.bind(1, m_noted);
+        while (changed.step() == SQLITE_ROW) {
+            const qint64 rowid = sqlite3_column_int64(changed.get(), 0);
+            const auto at =
+                std::lower_bound(m_students.begin(), m_students.end(), rowid,
+                                 [](const Student& s, qint64 r) { return s.rowid < r; });
+            if (at == m_students.end() || at->rowid != rowid)
+                continue;
+            const int s = int(at - m_students.begin());
+            *at = read(changed.get());
+            // Out of both orders, and back in its places.
+            std::erase(m_byFolded, s);
+            m_byFolded.insert(std::lower_bound(m_byFolded.begin(), m_byFolded.end(), s,
+                                               [this](int a, int b) {
+                                                   return m_students[size_t(a)].folded <
+                                                          m_students[size_t(b)].folded;
+                                               }),
+                              s);
+            reRank(s);
+        }
+        m_noted = last;
+    }
+
+    void reRank(int s)
+    {
+        const Collation::Comparer names;
+        std::vector<int> shown(m_students.size());
+        for (size_t i = 0; i < m_rank.size(); ++i)
+            shown[size_t(m_rank[i])] = int(i);
+        std::erase(shown, s);
+        const Student& moved = m_students[size_t(s)];
+        const auto key = [&](int i) -> const QString& {
+            return m_listing == Listing::Picker ? m_students[size_t(i)].picker
+                                                : m_students[size_t(i)].last;
+        };
+        const QString& own = m_listing == Listing::Picker ? moved.picker : moved.last;
+        shown.insert(std::upper_bound(shown.begin(), shown.end(), s,
+                                      [&](int, int b) { return names(own, key(b)) < 0; }),
+                     s);
+        for (size_t place = 0; place < shown.size(); ++place)
+            m_rank[size_t(shown[place])] = int(place);
+    }
+
+    RawDb m_db;
+    Listing m_listing;
+    std::vector<Student> m_students; // in record order
+    std::vector<int> m_byFolded;     // by folded last name
+    std::vector<int> m_rank;         // each student's place in the listing
+    qint64 m_noted = 0;
+    qint64 m_dataVersion = 0;
+};
+
+// One key of a type-ahead, from the key to the list painted: the field holds `typed` (set
+// untimed, as the key before left it), then `key` reaches the window's key handler. The keys
+// of the benchmarks: "L", which every last name begins with (the list holds all 50,000), and
+// "6" after "Last99", which narrows it to "Last996" (50 students, about a screenful). A pass
+// is `keys` keys; the list is shown as a window shows it, whole.
+struct TypeAhead {
+    QLineEdit* field;
+    QAbstractItemView* list;
+    std::function<bool(const QString&)> keyDown;
+};
+
+inline void showWhole(QAbstractItemView* list)
+{
     QWidget* window = list->window();
     const QPoint corner = list->mapTo(window, QPoint(list->width(), list->height()));
     window->resize(window->size().expandedTo(QSize(corner.x(), corner.y())));
     window->show();
     QCoreApplication::processEvents();
-    const QString before = QString::fromUtf8(typed);
-    const QString pressed = QString::fromUtf8(key);
-    // The names are read once, at the first key; every key after answers from them.
-    field->setText(before);
-    untilPainted(list, [&] { keyDown(pressed); });
-    for (auto _ : state) {
-        if (untimed) {
-            state.PauseTiming();
-            untimed();
-            state.ResumeTiming();
-        }
-        field->setText(before);
-        if (!untilPainted(list, [&] { keyDown(pressed); })) {
-            state.SkipWithError("the list did not paint");
-            return;
-        }
-    }
-    const int listed = list->model()->rowCount();
-    if (listed != rows)
-        state.SkipWithError("the key did not list the students expected");
-    state.counters["rows"] = double(listed);
 }
 
-// The raw bound of such a key: the same rows found by one prepared SQLite statement and read
-// into plain vectors.
-inline void rawTypeAheadKey(benchmark::State& state, const char* pattern)
+inline std::function<void()> typeAheadKeys(const TypeAhead& search, const char* typed,
+                                           const char* key, int rows, int keys)
 {
-    sqlite3* db = nullptr;
-    check(sqlite3_open(data().path.toUtf8().constData(), &db), db, "open");
-    std::vector<sqlite3_int64> ids;
-    std::vector<std::string> lasts;
-    std::vector<std::string> firsts;
-    {
-        Statement search(db, "SELECT rowid, ID, Last, First FROM Students WHERE Last LIKE ? "
-                             "ESCAPE '\\' ORDER BY Last");
-        for (auto _ : state) {
-            ids.clear();
-            lasts.clear();
-            firsts.clear();
-            search.bind(1, std::string(pattern));
-            while (search.step() == SQLITE_ROW) {
-                const auto text = [&search](int column) {
-                    return reinterpret_cast<const char*>(sqlite3_column_text(search.get(), column));
-                };
-                ids.push_back(sqlite3_column_int64(search.get(), 1));
-                lasts.emplace_back(text(2));
-                firsts.emplace_back(text(3));
-            }
-            sqlite3_reset(search.get());
+    showWhole(search.list);
+    const QString before = QString::fromUtf8(typed);
+    const QString pressed = QString::fromUtf8(key);
+    return [=] {
+        for (int k = 0; k < keys; ++k) {
+            search.field->setText(before);
+            untilPainted(search.list, [&] { search.keyDown(pressed); });
         }
-    }
-    sqlite3_close(db);
-    state.counters["rows"] = double(ids.size());
+        if (search.list->model()->rowCount() != rows)
+            throw std::runtime_error("the key did not list the students expected");
+    };
+}
+
+// The same keys against the names kept by the bound, into a plain list of the same size.
+inline std::function<void()> keptNameKeys(const std::shared_ptr<KeptNames>& names,
+                                          const std::shared_ptr<PlainList>& list, const char* typed,
+                                          const char* key, int rows, int keys)
+{
+    const QString text = QString::fromUtf8(typed) + QString::fromUtf8(key);
+    return [=] {
+        for (int k = 0; k < keys; ++k)
+            list->show(names->cells(names->find(text)));
+        if (list->rows() != rows)
+            throw std::runtime_error("the bound did not find the students expected");
+    };
 }
 
 } // namespace bench

@@ -1,45 +1,77 @@
-// The Account Manager on the generated data file: its opening (the window built, opened and its
-// list filled with all 50,000 students in last-name order, then closed), one key of its name
-// search, and its "Free" listing with the marking of every student whose application does not
-// back the status; beside each, the same SELECTs by prepared SQLite statements with the rows put
-// into a plain QTreeWidget in one batch, measured in the same run.
+// The Account Manager: its opening (the window built, opened and its list filled with every
+// student in last-name order, then closed) on the generated data file and on a large
+// district's (200,000 students, 5,000,000 history rows), one key of its name search, and its
+// "Free" listing with the marking of every student whose application does not back the status;
+// each beside raw SQLite reading the same rows by the same statement, put in the same order and
+// into a plain list, measured in turn.
 
 #include "BenchData.h"
 #include "accounts/Data.h"
 #include "app/Menu.h"
+#include "common/Dates.h"
+#include "common/SortableListbox.h"
 
 #include <QApplication>
-#include <QTreeWidget>
-#include <benchmark/benchmark.h>
 
 namespace {
 
 using namespace bench;
 
-void BM_AccountManagerOpening(benchmark::State& state)
+// The rows of a listing's statement in record order (each repeated name made once), sorted by
+// last name as names collate (students of one name kept in record order), with `marked`
+// telling each row's mark.
+PlainModel::Columns rawListing(Statement& students,
+                               const std::function<void(const std::vector<QString>& ids)>& marked)
 {
-    data();
+    const PlainModel::Columns read = readColumns(students.get(), 1);
+    PlainModel::Columns sorted = reordered(read, Collation::order(read[1]));
+    if (marked)
+        marked(sorted[0]);
+    return sorted;
+}
+
+// ---- The opening -----------------------------------------------------------------------------
+
+Sides opening(const QString& path, qint64 students)
+{
+    // The store on the large district's file while the pair runs.
+    auto store = path == data().path ? nullptr : std::make_shared<StoreOn>(path);
     App().MenuBar = Menu();
-    qint64 listed = 0;
-    for (auto _ : state) {
+    Side figure{[store, students] {
         Data* window = Data::shared();
-        listed = window->ListAccounts->ListCount();
+        const qint64 listed = window->ListAccounts->ListCount();
         window->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    if (listed != kStudents)
-        state.SkipWithError("not every student was listed");
-    state.counters["rows"] = double(listed);
+        if (listed != students)
+            throw std::runtime_error("not every student was listed");
+    }};
+    struct Raw {
+        explicit Raw(const QString& path)
+            : db(path), count(db, "SELECT ID FROM Students WHERE ID > 0 LIMIT 1"),
+              students(db, "SELECT ID, Last, First FROM Students WHERE ID > 0 ORDER BY rowid")
+        {}
+        RawDb db;
+        Statement count, students;
+        PlainModel model{3};
+    };
+    auto raw = std::make_shared<Raw>(path);
+    Side bound{[raw] {
+        raw->count.step();
+        sqlite3_reset(raw->count.get());
+        raw->model.replace(rawListing(raw->students, {}));
+    }};
+    return {figure, bound};
 }
-BENCHMARK(BM_AccountManagerOpening)->Unit(benchmark::kMillisecond);
 
-void BM_RawAccountList(benchmark::State& state)
-{
-    rawStudentList(state);
-}
-BENCHMARK(BM_RawAccountList)->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool openingPairs =
+    pair({"AccountManagerOpening", "Account Manager opening", kStudents,
+          [] { return opening(data().path, kStudents); }}) &&
+    pair({"AccountManagerOpening", "Account Manager opening", kLargeStudents,
+          [] { return opening(largeData(), kLargeStudents); }});
 
-// The window as the office keeps it open, its list filled; it lives until the process ends.
+// ---- The window as the office keeps it open ---------------------------------------------------
+
+// The window, its list filled; it lives until the process ends.
 Data& openWindow()
 {
     static Data* window = [] {
@@ -50,92 +82,74 @@ Data& openWindow()
     return *window;
 }
 
-// One key of the name search, from the key to the list painted (typeAheadKey).
-void BM_AccountManagerSearchKey(benchmark::State& state, const char* typed, const char* key,
-                                int rows)
+constexpr int kKeys = 10; // a pass
+
+Sides searchKeys(const char* typed, const char* key, int rows)
 {
     Data& window = openWindow();
-    typeAheadKey(
-        state, window.FindName, window.ListAccounts,
-        [&window](const QString& k) { return window.FindName_KeyDown(k); }, typed, key, rows);
-}
-BENCHMARK_CAPTURE(BM_AccountManagerSearchKey, every_student, "", "L", kStudents)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_AccountManagerSearchKey, screenful, "Last99", "6", 50)
-    ->Unit(benchmark::kMillisecond);
-
-// A listing's raw side: the SELECT bound with `pattern`, in last-name order, its rows added in
-// one batch; with `check`, the current-year application query run once per listed student and
-// the row tagged when it does not back the status.
-void rawListing(benchmark::State& state, const char* select, const char* pattern, bool check)
-{
-    sqlite3* db = nullptr;
-    bench::check(sqlite3_open(data().path.toUtf8().constData(), &db), db, "open");
-    QTreeWidget list;
-    list.setColumnCount(3);
-    list.show();
-    {
-        Statement students(db, select);
-        Statement backing(db, "SELECT ApplicationStatus FROM Application WHERE ApplicationLink = ? "
-                              "AND ApplicationYear = ? ORDER BY ApplicationDate DESC, rowid DESC "
-                              "LIMIT 1");
-        for (auto _ : state) {
-            list.clear();
-            sqlite3_bind_text(students.get(), 1, pattern, -1, SQLITE_STATIC);
-            QList<QTreeWidgetItem*> rows;
-            while (students.step() == SQLITE_ROW) {
-                const auto text = [&students](int column) {
-                    return QString::fromUtf8(
-                        reinterpret_cast<const char*>(sqlite3_column_text(students.get(), column)));
-                };
-                rows.append(new QTreeWidgetItem({text(0), text(1), text(2)}));
-            }
-            sqlite3_reset(students.get());
-            list.addTopLevelItems(rows);
-            if (!check)
-                continue;
-            for (QTreeWidgetItem* row : std::as_const(rows)) {
-                const QByteArray id = row->text(0).toUtf8();
-                sqlite3_bind_text(backing.get(), 1, id.constData(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_text(backing.get(), 2, "2025-2026", -1, SQLITE_STATIC);
-                const bool backed =
-                    backing.step() == SQLITE_ROW &&
-                    QString::fromUtf8(reinterpret_cast<const char*>(
-                        sqlite3_column_text(backing.get(), 0))) == QLatin1String("F");
-                sqlite3_reset(backing.get());
-                if (!backed)
-                    row->setData(0, Qt::UserRole, QStringLiteral("X"));
-            }
-        }
-    }
-    state.counters["rows"] = double(list.topLevelItemCount());
-    sqlite3_close(db);
+    const TypeAhead search{window.FindName, window.ListAccounts,
+                           [&window](const QString& k) { return window.FindName_KeyDown(k); }};
+    Side figure{typeAheadKeys(search, typed, key, rows, kKeys)};
+    auto names = std::make_shared<KeptNames>(data().path, KeptNames::Listing::Columns);
+    auto list = std::make_shared<PlainList>(3, window.ListAccounts->viewport()->size());
+    Side bound{keptNameKeys(names, list, typed, key, rows, kKeys)};
+    return {figure, bound, {}, kKeys};
 }
 
-void BM_RawSearchKey(benchmark::State& state)
-{
-    rawListing(state,
-               "SELECT ID, Last, First FROM Students WHERE Last LIKE ? ESCAPE '\\' ORDER BY Last",
-               "L%", false);
-}
-BENCHMARK(BM_RawSearchKey)->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool keyPairs =
+    pair({"AccountManagerSearchKey/every_student", "Account Manager key, every student", 0,
+          [] { return searchKeys("", "L", kStudents); }}) &&
+    pair({"AccountManagerSearchKey/screenful", "Account Manager key, a screenful", 0,
+          [] { return searchKeys("Last99", "6", 50); }});
 
-void BM_AccountManagerFreeListing(benchmark::State& state)
+// The "Free" listing: the students whose status begins with F, as the window's SELECT finds
+// them (its case-folded prefix test), in last-name order, and for each listed student the
+// current year's latest application read, the row marked when it does not back the status.
+Sides freeListing()
 {
     Data& window = openWindow();
-    for (auto _ : state)
-        window.ShowStatus_Action(0);
-    state.counters["rows"] = double(window.ListAccounts->ListCount());
+    Side figure{[&window] { window.ShowStatus_Action(0); }};
+    struct Raw {
+        explicit Raw(const QString& path)
+            : db(path),
+              students(db, "SELECT ID, Last, First FROM Students WHERE casefold(Status) LIKE "
+                           "casefold(?) ESCAPE '\\' ORDER BY rowid"),
+              backing(db, "SELECT ApplicationStatus FROM Application WHERE ApplicationLink = ? "
+                          "AND ApplicationYear = ? ORDER BY ApplicationDate DESC, rowid DESC "
+                          "LIMIT 1")
+        {}
+        RawDb db;
+        Statement students, backing;
+        PlainModel model{3};
+        std::vector<bool> marks;
+    };
+    auto raw = std::make_shared<Raw>(data().path);
+    const std::string year = Dates::schoolYear(Dates::today()).toStdString();
+    Side bound{[raw, year] {
+        raw->students.bind(1, "F%");
+        raw->model.replace(rawListing(raw->students, [&](const std::vector<QString>& ids) {
+            raw->marks.assign(ids.size(), false);
+            for (size_t row = 0; row < ids.size(); ++row) {
+                raw->backing.bind(1, ids[row].toStdString()).bind(2, year);
+                const bool backed = raw->backing.step() == SQLITE_ROW &&
+                                    sqlite3_stricmp(reinterpret_cast<const char*>(
+                                                        sqlite3_column_text(raw->backing.get(), 0)),
+                                                    "F") == 0;
+                sqlite3_reset(raw->backing.get());
+                raw->marks[row] = !backed;
+            }
+        }));
+    }};
+    const auto same = [&window, raw]() -> std::string {
+        if (window.ListAccounts->ListCount() != raw->model.rowCount())
+            return "the window listed " + std::to_string(window.ListAccounts->ListCount()) +
+                   " students, the bound " + std::to_string(raw->model.rowCount());
+        return {};
+    };
+    return {figure, bound, same};
 }
-BENCHMARK(BM_AccountManagerFreeListing)->Unit(benchmark::kMillisecond);
 
-void BM_RawFreeListing(benchmark::State& state)
-{
-    rawListing(state,
-               "SELECT ID, Last, First FROM Students WHERE Status LIKE ? ESCAPE '\\' "
-               "ORDER BY Last",
-               "F%", true);
-}
-BENCHMARK(BM_RawFreeListing)->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool listingPair =
+    pair({"AccountManagerFreeListing", "Account Manager \"Free\" listing", 0, freeListing});
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <cstring>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -44,6 +45,8 @@ const char* const kCutoff = "2022-01-01";
 
 using bench::check;
 using bench::exec;
+using bench::Side;
+using bench::Sides;
 using bench::Statement;
 
 struct DataFile : bench::BenchFolder {
@@ -112,142 +115,154 @@ DataFile& data()
     return file;
 }
 
-// The baseline: one prepared SELECT of the same rows, stepped to its end with every column of
-// every row read as text.
-void rawSelect(benchmark::State& state, const char* sql)
-{
-    sqlite3* db = nullptr;
-    check(sqlite3_open(data().path.toUtf8().constData(), &db), db, "open");
-    {
-        Statement query(db, sql);
-        query.bind(1, kYear);
-        for (auto _ : state) {
-            qint64 rows = 0;
-            while (query.step() == SQLITE_ROW) {
-                for (int c = 0; c < sqlite3_column_count(query.get()); ++c)
-                    benchmark::DoNotOptimize(sqlite3_column_text(query.get(), c));
-                ++rows;
-            }
-            sqlite3_reset(query.get());
-            state.counters["rows"] = double(rows);
-        }
-    }
-    sqlite3_close(db);
-}
-
 // ---- The month grid ------------------------------------------------------------------------
 
-[[maybe_unused]] const bool registered =
-    bench::compare("application grid", "BM_ApplicationGrid", "BM_RawSqliteGrid") &&
-    bench::compare("expired free statuses", "BM_ResetList", "BM_RawSqliteResetList");
-
-void BM_ApplicationGrid(benchmark::State& state)
+// The grid of a school year: `students` of them have entries in it.
+Sides applicationGrid(qint64 students)
 {
     DataFile& file = data();
-    TextGrid grid({"Name", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC", "JAN", "FEB", "MAR", "APR",
-                   "MAY", "JUN"});
-    for (auto _ : state)
-        App().RDB->ApplicationAnalyze(grid, QLatin1String(yearOf(state.range(0))), std::nullopt);
-    state.counters["students"] = grid.rows();
-    state.counters["messages"] = file.responder.messages;
-}
-BENCHMARK(BM_ApplicationGrid)->Unit(benchmark::kMillisecond)->Arg(kStudentsBefore)->Arg(kStudents);
-
-// The same grid with raw SQLite: the year's entries with their students' names read by one
-// prepared statement, and for each student, in the order of its first entry, its name and in
-// each month the latest entry's status and method (five characters, each such text made once),
-// carried forward up to the current month (June for a year that has ended).
-void BM_RawSqliteGrid(benchmark::State& state)
-{
-    sqlite3* db = nullptr;
-    check(sqlite3_open(data().path.toUtf8().constData(), &db), db, "open");
-    const bool ended = state.range(0) <= kStudentsBefore;
-    const int current = ended ? 12 : 10; // April of the year that runs
-    size_t students = 0;
-    {
-        Statement query(db, "SELECT a.ApplicationLink, a.ApplicationDate, a.ApplicationStatus, "
-                            "a.ApplicationMethod, s.ID, s.Last, s.First FROM Application a LEFT "
-                            "JOIN Students s ON s.ID = a.ApplicationLink WHERE a.ApplicationYear "
-                            "= ? ORDER BY a.rowid");
-        query.bind(1, yearOf(state.range(0)));
+    auto grid =
+        std::make_shared<TextGrid>(QStringList{"Name", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC",
+                                               "JAN", "FEB", "MAR", "APR", "MAY", "JUN"});
+    Side figure{[grid, students, &file] {
+        App().RDB->ApplicationAnalyze(*grid, QLatin1String(yearOf(students)), std::nullopt);
+        if (grid->rows() != students || file.responder.taken() > 0)
+            throw std::runtime_error("the grid did not hold every student");
+    }};
+    // The same grid with raw SQLite: the year's entries with their students' names read by one
+    // prepared statement, and for each student, in the order of its first entry, its name and
+    // in each month the latest entry's status and method (five characters, each such text made
+    // once), carried forward up to the current month (June for a year that has ended).
+    struct Raw {
+        explicit Raw(qint64 students)
+            : db(data().path),
+              query(db, "SELECT a.ApplicationLink, a.ApplicationDate, a.ApplicationStatus, "
+                        "a.ApplicationMethod, s.ID, s.Last, s.First FROM Application a LEFT "
+                        "JOIN Students s ON s.ID = a.ApplicationLink WHERE a.ApplicationYear "
+                        "= ? ORDER BY a.rowid"),
+              year(yearOf(students)), current(students <= kStudentsBefore ? 12 : 10)
+        {}
+        bench::RawDb db;
+        Statement query;
+        const char* year;
+        int current; // April of the year that runs
+        size_t students = 0;
+    };
+    auto raw = std::make_shared<Raw>(students);
+    Side bound{[raw] {
+        Statement& query = raw->query;
+        query.bind(1, raw->year);
         const auto text = [&query](int c) {
             return std::string_view(
                 reinterpret_cast<const char*>(sqlite3_column_text(query.get(), c)),
                 size_t(sqlite3_column_bytes(query.get(), c)));
         };
         std::string entry;
-        for (auto _ : state) {
-            std::unordered_map<std::string, QString> entries;
-            std::unordered_map<std::string, size_t> at;
-            std::vector<std::array<QString, 13>> cells;
-            std::vector<std::array<std::string, 13>> dates;
-            while (query.step() == SQLITE_ROW) {
-                const std::string link(text(0));
-                auto found = at.find(link);
-                if (found == at.end()) {
-                    found = at.emplace(link, cells.size()).first;
-                    cells.emplace_back();
-                    dates.emplace_back();
-                    cells.back()[0] =
-                        sqlite3_column_type(query.get(), 4) == SQLITE_NULL
-                            ? QString::fromStdString(link)
-                            : QString::fromUtf8(std::string(text(5)) + ", " + std::string(text(6)));
-                }
-                const std::string_view date = text(1);
-                const int month = (date[5] - '0') * 10 + (date[6] - '0');
-                const size_t column = size_t(month <= 6 ? month + 6 : month - 6);
-                std::string& shown = dates[found->second][column];
-                if (date < shown)
-                    continue;
-                shown = date;
-                // The few different entry texts are made once.
-                entry.assign(text(2)).append("-").append(text(3).substr(0, 5));
-                auto made = entries.find(entry);
-                if (made == entries.end())
-                    made = entries.emplace(entry, QString::fromStdString(entry)).first;
-                cells[found->second][column] = made->second;
+        std::unordered_map<std::string, QString> entries;
+        std::unordered_map<std::string, size_t> at;
+        std::vector<std::array<QString, 13>> cells;
+        std::vector<std::array<std::string, 13>> dates;
+        while (query.step() == SQLITE_ROW) {
+            const std::string link(text(0));
+            auto found = at.find(link);
+            if (found == at.end()) {
+                found = at.emplace(link, cells.size()).first;
+                cells.emplace_back();
+                dates.emplace_back();
+                cells.back()[0] =
+                    sqlite3_column_type(query.get(), 4) == SQLITE_NULL
+                        ? QString::fromStdString(link)
+                        : QString::fromUtf8(std::string(text(5)) + ", " + std::string(text(6)));
             }
-            sqlite3_reset(query.get());
-            for (auto& row : cells) {
-                QString remembered;
-                for (int column = 1; column <= current; ++column) {
-                    if (row[size_t(column)].isEmpty())
-                        row[size_t(column)] = remembered;
-                    else
-                        remembered = row[size_t(column)];
-                }
-            }
-            students = cells.size();
-            benchmark::DoNotOptimize(cells.data());
+            const std::string_view date = text(1);
+            const int month = (date[5] - '0') * 10 + (date[6] - '0');
+            const size_t column = size_t(month <= 6 ? month + 6 : month - 6);
+            std::string& shown = dates[found->second][column];
+            if (date < shown)
+                continue;
+            shown = date;
+            // The few different entry texts are made once.
+            entry.assign(text(2)).append("-").append(text(3).substr(0, 5));
+            auto made = entries.find(entry);
+            if (made == entries.end())
+                made = entries.emplace(entry, QString::fromStdString(entry)).first;
+            cells[found->second][column] = made->second;
         }
-    }
-    sqlite3_close(db);
-    state.counters["students"] = double(students);
+        sqlite3_reset(query.get());
+        for (auto& row : cells) {
+            QString remembered;
+            for (int column = 1; column <= raw->current; ++column) {
+                if (row[size_t(column)].isEmpty())
+                    row[size_t(column)] = remembered;
+                else
+                    remembered = row[size_t(column)];
+            }
+        }
+        raw->students = cells.size();
+        benchmark::DoNotOptimize(cells.data());
+    }};
+    return {figure, bound};
 }
-BENCHMARK(BM_RawSqliteGrid)->Unit(benchmark::kMillisecond)->Arg(kStudentsBefore)->Arg(kStudents);
 
-// ---- The expired-status list ----------------------------------------------------------------
-
-void BM_ResetList(benchmark::State& state)
+// The free students without an entry since the cut-off, listed; beside one raw SELECT of the
+// same rows (each student's latest entry of the year) put into a plain list of the same cells.
+Sides resetList()
 {
     DataFile& file = data();
-    SortableListbox list;
-    list.setColumnCount(4);
-    for (auto _ : state)
-        App().RDB->StuffApplicaitonViolation(QStringLiteral("Free"), &list, QLatin1String(kCutoff));
-    state.counters["listed"] = list.ListCount();
-    state.counters["messages"] = file.responder.messages;
+    auto list = std::make_shared<SortableListbox>();
+    list->setColumnCount(4);
+    Side figure{[list, &file] {
+        App().RDB->StuffApplicaitonViolation(QStringLiteral("Free"), list.get(),
+                                             QLatin1String(kCutoff));
+        if (file.responder.taken() > 0)
+            throw std::runtime_error("the list showed a message");
+    }};
+    struct Raw {
+        Raw()
+            : db(data().path),
+              query(db, "SELECT s.ID, s.Last, s.First, (SELECT a.ApplicationDate FROM Application "
+                        "a WHERE a.ApplicationYear = ? AND a.ApplicationLink = CAST(s.ID AS TEXT) "
+                        "ORDER BY a.ApplicationDate DESC, a.rowid DESC LIMIT 1) FROM Students s "
+                        "WHERE s.Status = 'F' ORDER BY CAST(s.ID AS TEXT)")
+        {}
+        bench::RawDb db;
+        Statement query;
+        bench::PlainModel model{4};
+    };
+    auto raw = std::make_shared<Raw>();
+    // Each student's latest entry read with the student, the students whose entry is not
+    // before the cut-off left out, as the rows are read.
+    Side bound{[raw] {
+        raw->query.bind(1, kYear);
+        bench::PlainModel::Columns cells(4);
+        sqlite3_stmt* row = raw->query.get();
+        while (sqlite3_step(row) == SQLITE_ROW) {
+            const auto* latest = reinterpret_cast<const char*>(sqlite3_column_text(row, 3));
+            if (latest && std::strcmp(latest, kCutoff) >= 0)
+                continue;
+            for (int c = 0; c < 4; ++c)
+                cells[size_t(c)].push_back(bench::columnText(row, c));
+        }
+        sqlite3_reset(row);
+        raw->model.replace(std::move(cells));
+    }};
+    const auto same = [list, raw]() -> std::string {
+        if (list->ListCount() != raw->model.rowCount())
+            return "the window listed " + std::to_string(list->ListCount()) +
+                   " students, the "
+                   "bound " +
+                   std::to_string(raw->model.rowCount());
+        return {};
+    };
+    return {figure, bound, same};
 }
-BENCHMARK(BM_ResetList)->Unit(benchmark::kMillisecond);
 
-void BM_RawSqliteResetList(benchmark::State& state)
-{
-    rawSelect(state, "SELECT s.ID, s.Last, s.First, (SELECT a.ApplicationDate FROM Application a "
-                     "WHERE a.ApplicationYear = ? AND a.ApplicationLink = CAST(s.ID AS TEXT) "
-                     "ORDER BY a.ApplicationDate DESC, a.rowid DESC LIMIT 1) FROM Students s "
-                     "WHERE s.Status = 'F' ORDER BY CAST(s.ID AS TEXT)");
-}
-BENCHMARK(BM_RawSqliteResetList)->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool applicationPairs =
+    bench::pair({"ApplicationGrid", "application grid", kStudentsBefore,
+                 [] { return applicationGrid(kStudentsBefore); }}) &&
+    bench::pair({"ApplicationGrid", "application grid", kStudents,
+                 [] { return applicationGrid(kStudents); }}) &&
+    bench::pair({"ResetList", "expired free statuses", 0, resetList});
 
 } // namespace
 

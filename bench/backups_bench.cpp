@@ -12,17 +12,14 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <benchmark/benchmark.h>
-
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <map>
 
 namespace {
 
 using namespace bench;
-
-[[maybe_unused]] const bool registered =
-    compare("table text restore", "BM_HistoryTextRestore", "BM_RawHistoryRestore") &&
-    compare("upload file", "BM_UploadFile", "BM_RawUploadFile");
 
 QString benchFolder(const char* name)
 {
@@ -31,47 +28,105 @@ QString benchFolder(const char* name)
     return folder;
 }
 
-// Writes every History row as a tab-separated line, as the text backup does.
-void rawHistoryText(const QString& path)
+// A table's rows as its text backup holds them, in record order: the column names and the
+// mark of an escaped file, then each row's fields (NULL as "\N"; a floating-point value in
+// its shortest exact form, with a point; text with its backslashes, tabs and line breaks
+// escaped), then the closing line with the count; saved as the program saves the file.
+void rawTableText(sqlite3* db, const char* table, const std::string& path)
 {
-    sqlite3* db = nullptr;
-    check(sqlite3_open(data().path.toUtf8().constData(), &db), db, "open");
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot write");
-    Statement read(db, "SELECT * FROM History");
-    const int columns = sqlite3_column_count(read.get());
-    QByteArray line;
-    while (sqlite3_step(read.get()) == SQLITE_ROW) {
-        line.clear();
-        for (int c = 0; c < columns; ++c) {
+    std::vector<std::string> names;
+    std::vector<bool> mayHoldReal;
+    {
+        Statement info(db, ("PRAGMA table_info(" + std::string(table) + ")").c_str());
+        while (info.step() == SQLITE_ROW) {
+            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1)));
+            const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 2));
+            mayHoldReal.push_back(
+                !QString::fromUtf8(type).contains(QLatin1String("TEXT"), Qt::CaseInsensitive));
+        }
+    }
+    RawFile out(path);
+    std::string& line = out.line;
+    for (const std::string& name : names)
+        line += name + '\t';
+    line += "\\escaped\r\n";
+    std::string select = "SELECT ";
+    for (size_t c = 0; c < names.size(); ++c)
+        select += (c ? ", \"" : "\"") + names[c] + "\"";
+    Statement rows(db, (select + " FROM " + table + " ORDER BY rowid").c_str());
+    sqlite3_stmt* row = rows.get();
+    const int width = int(names.size());
+    qint64 written = 0;
+    char digits[32];
+    while (rows.step() == SQLITE_ROW) {
+        for (int c = 0; c < width; ++c) {
             if (c > 0)
                 line += '\t';
-            line += reinterpret_cast<const char*>(sqlite3_column_text(read.get(), c));
+            const int type = sqlite3_column_type(row, c);
+            if (type == SQLITE_NULL) {
+                line += "\\N";
+            } else if (mayHoldReal[size_t(c)] && type == SQLITE_FLOAT) {
+                const char* begin = digits;
+                const char* end =
+                    std::to_chars(digits, digits + sizeof digits, sqlite3_column_double(row, c))
+                        .ptr;
+                line.append(begin, end);
+                if (std::none_of(begin, end, [](char d) { return d == '.' || d == 'e'; }))
+                    line += ".0";
+            } else {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, c));
+                for (const char *at = text, *stop = text + sqlite3_column_bytes(row, c); at != stop;
+                     ++at) {
+                    switch (*at) {
+                    case '\\':
+                        line += "\\\\";
+                        break;
+                    case '\t':
+                        line += "\\t";
+                        break;
+                    case '\r':
+                        line += "\\r";
+                        break;
+                    case '\n':
+                        line += "\\n";
+                        break;
+                    default:
+                        line += *at;
+                    }
+                }
+            }
         }
-        line += "\r\n";
-        out.write(line);
+        out.endLine();
+        ++written;
     }
-    sqlite3_close(db);
+    out.write("\\end\t" + std::to_string(written) + "\r\n");
+    out.finish();
 }
 
-void BM_HistoryTextBackup(benchmark::State& state)
+// The text backup of the History table, beside the same file written by raw SQLite, byte for
+// byte the same.
+Sides textBackup()
 {
     const QString folder = benchFolder("text");
-    for (auto _ : state) {
+    const QString raw = QDir(benchFolder("raw")).filePath(QStringLiteral("History.txt"));
+    Side figure{[folder] {
         if (!App().RDB->BackupTablesToText(QStringLiteral("History"), folder))
-            state.SkipWithError("the backup failed");
-    }
+            throw std::runtime_error("the backup failed");
+    }};
+    Side bound{[raw] {
+        RawDb db(data().path);
+        rawTableText(db, "History", raw.toStdString());
+    }};
+    const auto same = [folder, raw] {
+        const QFileInfoList made = QDir(folder).entryInfoList(QDir::Files);
+        return made.isEmpty() ? std::string("no backup was written")
+                              : differentFiles(made.front().absoluteFilePath(), raw);
+    };
+    return {figure, bound, same};
 }
-BENCHMARK(BM_HistoryTextBackup)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_RawHistoryText(benchmark::State& state)
-{
-    const QString path = QDir(benchFolder("raw")).filePath(QStringLiteral("History.txt"));
-    for (auto _ : state)
-        rawHistoryText(path);
-}
-BENCHMARK(BM_RawHistoryText)->Unit(benchmark::kMillisecond)->Iterations(2);
+[[maybe_unused]] const bool textPair =
+    pair({"HistoryTextBackup", "table text backup of History", 0, textBackup});
 
 // The text backup of the History table, written once, and one of its first `rows` rows. The
 // benchmarks run before this one add history (a whole run of them about doubles the table),
@@ -113,43 +168,71 @@ bool restore(const QString& file)
            KVB::Restored::Done;
 }
 
+// A field of an escaped text backup as it was stored: "\N" is NULL, escapes are undone.
+void bindField(sqlite3_stmt* insert, int at, QByteArrayView field, bool numeric, std::string& room)
+{
+    if (field == "\\N") {
+        sqlite3_bind_null(insert, at);
+        return;
+    }
+    if (numeric) {
+        bool whole = false;
+        const qint64 number = field.toLongLong(&whole);
+        if (whole) {
+            sqlite3_bind_int64(insert, at, number);
+            return;
+        }
+    }
+    if (!field.contains('\\')) {
+        sqlite3_bind_text(insert, at, field.data(), int(field.size()), SQLITE_STATIC);
+        return;
+    }
+    room.clear();
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] != '\\' || i + 1 == field.size()) {
+            room += field[i];
+            continue;
+        }
+        const char next = field[++i];
+        room += next == 't' ? '\t' : next == 'r' ? '\r' : next == 'n' ? '\n' : next;
+    }
+    sqlite3_bind_text(insert, at, room.data(), int(room.size()), SQLITE_TRANSIENT);
+}
+
 // The restore empties the table and puts the rows of the file back, keeping the rows as they
 // were in a text file of their own first. The table holds the file's rows before each run.
-void BM_HistoryTextRestore(benchmark::State& state)
+// Beside it raw SQLite on the same file: the table's rows kept in the same text file (saved,
+// synced), then in one transaction its indexes dropped, its rows deleted, the file's rows
+// inserted by one prepared statement with the cache of a bulk load (whole numbers bound as
+// numbers in the numeric columns, as the restore binds them), and the indexes made again.
+Sides tableRestore(qint64 rows)
 {
-    const QString file = restoreFile(state.range(0));
+    const QString file = restoreFile(rows);
     if (!restore(file))
-        state.SkipWithError("the restore failed");
-    for (auto _ : state) {
-        if (!restore(file))
-            state.SkipWithError("the restore failed");
-    }
-    state.counters["rows"] = double(state.range(0));
-}
-BENCHMARK(BM_HistoryTextRestore)
-    ->Unit(benchmark::kMillisecond)
-    ->Arg(100000)
-    ->Arg(kHistoryRows)
-    ->Iterations(2);
-
-// The same with raw SQLite on the same file: the table's rows kept in a text file, then in one
-// transaction its indexes dropped, its rows deleted, the file's rows inserted by one prepared
-// statement and the indexes made again.
-void BM_RawHistoryRestore(benchmark::State& state)
-{
-    const QString file = restoreFile(state.range(0));
-    if (!restore(file))
-        state.SkipWithError("the restore failed");
-    const QString kept = QDir(benchFolder("raw")).filePath(QStringLiteral("kept.txt"));
+        throw std::runtime_error("the restore failed");
+    // The copies each restore keeps are taken away again.
+    const auto kept = [] {
+        const QDir folder(Paths::documentsFolder() + QStringLiteral("DEZozurodev/StuffBackup"));
+        for (const QFileInfo& file :
+             folder.entryInfoList({QStringLiteral("History_before-restore_*")}, QDir::Files))
+            QFile::remove(file.absoluteFilePath());
+    };
+    Side figure{[file] {
+                    if (!restore(file))
+                        throw std::runtime_error("the restore failed");
+                },
+                {},
+                kept};
+    const std::string keptCopy =
+        QDir(benchFolder("raw")).filePath(QStringLiteral("kept.txt")).toStdString();
     QStringList indexes;
     for (const QString& statement : Schema::createScript()) {
         if (statement.contains(QLatin1String(" ON History "), Qt::CaseInsensitive))
             indexes << statement;
     }
-    for (auto _ : state) {
-        rawHistoryText(kept);
-        sqlite3* db = nullptr;
-        check(sqlite3_open(data().path.toUtf8().constData(), &db), db, "open");
+    Side bound{[file, keptCopy, indexes] {
+        RawDb db(data().path);
+        rawTableText(db, "History", keptCopy);
         QFile in(file);
         if (!in.open(QIODevice::ReadOnly))
             throw std::runtime_error("cannot read");
@@ -158,10 +241,12 @@ void BM_RawHistoryRestore(benchmark::State& state)
         for (const QString& index : indexes)
             exec(db, ("DROP INDEX " + index.section(QLatin1Char(' '), 2, 2)).toUtf8().constData());
         exec(db, "DELETE FROM History");
+        db.bulkCache();
         {
             Statement insert(db, "INSERT INTO History (Amount, Balance, HistoryID, Trans, "
                                  "MealDate, TransNumber, AlaCarte, TransDate, Eligibility) VALUES "
                                  "(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            std::string room;
             // Past the header, up to the closing line.
             qsizetype at = bytes.indexOf('\n') + 1;
             for (;;) {
@@ -174,27 +259,31 @@ void BM_RawHistoryRestore(benchmark::State& state)
                     qsizetype to = line.indexOf('\t', from);
                     if (to < 0)
                         to = line.size();
-                    sqlite3_bind_text(insert.get(), c + 1, line.data() + from, int(to - from),
-                                      SQLITE_STATIC);
+                    bindField(insert.get(), c + 1, line.sliced(from, to - from), c == 2 || c == 5,
+                              room);
                     from = to + 1;
                 }
                 insert.run();
                 at = end + 1;
             }
         }
+        db.usualCache();
         for (const QString& index : indexes)
             exec(db, index.toUtf8().constData());
         exec(db, "COMMIT");
-        sqlite3_close(db);
-    }
-    state.counters["rows"] = double(state.range(0));
+    }};
+    return {figure, bound};
 }
-BENCHMARK(BM_RawHistoryRestore)
-    ->Unit(benchmark::kMillisecond)
-    ->Arg(100000)
-    ->Arg(kHistoryRows)
-    ->Iterations(2);
 
+[[maybe_unused]] const bool restorePairs =
+    pair({"HistoryTextRestore", "table text restore", 100000,
+          [] { return tableRestore(100000); }}) &&
+    pair({"HistoryTextRestore", "table text restore", kHistoryRows,
+          [] { return tableRestore(kHistoryRows); }});
+
+// ---- The backup copy ------------------------------------------------------------------------
+
+// An empty file made as CreateDataFile makes the copy's: every table of the creating script.
 QString emptyCopy(const QString& name)
 {
     const QString path = QDir(benchFolder("copy")).filePath(name);
@@ -207,62 +296,87 @@ QString emptyCopy(const QString& name)
     return path;
 }
 
-void BM_BackupCopy(benchmark::State& state)
+// What differs between two copies: a table one has and the other lacks, or the first row
+// (in record order) where their values differ.
+std::string differentCopies(const QString& a, const QString& b)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString path = emptyCopy(QStringLiteral("Backup.sqlite"));
-        state.ResumeTiming();
-        if (!App().RDB->CreateBACKUPFile(path))
-            state.SkipWithError("the copy failed");
+    RawDb db(a);
+    Statement attach(db, "ATTACH ? AS other");
+    attach.bind(1, b.toStdString()).run();
+    std::vector<std::string> tables;
+    {
+        Statement list(db, "SELECT name FROM main.sqlite_master WHERE type = 'table' "
+                           "ORDER BY name");
+        while (list.step() == SQLITE_ROW)
+            tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0)));
     }
-}
-BENCHMARK(BM_BackupCopy)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-// Every row of every table copied by one prepared insert per table, in one transaction.
-void BM_RawBackupCopy(benchmark::State& state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString path = emptyCopy(QStringLiteral("Raw.sqlite"));
-        state.ResumeTiming();
-        sqlite3* db = nullptr;
-        check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
-        exec(db, ("ATTACH '" + data().path.toStdString() + "' AS live").c_str());
-        exec(db, "BEGIN");
-        for (const char* table :
-             {"Families", "Application", "History", "Letters", "Meal", "Message", "ParentCheck",
-              "Pictures", "Prefs", "Students", "Summaries"}) {
-            const std::string name(table);
-            // The columns the copy's table has (the live file may have gained more).
-            std::string names;
-            std::string marks;
-            {
-                Statement info(db, ("PRAGMA main.table_info(" + name + ")").c_str());
-                while (info.step() == SQLITE_ROW) {
-                    names += (names.empty() ? "\"" : ",\"") +
-                             std::string(reinterpret_cast<const char*>(
-                                 sqlite3_column_text(info.get(), 1))) +
-                             "\"";
-                    marks += marks.empty() ? "?" : ",?";
-                }
-            }
-            Statement read(db, ("SELECT " + names + " FROM live." + name).c_str());
-            const int columns = sqlite3_column_count(read.get());
-            Statement insert(
-                db,
-                ("INSERT INTO main." + name + " (" + names + ") VALUES (" + marks + ")").c_str());
-            while (sqlite3_step(read.get()) == SQLITE_ROW) {
-                for (int c = 0; c < columns; ++c)
-                    sqlite3_bind_value(insert.get(), c + 1, sqlite3_column_value(read.get(), c));
-                insert.run();
+    Statement others(db, "SELECT count(*) FROM other.sqlite_master WHERE type = 'table'");
+    others.step();
+    if (sqlite3_column_int64(others.get(), 0) != qint64(tables.size()))
+        return "the copies hold different tables";
+    for (const std::string& table : tables) {
+        if (table.rfind("sqlite_", 0) == 0)
+            continue;
+        Statement mine(db, ("SELECT rowid, * FROM main.\"" + table + "\" ORDER BY rowid").c_str());
+        Statement theirs(db,
+                         ("SELECT rowid, * FROM other.\"" + table + "\" ORDER BY rowid").c_str());
+        for (qint64 row = 0;; ++row) {
+            const bool a1 = mine.step() == SQLITE_ROW;
+            const bool b1 = theirs.step() == SQLITE_ROW;
+            if (a1 != b1)
+                return "table " + table + " holds a different number of rows";
+            if (!a1)
+                break;
+            const int columns = sqlite3_column_count(mine.get());
+            if (columns != sqlite3_column_count(theirs.get()))
+                return "table " + table + " has different columns";
+            for (int c = 0; c < columns; ++c) {
+                const int size = sqlite3_column_bytes(mine.get(), c);
+                if (sqlite3_column_type(mine.get(), c) != sqlite3_column_type(theirs.get(), c) ||
+                    size != sqlite3_column_bytes(theirs.get(), c) ||
+                    std::memcmp(sqlite3_column_blob(mine.get(), c),
+                                sqlite3_column_blob(theirs.get(), c), size_t(size)) != 0)
+                    return "table " + table + " differs at row " + std::to_string(row);
             }
         }
-        exec(db, "COMMIT");
-        sqlite3_close(db);
     }
+    return {};
 }
-BENCHMARK(BM_RawBackupCopy)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The backup copy of the whole data file (File > Backup's copy, the file made untimed before
+// it as CreateDataFile makes it), beside SQLite's own backup API: the same file made, taken
+// under its working name, every page of the data copied in one step, the copy synced as its
+// commit syncs it and given its name. The two copies are compared table by table, row by row.
+Sides backupCopy()
+{
+    const QString copy = QDir(benchFolder("copy")).filePath(QStringLiteral("Backup.sqlite"));
+    const QString raw = QDir(benchFolder("copy")).filePath(QStringLiteral("Raw.sqlite"));
+    Side figure{[copy] {
+                    if (!App().RDB->CreateBACKUPFile(copy))
+                        throw std::runtime_error("the copy failed");
+                },
+                [] { emptyCopy(QStringLiteral("Backup.sqlite")); }};
+    Side bound{[raw] {
+                   const QString working = raw + QStringLiteral(".partial");
+                   if (!QFile::rename(raw, working))
+                       throw std::runtime_error("the copy could not take its working name");
+                   {
+                       RawDb live(data().path);
+                       RawDb into(working);
+                       sqlite3_backup* backup = sqlite3_backup_init(into, "main", live, "main");
+                       if (!backup || sqlite3_backup_step(backup, -1) != SQLITE_DONE ||
+                           sqlite3_backup_finish(backup) != SQLITE_OK)
+                           throw std::runtime_error("the backup API failed");
+                   }
+                   if (!QFile::rename(working, raw))
+                       throw std::runtime_error("the copy could not take its name");
+               },
+               [] { emptyCopy(QStringLiteral("Raw.sqlite")); }};
+    const auto same = [copy, raw] { return differentCopies(copy, raw); };
+    return {figure, bound, same};
+}
+
+[[maybe_unused]] const bool copyPair = pair({"BackupCopy", "backup copy", 0, backupCopy});
 
 // The days of history the upload carries: the last 15 when the school has more than 1,000
 // students, as every size here has.
@@ -318,92 +432,86 @@ KVB& uploadStore(qint64 students)
     return store;
 }
 
-void BM_UploadFile(benchmark::State& state)
+// The upload file at each size, beside the same students and families by one prepared insert
+// each, in one transaction with the cache of a bulk load, each value as the upload writes it:
+// as read, a NULL as empty text; the file made untimed before each pass, as CreateDataFile
+// makes it.
+Sides uploadFile(qint64 students)
 {
     App().KZPName = QStringLiteral("benchschool");
-    KVB& store = uploadStore(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString file = App().RDB->CreateDataFile(QStringLiteral("UPLOAD"));
-        state.ResumeTiming();
-        if (file.isEmpty() || !store.CreateUploadFile(file))
-            state.SkipWithError("the upload file failed");
-    }
-    state.counters["students"] = double(state.range(0));
+    KVB& store = uploadStore(students);
+    auto file = std::make_shared<QString>();
+    Side figure{[&store, file] {
+                    if (file->isEmpty() || !store.CreateUploadFile(*file))
+                        throw std::runtime_error("the upload file failed");
+                },
+                [file] { *file = App().RDB->CreateDataFile(QStringLiteral("UPLOAD")); }};
+    const std::string live = uploadData(students).toStdString();
+    auto path = std::make_shared<QString>();
+    Side bound{[live, path] {
+                   RawDb db(*path);
+                   exec(db, ("ATTACH '" + live + "' AS live").c_str());
+                   db.bulkCache();
+                   exec(db, "BEGIN");
+                   {
+                       const auto copy = [](Statement& read, Statement& insert) {
+                           const int columns = sqlite3_column_count(read.get());
+                           while (sqlite3_step(read.get()) == SQLITE_ROW) {
+                               for (int c = 0; c < columns; ++c) {
+                                   sqlite3_value* value = sqlite3_column_value(read.get(), c);
+                                   if (sqlite3_value_type(value) == SQLITE_NULL)
+                                       sqlite3_bind_text(insert.get(), c + 1, "", 0, SQLITE_STATIC);
+                                   else
+                                       sqlite3_bind_value(insert.get(), c + 1, value);
+                               }
+                               insert.run();
+                           }
+                       };
+                       Statement students(db, "SELECT ID, First, Last, Address, City, State, "
+                                              "Zip, Phone, Email, Teacher, Grade, Status, "
+                                              "Balance, Deposit_Total, Ala_Carte, Breakfasts, "
+                                              "Lunches, Snacks, Milks, FamilyID, PIN FROM "
+                                              "live.Students WHERE ID > 0");
+                       Statement student(db, "INSERT INTO main.Students (ID, First, Last, "
+                                             "Address, City, State, Zip, Phone, Email, Teacher, "
+                                             "Grade, Status, Balance, Deposit_Total, Ala_Carte, "
+                                             "Breakfasts, Lunches, Snacks, Milks, FamilyID, PIN) "
+                                             "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+                       copy(students, student);
+                       Statement families(db, "SELECT FamilyID, First, Last, Address, City, "
+                                              "State, Zip, Phone, Email, Students, FamilyPIN, "
+                                              "Status, Family_Amt, '' FROM live.Families");
+                       Statement family(db, "INSERT INTO main.Families (FamilyID, First, Last, "
+                                            "Address, City, State, Zip, Phone, Email, Students, "
+                                            "FamilyPIN, Status, Family_Amt, Dep_Total) VALUES "
+                                            "(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+                       copy(families, family);
+                       Statement prefs(db, "SELECT PNumber, PValue FROM live.Prefs");
+                       Statement pref(db, "INSERT INTO main.Prefs (PNumber, PValue) VALUES (?, ?)");
+                       copy(prefs, pref);
+                       // The recent history, each value as read.
+                       Statement histories(db, "SELECT HistoryID, TransDate, Trans, Amount, "
+                                               "Balance, MealDate, AlaCarte, TransNumber FROM "
+                                               "live.History WHERE TransDate > ?");
+                       histories.bind(1, uploadStart());
+                       Statement history(db, "INSERT INTO main.History (HistoryID, TransDate, "
+                                             "Trans, Amount, Balance, MealDate, AlaCarte, "
+                                             "TransNumber) VALUES (?,?,?,?,?,?,?,?)");
+                       while (sqlite3_step(histories.get()) == SQLITE_ROW) {
+                           for (int c = 0; c < 8; ++c)
+                               sqlite3_bind_value(history.get(), c + 1,
+                                                  sqlite3_column_value(histories.get(), c));
+                           history.run();
+                       }
+                   }
+                   exec(db, "COMMIT");
+               },
+               [path] { *path = emptyCopy(QStringLiteral("RawUpload.kvb")); }};
+    return {figure, bound};
 }
-BENCHMARK(BM_UploadFile)->Unit(benchmark::kMillisecond)->Arg(5000)->Arg(kStudents)->Iterations(2);
 
-// The same students and families by one prepared insert each, in one transaction, each value
-// as the upload writes it: as read, a NULL as empty text.
-void BM_RawUploadFile(benchmark::State& state)
-{
-    const std::string live = uploadData(state.range(0)).toStdString();
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString path = emptyCopy(QStringLiteral("RawUpload.kvb"));
-        state.ResumeTiming();
-        sqlite3* db = nullptr;
-        check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
-        exec(db, ("ATTACH '" + live + "' AS live").c_str());
-        exec(db, "BEGIN");
-        {
-            const auto copy = [](Statement& read, Statement& insert) {
-                const int columns = sqlite3_column_count(read.get());
-                while (sqlite3_step(read.get()) == SQLITE_ROW) {
-                    for (int c = 0; c < columns; ++c) {
-                        sqlite3_value* value = sqlite3_column_value(read.get(), c);
-                        if (sqlite3_value_type(value) == SQLITE_NULL)
-                            sqlite3_bind_text(insert.get(), c + 1, "", 0, SQLITE_STATIC);
-                        else
-                            sqlite3_bind_value(insert.get(), c + 1, value);
-                    }
-                    insert.run();
-                }
-            };
-            Statement students(db, "SELECT ID, First, Last, Address, City, State, Zip, Phone, "
-                                   "Email, Teacher, Grade, Status, Balance, Deposit_Total, "
-                                   "Ala_Carte, Breakfasts, Lunches, Snacks, Milks, FamilyID, PIN "
-                                   "FROM live.Students WHERE ID > 0");
-            Statement student(db,
-                              "INSERT INTO main.Students (ID, First, Last, Address, City, "
-                              "State, Zip, Phone, Email, Teacher, Grade, Status, Balance, "
-                              "Deposit_Total, Ala_Carte, Breakfasts, Lunches, Snacks, Milks, "
-                              "FamilyID, PIN) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-            copy(students, student);
-            Statement families(db, "SELECT FamilyID, First, Last, Address, City, State, Zip, "
-                                   "Phone, Email, Students, FamilyPIN, Status, Family_Amt, '' "
-                                   "FROM live.Families");
-            Statement family(db, "INSERT INTO main.Families (FamilyID, First, Last, Address, "
-                                 "City, State, Zip, Phone, Email, Students, FamilyPIN, Status, "
-                                 "Family_Amt, Dep_Total) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-            copy(families, family);
-            Statement prefs(db, "SELECT PNumber, PValue FROM live.Prefs");
-            Statement pref(db, "INSERT INTO main.Prefs (PNumber, PValue) VALUES (?, ?)");
-            copy(prefs, pref);
-            // The recent history, each value as read.
-            Statement histories(db, "SELECT HistoryID, TransDate, Trans, Amount, Balance, "
-                                    "MealDate, AlaCarte, TransNumber FROM live.History "
-                                    "WHERE TransDate > ?");
-            histories.bind(1, uploadStart());
-            Statement history(db, "INSERT INTO main.History (HistoryID, TransDate, Trans, Amount, "
-                                  "Balance, MealDate, AlaCarte, TransNumber) "
-                                  "VALUES (?,?,?,?,?,?,?,?)");
-            while (sqlite3_step(histories.get()) == SQLITE_ROW) {
-                for (int c = 0; c < 8; ++c)
-                    sqlite3_bind_value(history.get(), c + 1,
-                                       sqlite3_column_value(histories.get(), c));
-                history.run();
-            }
-        }
-        exec(db, "COMMIT");
-        sqlite3_close(db);
-    }
-    state.counters["students"] = double(state.range(0));
-}
-BENCHMARK(BM_RawUploadFile)
-    ->Unit(benchmark::kMillisecond)
-    ->Arg(5000)
-    ->Arg(kStudents)
-    ->Iterations(2);
+[[maybe_unused]] const bool uploadPairs =
+    pair({"UploadFile", "upload file", 5000, [] { return uploadFile(5000); }}) &&
+    pair({"UploadFile", "upload file", kStudents, [] { return uploadFile(kStudents); }});
 
 } // namespace

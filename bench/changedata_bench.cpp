@@ -25,9 +25,6 @@ using namespace bench;
 
 namespace {
 
-[[maybe_unused]] const bool registered =
-    compare("Change Data", "BM_ChangeData", "BM_RawSqliteChangeData");
-
 // The import file of a run: a new balance and track for each of the first `lines` students.
 QString writeChanges(DataFile& file, int run, int lines)
 {
@@ -45,52 +42,44 @@ QString writeChanges(DataFile& file, int run, int lines)
     return path;
 }
 
-void BM_ChangeData(benchmark::State& state)
+Sides changeData(int lines)
 {
     DataFile& file = data();
     Import& window = *Import::shared();
-    int run = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        window.importFile = writeChanges(file, ++run, int(state.range(0)));
-        window.DataList->DeleteAllRows();
-        for (const char* field : {"ID", "Balance", "Track"})
-            window.DataList->AddRow({QString::fromLatin1(field), QString::fromLatin1(field)});
-        state.ResumeTiming();
-        window.ChangeData();
-    }
-    state.counters["changed"] = window.RecordNumber->text().toDouble();
-    state.counters["messages"] = file.responder.messages;
-    window.close();
-}
-BENCHMARK(BM_ChangeData)->Unit(benchmark::kMillisecond)->Arg(5000)->Arg(50000)->Iterations(3);
-
-void BM_RawSqliteChangeData(benchmark::State& state)
-{
-    DataFile& file = data();
-    int run = 100;
-    sqlite3_int64 changed = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const std::string path = writeChanges(file, ++run, int(state.range(0))).toStdString();
-        state.ResumeTiming();
-        sqlite3* db = nullptr;
-        check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
-        {
-            Statement read(db, "SELECT rowid, Balance, Address, Block_Activity, City, First, "
-                               "ID, Last, Marked, Note, Phone, State, Status, Teacher, Track, "
-                               "Zip, FamilyID, Email, Pin, Grade, EnrollmentDate, BirthDate "
-                               "FROM Students WHERE ID = ?");
+    auto run = std::make_shared<int>(0);
+    Side figure{
+        [&window] { window.ChangeData(); },
+        [&window, &file, run, lines] {
+            file.responder.taken(); // what the runs before said is no message of this one
+            window.importFile = writeChanges(file, ++*run, lines);
+            window.DataList->DeleteAllRows();
+            for (const char* field : {"ID", "Balance", "Track"})
+                window.DataList->AddRow({QString::fromLatin1(field), QString::fromLatin1(field)});
+        },
+        [&window, &file, lines] {
+            if (window.RecordNumber->text().toInt() != lines)
+                throw std::runtime_error("the run did not change every line");
+            if (file.responder.taken() > 0)
+                throw std::runtime_error("the run showed a message");
+        }};
+    auto path = std::make_shared<std::string>();
+    Side bound{
+        [&file, path] {
+            RawDb db(file.path);
+            Statement read(db, "SELECT rowid, Balance, Address, Block_Activity, City, "
+                               "First, ID, Last, Marked, Note, Phone, State, Status, "
+                               "Teacher, Track, Zip, FamilyID, Email, Pin, Grade, "
+                               "EnrollmentDate, BirthDate FROM Students WHERE ID = ?");
             const int readColumns = sqlite3_column_count(read.get());
             Statement update(db, "UPDATE Students SET Balance = ?, Track = ? WHERE rowid = ?");
-            Statement history(db, "INSERT INTO History (Amount, Balance, HistoryID, Trans, "
-                                  "MealDate, AlaCarte, TransNumber, TransDate, Eligibility) "
-                                  "VALUES (?, '', ?, 'CBA', '', '', 0, ?, '')");
+            Statement history(db, "INSERT INTO History (Amount, Balance, HistoryID, "
+                                  "Trans, MealDate, AlaCarte, TransNumber, TransDate, "
+                                  "Eligibility) VALUES (?, '', ?, 'CBA', '', '', 0, ?, "
+                                  "'')");
             const std::string when = "2022-04-07 14:00:00";
-            std::ifstream in(path);
+            std::ifstream in(*path);
             std::string line;
             int lines = 0;
-            changed = 0;
             exec(db, "BEGIN");
             while (std::getline(in, line)) {
                 if (!line.empty() && line.back() == '\r')
@@ -114,7 +103,6 @@ void BM_RawSqliteChangeData(benchmark::State& state)
                         .run();
                     if (!same)
                         history.bind(1, amount).bind(2, id).bind(3, when).run();
-                    ++changed;
                 } else {
                     sqlite3_reset(read.get());
                 }
@@ -124,15 +112,13 @@ void BM_RawSqliteChangeData(benchmark::State& state)
                 }
             }
             exec(db, "COMMIT");
-        }
-        sqlite3_close(db);
-    }
-    state.counters["changed"] = double(changed);
+        },
+        [&file, run, path, lines] { *path = writeChanges(file, ++*run, lines).toStdString(); }};
+    return {figure, bound};
 }
-BENCHMARK(BM_RawSqliteChangeData)
-    ->Unit(benchmark::kMillisecond)
-    ->Arg(5000)
-    ->Arg(50000)
-    ->Iterations(3);
+
+[[maybe_unused]] const bool changePairs =
+    pair({"ChangeData", "Change Data", 5000, [] { return changeData(5000); }}) &&
+    pair({"ChangeData", "Change Data", 50000, [] { return changeData(50000); }});
 
 } // namespace

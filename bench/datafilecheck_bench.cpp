@@ -12,32 +12,32 @@ namespace {
 
 using namespace bench;
 
-void BM_DataFileCheck(benchmark::State& state)
+// The look, beside raw SQLite's quick check on a read-only connection: the structure check is
+// the whole of the look's work that grows with the file.
+Sides dataFileCheck()
 {
     const QString path = data().path;
-    for (auto _ : state) {
+    Side figure{[path] {
         if (DataFileCheck::inspect(path).kind != DataFileCheck::Kind::Sound)
-            state.SkipWithError("the data file was not found sound");
-    }
-}
-BENCHMARK(BM_DataFileCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_RawQuickCheck(benchmark::State& state)
-{
-    const QByteArray path = data().path.toUtf8();
-    for (auto _ : state) {
+            throw std::runtime_error("the data file was not found sound");
+    }};
+    Side bound{[path] {
         sqlite3* db = nullptr;
-        check(sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr), db, "open");
+        check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db,
+              "open");
         {
             Statement quick(db, "PRAGMA quick_check");
             quick.step();
             const auto* answer = reinterpret_cast<const char*>(sqlite3_column_text(quick.get(), 0));
             if (std::string(answer) != "ok")
-                state.SkipWithError("the quick check failed");
+                throw std::runtime_error("the quick check failed");
         }
         sqlite3_close(db);
-    }
+    }};
+    return {figure, bound};
 }
-BENCHMARK(BM_RawQuickCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+[[maybe_unused]] const bool checkPair =
+    pair({"DataFileCheck", "start-up data file check", 0, dataFileCheck});
 
 } // namespace

@@ -8,7 +8,7 @@
 
 #include "reports/DepositReport.h"
 
-#include <benchmark/benchmark.h>
+#include <QDir>
 
 #include <cstdio>
 #include <string>
@@ -19,9 +19,6 @@ using namespace bench;
 namespace {
 
 constexpr int kDeposits = 5000;
-
-[[maybe_unused]] const bool registered =
-    compare("final deposit run", "BM_DepositRun", "BM_RawSqliteDepositRun");
 
 // The deposits of students 1 to `count` waiting in the queue.
 void queueDeposits(const QString& path, int count)
@@ -45,62 +42,82 @@ void queueDeposits(const QString& path, int count)
     sqlite3_close(db);
 }
 
-void BM_DepositRun(benchmark::State& state)
+// The last report file a run leaves in the Deposit folder.
+QString lastReport(const DataFile& file)
+{
+    const QDir folder(QDir(file.dir.path()).filePath(QStringLiteral("DEZozurodev/Deposit")));
+    const QFileInfoList files = folder.entryInfoList(QDir::Files, QDir::Time);
+    return files.isEmpty() ? QString() : files.front().absoluteFilePath();
+}
+
+// The run through the window's CONTINUE, beside raw SQLite reaching the same end: the queue's
+// backup file written whole, as a new file; in one transaction each deposit taken from the
+// queue in a savepoint with its account's new balance, its history row, and the run's summary
+// row; the saved report file (four lines a deposit), written aside and synced before it takes
+// its name; the entry pages of the printout drawn on a recording page, and the report file
+// saved again with the printout's lines. The queue is read before the run on both sides: the
+// window lists it when it opens.
+Sides depositRun(int deposits)
 {
     DataFile& file = data();
     class App& app = App();
-    timeReportRuns(
-        state,
-        [&] {
-            queueDeposits(file.path, int(state.range(0)));
+    Side figure = reportRun<DepositReport>(
+        [&file, &app, deposits] {
+            queueDeposits(file.path, deposits);
             app.Which = QStringLiteral("Deposit");
             app.loadingBackup = app.ImportDepositFlag = app.SIPdeposit = false;
             return new DepositReport;
         },
         [](DepositReport& report) { report.Continue1_Action(); });
-    state.counters["deposits"] = double(state.range(0));
-}
-BENCHMARK(BM_DepositRun)
-    ->Unit(benchmark::kMillisecond)
-    ->Arg(kDeposits)
-    ->Arg(10 * kDeposits)
-    ->Iterations(3);
 
-// The same end state with raw SQLite: the run's backup file of the queue, then in one
-// transaction each deposit taken from the queue in a savepoint with its account's new balance,
-// its history row, and the run's summary row; then the saved report file (four lines a
-// deposit) and the entry pages of the printout drawn on a recording page, as the run's are.
-void BM_RawSqliteDepositRun(benchmark::State& state)
-{
-    DataFile& file = data();
-    const std::string backup = file.dir.filePath(QStringLiteral("raw-deposits.txt")).toStdString();
-    const std::string saved = file.dir.filePath(QStringLiteral("raw-deposit-report")).toStdString();
-    RecordingPage page;
-    for (auto _ : state) {
-        state.PauseTiming();
-        page = RecordingPage();
-        queueDeposits(file.path, int(state.range(0)));
-        state.ResumeTiming();
-        sqlite3* db = nullptr;
-        check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
-        std::vector<PrintedEntry> posted;
+    struct Entry {
+        sqlite3_int64 rowid;
+        sqlite3_int64 id;
+        std::string name, amount, date, items;
+        sqlite3_int64 number;
+    };
+    struct Raw {
+        explicit Raw(const DataFile& file)
+            : path(file.path),
+              backup(file.dir.filePath(QStringLiteral("raw-deposits.txt")).toStdString()),
+              saved(file.dir.filePath(QStringLiteral("raw-deposit-report")).toStdString())
+        {}
+        QString path;
+        std::string backup, saved;
+        std::vector<Entry> listed;
+        RecordingPage page;
+    };
+    auto raw = std::make_shared<Raw>(file);
+    const auto before = [raw, &file, deposits] {
+        queueDeposits(file.path, deposits);
+        raw->page = RecordingPage();
+        raw->listed.clear();
+        RawDb db(raw->path);
+        Statement list(db, "SELECT rowid, MealID, MealName, MealAmt, MealDate, AlaCarte, "
+                           "TransNumber FROM Meal WHERE MealType LIKE 'D%' ORDER BY MealDate, "
+                           "TransNumber");
+        const auto text = [&list](int c) {
+            return std::string(reinterpret_cast<const char*>(sqlite3_column_text(list.get(), c)));
+        };
+        while (list.step() == SQLITE_ROW)
+            raw->listed.push_back({sqlite3_column_int64(list.get(), 0),
+                                   sqlite3_column_int64(list.get(), 1), text(2), text(3), text(4),
+                                   text(5), sqlite3_column_int64(list.get(), 6)});
+    };
+    const auto pass = [raw] {
         {
-            Statement list(db, "SELECT rowid, MealID, MealName, MealAmt, MealDate, AlaCarte, "
-                               "TransNumber FROM Meal WHERE MealType LIKE 'D%' ORDER BY MealDate, "
-                               "TransNumber");
-            const auto text = [&list](int c) {
-                return reinterpret_cast<const char*>(sqlite3_column_text(list.get(), c));
-            };
-            std::FILE* out = std::fopen(backup.c_str(), "wb");
-            std::fputs("mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\tTransNumber\t"
-                       "AlaCarte\n",
-                       out);
-            while (list.step() == SQLITE_ROW)
-                std::fprintf(out, "%s\t%s\t%s\t0\tD\t%s\t%lld\t%s\n", text(3), text(1), text(2),
-                             text(4), sqlite3_column_int64(list.get(), 6), text(5));
-            std::fclose(out);
-            sqlite3_reset(list.get());
-            exec(db, "BEGIN");
+            std::string bytes = "mealamt\tmealid\tmealname\tmealtrans\tmealtype\tMealDate\t"
+                                "TransNumber\tAlaCarte\n";
+            for (const Entry& e : raw->listed)
+                bytes += e.amount + "\t" + std::to_string(e.id) + "\t" + e.name + "\t0\tD\t" +
+                         e.date + "\t" + std::to_string(e.number) + "\t" + e.items + "\n";
+            writeNewFile(raw->backup, bytes);
+        }
+        RawDb db(raw->path);
+        std::vector<PrintedEntry> posted;
+        posted.reserve(raw->listed.size());
+        exec(db, "BEGIN");
+        {
             Statement savepoint(db, "SAVEPOINT row");
             Statement remove(db, "DELETE FROM Meal WHERE rowid = ?");
             Statement account(db, "SELECT rowid, Balance, Deposit_Total, Status FROM Students "
@@ -115,11 +132,10 @@ void BM_RawSqliteDepositRun(benchmark::State& state)
                                   "'')");
             double total = 0;
             char balanceText[24];
-            while (list.step() == SQLITE_ROW) {
-                const sqlite3_int64 id = sqlite3_column_int64(list.get(), 1);
+            for (const Entry& e : raw->listed) {
                 savepoint.run();
-                remove.bind(1, sqlite3_column_int64(list.get(), 0)).run();
-                account.bind(1, id);
+                remove.bind(1, e.rowid).run();
+                account.bind(1, e.id);
                 account.step();
                 const sqlite3_int64 rowid = sqlite3_column_int64(account.get(), 0);
                 const double balance = sqlite3_column_double(account.get(), 1) + 12.5;
@@ -129,11 +145,11 @@ void BM_RawSqliteDepositRun(benchmark::State& state)
                 release.run();
                 std::snprintf(balanceText, sizeof balanceText, "%.2f", balance);
                 history.bind(1, std::string(balanceText))
-                    .bind(2, id)
-                    .bind(3, std::string(text(4)))
-                    .bind(4, std::string(text(5)))
+                    .bind(2, e.id)
+                    .bind(3, e.date)
+                    .bind(4, e.items)
                     .run();
-                posted.push_back({id, text(2), "12.50", balance});
+                posted.push_back({e.id, e.name, "12.50", balance});
                 total += 12.5;
             }
             Statement summary(db, "INSERT INTO Summaries (Type, Date, FW, RW, PW, AW, Total, "
@@ -142,23 +158,37 @@ void BM_RawSqliteDepositRun(benchmark::State& state)
             summary.bind(1, std::to_string(total)).run();
         }
         exec(db, "COMMIT");
-        sqlite3_close(db);
-        std::FILE* out = std::fopen(saved.c_str(), "wb");
+        std::string saved;
         for (int line = 0; line < 17; ++line)
-            std::fputs("0\r\n", out);
-        for (const PrintedEntry& p : posted)
-            std::fprintf(out, "%lld\r\n%s\r\n12.50\r\n%.2f\r\n", p.id, p.name.c_str(), p.balance);
-        std::fclose(out);
-        drawEntryPages(page, QStringLiteral("DEPOSIT REPORT"),
-                       QStringLiteral("Thursday, 7 April 2022  2:00:00 PM"), posted);
-    }
-    state.counters["deposits"] = double(state.range(0));
-    state.counters["printed"] = double(page.texts.size());
+            saved += "0\r\n";
+        char balance[24];
+        for (const PrintedEntry& p : posted) {
+            std::snprintf(balance, sizeof balance, "%.2f", p.balance);
+            saved += std::to_string(p.id) + "\r\n" + p.name + "\r\n12.50\r\n" + balance + "\r\n";
+        }
+        const QString moment = QStringLiteral("Thursday, 7 April 2022  2:00:00 PM");
+        const std::string printed =
+            "PRINTED AS\r\nDEPOSIT REPORT\r\n" + moment.toStdString() + "\r\n\r\n";
+        saveFile(raw->saved, saved + printed);
+        drawEntryPages(raw->page, QStringLiteral("DEPOSIT REPORT"), moment, posted);
+        saveFile(raw->saved, saved + "PRINTED AS\r\nDEPOSIT REPORT\r\n" + moment.toStdString() +
+                                 "\r\n" + moment.toStdString() + "\r\n");
+    };
+    Side bound{pass, before};
+    // Both report files hold the same lines: the run's header, four a deposit, the printout's.
+    const auto same = [raw, &file] {
+        const qsizetype figure = fileBytes(lastReport(file)).count('\n');
+        const qsizetype rawLines = fileBytes(QString::fromStdString(raw->saved)).count('\n');
+        return figure == rawLines ? std::string()
+                                  : "the report files have " + std::to_string(figure) + " and " +
+                                        std::to_string(rawLines) + " lines";
+    };
+    return {figure, bound, same};
 }
-BENCHMARK(BM_RawSqliteDepositRun)
-    ->Unit(benchmark::kMillisecond)
-    ->Arg(kDeposits)
-    ->Arg(10 * kDeposits)
-    ->Iterations(3);
+
+[[maybe_unused]] const bool runPairs =
+    pair({"DepositRun", "final deposit run", kDeposits, [] { return depositRun(kDeposits); }}) &&
+    pair({"DepositRun", "final deposit run", 10 * kDeposits,
+          [] { return depositRun(10 * kDeposits); }});
 
 } // namespace

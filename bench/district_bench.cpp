@@ -39,7 +39,6 @@ using namespace bench;
 namespace {
 
 constexpr int kDistrictFamilies = 5000; // two members each: students 1 to 10,000
-constexpr int kRuns = 5;
 const char* const kOneClass = "O'Neil";
 
 // The List Wizard's student columns as the store reads them; the kind cell ("S") is no column.
@@ -167,50 +166,30 @@ void settle()
     }
 }
 
-// Milliseconds from `action` to the first paint of the viewport after it; -1 when nothing was
-// painted within ten seconds.
-double toPaint(const std::function<QWidget*()>& viewport, const std::function<void()>& action)
+// From `action` to the first paint of the viewport after it; throws when nothing was painted
+// within ten seconds.
+void toPaint(const std::function<QWidget*()>& viewport, const std::function<void()>& action)
 {
-    settle();
     PaintWatch watch(viewport);
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
     action();
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (!watch.painted && Clock::now() < deadline)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!watch.painted && std::chrono::steady_clock::now() < deadline)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     if (!watch.painted)
-        return -1;
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        throw std::runtime_error("the list was not painted");
 }
 
-// The mean time of each benchmark run, by name, for the closing table.
-std::map<std::string, double>& figures()
+// A figure from the click to the painted list: `prepare` and the settling of the events before
+// the click untimed.
+Side paintSide(const std::function<QWidget*()>& viewport, const std::function<void()>& action,
+               const std::function<void()>& prepare = {})
 {
-    static std::map<std::string, double> measured;
-    return measured;
-}
-
-// Runs the iterations of `state`: `prepare` untimed, then `action` to the painted viewport.
-void timeToPaint(benchmark::State& state, const std::string& name,
-                 const std::function<QWidget*()>& viewport, const std::function<void()>& action,
-                 const std::function<void()>& prepare = {})
-{
-    double total = 0;
-    int runs = 0;
-    for (auto _ : state) {
-        if (prepare)
-            prepare();
-        const double ms = toPaint(viewport, action);
-        if (ms < 0) {
-            state.SkipWithError("the list was not painted");
-            return;
-        }
-        state.SetIterationTime(ms / 1000.0);
-        total += ms;
-        ++runs;
-    }
-    figures()[name] = total / runs;
+    return Side{[viewport, action] { toPaint(viewport, action); },
+                [prepare] {
+                    if (prepare)
+                        prepare();
+                    settle();
+                }};
 }
 
 // ---- The raw bound ----------------------------------------------------------------------------
@@ -292,26 +271,111 @@ RawColumns readRaw(sqlite3_stmt* statement, const RawList& raw)
 }
 
 // The raw bound of a list of `size`: the SELECT into vectors, then the view painted.
-void timeRaw(benchmark::State& state, const std::string& name, const RawList& raw, QSize size)
+Side rawSide(const RawList& raw, QSize size)
 {
-    sqlite3* db = nullptr;
-    check(sqlite3_open(district().path.toUtf8().constData(), &db), db, "open");
-    sqlite3_stmt* statement = nullptr;
-    check(sqlite3_prepare_v2(db, raw.sql.c_str(), -1, &statement, nullptr), db, raw.sql.c_str());
-    RawModel model(raw.shown >= 0 ? raw.shown : int(raw.columns.size()));
-    QTreeView view;
-    view.setUniformRowHeights(true);
-    view.setRootIsDecorated(false);
-    view.setModel(&model);
-    view.resize(size);
-    view.show();
-    settle();
-    timeToPaint(
-        state, name, [&view] { return view.viewport(); },
-        [&] { model.replace(readRaw(statement, raw)); });
-    state.counters["rows"] = double(model.rowCount());
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
+    struct View {
+        View(const RawList& raw, QSize size)
+            : db(district().path), statement(db, raw.sql.c_str()),
+              model(raw.shown >= 0 ? raw.shown : int(raw.columns.size()))
+        {
+            view.setUniformRowHeights(true);
+            view.setRootIsDecorated(false);
+            view.setModel(&model);
+            view.resize(size);
+            view.show();
+            settle();
+        }
+        RawDb db;
+        Statement statement;
+        RawModel model;
+        QTreeView view;
+    };
+    auto shown = std::make_shared<View>(raw, size);
+    return Side{[shown, raw] {
+                    toPaint([shown] { return shown->view.viewport(); },
+                            [&] { shown->model.replace(readRaw(shown->statement.get(), raw)); });
+                },
+                settle};
+}
+
+// The bound of a click that works on the list as it stands (a filter, a heading's sort): the
+// listed rows kept in a plain list as texts (filled by the SELECT of the list before each
+// click, untimed), `work` makes the new rows from them, which are put in and painted.
+Side inMemorySide(const RawList& listed, QSize size,
+                  std::function<PlainModel::Columns(PlainModel::Columns&)> work)
+{
+    struct Kept {
+        Kept(const RawList& raw, QSize size)
+            : db(district().path), statement(db, raw.sql.c_str()),
+              list(int(raw.columns.size()), size)
+        {}
+        RawDb db;
+        Statement statement;
+        PlainList list;
+        PlainModel::Columns left; // freed after the pass, as the program frees a list's old rows
+    };
+    auto kept = std::make_shared<Kept>(listed, size);
+    return Side{[kept, work] {
+                    kept->left = kept->list.model.take();
+                    kept->list.show(work(kept->left));
+                },
+                [kept, listed] {
+                    // The texts that repeat down a column made once, as the program's list
+                    // holds them.
+                    const RawColumns read = readRaw(kept->statement.get(), listed);
+                    PlainModel::Columns columns(read.columns.size());
+                    for (size_t c = 0; c < columns.size(); ++c) {
+                        std::map<std::string, QString> made;
+                        columns[c].reserve(size_t(read.rows));
+                        for (const std::string& text : read.columns[c]) {
+                            auto at = made.find(text);
+                            if (at == made.end())
+                                at = made.emplace(text, QString::fromStdString(text)).first;
+                            columns[c].push_back(at->second);
+                        }
+                    }
+                    kept->list.show(std::move(columns));
+                    settle();
+                },
+                [kept] { kept->left.clear(); }};
+}
+
+// The rows for which `keep` holds of their cell in `column`, in their order.
+std::function<PlainModel::Columns(PlainModel::Columns&)>
+keeping(int column, std::function<bool(const QString&)> keep)
+{
+    return [column, keep](PlainModel::Columns& columns) {
+        std::vector<int> kept;
+        const std::vector<QString>& cells = columns[size_t(column)];
+        for (size_t row = 0; row < cells.size(); ++row) {
+            if (keep(cells[row]))
+                kept.push_back(int(row));
+        }
+        return movedRows(columns, kept);
+    };
+}
+
+// The rows ordered by a heading's column as the List Wizard orders them: IDs by their numbers,
+// every other column's texts as names collate, rows of equal keys in their order.
+std::function<PlainModel::Columns(PlainModel::Columns&)> sortedBy(int column)
+{
+    return [column](PlainModel::Columns& columns) {
+        const std::vector<QString>& cells = columns[size_t(column)];
+        std::vector<int> order;
+        if (column == 0) {
+            std::vector<qint64> ids;
+            ids.reserve(cells.size());
+            for (const QString& id : cells)
+                ids.push_back(id.toLongLong());
+            order.resize(ids.size());
+            std::iota(order.begin(), order.end(), 0);
+            std::stable_sort(order.begin(), order.end(),
+                             [&ids](int a, int b) { return ids[size_t(a)] < ids[size_t(b)]; });
+        } else {
+            order = Collation::order(cells);
+        }
+        return movedRows(columns, order);
+    };
 }
 
 // ---- The List Wizard --------------------------------------------------------------------------
@@ -391,33 +455,29 @@ void BM_Lists_Memory(benchmark::State& state)
     state.counters["rows"] = double(w.STable->ListCount());
 }
 
-// A List Wizard action beside its raw bound; `prepare` sets the list up before each click.
+// A List Wizard action beside its bound; `prepare` sets the list up before each click. A
+// search reads the rows anew, and its bound is the same SELECT (`raw`); a click that works on
+// the list as it stands has the same work on the plain list's rows (`work`) as its bound.
 struct WizardCase {
     std::string name;
     std::function<void()> action;
     std::function<void()> prepare;
     RawList raw;
+    std::function<PlainModel::Columns(PlainModel::Columns&)> work = {};
 };
+
+constexpr double kListLimitMs = 100;
 
 void registerCase(const WizardCase& c)
 {
-    benchmark::RegisterBenchmark(("BM_Lists_" + c.name).c_str(),
-                                 [c](benchmark::State& state) {
-                                     timeToPaint(state, "BM_Lists_" + c.name, wizardViewport,
-                                                 c.action, c.prepare);
-                                     state.counters["rows"] = double(wizard().STable->ListCount());
-                                 })
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(kRuns);
-    benchmark::RegisterBenchmark(("BM_Lists_" + c.name + "_Raw").c_str(),
-                                 [c](benchmark::State& state) {
-                                     timeRaw(state, "BM_Lists_" + c.name + "_Raw", c.raw,
-                                             wizard().STable->size());
-                                 })
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(kRuns);
+    pair({"Lists_" + c.name, "List Wizard " + c.name, 0,
+          [c] {
+              const QSize size = wizard().STable->size();
+              Side figure = paintSide(wizardViewport, c.action, c.prepare);
+              const Side bound = c.work ? inMemorySide(c.raw, size, c.work) : rawSide(c.raw, size);
+              return Sides{figure, bound};
+          },
+          kBoundGoal, 1, kListLimitMs});
 }
 
 const char* const kByName = " ORDER BY Last, First";
@@ -508,31 +568,35 @@ void registerWizard()
     registerCase({"FamiliesWithEmail", familySearch("Show Family Accounts with Email"), showAll,
                   familyRaw("email like '%@%'")});
 
-    // The Remove menu's filters on the full list.
-    registerCase({"RemoveBalanceAtOrAbove0", removing("Balance>=0"), showAll,
-                  listedRaw("ID > 0 AND Balance < 0" + std::string(kByName))});
-    registerCase({"RemoveBalanceAtOrAboveMinus20", removing("Balance>=-20"), showAll,
-                  listedRaw("ID > 0 AND Balance < -20" + std::string(kByName))});
-    registerCase({"RemoveFree", removing("Free Accounts"), showAll,
-                  listedRaw("ID > 0 AND upper(Status) <> 'F'" + std::string(kByName))});
-    registerCase({"RemoveWithEmail", removing("Accounts with email"), showAll,
-                  listedRaw("ID > 0 AND Email NOT LIKE '%@%'" + std::string(kByName))});
-
-    // A click on each heading of the full list; the raw bound reads the rows in that order.
+    // The Remove menu's filters on the full list, and a click on each heading of it: the work
+    // on the listed rows is the bound's too.
+    const RawList listed = listedRaw(all);
+    const auto balance = [](double limit) {
+        return [limit](const QString& cell) { return Money::readNumber(cell) < limit; };
+    };
+    registerCase({"RemoveBalanceAtOrAbove0", removing("Balance>=0"), showAll, listed,
+                  keeping(3, balance(0))});
+    registerCase({"RemoveBalanceAtOrAboveMinus20", removing("Balance>=-20"), showAll, listed,
+                  keeping(3, balance(-20))});
+    registerCase({"RemoveFree", removing("Free Accounts"), showAll, listed,
+                  keeping(5, [](const QString& cell) {
+                      return cell.compare(QLatin1String("F"), Qt::CaseInsensitive) != 0;
+                  })});
+    registerCase(
+        {"RemoveWithEmail", removing("Accounts with email"), showAll, listed,
+         keeping(15, [](const QString& cell) { return !cell.contains(QLatin1Char('@')); })});
     for (int column = 0; column < kListColumnCount; ++column) {
         char name[32];
         std::snprintf(name, sizeof name, "SortColumn%02d", column);
-        const std::string order =
-            kListedColumns[column] ? std::string(" ORDER BY ") + kListedColumns[column] : kByName;
         registerCase({name, [column] { emit wizard().STable->header()->sectionClicked(column); },
-                      showAll, listedRaw("ID > 0" + order)});
+                      showAll, listed, sortedBy(column)});
     }
 }
 
 // ---- The Account Manager and History ----------------------------------------------------------
 
 const RawList kNamesByLast{
-    "SELECT ID, Last, First FROM Students WHERE ID > 0 ORDER BY Last COLLATE NOCASE",
+    "SELECT ID, Last, First FROM Students WHERE ID > 0 ORDER BY Last COLLATE NAMES, rowid",
     {0, 1, 2},
     {}};
 
@@ -549,29 +613,6 @@ void closeAccountManager()
     settle();
 }
 
-void BM_AccountManager_Opening(benchmark::State& state)
-{
-    district();
-    App().MenuBar = Menu();
-    closeAccountManager();
-    timeToPaint(
-        state, "BM_AccountManager_Opening", accountViewport, [] { Data::shared(); },
-        closeAccountManager);
-    state.counters["rows"] = double(Data::shared()->ListAccounts->ListCount());
-    closeAccountManager();
-}
-
-void BM_AccountManager_Listing(benchmark::State& state)
-{
-    district();
-    App().MenuBar = Menu();
-    Data* window = Data::shared();
-    timeToPaint(state, "BM_AccountManager_Listing", accountViewport,
-                [window] { window->ShowAll_Action(); });
-    state.counters["rows"] = double(window->ListAccounts->ListCount());
-    closeAccountManager();
-}
-
 QSize accountListSize()
 {
     district();
@@ -581,14 +622,29 @@ QSize accountListSize()
     return size;
 }
 
-void BM_AccountManager_Opening_Raw(benchmark::State& state)
+// The opening: the window made and opened with every student listed, from the click to the
+// painted list; its bound the students read in last-name order by one statement and painted.
+Sides accountManagerOpening()
 {
-    timeRaw(state, "BM_AccountManager_Opening_Raw", kNamesByLast, accountListSize());
+    const QSize size = accountListSize();
+    auto closing = std::shared_ptr<void>(nullptr, [](void*) { closeAccountManager(); });
+    Side figure = paintSide(
+        accountViewport, [] { Data::shared(); }, closeAccountManager);
+    return {figure, rawSide(kNamesByLast, size), [closing] {
+                return Data::shared()->ListAccounts->ListCount() == kStudents
+                           ? std::string()
+                           : std::string("not every student was listed");
+            }};
 }
 
-void BM_AccountManager_Listing_Raw(benchmark::State& state)
+// "Show All" in the open window.
+Sides accountManagerListing()
 {
-    timeRaw(state, "BM_AccountManager_Listing_Raw", kNamesByLast, accountListSize());
+    const QSize size = accountListSize();
+    Data* window = Data::shared();
+    auto closing = std::shared_ptr<void>(nullptr, [](void*) { closeAccountManager(); });
+    Side figure = paintSide(accountViewport, [window] { window->ShowAll_Action(); });
+    return {figure, rawSide(kNamesByLast, size), [closing] { return std::string(); }};
 }
 
 History& history()
@@ -604,22 +660,23 @@ History& history()
     return *window;
 }
 
-void BM_History_StudentList(benchmark::State& state)
+Sides historyStudentList()
 {
     History& w = history();
-    timeToPaint(
-        state, "BM_History_StudentList", [&w] { return w.StudentList->viewport(); },
-        [&w] { w.FindStudent_KeyDown(QStringLiteral("\b")); });
-    state.counters["rows"] = double(w.StudentList->ListCount());
-}
-
-void BM_History_StudentList_Raw(benchmark::State& state)
-{
-    RawList raw{"SELECT ID, Last, First FROM Students WHERE ID > 0 ORDER BY Last", {}, {}};
-    const int shown = history().StudentList->columnCount();
+    Side figure = paintSide([&w] { return w.StudentList->viewport(); },
+                            [&w] { w.FindStudent_KeyDown(QStringLiteral("\b")); });
+    RawList raw{"SELECT ID, Last, First FROM Students WHERE ID > 0 ORDER BY Last COLLATE NAMES, "
+                "rowid",
+                {},
+                {}};
+    const int shown = w.StudentList->columnCount();
     for (int c = 0; c < shown; ++c)
         raw.columns.push_back(c < 3 ? c : -1);
-    timeRaw(state, "BM_History_StudentList_Raw", raw, history().StudentList->size());
+    return {figure, rawSide(raw, w.StudentList->size()), [&w] {
+                return w.StudentList->ListCount() == kStudents
+                           ? std::string()
+                           : std::string("not every student was listed");
+            }};
 }
 
 // ---- The register -----------------------------------------------------------------------------
@@ -650,21 +707,10 @@ void prepareRegister()
     Lunch::provide();
 }
 
-// The launcher's Lunch button, to the painted register with all 50,000 students in its picker.
-void BM_Register_Opening(benchmark::State& state)
-{
-    prepareRegister();
-    closeRegister();
-    timeToPaint(
-        state, "BM_Register_Opening", filledPicker,
-        [] { WorkWindows::openRegister(QStringLiteral("L")); }, closeRegister);
-    Lunch* open = Windows::find<Lunch>();
-    state.counters["rows"] = open ? double(open->StudentList->ListCount()) : 0;
-    closeRegister();
-}
-
-// The picker's rows ("Last, First" and the ID of each) in its order, and its view painted.
-void BM_Register_Opening_Raw(benchmark::State& state)
+// The launcher's Lunch button, to the painted register with all 50,000 students in its
+// picker; its bound the picker's rows ("Last, First" and the ID of each) read in its order and
+// its view painted.
+Sides registerOpening()
 {
     prepareRegister();
     QSize size;
@@ -673,66 +719,39 @@ void BM_Register_Opening_Raw(benchmark::State& state)
         size = made->StudentList->size();
         closeRegister();
     }
-    timeRaw(
-        state, "BM_Register_Opening_Raw",
-        {"SELECT Last || ', ' || First, ID FROM Students WHERE ID <> -1 ORDER BY 1", {0, 1}, {}, 1},
-        size);
+    auto closing = std::shared_ptr<void>(nullptr, [](void*) { closeRegister(); });
+    Side figure = paintSide(
+        filledPicker, [] { WorkWindows::openRegister(QStringLiteral("L")); }, closeRegister);
+    return {figure,
+            rawSide({"SELECT Last || ', ' || First, ID FROM Students WHERE ID <> -1 ORDER BY 1 "
+                     "COLLATE NAMES, rowid",
+                     {0, 1},
+                     {},
+                     1},
+                    size),
+            [closing] { return std::string(); }};
 }
 
 void registerWindows()
 {
-    const auto timed = [](const char* name, void (*run)(benchmark::State&)) {
-        benchmark::RegisterBenchmark(name, run)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(kRuns);
-    };
-    timed("BM_AccountManager_Opening", BM_AccountManager_Opening);
-    timed("BM_AccountManager_Opening_Raw", BM_AccountManager_Opening_Raw);
-    timed("BM_AccountManager_Listing", BM_AccountManager_Listing);
-    timed("BM_AccountManager_Listing_Raw", BM_AccountManager_Listing_Raw);
-    timed("BM_History_StudentList", BM_History_StudentList);
-    timed("BM_History_StudentList_Raw", BM_History_StudentList_Raw);
-    timed("BM_Register_Opening", BM_Register_Opening);
-    timed("BM_Register_Opening_Raw", BM_Register_Opening_Raw);
+    pair({"AccountManager_Opening", "Account Manager opening, painted", 0, accountManagerOpening,
+          kBoundGoal, 1, kListLimitMs});
+    pair({"AccountManager_Listing", "Account Manager Show All, painted", 0, accountManagerListing,
+          kBoundGoal, 1, kListLimitMs});
+    pair({"History_StudentList", "History student list, painted", 0, historyStudentList, kBoundGoal,
+          1, kListLimitMs});
+    // A whole window is made: it is held to 300 ms.
+    pair({"Register_Opening", "register opening, painted", 0, registerOpening, kBoundGoal, 1, 300});
 }
 
-// The time each figure is held to: 100 ms, but for opening the register, a whole window.
-double limitOf(const std::string& name)
-{
-    return name == "BM_Register_Opening" ? 300 : 100;
-}
-
-// Figure, raw bound, ratio, and whether each is within its time and twice its bound.
-void printTable()
+// The resident memory with every student listed, against its 150 MB.
+void printMemory()
 {
     if (resident().second >= 0)
         std::printf("\nresident memory: %.1f MB before the list was filled, %.1f MB with %d "
                     "students listed (under 150 MB: %s)\n",
                     resident().first, resident().second, kStudents,
                     resident().second < 150 ? "yes" : "no");
-    const auto& measured = figures();
-    if (measured.empty())
-        return;
-    std::printf("\n%-40s %10s %10s %7s  %s\n", "figure", "ms", "raw ms", "ratio", "met");
-    for (const auto& [name, ms] : measured) {
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, "_Raw") == 0)
-            continue;
-        const auto raw = measured.find(name + "_Raw");
-        const double limit = limitOf(name);
-        if (raw == measured.end()) {
-            std::printf("%-40s %10.1f %10s %7s  %s\n", name.c_str(), ms, "-", "-",
-                        ms <= limit ? "yes" : "no");
-            continue;
-        }
-        const double ratio = ms / raw->second;
-        const std::string late = "no (" + std::to_string(int(limit)) + " ms)";
-        std::printf("%-40s %10.1f %10.1f %7.2f  %s\n", name.c_str(), ms, raw->second, ratio,
-                    ms <= limit && ratio <= 2 ? "yes"
-                    : ms <= limit             ? "no (2x)"
-                    : ratio <= 2              ? late.c_str()
-                                              : "no");
-    }
 }
 
 } // namespace
@@ -740,6 +759,7 @@ void printTable()
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    takeArguments(argc, argv);
     benchmark::Initialize(&argc, argv);
     try {
         std::fprintf(stderr, "generating %d students...\n", kStudents);
@@ -753,9 +773,11 @@ int main(int argc, char** argv)
         ->Iterations(1);
     registerWizard();
     registerWindows();
+    registerPairs();
     benchmark::RunSpecifiedBenchmarks();
+    finishPairs();
+    printMemory();
     benchmark::Shutdown();
-    printTable();
     delete &wizard();
     installApp(nullptr);
     Prompt::install(nullptr);

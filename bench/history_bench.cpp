@@ -1,14 +1,12 @@
 // The history viewer under load, on the generated data file: the listing of one day in the
 // all-accounts form (5,000 rows, every account named) and the fill of the student list
-// (50,000 students); beside each, the same rows by one prepared SQLite statement put into a
-// plain QTreeWidget, measured in the same run.
+// (50,000 students); beside each, raw SQLite reading the same rows, making the same cells and
+// putting them into a plain list in the same order, measured in turn.
 
 #include "BenchData.h"
 #include "accounts/History.h"
 #include "app/Menu.h"
-
-#include <QTreeWidget>
-#include <benchmark/benchmark.h>
+#include "common/SortableListbox.h"
 
 namespace {
 
@@ -24,8 +22,7 @@ void seedDay()
     if (seeded)
         return;
     seeded = true;
-    sqlite3* db = nullptr;
-    check(sqlite3_open(data().path.toUtf8().constData(), &db), db, "open");
+    RawDb db(data().path);
     exec(db, "BEGIN");
     {
         Statement history(db, "INSERT INTO History (Amount, Balance, HistoryID, Trans, MealDate, "
@@ -43,7 +40,6 @@ void seedDay()
         }
     }
     exec(db, "COMMIT");
-    sqlite3_close(db);
 }
 
 History& window()
@@ -60,66 +56,87 @@ History& window()
     return *made;
 }
 
-void BM_HistoryDayListing(benchmark::State& state)
+// The day's rows in their order, each account named: the rows and the names read by one
+// statement, each row's kind and amount made as the window shows them, put into a plain list
+// of the window's list's size and its last row scrolled into view, as the window shows it.
+Sides dayListing()
 {
     History& history = window();
-    for (auto _ : state)
+    Side figure{[&history] {
         history.BeginHistorySearch_Action();
-    if (history.HistoryList->ListCount() != kDayRows ||
-        history.HistoryList->Cell(0, 1) != QLatin1String("Last1, First1"))
-        state.SkipWithError("the day's rows were not listed by name");
-    state.counters["rows"] = double(history.HistoryList->ListCount());
-}
-BENCHMARK(BM_HistoryDayListing)->Unit(benchmark::kMillisecond);
-
-void BM_RawDayListing(benchmark::State& state)
-{
-    seedDay();
-    sqlite3* db = nullptr;
-    check(sqlite3_open(data().path.toUtf8().constData(), &db), db, "open");
-    QTreeWidget list;
-    list.setColumnCount(7);
-    {
-        Statement day(db, "SELECT h.HistoryID, s.Last, s.First, h.Trans, h.Amount, h.Balance, "
-                          "h.MealDate, h.AlaCarte FROM History h LEFT JOIN Students s ON s.ID = "
-                          "h.HistoryID WHERE h.TransDate >= ? AND h.TransDate < ? ORDER BY "
-                          "h.TransDate, h.TransNumber");
-        const auto text = [&day](int column) {
-            return QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(day.get(), column)));
-        };
-        for (auto _ : state) {
-            list.clear();
-            day.bind(1, std::string(kDay)).bind(2, std::string("2022-03-16"));
-            QList<QTreeWidgetItem*> rows;
-            while (day.step() == SQLITE_ROW)
-                rows << new QTreeWidgetItem(
-                    QStringList{text(0), text(1) + QStringLiteral(", ") + text(2), text(3), text(4),
-                                text(5), text(6), text(7)});
-            sqlite3_reset(day.get());
-            list.addTopLevelItems(rows);
+        if (history.HistoryList->ListCount() != kDayRows ||
+            history.HistoryList->Cell(0, 1) != QLatin1String("Last1, First1"))
+            throw std::runtime_error("the day's rows were not listed by name");
+    }};
+    struct Raw {
+        Raw(const QString& path, QSize size)
+            : db(path), list(7, size),
+              day(db, "SELECT h.HistoryID, s.Last, s.First, h.Trans, h.Amount, h.Balance, "
+                      "h.MealDate, h.AlaCarte FROM History h LEFT JOIN Students s ON s.ID = "
+                      "h.HistoryID WHERE h.TransDate >= ? AND h.TransDate < ? ORDER BY "
+                      "h.TransDate, h.TransNumber")
+        {}
+        RawDb db;
+        PlainList list;
+        Statement day;
+    };
+    auto raw = std::make_shared<Raw>(data().path, history.HistoryList->size());
+    Side bound{[raw] {
+        sqlite3_stmt* row = raw->day.get();
+        raw->day.bind(1, std::string(kDay)).bind(2, std::string("2022-03-16"));
+        PlainModel::Columns cells(7);
+        while (raw->day.step() == SQLITE_ROW) {
+            const QString code = columnText(row, 3);
+            const QString items = columnText(row, 7);
+            cells[0].push_back(columnText(row, 0));
+            cells[1].push_back(sqlite3_column_type(row, 1) == SQLITE_NULL
+                                   ? QString()
+                                   : columnText(row, 1) + QStringLiteral(", ") +
+                                         columnText(row, 2));
+            cells[2].push_back(History::KindText(code, items));
+            cells[3].push_back(History::AmountText(code, columnText(row, 4)));
+            cells[4].push_back(columnText(row, 5));
+            cells[5].push_back(columnText(row, 6));
+            cells[6].push_back(items);
         }
-    }
-    state.counters["rows"] = double(list.topLevelItemCount());
-    sqlite3_close(db);
+        sqlite3_reset(row);
+        raw->list.model.replace(std::move(cells));
+        raw->list.view.scrollToBottom();
+    }};
+    return {figure, bound};
 }
-BENCHMARK(BM_RawDayListing)->Unit(benchmark::kMillisecond);
 
-void BM_HistoryStudentList(benchmark::State& state)
+[[maybe_unused]] const bool dayPair =
+    pair({"HistoryDayListing", "history day listing", 0, dayListing});
+
+// Every student, as the window lists them when it opens: read in record order, each repeated
+// name made once, and sorted by last name as names collate.
+Sides studentList()
 {
     History& history = window();
-    for (auto _ : state)
-        history.FindStudent_KeyDown(QStringLiteral("\b")); // every student, as at the opening
-    if (history.StudentList->ListCount() != kStudents)
-        state.SkipWithError("not every student was listed");
-    state.counters["rows"] = double(history.StudentList->ListCount());
+    Side figure{[&history] {
+        history.FindStudent_KeyDown(QStringLiteral("\b"));
+        if (history.StudentList->ListCount() != kStudents)
+            throw std::runtime_error("not every student was listed");
+    }};
+    struct Raw {
+        explicit Raw(const QString& path)
+            : db(path), students(db, "SELECT ID, Last, First FROM Students WHERE ID > 0 "
+                                     "ORDER BY rowid")
+        {}
+        RawDb db;
+        Statement students;
+        PlainModel model{3};
+    };
+    auto raw = std::make_shared<Raw>(data().path);
+    Side bound{[raw] {
+        const PlainModel::Columns read = readColumns(raw->students.get(), 1);
+        raw->model.replace(reordered(read, Collation::order(read[1])));
+    }};
+    return {figure, bound};
 }
-BENCHMARK(BM_HistoryStudentList)->Unit(benchmark::kMillisecond);
 
-void BM_RawStudentList(benchmark::State& state)
-{
-    rawStudentList(state);
-}
-BENCHMARK(BM_RawStudentList)->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool studentPair =
+    pair({"HistoryStudentList", "history student list", 0, studentList});
 
 } // namespace

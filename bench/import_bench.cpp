@@ -32,11 +32,6 @@ namespace {
 
 constexpr int kFirstNew = 100001;
 
-[[maybe_unused]] const bool registered =
-    compare("student import IMPORT", "BM_ImportNewStudents", "BM_RawSqliteImportStudents") &&
-    compare("student import CHANGE", "BM_ImportChangeStudents", "BM_RawSqliteChangeStudents") &&
-    compare("older window Import Records", "BM_ImportWindowNewStudents",
-            "BM_RawSqliteInsertStudents");
 const char* const kMapping[] = {"ID",    "Last",    "First", "Balance", "Status",
                                 "Track", "Teacher", "Grade", "Lunches"};
 
@@ -101,238 +96,207 @@ void dropNewStudents()
                                {kFirstNew});
 }
 
-void BM_ImportNewStudents(benchmark::State& state)
+qint64 newStudents()
 {
-    DataFile& file = data();
-    BenchWizard wizard;
-    ImportEngine::Totals totals;
-    for (auto _ : state) {
-        state.PauseTiming();
-        dropNewStudents();
-        wizard.file = writeStudents(file, 1, int(state.range(0)));
-        state.ResumeTiming();
-        totals = ImportEngine::ImportRecords(wizard, QStringLiteral("IMPORT"));
-    }
-    state.counters["imported"] = double(totals.imported);
-    state.counters["messages"] = file.responder.messages;
+    return App().RDB->CountStudentCursor(
+        SqlQuery(QStringLiteral("Select rowid from Students where ID >= ?"), {kFirstNew}));
 }
-BENCHMARK(BM_ImportNewStudents)
-    ->Unit(benchmark::kMillisecond)
-    ->Arg(5000)
-    ->Arg(50000)
-    ->Iterations(3);
-
-void BM_ImportChangeStudents(benchmark::State& state)
-{
-    DataFile& file = data();
-    BenchWizard wizard;
-    dropNewStudents();
-    wizard.file = writeStudents(file, 1, int(state.range(0)));
-    ImportEngine::ImportRecords(wizard, QStringLiteral("IMPORT"));
-    ImportEngine::Totals totals;
-    int run = 1;
-    for (auto _ : state) {
-        state.PauseTiming();
-        wizard.file = writeStudents(file, ++run, int(state.range(0)));
-        state.ResumeTiming();
-        totals = ImportEngine::ImportRecords(wizard, QStringLiteral("CHANGE"));
-    }
-    state.counters["changed"] = double(totals.changed);
-    dropNewStudents();
-}
-BENCHMARK(BM_ImportChangeStudents)
-    ->Unit(benchmark::kMillisecond)
-    ->Arg(5000)
-    ->Arg(50000)
-    ->Iterations(3);
-
-// The older import window's run over the same file of new students, mapped the same way.
-void BM_ImportWindowNewStudents(benchmark::State& state)
-{
-    DataFile& file = data();
-    Import& window = *Import::shared();
-    for (auto _ : state) {
-        state.PauseTiming();
-        dropNewStudents();
-        window.importFile = writeStudents(file, 1, int(state.range(0)));
-        window.DataList->DeleteAllRows();
-        for (const char* field : kMapping)
-            window.DataList->AddRow({QString::fromLatin1(field), QString::fromLatin1(field)});
-        state.ResumeTiming();
-        window.ImportRecords();
-    }
-    state.counters["imported"] =
-        App().RDB->CountStudentCursor(SqlQuery(QStringLiteral("Select rowid from Students where "
-                                                              "ID >= ?"),
-                                               {kFirstNew}));
-    state.counters["messages"] = file.responder.messages;
-    Windows::close(&window);
-    dropNewStudents();
-}
-BENCHMARK(BM_ImportWindowNewStudents)
-    ->Unit(benchmark::kMillisecond)
-    ->Arg(5000)
-    ->Arg(50000)
-    ->Iterations(3);
 
 // Raw SQLite reading the file and inserting each student whole, as the import stores a new
 // one: the ID looked up first (an import file may name accounts that exist, which the runs ask
 // about instead of adding), the mapped values in their types, every other column empty text or
-// 0; with
-// `balanceHistory`, a Change Balance history row for each opening balance that is not 0.
-void rawInsertStudents(benchmark::State& state, bool balanceHistory)
+// 0; with `balanceHistory`, a Change Balance history row for each opening balance that is not
+// 0; committed after as many lines as the import's.
+void rawInsertStudents(const std::string& path, bool balanceHistory)
 {
-    DataFile& file = data();
+    RawDb db(data().path);
+    Statement insert(db, "INSERT INTO Students (ID, Last, First, Balance, Status, Track, "
+                         "Teacher, Grade, Lunches, Address, Ala_Carte, Block_Activity, "
+                         "Breakfasts, City, Deposit_Total, Extra, Last_Deposit, "
+                         "Last_Deposit_Date, Last_Transaction_Date, Marked, Milks, Note, "
+                         "Phone, Pin, Snacks, State, Zip, FamilyID, EnrollmentDate, "
+                         "BirthDate, Email) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '', 0, '', "
+                         "0, '', 0, '', 0, '', '', '', 0, '', '', '', 0, '', '', 0, '', '', "
+                         "'')");
+    Statement history(db, "INSERT INTO History (Amount, Balance, HistoryID, Trans, "
+                          "MealDate, AlaCarte, TransNumber, TransDate, Eligibility) "
+                          "VALUES (?, '', ?, 'CBA', '', '', 0, ?, '')");
+    Statement existing(db, "SELECT rowid FROM Students WHERE ID = ?");
+    const std::string now =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString();
+    std::ifstream in(path);
+    std::string line;
     sqlite3_int64 inserted = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        dropNewStudents();
-        const std::string path = writeStudents(file, 1, int(state.range(0))).toStdString();
-        state.ResumeTiming();
-        sqlite3* db = nullptr;
-        check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
-        {
-            Statement insert(db,
-                             "INSERT INTO Students (ID, Last, First, Balance, Status, Track, "
-                             "Teacher, Grade, Lunches, Address, Ala_Carte, Block_Activity, "
-                             "Breakfasts, City, Deposit_Total, Extra, Last_Deposit, "
-                             "Last_Deposit_Date, Last_Transaction_Date, Marked, Milks, Note, "
-                             "Phone, Pin, Snacks, State, Zip, FamilyID, EnrollmentDate, "
-                             "BirthDate, Email) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '', 0, '', "
-                             "0, '', 0, '', 0, '', '', '', 0, '', '', '', 0, '', '', 0, '', '', "
-                             "'')");
-            Statement history(db, "INSERT INTO History (Amount, Balance, HistoryID, Trans, "
-                                  "MealDate, AlaCarte, TransNumber, TransDate, Eligibility) "
-                                  "VALUES (?, '', ?, 'CBA', '', '', 0, ?, '')");
-            Statement existing(db, "SELECT rowid FROM Students WHERE ID = ?");
-            const std::string now = QDateTime::currentDateTime()
-                                        .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
-                                        .toStdString();
-            std::ifstream in(path);
-            std::string line;
-            inserted = 0;
-            exec(db, "BEGIN");
-            while (std::getline(in, line)) {
-                const std::vector<std::string> cells = splitLine(line);
-                const sqlite3_int64 id = std::stoll(cells[0]);
-                existing.bind(1, id);
-                const bool found = existing.step() == SQLITE_ROW;
-                sqlite3_reset(existing.get());
-                if (found)
-                    continue;
-                insert.bind(1, id)
-                    .bind(2, cells[1])
-                    .bind(3, cells[2])
-                    .bind(4, std::stod(cells[3]))
-                    .bind(5, cells[4])
-                    .bind(6, sqlite3_int64(std::stoll(cells[5])))
-                    .bind(7, cells[6])
-                    .bind(8, cells[7])
-                    .bind(9, sqlite3_int64(std::stoll(cells[8])))
-                    .run();
-                if (balanceHistory && std::stod(cells[3]) != 0)
-                    history.bind(1, cells[3])
-                        .bind(2, id)
-                        .bind(3, now)
-                        .run();
-                if (++inserted % LineGroups::kLines == 0) {
-                    exec(db, "COMMIT");
-                    exec(db, "BEGIN");
-                }
-            }
+    exec(db, "BEGIN");
+    while (std::getline(in, line)) {
+        const std::vector<std::string> cells = splitLine(line);
+        const sqlite3_int64 id = std::stoll(cells[0]);
+        existing.bind(1, id);
+        const bool found = existing.step() == SQLITE_ROW;
+        sqlite3_reset(existing.get());
+        if (found)
+            continue;
+        insert.bind(1, id)
+            .bind(2, cells[1])
+            .bind(3, cells[2])
+            .bind(4, std::stod(cells[3]))
+            .bind(5, cells[4])
+            .bind(6, sqlite3_int64(std::stoll(cells[5])))
+            .bind(7, cells[6])
+            .bind(8, cells[7])
+            .bind(9, sqlite3_int64(std::stoll(cells[8])))
+            .run();
+        if (balanceHistory && std::stod(cells[3]) != 0)
+            history.bind(1, cells[3]).bind(2, id).bind(3, now).run();
+        if (++inserted % LineGroups::kLines == 0) {
             exec(db, "COMMIT");
+            exec(db, "BEGIN");
         }
-        sqlite3_close(db);
     }
-    state.counters["inserted"] = double(inserted);
-    dropNewStudents();
+    exec(db, "COMMIT");
 }
-void BM_RawSqliteInsertStudents(benchmark::State& state)
-{
-    rawInsertStudents(state, false);
-}
-BENCHMARK(BM_RawSqliteInsertStudents)
-    ->Unit(benchmark::kMillisecond)
-    ->Arg(5000)
-    ->Arg(50000)
-    ->Iterations(3);
-
-void BM_RawSqliteImportStudents(benchmark::State& state)
-{
-    rawInsertStudents(state, true);
-}
-BENCHMARK(BM_RawSqliteImportStudents)
-    ->Unit(benchmark::kMillisecond)
-    ->Arg(5000)
-    ->Arg(50000)
-    ->Iterations(3);
 
 // Raw SQLite changing the same students as the CHANGE does: each student's figures read, to
 // tell whether they change (they do not: no history row), and the mapped columns written.
-void BM_RawSqliteChangeStudents(benchmark::State& state)
+void rawChangeStudents(const std::string& path)
 {
-    DataFile& file = data();
-    BenchWizard wizard;
-    dropNewStudents();
-    wizard.file = writeStudents(file, 1, int(state.range(0)));
-    ImportEngine::ImportRecords(wizard, QStringLiteral("IMPORT"));
+    RawDb db(data().path);
+    Statement figures(db, "SELECT rowid, Balance, Lunches FROM Students WHERE ID = ?");
+    Statement update(db, "UPDATE Students SET Last = ?, First = ?, Status = ?, "
+                         "Track = ?, Teacher = ?, Grade = ? WHERE rowid = ?");
+    Statement money(db, "UPDATE Students SET Balance = ?, Lunches = ? WHERE rowid = ?");
+    std::ifstream in(path);
+    std::string line;
     sqlite3_int64 changed = 0;
-    int run = 1;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const std::string path = writeStudents(file, ++run, int(state.range(0))).toStdString();
-        state.ResumeTiming();
-        sqlite3* db = nullptr;
-        check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
-        {
-            Statement figures(db, "SELECT rowid, Balance, Lunches FROM Students WHERE ID = ?");
-            Statement update(db, "UPDATE Students SET Last = ?, First = ?, Status = ?, "
-                                 "Track = ?, Teacher = ?, Grade = ? WHERE rowid = ?");
-            Statement money(db, "UPDATE Students SET Balance = ?, Lunches = ? WHERE rowid = ?");
-            std::ifstream in(path);
-            std::string line;
-            changed = 0;
-            exec(db, "BEGIN");
-            while (std::getline(in, line)) {
-                const std::vector<std::string> cells = splitLine(line);
-                figures.bind(1, sqlite3_int64(std::stoll(cells[0])));
-                if (figures.step() != SQLITE_ROW) {
-                    sqlite3_reset(figures.get());
-                    continue;
-                }
-                const sqlite3_int64 rowid = sqlite3_column_int64(figures.get(), 0);
-                const double balance = std::stod(cells[3]);
-                const sqlite3_int64 lunches = std::stoll(cells[8]);
-                const bool same = std::llround(sqlite3_column_double(figures.get(), 1) * 100) ==
-                                      std::llround(balance * 100) &&
-                                  sqlite3_column_int64(figures.get(), 2) == lunches;
-                sqlite3_reset(figures.get());
-                update.bind(1, cells[1])
-                    .bind(2, cells[2])
-                    .bind(3, cells[4])
-                    .bind(4, sqlite3_int64(std::stoll(cells[5])))
-                    .bind(5, cells[6])
-                    .bind(6, cells[7])
-                    .bind(7, rowid)
-                    .run();
-                if (!same)
-                    money.bind(1, balance).bind(2, lunches).bind(3, rowid).run();
-                if (++changed % LineGroups::kLines == 0) {
-                    exec(db, "COMMIT");
-                    exec(db, "BEGIN");
-                }
-            }
-            exec(db, "COMMIT");
+    exec(db, "BEGIN");
+    while (std::getline(in, line)) {
+        const std::vector<std::string> cells = splitLine(line);
+        figures.bind(1, sqlite3_int64(std::stoll(cells[0])));
+        if (figures.step() != SQLITE_ROW) {
+            sqlite3_reset(figures.get());
+            continue;
         }
-        sqlite3_close(db);
+        const sqlite3_int64 rowid = sqlite3_column_int64(figures.get(), 0);
+        const double balance = std::stod(cells[3]);
+        const sqlite3_int64 lunches = std::stoll(cells[8]);
+        const bool same = std::llround(sqlite3_column_double(figures.get(), 1) * 100) ==
+                              std::llround(balance * 100) &&
+                          sqlite3_column_int64(figures.get(), 2) == lunches;
+        sqlite3_reset(figures.get());
+        update.bind(1, cells[1])
+            .bind(2, cells[2])
+            .bind(3, cells[4])
+            .bind(4, sqlite3_int64(std::stoll(cells[5])))
+            .bind(5, cells[6])
+            .bind(6, cells[7])
+            .bind(7, rowid)
+            .run();
+        if (!same)
+            money.bind(1, balance).bind(2, lunches).bind(3, rowid).run();
+        if (++changed % LineGroups::kLines == 0) {
+            exec(db, "COMMIT");
+            exec(db, "BEGIN");
+        }
     }
-    state.counters["changed"] = double(changed);
-    dropNewStudents();
+    exec(db, "COMMIT");
 }
-BENCHMARK(BM_RawSqliteChangeStudents)
-    ->Unit(benchmark::kMillisecond)
-    ->Arg(5000)
-    ->Arg(50000)
-    ->Iterations(3);
+
+// The new students of a pass: the file of them written, those of the pass before taken out.
+std::function<void()> freshFile(std::shared_ptr<std::string> path, int students)
+{
+    return [path, students] {
+        dropNewStudents();
+        *path = writeStudents(data(), 1, students).toStdString();
+    };
+}
+
+std::function<void()> imported(int students)
+{
+    return [students] {
+        if (newStudents() != students)
+            throw std::runtime_error("not every student was imported");
+        if (data().responder.taken() > 0)
+            throw std::runtime_error("the run showed a message");
+    };
+}
+
+Sides importNew(int students)
+{
+    data();
+    auto wizard = std::make_shared<BenchWizard>();
+    auto path = std::make_shared<std::string>();
+    Side figure{[wizard] { ImportEngine::ImportRecords(*wizard, QStringLiteral("IMPORT")); },
+                [wizard, students] {
+                    data().responder.taken(); // what the runs before said is none of its own
+                    dropNewStudents();
+                    wizard->file = writeStudents(data(), 1, students);
+                },
+                imported(students)};
+    Side bound{[path] { rawInsertStudents(*path, true); }, freshFile(path, students),
+               imported(students)};
+    return {figure, bound};
+}
+
+// The same lines again, changed, over the students an IMPORT put in first.
+Sides changeStudents(int students)
+{
+    data();
+    auto wizard = std::make_shared<BenchWizard>();
+    dropNewStudents();
+    wizard->file = writeStudents(data(), 1, students);
+    ImportEngine::ImportRecords(*wizard, QStringLiteral("IMPORT"));
+    auto run = std::make_shared<int>(1);
+    auto path = std::make_shared<std::string>();
+    Side figure{
+        [wizard] { ImportEngine::ImportRecords(*wizard, QStringLiteral("CHANGE")); },
+        [wizard, run, students] { wizard->file = writeStudents(data(), ++*run, students); }};
+    Side bound{
+        [path] { rawChangeStudents(*path); },
+        [path, run, students] { *path = writeStudents(data(), ++*run, students).toStdString(); }};
+    const auto same = [] {
+        dropNewStudents();
+        return std::string();
+    };
+    return {figure, bound, same};
+}
+
+// The older import window's run over the same file of new students, mapped the same way.
+Sides importWindow(int students)
+{
+    data();
+    Import& window = *Import::shared();
+    auto path = std::make_shared<std::string>();
+    Side figure{
+        [&window] { window.ImportRecords(); },
+        [&window, students] {
+            data().responder.taken(); // what the runs before said is none of its own
+            dropNewStudents();
+            window.importFile = writeStudents(data(), 1, students);
+            window.DataList->DeleteAllRows();
+            for (const char* field : kMapping)
+                window.DataList->AddRow({QString::fromLatin1(field), QString::fromLatin1(field)});
+        },
+        imported(students)};
+    Side bound{[path] { rawInsertStudents(*path, false); }, freshFile(path, students),
+               imported(students)};
+    const auto same = [&window] {
+        Windows::close(&window);
+        dropNewStudents();
+        return std::string();
+    };
+    return {figure, bound, same};
+}
+
+[[maybe_unused]] const bool importPairs =
+    pair({"ImportNewStudents", "student import IMPORT", 5000, [] { return importNew(5000); }}) &&
+    pair({"ImportNewStudents", "student import IMPORT", 50000, [] { return importNew(50000); }}) &&
+    pair({"ImportChangeStudents", "student import CHANGE", 5000,
+          [] { return changeStudents(5000); }}) &&
+    pair({"ImportChangeStudents", "student import CHANGE", 50000,
+          [] { return changeStudents(50000); }}) &&
+    pair({"ImportWindowNewStudents", "older window Import Records", 5000,
+          [] { return importWindow(5000); }}) &&
+    pair({"ImportWindowNewStudents", "older window Import Records", 50000,
+          [] { return importWindow(50000); }});
 
 } // namespace

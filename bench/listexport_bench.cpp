@@ -21,9 +21,6 @@ using namespace bench;
 
 namespace {
 
-[[maybe_unused]] const bool registered =
-    compare("record-info export", "BM_RecordInfoExport", "BM_RawSqliteRecordInfoExport");
-
 // The export of each size keeps its own file, for its bound to compare with.
 QString exportPath(qint64 size)
 {
@@ -34,29 +31,6 @@ QString rawPath()
 {
     return data().dir.filePath(QStringLiteral("Raw Export.txt"));
 }
-
-void BM_RecordInfoExport(benchmark::State& state)
-{
-    data();
-    QStringList ids;
-    for (int id = 1; id <= state.range(0); ++id)
-        ids << QString::number(id);
-    RecordInfoExport::Boxes boxes;
-    for (int b = 0; b < RecordInfoExport::kBoxes; ++b)
-        boxes[size_t(b)] = {true, RecordInfoExport::captions().at(b)};
-    qint64 rows = 0;
-    for (auto _ : state) {
-        rows = 0;
-        ListFile file;
-        const bool written = file.open(exportPath(state.range(0)), ListFile::Mode::Replace) &&
-                             RecordInfoExport::write(file, RecordInfoExport::Kind::Student, boxes,
-                                                     ids, [&rows](qint64) { ++rows; });
-        if (!file.close() || !written)
-            state.SkipWithError("the export failed");
-    }
-    state.counters["rows"] = double(rows);
-}
-BENCHMARK(BM_RecordInfoExport)->Unit(benchmark::kMillisecond)->Arg(5000)->Arg(kStudents);
 
 // A text cell as the export writes it: tabs and line breaks as blanks, and a cell that a
 // spreadsheet would take for a formula after an apostrophe (a signed number stays as it is).
@@ -75,27 +49,45 @@ void appendText(std::string& line, const char* text, int size)
         line += text[i] == '\t' || text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
 }
 
-void BM_RawSqliteRecordInfoExport(benchmark::State& state)
+Sides recordInfoExport(qint64 size)
 {
-    DataFile& file = data();
-    sqlite3* db = nullptr;
-    check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
-    Statement select(db,
-                     "SELECT S.First, S.Last, S.Address, S.City, S.State, S.Zip, S.Phone, "
-                     "S.Email, S.ID, S.Pin, S.FamilyID, S.Status, S.Teacher, S.Grade, S.Note, "
-                     "S.Balance, S.Track, S.Lunches, S.Breakfasts, S.Milks, S.Snacks, "
-                     "S.Ala_Carte, S.EnrollmentDate, F.Family_Amt, S.FamilyID > 0 FROM Students S "
-                     "LEFT JOIN Families F ON F.FamilyID = S.FamilyID AND S.FamilyID > 0 "
-                     "WHERE S.ID BETWEEN 1 AND ? ORDER BY S.ID");
-    const std::string path = rawPath().toStdString();
-    sqlite3_int64 rows = 0;
-    for (auto _ : state) {
-        rows = 0;
+    data();
+    QStringList ids;
+    for (int id = 1; id <= size; ++id)
+        ids << QString::number(id);
+    RecordInfoExport::Boxes boxes;
+    for (int b = 0; b < RecordInfoExport::kBoxes; ++b)
+        boxes[size_t(b)] = {true, RecordInfoExport::captions().at(b)};
+    Side figure{[ids, boxes, size] {
+        qint64 rows = 0;
+        ListFile file;
+        const bool written = file.open(exportPath(size), ListFile::Mode::Replace) &&
+                             RecordInfoExport::write(file, RecordInfoExport::Kind::Student, boxes,
+                                                     ids, [&rows](qint64) { ++rows; });
+        if (!file.close() || !written || rows != size)
+            throw std::runtime_error("the export failed");
+    }};
+    struct Raw {
+        explicit Raw(const QString& path)
+            : db(path),
+              select(db, "SELECT S.First, S.Last, S.Address, S.City, S.State, S.Zip, S.Phone, "
+                         "S.Email, S.ID, S.Pin, S.FamilyID, S.Status, S.Teacher, S.Grade, "
+                         "S.Note, S.Balance, S.Track, S.Lunches, S.Breakfasts, S.Milks, "
+                         "S.Snacks, S.Ala_Carte, S.EnrollmentDate, F.Family_Amt, S.FamilyID > 0 "
+                         "FROM Students S LEFT JOIN Families F ON F.FamilyID = S.FamilyID AND "
+                         "S.FamilyID > 0 WHERE S.ID BETWEEN 1 AND ? ORDER BY S.ID")
+        {}
+        RawDb db;
+        Statement select;
+    };
+    auto raw = std::make_shared<Raw>(data().path);
+    // One SELECT of the same columns (the family balance joined), each value in the text the
+    // export writes, into the same kind of file.
+    Side bound{[raw, size] {
+        const std::string path = rawPath().toStdString();
         std::FILE* out = std::fopen(path.c_str(), "wb");
-        if (!out) {
-            state.SkipWithError("no file");
-            break;
-        }
+        if (!out)
+            throw std::runtime_error("no file");
         std::string line;
         for (const QString& caption : RecordInfoExport::captions())
             line += (caption == QLatin1String("Include Family Balance")
@@ -106,7 +98,8 @@ void BM_RawSqliteRecordInfoExport(benchmark::State& state)
         line += "\r\n";
         std::fwrite(line.data(), 1, line.size(), out);
         char number[32];
-        select.bind(1, sqlite3_int64(state.range(0)));
+        Statement& select = raw->select;
+        select.bind(1, sqlite3_int64(size));
         while (select.step() == SQLITE_ROW) {
             line.clear();
             // A student of no family has no family balance cell.
@@ -134,30 +127,18 @@ void BM_RawSqliteRecordInfoExport(benchmark::State& state)
             }
             line += "\r\n";
             std::fwrite(line.data(), 1, line.size(), out);
-            ++rows;
         }
         sqlite3_reset(select.get());
         std::fclose(out);
-    }
-    state.counters["rows"] = double(rows);
+    }};
     // The bound is honest when its file is the export's of the same size, byte for byte.
-    QFile figure(exportPath(state.range(0)));
-    QFile raw(rawPath());
-    const QList<QByteArray> exported =
-        figure.open(QIODevice::ReadOnly) ? figure.readAll().split('\n') : QList<QByteArray>();
-    const QList<QByteArray> written =
-        raw.open(QIODevice::ReadOnly) ? raw.readAll().split('\n') : QList<QByteArray>();
-    state.counters["same_file"] = exported == written;
-    for (qsizetype line = 0; line < std::max(exported.size(), written.size()); ++line) {
-        if (exported.value(line) != written.value(line)) {
-            std::fprintf(stderr, "line %lld differs:\n  export: %s\n  raw:    %s\n",
-                         static_cast<long long>(line + 1), exported.value(line).constData(),
-                         written.value(line).constData());
-            break;
-        }
-    }
-    sqlite3_close(db);
+    const auto same = [size] { return differentFiles(exportPath(size), rawPath()); };
+    return {figure, bound, same};
 }
-BENCHMARK(BM_RawSqliteRecordInfoExport)->Unit(benchmark::kMillisecond)->Arg(5000)->Arg(kStudents);
+
+[[maybe_unused]] const bool exportPairs =
+    pair({"RecordInfoExport", "record-info export", 5000, [] { return recordInfoExport(5000); }}) &&
+    pair({"RecordInfoExport", "record-info export", kStudents,
+          [] { return recordInfoExport(kStudents); }});
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <random>
 #include <vector>
 
@@ -90,172 +91,161 @@ void showAllStudents(Lists& w)
     throw std::runtime_error("no search Show All Students");
 }
 
-// ---- "Show All Students" -----------------------------------------------------------------------
+// ---- "Show All Students" ----------------------------------------------------------------------
 
-void BM_ShowAllStudents(benchmark::State& state)
+// The cells of every student with raw SQLite, 18 a row as the list shows them (the balance as
+// money text, the kind cell "S"), column by column; each last name made once and shared, as
+// the program's reading shares the texts that repeat down a column.
+PlainModel::Columns rawRows(Statement& query)
+{
+    PlainModel::Columns cells(18);
+    for (auto& column : cells)
+        column.reserve(kStudents);
+    QHash<QByteArray, QString> lasts;
+    sqlite3_stmt* row = query.get();
+    while (query.step() == SQLITE_ROW) {
+        for (int c = 0; c < 3; ++c) {
+            if (c != 1) {
+                cells[size_t(c)].push_back(columnText(row, c));
+                continue;
+            }
+            const QByteArray bytes =
+                QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(row, c)),
+                                        sqlite3_column_bytes(row, c));
+            auto at = lasts.constFind(bytes);
+            if (at == lasts.constEnd())
+                at = lasts.insert(QByteArray(bytes.constData(), bytes.size()),
+                                  QString::fromUtf8(bytes));
+            cells[1].push_back(*at);
+        }
+        cells[3].push_back(
+            Money::text(Money::fromDouble(sqlite3_column_double(row, 3)).value_or(0)));
+        for (int c = 4; c < 14; ++c)
+            cells[size_t(c)].push_back(columnText(row, c));
+        cells[14].push_back(QStringLiteral("S"));
+        for (int c = 14; c < 17; ++c)
+            cells[size_t(c + 1)].push_back(columnText(row, c));
+    }
+    sqlite3_reset(row);
+    return cells;
+}
+
+struct RawList {
+    RawList() : db(listsData().path), query(db, kAllStudents) {}
+    RawDb db;
+    Statement query;
+    PlainModel model{18};
+    PlainModel::Columns left; // freed after the pass, as the program frees a list's old rows
+};
+
+Sides showAll()
 {
     Lists& w = *listsData().window;
-    for (auto _ : state)
+    Side figure{[&w] {
         showAllStudents(w);
-    state.counters["rows"] = double(w.STable->ListCount());
-    state.counters["messages"] = listsData().responder.messages;
+        if (w.STable->ListCount() != kStudents)
+            throw std::runtime_error("not every student was listed");
+    }};
+    auto raw = std::make_shared<RawList>();
+    Side bound{[raw] { raw->model.replace(rawRows(raw->query)); }};
+    return {figure, bound};
 }
-BENCHMARK(BM_ShowAllStudents)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The cells of every student with raw SQLite, 18 a row as the list shows them.
-std::vector<QStringList> rawRows(sqlite3* db)
+// "Balance>=0" on the list of every student: the rows whose balance is 0 or more taken out, the
+// others kept in their order; beside the same test over the plain list's balance cells and
+// the kept rows put in with one change notice.
+Sides removeBalance()
 {
-    Statement query(db, kAllStudents);
-    std::vector<QStringList> rows;
-    rows.reserve(kStudents);
-    const auto text = [&query](int column) {
-        return QString::fromUtf8(
-            reinterpret_cast<const char*>(sqlite3_column_text(query.get(), column)));
+    Lists& w = *listsData().window;
+    Side figure{[&w] { w.BtnRemove->Choose(11); }, [&w] { showAllStudents(w); }};
+    auto raw = std::make_shared<RawList>();
+    Side bound{[raw] {
+                   raw->left = raw->model.take();
+                   std::vector<int> kept;
+                   for (size_t row = 0; row < raw->left[3].size(); ++row) {
+                       if (Money::readNumber(raw->left[3][row]) < 0)
+                           kept.push_back(int(row));
+                   }
+                   raw->model.replace(movedRows(raw->left, kept));
+               },
+               [raw] { raw->model.replace(rawRows(raw->query)); }, [raw] { raw->left.clear(); }};
+    const auto same = [&w, raw]() -> std::string {
+        if (w.STable->ListCount() != raw->model.rowCount())
+            return "the window kept " + std::to_string(w.STable->ListCount()) + " rows";
+        return {};
     };
-    while (query.step() == SQLITE_ROW) {
-        QStringList cells;
-        cells.reserve(18);
-        for (int c = 0; c < 3; ++c)
-            cells << text(c);
-        cells << Money::text(Money::fromDouble(sqlite3_column_double(query.get(), 3)).value_or(0));
-        for (int c = 4; c < 14; ++c)
-            cells << text(c);
-        cells << QStringLiteral("S") << text(14) << text(15) << text(16);
-        rows.push_back(std::move(cells));
-    }
-    return rows;
+    return {figure, bound, same};
 }
-
-void fill(QTreeWidget& tree, const std::vector<QStringList>& rows)
-{
-    QList<QTreeWidgetItem*> items;
-    items.reserve(qsizetype(rows.size()));
-    for (const QStringList& cells : rows)
-        items.append(new QTreeWidgetItem(cells));
-    tree.addTopLevelItems(items);
-}
-
-void BM_RawSqliteShowAllStudents(benchmark::State& state)
-{
-    ListsData& file = listsData();
-    sqlite3* db = nullptr;
-    check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
-    QTreeWidget tree;
-    tree.setColumnCount(18);
-    tree.resize(877, 496);
-    tree.show();
-    for (auto _ : state) {
-        tree.clear();
-        fill(tree, rawRows(db));
-        tree.setCurrentItem(tree.topLevelItem(0));
-    }
-    state.counters["rows"] = double(tree.topLevelItemCount());
-    sqlite3_close(db);
-}
-BENCHMARK(BM_RawSqliteShowAllStudents)->Unit(benchmark::kMillisecond)->Iterations(10);
-
-// ---- "Balance>=0" on that list
-// ---- Sorting by a heading ----------------------------------------------------------------------
 
 // A click on the ID heading (numeric, rising) of all 50,000 students listed by last name, and
-// a click on the Last heading (the list's own sort) of the list ordered by ID.
-void BM_SortByIdHeading(benchmark::State& state)
+// a click on the Last heading (names as they collate) of the list ordered by ID; beside the
+// plain list's rows ordered by the same keys, each parsed once, and put in again.
+Sides sortByHeading(int column)
 {
     Lists& w = *listsData().window;
-    for (auto _ : state) {
-        state.PauseTiming();
-        showAllStudents(w);
-        state.ResumeTiming();
-        emit w.STable->header()->sectionClicked(0);
-    }
-    state.counters["rows"] = double(w.STable->ListCount());
+    Side figure{[&w, column] { emit w.STable->header()->sectionClicked(column); },
+                [&w, column] {
+                    showAllStudents(w);
+                    if (column == 1) {
+                        emit w.STable->header()->sectionClicked(0);
+                        w.STable->header()->setSortIndicatorShown(false);
+                    }
+                }};
+    auto raw = std::make_shared<RawList>();
+    Side bound{[raw, column] {
+                   raw->left = raw->model.take();
+                   const PlainModel::Columns& cells = raw->left;
+                   std::vector<int> order;
+                   if (column == 0) {
+                       std::vector<qint64> ids;
+                       ids.reserve(cells[0].size());
+                       for (const QString& id : cells[0])
+                           ids.push_back(id.toLongLong());
+                       order.resize(ids.size());
+                       std::iota(order.begin(), order.end(), 0);
+                       std::stable_sort(order.begin(), order.end(), [&ids](int a, int b) {
+                           return ids[size_t(a)] < ids[size_t(b)];
+                       });
+                   } else {
+                       order = Collation::order(cells[1]);
+                   }
+                   raw->model.replace(movedRows(raw->left, order));
+               },
+               [raw, column] {
+                   PlainModel::Columns cells = rawRows(raw->query);
+                   if (column == 1) {
+                       std::vector<int> byId(cells[0].size());
+                       std::iota(byId.begin(), byId.end(), 0);
+                       std::sort(byId.begin(), byId.end(), [&cells](int a, int b) {
+                           return cells[0][size_t(a)].toLongLong() <
+                                  cells[0][size_t(b)].toLongLong();
+                       });
+                       cells = reordered(cells, byId);
+                   }
+                   raw->model.replace(std::move(cells));
+               },
+               [raw] { raw->left.clear(); }};
+    return {figure, bound};
 }
-BENCHMARK(BM_SortByIdHeading)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_SortByLastHeading(benchmark::State& state)
-{
-    Lists& w = *listsData().window;
-    for (auto _ : state) {
-        state.PauseTiming();
-        showAllStudents(w);
-        emit w.STable->header()->sectionClicked(0);
-        w.STable->header()->setSortIndicatorShown(false);
-        state.ResumeTiming();
-        emit w.STable->header()->sectionClicked(1);
-    }
-    state.counters["rows"] = double(w.STable->ListCount());
-}
-BENCHMARK(BM_SortByLastHeading)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// ---------------------------------------------------------------------
-
-void BM_RemoveBalanceAtOrAboveZero(benchmark::State& state)
-{
-    Lists& w = *listsData().window;
-    qint64 kept = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        showAllStudents(w);
-        state.ResumeTiming();
-        w.BtnRemove->Choose(11); // "Balance>=0"
-        kept = w.STable->ListCount();
-    }
-    state.counters["kept"] = double(kept);
-}
-BENCHMARK(BM_RemoveBalanceAtOrAboveZero)->Unit(benchmark::kMillisecond)->Iterations(10);
-
-void BM_BaselineKeptRowsBuiltOnce(benchmark::State& state)
-{
-    ListsData& file = listsData();
-    sqlite3* db = nullptr;
-    check(sqlite3_open(file.path.toUtf8().constData(), &db), db, "open");
-    const std::vector<QStringList> rows = rawRows(db);
-    sqlite3_close(db);
-    QTreeWidget tree;
-    tree.setColumnCount(18);
-    tree.resize(877, 496);
-    tree.show();
-    qint64 kept = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        tree.clear();
-        fill(tree, rows);
-        state.ResumeTiming();
-        std::vector<QStringList> keep;
-        for (int row = 0; row < tree.topLevelItemCount(); ++row) {
-            const QTreeWidgetItem* item = tree.topLevelItem(row);
-            if (Money::readNumber(item->text(3)) < 0) {
-                QStringList cells;
-                for (int c = 0; c < 18; ++c)
-                    cells << item->text(c);
-                keep.push_back(std::move(cells));
-            }
-        }
-        tree.clear();
-        fill(tree, keep);
-        kept = tree.topLevelItemCount();
-    }
-    state.counters["kept"] = double(kept);
-}
-BENCHMARK(BM_BaselineKeptRowsBuiltOnce)->Unit(benchmark::kMillisecond)->Iterations(10);
+[[maybe_unused]] const bool listPairs =
+    pair({"ShowAllStudents", "List Wizard Show All Students", 0, showAll}) &&
+    pair({"RemoveBalanceAtOrAboveZero", "List Wizard Balance>=0", 0, removeBalance}) &&
+    pair({"SortByIdHeading", "List Wizard sort by ID", 0, [] { return sortByHeading(0); }}) &&
+    pair({"SortByLastHeading", "List Wizard sort by Last", 0, [] { return sortByHeading(1); }});
 
 // ---- "Generate Random PINs" over the listed students -------------------------------------------
 
-[[maybe_unused]] const bool registered =
-    compare("Show All Students", "BM_ShowAllStudents", "BM_RawSqliteShowAllStudents") &&
-    compare("Balance>=0", "BM_RemoveBalanceAtOrAboveZero", "BM_BaselineKeptRowsBuiltOnce") &&
-    compare("Random PINs (replace on)", "BM_GeneratePINsReplaceOn", "BM_RawSqlitePINUpdates");
-
-// The PIN generator on the listed students (the first `size` of them), replace off: every
-// student holds a PIN, so each row is read and tested and none is written; then, replace on,
-// all of them are written.
-void runPINs(benchmark::State& state, bool replace)
+// The PIN generator on the listed students (the first `size` of them): replace off, every
+// student holds a PIN, so each listed student's PIN is read and tested and none is written;
+// replace on, all of them are written, in one transaction.
+Sides pins(qint64 size, bool replace)
 {
     Lists& w = *listsData().window;
     showAllStudents(w);
-    if (state.range(0) < w.STable->ListCount()) {
+    if (size < w.STable->ListCount()) {
         w.STable->DeleteAllRows();
-        for (int id = 1; id <= state.range(0); ++id)
+        for (int id = 1; id <= size; ++id)
             w.STable->AddRow({QString::number(id)});
     }
     listsData().responder.script = [replace](QDialog* dialog) {
@@ -265,60 +255,73 @@ void runPINs(benchmark::State& state, bool replace)
         pins->PINReplace->setChecked(replace);
         pins->Generate->click();
     };
-    for (auto _ : state)
+    auto setting = std::shared_ptr<void>(nullptr, [](void*) { listsData().responder.script = {}; });
+    Side figure{[&w, setting] {
         PINGenerator::open(&w);
-    listsData().responder.script = {};
-    state.counters["rows"] = double(w.STable->ListCount());
-    state.counters["messages"] = listsData().responder.messages;
-}
-
-void BM_GeneratePINsReplaceOff(benchmark::State& state)
-{
-    runPINs(state, false);
-}
-BENCHMARK(BM_GeneratePINsReplaceOff)->Unit(benchmark::kMillisecond)->Arg(kStudents)->Iterations(5);
-
-void BM_GeneratePINsReplaceOn(benchmark::State& state)
-{
-    runPINs(state, true);
-}
-BENCHMARK(BM_GeneratePINsReplaceOn)
-    ->Unit(benchmark::kMillisecond)
-    ->Arg(5000)
-    ->Arg(kStudents)
-    ->Iterations(5);
-
-// The same updates of the PINs with raw SQLite: each a number drawn from the system's secure
-// source, as the generator draws them, written by one prepared statement, in one transaction.
-void BM_RawSqlitePINUpdates(benchmark::State& state)
-{
-    sqlite3* db = nullptr;
-    check(sqlite3_open(listsData().path.toUtf8().constData(), &db), db, "open");
-    QRandomGenerator& random = *QRandomGenerator::system();
-    for (auto _ : state) {
-        exec(db, "BEGIN");
-        {
-            Statement update(db, "UPDATE Students SET Pin = ? WHERE ID = ?");
-            for (int id = 1; id <= state.range(0); ++id)
-                update.bind(1, std::to_string(random.bounded(1000, 10000)))
-                    .bind(2, sqlite3_int64(id))
-                    .run();
+        if (listsData().responder.taken() > 0)
+            throw std::runtime_error("the generator showed a message");
+    }};
+    auto db = std::make_shared<RawDb>(listsData().path);
+    // Replace on: a number drawn from the system's secure source for each, as the generator
+    // draws them, written by one prepared statement in one transaction. Replace off: every
+    // listed student's PIN read by the IDs of the list, and tested.
+    Side bound{[db, size, replace] {
+        if (replace) {
+            // The system's source read a block at a time, as the generator reads it.
+            std::array<quint32, 256> block;
+            size_t used = block.size();
+            const auto next = [&] {
+                if (used == block.size()) {
+                    QRandomGenerator::system()->fillRange(block.data(), qsizetype(block.size()));
+                    used = 0;
+                }
+                return block[used++];
+            };
+            exec(*db, "BEGIN");
+            {
+                Statement update(*db, "UPDATE Students SET Pin = ? WHERE ID = ?");
+                for (int id = 1; id <= size; ++id)
+                    update.bind(1, std::to_string(1000 + next() % 9000))
+                        .bind(2, sqlite3_int64(id))
+                        .run();
+            }
+            exec(*db, "COMMIT");
+            return;
         }
-        exec(db, "COMMIT");
-    }
-    sqlite3_close(db);
+        QHash<QString, QString> held;
+        std::string marks;
+        for (int i = 0; i < 500; ++i)
+            marks += i ? ",?" : "?";
+        Statement read(*db, ("SELECT ID, Pin FROM Students WHERE ID IN (" + marks + ")").c_str());
+        for (qint64 from = 1; from <= size; from += 500) {
+            for (int i = 0; i < 500; ++i)
+                read.bind(i + 1, std::to_string(from + i));
+            while (read.step() == SQLITE_ROW)
+                held.insert(columnText(read.get(), 0), columnText(read.get(), 1));
+            sqlite3_reset(read.get());
+        }
+        qint64 assigned = 0;
+        for (qint64 id = 1; id <= size; ++id)
+            assigned += held.value(QString::number(id)).isEmpty() ? 0 : 1;
+        if (assigned != size)
+            throw std::runtime_error("a listed student holds no PIN");
+    }};
+    return {figure, bound};
 }
-BENCHMARK(BM_RawSqlitePINUpdates)
-    ->Unit(benchmark::kMillisecond)
-    ->Arg(5000)
-    ->Arg(kStudents)
-    ->Iterations(5);
+
+[[maybe_unused]] const bool pinPairs = pair({"GeneratePINsReplaceOff", "Random PINs (replace off)",
+                                             kStudents, [] { return pins(kStudents, false); }}) &&
+                                       pair({"GeneratePINsReplaceOn", "Random PINs (replace on)",
+                                             5000, [] { return pins(5000, true); }}) &&
+                                       pair({"GeneratePINsReplaceOn", "Random PINs (replace on)",
+                                             kStudents, [] { return pins(kStudents, true); }});
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    bench::takeArguments(argc, argv);
     benchmark::Initialize(&argc, argv);
     try {
         std::fprintf(stderr, "generating %d students...\n", kStudents);
@@ -327,7 +330,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    bench::runAndTabulate();
+    bench::registerPairs();
+    benchmark::RunSpecifiedBenchmarks();
+    bench::finishPairs();
     benchmark::Shutdown();
     delete listsData().window;
     installApp(nullptr);

@@ -12,6 +12,8 @@
 // machine's loopback: the local file's transaction plus a bare TCP round trip, and the share a
 // bare server reaches that runs the local file's transaction between request and answer.
 
+#include "Interleaved.h"
+
 #include "store/NetProtocol.h"
 #include "store/ServerClient.h"
 
@@ -442,6 +444,13 @@ void BM_ServerAgainstLocalFile(benchmark::State& state)
     std::vector<double> shares;
     qint64 serverDone = 0;
     qint64 localDone = 0;
+    // The slices as the table of every program's pairs takes them: the time of a transaction
+    // through the server and on the local file in each slice.
+    bench::Result result;
+    result.program = bench::programName();
+    result.caption = std::to_string(stations) + (stations == 1 ? " station" : " stations") +
+                     " committing through the server";
+    result.goal = 1 / (stations == 1 ? kOneStationGoal : kStationsGoal);
     TransactionTimes times;
     double serverCpu = 0;
     double stationsCpu = 0;
@@ -456,8 +465,13 @@ void BM_ServerAgainstLocalFile(benchmark::State& state)
             localDone += l;
             serverDone += s;
             shares.push_back(double(s) / double(std::max<qint64>(1, l)));
+            result.figure.push_back(double(kSliceMs) / double(std::max<qint64>(1, s)));
+            result.bound.push_back(double(kSliceMs) / double(std::max<qint64>(1, l)));
         }
     }
+    result.figureCpu = {1e3 * (serverCpu + stationsCpu) / double(std::max<qint64>(1, serverDone))};
+    result.boundCpu = {1e3 * local.cpu / double(std::max<qint64>(1, localDone))};
+    bench::results().push_back(result);
     const double seconds = double(kSlices * kSliceMs) / 1000.0;
     state.counters["server tx/s"] = double(serverDone) / seconds;
     state.counters["local tx/s"] = double(localDone) / seconds;
@@ -503,6 +517,7 @@ BENCHMARK(BM_ServerRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    bench::takeArguments(argc, argv);
     benchmark::Initialize(&argc, argv);
     try {
         station(1);
@@ -527,6 +542,7 @@ int main(int argc, char** argv)
                     "answer (no TLS, no decoding): %.0f us a transaction, median share per "
                     "slice %.2f\n",
                     bareUs, bare);
+        bench::appendRows(bench::results());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

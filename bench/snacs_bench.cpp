@@ -39,96 +39,6 @@ constexpr const char* kTrackName = "North";
 constexpr const char* kAgency = "LA1";
 const QDate kQualification(2021, 9, 30);
 
-// Each pass's time and the lines written, by export and size, of the export and of its bound;
-// the table is printed when the program ends, after the benchmarks' own report.
-class Results {
-public:
-    struct Size {
-        std::vector<double> figure, bound;       // milliseconds on the clock
-        std::vector<double> figureCpu, boundCpu; // and of the processor
-        qint64 lines = 0;
-    };
-    std::map<std::string, std::map<int, Size>> exports;
-
-    ~Results()
-    {
-        if (exports.empty())
-            return;
-        // The processor time's ratio beside: the machine's other work moves it less.
-        std::printf("\n%-30s %11s %11s %7s  %-11s %9s\n", "SNACS export (students)", "figure ms",
-                    "bound ms", "ratio", "within 1.5x", "cpu ratio");
-        for (const auto& [name, sizes] : exports) {
-            for (const auto& [students, size] : sizes) {
-                if (size.figure.empty() || size.bound.empty())
-                    continue;
-                const double ratio = median(size.figure) / median(size.bound);
-                const std::string caption = name + " (" + std::to_string(students) + ")";
-                std::printf("%-30s %11.1f %11.1f %7.2f  %-11s %9.2f\n", caption.c_str(),
-                            median(size.figure), median(size.bound), ratio,
-                            ratio <= 1.5 ? "yes" : "no",
-                            median(size.figureCpu) / median(size.boundCpu));
-            }
-        }
-        // From each size to the next: a small file is read from the processor's cache, a
-        // large one from memory, which the bound shows as much as the figure.
-        for (const auto& [name, sizes] : exports) {
-            for (auto small = sizes.begin(), large = std::next(small); large != sizes.end();
-                 small = large++) {
-                const Size& a = small->second;
-                const Size& b = large->second;
-                if (a.figure.empty() || b.figure.empty() || !a.lines)
-                    continue;
-                const double work = double(b.lines) / double(a.lines);
-                const double grew = median(b.figure) / median(a.figure);
-                std::printf("%s growth %d to %d: figure %.2fx for %.2fx the lines (within 1.2x "
-                            "of linear: %s)",
-                            name.c_str(), small->first, large->first, grew, work,
-                            grew <= 1.2 * work ? "yes" : "no");
-                if (!a.bound.empty() && !b.bound.empty())
-                    std::printf(", bound %.2fx", median(b.bound) / median(a.bound));
-                std::printf("\n");
-            }
-        }
-        std::printf("load average at the end: %s\n", loadAverage().c_str());
-    }
-
-private:
-    static double median(std::vector<double> times)
-    {
-        if (times.empty())
-            return 0;
-        std::sort(times.begin(), times.end());
-        const size_t n = times.size();
-        return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
-    }
-    static std::string loadAverage()
-    {
-        QFile file(QStringLiteral("/proc/loadavg"));
-        return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed().toStdString() : "?";
-    }
-} results;
-
-double processorMs()
-{
-    return double(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
-}
-
-// Times each pass of `state`, on the clock and in processor time.
-template <class Pass>
-void timePasses(benchmark::State& state, std::vector<double>& times, std::vector<double>& cpu,
-                Pass pass)
-{
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const double processor = processorMs();
-        pass();
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-        cpu.push_back(processorMs() - processor);
-    }
-}
-
 // The data file of this many students: a copy of the generated one's first students with their
 // history rows, made once, with applications for two students of three (of several methods,
 // some with a later one that the qualification day passes over).
@@ -168,33 +78,6 @@ QString dataFileOf(int students)
     return path;
 }
 
-// The store opened on another data file of the program folder while it lives, as start-up
-// opens one.
-class StoreOn {
-public:
-    explicit StoreOn(const QString& path)
-    {
-        m_previous = std::move(App().RDB);
-        m_file = App().RdbDataFile;
-        App().RdbDataFile = QFileInfo(path).fileName();
-        App().RDB = std::make_unique<KVB>();
-        App().RDB->OpenNewData();
-    }
-    ~StoreOn()
-    {
-        if (!m_previous)
-            return;
-        App().RDB = std::move(m_previous);
-        App().RdbDataFile = m_file;
-    }
-    StoreOn(const StoreOn&) = delete;
-    StoreOn& operator=(const StoreOn&) = delete;
-
-private:
-    std::unique_ptr<KVB> m_previous;
-    QString m_file;
-};
-
 QString exportPath(const std::string& name, int students)
 {
     return data().dir.filePath(QString::fromStdString(name) +
@@ -208,131 +91,58 @@ public:
     QString saveFile(const Prompt::FileRequest&) override { return path; }
 };
 
-// Times the window's export `name` of the data file of `state`'s size, pressed by `press`.
-void timeWindowExport(benchmark::State& state, const std::string& name,
-                      const std::function<void(SNACS&)>& press)
+// One export through the window on the data file of `students` beside its bound, raw SQLite
+// running the same query and writing the same bytes to the same kind of file (RawFile): the
+// two files are compared after the rounds, and the growth is read against the lines written.
+Sides exportPair(const std::string& name, int students, void (SNACS::*press)(),
+                 void (*write)(sqlite3*, RawFile&))
 {
-    const int students = int(state.range(0));
-    const StoreOn store(dataFileOf(students));
-    SaveResponder responder;
-    responder.path = exportPath(name, students);
-    Prompt::Responder* previous = Prompt::install(&responder);
-    const QString track = App().Tracks[1];
-    App().Tracks[1] = QString::fromLatin1(kTrackName);
-    SNACS window;
-    window.CDBegin1->NewDate->setDate(QDate(2021, 1, 1));
-    window.CDEnd1->NewDate->setDate(QDate(2021, 12, 31));
-    window.DateQualification->NewDate->setDate(kQualification);
-    window.LocalAgencyCode->setText(QString::fromLatin1(kAgency));
-    Results::Size& size = results.exports[name][students];
-    timePasses(state, size.figure, size.figureCpu, [&] { press(window); });
-    App().Tracks[1] = track;
-    QFile file(responder.path);
-    size.lines = file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
-    state.counters["students"] = double(window.TracksDictionary()->size());
-    state.counters["lines"] = double(size.lines);
-    state.counters["bytes"] = double(file.size());
-    state.counters["messages"] = responder.messages;
-    Prompt::install(previous);
-}
-
-void BM_SNACSPosExport(benchmark::State& state)
-{
-    timeWindowExport(state, "POS", [](SNACS& window) { window.BtnPos_Action(); });
-}
-
-void BM_SNACSStudentExport(benchmark::State& state)
-{
-    timeWindowExport(state, "Student", [](SNACS& window) { window.BtnStudent_Action(); });
-}
-
-void BM_SNACSEligibilityExport(benchmark::State& state)
-{
-    timeWindowExport(state, "Eligibility", [](SNACS& window) { window.BtnEligibility_Action(); });
-}
-
-// A file written as the export writes one: aside, owner-only, in large pieces, on the disk
-// before it takes its name.
-class RawFile {
-public:
-    explicit RawFile(std::string path) : m_path(std::move(path)), m_aside(m_path + ".new")
-    {
-        m_fd = ::open(m_aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (m_fd < 0)
-            throw std::runtime_error("the raw export could not be made");
-        line.reserve(size_t(1) << 17);
-    }
-    RawFile(const RawFile&) = delete;
-    RawFile& operator=(const RawFile&) = delete;
-
-    // A cell as the file holds it: a tab or a line break as a blank.
-    void text(sqlite3_stmt* row, int column)
-    {
-        const unsigned char* text = sqlite3_column_text(row, column);
-        const int size = sqlite3_column_bytes(row, column);
-        for (int i = 0; i < size; ++i) {
-            const char c = char(text[i]);
-            line += c == '\t' || c == '\r' || c == '\n' ? ' ' : c;
+    const QString path = dataFileOf(students);
+    struct Window {
+        explicit Window(const QString& path, const QString& out) : store(path)
+        {
+            responder.path = out;
+            previous = Prompt::install(&responder);
+            track = App().Tracks[1];
+            App().Tracks[1] = QString::fromLatin1(kTrackName);
+            window.CDBegin1->NewDate->setDate(QDate(2021, 1, 1));
+            window.CDEnd1->NewDate->setDate(QDate(2021, 12, 31));
+            window.DateQualification->NewDate->setDate(kQualification);
+            window.LocalAgencyCode->setText(QString::fromLatin1(kAgency));
         }
-    }
-    void endLine()
-    {
-        line += "\r\n";
-        if (line.size() >= (size_t(1) << 16))
-            writeOut();
-    }
-    void finish()
-    {
-        writeOut();
-        if (::fdatasync(m_fd) != 0 || ::close(m_fd) != 0 ||
-            std::rename(m_aside.c_str(), m_path.c_str()) != 0)
-            throw std::runtime_error("the raw export could not be put in place");
-    }
-
-    std::string line; // what waits to be written
-
-private:
-    void writeOut()
-    {
-        for (size_t at = 0; at < line.size();) {
-            const ssize_t n = ::write(m_fd, line.data() + at, line.size() - at);
-            if (n <= 0)
-                throw std::runtime_error("the raw export could not be written");
-            at += size_t(n);
+        ~Window()
+        {
+            App().Tracks[1] = track;
+            Prompt::install(previous);
         }
-        line.clear();
-    }
-    std::string m_path, m_aside;
-    int m_fd = -1;
-};
-
-// Times the raw bound of the export `name` at `state`'s size, each pass writing its file with
-// `write`, and compares the file with the export's.
-void timeRawExport(benchmark::State& state, const std::string& name,
-                   const std::function<void(sqlite3*, RawFile&)>& write)
-{
-    const int students = int(state.range(0));
-    sqlite3* db = nullptr;
-    check(sqlite3_open(dataFileOf(students).toUtf8().constData(), &db), db, "open");
-    const QString out = data().dir.filePath(QStringLiteral("raw.csv"));
-    Results::Size& size = results.exports[name][students];
-    timePasses(state, size.bound, size.boundCpu, [&] {
-        RawFile file(out.toStdString());
-        write(db, file);
+        StoreOn store;
+        SaveResponder responder;
+        Prompt::Responder* previous = nullptr;
+        QString track;
+        SNACS window;
+    };
+    const QString out = exportPath(name, students);
+    auto window = std::make_shared<Window>(path, out);
+    Side figure{[window, press] {
+        (window->window.*press)();
+        if (window->responder.taken() > 0)
+            throw std::runtime_error("the export showed a message");
+    }};
+    const QString rawOut = data().dir.filePath(QStringLiteral("raw.csv"));
+    auto db = std::make_shared<RawDb>(path);
+    Side bound{[db, rawOut, write] {
+        RawFile file(rawOut.toStdString());
+        write(*db, file);
         file.finish();
-    });
-    sqlite3_close(db);
-    // The bound is honest when its file is the export's, byte for byte.
-    QFile figure(exportPath(name, students));
-    QFile raw(out);
-    if (figure.open(QIODevice::ReadOnly) && raw.open(QIODevice::ReadOnly))
-        state.counters["same_file"] = figure.readAll() == raw.readAll();
-    state.counters["bytes"] = double(raw.size());
+    }};
+    const auto same = [out, rawOut] { return differentFiles(out, rawOut); };
+    const auto lines = [out] { return double(fileBytes(out).count('\n')); };
+    return {figure, bound, same, 1, lines};
 }
 
-void BM_RawSqlitePosExport(benchmark::State& state)
+void rawPos(sqlite3* db, RawFile& file)
 {
-    timeRawExport(state, "POS", [](sqlite3* db, RawFile& file) {
+    {
         Statement meals(db, KVB::SNACSMealsQuery().toUtf8().constData());
         sqlite3_stmt* row = meals.get();
         std::string& line = file.line;
@@ -370,12 +180,12 @@ void BM_RawSqlitePosExport(benchmark::State& state)
             file.text(row, 2);
             file.endLine();
         }
-    });
+    }
 }
 
-void BM_RawSqliteStudentExport(benchmark::State& state)
+void rawStudents(sqlite3* db, RawFile& file)
 {
-    timeRawExport(state, "Student", [](sqlite3* db, RawFile& file) {
+    {
         Statement students(db, KVB::SNACSStudentsQuery().toUtf8().constData());
         sqlite3_stmt* row = students.get();
         std::string& line = file.line;
@@ -393,12 +203,12 @@ void BM_RawSqliteStudentExport(benchmark::State& state)
             line += '\t';
             file.endLine();
         }
-    });
+    }
 }
 
-void BM_RawSqliteEligibilityExport(benchmark::State& state)
+void rawEligibility(sqlite3* db, RawFile& file)
 {
-    timeRawExport(state, "Eligibility", [](sqlite3* db, RawFile& file) {
+    {
         // Each student's answer from the applications read in one pass, grouped by link: the
         // latest dated before the qualification day, "None" when none is.
         const int qualification =
@@ -445,32 +255,26 @@ void BM_RawSqliteEligibilityExport(benchmark::State& state)
             line += answer == answers.end() ? "\t" : answer->second;
             file.endLine();
         }
-    });
-}
-
-// Each size's exports beside their bounds, one after the other, so that each pair sees the
-// machine as it is then; the quick files pass more often, for a steadier median.
-void registerExports()
-{
-    struct Run {
-        const char* name;
-        void (*run)(benchmark::State&);
-        int passes;
-    };
-    for (const int students : {kSmall, kMiddle, kStudents}) {
-        for (const Run& run :
-             {Run{"BM_SNACSPosExport", BM_SNACSPosExport, 3},
-              Run{"BM_RawSqlitePosExport", BM_RawSqlitePosExport, 3},
-              Run{"BM_SNACSStudentExport", BM_SNACSStudentExport, 15},
-              Run{"BM_RawSqliteStudentExport", BM_RawSqliteStudentExport, 15},
-              Run{"BM_SNACSEligibilityExport", BM_SNACSEligibilityExport, 15},
-              Run{"BM_RawSqliteEligibilityExport", BM_RawSqliteEligibilityExport, 15}})
-            benchmark::RegisterBenchmark(run.name, run.run)
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(run.passes)
-                ->Arg(students);
     }
 }
-[[maybe_unused]] const bool registered = (registerExports(), true);
+
+// Each size's exports beside their bounds; the quick files pass more often in a round, for a
+// steadier median.
+bool registerExports()
+{
+    for (const int students : {kSmall, kMiddle, kStudents}) {
+        pair({"SNACSPosExport", "SNACS point-of-sale export", students,
+              [students] { return exportPair("POS", students, &SNACS::BtnPos_Action, rawPos); }});
+        pair({"SNACSStudentExport", "SNACS student export", students, [students] {
+                  return exportPair("Student", students, &SNACS::BtnStudent_Action, rawStudents);
+              }});
+        pair({"SNACSEligibilityExport", "SNACS eligibility export", students, [students] {
+                  return exportPair("Eligibility", students, &SNACS::BtnEligibility_Action,
+                                    rawEligibility);
+              }});
+    }
+    return true;
+}
+[[maybe_unused]] const bool registered = registerExports();
 
 } // namespace

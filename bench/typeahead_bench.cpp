@@ -1,10 +1,11 @@
 // The type-ahead searches under load, on the generated data file of 50,000 students: one key
 // of the Family Manager's student search and of the deposit window's finder, from the key to
 // the list painted, for a key that lists every student and one that narrows the list to a
-// screenful (typeAheadKey); beside them their raw bound, the same rows found by one prepared
-// SQLite statement into plain vectors, measured in the same run. The register's picker and the
-// Account Manager's search are measured the same way beside their windows' other benchmarks
-// (posting_bench.cpp, accountmanager_bench.cpp). BM_FindStudents times the store's part alone.
+// screenful, and the first key after a write that changes no name and after a rename; and the
+// store's part of a key alone (FindStudents) at 50,000 and at 200,000 students. Each beside
+// its bound: the same students found in names kept in memory, as the program keeps them, and
+// put into a plain list of the same size (typeAheadKeys, KeptNames). The register's picker and
+// the Account Manager's search are measured the same way beside their windows' other runs.
 
 #include "BenchData.h"
 
@@ -13,12 +14,12 @@
 #include "store/RecordSet.h"
 
 #include <QApplication>
-#include <QTreeWidget>
-#include <benchmark/benchmark.h>
 
 using namespace bench;
 
 namespace {
+
+constexpr int kKeys = 10; // a pass
 
 // The windows as the office has them open: shown, their lists filled. They live until the
 // process ends (after the application object, so they are never deleted).
@@ -43,93 +44,140 @@ Office& office()
     return one;
 }
 
-void BM_FamilyStudentSearchKey(benchmark::State& state, const char* typed, const char* key,
-                               int rows)
+TypeAhead familySearch()
 {
     Families& window = *office().families;
-    typeAheadKey(
-        state, window.FindStudent, window.ListAccounts,
-        [&window](const QString& k) { return window.FindStudent_KeyDown(k); }, typed, key, rows);
+    return {window.FindStudent, window.ListAccounts,
+            [&window](const QString& k) { return window.FindStudent_KeyDown(k); }};
 }
-BENCHMARK_CAPTURE(BM_FamilyStudentSearchKey, every_student, "", "L", kStudents)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FamilyStudentSearchKey, screenful, "Last99", "6", 50)
-    ->Unit(benchmark::kMillisecond);
 
-void BM_DepositFinderKey(benchmark::State& state, const char* typed, const char* key, int rows)
+TypeAhead depositFinder()
 {
     Deposit& window = *office().deposit;
-    typeAheadKey(
-        state, window.FindName, window.StudentList,
-        [&window](const QString& k) { return window.FindName_KeyDown(k); }, typed, key, rows);
+    return {window.FindName, window.StudentList,
+            [&window](const QString& k) { return window.FindName_KeyDown(k); }};
 }
-BENCHMARK_CAPTURE(BM_DepositFinderKey, every_student, "", "L", kStudents)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DepositFinderKey, screenful, "Last99", "6", 50)->Unit(benchmark::kMillisecond);
 
-// The first key after a write to the data file (a deposit saved, another station's change):
-// the names are read again before the key is answered.
-void BM_DepositFinderKeyAfterWrite(benchmark::State& state)
+Sides keys(const TypeAhead& search, KeptNames::Listing listing, int columns, const char* typed,
+           const char* key, int rows)
 {
-    Deposit& window = *office().deposit;
-    DbConnection& db = *App().RDB->RBData;
-    qint64 written = 0;
-    const auto write = [&] {
-        db.execute(QStringLiteral("UPDATE Students SET Extra = ? WHERE ID = 1"),
-                   {QString::number(++written)});
-    };
-    typeAheadKey(
-        state, window.FindName, window.StudentList,
-        [&window](const QString& k) { return window.FindName_KeyDown(k); }, "Last99", "6", 50,
-        write);
+    Side figure{typeAheadKeys(search, typed, key, rows, kKeys)};
+    auto names = std::make_shared<KeptNames>(data().path, listing);
+    auto list = std::make_shared<PlainList>(columns, search.list->viewport()->size());
+    Side bound{keptNameKeys(names, list, typed, key, rows, kKeys)};
+    return {figure, bound, {}, kKeys};
 }
-BENCHMARK(BM_DepositFinderKeyAfterWrite)->Unit(benchmark::kMillisecond);
 
-// The first key after this station renamed one student: that name changes, the others are
-// kept. The name is put back afterwards: other benchmarks read it.
-void BM_DepositFinderKeyAfterRename(benchmark::State& state)
+[[maybe_unused]] const bool keyPairs =
+    pair({"FamilyStudentSearchKey/every_student", "Family Manager key, every student", 0,
+          [] {
+              return keys(familySearch(), KeptNames::Listing::Columns, 3, "", "L", kStudents);
+          }}) &&
+    pair(
+        {"FamilyStudentSearchKey/screenful", "Family Manager key, a screenful", 0,
+         [] { return keys(familySearch(), KeptNames::Listing::Columns, 3, "Last99", "6", 50); }}) &&
+    pair({"DepositFinderKey/every_student", "deposit finder key, every student", 0,
+          [] {
+              return keys(depositFinder(), KeptNames::Listing::Picker, 1, "", "L", kStudents);
+          }}) &&
+    pair({"DepositFinderKey/screenful", "deposit finder key, a screenful", 0,
+          [] { return keys(depositFinder(), KeptNames::Listing::Picker, 1, "Last99", "6", 50); }});
+
+// The first key after a write to the data file by this station: `write` changes student 1's
+// row on the connection it is given. Each side first takes one key untimed, so that what the
+// other side wrote meanwhile (another station, to it) has been read, then writes, then takes
+// the key that is timed.
+Sides keyAfterWrite(const std::function<void(sqlite3*, DbConnection*, int)>& write)
 {
-    Deposit& window = *office().deposit;
-    DbConnection& db = *App().RDB->RBData;
-    const auto before = db.select(QStringLiteral("SELECT First FROM Students WHERE ID = 1"));
-    const QVariant first = before && before->rowCount() > 0 ? before->rows()[0][0] : QVariant();
-    qint64 written = 0;
-    const auto rename = [&] {
-        db.execute(QStringLiteral("UPDATE Students SET First = ? WHERE ID = 1"),
-                   {QStringLiteral("First1.") + QString::number(++written % 2)});
-    };
-    typeAheadKey(
-        state, window.FindName, window.StudentList,
-        [&window](const QString& k) { return window.FindName_KeyDown(k); }, "Last99", "6", 50,
-        rename);
-    db.execute(QStringLiteral("UPDATE Students SET First = ? WHERE ID = 1"), {first});
+    const TypeAhead search = depositFinder();
+    auto written = std::make_shared<int>(0);
+    Side figure{typeAheadKeys(search, "Last99", "6", 50, 1), [search, write, written] {
+                    typeAheadKeys(search, "Last99", "6", 50, 1)();
+                    write(nullptr, App().RDB->RBData.get(), ++*written);
+                }};
+    auto names = std::make_shared<KeptNames>(data().path, KeptNames::Listing::Picker);
+    auto list = std::make_shared<PlainList>(1, search.list->viewport()->size());
+    const auto key = keptNameKeys(names, list, "Last99", "6", 50, 1);
+    Side bound{key, [names, key, write, written] {
+                   key();
+                   write(names->db(), nullptr, ++*written);
+               }};
+    return {figure, bound};
 }
-BENCHMARK(BM_DepositFinderKeyAfterRename)->Unit(benchmark::kMillisecond);
 
-// The store's part of a key alone, without the list: the students found in the names kept in
-// memory, handed over as the rows the list is filled from.
-void BM_FindStudents(benchmark::State& state, const char* text, int rows)
+void runWrite(sqlite3* raw, DbConnection* program, const QString& sql, const QString& value)
 {
-    data();
-    KVB& store = *App().RDB;
-    const NameIndex::Search search{QString::fromUtf8(text)};
-    qsizetype found = 0;
-    for (auto _ : state) {
-        const auto read = store.FindStudents(search);
-        found = read ? read->rowCount() : -1;
+    if (program) {
+        if (!program->execute(sql, {value}))
+            throw std::runtime_error("the write failed");
+        return;
     }
-    if (found != rows)
-        state.SkipWithError("the search did not find the students expected");
-    state.counters["rows"] = double(found);
+    Statement statement(raw, sql.toUtf8().constData());
+    statement.bind(1, value.toStdString()).run();
 }
-BENCHMARK_CAPTURE(BM_FindStudents, every_student, "L", kStudents)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FindStudents, screenful, "Last996", 50)->Unit(benchmark::kMillisecond);
 
-void BM_RawTypeAheadKey(benchmark::State& state, const char* pattern)
+Sides keyAfterCounterWrite()
 {
-    rawTypeAheadKey(state, pattern);
+    return keyAfterWrite([](sqlite3* raw, DbConnection* program, int n) {
+        runWrite(raw, program, QStringLiteral("UPDATE Students SET Extra = ? WHERE ID = 1"),
+                 QString::number(n));
+    });
 }
-BENCHMARK_CAPTURE(BM_RawTypeAheadKey, every_student, "L%")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RawTypeAheadKey, screenful, "Last996%")->Unit(benchmark::kMillisecond);
+
+// The name is put back at the end: other benchmarks read it.
+Sides keyAfterRename()
+{
+    Sides sides = keyAfterWrite([](sqlite3* raw, DbConnection* program, int n) {
+        runWrite(raw, program, QStringLiteral("UPDATE Students SET First = ? WHERE ID = 1"),
+                 QStringLiteral("First1.") + QString::number(n % 2));
+    });
+    sides.same = [] {
+        App().RDB->RBData->execute(
+            QStringLiteral("UPDATE Students SET First = 'First1' WHERE ID = 1"));
+        return std::string();
+    };
+    return sides;
+}
+
+[[maybe_unused]] const bool writePairs =
+    pair({"DepositFinderKeyAfterWrite", "deposit finder key after a write", 0,
+          keyAfterCounterWrite}) &&
+    pair({"DepositFinderKeyAfterRename", "deposit finder key after a rename", 0, keyAfterRename});
+
+// ---- The store's part of a key ------------------------------------------------------------
+
+// The students found in the names kept in memory, handed over as the rows (rowid, ID, Last,
+// First) of a record set; beside the same students found in the bound's kept names and handed
+// over as the same rows.
+Sides findStudents(const QString& path, qint64 students)
+{
+    // The store on the large district's file while the pair runs.
+    auto store = path == data().path ? nullptr : std::make_shared<StoreOn>(path);
+    const NameIndex::Search search{QStringLiteral("L")};
+    Side figure{[store, search, students] {
+        for (int k = 0; k < kKeys; ++k) {
+            const auto read = App().RDB->FindStudents(search);
+            if (!read || read->rowCount() != students)
+                throw std::runtime_error("the search did not find every student");
+        }
+    }};
+    auto names = std::make_shared<KeptNames>(path, KeptNames::Listing::Columns);
+    Side bound{[names, students] {
+        for (int k = 0; k < kKeys; ++k) {
+            const std::vector<int> found = names->find(QStringLiteral("L"));
+            const auto rows = names->records(found);
+            if (qint64(rows.size()) != students)
+                throw std::runtime_error("the bound did not find every student");
+            benchmark::DoNotOptimize(rows.data());
+        }
+    }};
+    return {figure, bound, {}, kKeys};
+}
+
+[[maybe_unused]] const bool findPairs =
+    pair({"FindStudents", "FindStudents, every student", kStudents,
+          [] { return findStudents(data().path, kStudents); }}) &&
+    pair({"FindStudents", "FindStudents, every student", kLargeStudents,
+          [] { return findStudents(largeData(), kLargeStudents); }});
 
 } // namespace

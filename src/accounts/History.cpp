@@ -524,9 +524,12 @@ void History::BeginHistorySearch_Action()
     // the range lets the date index find the day among years of rows.
     QString above = d;
     above.back() = QChar(above.back().unicode() + 1);
+    // Each row's account is named by the same read: a day of a district names thousands.
     const auto rs = App().RDB->DisplayHistory(
-        QStringLiteral("Select rowid, * from History where TransDate LIKE ? ESCAPE '\\' and "
-                       "TransDate >= ? and TransDate < ? order by TransDate, TransNumber"),
+        QStringLiteral("Select h.rowid, h.*, s.ID AS NamedID, s.Last AS NamedLast, s.First AS "
+                       "NamedFirst from History h LEFT JOIN Students s ON s.ID = h.HistoryID "
+                       "where h.TransDate LIKE ? ESCAPE '\\' and h.TransDate >= ? and "
+                       "h.TransDate < ? order by h.TransDate, h.TransNumber"),
         {KVB::LikePrefix(d), d, above});
     if (!rs) {
         Clear();
@@ -643,12 +646,17 @@ void History::DisplayHistory(RecordSet* rs)
             Prompt::beep();
             return;
         }
-        // The listing of a day names each row's account: every name read in one go.
+        // The listing of a day names each row's account: by the names the rows carry when
+        // they were read with them, else every name read in one go.
         const bool allAccounts = HName->text().left(11) == kAllHistory;
         // Its column of names is headed so, on screen and in the export.
         showHeadings(allAccounts);
+        const int namedID = rs->columnIndex(u"NamedID");
+        const int namedLast = rs->columnIndex(u"NamedLast");
+        const int namedFirst = rs->columnIndex(u"NamedFirst");
+        const bool carried = namedID >= 0 && namedLast >= 0 && namedFirst >= 0;
         QHash<QString, std::pair<QString, QString>> names;
-        if (allAccounts) {
+        if (allAccounts && !carried) {
             QStringList ids;
             QSet<QString> seen;
             for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
@@ -660,26 +668,41 @@ void History::DisplayHistory(RecordSet* rs)
             }
             names = App().RDB->StudentNames(ids);
         }
+        // Straight into the list's columns: a day of a district lists thousands of rows.
         ListModel::Rows rows;
+        rows.columns.resize(7);
+        for (auto& column : rows.columns)
+            column.reserve(size_t(rs->rowCount()));
         std::vector<QString> written;
         std::vector<qint64> rowids;
+        written.reserve(size_t(rs->rowCount()));
+        rowids.reserve(size_t(rs->rowCount()));
         const int rowid = rs->columnIndex(u"rowid");
         for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
             written.push_back(rs->text(transDate));
             rowids.push_back(rs->field(rowid).toLongLong());
-            const QString account = rs->text(id);
+            QString account = rs->text(id);
             const QString code = rs->text(trans);
-            const QString items = rs->text(alaCarte);
-            QString second = rs->text(transDate);
-            if (allAccounts) {
+            QString items = rs->text(alaCarte);
+            QString second = written.back();
+            if (allAccounts && carried) {
                 // An account without a student shows its number alone.
+                second = rs->field(namedID).isNull()
+                             ? QString()
+                             : rs->text(namedLast) + QStringLiteral(", ") + rs->text(namedFirst);
+            } else if (allAccounts) {
                 const auto name = names.constFind(account);
                 second = name == names.constEnd()
                              ? QString()
                              : name->first + QStringLiteral(", ") + name->second;
             }
-            rows.add({account, second, KindText(code, items), AmountText(code, rs->text(amount)),
-                      rs->text(balance), rs->text(mealDate), items});
+            rows.columns[0].push_back(std::move(account));
+            rows.columns[1].push_back(std::move(second));
+            rows.columns[2].push_back(KindText(code, items));
+            rows.columns[3].push_back(AmountText(code, rs->text(amount)));
+            rows.columns[4].push_back(rs->text(balance));
+            rows.columns[5].push_back(rs->text(mealDate));
+            rows.columns[6].push_back(std::move(items));
         }
         // In the order the rows happened, also through the hour that comes twice when summer
         // time ends; filled in one step.

@@ -298,6 +298,7 @@ bool ListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int r
     if (at < 0 || at > m_rowCount)
         at = m_rowCount;
     beginInsertRows({}, at, at + int(rows.size()) - 1);
+    forgetHeld();
     for (auto& cells : m_cells) {
         std::vector<QString> copies;
         for (const int r : rows)
@@ -341,7 +342,7 @@ void ListModel::setColumnCount(int count)
     beginResetModel();
     m_columnCount = count;
     if (int(m_cells.size()) < count)
-        m_cells.resize(size_t(count), std::vector<QString>(size_t(m_rowCount)));
+        m_cells.resize(size_t(count), Cells(size_t(m_rowCount)));
     endResetModel();
 }
 
@@ -351,7 +352,7 @@ void ListModel::widen(size_t columns)
         return;
     beginInsertColumns({}, m_columnCount, int(columns) - 1);
     if (m_cells.size() < columns)
-        m_cells.resize(columns, std::vector<QString>(size_t(m_rowCount)));
+        m_cells.resize(columns, Cells(size_t(m_rowCount)));
     m_columnCount = int(columns);
     endInsertColumns();
 }
@@ -393,17 +394,46 @@ QString ListModel::cell(int row, int column) const
     return inside(row, column) ? handedOut(m_cells[size_t(column)][size_t(row)]) : QString();
 }
 
-const std::vector<QString>& ListModel::column(int column) const
+const ListModel::Cells& ListModel::column(int column) const
 {
-    static const std::vector<QString> none;
+    static const Cells none;
     return column >= 0 && size_t(column) < m_cells.size() ? m_cells[size_t(column)] : none;
+}
+
+bool ListModel::holds(int column, const QString& text) const
+{
+    if (column < 0 || size_t(column) >= m_cells.size())
+        return false;
+    if (m_heldColumn != column) {
+        m_held.clear();
+        for (const QString& cell : m_cells[size_t(column)])
+            ++m_held[cell];
+        m_heldColumn = column;
+    }
+    return m_held.value(text) > 0;
+}
+
+void ListModel::countHeld(int column, const QString& text, int by)
+{
+    if (column != m_heldColumn)
+        return;
+    qint64& count = m_held[text];
+    count += by;
+    if (count <= 0)
+        m_held.remove(text);
+}
+
+void ListModel::forgetHeld()
+{
+    m_heldColumn = -1;
+    m_held.clear();
 }
 
 void ListModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= m_columnCount)
         return;
-    const std::vector<int> sorted = Collation::order(m_cells[size_t(column)], order);
+    const std::vector<int> sorted = Collation::order(m_cells[size_t(column)].vector(), order);
     if (!std::is_sorted(sorted.begin(), sorted.end())) {
         permute(sorted);
         return;
@@ -420,8 +450,11 @@ void ListModel::setCell(int row, int column, const QString& text)
         return;
     // A cell past the headings is kept (a window may park a value there) but not shown.
     if (size_t(column) >= m_cells.size())
-        m_cells.resize(size_t(column) + 1, std::vector<QString>(size_t(m_rowCount)));
-    m_cells[size_t(column)][size_t(row)] = text;
+        m_cells.resize(size_t(column) + 1, Cells(size_t(m_rowCount)));
+    QString& cell = m_cells[size_t(column)][size_t(row)];
+    countHeld(column, cell, -1);
+    countHeld(column, text, 1);
+    cell = text;
     if (column < m_columnCount) {
         const QModelIndex at = index(row, column);
         emit dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
@@ -438,8 +471,11 @@ void ListModel::setCells(int column, const std::vector<std::pair<int, QString>>&
         if (row < 0 || row >= m_rowCount)
             continue;
         if (size_t(column) >= m_cells.size())
-            m_cells.resize(size_t(column) + 1, std::vector<QString>(size_t(m_rowCount)));
-        m_cells[size_t(column)][size_t(row)] = text;
+            m_cells.resize(size_t(column) + 1, Cells(size_t(m_rowCount)));
+        QString& cell = m_cells[size_t(column)][size_t(row)];
+        countHeld(column, cell, -1);
+        countHeld(column, text, 1);
+        cell = text;
         first = std::min(first, row);
         last = std::max(last, row);
     }
@@ -505,13 +541,14 @@ void ListModel::setCellData(int row, int column, int role, const QVariant& value
 
 void ListModel::takeColumns(Rows& rows)
 {
+    forgetHeld();
     const qint64 count = rows.count();
     const size_t width = std::max(size_t(m_columnCount), rows.columns.size());
     if (m_cells.size() < width)
-        m_cells.resize(width, std::vector<QString>(size_t(m_rowCount)));
+        m_cells.resize(width, Cells(size_t(m_rowCount)));
     const size_t total = size_t(m_rowCount + count);
     for (size_t column = 0; column < m_cells.size(); ++column) {
-        std::vector<QString>& cells = m_cells[column];
+        Cells& cells = m_cells[column];
         if (column < rows.columns.size()) {
             std::vector<QString>& given = rows.columns[column];
             if (cells.empty() && given.size() == total) {
@@ -538,8 +575,12 @@ void ListModel::setRows(Rows rows)
 {
     widen(rows.columns.size());
     beginResetModel();
-    freeLater(std::exchange(m_cells, std::vector<std::vector<QString>>(m_cells.size())),
-              std::exchange(m_storage, {}));
+    std::vector<std::vector<QString>> old;
+    old.reserve(m_cells.size());
+    for (Cells& cells : m_cells)
+        old.push_back(std::move(cells.vector()));
+    m_cells.assign(old.size(), Cells());
+    freeLater(std::move(old), std::exchange(m_storage, {}));
     m_tags.clear();
     m_extras.clear();
     m_rowCount = 0;
@@ -563,8 +604,10 @@ void ListModel::insertRow(int at, const QStringList& cells, const QVariant& tag)
     at = std::clamp(at, 0, m_rowCount);
     widen(size_t(cells.size()));
     beginInsertRows({}, at, at);
-    for (size_t column = 0; column < m_cells.size(); ++column)
+    for (size_t column = 0; column < m_cells.size(); ++column) {
+        countHeld(int(column), cells.value(qsizetype(column)), 1);
         m_cells[column].insert(m_cells[column].begin() + at, cells.value(qsizetype(column)));
+    }
     m_tags.insert(m_tags.begin() + at, tag);
     m_extras.insert(m_extras.begin() + at, nullptr);
     ++m_rowCount;
@@ -582,6 +625,11 @@ bool ListModel::removeRows(int row, int count, const QModelIndex& parent)
         return false;
     beginRemoveRows({}, row, row + count - 1);
     const auto from = [row](auto& rows) { return rows.begin() + row; };
+    if (m_heldColumn >= 0) {
+        for (const QString* cell = from(m_cells[size_t(m_heldColumn)]);
+             cell != from(m_cells[size_t(m_heldColumn)]) + count; ++cell)
+            countHeld(m_heldColumn, *cell, -1);
+    }
     for (auto& cells : m_cells)
         cells.erase(from(cells), from(cells) + count);
     m_tags.erase(from(m_tags), from(m_tags) + count);
@@ -617,16 +665,18 @@ qint64 ListModel::removeRowsWhere(const std::function<bool(int row)>& remove)
 
 void ListModel::reorderRows(const std::vector<int>& order)
 {
+    if (order.size() < size_t(m_rowCount))
+        forgetHeld();
     // Every column, the tags and the attributes take the same order; the cells of rows left
     // out are freed later.
     std::vector<std::vector<QString>> left;
     left.reserve(m_cells.size());
     for (auto& cells : m_cells)
-        left.push_back(reordered(cells, order));
+        left.push_back(reordered(cells.vector(), order));
     if (order.size() < size_t(m_rowCount))
         freeLater(std::move(left));
-    reordered(m_tags, order);
-    reordered(m_extras, order);
+    reordered(m_tags.vector(), order);
+    reordered(m_extras.vector(), order);
     m_rowCount = int(order.size());
 }
 

@@ -4,7 +4,10 @@
 // each row's tag and its few attributes (colour, bold, check state, other roles) beside them.
 // Filling, appending, removing and reordering rows each send one change notice.
 
+#include "common/FrontVector.h"
+
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QStringList>
 #include <QVariant>
 
@@ -18,6 +21,9 @@ class ListModel : public QAbstractTableModel {
 public:
     // The role a row's tag answers to on its first cell (as on the item lists).
     static constexpr int TagRole = Qt::UserRole;
+
+    // The cells of one column, by row: a row put in at the top leaves the others in place.
+    using Cells = FrontVector<QString>;
 
     // Rows handed over in one batch: one vector of texts per column (a short column leaves
     // its cells empty) and, when given, one tag per row. Cells made by a ColumnBuilder are
@@ -101,7 +107,11 @@ public:
     QString cell(int row, int column) const;
     // Every cell of one column, by row; empty past the stored columns. A cell may be a view
     // of the list's storage: read it here, and keep a copy (cell()) rather than the text.
-    const std::vector<QString>& column(int column) const;
+    const Cells& column(int column) const;
+    // Whether a cell of the column holds the text. The column's texts are counted at the first
+    // ask and the count kept up to date as rows come and go one by one, so a list asked after
+    // each row it takes (the register's, for an account listed before) answers at once.
+    bool holds(int column, const QString& text) const;
     void setCell(int row, int column, const QString& text);
     // Many cells of one column, each given with its row: one change notice for them all.
     void setCells(int column, const std::vector<std::pair<int, QString>>& cells);
@@ -140,9 +150,14 @@ private:
     QStringList m_headings;
     std::vector<bool> m_editable;
     std::vector<bool> m_names;
-    std::vector<std::vector<QString>> m_cells; // by column, then row
+    std::vector<Cells> m_cells;                            // by column, then row
     std::vector<std::shared_ptr<const QString>> m_storage; // the blocks cells may be views of
-    std::vector<QVariant> m_tags;
+    FrontVector<QVariant> m_tags;
     // Only the rows that carry an attribute have one.
-    std::vector<std::unique_ptr<Extras>> m_extras;
+    FrontVector<std::unique_ptr<Extras>> m_extras;
+    // The texts of one column with the number of their cells, while they are known.
+    void countHeld(int column, const QString& text, int by);
+    void forgetHeld();
+    mutable int m_heldColumn = -1;
+    mutable QHash<QString, qint64> m_held;
 };

@@ -416,7 +416,7 @@ void SortableListbox::sortRows(Key kind, qint64 lo, qint64 hi, qint64 direction)
     std::vector<int> order(static_cast<size_t>(count));
     std::iota(order.begin(), order.end(), 0);
     // Each key is read from its cell once, before the sort compares any.
-    const std::vector<QString>& texts = m_rows.column(int(c));
+    const ListModel::Cells& texts = m_rows.column(int(c));
     const auto text = [&texts](qint64 row) {
         return size_t(row) < texts.size() ? texts[size_t(row)] : QString();
     };

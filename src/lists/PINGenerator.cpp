@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
 
@@ -124,25 +125,47 @@ void PINGenerator::Cancel_Action()
     close();
 }
 
-quint32 PINGenerator::uniformBelow(QRandomGenerator& source, quint32 range)
+namespace {
+// A value below `range`, every one as likely, from the 32-bit values `next` draws.
+template <class Next> quint32 below(quint32 range, Next next)
 {
     if (range <= 1)
         return 0;
     // The largest multiple of range that 32 bits hold: values from it on are drawn again.
     const quint64 span = quint64(std::numeric_limits<quint32>::max()) + 1;
     const quint64 limit = span - span % range;
-    quint64 value = source.generate();
+    quint64 value = next();
     while (value >= limit)
-        value = source.generate();
+        value = next();
     return quint32(value % range);
+}
+
+// The system's secure source, read a block at a time: each read of it is a call into the
+// system, which costs more than the PIN it gives.
+quint32 nextSystemValue()
+{
+    thread_local std::array<quint32, 256> block;
+    thread_local size_t used = block.size();
+    if (used == block.size()) {
+        QRandomGenerator::system()->fillRange(block.data(), qsizetype(block.size()));
+        used = 0;
+    }
+    return block[used++];
+}
+} // namespace
+
+quint32 PINGenerator::uniformBelow(QRandomGenerator& source, quint32 range)
+{
+    return below(range, [&source] { return source.generate(); });
 }
 
 QString PINGenerator::DrawPIN(bool fourDigits)
 {
     const quint32 lowest = fourDigits ? 1000 : 10000;
     const quint32 range = fourDigits ? 9000 : 90000;
-    QRandomGenerator& source = g_randomSource ? *g_randomSource : *QRandomGenerator::system();
-    return QString::number(lowest + uniformBelow(source, range));
+    if (g_randomSource)
+        return QString::number(lowest + uniformBelow(*g_randomSource, range));
+    return QString::number(lowest + below(range, nextSystemValue));
 }
 
 void PINGenerator::setRandomSource(QRandomGenerator* source)
@@ -194,7 +217,10 @@ void PINGenerator::Generate_Action()
     };
     QStringList vanished;
     for (qint64 i = 0; (held || !readFirst) && !stopped && i < count; ++i) {
-        ProgressBar1->setValue(int(i));
+        // The bar is 156 pixels wide: it is moved when it moves a pixel, not for every row (a
+        // visible move redraws it at once, which would take longer than the row itself).
+        if (i * 200 / std::max<qint64>(count, 1) != (i - 1) * 200 / std::max<qint64>(count, 1))
+            ProgressBar1->setValue(int(i));
         if (!batch)
             batch.emplace(store.RBData.get(), QStringLiteral("GeneratePINs"));
         const QString pin = DrawPIN(PIN4digit);

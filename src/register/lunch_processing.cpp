@@ -481,11 +481,9 @@ void Lunch::BreakBlock()
 
 void Lunch::dupLoop()
 {
-    const QString& id = App().ID;
-    // Read in place: the list holds every entry since the last posting, and a copy of each of
-    // its cells on every scan is work that grows with it.
-    const std::vector<QString>& ids = BufferList->rows().column(0);
-    const bool used = std::find(ids.begin(), ids.end(), id) != ids.end();
+    // Asked of the list's count of its IDs: the list holds every entry since the last posting,
+    // and a look through it on every scan is work that grows with it.
+    const bool used = BufferList->rows().holds(0, App().ID);
     if (!used && RecordExists <= 1)
         return;
     Prompt::beep();
@@ -626,7 +624,9 @@ void Lunch::ClearLunch()
         label->clear();
     LPicture->setBackdrop(QPixmap());
     AlaCarteSTR.clear();
-    AlaList->clear();
+    // An empty list is not emptied again: each emptying resets its view.
+    if (AlaList->topLevelItemCount() > 0)
+        AlaList->clear();
     m_entryAt = {};
 }
 

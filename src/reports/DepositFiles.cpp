@@ -42,7 +42,7 @@ std::optional<BackupFile::Result> writeList(const QString& subfolder, const QStr
         return std::nullopt;
     // The list's own cells go into the file as they are, with no row or cell copied first.
     const ListModel& model = list.rows();
-    std::array<const std::vector<QString>*, 7> columns;
+    std::array<const ListModel::Cells*, 7> columns;
     for (int c = 0; c < int(columns.size()); ++c)
         columns[size_t(c)] = &model.column(c);
     return BackupFile::write(
@@ -51,7 +51,7 @@ std::optional<BackupFile::Result> writeList(const QString& subfolder, const QStr
             const int c = kBackupColumns[field];
             if (c < 0)
                 return kind;
-            const std::vector<QString>& cells = *columns[size_t(c)];
+            const ListModel::Cells& cells = *columns[size_t(c)];
             return size_t(row) < cells.size() ? QStringView(cells[size_t(row)]) : QStringView();
         });
 }

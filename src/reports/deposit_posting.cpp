@@ -364,7 +364,7 @@ DepositReport::RowOutcome DepositReport::postRow(qint64 row)
     // Cells read only while the row is posted are taken as the list holds them, not copied.
     const auto held = [this, row](int column) -> const QString& {
         static const QString none;
-        const std::vector<QString>& cells = Dtable->rows().column(column);
+        const ListModel::Cells& cells = Dtable->rows().column(column);
         return size_t(row) < cells.size() ? cells[size_t(row)] : none;
     };
     const QString& entryDate = held(3);

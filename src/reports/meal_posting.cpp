@@ -155,13 +155,13 @@ void MealReport::ContinueMealReport_Action()
     m_entries.reserve(size_t(cTable->ListCount()));
     {
         const ListModel& list = cTable->rows();
-        std::vector<const std::vector<QString>*> columns;
+        std::vector<const ListModel::Cells*> columns;
         for (int column = 0; column < cTable->columnCount(); ++column)
             columns.push_back(&list.column(column));
         for (size_t row = 0; row < size_t(cTable->ListCount()); ++row) {
             QStringList& cells = m_entries.emplace_back();
             cells.reserve(qsizetype(columns.size()));
-            for (const std::vector<QString>* column : columns)
+            for (const ListModel::Cells* column : columns)
                 cells << (row < column->size() ? ListModel::handedOut((*column)[row]) : QString());
         }
     }

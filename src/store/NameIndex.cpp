@@ -293,6 +293,8 @@ bool NameIndex::applyWrites(DbConnection& db, qint64 after, qint64 upTo)
         range, [&now](const auto& row) { now.push_back(readStudent(row)); });
     if (!read)
         return false;
+    if (renameInPlace(now, touched))
+        return true;
 
     // The students as they are now, each kept one's new number, and the changed ones.
     std::vector<Student> fresh;
@@ -383,6 +385,90 @@ bool NameIndex::applyWrites(DbConnection& db, qint64 after, qint64 upTo)
         if (!byLast.order.empty()) {
             byLast = listed;
             groupByName(byLast);
+        }
+    }
+    return true;
+}
+
+bool NameIndex::renameInPlace(const std::vector<Student>& now, const std::vector<qint64>& touched)
+{
+    // A handful at most: a bulk change reads the names whole anyway.
+    constexpr size_t kMostInPlace = 16;
+    if (now.size() != touched.size() || now.size() > kMostInPlace)
+        return false;
+    std::vector<size_t> places;
+    for (const Student& student : now) {
+        const auto at = std::lower_bound(
+            m_students.begin(), m_students.end(), student.rowid,
+            [](const Student& known, qint64 rowid) { return known.rowid < rowid; });
+        if (at == m_students.end() || at->rowid != student.rowid)
+            return false;
+        places.push_back(size_t(at - m_students.begin()));
+    }
+    const Collation::Comparer names;
+    Ranking& listed = m_rankings[int(Listing::Columns)];
+    Ranking& picker = m_rankings[int(Listing::Picker)];
+    // Made again when next asked: it is the listed order grouped by name.
+    m_rankings[int(Listing::ByLast)] = {};
+    for (size_t n = 0; n < now.size(); ++n) {
+        const int i = int(places[n]);
+        // Out of every order made, under the old names.
+        for (int f = 0; f < kNameFields; ++f)
+            std::erase(m_byFolded[f], i);
+        for (Ranking* ranking : {&listed, &picker}) {
+            if (!ranking->order.empty())
+                ranking->order.erase(ranking->order.begin() + ranking->rank[size_t(i)]);
+        }
+        m_students[size_t(i)] = now[n];
+        const Student& student = m_students[size_t(i)];
+        // Back in, under the new ones, where a whole sort would put them.
+        for (int f = 0; f < kNameFields; ++f) {
+            if (m_folded[f].empty())
+                continue;
+            const bool has = f == int(Field::Last) ? student.hasLast : student.hasFirst;
+            std::vector<QString>& folded = m_folded[f];
+            folded[size_t(i)] =
+                has ? CaseFold::fold(f == int(Field::Last) ? student.last : student.first)
+                    : QString();
+            if (!has)
+                continue;
+            std::vector<int>& order = m_byFolded[f];
+            order.insert(std::lower_bound(order.begin(), order.end(), i,
+                                          [&folded](int a, int b) {
+                                              return folded[size_t(a)] < folded[size_t(b)];
+                                          }),
+                         i);
+        }
+        if (!m_pickerTexts.empty()) {
+            m_pickerTexts[size_t(i)] = student.last + QStringLiteral(", ") + student.first;
+            m_pickerTags[size_t(i)] = QVariant(student.id);
+        }
+        if (!listed.order.empty()) {
+            listed.order.insert(std::lower_bound(listed.order.begin(), listed.order.end(), i,
+                                                 [this, &names](int a, int b) {
+                                                     const Student& x = m_students[size_t(a)];
+                                                     const Student& y = m_students[size_t(b)];
+                                                     if (x.hasLast != y.hasLast) // NULL first
+                                                         return !x.hasLast;
+                                                     const int sign =
+                                                         x.hasLast ? names(x.last, y.last) : 0;
+                                                     return sign != 0 ? sign < 0 : a < b;
+                                                 }),
+                                i);
+            rankAll(listed);
+        }
+        if (!picker.order.empty()) {
+            const std::vector<int>& rank = listed.rank;
+            picker.order.insert(
+                std::lower_bound(picker.order.begin(), picker.order.end(), i,
+                                 [this, &rank, &names](int a, int b) {
+                                     const int sign =
+                                         names(m_pickerTexts[size_t(a)], m_pickerTexts[size_t(b)]);
+                                     return sign != 0 ? sign < 0
+                                                      : rank[size_t(a)] < rank[size_t(b)];
+                                 }),
+                i);
+            rankAll(picker);
         }
     }
     return true;

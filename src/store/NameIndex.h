@@ -100,6 +100,10 @@ private:
     // Applies this connection's writes noted after one count up to another to the names and
     // the orders made; false (nothing changed) when they are too many or cannot be read.
     bool applyWrites(DbConnection& db, qint64 after, qint64 upTo);
+    // The same for a few students renamed under their record numbers (none added or taken
+    // away): each is changed where it is and moved within each order made, the others left
+    // in place. False (nothing changed) when the writes are of another kind.
+    bool renameInPlace(const std::vector<Student>& now, const std::vector<qint64>& touched);
     void forgetOrders();
     static void rankAll(Ranking& ranking);
     void groupByName(Ranking& ranking) const;

@@ -61,6 +61,11 @@ QString createApplicationLinkIndex()
                           "(ApplicationLink);");
 }
 
+QString createMealIDIndex()
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS meal_mealid_index ON Meal (MealID);");
+}
+
 QString createFamilyIDIndex()
 {
     return QStringLiteral("CREATE INDEX IF NOT EXISTS families_familyid_index ON Families "
@@ -104,6 +109,7 @@ const QStringList& createScript()
                QStringLiteral("MealID Text"), QStringLiteral("MealName Text"),
                QStringLiteral("MealTrans integer"), QStringLiteral("MealDate Text"),
                QStringLiteral("TransNumber Integer"), QStringLiteral("MealType Text")}),
+        createMealIDIndex(),
         table(QStringLiteral("Message"), {QStringLiteral("Notes Text")}),
         createParentCheck(),
         table(QStringLiteral("Pictures"),

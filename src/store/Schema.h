@@ -9,7 +9,7 @@
 
 namespace Schema {
 
-// The seventeen statements of the creating script, in the order they run.
+// The eighteen statements of the creating script, in the order they run.
 const QStringList& createScript();
 
 // Single statements that the in-place upgrade and the yearly updater also run.
@@ -22,6 +22,9 @@ QString createApplicationLinkIndex();
 QString createFamilyIDIndex();
 // The table of the store's code operations, which only they make.
 QString createCode();
+// The index that finds one account's pending entries (the register sums them at every scan)
+// without reading the whole queue.
+QString createMealIDIndex();
 
 // What the in-place upgrade adds when it is missing: an older data file may lack these.
 const QStringList& upgradeTables();

@@ -662,6 +662,40 @@ std::unique_ptr<DbConnection::Repeated> SqliteConnection::repeated(const QString
     return std::make_unique<Prepared>(*this, stmt, load == Load::Bulk);
 }
 
+bool SqliteConnection::copyFrom(SqliteConnection& source,
+                                const std::function<void(int done, int total)>& step)
+{
+    if (!m_db || !source.m_db) {
+        setError(SQLITE_MISUSE, QStringLiteral("The database is not open."));
+        return false;
+    }
+    // Statements kept for this file may hold its old schema: they are made again after.
+    finalizeCache();
+    sqlite3_backup* pages = sqlite3_backup_init(m_db, "main", source.m_db, "main");
+    if (!pages) {
+        takeEngineError();
+        return false;
+    }
+    // 4 MB of 4 KB pages a step: a few steps a second for the bar, each one cheap to start.
+    constexpr int kPagesPerStep = 1024;
+    int rc = SQLITE_OK;
+    do {
+        rc = sqlite3_backup_step(pages, kPagesPerStep);
+        if (step && (rc == SQLITE_OK || rc == SQLITE_DONE)) {
+            const int total = sqlite3_backup_pagecount(pages);
+            step(total - sqlite3_backup_remaining(pages), total);
+        }
+    } while (rc == SQLITE_OK);
+    // Finishing sets this connection's error to the failed step's.
+    sqlite3_backup_finish(pages);
+    if (rc != SQLITE_DONE) {
+        takeEngineError();
+        return false;
+    }
+    clearError();
+    return true;
+}
+
 qint64 SqliteConnection::lastInsertRowId() const
 {
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVarLengthArray>
 
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -59,6 +60,9 @@ public:
     // the steady clock in milliseconds (0: never). A reader of the program's own that runs in
     // the background gives way while this is recent, so that a save never waits for it.
     static qint64 lastLockWait();
+    // Makes this database the image of `source`, page by page (the engine's backup), telling
+    // `step` the pages done of all after each step; false, with the error here, on failure.
+    bool copyFrom(SqliteConnection& source, const std::function<void(int done, int total)>& step);
 
 private:
     class Prepared;

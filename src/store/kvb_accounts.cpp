@@ -1341,20 +1341,23 @@ QHash<QString, std::pair<QString, QString>> KVB::StudentNames(const QStringList&
     QHash<QString, std::pair<QString, QString>> names;
     if (!isOpen())
         return names;
-    // A few hundred bound values per statement keeps within every engine's limit.
+    names.reserve(ids.size());
+    // A few hundred bound values per statement keeps within every engine's limit; the rows go
+    // straight into the names, with no record set between (a day of a district names
+    // thousands of accounts).
     constexpr qsizetype kPerQuery = 500;
     for (qsizetype from = 0; from < ids.size(); from += kPerQuery) {
         QVariantList values;
         const QString marks = SqlQuery::inList(ids.mid(from, kPerQuery), values);
-        const auto rows = RBData->select(
+        const bool read = RBData->selectEach(
             QStringLiteral("SELECT ID, Last, First FROM Students WHERE ID IN (%1)").arg(marks),
-            values);
-        if (!rows) {
+            values, [&names](const DbConnection::Row& row) {
+                names.insert(row.text(0), {row.text(1), row.text(2)});
+            });
+        if (!read) {
             showEngineMessage();
             return names;
         }
-        for (rows->moveFirst(); !rows->eof(); rows->moveNext())
-            names.insert(rows->text(0), {rows->text(1), rows->text(2)});
     }
     return names;
 }

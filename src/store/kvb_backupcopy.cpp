@@ -1,8 +1,11 @@
 // The backup copy: every table, column and row of the data as it stands, into a fresh file.
 //
-// The file comes from CreateDataFile with the creating script. The data may hold more than
-// that script makes (start-up adds columns to older tables, a server may carry tables of its
-// own), so the copy is given every table and column of the data before its rows are copied.
+// The file comes from CreateDataFile with the creating script. A data file is copied page by
+// page by the engine's own backup, which makes the copy the image of the data (every table,
+// column, row and index, the record numbers too) in the time the disk takes to write it; each
+// table's rows are then counted in both, so a copy that is not whole never passes. The tables
+// of a server are read row by row into the copy, which is first given every table and column
+// of the data (start-up adds columns to older tables, a server may carry tables of its own).
 // A copy that fails is removed: no file under the chosen name may pass for a backup.
 
 #include "store/KVB.h"
@@ -161,7 +164,9 @@ DbConnection* copyRows(DbConnection& live, DbConnection& copy, const QString& ta
 // The counters of AUTOINCREMENT keys, so a restored copy never hands out a number again.
 DbConnection* copySequences(DbConnection& live, DbConnection& copy)
 {
-    const auto rows = live.select(QStringLiteral("SELECT name, seq FROM sqlite_sequence"));
+    // The data's own counters: a connection's temporary numbered table (the name index's
+    // notes) keeps its own, which would come first.
+    const auto rows = live.select(QStringLiteral("SELECT name, seq FROM main.sqlite_sequence"));
     if (!rows)
         return &live;
     if (!copy.execute(QStringLiteral("DELETE FROM sqlite_sequence")))
@@ -171,6 +176,45 @@ DbConnection* copySequences(DbConnection& live, DbConnection& copy)
                           {row[0], row[1]}))
             return &copy;
     }
+    return nullptr;
+}
+
+// Every table of the data holds as many rows in the copy, counted in both, table by table as
+// the window shows them. Answers the connection at fault, or nullptr; `whole` false tells a
+// copy that is not whole, and `differs` where.
+DbConnection* countTables(DbConnection& live, DbConnection& copy, Progress& progress, bool& whole,
+                          QString& differs)
+{
+    whole = true;
+    const auto tables = live.tableList();
+    if (!tables)
+        return &live;
+    for (const auto& row : tables->rows()) {
+        const QString table = row[0].toString();
+        // The data file's own table: a temporary one of the same name comes first otherwise
+        // (the name index numbers its notes, which makes a temporary sqlite_sequence).
+        const QString count =
+            QStringLiteral("SELECT count(*) FROM main.") + DbConnection::quotedName(table);
+        const auto liveRows = live.select(count);
+        if (!liveRows)
+            return &live;
+        const auto copyRows = copy.select(count);
+        if (!copyRows)
+            return &copy;
+        const qint64 rows = liveRows->field(0).toLongLong();
+        progress.NameT->setText(QStringLiteral("Backing up Table ") + table +
+                                QStringLiteral("...."));
+        progress.ProgressBar1->setMaximum(int(std::min<qint64>(rows, INT_MAX)));
+        progress.ProgressBar1->setValue(int(std::min<qint64>(rows, INT_MAX)));
+        if (copyRows->field(0).toLongLong() != rows) {
+            whole = false;
+            differs = table + QStringLiteral(": ") + QString::number(rows) +
+                      QStringLiteral(" rows in the data, ") + copyRows->text(0) +
+                      QStringLiteral(" in the copy");
+            return &copy;
+        }
+    }
+    progress.refreshNow();
     return nullptr;
 }
 
@@ -252,6 +296,22 @@ bool KVB::CreateBACKUPFile(const QString& file)
         Progress::closeIfOpen();
         return false;
     }
+    // The copy whole: the snapshot let go, the copy closed and given the chosen name.
+    const auto finishCopy = [&] {
+        if (reading) {
+            RBData->execute(QStringLiteral("COMMIT"));
+            reading = false;
+        }
+        BD->close();
+        BD.reset();
+        // Nothing left beside the chosen name may be played onto the finished copy.
+        DataFileCheck::removeCompanions(file);
+        if (!QFile::rename(copyFile, file))
+            return fail(QStringLiteral("The finished copy cannot take the name ") +
+                            QDir::toNativeSeparators(file),
+                        QStringLiteral("CreateBACKUPFile: rename to the chosen name failed"));
+        return true;
+    };
 
     // The copy is filled under a working name beside the chosen one and takes the chosen
     // name only when it is whole, so a run that ends half-way (a crash, a power cut) leaves
@@ -270,9 +330,40 @@ bool KVB::CreateBACKUPFile(const QString& file)
         return false;
     }
     if (!RBData->inTransaction()) {
+        // The snapshot is taken at once (a deferred transaction reads nothing yet): the pages
+        // copied and the rows counted after them are of the same moment.
         if (!RBData->execute(QStringLiteral("BEGIN DEFERRED")))
             return failAt(RBData.get(), 1);
         reading = true;
+        if (!RBData->select(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+            return failAt(RBData.get(), 1);
+    }
+    auto* liveFile = dynamic_cast<SqliteConnection*>(RBData.get());
+    auto* copied = dynamic_cast<SqliteConnection*>(BD.get());
+    if (liveFile && copied) {
+        // The data file's pages as they stand in the snapshot read, the bar over the pages.
+        QElapsedTimer shown;
+        shown.start();
+        const bool paged = copied->copyFrom(*liveFile, [&](int done, int total) {
+            progress->ProgressBar1->setMaximum(total);
+            progress->ProgressBar1->setValue(done);
+            if (shown.elapsed() >= kRedrawMs) {
+                progress->refreshNow();
+                shown.restart();
+            }
+        });
+        if (!paged)
+            return failAt(BD.get(), 2);
+        bool whole = true;
+        QString differs;
+        if (const DbConnection* at = countTables(*RBData, *BD, *progress, whole, differs)) {
+            if (whole)
+                return failAt(at, 3);
+            return fail(QStringLiteral("The copy does not hold every row of the data."),
+                        QStringLiteral("CreateBACKUPFile: the copy's rows differ in number, ") +
+                            differs);
+        }
+        return finishCopy();
     }
     if (!BD->execute(QStringLiteral("BEGIN")))
         return failAt(BD.get(), 1);
@@ -297,17 +388,5 @@ bool KVB::CreateBACKUPFile(const QString& file)
     }
     if (!BD->execute(QStringLiteral("COMMIT")))
         return failAt(BD.get(), 6);
-    if (reading) {
-        RBData->execute(QStringLiteral("COMMIT"));
-        reading = false;
-    }
-    BD->close();
-    BD.reset();
-    // Nothing left beside the chosen name may be played onto the finished copy.
-    DataFileCheck::removeCompanions(file);
-    if (!QFile::rename(working, file))
-        return fail(QStringLiteral("The finished copy cannot take the name ") +
-                        QDir::toNativeSeparators(file),
-                    QStringLiteral("CreateBACKUPFile: rename to the chosen name failed"));
-    return true;
+    return finishCopy();
 }

@@ -263,11 +263,9 @@ qint64 KVB::FamilyCount(const SqlQuery& query)
 namespace {
 void fillThreeColumns(ListModel::Rows rows, SortableListbox* list)
 {
-    list->hide();
-    // Read at once into the list's columns: a type-ahead key refills the list with every
-    // student of the school.
+    // Read at once into the list's columns, one change notice: a type-ahead key refills the
+    // list with every student of the school.
     list->FillRows(std::move(rows));
-    list->show();
 }
 } // namespace
 

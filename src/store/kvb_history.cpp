@@ -109,17 +109,17 @@ std::unique_ptr<RecordSet> KVB::DisplayHistory(const QString& selection, const Q
 }
 
 namespace {
-// Every student of a school is listed: the rows go in as one fill, in small print.
+// Every student of a school is listed: the rows go in as one fill (one change notice), in
+// small print.
 void fillHistoryStudents(std::optional<ListModel::Rows> rows, ListControl& list)
 {
-    list.setVisible(false);
-    list.removeAllRows();
     const int size = list.textSize();
     list.setTextSize(10);
     if (rows)
-        list.addColumns(std::move(*rows));
+        list.fillRows(std::move(*rows));
+    else
+        list.removeAllRows();
     list.setTextSize(size);
-    list.setVisible(true);
 }
 } // namespace
 

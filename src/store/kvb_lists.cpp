@@ -192,9 +192,8 @@ void KVB::showStudents(std::optional<ListModel::Rows> students, SortableListbox*
     if (!list)
         return;
     const Qt::SortOrder order = lastNameOrder(list);
-    list->hide();
+    // One change notice; hiding the list meanwhile would lay out and draw the window again.
     list->FillRows(std::move(*students));
-    list->show();
     CheckError(QStringLiteral("DisplayData"), 1);
     list->header()->setSortIndicator(1, order);
 }

@@ -38,11 +38,6 @@ QVariant textValue(const QString& text)
     return text.isNull() ? QStringLiteral("") : text;
 }
 
-QString cellText(const RecordSet& rows, int column)
-{
-    return rows.text(column);
-}
-
 // The order in which pending rows (rowid first) read in the order of their dates happened;
 // empty when that is the order they were read in.
 std::vector<int> happenedOrder(const std::vector<std::vector<QVariant>>& rows, int dateColumn)
@@ -477,12 +472,11 @@ bool KVB::GetLunchData(const QString& kind, ListControl& list)
 }
 
 namespace {
-// The picker is hidden while its rows are replaced and shown once, with one change notice.
+// The picker's rows replaced with one change notice (a key of the type-ahead lists a whole
+// district): hiding it meanwhile would only lay out and draw the window around it again.
 void showStudentPicker(ListControl& list, ListModel::Rows rows)
 {
-    list.setVisible(false);
     list.fillRows(std::move(rows));
-    list.setVisible(true);
 }
 } // namespace
 
@@ -582,40 +576,36 @@ bool loadPending(KVB& store, const QString& kind, const QString& order, bool mea
     }
     if (order.isEmpty())
         return true;
-    const auto rows = store.RBData->select(
+    // Read straight into the list's columns, with no record set between, and listed in one
+    // batch: a report may hold thousands of entries.
+    class App& app = App();
+    const int cells = mealReport ? 8 : 7;
+    ListModel::Rows listed;
+    listed.columns.resize(size_t(cells));
+    std::vector<qint64> rowids;
+    const bool read = store.RBData->selectEach(
         QStringLiteral("SELECT rowid, MealID, MealName, MealAmt, MealDate, MealTrans, "
                        "TransNumber, AlaCarte, MealType FROM Meal WHERE ") +
             kStationMatch + QStringLiteral(" ORDER BY ") + order + QStringLiteral(", rowid"),
-        {stationPattern(kind)});
-    if (!rows) {
+        {stationPattern(kind)}, [&](const DbConnection::Row& row) {
+            rowids.push_back(row.integer(0));
+            listed.tags.emplace_back(row.value(0));
+            for (int c = 0; c < cells; ++c) {
+                QString text = row.text(c + 1);
+                listed.columns[size_t(c)].push_back(c == 2 && !mealReport ? app.SDollars(text)
+                                                                          : std::move(text));
+            }
+        });
+    if (!read) {
         store.CheckError(name, 1);
         return false;
     }
-    class App& app = App();
-    // Listed in one batch: a report may hold thousands of entries.
-    std::vector<ListControl::NewRow> listed;
-    listed.reserve(size_t(rows->rowCount()));
-    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-        ListControl::NewRow row{
-            {cellText(*rows, 1), cellText(*rows, 2),
-             mealReport ? cellText(*rows, 3) : app.SDollars(cellText(*rows, 3))},
-            rows->field(0)};
-        for (int column = 3; column <= 6; ++column)
-            row.cells << cellText(*rows, column + 1);
-        if (mealReport)
-            row.cells << cellText(*rows, 8);
-        listed.push_back(std::move(row));
-    }
     if (order == kEntryOrder) {
-        if (const std::vector<int> happened = happenedOrder(rows->rows(), 4); !happened.empty()) {
-            std::vector<ListControl::NewRow> inOrder;
-            inOrder.reserve(listed.size());
-            for (const int i : happened)
-                inOrder.push_back(std::move(listed[size_t(i)]));
-            listed = std::move(inOrder);
-        }
+        if (const std::vector<int> happened = Dates::happenedOrder(listed.columns[3], rowids);
+            !happened.empty())
+            listed.reorder(happened);
     }
-    list.addRows(listed);
+    list.fillRows(std::move(listed));
     return true;
 }
 } // namespace

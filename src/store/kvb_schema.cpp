@@ -164,6 +164,9 @@ void KVB::UpdateTables()
         tables->moveFirst();
         if (CheckTables(QStringLiteral("Families"), tables.get()))
             runShowingError(Schema::createFamilyIDIndex());
+        tables->moveFirst();
+        if (CheckTables(QStringLiteral("Meal"), tables.get()))
+            runShowingError(Schema::createMealIDIndex());
     }
 
     // One column list per table, each column sought from its first row.

@@ -95,6 +95,59 @@ TEST_F(ListModelTest, EveryOperationKeepsTheModelSoundAndSendsOneNotice)
     EXPECT_EQ(model.rowCount(), 0);
 }
 
+// A register's list takes each entry at the top, above every entry of the day: the rows below
+// stay where they are, and every operation after sees the rows in their order.
+TEST_F(ListModelTest, RowsPutInAtTheTopLeaveTheOthersInPlace)
+{
+    ListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setRows(rowsOf({{"1", "a"}, {"2", "b"}}));
+    model.setCellData(1, 0, Qt::ForegroundRole, QBrush(Qt::red));
+    for (int n = 3; n <= 40; ++n)
+        model.insertRow(0, {QString::number(n), QStringLiteral("x")}, n);
+    // The row below a new top row is the one that was on top, in the same place.
+    const QString* top = &model.column(0)[0];
+    model.insertRow(0, {QStringLiteral("41"), QStringLiteral("y")}, 41);
+    EXPECT_EQ(&model.column(0)[1], top);
+    EXPECT_EQ(model.cell(1, 0), QStringLiteral("40"));
+    EXPECT_EQ(model.rowCount(), 41);
+    EXPECT_EQ(model.cell(40, 1), QStringLiteral("b"));
+    EXPECT_EQ(model.tag(0).toInt(), 41);
+    EXPECT_EQ(model.tag(40).toString(), QStringLiteral("2 tag"));
+    EXPECT_EQ(model.cellData(40, 0, Qt::ForegroundRole).value<QBrush>().color(), Qt::red);
+
+    // Rows taken off the top, one put in the middle, then a sort and a removal.
+    model.removeRows(0, 2);
+    model.insertRow(2, {QStringLiteral("m"), QStringLiteral("m")}, QStringLiteral("m tag"));
+    EXPECT_EQ(columnOf(model, 0).mid(0, 4), QStringList({"39", "38", "m", "37"}));
+    model.insertRow(0, {QStringLiteral("0"), QStringLiteral("z")}, 0);
+    model.sort(1, Qt::AscendingOrder);
+    EXPECT_EQ(columnOf(model, 1).mid(0, 4), QStringList({"a", "b", "m", "x"}));
+    EXPECT_EQ(model.tag(2).toString(), QStringLiteral("m tag"));
+    EXPECT_EQ(model.removeRowsWhere([&](int row) { return model.cell(row, 1) == "x"; }), 37);
+    EXPECT_EQ(columnOf(model, 0), QStringList({"1", "2", "m", "0"}));
+    EXPECT_EQ(model.cellData(1, 0, Qt::ForegroundRole).value<QBrush>().color(), Qt::red);
+
+    // Whether an ID is listed, asked after every change as the register asks it.
+    const auto listed = [&model](const char* id) { return model.holds(0, QLatin1String(id)); };
+    EXPECT_TRUE(listed("m"));
+    EXPECT_FALSE(listed("7"));
+    model.insertRow(0, {QStringLiteral("7")});
+    model.insertRow(0, {QStringLiteral("7")});
+    model.removeRows(0, 1);
+    EXPECT_TRUE(listed("7"));
+    model.setCell(0, 0, QStringLiteral("8"));
+    EXPECT_FALSE(listed("7"));
+    EXPECT_TRUE(listed("8"));
+    model.removeRowsWhere([&](int row) { return model.cell(row, 0) == "8"; });
+    EXPECT_FALSE(listed("8"));
+    model.appendRows(rowsOf({{"9"}}));
+    EXPECT_TRUE(listed("9"));
+    EXPECT_FALSE(model.holds(5, QStringLiteral("9")));
+    model.clear();
+    EXPECT_FALSE(listed("m"));
+}
+
 TEST_F(ListModelTest, DraggedRowsMoveWithWhatRidesOnThem)
 {
     ListModel model;
@@ -220,7 +273,7 @@ TEST_F(ListModelTest, RepeatedTextsStayHeldOnceAndEachCellStillChangesAlone)
     };
     model.setRows(rows(0, 3000));
     model.appendRows(rows(3000, 6));
-    const std::vector<QString>& type = model.column(1);
+    const ListModel::Cells& type = model.column(1);
     EXPECT_TRUE(type[0].isSharedWith(type[3005]));
     EXPECT_TRUE(model.data(model.index(2, 2)).toString().isSharedWith(grades[0]));
 

@@ -19,6 +19,11 @@ TEST_F(ServerBackupTest, TheLaunchersBackupHoldsEveryTableOfTheServer)
     TestServer server;
     ASSERT_NO_FATAL_FAILURE(openOn(server));
     BackupTables::fillEveryTable(*store().RBData);
+    // A name search notes this station's renames in a numbered table of its own session,
+    // whose counter is no counter of the data.
+    ASSERT_TRUE(store().FindStudents(NameIndex::Search{QStringLiteral("a")}));
+    ASSERT_TRUE(store().RBData->execute(QStringLiteral("UPDATE Students SET First = 'Zed'")));
+    ASSERT_TRUE(store().FindStudents(NameIndex::Search{QStringLiteral("a")}));
 
     const QString target = programFile(QStringLiteral("Backup-2023-09-05.sqlite"));
     prompts->onSaveFile(target).onMessage(QStringLiteral("BACUP File Created!"));

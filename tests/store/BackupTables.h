@@ -102,8 +102,9 @@ inline QString cellText(const QVariant& value)
     return QStringLiteral("text ") + value.toString();
 }
 
-// Every table: its column names, then one line per row (record number first), in record
-// number order. The key counters are read by table name.
+// Every table of the data file (not a temporary one of its connection): its column names, then
+// one line per row (record number first), in record number order. The key counters are read
+// by table name.
 inline std::map<QString, QStringList> readTables(DbConnection& db)
 {
     std::map<QString, QStringList> tables;
@@ -115,8 +116,8 @@ inline std::map<QString, QStringList> readTables(DbConnection& db)
         const QString table = name[0].toString();
         const bool counters = table == QLatin1String("sqlite_sequence");
         const auto rows =
-            db.select(counters ? QStringLiteral("SELECT * FROM sqlite_sequence ORDER BY name")
-                               : QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid")
+            db.select(counters ? QStringLiteral("SELECT * FROM main.sqlite_sequence ORDER BY name")
+                               : QStringLiteral("SELECT rowid, * FROM main.%1 ORDER BY rowid")
                                      .arg(DbConnection::quotedName(table)));
         EXPECT_TRUE(rows) << table.toStdString();
         if (!rows)

@@ -82,6 +82,7 @@ const QStringList kNewFile = upper({
     "index families_familyid_index on Families",
     "index history_historyid_index on History",
     "index history_transdate_index on History",
+    "index meal_mealid_index on Meal",
     "index studentidindex on Students",
     "index studentstatusindex on Students",
 });
@@ -265,6 +266,37 @@ TEST_F(UpgradeTest, OlderFamiliesTableGainsItsFamilyNumberIndexOnce)
                                      {QStringLiteral("7")});
         ASSERT_TRUE(plan);
         EXPECT_TRUE(plan->text(3).contains(QStringLiteral("families_familyid_index"))) << run;
+    }
+}
+
+TEST_F(UpgradeTest, AnOlderQueueGainsTheIndexThatFindsAnAccountsPendingEntries)
+{
+    {
+        SqliteConnection old;
+        ASSERT_TRUE(old.open(programFile(QStringLiteral("QZD2011.kvb")),
+                             SqliteConnection::Mode::CreateIfMissing));
+        for (const char* sql : {"Create Table Summaries(Type Text, Adjust Text)",
+                                "Create Table History(Amount Text, Eligibility Text)",
+                                "Create Table Students(ID integer not Null, EnrollmentDate Text, "
+                                "BirthDate Text, Primary key (ID))",
+                                "Create Table Meal(MealAmt Text, MealID Text, MealType Text)"})
+            ASSERT_TRUE(old.execute(QLatin1String(sql)));
+        ASSERT_TRUE(old.execute(QStringLiteral("INSERT INTO Meal VALUES ('Meal', '12', 'L')")));
+    }
+    openStore();
+    for (int run = 0; run < 2; ++run) {
+        store().UpdateTables();
+        auto db = connectTo(QStringLiteral("QZD2011.kvb"));
+        EXPECT_TRUE(describe(*db).contains(QStringLiteral("index meal_mealid_index on Meal")))
+            << run;
+        // The register's pending sum of one account reads that account's rows alone, however
+        // long the queue.
+        const auto plan = db->select(QStringLiteral("EXPLAIN QUERY PLAN SELECT MealAmt, count(*) "
+                                                    "FROM Meal WHERE MealID IN (?) GROUP BY "
+                                                    "MealID, MealAmt"),
+                                     {QStringLiteral("12")});
+        ASSERT_TRUE(plan);
+        EXPECT_TRUE(plan->text(3).contains(QStringLiteral("meal_mealid_index"))) << run;
     }
 }
 

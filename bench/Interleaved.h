@@ -1,0 +1,481 @@
+#pragma once
+
+// Each of the program's runs beside its bound, measured in turn in one process: a pass of the
+// figure, a pass of the bound, then the other way round, for several rounds, so that both see
+// the machine as it is at that moment. A bound is the floor of its run: raw SQLite or a plain
+// Qt list reaching the same end by the least work that reaches it (the same statements, rows,
+// files, syncs and renames, the same cache; nothing read again that the run keeps in memory),
+// so that a figure close to it has little left to gain and a bound never flatters its figure. Each pair is a benchmark of its own (its name can be
+// chosen with --benchmark_filter); the program ends with one table of every pair measured, with
+// the median of each side, its spread, the median of the rounds' ratios and their range, and
+// the ratio of processor time beside the ratio of the clock. When PLATEWELL_BENCH_TABLE names
+// a file, the rows are added to it too, so that scripts/bench can print one table of every
+// program's pairs at the end (platewell_bench_table).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <exception>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// The goals a pair is held to: the figure within 1.5 times its bound, and a figure at a larger
+// size within 1.2 times of growing as its work does.
+inline constexpr double kBoundGoal = 1.5;
+inline constexpr double kScalingGoal = 1.2;
+
+// One side of a pair: `before` and `after` run untimed around each pass (filling a queue,
+// undoing a run's writes), `pass` is what is measured.
+struct Side {
+    std::function<void()> pass;
+    std::function<void()> before = {};
+    std::function<void()> after = {};
+};
+
+// What a pair measures, made when the pair runs (so that its data is made in the order the
+// pairs run, and freed after them). `same` compares the end states the two sides reached (the
+// files they wrote, the rows they left) after the rounds and answers what differs, or nothing.
+struct Sides {
+    Side figure;
+    Side bound;
+    std::function<std::string()> same = {};
+    // Items in one pass (scans, keys): the table shows the time of one item.
+    double items = 1;
+    // The work of one pass (rows, lines), for the growth from one size to another, asked after
+    // the rounds; none: the size.
+    std::function<double()> work = {};
+    // The work is what the bound takes: a run whose work is the same at every size (a scan,
+    // whatever the length of the queue) grows only as the engine's own work for it grows.
+    bool workIsBound = false;
+};
+
+struct Pair {
+    std::string name;    // the benchmark's name, with no blanks: "RegisterScan"
+    std::string caption; // the table's: "register scan"
+    long long size = 0;  // in the table's caption, and the work when the pair names none
+    std::function<Sides()> make;
+    double goal = kBoundGoal;
+    int warmups = 1; // untimed passes of each side before the rounds
+    // A run that must take at most this long, besides being within its goal of the bound.
+    double limitMs = 0;
+    // Rounds of a pair whose passes are short and so vary more; 0: the program's number.
+    int rounds = 0;
+};
+
+struct Result {
+    std::string program;
+    std::string caption;
+    long long size = 0;
+    double goal = kBoundGoal;
+    double limitMs = 0;
+    double work = 0;
+    double items = 1;
+    std::vector<double> figure, bound;       // ms of each round's pass, on the clock
+    std::vector<double> figureCpu, boundCpu; // and of the processor
+    std::string differs;                     // what `same` found, when it found anything
+
+    static double median(std::vector<double> v)
+    {
+        if (v.empty())
+            return 0;
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+    static std::vector<double> ratios(const std::vector<double>& a, const std::vector<double>& b)
+    {
+        std::vector<double> r;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            r.push_back(b[i] > 0 ? a[i] / b[i] : 0);
+        return r;
+    }
+    // Half the range of the values, as a share of their median.
+    static double spread(const std::vector<double>& v)
+    {
+        const double m = median(v);
+        if (v.empty() || m <= 0)
+            return 0;
+        const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+        return (*hi - *lo) / 2 / m;
+    }
+    double ratio() const { return median(ratios(figure, bound)); }
+    double cpuRatio() const { return median(ratios(figureCpu, boundCpu)); }
+    bool met() const { return differs.empty() && ratio() <= goal; }
+    // The time a run is held to besides its bound, which depends on the machine and on what
+    // else it runs: told beside the verdict, not in it.
+    bool withinLimit() const { return limitMs <= 0 || median(figure) / items <= limitMs; }
+};
+
+inline std::vector<Pair>& pairs()
+{
+    static std::vector<Pair> all;
+    return all;
+}
+
+inline std::vector<Result>& results()
+{
+    static std::vector<Result> all;
+    return all;
+}
+
+inline std::string& programName()
+{
+    static std::string name;
+    return name;
+}
+
+inline int& rounds()
+{
+    static int count = 5;
+    return count;
+}
+
+// Takes this harness's own arguments (--rounds=N) out of the command line and names the
+// program for its rows; the rest is Google Benchmark's.
+inline void takeArguments(int& argc, char** argv)
+{
+    if (argc > 0) {
+        const char* slash = std::strrchr(argv[0], '/');
+        programName() = slash ? slash + 1 : argv[0];
+    }
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
+            rounds() = std::max(1, std::atoi(argv[i] + 9));
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+}
+
+inline std::string loadAverage()
+{
+    std::FILE* file = std::fopen("/proc/loadavg", "r");
+    char text[64] = "?";
+    if (file) {
+        if (!std::fgets(text, sizeof text, file))
+            text[0] = 0;
+        std::fclose(file);
+    }
+    std::string load(text);
+    while (!load.empty() && (load.back() == '\n' || load.back() == ' '))
+        load.pop_back();
+    return load;
+}
+
+inline double processMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// Runs one pass of a side, and answers its clock and processor milliseconds.
+inline std::pair<double, double> timePass(const Side& side)
+{
+    if (side.before)
+        side.before();
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = processMs();
+    side.pass();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double cpuMs = processMs() - cpu;
+    if (side.after)
+        side.after();
+    return {ms, cpuMs};
+}
+
+// The rounds of one pair: figure then bound in even rounds, bound then figure in odd ones, so
+// that neither always runs on the other's warm caches or on a machine the other left busy.
+inline Result runPair(const Pair& pair)
+{
+    Result result;
+    result.program = programName();
+    result.caption = pair.caption;
+    result.size = pair.size;
+    result.goal = pair.goal;
+    result.limitMs = pair.limitMs;
+    Sides sides = pair.make();
+    result.items = sides.items;
+    for (int i = 0; i < pair.warmups; ++i) {
+        timePass(sides.figure);
+        timePass(sides.bound);
+    }
+    const int count = std::max(rounds(), pair.rounds);
+    for (int round = 0; round < count; ++round) {
+        const auto figure = [&] {
+            const auto [ms, cpu] = timePass(sides.figure);
+            result.figure.push_back(ms);
+            result.figureCpu.push_back(cpu);
+        };
+        const auto bound = [&] {
+            const auto [ms, cpu] = timePass(sides.bound);
+            result.bound.push_back(ms);
+            result.boundCpu.push_back(cpu);
+        };
+        if (round % 2 == 0) {
+            figure();
+            bound();
+        } else {
+            bound();
+            figure();
+        }
+    }
+    result.work = sides.workIsBound ? Result::median(result.bound)
+                  : sides.work      ? sides.work()
+                                    : double(pair.size);
+    if (sides.same)
+        result.differs = sides.same();
+    return result;
+}
+
+// Registers a pair at namespace scope: `const bool ... = bench::pair({...});`.
+inline bool pair(Pair p)
+{
+    pairs().push_back(std::move(p));
+    return true;
+}
+
+// Makes each pair a benchmark; called once the data the pairs need can be made.
+inline void registerPairs()
+{
+    for (const Pair& p : pairs()) {
+        std::string name = p.name;
+        if (p.size > 0)
+            name += "/" + std::to_string(p.size);
+        benchmark::RegisterBenchmark(
+            name.c_str(),
+            [p](benchmark::State& state) {
+                for (auto _ : state) {
+                    try {
+                        Result r = runPair(p);
+                        state.SetIterationTime(Result::median(r.figure) / 1000.0);
+                        state.counters["bound_ms"] = Result::median(r.bound);
+                        state.counters["ratio"] = r.ratio();
+                        state.counters["cpu_ratio"] = r.cpuRatio();
+                        if (!r.differs.empty())
+                            std::fprintf(stderr, "%s: %s\n", p.caption.c_str(), r.differs.c_str());
+                        results().push_back(std::move(r));
+                    } catch (const std::exception& e) {
+                        state.SkipWithError(e.what());
+                    }
+                }
+            })
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+// ---- The table ---------------------------------------------------------------------------
+
+// A figure or bound of one item: milliseconds, or microseconds when that is under 1 ms.
+inline std::string timeText(double ms)
+{
+    char text[32];
+    if (ms < 1)
+        std::snprintf(text, sizeof text, "%.1f us", ms * 1000);
+    else
+        std::snprintf(text, sizeof text, "%.1f ms", ms);
+    return text;
+}
+
+inline std::string captionOf(const Result& r)
+{
+    std::string caption = r.caption;
+    if (r.size > 0)
+        caption += " (" + std::to_string(r.size) + ")";
+    return caption;
+}
+
+// One row a pair, its verdict last; then the growth of each caption measured at two sizes or
+// more, from its smallest size to its largest, against the growth of the work.
+inline void printTable(const std::vector<Result>& all)
+{
+    if (all.empty())
+        return;
+    std::printf("\n%-46s %11s %5s %11s %5s %6s %11s %6s %5s  %s\n", "pair (size)", "figure", "+-%",
+                "bound", "+-%", "ratio", "range", "cpu", "goal", "met");
+    int unmet = 0;
+    int limited = 0;
+    int overLimit = 0;
+    const bool programs = std::any_of(
+        all.begin(), all.end(), [&](const Result& r) { return r.program != all.front().program; });
+    const std::string* program = nullptr;
+    for (const Result& r : all) {
+        if (programs && (!program || *program != r.program)) {
+            std::printf("%s:\n", r.program.c_str());
+            program = &r.program;
+        }
+        const auto [lo, hi] = [&] {
+            const std::vector<double> v = Result::ratios(r.figure, r.bound);
+            if (v.empty())
+                return std::pair<double, double>{0, 0};
+            const auto [a, b] = std::minmax_element(v.begin(), v.end());
+            return std::pair<double, double>{*a, *b};
+        }();
+        char range[32];
+        std::snprintf(range, sizeof range, "%.2f-%.2f", lo, hi);
+        std::string verdict = r.met() ? "yes" : "no";
+        if (!r.differs.empty())
+            verdict += " (not the same end: " + r.differs + ")";
+        if (r.limitMs > 0) {
+            verdict += r.withinLimit() ? ", within " : ", over ";
+            verdict += timeText(r.limitMs);
+            ++limited;
+            overLimit += r.withinLimit() ? 0 : 1;
+        }
+        unmet += r.met() ? 0 : 1;
+        std::printf(
+            "%-46s %11s %4.0f%% %11s %4.0f%% %6.2f %11s %6.2f %5.2f  %s\n", captionOf(r).c_str(),
+            timeText(Result::median(r.figure) / r.items).c_str(), 100 * Result::spread(r.figure),
+            timeText(Result::median(r.bound) / r.items).c_str(), 100 * Result::spread(r.bound),
+            r.ratio(), range, r.cpuRatio(), r.goal, verdict.c_str());
+    }
+    // Growth: the figure's per-item time at the largest size over the smallest, against the
+    // work's growth (a scan's work is the same whatever the queue's length).
+    std::map<std::string, std::vector<const Result*>> sized;
+    std::vector<std::string> order;
+    for (const Result& r : all) {
+        if (r.size <= 0)
+            continue;
+        auto& list = sized[r.program + "\t" + r.caption];
+        if (list.empty())
+            order.push_back(r.program + "\t" + r.caption);
+        list.push_back(&r);
+    }
+    bool heading = false;
+    for (const std::string& caption : order) {
+        auto list = sized[caption];
+        if (list.size() < 2)
+            continue;
+        std::sort(list.begin(), list.end(),
+                  [](const Result* a, const Result* b) { return a->size < b->size; });
+        const Result& small = *list.front();
+        const Result& large = *list.back();
+        const auto perItem = [](const Result& r, const std::vector<double>& v) {
+            return Result::median(v) / r.items;
+        };
+        const double grew = perItem(large, large.figure) / perItem(small, small.figure);
+        const double boundGrew = perItem(large, large.bound) / perItem(small, small.bound);
+        const double work = (large.work / large.items) / (small.work / small.items);
+        if (!heading) {
+            std::printf("\n%-46s %9s %9s %9s  %s\n", "growth (smallest to largest size)", "figure",
+                        "bound", "work", "within 1.2x of the work's");
+            heading = true;
+        }
+        const bool met = grew <= kScalingGoal * work;
+        unmet += met ? 0 : 1;
+        const std::string sizes = small.caption + " (" + std::to_string(small.size) + " to " +
+                                  std::to_string(large.size) + ")";
+        std::printf("%-46s %8.2fx %8.2fx %8.2fx  %s (%.2f)\n", sizes.c_str(), grew, boundGrew, work,
+                    met ? "yes" : "no", grew / work);
+    }
+    std::printf("\ngoals met: %s (%d not met)\n", unmet == 0 ? "all" : "not all", unmet);
+    if (limited > 0)
+        std::printf("time limits met: %d of %d (on this machine, with what else it ran)\n",
+                    limited - overLimit, limited);
+}
+
+// ---- The rows kept for the table of every program -----------------------------------------
+
+inline void appendRows(const std::vector<Result>& all)
+{
+    const char* path = std::getenv("PLATEWELL_BENCH_TABLE");
+    if (!path || !*path || all.empty())
+        return;
+    std::FILE* file = std::fopen(path, "a");
+    if (!file)
+        return;
+    const auto list = [file](const std::vector<double>& v) {
+        for (size_t i = 0; i < v.size(); ++i)
+            std::fprintf(file, "%s%.6g", i ? "," : "", v[i]);
+        std::fputc('\t', file);
+    };
+    for (const Result& r : all) {
+        // The differences are one line of text with no tab.
+        std::string differs = r.differs;
+        std::replace(differs.begin(), differs.end(), '\t', ' ');
+        std::replace(differs.begin(), differs.end(), '\n', ' ');
+        std::fprintf(file, "%s\t%s\t%lld\t%.6g\t%.6g\t%.6g\t%.6g\t", r.program.c_str(),
+                     r.caption.c_str(), r.size, r.goal, r.limitMs, r.work, r.items);
+        list(r.figure);
+        list(r.bound);
+        list(r.figureCpu);
+        list(r.boundCpu);
+        std::fprintf(file, "%s\n", differs.c_str());
+    }
+    std::fclose(file);
+}
+
+inline std::vector<Result> readRows(const char* path)
+{
+    std::vector<Result> all;
+    std::FILE* file = std::fopen(path, "r");
+    if (!file)
+        return all;
+    std::string line;
+    const auto numbers = [](const std::string& text) {
+        std::vector<double> v;
+        for (size_t at = 0; at < text.size();) {
+            size_t end = text.find(',', at);
+            if (end == std::string::npos)
+                end = text.size();
+            v.push_back(std::strtod(text.substr(at, end - at).c_str(), nullptr));
+            at = end + 1;
+        }
+        return v;
+    };
+    for (int c; (c = std::fgetc(file)) != EOF;) {
+        if (c != '\n') {
+            line += char(c);
+            continue;
+        }
+        std::vector<std::string> fields;
+        for (size_t at = 0;;) {
+            const size_t end = line.find('\t', at);
+            fields.push_back(line.substr(at, end == std::string::npos ? end : end - at));
+            if (end == std::string::npos)
+                break;
+            at = end + 1;
+        }
+        line.clear();
+        if (fields.size() < 12)
+            continue;
+        Result r;
+        r.program = fields[0];
+        r.caption = fields[1];
+        r.size = std::strtoll(fields[2].c_str(), nullptr, 10);
+        r.goal = std::strtod(fields[3].c_str(), nullptr);
+        r.limitMs = std::strtod(fields[4].c_str(), nullptr);
+        r.work = std::strtod(fields[5].c_str(), nullptr);
+        r.items = std::strtod(fields[6].c_str(), nullptr);
+        r.figure = numbers(fields[7]);
+        r.bound = numbers(fields[8]);
+        r.figureCpu = numbers(fields[9]);
+        r.boundCpu = numbers(fields[10]);
+        r.differs = fields[11];
+        all.push_back(std::move(r));
+    }
+    std::fclose(file);
+    return all;
+}
+
+// The end of a program's run: its own table, and its rows for the table of every program.
+inline void finishPairs()
+{
+    printTable(results());
+    appendRows(results());
+}
+
+} // namespace bench
