@@ -98,17 +98,13 @@ bool RunLoss::lost(const KVB& store)
 
 bool RunLoss::toRollBack(const KVB& store)
 {
+    // A transaction lost with its session stays open until it is ended.
     const bool open = store.isOpen() && store.RBData->inTransaction();
     // A transaction the engine ended is noticed before the run lets go of it.
     if (!open)
         lost(store);
     m_holding = false;
-    if (open)
-        return true;
-    if (!m_connectionLost || m_rolledBack)
-        return false;
-    m_rolledBack = true;
-    return true;
+    return open;
 }
 
 StoredMark markRun(const QString& summary)

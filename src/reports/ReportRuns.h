@@ -68,14 +68,12 @@ public:
     };
     const std::optional<Ended>& ended() const { return m_ended; }
     // Whether the run's transaction is still to be rolled back: it is open, or it was lost with
-    // the connection and has not been ended since (true once). The run holds no transaction
-    // after.
+    // the connection and has not been ended since. The run holds no transaction after.
     bool toRollBack(const KVB& store);
 
 private:
     bool m_holding = false;
     bool m_connectionLost = false;
-    bool m_rolledBack = false;
     std::optional<Ended> m_ended;
 };
 

@@ -162,13 +162,45 @@ bool DbConnection::takeSentFailure()
     return true;
 }
 
-bool DbConnection::commit()
+bool DbConnection::runStep(const QString& statement, Sent sent)
 {
-    if (!inTransaction()) {
-        clearError();
+    if (sent == Sent::Waited)
+        return execute(statement);
+    send(statement);
+    return true;
+}
+
+bool DbConnection::begin(const QString& statement, Sent sent)
+{
+    return runStep(statement, sent);
+}
+
+bool DbConnection::commit(const QString& statement, Sent sent)
+{
+    return runStep(statement, sent);
+}
+
+bool DbConnection::rollback(const QString& statement, Sent sent)
+{
+    return runStep(statement, sent);
+}
+
+bool DbConnection::savepoint(const QString& name, Sent sent)
+{
+    return runStep(QStringLiteral("SAVEPOINT ") + name, sent);
+}
+
+bool DbConnection::releaseSavepoint(const QString& name, Sent sent)
+{
+    return runStep(QStringLiteral("RELEASE ") + name, sent);
+}
+
+bool DbConnection::rollbackSavepoint(const QString& name)
+{
+    if (!inTransaction())
         return true;
-    }
-    return execute(QStringLiteral("COMMIT"));
+    const bool undone = execute(QStringLiteral("ROLLBACK TO ") + name);
+    return execute(QStringLiteral("RELEASE ") + name) && undone;
 }
 
 std::unique_ptr<RecordSet> DbConnection::tableList()

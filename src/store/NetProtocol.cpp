@@ -251,6 +251,8 @@ QString codeMeaning(qint64 code)
         return QStringLiteral("the connection to the server was lost");
     case Code::NotConnected:
         return QStringLiteral("not connected to the server");
+    case Code::Busy:
+        return QStringLiteral("another station was writing for longer than this station waits");
     default:
         return {};
     }
@@ -273,7 +275,9 @@ QByteArray frame(const Greeting& greeting)
 {
     Writer w(greeting.welcome ? Type::Welcome : Type::Refused);
     w.out() << greeting.magic << greeting.version;
-    if (!greeting.welcome)
+    if (greeting.welcome)
+        w.out() << greeting.epoch;
+    else
         w.out() << quint16(greeting.reason) << greeting.message;
     return w.frame();
 }
@@ -281,7 +285,8 @@ QByteArray frame(const Greeting& greeting)
 QByteArray frame(const Request& request)
 {
     Writer w(Type::Execute);
-    w.out() << request.sql << request.wantRows << request.quiet << quint32(request.params.size());
+    w.out() << request.sql << request.wantRows << request.quiet << request.lockWaitMs
+            << quint32(request.params.size());
     for (const QVariant& v : request.params)
         writeValue(w.out(), v);
     return w.frame();
@@ -292,8 +297,8 @@ QByteArray frame(const Reply& reply)
     Writer w(reply.ok ? Type::Result : Type::SqlError);
     QDataStream& out = w.out();
     if (!reply.ok) {
-        out << reply.code << reply.extendedCode << reply.message << reply.inTransaction
-            << reply.failedAt;
+        out << reply.code << reply.extendedCode << reply.message << reply.failedAt
+            << reply.inTransaction << reply.epoch;
         return w.frame();
     }
     writeTexts(out, reply.columns);
@@ -304,7 +309,7 @@ QByteArray frame(const Reply& reply)
         for (const QVariant& v : row)
             writeValue(out, v);
     }
-    out << reply.changes << reply.lastInsertRowId << reply.inTransaction;
+    out << reply.changes << reply.lastInsertRowId << reply.inTransaction << reply.epoch;
     return w.frame();
 }
 
@@ -352,7 +357,9 @@ std::optional<Greeting> readGreeting(const QByteArray& body)
     g.welcome = type == Type::Welcome;
     Reader r(body, *type);
     r.in() >> g.magic >> g.version;
-    if (!g.welcome) {
+    if (g.welcome) {
+        r.in() >> g.epoch;
+    } else {
         quint16 reason = 0;
         r.in() >> reason;
         g.reason = Refusal(reason);
@@ -371,7 +378,7 @@ std::optional<Request> readRequest(const QByteArray& body, quint32 mostValues, b
     quint32 count = 0;
     if (!r.readString(q.sql))
         return std::nullopt;
-    r.in() >> q.wantRows >> q.quiet >> count;
+    r.in() >> q.wantRows >> q.quiet >> q.lockWaitMs >> count;
     tooMany = r.in().status() == QDataStream::Ok && count > mostValues;
     if (r.in().status() != QDataStream::Ok || tooMany || !readValues(r, count, q.params) || !r.ok())
         return std::nullopt;
@@ -391,7 +398,7 @@ std::optional<Reply> readReply(const QByteArray& body)
         in >> p.code >> p.extendedCode;
         if (!r.readString(p.message))
             return std::nullopt;
-        in >> p.inTransaction >> p.failedAt;
+        in >> p.failedAt >> p.inTransaction >> p.epoch;
         if (!r.ok())
             return std::nullopt;
         return p;
@@ -411,7 +418,7 @@ std::optional<Reply> readReply(const QByteArray& body)
             return std::nullopt;
         p.rows.push_back(std::move(row));
     }
-    in >> p.changes >> p.lastInsertRowId >> p.inTransaction;
+    in >> p.changes >> p.lastInsertRowId >> p.inTransaction >> p.epoch;
     if (!r.ok())
         return std::nullopt;
     return p;

@@ -203,7 +203,7 @@ bool KVB::CreateBACKUPFile(const QString& file)
     bool reading = false;
     const auto discardCopy = [&] {
         if (BD) {
-            BD->execute(QStringLiteral("ROLLBACK"));
+            BD->rollback();
             BD->close();
             BD.reset();
         }
@@ -213,7 +213,7 @@ bool KVB::CreateBACKUPFile(const QString& file)
     const auto fail = [&](const QString& engineMessage, const QString& report,
                           bool diskFull = false) {
         if (reading)
-            RBData->execute(QStringLiteral("COMMIT"));
+            RBData->commit();
         const bool removed = discardCopy();
         Progress::closeIfOpen();
         qWarning().noquote() << QString(report).replace(kCR, QLatin1Char(' '));
@@ -262,11 +262,11 @@ bool KVB::CreateBACKUPFile(const QString& file)
         return false;
     }
     if (!RBData->inTransaction()) {
-        if (!RBData->execute(QStringLiteral("BEGIN DEFERRED")))
+        if (!RBData->begin(QStringLiteral("BEGIN DEFERRED")))
             return failAt(RBData.get(), 1);
         reading = true;
     }
-    if (!BD->execute(QStringLiteral("BEGIN")))
+    if (!BD->begin())
         return failAt(BD.get(), 1);
     const auto tables = RBData->tableList();
     if (!tables)
@@ -287,10 +287,10 @@ bool KVB::CreateBACKUPFile(const QString& file)
         if (const DbConnection* at = copySequences(*RBData, *BD))
             return failAt(at, 5);
     }
-    if (!BD->execute(QStringLiteral("COMMIT")))
+    if (!BD->commit())
         return failAt(BD.get(), 6);
     if (reading) {
-        RBData->execute(QStringLiteral("COMMIT"));
+        RBData->commit();
         reading = false;
     }
     BD->close();

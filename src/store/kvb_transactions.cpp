@@ -8,29 +8,37 @@
 void KVB::SectionBeginPostMeal()
 {
     ServerConnectCheck();
-    runChecked(QStringLiteral("Begin Transaction PostMeal"),
-               QStringLiteral("BeginTransactionPostMeal"), 3);
+    if (!RBData)
+        return;
+    RBData->begin(QStringLiteral("Begin Transaction PostMeal"));
+    CheckError(QStringLiteral("BeginTransactionPostMeal"), 3);
 }
 
 void KVB::SectionRollBackPostMeal()
 {
     ServerConnectCheck();
-    runChecked(QStringLiteral("RollBack Transaction PostMeal"), QStringLiteral("Error on Rollback"),
-               3);
+    if (!RBData)
+        return;
+    RBData->rollback(QStringLiteral("RollBack Transaction PostMeal"));
+    CheckError(QStringLiteral("Error on Rollback"), 3);
 }
 
 void KVB::SectionBeginPostDeposit()
 {
     ServerConnectCheck();
-    runChecked(QStringLiteral("Begin Transaction PostDeposit"),
-               QStringLiteral("BeginTransactionPostDeposit"), 3);
+    if (!RBData)
+        return;
+    RBData->begin(QStringLiteral("Begin Transaction PostDeposit"));
+    CheckError(QStringLiteral("BeginTransactionPostDeposit"), 3);
 }
 
 void KVB::SectionRollBackPostDeposit()
 {
     ServerConnectCheck();
-    runChecked(QStringLiteral("RollBack Transaction PostDeposit"),
-               QStringLiteral("Error on Rollback"), 3);
+    if (!RBData)
+        return;
+    RBData->rollback(QStringLiteral("RollBack Transaction PostDeposit"));
+    CheckError(QStringLiteral("Error on Rollback"), 3);
 }
 
 namespace {
@@ -95,7 +103,7 @@ KVB::SectionResult KVB::endSection(const QString& statement, const QString& succ
     SectionResult result;
     if (!RBData)
         return result;
-    result.committed = RBData->execute(statement);
+    result.committed = RBData->commit(statement);
     QString what;
     if (!result.committed) {
         result.lost = RBData->lost();
@@ -159,7 +167,7 @@ void KVB::SectionEnd()
 {
     ServerConnectCheck();
     if (RBData)
-        RBData->execute(QStringLiteral("End Transaction"));
+        RBData->commit(QStringLiteral("End Transaction"));
 }
 
 bool KVB::LockCheck()

@@ -191,38 +191,52 @@ TEST_F(FrozenServerTest, TheDepositWindowOpenedWhileTheServerHangsSaysOnceWhyItD
     deposit->close();
 }
 
-// A server that waits for another station's lock (a report posting) is not hung: the station
-// waits on, however long that is beyond its wait for an answer, and its statement is done.
-TEST(LockWaitTest, AStatementWaitingForAnotherStationsLockIsNotTakenForALostServer)
+// A statement waiting behind another station's write lock is answered within the station's
+// wait for an answer and a second, however long the other station holds on: busy, with nothing
+// of it done, and the station's connection goes on.
+TEST(LockWaitTest, AStatementWaitingForAnotherStationsLockIsAnsweredBusyInTime)
 {
     TestServer server;
     ASSERT_TRUE(server.start());
     std::promise<void> holding;
-    std::thread other([&server, &holding] {
+    std::promise<void> letGo;
+    std::thread other([&server, &holding, future = letGo.get_future()] {
         auto office = server.client();
-        const bool held = office->execute(QStringLiteral("BEGIN IMMEDIATE")) &&
+        office->answerWaitMs = 60000;
+        const bool held = office->begin() &&
                           office->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('1')"));
         holding.set_value();
         if (!held)
             return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(3 * kWaitMs));
-        office->execute(QStringLiteral("COMMIT"));
+        future.wait();
+        office->commit();
     });
     holding.get_future().wait();
-    // The server says it is at work once a second: the station's wait is a little longer.
     auto station = server.client();
-    station->answerWaitMs = kWaitMs * 3 / 2;
+    station->answerWaitMs = kWaitMs;
     QElapsedTimer waited;
     waited.start();
     const bool stored = station->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('2')"));
     const qint64 took = waited.elapsed();
+    const DbConnection::Lost lost = station->lost();
+    const QString said = station->errorMessage();
+    // Reads are not held up by a writer.
+    const auto read = station->select(QStringLiteral("SELECT count(*) FROM Meal"));
+    letGo.set_value();
     other.join();
-    EXPECT_TRUE(stored) << station->errorMessage().toStdString();
-    EXPECT_EQ(station->lost(), DbConnection::Lost::No);
-    EXPECT_GE(took, 2 * kWaitMs);
-    const auto rows = station->select(QStringLiteral("SELECT count(*) FROM Meal"));
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(lost, DbConnection::Lost::Busy);
+    EXPECT_EQ(said, NetProtocol::busyMessage());
+    EXPECT_GE(took, kWaitMs / 2);
+    EXPECT_LE(took, kWaitMs + 1000);
+    ASSERT_TRUE(read) << station->errorMessage().toStdString();
+    EXPECT_EQ(read->rows().at(0).at(0).toLongLong(), 0);
+    // Once the other station is done, the same write goes through, once.
+    EXPECT_TRUE(station->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('2')")))
+        << station->errorMessage().toStdString();
+    const auto rows = station->select(QStringLiteral("SELECT group_concat(MealID) FROM Meal"));
     ASSERT_TRUE(rows);
-    EXPECT_EQ(rows->rows().at(0).at(0).toLongLong(), 2);
+    EXPECT_EQ(rows->text(0), QStringLiteral("1,2"));
 }
 
 } // namespace

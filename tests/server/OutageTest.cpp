@@ -115,12 +115,12 @@ TEST(OutageTest, AStoppedServerFailsWhatWasNotDoneUntilItIsBack)
 
     // A transaction the server lost: its statements fail as not done, and its rollback is
     // what already happened.
-    ASSERT_TRUE(station->execute(QStringLiteral("BEGIN")));
+    ASSERT_TRUE(station->begin());
     ASSERT_TRUE(station->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('1')")));
     server.kill();
     EXPECT_FALSE(station->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('2')")));
     EXPECT_EQ(station->lost(), DbConnection::Lost::NotDone);
-    EXPECT_TRUE(station->execute(QStringLiteral("ROLLBACK")));
+    EXPECT_TRUE(station->rollback());
 
     // Outside a transaction: refused at once, after a short wait for a restart.
     QElapsedTimer waited;

@@ -31,7 +31,7 @@ inline bool appendPending(DbConnection& c, const QString& kind, int first, int c
 // it stops after that many rows, leaving the transaction open.
 inline bool post(DbConnection& c, const QString& kind, const QString& marker, int stopAfter = -1)
 {
-    if (!c.execute(QStringLiteral("Begin Transaction PostMeal")))
+    if (!c.begin(QStringLiteral("Begin Transaction PostMeal")))
         return false;
     const auto rows = c.select(
         QStringLiteral("Select rowid, MealID, TransNumber from Meal where MealType = ?"), {kind});
@@ -48,7 +48,7 @@ inline bool post(DbConnection& c, const QString& kind, const QString& marker, in
             return false;
         ++done;
     }
-    return c.execute(QStringLiteral("End Transaction PostMeal"));
+    return c.commit(QStringLiteral("End Transaction PostMeal"));
 }
 
 inline qint64 count(DbConnection& c, const QString& sql, const QVariantList& params = {})
@@ -144,7 +144,7 @@ private:
             else
                 ok = m_c->execute(statements[s], values[s]);
         }
-        if (ok && m_c->execute(QStringLiteral("COMMIT")))
+        if (ok && m_c->commit())
             return true;
         const DbConnection::Lost lost = m_c->lost();
         if (!m_way.throughLosses || lost == DbConnection::Lost::No) {
@@ -153,7 +153,7 @@ private:
         }
         // A transaction the server rolled back is ended before the next one.
         if (lost == DbConnection::Lost::NotDone) {
-            m_c->execute(QStringLiteral("ROLLBACK"));
+            m_c->rollback();
             return false;
         }
         ++m_unknown;
