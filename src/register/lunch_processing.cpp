@@ -86,10 +86,9 @@ void Lunch::ProcessIDField(const QDateTime& takenAt)
         EnterID->setFocus();
         return;
     }
-    // Nothing is done with an entry whose commit is still in doubt: first it is found out
-    // whether it was stored.
-    if (!settleUnsure().has_value()) {
-        sayServerLost(EnterID->text());
+    // Nothing is done with an entry whose commit is still in doubt: first it is written
+    // again.
+    if (!settledOrSaid(EnterID->text())) {
         ClearEnter();
         return;
     }
@@ -295,14 +294,7 @@ void Lunch::doLunch(const QString& entry)
     restoreAccount(onScreen);
     if (!Flush()) {
         // Not taken: the entry on screen stays, and its account stays the current one.
-        if (app.RDB->connectionLost()) {
-            sayServerLost(FilterNumber(entry));
-        } else if (const std::optional<QString> report = fullDisk.take()) {
-            sayDiskFull(*report, FilterNumber(entry));
-        } else {
-            Warning->setText(QStringLiteral("The entry on screen was not saved. Scan again!!!"));
-            beep(2);
-        }
+        sayNotStored(fullDisk.take(), FilterNumber(entry));
         ClearEnter();
         return;
     }
@@ -599,10 +591,8 @@ void Lunch::ShowChange()
 
 bool Lunch::TakeChange(const QString& account, const QString& deposit, const QString& message)
 {
-    if (!settleUnsure().has_value()) {
-        sayServerLost(QString());
+    if (!settledOrSaid(QString()))
         return false;
-    }
     if (account.isEmpty() || count(ID) <= 0 || ID->text() != account) {
         Prompt::message(QStringLiteral("The register no longer shows the account this change was "
                                        "made for. Nothing was deposited; make change again for "
@@ -726,8 +716,12 @@ bool Lunch::Flush()
         }
         Stuff(Ala->text(), QStringLiteral("3"));
     }
-    if (!m_storeFailed && !storeCash())
-        m_storeFailed = true;
+    if (!m_storeFailed) {
+        std::optional<StoredRow> cash;
+        m_storeFailed = !cashRow(cash) || (cash && !storeRow(*cash));
+        if (cash)
+            m_stored.push_back(*cash);
+    }
     bool unanswered = false;
     if (commit && !m_storeFailed && !commit->commit()) {
         unanswered = store.RBData->lost() == DbConnection::Lost::Unknown;
@@ -740,31 +734,22 @@ bool Lunch::Flush()
         TransNumber = numberBefore;
         AlaCarteSTR.clear();
         if (unanswered) {
-            if (m_stored.empty()) {
-                // Cash alone leaves no row that tells it apart from another like it: it is
-                // not stored a second time on a guess.
-                const QString cash = Dep->text();
-                Dep->clear();
-                Prompt::message(QStringLiteral("The connection to the database server was lost "
-                                               "while the cash of ") +
-                                    cash + QStringLiteral(" for ") + name->text() +
-                                    QStringLiteral(" was being saved, so it may or may not "
-                                                   "have been saved. Look in the deposit list "
-                                                   "once the server is back before you take "
-                                                   "it again."),
-                                Prompt::Icon::Caution);
-            } else {
-                // Found out now if the server answers again; else before the next entry.
-                m_unsure = std::exchange(m_stored, {});
-                if (settleUnsure() == true)
-                    return true;
-            }
+            // Written again with their keys now if the server answers again; else before the
+            // next entry.
+            m_unsure = std::exchange(m_stored, {});
+            if (settleUnsure() == true)
+                return true;
         }
         m_stored.clear();
         return false;
     }
 
-    listStored(m_stored);
+    std::vector<StoredRow> listed;
+    for (StoredRow& row : m_stored) {
+        if (!row.cash)
+            listed.push_back(std::move(row));
+    }
+    listStored(listed);
     m_stored.clear();
     ClearLunch();
     m_serverLostSaid = false;
@@ -790,24 +775,55 @@ std::optional<bool> Lunch::settleUnsure()
         return false;
     KVB& store = *App().RDB;
     KVB::LossSaidByWindow ownWords(store);
-    // The rows of one entry were committed together: one of them tells for all.
-    const StoredRow& first = m_unsure.front();
-    const std::optional<qint64> found =
-        store.FindMealRecord(Trans, first.amount, first.id, first.date, first.number);
-    if (!found)
-        return std::nullopt;
+    {
+        // The rows of one entry are stored together, as they were meant to be; those the
+        // first write stored are there already, and their keys store nothing more.
+        StoreTransaction commit(store.RBData.get(), QStringLiteral("RegisterEntry"));
+        bool stored = commit.begun();
+        for (const StoredRow& row : m_unsure)
+            stored = stored && storeRow(row);
+        stored = stored && commit.commit();
+        if (!stored) {
+            if (!store.connectionLost())
+                store.CheckError(QStringLiteral("RegisterEntry"), 3);
+            return std::nullopt;
+        }
+    }
     const std::vector<StoredRow> rows = std::exchange(m_unsure, {});
     m_serverLostSaid = false;
-    if (*found == 0)
-        return false; // not stored: the entry on screen is stored with the next commit
-    // Stored after all: listed and backed up, and the entry leaves the screen; what is being
-    // typed stays.
-    TransNumber = std::max(TransNumber, rows.back().number);
-    listStored(rows);
+    // Listed and backed up, and the entry leaves the screen; what is being typed stays.
+    std::vector<StoredRow> listed;
+    for (const StoredRow& row : rows) {
+        TransNumber = std::max(TransNumber, row.number);
+        if (!row.cash)
+            listed.push_back(row);
+    }
+    listStored(listed);
     const QString typed = EnterID->text();
     ClearLunch();
     EnterID->setText(typed);
     return true;
+}
+
+bool Lunch::settledOrSaid(const QString& notTaken)
+{
+    KVB::DiskFullSaidByWindow fullDisk(*App().RDB);
+    if (settleUnsure().has_value())
+        return true;
+    sayNotStored(fullDisk.take(), notTaken);
+    return false;
+}
+
+void Lunch::sayNotStored(const std::optional<QString>& fullDisk, const QString& notTaken)
+{
+    if (App().RDB->connectionLost()) {
+        sayServerLost(notTaken);
+    } else if (fullDisk) {
+        sayDiskFull(*fullDisk, notTaken);
+    } else {
+        Warning->setText(QStringLiteral("The entry on screen was not saved. Scan again!!!"));
+        beep(2);
+    }
 }
 
 bool Lunch::entryOnScreen() const
@@ -822,10 +838,7 @@ bool Lunch::flushOrSay()
     KVB::DiskFullSaidByWindow fullDisk(*App().RDB);
     if (Flush())
         return true;
-    if (App().RDB->connectionLost())
-        sayServerLost(QString());
-    else if (const std::optional<QString> report = fullDisk.take())
-        sayDiskFull(*report, QString());
+    sayNotStored(fullDisk.take(), QString());
     return false;
 }
 
@@ -873,8 +886,8 @@ void Lunch::sayServerLost(const QString& notTaken)
     QStringList said{QStringLiteral("The database server cannot be reached.")};
     QStringList shown{QStringLiteral("Server cannot be reached!!!")};
     if (!m_unsure.empty()) {
-        said << QStringLiteral("The entry on screen may already be saved: the register looks "
-                               "when the server is back and saves it only if it is not.");
+        said << QStringLiteral("The entry on screen may already be saved: the register saves "
+                               "it when the server is back, and it is saved once either way.");
         shown << QStringLiteral("Entry on screen may be saved.");
         sayKept(said, shown, QString(), notTaken);
     } else {
@@ -895,35 +908,52 @@ void Lunch::sayServerLost(const QString& notTaken)
                     Prompt::Icon::Caution);
 }
 
-bool Lunch::storeCash()
+bool Lunch::cashRow(std::optional<StoredRow>& cash)
 {
+    cash.reset();
     // Cash goes to the account on screen (or its family), never to no account.
     if (Money::readNumber(Dep->text()) <= 0.009 || count(ID) < 1)
         return true;
     class App& app = App();
-    KVB& store = *app.RDB;
-    QString depositTo = ID->text();
+    StoredRow row;
+    row.cash = true;
+    row.id = ID->text();
     if (app.DepositInFamily) {
-        const std::optional<QString> family = store.FamilyIDOf(ID->text());
+        const std::optional<QString> family = app.RDB->FamilyIDOf(ID->text());
         if (!family)
             return false;
         if (Money::readNumber(*family) > 0)
-            depositTo = QStringLiteral("F") + *family;
+            row.id = QStringLiteral("F") + *family;
     }
+    row.amount = Dep->text();
+    row.name = name->text();
     // Dated like the entry's other rows: the cash was taken with the account on screen.
-    return store.DepBulk(depositTo, Dep->text(), name->text(),
-                         CalendarDate1->entryTime(entryMoment()));
+    row.date = CalendarDate1->entryTime(entryMoment());
+    row.key = KVB::NewEntryKey();
+    cash = std::move(row);
+    return true;
+}
+
+bool Lunch::storeRow(const StoredRow& row)
+{
+    KVB& store = *App().RDB;
+    if (row.cash)
+        return store.DepBulk(row.id, row.amount, row.name, row.date, row.key);
+    return store.AddMealRecord(Trans, row.amount, row.id, row.name, row.mealTrans, row.date,
+                               row.number, row.items, nullptr, row.key);
 }
 
 bool Lunch::ClearTaken()
 {
-    if (!settleUnsure().has_value()) {
-        sayServerLost(QString());
+    if (!settledOrSaid(QString()))
         return false;
-    }
     // Make change may have told the cashier that the money is deposited: it is, before the
     // counts on screen are dropped.
-    if (!storeCash()) {
+    std::optional<StoredRow> cash;
+    if (!cashRow(cash) || (cash && !storeRow(*cash))) {
+        // A write whose answer was lost is written again, with its key, before anything else.
+        if (cash && App().RDB->RBData->lost() == DbConnection::Lost::Unknown)
+            m_unsure = {*cash};
         Warning->setText(QStringLiteral("The cash on screen was not saved. Clear again!!!"));
         beep(2);
         return false;
@@ -950,8 +980,8 @@ void Lunch::Stuff(const QString& amount, const QString& mealTrans)
     row.date = when;
     row.number = TransNumber;
     row.items = AlaCarteSTR;
-    if (!App().RDB->AddMealRecord(Trans, row.amount, row.id, row.name, row.mealTrans, row.date,
-                                  row.number, row.items))
+    row.key = KVB::NewEntryKey();
+    if (!storeRow(row))
         m_storeFailed = true;
     m_stored.push_back(row);
 }

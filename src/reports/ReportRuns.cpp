@@ -118,7 +118,7 @@ std::optional<LostRun> lostRun(bool lostBefore, DbConnection::Lost atEnd, const 
     if (atEnd == DbConnection::Lost::Unknown) {
         if (!canLook || mark.seen < 1)
             return LostRun::Unknown;
-        const std::optional<qint64> now = App().RDB->SummaryCount(mark.summary);
+        const std::optional<qint64> now = App().RDB->SummaryCount(mark.summary, true);
         if (now == mark.seen)
             return LostRun::Posted;
         // The run's row is gone with its commit, unless another like it came or went meanwhile.

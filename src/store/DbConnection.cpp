@@ -280,6 +280,21 @@ bool DbConnection::selectPaged(const QString& columns, const QString& table,
     }
 }
 
+void DbConnection::setSessionSetup(const QString& name, const QStringList& statements)
+{
+    std::erase_if(m_setup, [&name](const auto& setup) { return setup.first == name; });
+    if (!statements.isEmpty())
+        m_setup.emplace_back(name, statements);
+}
+
+QStringList DbConnection::sessionSetup() const
+{
+    QStringList statements;
+    for (const auto& setup : m_setup)
+        statements << setup.second;
+    return statements;
+}
+
 void DbConnection::startSession()
 {
     static std::atomic<quint64> sessions{0};

@@ -151,6 +151,11 @@ public:
     // Differs between any two connections of the process, and changes when a connection
     // starts over on a new session: what was read and kept from the old one may be stale.
     quint64 session() const { return m_session; }
+    // What a session sets up for itself (temporary tables and triggers), made again before
+    // anything else on every new session the connection starts, so that no statement finds
+    // it gone with a lost session. The statements given under a name replace those it had;
+    // none drops the name. They are not run here: the caller has made them on this session.
+    void setSessionSetup(const QString& name, const QStringList& statements);
 
     // Inserts one row of named column values. Table and column names come from the program.
     bool insertRecord(const QString& table, const Values& values);
@@ -205,11 +210,14 @@ protected:
     bool takeSentFailure();
     // Takes a new session number (see session()).
     void startSession();
+    // Every statement of the session's set-up, in the order given.
+    QStringList sessionSetup() const;
     // A transaction call's statement, waited for or sent ahead.
     bool runStep(const QString& statement, Sent sent);
 
 private:
     quint64 m_session = 0;
+    std::vector<std::pair<QString, QStringList>> m_setup;
     // Statements sent with send() since the last waited one, and the failure of the first of
     // them that failed (its number, code and message), when the engine runs them at once.
     struct SentFailure {

@@ -219,20 +219,21 @@ public:
     // Row tags (rowids) of every row of a list filled by a report loader.
     static std::vector<qint64> ListedRowIds(const ListControl& list);
 
-    // Pending entries (kvb_posting.cpp). The writers answer whether the row was stored.
-    // With `rowid`, the new row's rowid is put there when it was stored.
+    // Pending entries (kvb_posting.cpp). The writers answer whether the row is stored.
+    // With `rowid`, the row's rowid is put there when it is stored.
+    // A row given its own key (NewEntryKey) is written with an insert that does nothing when a
+    // row of that key is there already: an entry or a deposit whose answer was lost is simply
+    // written again with its key, and is stored once whatever became of the first write.
     bool AddMealRecord(const QString& kind, const QString& amount, const QString& ID,
                        const QString& name, qint64 mealTrans, const QString& date, qint64 number,
-                       const QString& alaCarte, qint64* rowid = nullptr);
-    // The rowid of the pending row a register or deposit entry stored with these values (its
-    // running number and time make it one of a kind), 0 when there is none, nullopt when the
-    // table cannot be read: how an entry whose commit went unanswered is found again.
-    std::optional<qint64> FindMealRecord(const QString& kind, const QString& amount,
-                                         const QString& ID, const QString& date, qint64 number);
+                       const QString& alaCarte, qint64* rowid = nullptr,
+                       const QString& key = QString());
+    // A key no other pending row of any station has.
+    static QString NewEntryKey();
     // Dated with the SQL date-time text given, or else now: every pending row carries its
     // moment in the one form.
     bool DepBulk(const QString& ID, const QString& amount, const QString& name,
-                 const QString& date = QString());
+                 const QString& date = QString(), const QString& key = QString());
     void CountMealType();
     // The same counts read without a word: false (the last counts kept) when they cannot be.
     bool ReadMealCounts();
@@ -398,8 +399,10 @@ public:
     qint64 AddSummaryRecord(const QString& record);
     // How many Summaries rows hold exactly the values of this summary field text; nullopt
     // when the table cannot be read (reported). A run counts its own row before its commit,
-    // so a commit whose answer was lost can be found stored or not.
-    std::optional<qint64> SummaryCount(const QString& record);
+    // so a commit whose answer was lost can be found stored or not: `settled` counts them
+    // under the database's write lock, which a commit holds until it is stored or undone, so
+    // that no snapshot taken before it shows it missing.
+    std::optional<qint64> SummaryCount(const QString& record, bool settled = false);
     // The summary field text of the 22 values (fewer leave the rest empty); nullopt when a
     // value holds the separator "*", which would shift every later value.
     static std::optional<QString> SummaryText(const QStringList& values);

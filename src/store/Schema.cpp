@@ -48,6 +48,17 @@ QString createFamilyIDIndex()
                           "(FamilyID);");
 }
 
+QString createMealEntryKeyIndex()
+{
+    return QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS meal_entrykey_index ON Meal "
+                          "(EntryKey);");
+}
+
+QString mealEntryKey()
+{
+    return QStringLiteral("EntryKey");
+}
+
 const QStringList& createScript()
 {
     static const QStringList script = {
@@ -79,7 +90,9 @@ const QStringList& createScript()
               {QStringLiteral("MealAmt Text"), QStringLiteral("AlaCarte Text"),
                QStringLiteral("MealID Text"), QStringLiteral("MealName Text"),
                QStringLiteral("MealTrans integer"), QStringLiteral("MealDate Text"),
-               QStringLiteral("TransNumber Integer"), QStringLiteral("MealType Text")}),
+               QStringLiteral("TransNumber Integer"), QStringLiteral("MealType Text"),
+               mealEntryKey() + QStringLiteral(" Text")}),
+        createMealEntryKeyIndex(),
         table(QStringLiteral("Message"), {QStringLiteral("Notes Text")}),
         createParentCheck(),
         table(QStringLiteral("Pictures"),
@@ -151,6 +164,7 @@ const std::vector<TableColumn>& upgradeColumns()
         {QStringLiteral("Students"), QStringLiteral("BirthDate")},
         {QStringLiteral("Application"), QStringLiteral("ApplicationDate")},
         {QStringLiteral("Application"), QStringLiteral("ApplicationNotes")},
+        {QStringLiteral("Meal"), mealEntryKey()},
     };
     return columns;
 }

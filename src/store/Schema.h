@@ -9,7 +9,7 @@
 
 namespace Schema {
 
-// The seventeen statements of the creating script, in the order they run.
+// The eighteen statements of the creating script, in the order they run.
 const QStringList& createScript();
 
 // Single statements that the in-place upgrade and the yearly updater also run.
@@ -20,6 +20,12 @@ QString createParentCheck();
 QString createApplicationLinkIndex();
 // The index that finds one family by its number (each listed member's family is looked up).
 QString createFamilyIDIndex();
+// The unique index of the pending rows' own keys (Meal.EntryKey): a row written again with
+// the key it was written with stores nothing more. Rows without a key (NULL) are not bound
+// by it.
+QString createMealEntryKeyIndex();
+// The column of a pending row's own key, which the files written from the table leave out.
+QString mealEntryKey();
 
 // What the in-place upgrade adds when it is missing: an older data file may lack these.
 const QStringList& upgradeTables();

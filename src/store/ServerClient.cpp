@@ -443,11 +443,39 @@ bool ServerClient::open()
         return false;
     }
     m_epoch = m_link->epoch();
+    if (!setUpSession())
+        return false;
     startPinging();
     // A new session on the server: another station may have written while there was none.
     startSession();
     clearError();
     return true;
+}
+
+bool ServerClient::setUpSession()
+{
+    const QStringList statements = sessionSetup();
+    if (statements.isEmpty())
+        return true;
+    QByteArray request;
+    for (qsizetype i = 0; i < statements.size(); ++i)
+        request += outgoing(Step::Write, statements[i], {}, false, i + 1 < statements.size()).frame;
+    QString why;
+    const auto body = m_link->exchange(request, answerWaitMs, replyTimeoutMs, why);
+    const auto reply = body ? readReply(*body) : std::nullopt;
+    if (reply && reply->ok && reply->epoch == m_epoch)
+        return true;
+    // A session without what the statements count on is no session to work in.
+    m_link->shutdown();
+    if (reply)
+        setError(reply->code, QStringLiteral("The new session on the database server could not "
+                                             "be set up: ") +
+                                  reply->message);
+    else
+        setError(Code::ConnectionLost,
+                 QStringLiteral("The connection to the database server was lost: ") +
+                     (body ? QStringLiteral("unreadable answer") : why));
+    return false;
 }
 
 bool ServerClient::connect()

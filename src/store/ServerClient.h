@@ -117,6 +117,8 @@ private:
     };
 
     bool open();
+    // Makes on the new session what the sessions before it had set up for themselves.
+    bool setUpSession();
     bool reconnect();
     Outgoing outgoing(Step step, const QString& sql, const QVariantList& params = {},
                       bool wantRows = false, bool quiet = false) const;

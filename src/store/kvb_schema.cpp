@@ -153,6 +153,7 @@ void KVB::UpdateTables()
     auto tables = RBData->tableList();
     if (RBData->error())
         showEngineMessage();
+    bool pending = false;
     if (tables) {
         tables->moveFirst();
         if (!CheckTables(QStringLiteral("Letters"), tables.get()))
@@ -164,6 +165,8 @@ void KVB::UpdateTables()
         tables->moveFirst();
         if (CheckTables(QStringLiteral("Families"), tables.get()))
             runShowingError(Schema::createFamilyIDIndex());
+        tables->moveFirst();
+        pending = CheckTables(QStringLiteral("Meal"), tables.get());
     }
 
     // One column list per table, each column sought from its first row.
@@ -178,6 +181,9 @@ void KVB::UpdateTables()
         steps.back().columns << added.column;
     }
     for (const ColumnStep& step : steps) {
+        // A file without pending entries has none to give a key.
+        if (step.table == QLatin1String("Meal") && !pending)
+            continue;
         auto columns = RBData->columnList(step.table);
         if (!columns)
             continue;
@@ -190,4 +196,7 @@ void KVB::UpdateTables()
                     QStringLiteral("ALTER TABLE %1 ADD %2 TEXT").arg(step.table, column));
         }
     }
+    // The pending rows' keys are one of a kind: a row written again is not stored twice.
+    if (pending)
+        runShowingError(Schema::createMealEntryKeyIndex());
 }
