@@ -142,13 +142,9 @@ void Deposit::Open()
     // the window would show a queue that is not the table's, so it does not open.
     if (!read && store().connectionLost()) {
         m_unread = true;
-        Prompt::message(
-            QStringLiteral("error DepLoadDep") + GeneralUtils::CR() + GeneralUtils::CR() +
-                QStringLiteral("The deposit window was not opened: this station's pending "
-                               "deposits could not be read (") +
-                store().RBData->errorMessage() + QStringLiteral(").") + GeneralUtils::CR() +
-                GeneralUtils::CR() + KVB::lostConnectionText(store().RBData->lost()),
-            Prompt::Icon::Stop);
+        store().sayNotOpened(QStringLiteral("The deposit window"),
+                             QStringLiteral("this station's pending deposits"),
+                             QStringLiteral("DepLoadDep"));
         QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
@@ -595,7 +591,11 @@ std::optional<bool> Deposit::settleUnsure()
 
 void Deposit::sayServerLost(const QString& what)
 {
-    Prompt::message(QStringLiteral("The database server cannot be reached. ") + what,
+    const bool busy = store().RBData->lost() == DbConnection::Lost::Busy;
+    Prompt::message((busy ? QStringLiteral("The database server is busy: another station is "
+                                           "writing, for longer than this window waits. ")
+                          : QStringLiteral("The database server cannot be reached. ")) +
+                        what,
                     Prompt::Icon::Caution);
 }
 

@@ -98,6 +98,7 @@ Lunch::Lunch() : ElasticWindow(nullptr)
     CreateControls();
     openControls();
     connect(CalendarDate1, &CalendarDate::dayChanged, this, &Lunch::sayNewDay);
+    connect(&App(), &App::serverJoined, this, &Lunch::readLists);
     elastic().Controls = m_controls;
     // Controls keep their text sizes at any window size.
     ResizeFonts(false, false);
@@ -860,6 +861,21 @@ void Lunch::BufferList_DoubleClick()
 }
 
 // ---- Student picker -----------------------------------------------------------------------------
+
+void Lunch::readLists()
+{
+    // Opened before the station reached its server, the register listed nothing: its picker,
+    // its teachers and its pending entries are read now (the settings were, at the join).
+    PopulateTeacher();
+    {
+        const QSignalBlocker quiet(ShowClass);
+        ShowClass->setCurrentIndex(0);
+    }
+    fillStudents();
+    SortableList pending(*BufferList);
+    App().RDB->GetLunchData(Trans, pending);
+    TotalEntries->setText(QString::number(BufferList->ListCount()));
+}
 
 void Lunch::fillStudents()
 {

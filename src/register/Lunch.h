@@ -10,6 +10,7 @@
 
 #include "common/ElasticWindow.h"
 #include "common/Money.h"
+#include "store/DbConnection.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -260,6 +261,8 @@ private:
     // The same-student rule: the entry is the account on screen while a meal is counted.
     bool isAccountOnScreen(const QString& entry) const;
     void fillStudents();
+    // Reads the picker, the teachers and the pending entries again.
+    void readLists();
     QString backupName() const;
 
     // What the register's look-up loads of the current account, kept so a scan that is not
@@ -322,6 +325,8 @@ private:
                  const QString& notTaken) const;
     std::vector<StoredRow> m_unsure;
     bool m_serverLostSaid = false;
+    // Why the last write of the entry failed, kept past the undoing that follows it.
+    DbConnection::Lost m_lostAs = DbConnection::Lost::No;
 
     // ---- Dating: an entry keeps the moment its account was scanned, whenever it is stored.
     QDateTime m_takenAt; // the moment of the scan being processed

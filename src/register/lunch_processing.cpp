@@ -683,6 +683,7 @@ bool Lunch::Flush()
     class App& app = App();
     KVB& store = *app.RDB;
     const Busy busy(*this);
+    m_lostAs = DbConnection::Lost::No;
     if (!settleUnsure().has_value())
         return false;
     // A lost server is said by the register, which knows what became of the entry.
@@ -729,6 +730,8 @@ bool Lunch::Flush()
         m_storeFailed = true;
     }
     if (m_storeFailed) {
+        // Its undoing may clear the connection's word on why (another station's writing).
+        m_lostAs = store.RBData->lost();
         if (commit)
             commit->rollback();
         TransNumber = numberBefore;
@@ -753,6 +756,7 @@ bool Lunch::Flush()
     m_stored.clear();
     ClearLunch();
     m_serverLostSaid = false;
+    m_lostAs = DbConnection::Lost::No;
     return true;
 }
 
@@ -784,6 +788,7 @@ std::optional<bool> Lunch::settleUnsure()
             stored = stored && storeRow(row);
         stored = stored && commit.commit();
         if (!stored) {
+            m_lostAs = store.RBData->lost();
             if (!store.connectionLost())
                 store.CheckError(QStringLiteral("RegisterEntry"), 3);
             return std::nullopt;
@@ -791,6 +796,7 @@ std::optional<bool> Lunch::settleUnsure()
     }
     const std::vector<StoredRow> rows = std::exchange(m_unsure, {});
     m_serverLostSaid = false;
+    m_lostAs = DbConnection::Lost::No;
     // Listed and backed up, and the entry leaves the screen; what is being typed stays.
     std::vector<StoredRow> listed;
     for (const StoredRow& row : rows) {
@@ -807,6 +813,7 @@ std::optional<bool> Lunch::settleUnsure()
 
 bool Lunch::settledOrSaid(const QString& notTaken)
 {
+    m_lostAs = DbConnection::Lost::No;
     KVB::DiskFullSaidByWindow fullDisk(*App().RDB);
     if (settleUnsure().has_value())
         return true;
@@ -816,7 +823,7 @@ bool Lunch::settledOrSaid(const QString& notTaken)
 
 void Lunch::sayNotStored(const std::optional<QString>& fullDisk, const QString& notTaken)
 {
-    if (App().RDB->connectionLost()) {
+    if (App().RDB->connectionLost() || m_lostAs != DbConnection::Lost::No) {
         sayServerLost(notTaken);
     } else if (fullDisk) {
         sayDiskFull(*fullDisk, notTaken);
@@ -882,16 +889,25 @@ void Lunch::sayDiskFull(const QString& report, const QString& notTaken)
 
 void Lunch::sayServerLost(const QString& notTaken)
 {
+    // Held up by another station's writing, or the server gone: the same for the entry.
+    const DbConnection& db = *App().RDB->RBData;
+    const bool busy = (db.connectionLost() ? db.lost() : m_lostAs) == DbConnection::Lost::Busy;
     // The box says it whole; the warning line, read at a glance between scans, in short.
-    QStringList said{QStringLiteral("The database server cannot be reached.")};
-    QStringList shown{QStringLiteral("Server cannot be reached!!!")};
+    QStringList said{busy ? QStringLiteral("The database server is busy: another station is "
+                                           "writing, for longer than the register waits.")
+                          : QStringLiteral("The database server cannot be reached.")};
+    QStringList shown{busy ? QStringLiteral("Server busy: another station is writing!!!")
+                           : QStringLiteral("Server cannot be reached!!!")};
+    const QString once = busy ? QStringLiteral("once the server answers")
+                              : QStringLiteral("once the server is back");
     if (!m_unsure.empty()) {
         said << QStringLiteral("The entry on screen may already be saved: the register saves "
-                               "it when the server is back, and it is saved once either way.");
+                               "it ") +
+                    once + QStringLiteral(", and it is saved once either way.");
         shown << QStringLiteral("Entry on screen may be saved.");
         sayKept(said, shown, QString(), notTaken);
     } else {
-        sayKept(said, shown, QStringLiteral("once the server is back"), notTaken);
+        sayKept(said, shown, once, notTaken);
     }
     Warning->setText(shown.join(kLineBreak));
     beep(2);

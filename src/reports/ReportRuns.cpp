@@ -88,6 +88,8 @@ QString headingMoment(const QDateTime& when)
 
 bool RunLoss::lost(const KVB& store)
 {
+    if (!m_connectionLost && store.connectionLost())
+        m_busy = store.RBData->lost() == DbConnection::Lost::Busy;
     m_connectionLost = m_connectionLost || store.connectionLost();
     // Looked at right after the run's failed statements, so the error is still that one's.
     if (m_holding && !m_connectionLost && !m_ended && store.isOpen() &&
@@ -129,7 +131,7 @@ std::optional<LostRun> lostRun(bool lostBefore, DbConnection::Lost atEnd, const 
     return std::nullopt;
 }
 
-void sayLost(const QString& report, bool trial, LostRun what, bool lockMayStay)
+void sayLost(const QString& report, bool trial, LostRun what, bool lockMayStay, bool busy)
 {
     const QString done = trial ? QStringLiteral("finished") : QStringLiteral("posted");
     const QString lock =
@@ -156,11 +158,16 @@ void sayLost(const QString& report, bool trial, LostRun what, bool lockMayStay)
                 lock);
         break;
     case LostRun::NotPosted:
-        text = KVB::notStoredText(
-            DbConnection::Lost::NotDone, report, done,
-            QStringLiteral("The database server undid everything the run had done, so it can "
-                           "be run again once the server is back.") +
-                lock);
+        text = busy ? KVB::notStoredText(DbConnection::Lost::Busy, report, done,
+                                         QStringLiteral("Everything the run had done was undone, "
+                                                        "so it can be run again in a moment.") +
+                                             lock)
+                    : KVB::notStoredText(
+                          DbConnection::Lost::NotDone, report, done,
+                          QStringLiteral("The database server undid everything the run had "
+                                         "done, so it can be run again once the server is "
+                                         "back.") +
+                              lock);
         break;
     }
     Prompt::message(text, Prompt::Icon::Stop);

@@ -146,6 +146,10 @@ public:
     // Whether statements reach the database now: for a server, whether the connection is up
     // (nothing is sent to find out).
     virtual bool connected() const { return isOpen(); }
+    // While on, a statement that would have to reach a lost server again fails at once with
+    // the failure last met: the rest of a user's action, once the loss is said, does not wait
+    // for the server a second time.
+    virtual void failAtOnce(bool) {}
     virtual void close() = 0;
 
     // Differs between any two connections of the process, and changes when a connection

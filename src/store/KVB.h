@@ -99,9 +99,18 @@ public:
     // lostConnectionText.
     static QString notStoredText(DbConnection::Lost lost, const QString& subject,
                                  const QString& done, const QString& then);
-    // Shows `report` (may be empty) followed by lostConnectionText, at most once for the
-    // user's action in hand, and not while a window says it in its own words.
+    // Shows lostConnectionText followed by `report` (may be empty), at most once for the
+    // user's action in hand, and not while a window says it in its own words; the rest of the
+    // action then fails at once rather than wait for the server again.
     void sayConnectionLost(const QString& report = QString());
+    // When the last statement failed because the connection was lost, says so as above and
+    // answers true: the caller's own message for a failed statement would say nothing true.
+    bool sayIfLost();
+    // A window that does not open because what it lists could not be read over a lost
+    // connection: "<window> was not opened: <what> could not be read (<why>)." and
+    // lostConnectionText, then the routine that failed.
+    // It counts as the action's one word on the loss.
+    void sayNotOpened(const QString& window, const QString& what, const QString& routine);
     // While one lives, a lost connection is left for the window to say: it knows what was and
     // was not saved.
     class LossSaidByWindow {
@@ -187,9 +196,10 @@ public:
     void SectionBeginPostDeposit();
     SectionResult SectionEndPostDeposit(const SectionEnded& ended = {});
     void SectionRollBackPostDeposit();
-    // The failure texts of the End calls, for a run that ends without storing anything.
-    static QString postMealFailureText();
-    static QString postDepositFailureText();
+    // What a run known to be undone says first, in place of the End calls' failure text
+    // (which says it may not have been posted): "The Meal Report was not posted." or the
+    // deposit report's.
+    static QString runNotPostedText(bool meal);
     // What happened, said after the failure text, to a run whose transaction the engine ended
     // itself after a failed statement of the run (its code and message): the run stopped there
     // and nothing of it was stored, and what to check before running it again.
@@ -1015,6 +1025,9 @@ private:
     // Said for the action in hand; shared with the event loop's reset, which may come after the
     // store is gone.
     std::shared_ptr<bool> m_lossSaid = std::make_shared<bool>(false);
+    // The loss is said for the action in hand: nothing more of it says it, or waits for the
+    // server again.
+    void markLossSaid();
     // A full disk: the windows that say it themselves, what they keep, and whether it was
     // said for the action in hand.
     int m_diskFullByWindow = 0;
@@ -1030,8 +1043,8 @@ private:
     void sayFailure(const QString& text);
     // Ends a posting run's transaction: see SectionEndPostMeal.
     SectionResult endSection(const QString& statement, const QString& success,
-                             const QString& failure, void (KVB::*rollback)(),
-                             const SectionEnded& ended);
+                             const QString& failure, const QString& notPosted,
+                             void (KVB::*rollback)(), const SectionEnded& ended);
     void runChecked(const QString& statement, const QString& location, qint64 step);
     // A station started while its server could not be reached: tries in the background
     // until the server answers, then takes the new connection and finishes the start.

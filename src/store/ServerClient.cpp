@@ -498,6 +498,12 @@ void ServerClient::keepTrying()
     m_failedAt.start();
 }
 
+void ServerClient::failAtOnce(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_failAtOnce = on;
+}
+
 bool ServerClient::connected() const
 {
     std::lock_guard lock(m_mutex);
@@ -727,8 +733,9 @@ bool ServerClient::rollbackSavepoint(const QString& name)
 bool ServerClient::reconnect()
 {
     // Just tried and failed: the statements that follow at once (the rest of a list, a menu
-    // that opens) fail at once too, rather than each wait for the server again.
-    if (m_failedAt.isValid() && !m_failedAt.hasExpired(reconnectPauseMs)) {
+    // that opens) fail at once too, rather than each wait for the server again; so does the
+    // rest of an action whose loss was said.
+    if (m_failedAt.isValid() && (m_failAtOnce || !m_failedAt.hasExpired(reconnectPauseMs))) {
         setError(m_failure.first, m_failure.second);
         return false;
     }

@@ -68,6 +68,7 @@ public:
     bool connect() override;
     void keepTrying() override;
     bool connected() const override;
+    void failAtOnce(bool on) override;
     bool execute(const QString& sql, const QVariantList& params = {}) override;
     std::unique_ptr<RecordSet> select(const QString& sql, const QVariantList& params = {}) override;
     void send(const QString& sql, const QVariantList& params = {}) override;
@@ -157,5 +158,6 @@ private:
     qint64 m_extendedCode = 0;
     Lost m_lost = Lost::No;
     QElapsedTimer m_failedAt; // when the last reconnection failed
+    bool m_failAtOnce = false;
     std::pair<qint64, QString> m_failure;
 };

@@ -14,6 +14,8 @@
 #include "common/RegisterControls.h"
 #include "common/Windows.h"
 #include "register/Lunch.h"
+#include "reports/ReportWindows.h"
+#include "support/ReadingResponder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -168,10 +170,10 @@ TEST_F(FrozenServerTest, TheDepositWindowOpenedWhileTheServerHangsSaysOnceWhyItD
     EXPECT_EQ(prompts->pending(), 0);
     ASSERT_EQ(prompts->messages.size(), 1) << prompts->messages.join(u'|').toStdString();
     const QString said = prompts->messages.first();
-    EXPECT_TRUE(said.startsWith(QStringLiteral("error DepLoadDep\r\rThe deposit window was not "
-                                               "opened: this station's pending deposits could "
-                                               "not be read")))
+    EXPECT_TRUE(said.startsWith(QStringLiteral("The deposit window was not opened: this "
+                                               "station's pending deposits could not be read")))
         << said.toStdString();
+    EXPECT_TRUE(said.endsWith(QStringLiteral("error DepLoadDep"))) << said.toStdString();
     EXPECT_TRUE(said.contains(u"no answer within")) << said.toStdString();
     EXPECT_TRUE(said.contains(u"try again in a moment, once the server is back"));
     EXPECT_EQ(WorkWindows::existing(QStringLiteral("Deposit")), nullptr);
@@ -190,6 +192,64 @@ TEST_F(FrozenServerTest, TheDepositWindowOpenedWhileTheServerHangsSaysOnceWhyItD
     EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join(u'|').toStdString();
     deposit->close();
 }
+
+struct WindowCase {
+    const char* name;
+    bool (App::*open)();
+};
+
+class FrozenWindowsTest : public FrozenServerTest,
+                          public ::testing::WithParamInterface<WindowCase> {};
+
+// Opened on a hung server, each window says so once, in plain words with the routine that
+// failed after them if at all, and waits for the server once: the rest of the action fails at
+// once even after the user has read the box for a while.
+TEST_P(FrozenWindowsTest, OneActionOnAHungServerGivesOneBoxInPlainWordsAndOneWait)
+{
+    TestServer server;
+    ASSERT_NO_FATAL_FAILURE(prepare(server));
+    AccountWindows::provide();
+    ReportWindows::provide();
+    ASSERT_TRUE(store().AddMealRecord(QStringLiteral("L"), QStringLiteral("Meal"),
+                                      QStringLiteral("1001"), QStringLiteral("Adams, Ann"), 1,
+                                      QStringLiteral("2026-03-16 11:01:00"), 1, QString()));
+    ASSERT_TRUE(store().AddMealRecord(QStringLiteral("D"), QStringLiteral("5.00"),
+                                      QStringLiteral("1001"), QStringLiteral("Adams, Ann"), 0,
+                                      QStringLiteral("2026-03-16 11:01:00"), 1, QString()));
+    store().CountMealType();
+    server.freeze();
+    const Thawed thawed{server};
+    qint64 took = 0;
+    QStringList boxes;
+    qint64 reading = 0;
+    {
+        // The user reads the box a while, long after the station's pause between two tries
+        // of a lost server is over.
+        ReadingResponder user(1500);
+        (app().*GetParam().open)();
+        QTest::qWait(100);
+        took = user.clock.elapsed();
+        boxes = user.boxes;
+        reading = user.reading;
+    }
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(u" || ").toStdString();
+    for (const char* routine : {"there is an error in", "error "})
+        EXPECT_FALSE(boxes.first().startsWith(QLatin1String(routine)))
+            << boxes.first().toStdString();
+    EXPECT_LE(took - reading, kWaitMs + 1000);
+}
+
+const WindowCase kWindows[] = {
+    {"AccountManager", &App::_DataEntryAccountData_Action},
+    {"FamilyManager", &App::_DataEntryFamilyManager_Action},
+    {"DepositWindow", &App::_DataEntryDeposit_Action},
+    {"Register", &App::_DataEntryLunch_Action},
+    {"LunchReport", &App::_ReportsLunchReport_Action},
+    {"DepositReport", &App::_ReportsDepositReport_Action},
+    {"History", &App::_ReportsHistory_Action},
+};
+INSTANTIATE_TEST_SUITE_P(Windows, FrozenWindowsTest, ::testing::ValuesIn(kWindows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A statement waiting behind another station's write lock is answered within the station's
 // wait for an answer and a second, however long the other station holds on: busy, with nothing
