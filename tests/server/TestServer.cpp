@@ -35,7 +35,8 @@ QString runServerCommand(const QStringList& arguments, const QByteArray& input)
 }
 
 TestServer::TestServer(Options o)
-    : m_openFiles(o.openFiles), m_fillableDisk(o.fillableDisk), m_addressSpace(o.addressSpace)
+    : m_openFiles(o.openFiles), m_fillableDisk(o.fillableDisk),
+      m_stallableCommits(o.stallableCommits), m_addressSpace(o.addressSpace)
 {
     m_ini = m_dir.filePath(QStringLiteral("server.ini"));
     QFile ini(m_ini);
@@ -94,12 +95,15 @@ bool TestServer::start()
             ::setrlimit(RLIMIT_AS, &limit);
         }
     });
-    if (m_fillableDisk) {
+    if (m_fillableDisk || m_stallableCommits) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PLATEWELL_FULL_DISK_LIB));
+        environment.insert(QStringLiteral("LD_PRELOAD"),
+                           m_fillableDisk ? QStringLiteral(PLATEWELL_FULL_DISK_LIB)
+                                          : QStringLiteral(PLATEWELL_STALL_LIB));
         environment.insert(QStringLiteral("PLATEWELL_FULL_DISK_FOLDER"),
                            QFileInfo(databasePath()).canonicalPath());
         environment.insert(QStringLiteral("PLATEWELL_FULL_DISK_FLAG"), fullDiskFlag());
+        environment.insert(QStringLiteral("PLATEWELL_STALL_FLAG"), stallFlag());
         // Preloaded, the disk comes before the address checker's runtime, which says so.
         const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
         environment.insert(QStringLiteral("ASAN_OPTIONS"),
@@ -187,6 +191,19 @@ void TestServer::fillDisk(bool full)
         EXPECT_TRUE(flag.open(QIODevice::WriteOnly));
     else
         flag.remove();
+}
+
+QString TestServer::stallFlag() const
+{
+    return m_dir.filePath(QStringLiteral("stall"));
+}
+
+void TestServer::stallNextCommit(int ms)
+{
+    EXPECT_TRUE(m_stallableCommits);
+    QFile flag(stallFlag());
+    EXPECT_TRUE(flag.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    flag.write(QByteArray::number(ms));
 }
 
 qint64 TestServer::peakMemory() const

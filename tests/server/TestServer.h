@@ -35,6 +35,9 @@ public:
         qint64 addressSpace = 0;
         // The server's data folder lies on a disk the test fills up (fillDisk).
         bool fillableDisk = false;
+        // The server's commits can be held up on its disk (stallNextCommit); not with
+        // fillableDisk.
+        bool stallableCommits = false;
     };
     // AddressSanitizer reserves terabytes of address space for its shadow memory, so a server
     // built with it cannot start under an address-space limit: there the limit is left out.
@@ -60,6 +63,9 @@ public:
     // With fillableDisk: the disk of the data folder full (nothing of it can grow, as on a
     // full disk) or with room again.
     void fillDisk(bool full);
+    // With stallableCommits: the next commit's first write to the database's log waits this
+    // long, holding the commit's lock, as behind a slow disk.
+    void stallNextCommit(int ms);
     // The most memory the server process has held so far (its peak resident size), in bytes.
     qint64 peakMemory() const;
 
@@ -73,6 +79,11 @@ public:
     // Whether the server logs a line with this text within the time given (already counts).
     bool logs(const QString& text, int withinMs = 15000);
 
+    // The server process, for a signal sent from another thread than the test's.
+    qint64 pid() const
+    {
+        return m_process.processId();
+    }
     // Whether the server process is still running (it never ends by itself).
     bool running() const
     {
@@ -89,9 +100,11 @@ public:
 
 private:
     QString fullDiskFlag() const;
+    QString stallFlag() const;
 
     int m_openFiles = 0;
     bool m_fillableDisk = false;
+    bool m_stallableCommits = false;
     qint64 m_addressSpace = 0;
     QTemporaryDir m_dir;
     QProcess m_process;
