@@ -19,6 +19,7 @@
 #include "common/QZM.h"
 #include "common/RegisterControls.h"
 #include "common/SortableListbox.h"
+#include "common/WaitNotice.h"
 #include "common/Windows.h"
 #include "register/AlaCarte.h"
 #include "register/Design.h"
@@ -94,6 +95,9 @@ Lunch::Lunch() : ElasticWindow(nullptr)
     Windows::add(this);
     // From before the opening, whose warning may be up when the first student is scanned.
     m_keeper = new ScanKeeper(this, [this] { QTimer::singleShot(0, this, &Lunch::takeKeptScans); });
+    // A scan typed while the station waits for the server is taken once the wait is over
+    // (or kept, when a box comes up): never thrown away.
+    WaitNotice::letKeysThrough(this);
     Layout();
     CreateControls();
     openControls();

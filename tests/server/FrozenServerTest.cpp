@@ -20,7 +20,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTest>
+#include <QThread>
 #include <future>
 #include <thread>
 #include <gtest/gtest.h>
@@ -128,6 +130,52 @@ TEST_F(FrozenServerTest, ARegisterScanningThroughAHungServerAnswersAndStoresTheE
     EXPECT_FALSE(prompts->quitCode.has_value());
 }
 
+// A scan typed while the register waits for a hung server is not thrown away: it reaches the
+// register once the wait is over, and is taken.
+TEST_F(FrozenServerTest, AScanTypedWhileTheRegisterWaitsIsTakenOnceTheWaitIsOver)
+{
+    TestServer server;
+    ASSERT_NO_FATAL_FAILURE(prepare(server));
+    ASSERT_TRUE(store().RBData->execute(
+        QStringLiteral("INSERT INTO Students (ID, First, Last, Balance, Status, Extra) VALUES "
+                       "(1005, 'Eve', 'Egan', 20, 'P1', '')")));
+    Lunch* lunch = openRegister();
+    ASSERT_NE(lunch, nullptr);
+    scan(*lunch, QStringLiteral("1001"));
+    ASSERT_EQ(lunch->name->text(), QStringLiteral("Adams, Ann"));
+    server.freeze();
+    const Thawed thawed{server};
+    // Typed while the register waits: the keys wait in the queue until the wait is over.
+    const auto type = [lunch](Qt::Key key, const QString& text) {
+        for (const QEvent::Type kind : {QEvent::KeyPress, QEvent::KeyRelease})
+            QCoreApplication::postEvent(lunch->EnterID,
+                                        new QKeyEvent(kind, key, Qt::NoModifier, text));
+    };
+    for (const QChar digit : QStringLiteral("1005"))
+        type(Qt::Key(Qt::Key_0 + digit.digitValue()), QString(digit));
+    type(Qt::Key_Return, QStringLiteral("\r"));
+    prompts->onMessage();
+    lunch->EnterID->setText(QStringLiteral("1003"));
+    lunch->ProcessIDField();
+    EXPECT_TRUE(lunch->Warning->text().contains(u"1003 not taken"))
+        << lunch->Warning->text().toStdString();
+    // The server answers again before the register takes in what was typed meanwhile, past
+    // the station's pause after a server it gave up on.
+    server.thaw();
+    QThread::msleep(1200);
+    for (QDeadlineTimer patience(10000);
+         lunch->name->text() != QLatin1String("Egan, Eve") && !patience.hasExpired();)
+        QTest::qWait(50);
+    EXPECT_EQ(lunch->name->text(), QStringLiteral("Egan, Eve"));
+    lunch->Save->click();
+    auto check = server.client();
+    const auto rows = check->select(QStringLiteral("SELECT group_concat(MealID) FROM (SELECT "
+                                                   "MealID FROM Meal ORDER BY MealID)"));
+    ASSERT_TRUE(rows) << check->errorMessage().toStdString();
+    EXPECT_EQ(rows->text(0), QStringLiteral("1001,1005"));
+    EXPECT_EQ(prompts->pending(), 0);
+}
+
 // A register opened while the server hangs opens (its scans say the server is not there), and
 // says so once, not once for each of its lists.
 TEST_F(FrozenServerTest, ARegisterOpenedWhileTheServerHangsSaysItOnce)
@@ -197,6 +245,11 @@ struct WindowCase {
     const char* name;
     bool (App::*open)();
 };
+
+std::ostream& operator<<(std::ostream& out, const WindowCase& c)
+{
+    return out << c.name;
+}
 
 class FrozenWindowsTest : public FrozenServerTest,
                           public ::testing::WithParamInterface<WindowCase> {};
