@@ -353,8 +353,10 @@ void ExactlyOnceTest::runOnce(const Case& c)
     arm(c);
     run();
     ASSERT_NO_FATAL_FAILURE(endFault());
+    const QString lostRun = said->boxes.join(u' ');
     // As the messages say: a lock left by the lost run is cleared through Reset Lock, and the
     // office runs the report again while it still lists entries.
+    bool postedAgain = false;
     for (QDeadlineTimer going(kGoingOnMs); !going.hasExpired();) {
         if (said->boxes.join(u' ').contains(u"lock it took may still be set"))
             check->execute(QStringLiteral("UPDATE Students SET Track = 0 WHERE ID = -1"));
@@ -363,7 +365,15 @@ void ExactlyOnceTest::runOnce(const Case& c)
             break;
         QTest::qWait(250);
         run();
+        postedAgain = postedAgain || said->boxes.join(u' ').contains(u"posted successfully");
     }
+    // What the lost run said of itself is true: a run posted by its lost commit is never said
+    // to be not posted (the office would post it again), nor one undone said to be posted.
+    const QString report =
+        meals ? QStringLiteral("The Meal Report") : QStringLiteral("The deposit report");
+    EXPECT_FALSE(lostRun.contains(report + (postedAgain ? QStringLiteral(" was posted.")
+                                                        : QStringLiteral(" was not posted"))))
+        << lostRun.toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("0"));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Summaries")), QStringLiteral("1"));
     EXPECT_EQ(value(QStringLiteral("SELECT group_concat(HistoryID || ':' || n) FROM (SELECT "

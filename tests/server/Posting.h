@@ -159,9 +159,17 @@ private:
         ++m_unknown;
         // Settled even when the station is being stopped, or it would not know what it has.
         for (const QDeadlineTimer patience(kSettleMs); !patience.hasExpired();) {
-            const auto found = m_c->select(QStringLiteral("Select count(*) from History where "
-                                                          "Trans = ? and TransNumber = ?"),
-                                           {kind(), i});
+            // Looked for under the write lock, which a commit still being stored holds: no
+            // view of the data from before it can hide it.
+            std::unique_ptr<RecordSet> found;
+            if (m_c->begin(QStringLiteral("BEGIN IMMEDIATE"))) {
+                found = m_c->select(QStringLiteral("Select count(*) from History where "
+                                                   "Trans = ? and TransNumber = ?"),
+                                    {kind(), i});
+                m_c->rollback();
+            } else if (m_c->inTransaction()) {
+                m_c->rollback();
+            }
             if (found)
                 return found->field(0).toLongLong() == 1;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
