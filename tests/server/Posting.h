@@ -58,9 +58,9 @@ inline qint64 count(DbConnection& c, const QString& sql, const QVariantList& par
 }
 
 // How a station posts: each statement waited for, or the three before the COMMIT sent ahead;
-// and whether a lost connection stops it, or it goes on as the register does: a posting whose
-// answer was lost is looked for once the server answers, and posted again only if it is not
-// there.
+// and whether a lost connection (or a full disk) stops it, or it goes on as the register does:
+// a posting whose answer was lost is looked for once the server answers, and posted again only
+// if it is not there.
 struct Way {
     bool sendAhead = false;
     bool throughLosses = false;
@@ -147,6 +147,15 @@ private:
         if (ok && m_c->commit())
             return true;
         const DbConnection::Lost lost = m_c->lost();
+        // Another station's writing held the posting up past the station's wait, or a full
+        // disk refused it: nothing of it was done, and it is tried again.
+        if (lost == DbConnection::Lost::Busy ||
+            (m_way.throughLosses && lost == DbConnection::Lost::No &&
+             (m_c->errorCode() & 0xff) == kDiskFull)) {
+            if (m_c->inTransaction())
+                m_c->rollback();
+            return false;
+        }
         if (!m_way.throughLosses || lost == DbConnection::Lost::No) {
             m_failure = m_c->errorMessage();
             return false;
@@ -179,6 +188,7 @@ private:
     }
 
     static constexpr int kSettleMs = 30000;
+    static constexpr qint64 kDiskFull = 13; // SQLite's code, in the low byte of its forms
 
     int id() const { return 900 + m_number; }
     QString kind() const { return QStringLiteral("S%1").arg(m_number); }
