@@ -96,9 +96,10 @@ bool RowsAnswer::row(sqlite3_stmt* stmt)
     return true;
 }
 
-QByteArray RowsAnswer::finish(qint64 changes, qint64 lastInsertRowId, bool inTransaction)
+QByteArray RowsAnswer::finish(qint64 changes, qint64 lastInsertRowId, bool inTransaction,
+                              quint64 epoch)
 {
-    QByteArray bytes = m_frame->finish(changes, lastInsertRowId, inTransaction);
+    QByteArray bytes = m_frame->finish(changes, lastInsertRowId, inTransaction, epoch);
     m_frame.reset();
     return bytes;
 }

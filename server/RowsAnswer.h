@@ -23,8 +23,10 @@ public:
 
     // Whether rows were read into a frame that is still to be sent.
     bool ready() const { return m_frame.has_value(); }
-    // The whole frame; its memory stays counted until the answer is dropped.
-    QByteArray finish(qint64 changes, qint64 lastInsertRowId, bool inTransaction);
+    // The whole frame, ending with the session's state; its memory stays counted until the
+    // answer is dropped.
+    QByteArray finish(qint64 changes, qint64 lastInsertRowId, bool inTransaction,
+                      quint64 epoch);
     // Gives the frame and its memory back.
     void drop();
 

@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <chrono>
 #include <new>
@@ -334,8 +335,14 @@ void Session::hello(const QByteArray& body)
     // The silence allowed starts now: the password check may have taken a while.
     m_lastHeard.start();
     serverLog(m_who + QStringLiteral(": connected to ") + h->database);
+    // A number no other session shares, whichever run of the server made it: a station that
+    // reads it in an answer knows which session ran its statement.
+    do
+        m_epoch = QRandomGenerator::system()->generate64();
+    while (m_epoch == 0);
     Greeting welcome;
     welcome.welcome = true;
+    welcome.epoch = m_epoch;
     send(frame(welcome));
 }
 
@@ -444,6 +451,12 @@ int Session::waitForLock(void* self, int attempt)
     if (!session->m_watched || session->m_watched->stopped() ||
         waited >= qint64(session->m_state.settings.effectiveBusyTimeout() * 1000))
         return 0;
+    // The station waits no longer than it said: its cashier is not held up by another
+    // station's writing, however long that goes on.
+    if (session->m_lockWaitMs > 0 && waited >= session->m_lockWaitMs) {
+        session->m_busyGaveUp = true;
+        return 0;
+    }
     // The server is not hung while another station holds the lock (a report posting): the
     // station hears so and waits on, as for a long statement, instead of giving it up.
     session->sayWorking();
@@ -530,6 +543,8 @@ Reply Session::run(const Request& request, bool& stopped)
     stopped = false;
     if (!isSetAutocommit(request.sql)) {
         m_refusal.clear();
+        m_lockWaitMs = request.lockWaitMs;
+        m_busyGaveUp = false;
         m_statementInTransaction = m_db->inTransaction();
         const qint64 limit = qint64(m_state.settings.transactionLimit * 1000);
         const qint64 now = StatementWatchdog::now();
@@ -586,6 +601,9 @@ Reply Session::run(const Request& request, bool& stopped)
         if (!m_refusal.isEmpty()) {
             reply.code = reply.extendedCode = m_refusalCode;
             reply.message = m_refusal;
+        } else if (m_busyGaveUp && (reply.code & 0xff) == SQLITE_BUSY) {
+            reply.code = Code::Busy;
+            reply.message = busyMessage();
         } else if (stopped) {
             reply.code = reply.extendedCode = SQLITE_INTERRUPT;
             reply.message = QStringLiteral("the statement ran longer than the server allows "
@@ -613,6 +631,7 @@ void Session::execute(const QByteArray& body)
         refused.message =
             QStringLiteral("a statement takes at most %1 values on the server").arg(mostValues);
         refused.inTransaction = m_db->inTransaction();
+        refused.epoch = m_epoch;
         refused.failedAt = m_sinceAnswer;
         send(frame(refused));
         // A station never sends that many; whoever does is not one, so its session ends.
@@ -669,8 +688,9 @@ void Session::execute(const QByteArray& body)
     answer(reply);
 }
 
-void Session::answer(const Reply& reply)
+void Session::answer(Reply reply)
 {
+    reply.epoch = m_epoch;
     m_sinceAnswer = 0;
     m_working.invalidate();
     // Nothing that may show a commit (its own answer above all) goes before the commit is on
@@ -681,7 +701,7 @@ void Session::answer(const Reply& reply)
                                   "when it may not be"));
     QByteArray bytes =
         reply.ok && m_rows.ready()
-            ? m_rows.finish(reply.changes, reply.lastInsertRowId, reply.inTransaction)
+            ? m_rows.finish(reply.changes, reply.lastInsertRowId, reply.inTransaction, m_epoch)
             : frame(reply);
     if (quint64(bytes.size()) > kDefaultMaxFrame) {
         Reply tooLarge;
@@ -689,6 +709,7 @@ void Session::answer(const Reply& reply)
         tooLarge.code = tooLarge.extendedCode = SQLITE_TOOBIG;
         tooLarge.message = QStringLiteral("the result is too large to send");
         tooLarge.inTransaction = reply.inTransaction;
+        tooLarge.epoch = m_epoch;
         bytes = frame(tooLarge);
     }
     send(bytes);

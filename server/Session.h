@@ -56,7 +56,7 @@ private:
     NetProtocol::Reply run(const NetProtocol::Request& request, bool& stopped);
     // Sends the answer to the statements since the last one, once every commit they may
     // show is on disk.
-    void answer(const NetProtocol::Reply& reply);
+    void answer(NetProtocol::Reply reply);
     // Syncs the database's log through the session's own connection.
     bool syncLog();
     // The commit of the statement that ran is written (or wrote nothing).
@@ -103,6 +103,11 @@ private:
     QString m_refusal;
     int m_refusalCode = 0;
     quint64 m_releasesSeen = 0;
+    // The statement's longest wait for another station's write lock (0: the server's own),
+    // and whether it was given up for that.
+    qint64 m_lockWaitMs = 0;
+    bool m_busyGaveUp = false;
+    quint64 m_epoch = 0;           // the session's, once logged in
     bool m_holdsWriteLock = false; // inside a write transaction between statements
     bool m_statementInTransaction = false;
     quint64 m_pending = 0; // among the connections not yet logged in, while it is

@@ -149,13 +149,9 @@ void Deposit::Open()
     // the window would show a queue that is not the table's, so it does not open.
     if (!read && store().connectionLost()) {
         m_unread = true;
-        Prompt::message(
-            QStringLiteral("error DepLoadDep") + GeneralUtils::CR() + GeneralUtils::CR() +
-                QStringLiteral("The deposit window was not opened: this station's pending "
-                               "deposits could not be read (") +
-                store().RBData->errorMessage() + QStringLiteral(").") + GeneralUtils::CR() +
-                GeneralUtils::CR() + KVB::lostConnectionText(store().RBData->lost()),
-            Prompt::Icon::Stop);
+        store().sayNotOpened(QStringLiteral("The deposit window"),
+                             QStringLiteral("this station's pending deposits"),
+                             QStringLiteral("DepLoadDep"));
         QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
@@ -474,9 +470,9 @@ void Deposit::Accept_Action()
     if (m_unsure) {
         const std::optional<bool> stored = settleUnsure();
         if (!stored) {
-            sayServerLost(QStringLiteral("It is still not known whether the deposit was "
-                                         "saved: the window looks again when the server is "
-                                         "back. Press Accept again then."));
+            sayServerLost(QStringLiteral("The deposit may or may not have been saved: the "
+                                         "window saves it when the server is back, once either "
+                                         "way. Press Accept again then."));
             return;
         }
         if (*stored) {
@@ -552,37 +548,45 @@ void Deposit::Accept_Action()
 bool Deposit::AppendDeposit(QStringList row, Money::Cents amount)
 {
     // Dated today, also in a window left open past midnight, unless the date was set.
-    const QString date = CalendarDate1->entryTime(Dates::now());
-    ++TransNumber;
-    qint64 rowid = 0;
+    const Unsure deposit{row,
+                         amount,
+                         TextCut::left(TransName, 29),
+                         CalendarDate1->entryTime(Dates::now()),
+                         ++TransNumber,
+                         Reference->currentText(),
+                         KVB::NewEntryKey()};
     KVB& rdb = store();
     KVB::LossSaidByWindow ownWords(rdb);
-    if (!rdb.AddMealRecord(Trans, Money::text(amount), row.at(0), TextCut::left(TransName, 29), 0,
-                           date, TransNumber, Reference->currentText(), &rowid)) {
-        if (rdb.RBData->lost() == DbConnection::Lost::Unknown) {
-            m_unsure = Unsure{row, amount, date, TransNumber};
-            if (const std::optional<bool> stored = settleUnsure()) {
-                if (!*stored)
-                    Prompt::message(QStringLiteral("The connection to the database server was "
-                                                   "lost and the deposit was not saved. It "
-                                                   "stays in the fields: press Accept again."),
-                                    Prompt::Icon::Caution);
-                return *stored;
-            }
-            sayServerLost(QStringLiteral("The connection was lost while the deposit was being "
-                                         "saved, so it may or may not have been saved. It stays "
-                                         "in the fields: the window looks whether it was saved "
-                                         "when the server is back and saves it only if it was "
-                                         "not. Press Accept again then."));
-            return false;
-        }
-        --TransNumber;
-        if (rdb.connectionLost())
-            sayServerLost(QStringLiteral("The deposit was not saved. It stays in the fields: "
-                                         "press Accept again when the server is back."));
+    if (write(deposit))
+        return true;
+    if (rdb.RBData->lost() == DbConnection::Lost::Unknown) {
+        m_unsure = deposit;
+        // Written again at once if the server answers again; its key keeps it from being
+        // stored twice.
+        if (settleUnsure().has_value())
+            return true;
+        sayServerLost(QStringLiteral("The connection was lost while the deposit was being "
+                                     "saved, so it may or may not have been saved. It stays in "
+                                     "the fields: the window saves it when the server is back, "
+                                     "once either way. Press Accept again then."));
         return false;
     }
-    row[3] = date;
+    --TransNumber;
+    if (rdb.connectionLost())
+        sayServerLost(QStringLiteral("The deposit was not saved. It stays in the fields: press "
+                                     "Accept again when the server is back."));
+    return false;
+}
+
+bool Deposit::write(const Unsure& deposit)
+{
+    qint64 rowid = 0;
+    if (!store().AddMealRecord(Trans, Money::text(deposit.amount), deposit.row.at(0), deposit.name,
+                               0, deposit.date, deposit.number, deposit.reference, &rowid,
+                               deposit.key))
+        return false;
+    QStringList row = deposit.row;
+    row[3] = deposit.date;
     ListDeposit->InsertRow(0, row, rowid);
     refreshCounts();
     return true;
@@ -592,29 +596,20 @@ std::optional<bool> Deposit::settleUnsure()
 {
     if (!m_unsure)
         return false;
-    KVB& rdb = store();
-    KVB::LossSaidByWindow ownWords(rdb);
-    const Unsure& u = *m_unsure;
-    const std::optional<qint64> rowid =
-        rdb.FindMealRecord(Trans, Money::text(u.amount), u.row.at(0), u.date, u.number);
-    if (!rowid)
+    KVB::LossSaidByWindow ownWords(store());
+    if (!write(*m_unsure))
         return std::nullopt;
-    const Unsure unsure = *std::exchange(m_unsure, std::nullopt);
-    if (*rowid == 0) {
-        // Not stored: its number is free again.
-        TransNumber = unsure.number - 1;
-        return false;
-    }
-    QStringList row = unsure.row;
-    row[3] = unsure.date;
-    ListDeposit->InsertRow(0, row, *rowid);
-    refreshCounts();
+    m_unsure.reset();
     return true;
 }
 
 void Deposit::sayServerLost(const QString& what)
 {
-    Prompt::message(QStringLiteral("The database server cannot be reached. ") + what,
+    const bool busy = store().RBData->lost() == DbConnection::Lost::Busy;
+    Prompt::message((busy ? QStringLiteral("The database server is busy: another station is "
+                                           "writing, for longer than this window waits. ")
+                          : QStringLiteral("The database server cannot be reached. ")) +
+                        what,
                     Prompt::Icon::Caution);
 }
 

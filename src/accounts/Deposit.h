@@ -95,17 +95,23 @@ private:
     // amount and the reference.
     bool m_tabPastAmount = false;
 
-    // A deposit whose store went unanswered when the server connection broke: before anything
-    // is stored again, the pending table is asked whether it holds it.
+    // A deposit not known to be stored when the server connection broke: before anything is
+    // stored again, it is written again with its key, which stores it once whatever became
+    // of the first write.
     struct Unsure {
         QStringList row;
         Money::Cents amount = 0;
+        QString name;
         QString date;
         qint64 number = 0;
+        QString reference;
+        QString key;
     };
     std::optional<Unsure> m_unsure;
-    // Whether the unsure deposit was stored (then it is listed); nullopt while the server
-    // cannot tell.
+    // Writes the deposit with its key; true when it is stored (then it is listed).
+    bool write(const Unsure& deposit);
+    // Whether the unsure deposit is stored now (then it is listed); nullopt while it cannot
+    // be written.
     std::optional<bool> settleUnsure();
     // Says that the server cannot be reached, what became of the deposit and what to do.
     void sayServerLost(const QString& what);

@@ -296,6 +296,11 @@ public:
     const bool DuplicateNotice = false;
     const bool SendEncrypted = false;
 
+signals:
+    // A station that started without its server has reached it and finished its start: the
+    // windows opened meanwhile read what they list.
+    void serverJoined();
+
 private:
     // The first start's question; `occupied` names a file under the data file's name that
     // is not a data file, moved aside (never changed) before a new one is made.

@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <vector>
 
 namespace {
 
@@ -23,10 +24,44 @@ bool onWindowThread()
     return qApp && QThread::currentThread() == qApp->thread();
 }
 
+// The windows whose keys reach them after a wait.
+std::vector<QPointer<QWidget>>& keyTakers()
+{
+    static std::vector<QPointer<QWidget>> windows;
+    return windows;
+}
+
+// Whether a key sent to this object goes to a window that takes it after a wait: the window
+// itself, or a box up while it is shown (the window keeps what is typed into the box).
+bool takesKeys(QObject* watched)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget)
+        return false;
+    std::erase_if(keyTakers(), [](const QPointer<QWidget>& window) { return window.isNull(); });
+    const QWidget* box = QApplication::activeModalWidget();
+    const bool inBox = box && (box == widget || box->isAncestorOf(widget));
+    for (const QPointer<QWidget>& window : keyTakers()) {
+        if (window == widget->window() || (inBox && window->isVisible()))
+            return true;
+    }
+    return false;
+}
+
 class Swallower : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+            if (takesKeys(watched))
+                return QObject::eventFilter(watched, event);
+            break;
+        default:
+            break;
+        }
         switch (event->type()) {
         case QEvent::KeyPress: {
             // A scan ends with Return: one that is thrown away is said aloud, once per scan.
@@ -78,6 +113,11 @@ void stopSwallowing()
 } // namespace
 
 namespace WaitNotice {
+
+void letKeysThrough(QWidget* window)
+{
+    keyTakers().emplace_back(window);
+}
 
 void begin(double seconds)
 {

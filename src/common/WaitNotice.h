@@ -4,17 +4,23 @@
 // the window in front, painted at once, since the thread that waits is the one that paints.
 // What is typed or clicked while it waits is not taken: it would otherwise run when the wait
 // ends, in whatever window is in front by then (a scan typed into another window's fields);
-// each scan thrown away so (its Return) beeps.
+// each scan thrown away so (its Return) beeps. A window that takes what is typed into it
+// after a wait (the register, whose scans are never to be lost) has its keys let through.
 
 class QString;
+class QWidget;
 
 namespace WaitNotice {
+
+// Keys typed into this window (or its boxes) while a wait lasts reach it when the wait is
+// over, in the order typed; clicks are still not taken. For as long as the window lives.
+void letKeysThrough(QWidget* window);
 
 // A wait has lasted a moment; it lasts at most this many seconds before the server is given
 // up for lost. Waits on other threads than the windows' are not shown.
 void begin(double seconds);
-// The wait is over. Input that came during it is still thrown away until the windows have
-// taken in what was waiting for them.
+// The wait is over. Input that came during it is still thrown away (but for the windows that
+// let it through) until the windows have taken in what was waiting for them.
 void end();
 // Whether the notice is on screen, and its text (for tests).
 bool shown();

@@ -20,6 +20,7 @@
 #include "common/QZM.h"
 #include "common/RegisterControls.h"
 #include "common/SortableListbox.h"
+#include "common/WaitNotice.h"
 #include "common/WindowAccess.h"
 #include "common/Windows.h"
 #include "register/AlaCarte.h"
@@ -100,10 +101,14 @@ Lunch::Lunch() : ElasticWindow(nullptr)
     Windows::add(this);
     // From before the opening, whose warning may be up when the first student is scanned.
     m_keeper = new ScanKeeper(this, [this] { QTimer::singleShot(0, this, &Lunch::takeKeptScans); });
+    // A scan typed while the station waits for the server is taken once the wait is over
+    // (or kept, when a box comes up): never thrown away.
+    WaitNotice::letKeysThrough(this);
     Layout();
     CreateControls();
     openControls();
     connect(CalendarDate1, &CalendarDate::dayChanged, this, &Lunch::sayNewDay);
+    connect(&App(), &App::serverJoined, this, &Lunch::readLists);
     elastic().Controls = m_controls;
     // Controls keep their text sizes at any window size.
     ResizeFonts(false, false);
@@ -928,6 +933,21 @@ void Lunch::BufferList_DoubleClick()
 }
 
 // ---- Student picker -----------------------------------------------------------------------------
+
+void Lunch::readLists()
+{
+    // Opened before the station reached its server, the register listed nothing: its picker,
+    // its teachers and its pending entries are read now (the settings were, at the join).
+    PopulateTeacher();
+    {
+        const QSignalBlocker quiet(ShowClass);
+        ShowClass->setCurrentIndex(0);
+    }
+    fillStudents();
+    SortableList pending(*BufferList);
+    App().RDB->GetLunchData(Trans, pending);
+    TotalEntries->setText(QString::number(BufferList->ListCount()));
+}
 
 void Lunch::fillStudents()
 {

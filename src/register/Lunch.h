@@ -10,6 +10,7 @@
 
 #include "common/ElasticWindow.h"
 #include "common/Money.h"
+#include "store/DbConnection.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -249,9 +250,11 @@ private:
         BevelButton* ala;
     };
     ModeButtons modeButtons() const;
-    // Stores the cash in Dep for the account on screen as a pending deposit; true when there
-    // was none to store or it was stored.
-    bool storeCash();
+    // The cash in Dep for the account on screen (or its family) as a pending deposit row, with
+    // a key of its own; false when the family cannot be read (the store holds the error).
+    // `cash` is left empty when there is none.
+    struct StoredRow;
+    bool cashRow(std::optional<StoredRow>& cash);
     void pressMode(const ModeButtons& group, BevelButton* pressed);
     void modeButton_Action(const ModeButtons& group, BevelButton* pressed, qint64 mode);
     void closingSteps();
@@ -261,6 +264,8 @@ private:
     // a repeat not taken is emptied from the field.
     void takeUnlessRepeat(bool ctrl, const QDateTime& takenAt);
     void fillStudents();
+    // Reads the picker, the teachers and the pending entries again.
+    void readLists();
     QString backupName() const;
 
     // What the register's look-up loads of the current account, kept so a scan that is not
@@ -272,14 +277,20 @@ private:
     CurrentAccount currentAccount() const;
     void restoreAccount(const CurrentAccount& account);
 
-    // One pending row stored by Stuff, listed and backed up once the commit holds.
+    // One pending row of the entry on screen: each meal, milk and the items (stored by Stuff,
+    // listed and backed up once the commit holds) and its cash (a deposit, neither). Its key
+    // makes writing it again store nothing more.
     struct StoredRow {
         QString amount, id, name, date, items;
         qint64 mealTrans = 0;
         qint64 number = 0;
+        QString key;
+        bool cash = false;
     };
     std::vector<StoredRow> m_stored;
     bool m_storeFailed = false;
+    // Writes one row with its key.
+    bool storeRow(const StoredRow& row);
     // Lists stored rows at the top of the pending list, newest first, and backs them up.
     void listStored(const std::vector<StoredRow>& rows);
 
@@ -288,11 +299,17 @@ private:
     // Says so, and what became of the entry on screen and of the scan `notTaken` (empty when
     // none): in a box the first time in an outage, on the warning line after that.
     void sayServerLost(const QString& notTaken);
-    // The rows of an entry whose commit went unanswered: whether they were stored is found out
-    // before the register does anything else. True when they were stored (then they are
-    // listed and the entry leaves the screen), false when they were not or there are none,
-    // nullopt while the server cannot say.
+    // The rows of an entry whose commit went unanswered are written again, with their keys,
+    // before the register does anything else: whatever became of the first write, each is
+    // stored once. True when they are stored now (then they are listed and the entry leaves
+    // the screen), false when there are none, nullopt while they cannot be written.
     std::optional<bool> settleUnsure();
+    // settleUnsure, saying why it could not write them and that the scan `notTaken` (empty
+    // when none) was not taken; true when nothing is in doubt any more.
+    bool settledOrSaid(const QString& notTaken);
+    // Says why the entry on screen was not stored (a lost server, a full disk whose report
+    // is given, or another failure), and what became of the scan `notTaken`.
+    void sayNotStored(const std::optional<QString>& fullDisk, const QString& notTaken);
     // Whether the screen holds an entry to store: counts, items or cash for an account.
     bool entryOnScreen() const;
     // Flush for the buttons that commit the entry on screen, saying a lost server or a full
@@ -311,6 +328,8 @@ private:
                  const QString& notTaken) const;
     std::vector<StoredRow> m_unsure;
     bool m_serverLostSaid = false;
+    // Why the last write of the entry failed, kept past the undoing that follows it.
+    DbConnection::Lost m_lostAs = DbConnection::Lost::No;
 
     // ---- Dating: an entry keeps the moment its account was scanned, whenever it is stored.
     QDateTime m_takenAt; // the moment of the scan being processed

@@ -86,10 +86,9 @@ void Lunch::ProcessIDField(const QDateTime& takenAt)
         EnterID->setFocus();
         return;
     }
-    // Nothing is done with an entry whose commit is still in doubt: first it is found out
-    // whether it was stored.
-    if (!settleUnsure().has_value()) {
-        sayServerLost(EnterID->text());
+    // Nothing is done with an entry whose commit is still in doubt: first it is written
+    // again.
+    if (!settledOrSaid(EnterID->text())) {
         ClearEnter();
         return;
     }
@@ -295,14 +294,7 @@ void Lunch::doLunch(const QString& entry)
     restoreAccount(onScreen);
     if (!Flush()) {
         // Not taken: the entry on screen stays, and its account stays the current one.
-        if (app.RDB->connectionLost()) {
-            sayServerLost(FilterNumber(entry));
-        } else if (const std::optional<QString> report = fullDisk.take()) {
-            sayDiskFull(*report, FilterNumber(entry));
-        } else {
-            Warning->setText(QStringLiteral("The entry on screen was not saved. Scan again!!!"));
-            beep(2);
-        }
+        sayNotStored(fullDisk.take(), FilterNumber(entry));
         ClearEnter();
         return;
     }
@@ -596,10 +588,8 @@ void Lunch::ShowChange()
 
 bool Lunch::TakeChange(const QString& account, const QString& deposit, const QString& message)
 {
-    if (!settleUnsure().has_value()) {
-        sayServerLost(QString());
+    if (!settledOrSaid(QString()))
         return false;
-    }
     if (account.isEmpty() || count(ID) <= 0 || ID->text() != account) {
         Prompt::message(QStringLiteral("The register no longer shows the account this change was "
                                        "made for. Nothing was deposited; make change again for "
@@ -692,6 +682,7 @@ bool Lunch::Flush()
     class App& app = App();
     KVB& store = *app.RDB;
     const Busy busy(*this);
+    m_lostAs = DbConnection::Lost::No;
     if (!settleUnsure().has_value())
         return false;
     // A lost server is said by the register, which knows what became of the entry.
@@ -725,8 +716,12 @@ bool Lunch::Flush()
         }
         Stuff(Ala->text(), QStringLiteral("3"));
     }
-    if (!m_storeFailed && !storeCash())
-        m_storeFailed = true;
+    if (!m_storeFailed) {
+        std::optional<StoredRow> cash;
+        m_storeFailed = !cashRow(cash) || (cash && !storeRow(*cash));
+        if (cash)
+            m_stored.push_back(*cash);
+    }
     bool unanswered = false;
     if (commit && !m_storeFailed && !commit->commit()) {
         unanswered = store.RBData->lost() == DbConnection::Lost::Unknown;
@@ -734,39 +729,33 @@ bool Lunch::Flush()
         m_storeFailed = true;
     }
     if (m_storeFailed) {
+        // Its undoing may clear the connection's word on why (another station's writing).
+        m_lostAs = store.RBData->lost();
         if (commit)
             commit->rollback();
         TransNumber = numberBefore;
         AlaCarteSTR.clear();
         if (unanswered) {
-            if (m_stored.empty()) {
-                // Cash alone leaves no row that tells it apart from another like it: it is
-                // not stored a second time on a guess.
-                const QString cash = Dep->text();
-                Dep->clear();
-                Prompt::message(QStringLiteral("The connection to the database server was lost "
-                                               "while the cash of ") +
-                                    cash + QStringLiteral(" for ") + name->text() +
-                                    QStringLiteral(" was being saved, so it may or may not "
-                                                   "have been saved. Look in the deposit list "
-                                                   "once the server is back before you take "
-                                                   "it again."),
-                                Prompt::Icon::Caution);
-            } else {
-                // Found out now if the server answers again; else before the next entry.
-                m_unsure = std::exchange(m_stored, {});
-                if (settleUnsure() == true)
-                    return true;
-            }
+            // Written again with their keys now if the server answers again; else before the
+            // next entry.
+            m_unsure = std::exchange(m_stored, {});
+            if (settleUnsure() == true)
+                return true;
         }
         m_stored.clear();
         return false;
     }
 
-    listStored(m_stored);
+    std::vector<StoredRow> listed;
+    for (StoredRow& row : m_stored) {
+        if (!row.cash)
+            listed.push_back(std::move(row));
+    }
+    listStored(listed);
     m_stored.clear();
     ClearLunch();
     m_serverLostSaid = false;
+    m_lostAs = DbConnection::Lost::No;
     return true;
 }
 
@@ -789,24 +778,58 @@ std::optional<bool> Lunch::settleUnsure()
         return false;
     KVB& store = *App().RDB;
     KVB::LossSaidByWindow ownWords(store);
-    // The rows of one entry were committed together: one of them tells for all.
-    const StoredRow& first = m_unsure.front();
-    const std::optional<qint64> found =
-        store.FindMealRecord(Trans, first.amount, first.id, first.date, first.number);
-    if (!found)
-        return std::nullopt;
+    {
+        // The rows of one entry are stored together, as they were meant to be; those the
+        // first write stored are there already, and their keys store nothing more.
+        StoreTransaction commit(store.RBData.get(), QStringLiteral("RegisterEntry"));
+        bool stored = commit.begun();
+        for (const StoredRow& row : m_unsure)
+            stored = stored && storeRow(row);
+        stored = stored && commit.commit();
+        if (!stored) {
+            m_lostAs = store.RBData->lost();
+            if (!store.connectionLost())
+                store.CheckError(QStringLiteral("RegisterEntry"), 3);
+            return std::nullopt;
+        }
+    }
     const std::vector<StoredRow> rows = std::exchange(m_unsure, {});
     m_serverLostSaid = false;
-    if (*found == 0)
-        return false; // not stored: the entry on screen is stored with the next commit
-    // Stored after all: listed and backed up, and the entry leaves the screen; what is being
-    // typed stays.
-    TransNumber = std::max(TransNumber, rows.back().number);
-    listStored(rows);
+    m_lostAs = DbConnection::Lost::No;
+    // Listed and backed up, and the entry leaves the screen; what is being typed stays.
+    std::vector<StoredRow> listed;
+    for (const StoredRow& row : rows) {
+        TransNumber = std::max(TransNumber, row.number);
+        if (!row.cash)
+            listed.push_back(row);
+    }
+    listStored(listed);
     const QString typed = EnterID->text();
     ClearLunch();
     EnterID->setText(typed);
     return true;
+}
+
+bool Lunch::settledOrSaid(const QString& notTaken)
+{
+    m_lostAs = DbConnection::Lost::No;
+    KVB::DiskFullSaidByWindow fullDisk(*App().RDB);
+    if (settleUnsure().has_value())
+        return true;
+    sayNotStored(fullDisk.take(), notTaken);
+    return false;
+}
+
+void Lunch::sayNotStored(const std::optional<QString>& fullDisk, const QString& notTaken)
+{
+    if (App().RDB->connectionLost() || m_lostAs != DbConnection::Lost::No) {
+        sayServerLost(notTaken);
+    } else if (fullDisk) {
+        sayDiskFull(*fullDisk, notTaken);
+    } else {
+        Warning->setText(QStringLiteral("The entry on screen was not saved. Scan again!!!"));
+        beep(2);
+    }
 }
 
 bool Lunch::entryOnScreen() const
@@ -821,10 +844,7 @@ bool Lunch::flushOrSay()
     KVB::DiskFullSaidByWindow fullDisk(*App().RDB);
     if (Flush())
         return true;
-    if (App().RDB->connectionLost())
-        sayServerLost(QString());
-    else if (const std::optional<QString> report = fullDisk.take())
-        sayDiskFull(*report, QString());
+    sayNotStored(fullDisk.take(), QString());
     return false;
 }
 
@@ -868,16 +888,25 @@ void Lunch::sayDiskFull(const QString& report, const QString& notTaken)
 
 void Lunch::sayServerLost(const QString& notTaken)
 {
+    // Held up by another station's writing, or the server gone: the same for the entry.
+    const DbConnection& db = *App().RDB->RBData;
+    const bool busy = (db.connectionLost() ? db.lost() : m_lostAs) == DbConnection::Lost::Busy;
     // The box says it whole; the warning line, read at a glance between scans, in short.
-    QStringList said{QStringLiteral("The database server cannot be reached.")};
-    QStringList shown{QStringLiteral("Server cannot be reached!!!")};
+    QStringList said{busy ? QStringLiteral("The database server is busy: another station is "
+                                           "writing, for longer than the register waits.")
+                          : QStringLiteral("The database server cannot be reached.")};
+    QStringList shown{busy ? QStringLiteral("Server busy: another station is writing!!!")
+                           : QStringLiteral("Server cannot be reached!!!")};
+    const QString once = busy ? QStringLiteral("once the server answers")
+                              : QStringLiteral("once the server is back");
     if (!m_unsure.empty()) {
-        said << QStringLiteral("The entry on screen may already be saved: the register looks "
-                               "when the server is back and saves it only if it is not.");
+        said << QStringLiteral("The entry on screen may already be saved: the register saves "
+                               "it ") +
+                    once + QStringLiteral(", and it is saved once either way.");
         shown << QStringLiteral("Entry on screen may be saved.");
         sayKept(said, shown, QString(), notTaken);
     } else {
-        sayKept(said, shown, QStringLiteral("once the server is back"), notTaken);
+        sayKept(said, shown, once, notTaken);
     }
     Warning->setText(shown.join(kLineBreak));
     beep(2);
@@ -894,35 +923,52 @@ void Lunch::sayServerLost(const QString& notTaken)
                     Prompt::Icon::Caution);
 }
 
-bool Lunch::storeCash()
+bool Lunch::cashRow(std::optional<StoredRow>& cash)
 {
+    cash.reset();
     // Cash goes to the account on screen (or its family), never to no account.
     if (Money::readNumber(Dep->text()) <= 0.009 || count(ID) < 1)
         return true;
     class App& app = App();
-    KVB& store = *app.RDB;
-    QString depositTo = ID->text();
+    StoredRow row;
+    row.cash = true;
+    row.id = ID->text();
     if (app.DepositInFamily) {
-        const std::optional<QString> family = store.FamilyIDOf(ID->text());
+        const std::optional<QString> family = app.RDB->FamilyIDOf(ID->text());
         if (!family)
             return false;
         if (Money::readNumber(*family) > 0)
-            depositTo = QStringLiteral("F") + *family;
+            row.id = QStringLiteral("F") + *family;
     }
+    row.amount = Dep->text();
+    row.name = name->text();
     // Dated like the entry's other rows: the cash was taken with the account on screen.
-    return store.DepBulk(depositTo, Dep->text(), name->text(),
-                         CalendarDate1->entryTime(entryMoment()));
+    row.date = CalendarDate1->entryTime(entryMoment());
+    row.key = KVB::NewEntryKey();
+    cash = std::move(row);
+    return true;
+}
+
+bool Lunch::storeRow(const StoredRow& row)
+{
+    KVB& store = *App().RDB;
+    if (row.cash)
+        return store.DepBulk(row.id, row.amount, row.name, row.date, row.key);
+    return store.AddMealRecord(Trans, row.amount, row.id, row.name, row.mealTrans, row.date,
+                               row.number, row.items, nullptr, row.key);
 }
 
 bool Lunch::ClearTaken()
 {
-    if (!settleUnsure().has_value()) {
-        sayServerLost(QString());
+    if (!settledOrSaid(QString()))
         return false;
-    }
     // Make change may have told the cashier that the money is deposited: it is, before the
     // counts on screen are dropped.
-    if (!storeCash()) {
+    std::optional<StoredRow> cash;
+    if (!cashRow(cash) || (cash && !storeRow(*cash))) {
+        // A write whose answer was lost is written again, with its key, before anything else.
+        if (cash && App().RDB->RBData->lost() == DbConnection::Lost::Unknown)
+            m_unsure = {*cash};
         Warning->setText(QStringLiteral("The cash on screen was not saved. Clear again!!!"));
         beep(2);
         return false;
@@ -949,8 +995,8 @@ void Lunch::Stuff(const QString& amount, const QString& mealTrans)
     row.date = when;
     row.number = TransNumber;
     row.items = AlaCarteSTR;
-    if (!App().RDB->AddMealRecord(Trans, row.amount, row.id, row.name, row.mealTrans, row.date,
-                                  row.number, row.items))
+    row.key = KVB::NewEntryKey();
+    if (!storeRow(row))
         m_storeFailed = true;
     m_stored.push_back(row);
 }

@@ -19,6 +19,7 @@
 #include "store/KVB.h"
 
 #include <QCloseEvent>
+#include <QTimer>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenuBar>
@@ -101,8 +102,17 @@ void DepositReport::Event_Open()
     app.menuOff();
     QZM::MoveToSaved(this, app.WndDepositReportL, app.WndDepositReportT);
     Code::CenterStage(this);
-    if (!app.ImportDepositFlag && !app.SIPdeposit)
-        LoadDepList();
+    if (!app.ImportDepositFlag && !app.SIPdeposit && !LoadDepList() && store().connectionLost()) {
+        // A list that is not the table's would post a run of nothing: without the server the
+        // window says once why it does not open, and is gone.
+        m_unread = true;
+        Continue1->setEnabled(false);
+        store().sayNotOpened(QStringLiteral("The deposit report"),
+                             QStringLiteral("the deposits it posts"),
+                             QStringLiteral("DepLoadReport"));
+        QTimer::singleShot(0, this, [this] { close(); });
+        return;
+    }
     DepReport->setText(app.Which);
 }
 
@@ -118,12 +128,16 @@ void DepositReport::Event_Close()
     m_closed = true;
     app.WndDepositReportT = QString::number(y());
     app.WndDepositReportL = QString::number(x());
-    store().CountMealType();
+    // A window that never opened changed nothing to count.
+    if (!m_unread)
+        store().CountMealType();
     app.WhichWindow = 0;
     app.BackupPath.clear();
     app.loadingBackup = false;
-    app.ShowSchool();
-    app.MenuOn();
+    if (!m_unread) {
+        app.ShowSchool();
+        app.MenuOn();
+    }
     app.SIPdeposit = false;
 }
 
@@ -136,7 +150,7 @@ void DepositReport::Dtable_Open()
     Dtable->rows().setNameColumn(1);
 }
 
-void DepositReport::LoadDepList()
+bool DepositReport::LoadDepList()
 {
     alaAmt.clear();
     gaAmt.clear();
@@ -147,8 +161,13 @@ void DepositReport::LoadDepList()
     progress->refreshNow();
     progress->setWindowTitle(QStringLiteral("Filling List..."));
     SortableList list(*Dtable);
-    store().DepLoadReport(list);
+    bool read = false;
+    {
+        const KVB::LossSaidByWindow ownWords(store());
+        read = store().DepLoadReport(list);
+    }
     Progress::closeIfOpen();
+    return read;
 }
 
 bool DepositReport::Dtable_SortColumn(int column)

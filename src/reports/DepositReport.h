@@ -46,7 +46,8 @@ public:
 
     // ---- Operations -------------------------------------------------------------------------
     void DoDeposit();
-    void LoadDepList();
+    // Fills the list from the pending deposits; false when they could not be read.
+    bool LoadDepList();
     void DepBulk(const QString& ID, const QString& amount);
     void DoDepositReport(qint64 n);
     // The printed report on a page: the summary page (twice with Master2Pages) and the listing.
@@ -95,6 +96,9 @@ private:
     QMenuBar* m_menuBar = nullptr;
     QStringList m_refused;
     bool m_closed = false;
+    // The deposits could not be read when the window opened: it closes at once, posting
+    // nothing.
+    bool m_unread = false;
     // The entries of a run's report, waiting for the commit; -1 when none waits.
     qint64 m_reportEntries = -1;
     // DoDeposit went through to its end (the window is closed by the caller then).

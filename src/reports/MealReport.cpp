@@ -30,6 +30,7 @@
 #include <QHeaderView>
 #include <QSet>
 #include <QMenuBar>
+#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -133,9 +134,25 @@ void MealReport::Event_Open()
     GetTodaysDate();
     QZM::MoveToSaved(this, app.WndMealReportL, app.WndMealReportT);
     Code::CenterStage(this);
-    LoadMealReport();
-    EstablishReportType();
-    LoadList();
+    bool read = false;
+    {
+        // A list that is not the table's would post a run of nothing: without the server the
+        // window says once why it does not open, and is gone.
+        const KVB::LossSaidByWindow ownWords(store());
+        LoadMealReport();
+        read = !store().connectionLost();
+        EstablishReportType();
+        read = read && LoadList();
+    }
+    if (!read && store().connectionLost()) {
+        m_unread = true;
+        ContinueMealReport->setEnabled(false);
+        store().sayNotOpened(QStringLiteral("The meal report"),
+                             QStringLiteral("the entries it posts"),
+                             QStringLiteral("MealLoadReport"));
+        QTimer::singleShot(0, this, [this] { Windows::close(this); });
+        return;
+    }
     COUNT->setText(QString::number(cTable->ListCount()));
     ReportKind->setText(m_which);
     app.menuOff();
@@ -177,8 +194,9 @@ void MealReport::EstablishReportType()
     }
 }
 
-void MealReport::LoadList()
+bool MealReport::LoadList()
 {
+    bool read = true;
     Progress* progress = Progress::instance();
     progress->ProgressBar1->setMaximum(0);
     progress->refreshNow();
@@ -189,12 +207,13 @@ void MealReport::LoadList()
         IsBackup->setText(QStringLiteral("Displayed report is from backup file"));
     } else {
         SortableList list(*cTable);
-        store().MealLoadReport(Trans, m_sortChoice, list);
+        read = store().MealLoadReport(Trans, m_sortChoice, list);
         progress->ProgressBar1->setValue(1);
         IsBackup->clear();
     }
     Progress::closeIfOpen();
     CheckMultiDays();
+    return read;
 }
 
 void MealReport::CheckMultiDays()
@@ -235,7 +254,8 @@ void MealReport::Event_Close()
     class App& app = App();
     app.WndMealReportT = QString::number(y());
     app.WndMealReportL = QString::number(x());
-    if (app.RDB)
+    // A window that never opened changed nothing to count, and turned no menus off.
+    if (app.RDB && !m_unread)
         app.RDB->CountMealType();
     app.WhichWindow = 0;
     app.LastReportFlag = false;
@@ -246,8 +266,10 @@ void MealReport::Event_Close()
         app.BackupPath.clear();
         app.loadingBackup = false;
     }
-    app.ShowSchool();
-    app.MenuOn();
+    if (!m_unread) {
+        app.ShowSchool();
+        app.MenuOn();
+    }
     app.MealReportOpen = false;
 }
 

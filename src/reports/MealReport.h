@@ -106,7 +106,9 @@ public:
     void LoadMealReport();
     void SumBulk();
     void EstablishReportType();
-    void LoadList();
+    // Fills the list from the pending entries (or the backup); false when they could not be
+    // read.
+    bool LoadList();
     // True when the account had a row already (its column of the code counts one more);
     // otherwise the account gets a new row.
     bool CheckMealDup(const QString& id, const QString& code);
@@ -207,6 +209,9 @@ private:
     QHash<QString, qint64> m_mealIndex, m_milkIndex;
     bool m_left = false;    // the pass was given up (rolled back already)
     bool m_aborted = false; // Abort Report: the store rolled back and freed the lock
+    // The entries could not be read when the window opened: it closes at once, posting
+    // nothing.
+    bool m_unread = false;
     ReportRuns::RunLoss m_loss;
     ReportRuns::StoredMark m_mark;
     qint64 m_printEntries = -1;

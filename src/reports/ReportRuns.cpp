@@ -107,6 +107,8 @@ QString headingMoment(const QDateTime& when)
 
 bool RunLoss::lost(const KVB& store)
 {
+    if (!m_connectionLost && store.connectionLost())
+        m_busy = store.RBData->lost() == DbConnection::Lost::Busy;
     m_connectionLost = m_connectionLost || store.connectionLost();
     // Looked at right after the run's failed statements, so the error is still that one's.
     if (m_holding && !m_connectionLost && !m_ended && store.isOpen() &&
@@ -117,17 +119,13 @@ bool RunLoss::lost(const KVB& store)
 
 bool RunLoss::toRollBack(const KVB& store)
 {
+    // A transaction lost with its session stays open until it is ended.
     const bool open = store.isOpen() && store.RBData->inTransaction();
     // A transaction the engine ended is noticed before the run lets go of it.
     if (!open)
         lost(store);
     m_holding = false;
-    if (open)
-        return true;
-    if (!m_connectionLost || m_rolledBack)
-        return false;
-    m_rolledBack = true;
-    return true;
+    return open;
 }
 
 StoredMark markRun(const QString& summary)
@@ -141,7 +139,7 @@ std::optional<LostRun> lostRun(bool lostBefore, DbConnection::Lost atEnd, const 
     if (atEnd == DbConnection::Lost::Unknown) {
         if (!canLook || mark.seen < 1)
             return LostRun::Unknown;
-        const std::optional<qint64> now = App().RDB->SummaryCount(mark.summary);
+        const std::optional<qint64> now = App().RDB->SummaryCount(mark.summary, true);
         if (now == mark.seen)
             return LostRun::Posted;
         // The run's row is gone with its commit, unless another like it came or went meanwhile.
@@ -152,7 +150,7 @@ std::optional<LostRun> lostRun(bool lostBefore, DbConnection::Lost atEnd, const 
     return std::nullopt;
 }
 
-void sayLost(const QString& report, bool trial, LostRun what, bool lockMayStay)
+void sayLost(const QString& report, bool trial, LostRun what, bool lockMayStay, bool busy)
 {
     const QString done = trial ? QStringLiteral("finished") : QStringLiteral("posted");
     const QString lock =
@@ -179,11 +177,16 @@ void sayLost(const QString& report, bool trial, LostRun what, bool lockMayStay)
                 lock);
         break;
     case LostRun::NotPosted:
-        text = KVB::notStoredText(
-            DbConnection::Lost::NotDone, report, done,
-            QStringLiteral("The database server undid everything the run had done, so it can "
-                           "be run again once the server is back.") +
-                lock);
+        text = busy ? KVB::notStoredText(DbConnection::Lost::Busy, report, done,
+                                         QStringLiteral("Everything the run had done was undone, "
+                                                        "so it can be run again in a moment.") +
+                                             lock)
+                    : KVB::notStoredText(
+                          DbConnection::Lost::NotDone, report, done,
+                          QStringLiteral("The database server undid everything the run had "
+                                         "done, so it can be run again once the server is "
+                                         "back.") +
+                              lock);
         break;
     }
     Prompt::message(text, Prompt::Icon::Stop);

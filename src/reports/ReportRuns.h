@@ -61,6 +61,9 @@ public:
     bool lost(const KVB& store);
     // Whether it was the connection that was lost.
     bool connection() const { return m_connectionLost; }
+    // Whether the server answered that another station's writing held the run up past the
+    // station's wait (the run's own rollback undid it), rather than going away.
+    bool busy() const { return m_busy; }
     // The failed statement after which the engine ended the run's transaction, if it did.
     struct Ended {
         qint64 code = 0;
@@ -68,14 +71,13 @@ public:
     };
     const std::optional<Ended>& ended() const { return m_ended; }
     // Whether the run's transaction is still to be rolled back: it is open, or it was lost with
-    // the connection and has not been ended since (true once). The run holds no transaction
-    // after.
+    // the connection and has not been ended since. The run holds no transaction after.
     bool toRollBack(const KVB& store);
 
 private:
     bool m_holding = false;
     bool m_connectionLost = false;
-    bool m_rolledBack = false;
+    bool m_busy = false;
     std::optional<Ended> m_ended;
 };
 
@@ -95,8 +97,9 @@ enum class LostRun { NotPosted, Posted, Unknown };
 std::optional<LostRun> lostRun(bool lostBefore, DbConnection::Lost atEnd, const StoredMark& mark,
                                bool canLook = true);
 // Says once what became of the run ("The Meal Report"; a trial is not posted but finished)
-// and what to do; `lockMayStay` adds that the posting lock it took may still be set.
-void sayLost(const QString& report, bool trial, LostRun what, bool lockMayStay);
+// and what to do; `lockMayStay` adds that the posting lock it took may still be set, `busy`
+// that another station's writing held it up (the server did not go away).
+void sayLost(const QString& report, bool trial, LostRun what, bool lockMayStay, bool busy = false);
 // Says once that the engine ended the run's transaction and nothing of the run was posted:
 // the run's failure text (none for a trial, which posts nothing), then what happened.
 void sayEnded(const QString& failure, const RunLoss::Ended& ended);

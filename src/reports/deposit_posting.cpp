@@ -80,6 +80,8 @@ void DepositReport::Continue1_Action()
 {
     class App& app = App();
     KVB& rdb = store();
+    if (m_unread)
+        return;
     // A lost connection to the server is said once, by the run, with what became of it.
     const KVB::LossSaidByWindow runSaysLoss(rdb);
     m_loss = {};
@@ -104,7 +106,8 @@ void DepositReport::Continue1_Action()
         app.MealPostError = 1;
         Continue1->show();
         if (runLost())
-            ReportRuns::sayLost(kReport, !finalRun(), ReportRuns::LostRun::NotPosted, false);
+            ReportRuns::sayLost(kReport, !finalRun(), ReportRuns::LostRun::NotPosted, false,
+                                m_loss.busy());
         return;
     }
     m_loss.holding();
@@ -141,9 +144,9 @@ void DepositReport::Continue1_Action()
         app.MenuOn();
     }
     if (lost)
-        ReportRuns::sayLost(kReport, !finalRun(), *lost, false);
+        ReportRuns::sayLost(kReport, !finalRun(), *lost, false, m_loss.busy());
     else if (const auto& ended = m_loss.ended())
-        ReportRuns::sayEnded(finalRun() ? KVB::postDepositFailureText() : QString(), *ended);
+        ReportRuns::sayEnded(finalRun() ? KVB::runNotPostedText(false) : QString(), *ended);
     if (!m_ranThrough)
         return;
     // The report is printed and confirmed only once the run is posted (or, a trial, over):

@@ -75,7 +75,7 @@ void MealReport::ContinueMealReport_Action()
     KVB& rdb = store();
     // A lost connection to the server is said once, by the run, with what became of it.
     // Counts of meals and items are whole: a fraction is refused before anything is taken.
-    if (!bulkCountsWhole())
+    if (m_unread || !bulkCountsWhole())
         return;
     const KVB::LossSaidByWindow runSaysLoss(rdb);
     m_loss = {};
@@ -115,7 +115,8 @@ void MealReport::ContinueMealReport_Action()
         // A lock taken by a statement whose answer was lost may be ours and set.
         if (rdb.connectionLost())
             ReportRuns::sayLost(kReport, isTrial(), ReportRuns::LostRun::NotPosted,
-                                rdb.RBData->lost() == DbConnection::Lost::Unknown);
+                                rdb.RBData->lost() == DbConnection::Lost::Unknown,
+                                rdb.RBData->lost() == DbConnection::Lost::Busy);
         else { // refused without an engine error: another station took the lock first
             const bool failed = !rdb.RBData || rdb.RBData->error();
             refused(failed, rdb.lockNotTakenText(lockFailure->take()));
@@ -140,11 +141,12 @@ void MealReport::ContinueMealReport_Action()
         // Nothing may be written outside the run's transaction (the error has been shown);
         // nothing has changed, so the window stays for another try.
         const bool lost = rdb.connectionLost();
+        const bool busy = lost && rdb.RBData->lost() == DbConnection::Lost::Busy;
         const bool freed = rdb.LockReset();
         app.LastReportFlag = false;
         ContinueMealReport->show();
         if (lost)
-            ReportRuns::sayLost(kReport, isTrial(), ReportRuns::LostRun::NotPosted, !freed);
+            ReportRuns::sayLost(kReport, isTrial(), ReportRuns::LostRun::NotPosted, !freed, busy);
         return;
     }
     m_loss.holding();
@@ -262,9 +264,9 @@ void MealReport::endRun()
             letGo(DbConnection::Lost::No);
         }
         if (lost)
-            ReportRuns::sayLost(kReport, isTrial(), *lost, !freed);
+            ReportRuns::sayLost(kReport, isTrial(), *lost, !freed, m_loss.busy());
         else if (const auto& ended = m_loss.ended())
-            ReportRuns::sayEnded(isTrial() ? QString() : KVB::postMealFailureText(), *ended);
+            ReportRuns::sayEnded(isTrial() ? QString() : KVB::runNotPostedText(true), *ended);
         const std::optional<QString> fullDisk =
             lockSaid ? std::nullopt : KVB::DiskFullSaidByWindow::takeFrom(rdb);
         if (!lost && !freed && !lockSaid)

@@ -162,13 +162,45 @@ bool DbConnection::takeSentFailure()
     return true;
 }
 
-bool DbConnection::commit()
+bool DbConnection::runStep(const QString& statement, Sent sent)
 {
-    if (!inTransaction()) {
-        clearError();
+    if (sent == Sent::Waited)
+        return execute(statement);
+    send(statement);
+    return true;
+}
+
+bool DbConnection::begin(const QString& statement, Sent sent)
+{
+    return runStep(statement, sent);
+}
+
+bool DbConnection::commit(const QString& statement, Sent sent)
+{
+    return runStep(statement, sent);
+}
+
+bool DbConnection::rollback(const QString& statement, Sent sent)
+{
+    return runStep(statement, sent);
+}
+
+bool DbConnection::savepoint(const QString& name, Sent sent)
+{
+    return runStep(QStringLiteral("SAVEPOINT ") + name, sent);
+}
+
+bool DbConnection::releaseSavepoint(const QString& name, Sent sent)
+{
+    return runStep(QStringLiteral("RELEASE ") + name, sent);
+}
+
+bool DbConnection::rollbackSavepoint(const QString& name)
+{
+    if (!inTransaction())
         return true;
-    }
-    return execute(QStringLiteral("COMMIT"));
+    const bool undone = execute(QStringLiteral("ROLLBACK TO ") + name);
+    return execute(QStringLiteral("RELEASE ") + name) && undone;
 }
 
 std::unique_ptr<RecordSet> DbConnection::tableList()
@@ -246,6 +278,21 @@ bool DbConnection::selectPaged(const QString& columns, const QString& table,
             return true;
         after = last;
     }
+}
+
+void DbConnection::setSessionSetup(const QString& name, const QStringList& statements)
+{
+    std::erase_if(m_setup, [&name](const auto& setup) { return setup.first == name; });
+    if (!statements.isEmpty())
+        m_setup.emplace_back(name, statements);
+}
+
+QStringList DbConnection::sessionSetup() const
+{
+    QStringList statements;
+    for (const auto& setup : m_setup)
+        statements << setup.second;
+    return statements;
 }
 
 void DbConnection::startSession()

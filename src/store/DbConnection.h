@@ -115,23 +115,56 @@ public:
 
     virtual qint64 lastInsertRowId() const = 0;
     virtual qint64 changes() const = 0;
+
+    // Transactions are begun and ended by these calls, never by statements given to
+    // execute(): a connection to the server knows what is open from them and from what the
+    // server says after each statement, and never from the text of what it sent. Each runs
+    // the statement it is given (the store's own texts), or "SAVEPOINT name" and the like.
+    // After the session holding a transaction was lost, its statements fail as not done until
+    // the transaction is ended by these calls: the rollbacks succeed (that is what happened),
+    // the commit and the release of the outermost savepoint fail as not done, and the next
+    // statement then starts a new session.
+    // Sent Ahead, a call's statement goes as send() sends one, with the next statement waited
+    // for, which reports its failure; the call itself then answers true.
+    enum class Sent { Waited, Ahead };
+    virtual bool begin(const QString& statement = QStringLiteral("BEGIN"),
+                       Sent sent = Sent::Waited);
+    virtual bool commit(const QString& statement = QStringLiteral("COMMIT"),
+                        Sent sent = Sent::Waited);
+    virtual bool rollback(const QString& statement = QStringLiteral("ROLLBACK"),
+                          Sent sent = Sent::Waited);
+    virtual bool savepoint(const QString& name, Sent sent = Sent::Waited);
+    virtual bool releaseSavepoint(const QString& name, Sent sent = Sent::Waited);
+    // Undoes what was written since the savepoint and releases it; with the savepoint gone
+    // already (the engine ended the whole transaction itself, or its session was lost) there
+    // is nothing left to undo: it succeeds, and the error state stays that of the failure.
+    virtual bool rollbackSavepoint(const QString& name);
+    // Whether a transaction is open: begun and not ended by the calls above, and not ended by
+    // the database itself (a full disk); one whose session was lost counts until it is ended.
     virtual bool inTransaction() const = 0;
     virtual bool isOpen() const = 0;
     // Whether statements reach the database now: for a server, whether the connection is up
     // (nothing is sent to find out).
     virtual bool connected() const { return isOpen(); }
+    // While on, a statement that would have to reach a lost server again fails at once with
+    // the failure last met: the rest of a user's action, once the loss is said, does not wait
+    // for the server a second time.
+    virtual void failAtOnce(bool) {}
     virtual void close() = 0;
 
     // Differs between any two connections of the process, and changes when a connection
     // starts over on a new session: what was read and kept from the old one may be stale.
     quint64 session() const { return m_session; }
+    // What a session sets up for itself (temporary tables and triggers), made again before
+    // anything else on every new session the connection starts, so that no statement finds
+    // it gone with a lost session. The statements given under a name replace those it had;
+    // none drops the name. They are not run here: the caller has made them on this session.
+    void setSessionSetup(const QString& name, const QStringList& statements);
 
     // Inserts one row of named column values. Table and column names come from the program.
     bool insertRecord(const QString& table, const Values& values);
     // The text of an insert of one row into these columns, one parameter per column.
     static QString insertStatement(const QString& table, const QStringList& columns);
-    // Commits what is pending; with nothing pending it succeeds and does nothing.
-    bool commit();
     // The database's tables, one row each with the name in the first field.
     std::unique_ptr<RecordSet> tableList();
     // A table's columns, one row each: name, declared type.
@@ -163,6 +196,9 @@ public:
         No,      // the connection was not the cause (or the call succeeded)
         NotDone, // nothing of it was done: it was never sent, or its transaction was undone
         Unknown, // it was sent and no answer came: it may or may not have been done
+        // The server answered that another station's writing held the statement up for as
+        // long as this station waits: nothing of it was done, and the connection goes on.
+        Busy,
     };
     virtual Lost lost() const { return Lost::No; }
     bool connectionLost() const { return lost() != Lost::No; }
@@ -178,9 +214,14 @@ protected:
     bool takeSentFailure();
     // Takes a new session number (see session()).
     void startSession();
+    // Every statement of the session's set-up, in the order given.
+    QStringList sessionSetup() const;
+    // A transaction call's statement, waited for or sent ahead.
+    bool runStep(const QString& statement, Sent sent);
 
 private:
     quint64 m_session = 0;
+    std::vector<std::pair<QString, QStringList>> m_setup;
     // Statements sent with send() since the last waited one, and the failure of the first of
     // them that failed (its number, code and message), when the engine runs them at once.
     struct SentFailure {

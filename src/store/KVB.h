@@ -103,9 +103,18 @@ public:
     // lostConnectionText.
     static QString notStoredText(DbConnection::Lost lost, const QString& subject,
                                  const QString& done, const QString& then);
-    // Shows `report` (may be empty) followed by lostConnectionText, at most once for the
-    // user's action in hand, and not while a window says it in its own words.
+    // Shows lostConnectionText followed by `report` (may be empty), at most once for the
+    // user's action in hand, and not while a window says it in its own words; the rest of the
+    // action then fails at once rather than wait for the server again.
     void sayConnectionLost(const QString& report = QString());
+    // When the last statement failed because the connection was lost, says so as above and
+    // answers true: the caller's own message for a failed statement would say nothing true.
+    bool sayIfLost();
+    // A window that does not open because what it lists could not be read over a lost
+    // connection: "<window> was not opened: <what> could not be read (<why>)." and
+    // lostConnectionText, then the routine that failed.
+    // It counts as the action's one word on the loss.
+    void sayNotOpened(const QString& window, const QString& what, const QString& routine);
     // While one lives, a lost connection is left for the window to say: it knows what was and
     // was not saved.
     class LossSaidByWindow {
@@ -199,9 +208,10 @@ public:
     void SectionBeginPostDeposit();
     SectionResult SectionEndPostDeposit(const SectionEnded& ended = {});
     void SectionRollBackPostDeposit();
-    // The failure texts of the End calls, for a run that ends without storing anything.
-    static QString postMealFailureText();
-    static QString postDepositFailureText();
+    // What a run known to be undone says first, in place of the End calls' failure text
+    // (which says it may not have been posted): "The Meal Report was not posted." or the
+    // deposit report's.
+    static QString runNotPostedText(bool meal);
     // What happened, said after the failure text, to a run whose transaction the engine ended
     // itself after a failed statement of the run (its code and message): the run stopped there
     // and nothing of it was stored, and what to check before running it again.
@@ -231,20 +241,21 @@ public:
     // Row tags (rowids) of every row of a list filled by a report loader.
     static std::vector<qint64> ListedRowIds(const ListControl& list);
 
-    // Pending entries (kvb_posting.cpp). The writers answer whether the row was stored.
-    // With `rowid`, the new row's rowid is put there when it was stored.
+    // Pending entries (kvb_posting.cpp). The writers answer whether the row is stored.
+    // With `rowid`, the row's rowid is put there when it is stored.
+    // A row given its own key (NewEntryKey) is written with an insert that does nothing when a
+    // row of that key is there already: an entry or a deposit whose answer was lost is simply
+    // written again with its key, and is stored once whatever became of the first write.
     bool AddMealRecord(const QString& kind, const QString& amount, const QString& ID,
                        const QString& name, qint64 mealTrans, const QString& date, qint64 number,
-                       const QString& alaCarte, qint64* rowid = nullptr);
-    // The rowid of the pending row a register or deposit entry stored with these values (its
-    // running number and time make it one of a kind), 0 when there is none, nullopt when the
-    // table cannot be read: how an entry whose commit went unanswered is found again.
-    std::optional<qint64> FindMealRecord(const QString& kind, const QString& amount,
-                                         const QString& ID, const QString& date, qint64 number);
+                       const QString& alaCarte, qint64* rowid = nullptr,
+                       const QString& key = QString());
+    // A key no other pending row of any station has.
+    static QString NewEntryKey();
     // Dated with the SQL date-time text given, or else now: every pending row carries its
     // moment in the one form.
     bool DepBulk(const QString& ID, const QString& amount, const QString& name,
-                 const QString& date = QString());
+                 const QString& date = QString(), const QString& key = QString());
     void CountMealType();
     // The same counts read without a word: false (the last counts kept) when they cannot be.
     bool ReadMealCounts();
@@ -412,8 +423,10 @@ public:
     qint64 AddSummaryRecord(const QString& record);
     // How many Summaries rows hold exactly the values of this summary field text; nullopt
     // when the table cannot be read (reported). A run counts its own row before its commit,
-    // so a commit whose answer was lost can be found stored or not.
-    std::optional<qint64> SummaryCount(const QString& record);
+    // so a commit whose answer was lost can be found stored or not: `settled` counts them
+    // under the database's write lock, which a commit holds until it is stored or undone, so
+    // that no snapshot taken before it shows it missing.
+    std::optional<qint64> SummaryCount(const QString& record, bool settled = false);
     // The summary field text of the 22 values (fewer leave the rest empty); nullopt when a
     // value holds the separator "*", which would shift every later value.
     static std::optional<QString> SummaryText(const QStringList& values);
@@ -1031,6 +1044,9 @@ private:
     // Said for the action in hand; shared with the event loop's reset, which may come after the
     // store is gone.
     std::shared_ptr<bool> m_lossSaid = std::make_shared<bool>(false);
+    // The loss is said for the action in hand: nothing more of it says it, or waits for the
+    // server again.
+    void markLossSaid();
     // A full disk: the windows that say it themselves, what they keep, and whether it was
     // said for the action in hand.
     int m_diskFullByWindow = 0;
@@ -1046,8 +1062,8 @@ private:
     void sayFailure(const QString& text);
     // Ends a posting run's transaction: see SectionEndPostMeal.
     SectionResult endSection(const QString& statement, const QString& success,
-                             const QString& failure, void (KVB::*rollback)(),
-                             const SectionEnded& ended);
+                             const QString& failure, const QString& notPosted,
+                             void (KVB::*rollback)(), const SectionEnded& ended);
     void runChecked(const QString& statement, const QString& location, qint64 step);
     // A station started while its server could not be reached: tries in the background
     // until the server answers, then takes the new connection and finishes the start.

@@ -75,6 +75,8 @@ std::optional<NameIndex::Stamp> NameIndex::stamp(DbConnection& db)
 namespace {
 const char* const kTriggers[] = {"platewell_name_added", "platewell_name_removed",
                                  "platewell_name_changed"};
+// The name under which the watching is set up again on a new session.
+const QString kSetup = QStringLiteral("name index");
 } // namespace
 
 bool NameIndex::watch(DbConnection& db, bool renewNotes)
@@ -113,6 +115,12 @@ bool NameIndex::watch(DbConnection& db, bool renewNotes)
             return false;
     }
     m_watchedSession = db.session();
+    // A new session of the connection (the server's, after a lost connection) is watched
+    // from its first statement, so that no reading finds the notes' table gone.
+    QStringList again;
+    for (const char* statement : made)
+        again << QString::fromLatin1(statement);
+    db.setSessionSetup(kSetup, again);
     return true;
 }
 
@@ -121,6 +129,7 @@ void NameIndex::unwatch(DbConnection& db)
     // Nothing read so far is trusted again, whatever the drops do (a roll back may bring the
     // triggers back): the next search reads the names whole, and watches again from there.
     m_readAt.reset();
+    db.setSessionSetup(kSetup, {});
     if (m_watchedSession != db.session())
         return;
     m_watchedSession = 0;

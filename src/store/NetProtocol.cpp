@@ -292,11 +292,13 @@ void ResultFrame::addValue(const QVariant& v)
     appendValue(m_bytes, v);
 }
 
-QByteArray ResultFrame::finish(qint64 changes, qint64 lastInsertRowId, bool inTransaction)
+QByteArray ResultFrame::finish(qint64 changes, qint64 lastInsertRowId, bool inTransaction,
+                               quint64 epoch)
 {
     append(m_bytes, changes);
     append(m_bytes, lastInsertRowId);
     append(m_bytes, quint8(inTransaction ? 1 : 0));
+    append(m_bytes, epoch);
     qToBigEndian(quint32(m_bytes.size() - kLengthBytes), m_bytes.data());
     qToBigEndian(m_rows, m_bytes.data() + m_rowCountAt);
     m_rows = 0;
@@ -352,6 +354,8 @@ QString codeMeaning(qint64 code)
     case Code::AddressFull:
         return QStringLiteral("the server has as many stations from this computer's address "
                               "connected as it allows");
+    case Code::Busy:
+        return QStringLiteral("another station was writing for longer than this station waits");
     default:
         return {};
     }
@@ -374,7 +378,9 @@ QByteArray frame(const Greeting& greeting)
 {
     Writer w(greeting.welcome ? Type::Welcome : Type::Refused);
     w.out() << greeting.magic << greeting.version;
-    if (!greeting.welcome)
+    if (greeting.welcome)
+        w.out() << greeting.epoch;
+    else
         w.out() << quint16(greeting.reason) << greeting.message;
     return w.frame();
 }
@@ -387,6 +393,7 @@ QByteArray frame(const Request& request)
     appendString(bytes, request.sql);
     append(bytes, quint8(request.wantRows ? 1 : 0));
     append(bytes, quint8(request.quiet ? 1 : 0));
+    append(bytes, request.lockWaitMs);
     append(bytes, quint32(request.params.size()));
     for (const QVariant& v : request.params)
         appendValue(bytes, v);
@@ -398,8 +405,8 @@ QByteArray frame(const Reply& reply)
 {
     if (!reply.ok) {
         Writer w(Type::SqlError);
-        w.out() << reply.code << reply.extendedCode << reply.message << reply.inTransaction
-                << reply.failedAt;
+        w.out() << reply.code << reply.extendedCode << reply.message << reply.failedAt
+                << reply.inTransaction << reply.epoch;
         return w.frame();
     }
     ResultFrame result(reply.columns, reply.declaredTypes);
@@ -408,7 +415,7 @@ QByteArray frame(const Reply& reply)
         for (const QVariant& v : row)
             result.addValue(v);
     }
-    return result.finish(reply.changes, reply.lastInsertRowId, reply.inTransaction);
+    return result.finish(reply.changes, reply.lastInsertRowId, reply.inTransaction, reply.epoch);
 }
 
 std::optional<QByteArray> takeFrame(QByteArray& buffer, quint32 maxFrame, bool& tooLarge)
@@ -467,7 +474,9 @@ std::optional<Greeting> readGreeting(const QByteArray& body)
     g.welcome = type == Type::Welcome;
     Reader r(body, *type);
     r.in() >> g.magic >> g.version;
-    if (!g.welcome) {
+    if (g.welcome) {
+        r.in() >> g.epoch;
+    } else {
         quint16 reason = 0;
         r.in() >> reason;
         g.reason = Refusal(reason);
@@ -486,7 +495,7 @@ std::optional<Request> readRequest(const QByteArray& body, quint32 mostValues, b
     quint32 count = 0;
     if (!r.readString(q.sql))
         return std::nullopt;
-    r.in() >> q.wantRows >> q.quiet >> count;
+    r.in() >> q.wantRows >> q.quiet >> q.lockWaitMs >> count;
     tooMany = r.in().status() == QDataStream::Ok && count > mostValues;
     if (r.in().status() != QDataStream::Ok || tooMany || !readValues(r, count, q.params) || !r.ok())
         return std::nullopt;
@@ -506,7 +515,7 @@ std::optional<Reply> readReply(const QByteArray& body)
         in >> p.code >> p.extendedCode;
         if (!r.readString(p.message))
             return std::nullopt;
-        in >> p.inTransaction >> p.failedAt;
+        in >> p.failedAt >> p.inTransaction >> p.epoch;
         if (!r.ok())
             return std::nullopt;
         return p;
@@ -526,7 +535,7 @@ std::optional<Reply> readReply(const QByteArray& body)
             return std::nullopt;
         p.rows.push_back(std::move(row));
     }
-    in >> p.changes >> p.lastInsertRowId >> p.inTransaction;
+    in >> p.changes >> p.lastInsertRowId >> p.inTransaction >> p.epoch;
     if (!r.ok())
         return std::nullopt;
     return p;

@@ -34,12 +34,14 @@ inline QString userName()
 }
 
 enum class Type : quint8 {
-    Hello = 1,    // client: magic, version, user, password, database, station, locale
-    Welcome = 2,  // server: magic, version
-    Refused = 3,  // server: magic, version, reason, message; then it closes
-    Execute = 4,  // client: SQL text, whether rows are wanted, whether it is answered, values
-    Result = 5,   // server: columns, declared types, rows, changes, last rowid, in transaction
-    SqlError = 6, // server: SQLite code, extended code, message, in transaction, which failed
+    Hello = 1,   // client: magic, version, user, password, database, station, locale
+    Welcome = 2, // server: magic, version, session epoch
+    Refused = 3, // server: magic, version, reason, message; then it closes
+    Execute = 4, // client: SQL text, rows wanted, answered, longest lock wait, values
+    // Every answer ends with the session's state: whether it is inside a transaction, and
+    // the session's epoch.
+    Result = 5,   // server: columns, declared types, rows, changes, last rowid, state
+    SqlError = 6, // server: SQLite code, extended code, message, which failed, state
     Ping = 7,
     Pong = 8,
     Bye = 9,
@@ -72,7 +74,16 @@ constexpr qint64 Unavailable = 1007;
 constexpr qint64 ConnectionLost = 1008;
 constexpr qint64 NotConnected = 1009;
 constexpr qint64 AddressFull = 1010;
+// Answered by the server: the statement waited for another station's write lock as long as
+// its station allows, and nothing of it was done.
+constexpr qint64 Busy = 1011;
 } // namespace Code
+
+// The text of a Busy answer.
+inline QString busyMessage()
+{
+    return QStringLiteral("busy: another station is writing");
+}
 
 // The client's error code for a refusal.
 qint64 refusalCode(Refusal reason);
@@ -97,6 +108,9 @@ struct Greeting { // Welcome or Refused
     quint16 version = kVersion;
     Refusal reason = Refusal::Login;
     QString message;
+    // Of a welcome: the session's epoch, a number no other session of any server run shares,
+    // which every answer in the session repeats.
+    quint64 epoch = 0;
 };
 
 struct Request {
@@ -107,6 +121,9 @@ struct Request {
     // that is not quiet. Once one fails, the server runs nothing more until that statement,
     // which is not run either and is answered with the failure.
     bool quiet = false;
+    // The longest the statement may wait for another station's write lock before it is
+    // answered Busy; 0: as long as the server allows.
+    quint32 lockWaitMs = 0;
 };
 
 struct Reply { // Result or SqlError
@@ -119,10 +136,13 @@ struct Reply { // Result or SqlError
     std::vector<std::vector<QVariant>> rows;
     qint64 changes = 0;
     qint64 lastInsertRowId = 0;
-    bool inTransaction = false;
     // Of an error: which statement failed, counting from 0 the statements sent since the last
     // answer (the quiet ones first); the answered statement itself is the last of them.
     quint32 failedAt = 0;
+    // The session's state once the statements ran: whether it is inside a transaction, and
+    // its epoch (as its welcome said).
+    bool inTransaction = false;
+    quint64 epoch = 0;
 };
 
 // A Result frame made as its rows are read, so that an answer is held only as the bytes it is
@@ -151,8 +171,10 @@ public:
     qint64 capacity() const { return m_bytes.capacity(); }
     // Room for this many bytes in all, so that the rows added up to it take no more memory.
     void reserve(qint64 bytes) { m_bytes.reserve(qsizetype(bytes)); }
-    // The whole frame, its length prefix and row count filled in; the writer is empty after.
-    QByteArray finish(qint64 changes, qint64 lastInsertRowId, bool inTransaction);
+    // The whole frame, its length prefix and row count filled in, ending with the session's
+    // state; the writer is empty after.
+    QByteArray finish(qint64 changes, qint64 lastInsertRowId, bool inTransaction,
+                      quint64 epoch);
 
 private:
     QByteArray m_bytes;

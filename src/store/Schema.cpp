@@ -77,6 +77,17 @@ QString createCode()
     return table(QStringLiteral("Code"), {QStringLiteral("Code Text")});
 }
 
+QString createMealEntryKeyIndex()
+{
+    return QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS meal_entrykey_index ON Meal "
+                          "(EntryKey);");
+}
+
+QString mealEntryKey()
+{
+    return QStringLiteral("EntryKey");
+}
+
 const QStringList& createScript()
 {
     static const QStringList script = {
@@ -108,8 +119,10 @@ const QStringList& createScript()
               {QStringLiteral("MealAmt Text"), QStringLiteral("AlaCarte Text"),
                QStringLiteral("MealID Text"), QStringLiteral("MealName Text"),
                QStringLiteral("MealTrans integer"), QStringLiteral("MealDate Text"),
-               QStringLiteral("TransNumber Integer"), QStringLiteral("MealType Text")}),
+               QStringLiteral("TransNumber Integer"), QStringLiteral("MealType Text"),
+               mealEntryKey() + QStringLiteral(" Text")}),
         createMealIDIndex(),
+        createMealEntryKeyIndex(),
         table(QStringLiteral("Message"), {QStringLiteral("Notes Text")}),
         createParentCheck(),
         table(QStringLiteral("Pictures"),
@@ -181,6 +194,7 @@ const std::vector<TableColumn>& upgradeColumns()
         {QStringLiteral("Students"), QStringLiteral("BirthDate")},
         {QStringLiteral("Application"), QStringLiteral("ApplicationDate")},
         {QStringLiteral("Application"), QStringLiteral("ApplicationNotes")},
+        {QStringLiteral("Meal"), mealEntryKey()},
     };
     return columns;
 }
@@ -232,7 +246,7 @@ const OwnSchema& ownSchema()
             schema.tables.push_back(table);
         };
         static const QRegularExpression index(
-            QStringLiteral("^CREATE INDEX (?:IF NOT EXISTS )?(\\w+) ON"),
+            QStringLiteral("^CREATE (?:UNIQUE )?INDEX (?:IF NOT EXISTS )?(\\w+) ON"),
             QRegularExpression::CaseInsensitiveOption);
         QStringList statements = createScript();
         statements << createLetters() << createApplicationWithNotes() << createParentCheck()

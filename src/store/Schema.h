@@ -25,6 +25,12 @@ QString createCode();
 // The index that finds one account's pending entries (the register sums them at every scan)
 // without reading the whole queue.
 QString createMealIDIndex();
+// The unique index of the pending rows' own keys (Meal.EntryKey): a row written again with
+// the key it was written with stores nothing more. Rows without a key (NULL) are not bound
+// by it.
+QString createMealEntryKeyIndex();
+// The column of a pending row's own key, which the files written from the table leave out.
+QString mealEntryKey();
 
 // What the in-place upgrade adds when it is missing: an older data file may lack these.
 const QStringList& upgradeTables();

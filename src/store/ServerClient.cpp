@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QLocale>
-#include <QRegularExpression>
 #include <algorithm>
 #include <future>
 #include <thread>
@@ -21,83 +20,74 @@ struct Failure {
     QString message;
 };
 
-// Statements after which no transaction is open any more, whatever happened to it.
-bool endsTransaction(const QString& sql)
+using Step = ServerClient::Step;
+
+// A statement that can be sent again on a new session when its connection broke outside a
+// transaction: it leaves nothing behind (the server rolls back the transaction it begins).
+bool repeatable(Step step)
 {
-    static const QRegularExpression end(
-        QStringLiteral(R"(^\s*(COMMIT|END|ROLLBACK(?!\s+(TRANSACTION\s+)?TO\b)))"),
-        QRegularExpression::CaseInsensitiveOption);
-    return end.match(sql).hasMatch();
+    return step == Step::Read || step == Step::Begin || step == Step::Savepoint;
 }
 
-bool rollsBack(const QString& sql)
+bool sameSavepoint(const QString& a, const QString& b)
 {
-    static const QRegularExpression rollback(
-        QStringLiteral(R"(^\s*ROLLBACK(?!\s+(TRANSACTION\s+)?TO\b))"),
-        QRegularExpression::CaseInsensitiveOption);
-    return rollback.match(sql).hasMatch();
+    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// Statements that can make a transaction's work permanent: its end, or the release of a
-// savepoint that may be the outermost one.
-bool commitsWork(const QString& sql)
+// Where the savepoint of that name is among the open levels (the innermost of that name);
+// -1 when it is not open.
+qsizetype levelOf(const std::vector<QString>& levels, const QString& name)
 {
-    static const QRegularExpression release(QStringLiteral(R"(^\s*RELEASE\b)"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    return (endsTransaction(sql) && !rollsBack(sql)) || release.match(sql).hasMatch();
-}
-
-// Statements that leave nothing behind when their connection breaks outside a transaction:
-// reads, and the start of a transaction (which the server rolls back with the session).
-bool repeatable(const QString& sql)
-{
-    static const QRegularExpression start(
-        QStringLiteral(R"(^\s*(BEGIN|SAVEPOINT|SELECT|VALUES|WITH)\b)"),
-        QRegularExpression::CaseInsensitiveOption);
-    // A WITH may lead to a write; any word of one makes the statement not a read.
-    static const QRegularExpression write(QStringLiteral(R"(\b(INSERT|UPDATE|DELETE|REPLACE)\b)"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    const auto begins = start.match(sql);
-    if (!begins.hasMatch())
-        return false;
-    const QString word = begins.captured(1).toUpper();
-    return word == QLatin1String("BEGIN") || word == QLatin1String("SAVEPOINT") ||
-           !write.match(sql).hasMatch();
-}
-
-bool opensTransaction(const QString& sql)
-{
-    static const QRegularExpression start(QStringLiteral(R"(^\s*(BEGIN|SAVEPOINT)\b)"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    return start.match(sql).hasMatch();
-}
-
-// What the loss of an exchange means, judged statement by statement as if each had been sent
-// alone: outside a transaction a statement that is not a read lands by itself, inside one only
-// its end can make something permanent.
-struct LostExchange {
-    bool mayHaveLanded = false;
-    // The station believed a transaction open when the last statement went, and the last
-    // statement does not end it: the server rolled it back, and it has to be ended.
-    bool lostInTransaction = false;
-};
-
-template <typename Statements>
-LostExchange judgeLoss(bool inTransaction, const Statements& statements)
-{
-    LostExchange loss;
-    for (const auto& statement : statements) {
-        const QString& sql = statement.sql;
-        loss.lostInTransaction = inTransaction && !endsTransaction(sql);
-        if (!inTransaction) {
-            inTransaction = opensTransaction(sql);
-            loss.mayHaveLanded = loss.mayHaveLanded || (!inTransaction && !repeatable(sql));
-        } else {
-            loss.mayHaveLanded = loss.mayHaveLanded || commitsWork(sql);
-            inTransaction = !endsTransaction(sql);
-        }
+    for (qsizetype at = qsizetype(levels.size()) - 1; at >= 0; --at) {
+        if (!levels[size_t(at)].isEmpty() && sameSavepoint(levels[size_t(at)], name))
+            return at;
     }
-    return loss;
+    return -1;
+}
+
+// Whether the statement ends the transaction's outermost level, making its work permanent.
+bool commitsAll(const std::vector<QString>& levels, Step step, const QString& savepoint)
+{
+    return (step == Step::Commit && !levels.empty()) ||
+           (step == Step::Release && levelOf(levels, savepoint) == 0);
+}
+
+bool endsLevel(Step step)
+{
+    return step == Step::Release || step == Step::ReleaseUndone || step == Step::Commit ||
+           step == Step::Rollback;
+}
+
+// Whether the statement only undoes: after its session was lost it has nothing left to do.
+bool undoes(Step step)
+{
+    return step == Step::Rollback || step == Step::RollbackTo || step == Step::ReleaseUndone;
+}
+
+// The levels after a statement that ran.
+void apply(std::vector<QString>& levels, Step step, const QString& savepoint)
+{
+    switch (step) {
+    case Step::Begin:
+        levels.emplace_back();
+        break;
+    case Step::Savepoint:
+        levels.push_back(savepoint);
+        break;
+    case Step::Release:
+    case Step::ReleaseUndone:
+        if (const qsizetype at = levelOf(levels, savepoint); at >= 0)
+            levels.resize(size_t(at));
+        break;
+    case Step::Commit:
+    case Step::Rollback:
+        levels.clear();
+        break;
+    case Step::Read:
+    case Step::Write:
+    case Step::RollbackTo:
+        break;
+    }
 }
 
 // A wait this long is shown to the user (a busy cursor, a line saying so).
@@ -230,8 +220,12 @@ public:
             drop();
             return Failure{refusalCode(greeting->reason), greeting->message};
         }
+        m_epoch = greeting->epoch;
         return std::nullopt;
     }
+
+    // The epoch of the session the last open() started.
+    quint64 epoch() const { return m_epoch; }
 
     // Sends one frame and waits for the answer's body; on any failure the link is dropped.
     // The answer may take up to mostMs while the server keeps saying that it is at work,
@@ -366,6 +360,7 @@ private:
     QElapsedTimer m_idle;
     bool m_noticing = false;
     bool m_openTimedOut = false;
+    quint64 m_epoch = 0;
 };
 
 ServerClient::ServerClient() = default;
@@ -442,17 +437,47 @@ bool ServerClient::open()
     target.pingIntervalMs = pingIntervalMs;
     target.waiting = waiting;
     const std::optional<Failure> failure = m_link->open(target);
-    m_inTransaction = false;
-    m_lostInTransaction = false;
+    // Whatever was open lived in the session before, which the server has rolled back.
+    m_levels.clear();
+    m_transactionLost = false;
     if (failure) {
         setError(failure->code, failure->message);
         return false;
     }
+    m_epoch = m_link->epoch();
+    if (!setUpSession())
+        return false;
     startPinging();
     // A new session on the server: another station may have written while there was none.
     startSession();
     clearError();
     return true;
+}
+
+bool ServerClient::setUpSession()
+{
+    const QStringList statements = sessionSetup();
+    if (statements.isEmpty())
+        return true;
+    QByteArray request;
+    for (qsizetype i = 0; i < statements.size(); ++i)
+        request += outgoing(Step::Write, statements[i], {}, false, i + 1 < statements.size()).frame;
+    QString why;
+    const auto body = m_link->exchange(request, answerWaitMs, replyTimeoutMs, why);
+    const auto reply = body ? readReply(*body) : std::nullopt;
+    if (reply && reply->ok && reply->epoch == m_epoch)
+        return true;
+    // A session without what the statements count on is no session to work in.
+    m_link->shutdown();
+    if (reply)
+        setError(reply->code, QStringLiteral("The new session on the database server could not "
+                                             "be set up: ") +
+                                  reply->message);
+    else
+        setError(Code::ConnectionLost,
+                 QStringLiteral("The connection to the database server was lost: ") +
+                     (body ? QStringLiteral("unreadable answer") : why));
+    return false;
 }
 
 bool ServerClient::connect()
@@ -475,65 +500,118 @@ void ServerClient::keepTrying()
     m_failedAt.start();
 }
 
+void ServerClient::failAtOnce(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_failAtOnce = on;
+}
+
 bool ServerClient::connected() const
 {
     std::lock_guard lock(m_mutex);
     return m_wanted && m_link && m_link->isOpen();
 }
 
-std::optional<Reply> ServerClient::run(const QString& sql, const QVariantList& params,
-                                       bool wantRows)
+ServerClient::Outgoing ServerClient::outgoing(Step step, const QString& sql,
+                                              const QVariantList& params, bool wantRows,
+                                              bool quiet) const
+{
+    Request request{sql, wantRows, params};
+    request.quiet = quiet;
+    // A lock is waited for no longer than an answer is: the server gives up a little before,
+    // so that its answer comes before the station would give up on it.
+    request.lockWaitMs = quint32(std::max(1, answerWaitMs * 3 / 4));
+    return Outgoing{step, QString(), frame(request)};
+}
+
+ServerClient::Outgoing ServerClient::savepointStep(Step step, const QString& name, bool quiet) const
+{
+    const QString verb = step == Step::Savepoint    ? QStringLiteral("SAVEPOINT ")
+                         : step == Step::RollbackTo ? QStringLiteral("ROLLBACK TO ")
+                                                    : QStringLiteral("RELEASE ");
+    Outgoing statement = outgoing(step, verb + name, {}, false, quiet);
+    statement.savepoint = name;
+    return statement;
+}
+
+std::optional<Reply> ServerClient::run(Outgoing statement)
 {
     std::lock_guard lock(m_mutex);
-    m_extendedCode = 0;
-    m_lost = Lost::No;
     // The statements sent ahead go first, in the same write.
     std::vector<Outgoing> exchanged = std::exchange(m_sent, {});
-    exchanged.push_back({sql, frame(Request{sql, wantRows, params})});
+    exchanged.push_back(std::move(statement));
+    return exchange(std::move(exchanged));
+}
+
+bool ServerClient::settleLost(std::vector<Outgoing>& statements, int& settled)
+{
+    while (m_transactionLost && !statements.empty()) {
+        const Outgoing& statement = statements.front();
+        if (endsLevel(statement.step))
+            apply(m_levels, statement.step, statement.savepoint);
+        m_transactionLost = !m_levels.empty();
+        if (!undoes(statement.step)) {
+            // Nothing may run as if the transaction were open; a commit of it has nothing to
+            // commit, and what follows it is not run either.
+            m_lost = Lost::NotDone;
+            setError(Code::ConnectionLost,
+                     QStringLiteral("The connection to the database server was lost and the "
+                                    "open transaction was rolled back."));
+            if (statements.size() > 1)
+                setFailedSent(settled + 1);
+            return false;
+        }
+        statements.erase(statements.begin());
+        ++settled;
+    }
+    return true;
+}
+
+bool ServerClient::judgeLoss(const std::vector<Outgoing>& statements)
+{
+    // Whether each ran is unknown; what is known is that the server rolled back whatever was
+    // open. The levels are those the calls believe open: the statements sent ahead count as
+    // done, the one waited for only when it ends a level (its call fails, so it opened none).
+    bool mayHaveLanded = false;
+    for (size_t i = 0; i < statements.size(); ++i) {
+        const Outgoing& statement = statements[i];
+        if ((statement.step == Step::Write && m_levels.empty()) ||
+            commitsAll(m_levels, statement.step, statement.savepoint))
+            mayHaveLanded = true;
+        if (i + 1 < statements.size() || endsLevel(statement.step))
+            apply(m_levels, statement.step, statement.savepoint);
+    }
+    m_transactionLost = !m_levels.empty();
+    return mayHaveLanded;
+}
+
+std::optional<Reply> ServerClient::exchange(std::vector<Outgoing> exchanged)
+{
+    m_extendedCode = 0;
+    m_lost = Lost::No;
     int answeredHere = 0; // of the statements sent ahead, those settled without the server
     if (!m_wanted || !m_link) {
         setError(Code::NotConnected,
                  QStringLiteral("There is no connection to the database server."));
         return std::nullopt;
     }
-    if (!m_link->stillConnected()) {
-        if (m_inTransaction) {
-            m_inTransaction = false;
-            m_lostInTransaction = true;
-        }
-        if (m_lostInTransaction) {
-            // The server rolled the transaction back; nothing may run as if it were open. Its
-            // end is the first statement that can run again.
-            const QString first = exchanged.front().sql;
-            if (endsTransaction(first)) {
-                m_lostInTransaction = false;
-                // A rollback asks for what has already happened; what follows it goes on.
-                if (rollsBack(first)) {
-                    exchanged.erase(exchanged.begin());
-                    ++answeredHere;
-                }
-                if (rollsBack(first) && exchanged.empty()) {
-                    clearError();
-                    return Reply{};
-                }
-            }
-            if (!rollsBack(first)) {
-                m_lost = Lost::NotDone;
-                setError(Code::ConnectionLost,
-                         QStringLiteral("The connection to the database server was lost and "
-                                        "the open transaction was rolled back."));
-                if (exchanged.size() > 1)
-                    setFailedSent(1);
-                return std::nullopt;
-            }
-        }
-        if (!reconnect()) {
-            m_lost = Lost::NotDone;
-            return std::nullopt;
-        }
+    const bool connected = m_link->stillConnected();
+    if (!connected && !m_levels.empty())
+        m_transactionLost = true;
+    if (!settleLost(exchanged, answeredHere))
+        return std::nullopt;
+    if (exchanged.empty()) {
+        clearError();
+        Reply undone;
+        undone.inTransaction = !m_levels.empty();
+        return undone;
+    }
+    if (!connected && !reconnect()) {
+        m_lost = Lost::NotDone;
+        return std::nullopt;
     }
 
-    const bool inTransactionBefore = m_inTransaction;
+    const bool inTransactionBefore = !m_levels.empty();
     QByteArray request;
     for (const Outgoing& statement : exchanged)
         request += statement.frame;
@@ -544,21 +622,20 @@ std::optional<Reply> ServerClient::run(const QString& sql, const QVariantList& p
     // once, on a new connection. Ones that went unanswered are not: the server may be hung,
     // and the user is not kept waiting twice.
     const bool unanswered = !body && m_link->timedOut();
-    const auto safeToRepeat = [&exchanged] {
-        return std::all_of(exchanged.begin(), exchanged.end(),
-                           [](const Outgoing& statement) { return repeatable(statement.sql); });
-    };
-    if (!body && !inTransactionBefore && !unanswered && safeToRepeat() && reconnect())
+    const bool safeToRepeat =
+        std::all_of(exchanged.begin(), exchanged.end(),
+                    [](const Outgoing& statement) { return repeatable(statement.step); });
+    if (!body && !inTransactionBefore && !unanswered && safeToRepeat && reconnect())
         body = m_link->exchange(request, answerWaitMs, replyTimeoutMs, why);
-    const auto reply = body ? readReply(*body) : std::nullopt;
+    auto reply = body ? readReply(*body) : std::nullopt;
+    // An answer from another session than the one the statements went to cannot be trusted.
+    if (reply && reply->epoch != m_epoch)
+        reply.reset();
     if (!reply) {
-        // Whether the statements ran is unknown; what is known is that no transaction is open.
-        const LostExchange loss = judgeLoss(inTransactionBefore, exchanged);
-        m_lostInTransaction = loss.lostInTransaction;
-        m_inTransaction = false;
+        const bool mayHaveLanded = judgeLoss(exchanged);
         if (body) // a frame we cannot read: the session cannot be trusted any more
             m_link->shutdown();
-        m_lost = loss.mayHaveLanded ? Lost::Unknown : Lost::NotDone;
+        m_lost = mayHaveLanded ? Lost::Unknown : Lost::NotDone;
         setError(Code::ConnectionLost,
                  QStringLiteral("The connection to the database server was lost: ") +
                      (body ? QStringLiteral("unreadable answer") : why));
@@ -570,10 +647,19 @@ std::optional<Reply> ServerClient::run(const QString& sql, const QVariantList& p
         }
         return std::nullopt;
     }
-    m_inTransaction = reply->inTransaction;
+    // What ran changed the levels; what the server says is open is what is open.
+    const size_t ran = reply->ok ? exchanged.size() : size_t(reply->failedAt);
+    for (size_t i = 0; i < ran && i < exchanged.size(); ++i)
+        apply(m_levels, exchanged[i].step, exchanged[i].savepoint);
+    if (!reply->inTransaction)
+        m_levels.clear();
+    else if (m_levels.empty())
+        m_levels.emplace_back(); // begun by a statement's own text
     if (!reply->ok) {
         m_extendedCode = reply->extendedCode;
         setError(reply->code, reply->message);
+        if (reply->code == Code::Busy)
+            m_lost = Lost::Busy;
         // A statement sent ahead failed: the rest, this one included, were not run.
         if (quint64(reply->failedAt) + 1 < quint64(exchanged.size()))
             setFailedSent(answeredHere + int(reply->failedAt) + 1);
@@ -588,16 +674,70 @@ std::optional<Reply> ServerClient::run(const QString& sql, const QVariantList& p
 void ServerClient::send(const QString& sql, const QVariantList& params)
 {
     std::lock_guard lock(m_mutex);
-    Request request{sql, false, params};
-    request.quiet = true;
-    m_sent.push_back({sql, frame(request)});
+    m_sent.push_back(outgoing(Step::Write, sql, params, false, true));
+}
+
+bool ServerClient::step(Outgoing statement, Sent sent)
+{
+    if (sent == Sent::Waited)
+        return run(std::move(statement)).has_value();
+    std::lock_guard lock(m_mutex);
+    m_sent.push_back(std::move(statement));
+    return true;
+}
+
+bool ServerClient::begin(const QString& statement, Sent sent)
+{
+    return step(outgoing(Step::Begin, statement, {}, false, sent == Sent::Ahead), sent);
+}
+
+bool ServerClient::commit(const QString& statement, Sent sent)
+{
+    return step(outgoing(Step::Commit, statement, {}, false, sent == Sent::Ahead), sent);
+}
+
+bool ServerClient::rollback(const QString& statement, Sent sent)
+{
+    return step(outgoing(Step::Rollback, statement, {}, false, sent == Sent::Ahead), sent);
+}
+
+bool ServerClient::savepoint(const QString& name, Sent sent)
+{
+    return step(savepointStep(Step::Savepoint, name, sent == Sent::Ahead), sent);
+}
+
+bool ServerClient::releaseSavepoint(const QString& name, Sent sent)
+{
+    return step(savepointStep(Step::Release, name, sent == Sent::Ahead), sent);
+}
+
+bool ServerClient::rollbackSavepoint(const QString& name)
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<QString> levels = m_levels;
+    for (const Outgoing& statement : m_sent)
+        apply(levels, statement.step, statement.savepoint);
+    // Gone with its whole transaction, which the engine ended or the server rolled back with
+    // a lost session: nothing is left to undo, and the connection's error state stays that of
+    // the failure that ended it, for the caller's report.
+    if (levelOf(levels, name) < 0)
+        return true;
+    if (m_sent.empty() && (m_transactionLost || !m_link || !m_link->stillConnected())) {
+        apply(m_levels, Step::ReleaseUndone, name);
+        m_transactionLost = !m_levels.empty();
+        return true;
+    }
+    // The rollback and the release travel together.
+    m_sent.push_back(savepointStep(Step::RollbackTo, name, true));
+    return run(savepointStep(Step::ReleaseUndone, name)).has_value();
 }
 
 bool ServerClient::reconnect()
 {
     // Just tried and failed: the statements that follow at once (the rest of a list, a menu
-    // that opens) fail at once too, rather than each wait for the server again.
-    if (m_failedAt.isValid() && !m_failedAt.hasExpired(reconnectPauseMs)) {
+    // that opens) fail at once too, rather than each wait for the server again; so does the
+    // rest of an action whose loss was said.
+    if (m_failedAt.isValid() && (m_failAtOnce || !m_failedAt.hasExpired(reconnectPauseMs))) {
         setError(m_failure.first, m_failure.second);
         return false;
     }
@@ -627,12 +767,12 @@ ServerClient::Lost ServerClient::lost() const
 
 bool ServerClient::execute(const QString& sql, const QVariantList& params)
 {
-    return run(sql, params, false).has_value();
+    return run(outgoing(Step::Write, sql, params)).has_value();
 }
 
 std::unique_ptr<RecordSet> ServerClient::select(const QString& sql, const QVariantList& params)
 {
-    auto reply = run(sql, params, true);
+    auto reply = run(outgoing(Step::Read, sql, params, true));
     if (!reply)
         return nullptr;
     return std::make_unique<RecordSet>(reply->columns, reply->declaredTypes,
@@ -655,12 +795,10 @@ bool ServerClient::inTransaction() const
 {
     std::lock_guard lock(m_mutex);
     // Statements sent ahead count as done.
-    bool open = m_inTransaction;
-    for (const Outgoing& statement : m_sent) {
-        if (open ? endsTransaction(statement.sql) : opensTransaction(statement.sql))
-            open = !open;
-    }
-    return open;
+    std::vector<QString> levels = m_levels;
+    for (const Outgoing& statement : m_sent)
+        apply(levels, statement.step, statement.savepoint);
+    return !levels.empty();
 }
 
 qint64 ServerClient::extendedErrorCode() const
@@ -679,8 +817,8 @@ void ServerClient::close()
 {
     std::lock_guard lock(m_mutex);
     m_wanted = false;
-    m_inTransaction = false;
-    m_lostInTransaction = false;
+    m_levels.clear();
+    m_transactionLost = false;
     // What was sent ahead without a statement to carry it is never sent.
     m_sent.clear();
     stopPinging();

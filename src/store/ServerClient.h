@@ -7,15 +7,18 @@
 // A statement is sent and answered on the calling thread itself, with no hand-over to another
 // thread; any thread may call, and calls on one connection are serialised and never overlap.
 // A thread of the client's own pings while nobody calls, so the session stays open while the
-// window thread waits in a message box. A lost connection is not the end of the client:
-// outside a transaction the next statement reconnects (waiting a moment for a server that is
-// restarting), and a statement that is safe to repeat (a read, or the start of a transaction)
-// is sent once more on the new connection. Inside a transaction every statement fails until
-// the transaction is ended, since the server rolled it back. lost() tells a caller whether
-// what failed may still have been done. Statements given to send() wait here and go with the
-// next statement that is waited for, in one write; should that exchange be lost, the same
-// rules apply to all of them together: what may have made work permanent is Unknown, and
-// nothing of it is sent again unless every one of them is safe to repeat.
+// window thread waits in a message box. A lost connection is not the end of the client: the
+// next statement connects again (waiting a moment for a server that is restarting), makes
+// again what the session had set up for itself, and runs; a statement that is safe to repeat
+// (a read, or the start of a transaction) is sent once more on the new session. Whether a
+// transaction is open is what the server says after every statement, with the session's
+// epoch, and what the transaction calls opened; nothing is read from the text of a statement.
+// A transaction whose session was lost fails its statements until the caller ends it with the
+// transaction calls, since the server rolled it back. lost() tells a caller whether what
+// failed may still have been done. Statements given to send() wait here and go with the next
+// statement that is waited for, in one write; should that exchange be lost, the same rules
+// apply to all of them together: what may have made work permanent is Unknown, and nothing of
+// it is sent again unless every one of them is safe to repeat.
 
 #include "store/DbConnection.h"
 #include "store/NetProtocol.h"
@@ -49,6 +52,8 @@ public:
     // (it is hung, or the network is): the statement fails as after a dropped connection.
     // A statement that runs long keeps its connection, since the server says every second
     // that it is still at work, up to replyTimeoutMs in all.
+    // A statement that waits for another station's write lock waits no longer than this
+    // either: the server then answers Busy (lost() says so), and nothing of it is done.
     int answerWaitMs = 5000;
     int replyTimeoutMs = 120000;
     // Told on the calling thread when a statement or a connection attempt has waited a
@@ -63,9 +68,19 @@ public:
     bool connect() override;
     void keepTrying() override;
     bool connected() const override;
+    void failAtOnce(bool on) override;
     bool execute(const QString& sql, const QVariantList& params = {}) override;
     std::unique_ptr<RecordSet> select(const QString& sql, const QVariantList& params = {}) override;
     void send(const QString& sql, const QVariantList& params = {}) override;
+    bool begin(const QString& statement = QStringLiteral("BEGIN"),
+               Sent sent = Sent::Waited) override;
+    bool commit(const QString& statement = QStringLiteral("COMMIT"),
+                Sent sent = Sent::Waited) override;
+    bool rollback(const QString& statement = QStringLiteral("ROLLBACK"),
+                  Sent sent = Sent::Waited) override;
+    bool savepoint(const QString& name, Sent sent = Sent::Waited) override;
+    bool releaseSavepoint(const QString& name, Sent sent = Sent::Waited) override;
+    bool rollbackSavepoint(const QString& name) override;
     qint64 lastInsertRowId() const override;
     qint64 changes() const override;
     bool inTransaction() const override;
@@ -79,19 +94,50 @@ public:
     // Hex digits only, upper case: the form in which fingerprints are compared.
     static QString normalFingerprint(const QString& text);
 
-private:
-    bool open();
-    bool reconnect();
-    std::optional<NetProtocol::Reply> run(const QString& sql, const QVariantList& params,
-                                          bool wantRows);
-    void startPinging();
-    void stopPinging();
+    // What a statement is to the connection, as the call that sent it says: what its loss
+    // means, and what it does to the transaction open. ReleaseUndone is the release that
+    // follows a rollback to the savepoint.
+    enum class Step {
+        Read,
+        Write,
+        Begin,
+        Savepoint,
+        Release,
+        RollbackTo,
+        ReleaseUndone,
+        Commit,
+        Rollback,
+    };
 
-    // A statement on its way: its text, to judge what its loss means, and its frame.
+private:
+    // A statement on its way: what it is, and its frame.
     struct Outgoing {
-        QString sql;
+        Step step = Step::Write;
+        QString savepoint; // of the savepoint steps
         QByteArray frame;
     };
+
+    bool open();
+    // Makes on the new session what the sessions before it had set up for themselves.
+    bool setUpSession();
+    bool reconnect();
+    Outgoing outgoing(Step step, const QString& sql, const QVariantList& params = {},
+                      bool wantRows = false, bool quiet = false) const;
+    // "SAVEPOINT name", "ROLLBACK TO name" or "RELEASE name".
+    Outgoing savepointStep(Step step, const QString& name, bool quiet = false) const;
+    // Sends the statements given to send() and this one, and answers the reply.
+    std::optional<NetProtocol::Reply> run(Outgoing statement);
+    // A transaction call's statement: waited for, or kept to go ahead of the next one.
+    bool step(Outgoing statement, Sent sent);
+    std::optional<NetProtocol::Reply> exchange(std::vector<Outgoing> statements);
+    // The lost transaction's statements, settled without the server from the front: its
+    // rollbacks succeed, anything else fails. False when one failed.
+    bool settleLost(std::vector<Outgoing>& statements, int& settled);
+    // The transaction's levels after an exchange lost without an answer, and whether it may
+    // have made work permanent.
+    bool judgeLoss(const std::vector<Outgoing>& statements);
+    void startPinging();
+    void stopPinging();
 
     mutable std::recursive_mutex m_mutex;
     std::unique_ptr<ServerLink> m_link;
@@ -101,12 +147,17 @@ private:
     std::condition_variable m_pingWake;
     bool m_stopPinging = false;
     bool m_wanted = false; // connect() succeeded once and close() has not been called
-    bool m_lostInTransaction = false;
+    // The transaction open on the session: a level for each savepoint (its name) or begin
+    // (empty) not yet ended, as the calls opened them and the server's answers keep them.
+    std::vector<QString> m_levels;
+    // The session holding those levels was lost: the server rolled them back.
+    bool m_transactionLost = false;
+    quint64 m_epoch = 0; // the session's, as its welcome said
     qint64 m_lastInsertRowId = 0;
     qint64 m_changes = 0;
     qint64 m_extendedCode = 0;
-    bool m_inTransaction = false;
     Lost m_lost = Lost::No;
     QElapsedTimer m_failedAt; // when the last reconnection failed
+    bool m_failAtOnce = false;
     std::pair<qint64, QString> m_failure;
 };

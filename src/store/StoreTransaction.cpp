@@ -5,7 +5,7 @@
 StoreTransaction::StoreTransaction(DbConnection* connection, const QString& name)
     : m_db(connection), m_name(name)
 {
-    m_begun = m_db && m_db->execute(QStringLiteral("SAVEPOINT ") + m_name);
+    m_begun = m_db && m_db->savepoint(m_name);
     m_done = !m_begun;
 }
 
@@ -20,7 +20,7 @@ bool StoreTransaction::commit()
         return false;
     // On failure the error stays on the connection for the caller's report; the rollback
     // follows when the guard goes.
-    if (!m_db->execute(QStringLiteral("RELEASE ") + m_name))
+    if (!m_db->releaseSavepoint(m_name))
         return false;
     m_done = true;
     return true;
@@ -31,11 +31,7 @@ void StoreTransaction::rollback()
     if (m_done)
         return;
     m_done = true;
-    // The engine may have ended the whole transaction itself (a full disk): nothing is left
-    // to undo then.
-    if (!m_db->inTransaction())
-        return;
-    // The caller has shown the failure already; these two only restore the data.
-    m_db->execute(QStringLiteral("ROLLBACK TO ") + m_name);
-    m_db->execute(QStringLiteral("RELEASE ") + m_name);
+    // The caller has shown the failure already: this only restores the data. A savepoint the
+    // engine or a lost session ended already has nothing left to undo.
+    m_db->rollbackSavepoint(m_name);
 }

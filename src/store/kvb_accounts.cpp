@@ -840,7 +840,10 @@ namespace {
 // A failed read of an account, told as a load or as a count tells it.
 void accountReadFailed(const QString& id, KVB::ReadFailure told, bool* failed)
 {
-    if (told == KVB::ReadFailure::AsLoad) {
+    // A lost server is said as such, once: no count or record of it is true.
+    if (App().RDB->sayIfLost()) {
+        // Said.
+    } else if (told == KVB::ReadFailure::AsLoad) {
         Records::endRun(Records::accessFailure(QStringLiteral("GetSingleRecord."),
                                                QStringLiteral("  "), QStringLiteral("record"), id,
                                                false));
@@ -1174,8 +1177,10 @@ qint64 KVB::CountStudentCursor(const SqlQuery& query)
     qint64 count = 0;
     if (!mayRead(query) || !RBData->selectEach(query.sql, query.params,
                                                [&count](const DbConnection::Row&) { ++count; })) {
-        Prompt::message(QStringLiteral("0"));
-        Prompt::message(QStringLiteral("there are no matches"));
+        if (!sayIfLost()) {
+            Prompt::message(QStringLiteral("0"));
+            Prompt::message(QStringLiteral("there are no matches"));
+        }
         return 0;
     }
     CheckError(QStringLiteral("countStudentCursor"), 1);
@@ -1194,8 +1199,10 @@ qint64 KVB::CountStudentsWithID(const QString& id)
         repeated(shape, [] { return QStringLiteral("Select rowid, ID from Students where ID = ?"); });
     if (!query ||
         !query->selectFirst(values.values(), [&count](const DbConnection::Row&) { ++count; })) {
-        Prompt::message(QStringLiteral("0"));
-        Prompt::message(QStringLiteral("there are no matches"));
+        if (!sayIfLost()) {
+            Prompt::message(QStringLiteral("0"));
+            Prompt::message(QStringLiteral("there are no matches"));
+        }
         return 0;
     }
     CheckError(QStringLiteral("countStudentCursor"), 1);

@@ -247,7 +247,7 @@ bool KVB::CreateBACKUPFile(const QString& file)
     bool reading = false;
     const auto discardCopy = [&] {
         if (BD) {
-            BD->execute(QStringLiteral("ROLLBACK"));
+            BD->rollback();
             BD->close();
             BD.reset();
         }
@@ -257,7 +257,7 @@ bool KVB::CreateBACKUPFile(const QString& file)
     const auto fail = [&](const QString& engineMessage, const QString& report,
                           bool diskFull = false) {
         if (reading)
-            RBData->execute(QStringLiteral("COMMIT"));
+            RBData->commit();
         const bool removed = discardCopy();
         Progress::closeIfOpen();
         qWarning().noquote() << QString(report).replace(kCR, QLatin1Char(' '));
@@ -299,7 +299,7 @@ bool KVB::CreateBACKUPFile(const QString& file)
     // The copy whole: the snapshot let go, the copy closed and given the chosen name.
     const auto finishCopy = [&] {
         if (reading) {
-            RBData->execute(QStringLiteral("COMMIT"));
+            RBData->commit();
             reading = false;
         }
         BD->close();
@@ -332,7 +332,7 @@ bool KVB::CreateBACKUPFile(const QString& file)
     if (!RBData->inTransaction()) {
         // The snapshot is taken at once (a deferred transaction reads nothing yet): the pages
         // copied and the rows counted after them are of the same moment.
-        if (!RBData->execute(QStringLiteral("BEGIN DEFERRED")))
+        if (!RBData->begin(QStringLiteral("BEGIN DEFERRED")))
             return failAt(RBData.get(), 1);
         reading = true;
         if (!RBData->select(QStringLiteral("SELECT count(*) FROM sqlite_master")))
@@ -365,7 +365,7 @@ bool KVB::CreateBACKUPFile(const QString& file)
         }
         return finishCopy();
     }
-    if (!BD->execute(QStringLiteral("BEGIN")))
+    if (!BD->begin())
         return failAt(BD.get(), 1);
     const auto tables = RBData->tableList();
     if (!tables)
@@ -386,7 +386,7 @@ bool KVB::CreateBACKUPFile(const QString& file)
         if (const DbConnection* at = copySequences(*RBData, *BD))
             return failAt(at, 5);
     }
-    if (!BD->execute(QStringLiteral("COMMIT")))
+    if (!BD->commit())
         return failAt(BD.get(), 6);
     return finishCopy();
 }

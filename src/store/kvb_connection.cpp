@@ -202,6 +202,7 @@ void KVB::joined(std::unique_ptr<ServerConnection> connection)
     if (Connect* window = Connect::existing())
         window->close();
     App().finishOpen();
+    emit App().serverJoined();
 }
 
 bool KVB::ServerStartup()

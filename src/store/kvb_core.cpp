@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QSysInfo>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -20,15 +21,34 @@ const QChar kCR(13);
 // SQLite's code for a full disk (its extended forms share the low byte).
 constexpr qint64 kDiskFull = 13;
 
-// Marks something said for the user's action in hand: the mark goes at the next pass of the
-// event loop, which comes with the next action (the flag may outlive the store).
-void markSaidForAction(const std::shared_ptr<bool>& said)
+// Lets a mark go (and calls `then`) at the first pass of the event loop that ran the action,
+// at `level`: not inside a box's own loop, which the action is still waiting in.
+void clearWhenBack(const std::weak_ptr<bool>& said, int level, const std::function<void()>& then)
 {
-    *said = true;
-    QTimer::singleShot(0, [weak = std::weak_ptr<bool>(said)] {
-        if (const auto flag = weak.lock())
-            *flag = false;
+    const bool nested = QThread::currentThread()->loopLevel() > level;
+    QTimer::singleShot(nested ? 50 : 0, [said, level, then] {
+        const auto flag = said.lock();
+        if (!flag)
+            return;
+        if (QThread::currentThread()->loopLevel() > level) {
+            clearWhenBack(said, level, then);
+            return;
+        }
+        *flag = false;
+        if (then)
+            then();
     });
+}
+
+// Marks something said for the user's action in hand: the mark goes once the action is over,
+// with the next pass of the event loop that ran it (the flag may outlive the store; `then`
+// runs only while the flag does).
+void markSaidForAction(const std::shared_ptr<bool>& said, const std::function<void()>& then = {})
+{
+    if (*said)
+        return;
+    *said = true;
+    clearWhenBack(said, QThread::currentThread()->loopLevel(), then);
 }
 } // namespace
 
@@ -164,6 +184,11 @@ bool KVB::CheckError1(const QString& location, qint64 step)
 
 QString KVB::lostConnectionText(DbConnection::Lost lost)
 {
+    if (lost == DbConnection::Lost::Busy)
+        return QStringLiteral("The database server is busy: another station is writing, for "
+                              "longer than this station waits, so what was being done was not "
+                              "done and nothing of it was saved. The program goes on: try again "
+                              "in a moment.");
     const QString what =
         lost == DbConnection::Lost::Unknown
             ? QStringLiteral("The connection to the database server was lost before the server "
@@ -191,10 +216,44 @@ void KVB::sayConnectionLost(const QString& report)
     if (m_lossSaidByWindow > 0 || *m_lossSaid)
         return;
     const DbConnection::Lost lost = RBData ? RBData->lost() : DbConnection::Lost::NotDone;
-    Prompt::message((report.isEmpty() ? QString() : report + kCR + kCR) + lostConnectionText(lost),
+    // Marked first: what runs while the box is up belongs to the same action.
+    markLossSaid();
+    // The plain words first; which step failed, for whoever is asked to look, after them.
+    Prompt::message(lostConnectionText(lost) +
+                        (report.isEmpty() ? QString() : QString(kCR) + kCR + report),
                     Prompt::Icon::Stop);
-    // The rest of this action's failures come from the same cause: one message says it.
-    markSaidForAction(m_lossSaid);
+}
+
+void KVB::markLossSaid()
+{
+    // The rest of this action's failures come from the same cause: one message says it, and
+    // nothing more of the action waits for the server; the next action tries again.
+    if (RBData)
+        RBData->failAtOnce(true);
+    markSaidForAction(m_lossSaid, [this] {
+        if (RBData)
+            RBData->failAtOnce(false);
+    });
+}
+
+void KVB::sayNotOpened(const QString& window, const QString& what, const QString& routine)
+{
+    if (!RBData)
+        return;
+    markLossSaid();
+    Prompt::message(window + QStringLiteral(" was not opened: ") + what +
+                        QStringLiteral(" could not be read (") + RBData->errorMessage() +
+                        QStringLiteral(").") + kCR + kCR + lostConnectionText(RBData->lost()) +
+                        kCR + kCR + QStringLiteral("error ") + routine,
+                    Prompt::Icon::Stop);
+}
+
+bool KVB::sayIfLost()
+{
+    if (!connectionLost())
+        return false;
+    sayConnectionLost();
+    return true;
 }
 
 bool KVB::diskFull() const
@@ -230,11 +289,11 @@ void KVB::sayDiskFull(const QString& report)
     // Every later statement of the action meets the same full disk: one message says it.
     if (*m_diskFullSaid)
         return;
+    markSaidForAction(m_diskFullSaid);
     Prompt::message(report + kCR + kCR + QStringLiteral("What happened: ") + fullDiskSubject() +
                         QStringLiteral(", so what was being saved was not saved. What to do: ") +
                         makeRoomText(QStringLiteral("try again")),
                     Prompt::Icon::Stop);
-    markSaidForAction(m_diskFullSaid);
 }
 
 KVB::DiskFullSaidByWindow::DiskFullSaidByWindow(KVB& store, Keep keep) : m_store(store)

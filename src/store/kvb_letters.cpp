@@ -83,7 +83,8 @@ bool KVB::DBAddLetter()
     }
     if (!insertLetter())
         return false;
-    RBData->commit();
+    if (RBData->inTransaction())
+        RBData->commit();
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "store/StoreTransaction.h"
 
 #include <QCoreApplication>
+#include <QUuid>
 #include <algorithm>
 #include <numeric>
 #include <optional>
@@ -85,52 +86,71 @@ std::vector<qint64> KVB::ListedRowIds(const ListControl& list)
 
 // ---- Appending -----------------------------------------------------------------------------
 
+namespace {
+// An insert of a pending row, which stores nothing when the row carries a key another row
+// has: that row is this one, written before.
+QString insertPending(const QString& columns, const QString& values, bool keyed)
+{
+    return QStringLiteral("INSERT INTO Meal (") + columns +
+           (keyed ? QStringLiteral(", EntryKey) VALUES (") : QStringLiteral(") VALUES (")) +
+           values +
+           (keyed ? QStringLiteral(", ?) ON CONFLICT (EntryKey) DO NOTHING") : QStringLiteral(")"));
+}
+} // namespace
+
+QString KVB::NewEntryKey()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
 bool KVB::AddMealRecord(const QString& kind, const QString& amount, const QString& ID,
                         const QString& name, qint64 mealTrans, const QString& date, qint64 number,
-                        const QString& alaCarte, qint64* rowid)
+                        const QString& alaCarte, qint64* rowid, const QString& key)
 {
     ServerConnectCheck();
     if (!isOpen())
         return false;
     const QString location = QStringLiteral("addMealRdb");
-    const bool stored = RBData->execute(
-        QStringLiteral("INSERT INTO Meal (MealType, MealAmt, MealID, MealName, MealTrans, "
-                       "MealDate, TransNumber, AlaCarte) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-        {KindCode(kind), textValue(amount), textValue(ID), textValue(name), mealTrans,
-         textValue(date), number, textValue(alaCarte)});
-    if (stored && rowid)
+    QVariantList values{KindCode(kind), textValue(amount), textValue(ID), textValue(name),
+                        mealTrans,      textValue(date),   number,        textValue(alaCarte)};
+    if (!key.isEmpty())
+        values << key;
+    bool stored = RBData->execute(
+        insertPending(QStringLiteral("MealType, MealAmt, MealID, MealName, MealTrans, MealDate, "
+                                     "TransNumber, AlaCarte"),
+                      QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?"), !key.isEmpty()),
+        values);
+    if (stored && rowid) {
         *rowid = RBData->lastInsertRowId();
+        if (!key.isEmpty() && RBData->changes() == 0) {
+            // Written before: the row is there, and its rowid is read by its key.
+            const auto found = RBData->select(
+                QStringLiteral("SELECT rowid FROM Meal WHERE EntryKey = ? LIMIT 1"), {key});
+            stored = found && found->rowCount() == 1;
+            if (stored)
+                *rowid = found->field(0).toLongLong();
+        }
+    }
     CheckError(location, 2);
     return stored;
 }
 
-std::optional<qint64> KVB::FindMealRecord(const QString& kind, const QString& amount,
-                                          const QString& ID, const QString& date, qint64 number)
-{
-    ServerConnectCheck();
-    if (!isOpen())
-        return std::nullopt;
-    const auto rows = RBData->select(
-        QStringLiteral("SELECT rowid FROM Meal WHERE MealType = ? AND MealAmt = ? AND MealID = ? "
-                       "AND MealDate = ? AND TransNumber = ? ORDER BY rowid LIMIT 1"),
-        {KindCode(kind), textValue(amount), textValue(ID), textValue(date), number});
-    if (!rows)
-        return std::nullopt;
-    return rows->rowCount() == 0 ? 0 : rows->field(0).toLongLong();
-}
-
 bool KVB::DepBulk(const QString& ID, const QString& amount, const QString& name,
-                  const QString& when)
+                  const QString& when, const QString& key)
 {
     ServerConnectCheck();
     if (!isOpen())
         return false;
     const QString date = when.isEmpty() ? SaveDate() : when;
+    QVariantList values{textValue(ID), KindCode(QStringLiteral("D")), textValue(amount),
+                        textValue(name), date};
+    if (!key.isEmpty())
+        values << key;
     // No running number and no reference: those columns stay without a value.
     const bool stored = RBData->execute(
-        QStringLiteral("INSERT INTO Meal (MealID, MealTrans, MealType, MealAmt, MealName, "
-                       "MealDate) VALUES (?, 0, ?, ?, ?, ?)"),
-        {textValue(ID), KindCode(QStringLiteral("D")), textValue(amount), textValue(name), date});
+        insertPending(QStringLiteral("MealID, MealTrans, MealType, MealAmt, MealName, MealDate"),
+                      QStringLiteral("?, 0, ?, ?, ?, ?"), !key.isEmpty()),
+        values);
     CheckError(QStringLiteral("DepositBulk"), 1);
     return stored;
 }

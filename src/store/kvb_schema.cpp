@@ -153,6 +153,7 @@ void KVB::UpdateTables()
     auto tables = RBData->tableList();
     if (RBData->error())
         showEngineMessage();
+    bool pending = false;
     if (tables) {
         tables->moveFirst();
         if (!CheckTables(QStringLiteral("Letters"), tables.get()))
@@ -165,7 +166,8 @@ void KVB::UpdateTables()
         if (CheckTables(QStringLiteral("Families"), tables.get()))
             runShowingError(Schema::createFamilyIDIndex());
         tables->moveFirst();
-        if (CheckTables(QStringLiteral("Meal"), tables.get()))
+        pending = CheckTables(QStringLiteral("Meal"), tables.get());
+        if (pending)
             runShowingError(Schema::createMealIDIndex());
     }
 
@@ -181,6 +183,9 @@ void KVB::UpdateTables()
         steps.back().columns << added.column;
     }
     for (const ColumnStep& step : steps) {
+        // A file without pending entries has none to give a key.
+        if (step.table == QLatin1String("Meal") && !pending)
+            continue;
         auto columns = RBData->columnList(step.table);
         if (!columns)
             continue;
@@ -193,4 +198,7 @@ void KVB::UpdateTables()
                     QStringLiteral("ALTER TABLE %1 ADD %2 TEXT").arg(step.table, column));
         }
     }
+    // The pending rows' keys are one of a kind: a row written again is not stored twice.
+    if (pending)
+        runShowingError(Schema::createMealEntryKeyIndex());
 }

@@ -275,11 +275,15 @@ qint64 KVB::AddSummaryRecord(const QString& record)
     return written ? 1 : 0;
 }
 
-std::optional<qint64> KVB::SummaryCount(const QString& record)
+std::optional<qint64> KVB::SummaryCount(const QString& record, bool settled)
 {
     ServerConnectCheck();
     if (!isOpen())
         return std::nullopt;
+    if (settled && !RBData->begin(QStringLiteral("BEGIN IMMEDIATE"))) {
+        CheckError(QStringLiteral("SummaryCount"), 2);
+        return std::nullopt;
+    }
     QStringList equal;
     for (const char* column : kSummaryColumns)
         equal << QLatin1String(column) + QStringLiteral(" IS ?");
@@ -287,6 +291,8 @@ std::optional<qint64> KVB::SummaryCount(const QString& record)
                                          equal.join(QStringLiteral(" AND ")),
                                      summaryValues(record));
     CheckError(QStringLiteral("SummaryCount"), 1);
+    if (settled)
+        RBData->rollback();
     if (!rows)
         return std::nullopt;
     return rows->field(0).toLongLong();

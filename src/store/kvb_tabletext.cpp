@@ -21,6 +21,7 @@
 #include "common/Prompt.h"
 #include "common/SavedText.h"
 #include "store/RowValues.h"
+#include "store/Schema.h"
 #include "store/SqliteConnection.h"
 #include "store/StoreTransaction.h"
 #include "store/TableBackupProgress.h"
@@ -175,6 +176,23 @@ Columns columnsOf(DbConnection& db, const QString& table)
                                           DbConnection::Affinity::Text);
             columns.readsNumbers.push_back(DbConnection::readsNumbers(type));
         }
+    }
+    return columns;
+}
+
+// The columns a text backup holds: the table's, less the pending rows' own keys, which only
+// keep an entry written again from being stored twice; the files keep the form they had
+// before the keys, and a backup of either form restores.
+Columns backedUp(Columns columns, const QString& table)
+{
+    if (table.compare(QLatin1String("Meal"), Qt::CaseInsensitive) != 0)
+        return columns;
+    for (qsizetype at = columns.names.size(); at-- > 0;) {
+        if (columns.names[at].compare(Schema::mealEntryKey(), Qt::CaseInsensitive) != 0)
+            continue;
+        columns.names.removeAt(at);
+        columns.mayHoldReal.erase(columns.mayHoldReal.begin() + at);
+        columns.readsNumbers.erase(columns.readsNumbers.begin() + at);
     }
     return columns;
 }
@@ -374,7 +392,7 @@ bool KVB::BackupTablesToText(const QString& table, const QString& folder,
 
     const QString path = QDir(folder).filePath(name);
     qint64 written = 0;
-    switch (dumpTable(*RBData, table, columns, path, written)) {
+    switch (dumpTable(*RBData, table, backedUp(columns, table), path, written)) {
     case Dump::ReadFailed:
         return stopWith(progress,
                         QStringLiteral("Something went wrong during backup. Nothing was backed up. "
@@ -512,7 +530,7 @@ KVB::Restored KVB::RestoreTableText(const QString& table, const QString& file,
     if (rows->field(0).toLongLong() > 0) {
         copy = beforeRestorePath(table);
         qint64 kept = 0;
-        if (dumpTable(*RBData, table, columns, copy, kept) != Dump::Written) {
+        if (dumpTable(*RBData, table, backedUp(columns, table), copy, kept) != Dump::Written) {
             const QString why = QStringLiteral("The rows of the table ") + table +
                                 QStringLiteral(" could not be kept in ") +
                                 QDir::toNativeSeparators(copy) +

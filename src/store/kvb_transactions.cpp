@@ -8,29 +8,37 @@
 void KVB::SectionBeginPostMeal()
 {
     ServerConnectCheck();
-    runChecked(QStringLiteral("Begin Transaction PostMeal"),
-               QStringLiteral("BeginTransactionPostMeal"), 3);
+    if (!RBData)
+        return;
+    RBData->begin(QStringLiteral("Begin Transaction PostMeal"));
+    CheckError(QStringLiteral("BeginTransactionPostMeal"), 3);
 }
 
 void KVB::SectionRollBackPostMeal()
 {
     ServerConnectCheck();
-    runChecked(QStringLiteral("RollBack Transaction PostMeal"), QStringLiteral("Error on Rollback"),
-               3);
+    if (!RBData)
+        return;
+    RBData->rollback(QStringLiteral("RollBack Transaction PostMeal"));
+    CheckError(QStringLiteral("Error on Rollback"), 3);
 }
 
 void KVB::SectionBeginPostDeposit()
 {
     ServerConnectCheck();
-    runChecked(QStringLiteral("Begin Transaction PostDeposit"),
-               QStringLiteral("BeginTransactionPostDeposit"), 3);
+    if (!RBData)
+        return;
+    RBData->begin(QStringLiteral("Begin Transaction PostDeposit"));
+    CheckError(QStringLiteral("BeginTransactionPostDeposit"), 3);
 }
 
 void KVB::SectionRollBackPostDeposit()
 {
     ServerConnectCheck();
-    runChecked(QStringLiteral("RollBack Transaction PostDeposit"),
-               QStringLiteral("Error on Rollback"), 3);
+    if (!RBData)
+        return;
+    RBData->rollback(QStringLiteral("RollBack Transaction PostDeposit"));
+    CheckError(QStringLiteral("Error on Rollback"), 3);
 }
 
 namespace {
@@ -88,15 +96,16 @@ const QString kPostDepositFailure =
 } // namespace
 
 KVB::SectionResult KVB::endSection(const QString& statement, const QString& success,
-                                   const QString& failure, void (KVB::*rollback)(),
-                                   const SectionEnded& ended)
+                                   const QString& failure, const QString& notPosted,
+                                   void (KVB::*rollback)(), const SectionEnded& ended)
 {
     ServerConnectCheck();
     SectionResult result;
     if (!RBData)
         return result;
-    result.committed = RBData->execute(statement);
+    result.committed = RBData->commit(statement);
     QString what;
+    bool undone = false;
     if (!result.committed) {
         result.lost = RBData->lost();
         if (result.lost == DbConnection::Lost::No) {
@@ -106,8 +115,8 @@ KVB::SectionResult KVB::endSection(const QString& statement, const QString& succ
             // then would only report that none is open.
             if (RBData->inTransaction())
                 (this->*rollback)();
-            what = unstoredRunText(
-                code, message, RBData->inTransaction() ? Unstored::NotUndone : Unstored::Undone);
+            undone = !RBData->inTransaction();
+            what = unstoredRunText(code, message, undone ? Unstored::Undone : Unstored::NotUndone);
         }
     }
     if (ended)
@@ -122,7 +131,9 @@ KVB::SectionResult KVB::endSection(const QString& statement, const QString& succ
     if (result.committed)
         Prompt::message(success);
     else if (result.lost == DbConnection::Lost::No)
-        Prompt::message(failure + kCR + kCR + what, Prompt::Icon::Caution);
+        // A run known to be undone says so plainly; "may not have been posted" is for one
+        // that could not be undone either.
+        Prompt::message((undone ? notPosted : failure) + kCR + kCR + what, Prompt::Icon::Caution);
     return result;
 }
 
@@ -130,24 +141,21 @@ KVB::SectionResult KVB::SectionEndPostMeal(const SectionEnded& ended)
 {
     return endSection(QStringLiteral("End Transaction PostMeal"),
                       QStringLiteral("The Meal Report was posted successfully."), kPostMealFailure,
-                      &KVB::SectionRollBackPostMeal, ended);
+                      runNotPostedText(true), &KVB::SectionRollBackPostMeal, ended);
 }
 
 KVB::SectionResult KVB::SectionEndPostDeposit(const SectionEnded& ended)
 {
     return endSection(QStringLiteral("End Transaction PostDeposit"),
                       QStringLiteral("The deposit report was posted successfully."),
-                      kPostDepositFailure, &KVB::SectionRollBackPostDeposit, ended);
+                      kPostDepositFailure, runNotPostedText(false),
+                      &KVB::SectionRollBackPostDeposit, ended);
 }
 
-QString KVB::postMealFailureText()
+QString KVB::runNotPostedText(bool meal)
 {
-    return kPostMealFailure;
-}
-
-QString KVB::postDepositFailureText()
-{
-    return kPostDepositFailure;
+    return meal ? QStringLiteral("The Meal Report was not posted.")
+                : QStringLiteral("The deposit report was not posted.");
 }
 
 QString KVB::endedRunText(qint64 code, const QString& message)
@@ -159,7 +167,7 @@ void KVB::SectionEnd()
 {
     ServerConnectCheck();
     if (RBData)
-        RBData->execute(QStringLiteral("End Transaction"));
+        RBData->commit(QStringLiteral("End Transaction"));
 }
 
 bool KVB::LockCheck()

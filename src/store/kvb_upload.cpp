@@ -332,7 +332,7 @@ bool KVB::CreateUploadFile(const QString& file)
     const auto fail = [&](const DbConnection& at, const QString& phase) {
         const QString report = errorReport(at, QStringLiteral("Creating Upload"), 0);
         rows.reset();
-        UD->execute(QStringLiteral("ROLLBACK"));
+        UD->rollback();
         UD->close();
         UD.reset();
         QFile::remove(file + QStringLiteral("-journal"));
@@ -344,7 +344,7 @@ bool KVB::CreateUploadFile(const QString& file)
                         Prompt::Icon::Stop);
         return false;
     };
-    if (!UD->execute(QStringLiteral("Begin Transaction")))
+    if (!UD->begin(QStringLiteral("Begin Transaction")))
         return fail(*UD, QStringLiteral("starting"));
     rows.emplace(upload);
     if (!rows->ready())
@@ -426,7 +426,7 @@ bool KVB::CreateUploadFile(const QString& file)
             return fail(*UD, phase.caption);
     }
     rows.reset();
-    if (!UD->execute(QStringLiteral("COMMIT")))
+    if (!UD->commit())
         return fail(*UD, QStringLiteral("finishing"));
     UD->close();
     Progress::closeIfOpen();

@@ -525,7 +525,7 @@ TEST_F(DepositWindowTest, ThePlainLookUpReadsTheKindOfAccountTheCallerChose)
 }
 
 // A server that stops keeps what was typed: the look-up and the deposit are tried again, and a
-// deposit whose store went unanswered is found again rather than stored twice.
+// deposit whose store went unanswered is written again with its key, which stores it once.
 TEST_F(DepositWindowTest, AStoppedServerKeepsTheDepositAndStoresItOnce)
 {
     addStudent(101, QStringLiteral("Ann"), QStringLiteral("Lee"));
@@ -558,7 +558,7 @@ TEST_F(DepositWindowTest, AStoppedServerKeepsTheDepositAndStoresItOnce)
     EXPECT_TRUE(prompts->messages.last().contains(u"may or may not have been saved"));
     EXPECT_EQ(w->DepositAmount->text(), QStringLiteral("5"));
     w->Accept->click();
-    EXPECT_TRUE(prompts->messages.last().contains(u"still not known"));
+    EXPECT_TRUE(prompts->messages.last().contains(u"saves it when the server is back, once"));
     server->up();
     w->Accept->click();
     EXPECT_EQ(stored(), 2);

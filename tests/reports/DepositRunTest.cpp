@@ -248,11 +248,9 @@ TEST_F(DepositRunTest, EveryWayOutOfARunLeavesTheDataAsItWas)
              RefusedCommit::arrange(db(), QStringLiteral("Summaries"));
              prompts->onMessage(std::nullopt, [this] {
                  EXPECT_FALSE(store().RBData->inTransaction());
-                 EXPECT_TRUE(prompts->messages.last().startsWith(QStringLiteral(
-                     "The deposit report may not have been posted correctly. Please check "
-                     "histories and the summary report. If the report did not post properly you "
-                     "may be able to try again. Call Ostrel with questions.\r\rWhat happened: "
-                     "the database refused to store the run")));
+                 EXPECT_TRUE(prompts->messages.last().startsWith(
+                     QStringLiteral("The deposit report was not posted.\r\rWhat happened: "
+                                    "the database refused to store the run")));
              });
          },
          1, 0},
@@ -621,10 +619,8 @@ TEST_F(DepositRunTest, ARunWhoseTransactionTheEngineEndedStopsWithNothingPosted)
         {"the summary, on the server", "INSERT INTO Summaries", 0, 13, full, true,
          u"the disk that holds the database is full (the database server's disk) (error 13"},
     };
-    const QString failure = QStringLiteral(
-        "The deposit report may not have been posted correctly. Please check histories and the "
-        "summary report. If the report did not post properly you may be able to try again. "
-        "Call Ostrel with questions.\r\rWhat happened: ");
+    // The run is known to be undone: said plainly, before what happened.
+    const QString failure = QStringLiteral("The deposit report was not posted.\r\rWhat happened: ");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         app().postgres = c.server;

@@ -813,7 +813,7 @@ TEST_F(MealRunTest, AFullDiskAtTheCommitIsNamedOnce)
     run(w);
     ASSERT_EQ(prompts->messages.size(), 1) << prompts->messages.join(u'|').toStdString();
     EXPECT_TRUE(prompts->messages.first().startsWith(
-        QStringLiteral("The Meal Report may not have been posted corectly.")));
+        QStringLiteral("The Meal Report was not posted.\r\rWhat happened: ")));
     EXPECT_TRUE(prompts->messages.first().contains(
         u"the disk that holds the database is full (error 13: database or disk is full), so "
         u"the run was undone and nothing of it was posted"));
@@ -861,10 +861,8 @@ TEST_F(MealRunTest, ARunWhoseTransactionTheEngineEndedStopsWithNothingPosted)
         {"the summary, on the server", "INSERT INTO Summaries", 0, 13, full, true, false, 1,
          u"the disk that holds the database is full (the database server's disk) (error 13"},
     };
-    const QString failure = QStringLiteral(
-        "The Meal Report may not have been posted corectly. Please check histories and the "
-        "summary report. If the report did not post properly you may be able to try again. "
-        "Call Ostrel with questions.\r\rWhat happened: ");
+    // The run is known to be undone: said plainly, before what happened.
+    const QString failure = QStringLiteral("The Meal Report was not posted.\r\rWhat happened: ");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         app().postgres = c.server;

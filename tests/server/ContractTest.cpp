@@ -227,17 +227,17 @@ TEST(ServerRulesTest, AutocommitVacuumAndBegin)
     // A plain BEGIN takes the write lock at once: a second station's BEGIN waits until the
     // first ends its transaction, while a deferred one takes no lock and does not wait.
     auto three = server.client();
-    ASSERT_TRUE(one->execute(QStringLiteral("Begin Transaction PostMeal")));
-    EXPECT_TRUE(three->execute(QStringLiteral("BEGIN DEFERRED")));
-    EXPECT_TRUE(three->execute(QStringLiteral("ROLLBACK")));
+    ASSERT_TRUE(one->begin(QStringLiteral("Begin Transaction PostMeal")));
+    EXPECT_TRUE(three->begin(QStringLiteral("BEGIN DEFERRED")));
+    EXPECT_TRUE(three->rollback());
     std::atomic<bool> begun{false};
-    std::thread waiting([&] { begun = three->execute(QStringLiteral("BEGIN")); });
+    std::thread waiting([&] { begun = three->begin(); });
     QThread::msleep(300);
     EXPECT_FALSE(begun);
-    EXPECT_TRUE(one->execute(QStringLiteral("RollBack Transaction PostMeal")));
+    EXPECT_TRUE(one->rollback(QStringLiteral("RollBack Transaction PostMeal")));
     waiting.join();
     EXPECT_TRUE(begun) << three->errorMessage().toStdString();
-    EXPECT_TRUE(three->execute(QStringLiteral("ROLLBACK")));
+    EXPECT_TRUE(three->rollback());
 }
 
 } // namespace

@@ -14,11 +14,15 @@
 #include "common/RegisterControls.h"
 #include "common/Windows.h"
 #include "register/Lunch.h"
+#include "reports/ReportWindows.h"
+#include "support/ReadingResponder.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTest>
+#include <QThread>
 #include <future>
 #include <thread>
 #include <gtest/gtest.h>
@@ -126,6 +130,52 @@ TEST_F(FrozenServerTest, ARegisterScanningThroughAHungServerAnswersAndStoresTheE
     EXPECT_FALSE(prompts->quitCode.has_value());
 }
 
+// A scan typed while the register waits for a hung server is not thrown away: it reaches the
+// register once the wait is over, and is taken.
+TEST_F(FrozenServerTest, AScanTypedWhileTheRegisterWaitsIsTakenOnceTheWaitIsOver)
+{
+    TestServer server;
+    ASSERT_NO_FATAL_FAILURE(prepare(server));
+    ASSERT_TRUE(store().RBData->execute(
+        QStringLiteral("INSERT INTO Students (ID, First, Last, Balance, Status, Extra) VALUES "
+                       "(1005, 'Eve', 'Egan', 20, 'P1', '')")));
+    Lunch* lunch = openRegister();
+    ASSERT_NE(lunch, nullptr);
+    scan(*lunch, QStringLiteral("1001"));
+    ASSERT_EQ(lunch->name->text(), QStringLiteral("Adams, Ann"));
+    server.freeze();
+    const Thawed thawed{server};
+    // Typed while the register waits: the keys wait in the queue until the wait is over.
+    const auto type = [lunch](Qt::Key key, const QString& text) {
+        for (const QEvent::Type kind : {QEvent::KeyPress, QEvent::KeyRelease})
+            QCoreApplication::postEvent(lunch->EnterID,
+                                        new QKeyEvent(kind, key, Qt::NoModifier, text));
+    };
+    for (const QChar digit : QStringLiteral("1005"))
+        type(Qt::Key(Qt::Key_0 + digit.digitValue()), QString(digit));
+    type(Qt::Key_Return, QStringLiteral("\r"));
+    prompts->onMessage();
+    lunch->EnterID->setText(QStringLiteral("1003"));
+    lunch->ProcessIDField();
+    EXPECT_TRUE(lunch->Warning->text().contains(u"1003 not taken"))
+        << lunch->Warning->text().toStdString();
+    // The server answers again before the register takes in what was typed meanwhile, past
+    // the station's pause after a server it gave up on.
+    server.thaw();
+    QThread::msleep(1200);
+    for (QDeadlineTimer patience(10000);
+         lunch->name->text() != QLatin1String("Egan, Eve") && !patience.hasExpired();)
+        QTest::qWait(50);
+    EXPECT_EQ(lunch->name->text(), QStringLiteral("Egan, Eve"));
+    lunch->Save->click();
+    auto check = server.client();
+    const auto rows = check->select(QStringLiteral("SELECT group_concat(MealID) FROM (SELECT "
+                                                   "MealID FROM Meal ORDER BY MealID)"));
+    ASSERT_TRUE(rows) << check->errorMessage().toStdString();
+    EXPECT_EQ(rows->text(0), QStringLiteral("1001,1005"));
+    EXPECT_EQ(prompts->pending(), 0);
+}
+
 // A register opened while the server hangs opens (its scans say the server is not there), and
 // says so once, not once for each of its lists.
 TEST_F(FrozenServerTest, ARegisterOpenedWhileTheServerHangsSaysItOnce)
@@ -168,10 +218,10 @@ TEST_F(FrozenServerTest, TheDepositWindowOpenedWhileTheServerHangsSaysOnceWhyItD
     EXPECT_EQ(prompts->pending(), 0);
     ASSERT_EQ(prompts->messages.size(), 1) << prompts->messages.join(u'|').toStdString();
     const QString said = prompts->messages.first();
-    EXPECT_TRUE(said.startsWith(QStringLiteral("error DepLoadDep\r\rThe deposit window was not "
-                                               "opened: this station's pending deposits could "
-                                               "not be read")))
+    EXPECT_TRUE(said.startsWith(QStringLiteral("The deposit window was not opened: this "
+                                               "station's pending deposits could not be read")))
         << said.toStdString();
+    EXPECT_TRUE(said.endsWith(QStringLiteral("error DepLoadDep"))) << said.toStdString();
     EXPECT_TRUE(said.contains(u"no answer within")) << said.toStdString();
     EXPECT_TRUE(said.contains(u"try again in a moment, once the server is back"));
     EXPECT_EQ(WorkWindows::existing(QStringLiteral("Deposit")), nullptr);
@@ -191,38 +241,115 @@ TEST_F(FrozenServerTest, TheDepositWindowOpenedWhileTheServerHangsSaysOnceWhyItD
     deposit->close();
 }
 
-// A server that waits for another station's lock (a report posting) is not hung: the station
-// waits on, however long that is beyond its wait for an answer, and its statement is done.
-TEST(LockWaitTest, AStatementWaitingForAnotherStationsLockIsNotTakenForALostServer)
+struct WindowCase {
+    const char* name;
+    bool (App::*open)();
+};
+
+std::ostream& operator<<(std::ostream& out, const WindowCase& c)
+{
+    return out << c.name;
+}
+
+class FrozenWindowsTest : public FrozenServerTest,
+                          public ::testing::WithParamInterface<WindowCase> {};
+
+// Opened on a hung server, each window says so once, in plain words with the routine that
+// failed after them if at all, and waits for the server once: the rest of the action fails at
+// once even after the user has read the box for a while.
+TEST_P(FrozenWindowsTest, OneActionOnAHungServerGivesOneBoxInPlainWordsAndOneWait)
+{
+    TestServer server;
+    ASSERT_NO_FATAL_FAILURE(prepare(server));
+    AccountWindows::provide();
+    ReportWindows::provide();
+    ASSERT_TRUE(store().AddMealRecord(QStringLiteral("L"), QStringLiteral("Meal"),
+                                      QStringLiteral("1001"), QStringLiteral("Adams, Ann"), 1,
+                                      QStringLiteral("2026-03-16 11:01:00"), 1, QString()));
+    ASSERT_TRUE(store().AddMealRecord(QStringLiteral("D"), QStringLiteral("5.00"),
+                                      QStringLiteral("1001"), QStringLiteral("Adams, Ann"), 0,
+                                      QStringLiteral("2026-03-16 11:01:00"), 1, QString()));
+    store().CountMealType();
+    server.freeze();
+    const Thawed thawed{server};
+    qint64 took = 0;
+    QStringList boxes;
+    qint64 reading = 0;
+    {
+        // The user reads the box a while, long after the station's pause between two tries
+        // of a lost server is over.
+        ReadingResponder user(1500);
+        (app().*GetParam().open)();
+        QTest::qWait(100);
+        took = user.clock.elapsed();
+        boxes = user.boxes;
+        reading = user.reading;
+    }
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(u" || ").toStdString();
+    for (const char* routine : {"there is an error in", "error "})
+        EXPECT_FALSE(boxes.first().startsWith(QLatin1String(routine)))
+            << boxes.first().toStdString();
+    EXPECT_LE(took - reading, kWaitMs + 1000);
+}
+
+const WindowCase kWindows[] = {
+    {"AccountManager", &App::_DataEntryAccountData_Action},
+    {"FamilyManager", &App::_DataEntryFamilyManager_Action},
+    {"DepositWindow", &App::_DataEntryDeposit_Action},
+    {"Register", &App::_DataEntryLunch_Action},
+    {"LunchReport", &App::_ReportsLunchReport_Action},
+    {"DepositReport", &App::_ReportsDepositReport_Action},
+    {"History", &App::_ReportsHistory_Action},
+};
+INSTANTIATE_TEST_SUITE_P(Windows, FrozenWindowsTest, ::testing::ValuesIn(kWindows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A statement waiting behind another station's write lock is answered within the station's
+// wait for an answer and a second, however long the other station holds on: busy, with nothing
+// of it done, and the station's connection goes on.
+TEST(LockWaitTest, AStatementWaitingForAnotherStationsLockIsAnsweredBusyInTime)
 {
     TestServer server;
     ASSERT_TRUE(server.start());
     std::promise<void> holding;
-    std::thread other([&server, &holding] {
+    std::promise<void> letGo;
+    std::thread other([&server, &holding, future = letGo.get_future()] {
         auto office = server.client();
-        const bool held = office->execute(QStringLiteral("BEGIN IMMEDIATE")) &&
+        office->answerWaitMs = 60000;
+        const bool held = office->begin() &&
                           office->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('1')"));
         holding.set_value();
         if (!held)
             return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(3 * kWaitMs));
-        office->execute(QStringLiteral("COMMIT"));
+        future.wait();
+        office->commit();
     });
     holding.get_future().wait();
-    // The server says it is at work once a second: the station's wait is a little longer.
     auto station = server.client();
-    station->answerWaitMs = kWaitMs * 3 / 2;
+    station->answerWaitMs = kWaitMs;
     QElapsedTimer waited;
     waited.start();
     const bool stored = station->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('2')"));
     const qint64 took = waited.elapsed();
+    const DbConnection::Lost lost = station->lost();
+    const QString said = station->errorMessage();
+    // Reads are not held up by a writer.
+    const auto read = station->select(QStringLiteral("SELECT count(*) FROM Meal"));
+    letGo.set_value();
     other.join();
-    EXPECT_TRUE(stored) << station->errorMessage().toStdString();
-    EXPECT_EQ(station->lost(), DbConnection::Lost::No);
-    EXPECT_GE(took, 2 * kWaitMs);
-    const auto rows = station->select(QStringLiteral("SELECT count(*) FROM Meal"));
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(lost, DbConnection::Lost::Busy);
+    EXPECT_EQ(said, NetProtocol::busyMessage());
+    EXPECT_GE(took, kWaitMs / 2);
+    EXPECT_LE(took, kWaitMs + 1000);
+    ASSERT_TRUE(read) << station->errorMessage().toStdString();
+    EXPECT_EQ(read->rows().at(0).at(0).toLongLong(), 0);
+    // Once the other station is done, the same write goes through, once.
+    EXPECT_TRUE(station->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('2')")))
+        << station->errorMessage().toStdString();
+    const auto rows = station->select(QStringLiteral("SELECT group_concat(MealID) FROM Meal"));
     ASSERT_TRUE(rows);
-    EXPECT_EQ(rows->rows().at(0).at(0).toLongLong(), 2);
+    EXPECT_EQ(rows->text(0), QStringLiteral("1,2"));
 }
 
 } // namespace

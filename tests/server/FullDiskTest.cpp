@@ -110,7 +110,7 @@ TEST_F(FullDiskTest, ContinueOnAFullServerDiskSaysOnceWhatHappenedAndLeavesNothi
              DepositReport* w = Windows::find<DepositReport>();
              return w ? w->Continue1 : nullptr;
          },
-         KVB::postDepositFailureText() + QStringLiteral("\r\rWhat happened: ") + kServerDisk,
+         KVB::runNotPostedText(false) + QStringLiteral("\r\rWhat happened: ") + kServerDisk,
          QStringLiteral("so the run was undone and nothing of it was posted. What to check: ") +
              kMakeRoom + QStringLiteral(", then run the report again.")},
     };
@@ -177,7 +177,7 @@ TEST_F(FullDiskTest, ARunWhoseDiskFillsSaysOnceThatItsLockIsStillSetUntilThereIs
     EXPECT_EQ(prompts->pending(), 0);
     ASSERT_EQ(prompts->messages.size(), 1) << joined(prompts->messages).toStdString();
     const QString said = prompts->messages.first();
-    EXPECT_TRUE(said.startsWith(KVB::postMealFailureText())) << said.toStdString();
+    EXPECT_TRUE(said.startsWith(KVB::runNotPostedText(true))) << said.toStdString();
     EXPECT_TRUE(said.contains(u"so the run was undone and nothing of it was posted."));
     EXPECT_TRUE(said.contains(u"the data file lock the run took could not be let go: it is "
                               u"still set"))

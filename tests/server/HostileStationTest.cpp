@@ -94,14 +94,14 @@ TEST(HostileStationTest, RunawayStatementIsStopped)
     // the session ended.
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(attacker->execute(QStringLiteral("BEGIN")));
+    ASSERT_TRUE(attacker->begin());
     ASSERT_TRUE(
         attacker->execute(QStringLiteral("INSERT INTO History (Trans) VALUES ('runaway')")));
     EXPECT_FALSE(attacker->execute(kRunaway));
     EXPECT_EQ(attacker->errorCode(), Code::ConnectionLost)
         << attacker->errorMessage().toStdString();
     EXPECT_LT(clock.elapsed(), 8000);
-    EXPECT_FALSE(attacker->execute(QStringLiteral("COMMIT")));
+    EXPECT_FALSE(attacker->commit());
 
     // Outside one it is stopped with an error, and the session goes on.
     clock.restart();
@@ -134,9 +134,9 @@ TEST(HostileStationTest, RunawayOfAStationThatLeftIsStopped)
     QElapsedTimer clock;
     clock.start();
     auto other = server.client();
-    EXPECT_TRUE(other->execute(QStringLiteral("BEGIN"))) << other->errorMessage().toStdString();
+    EXPECT_TRUE(other->begin()) << other->errorMessage().toStdString();
     EXPECT_LT(clock.elapsed(), 5000);
-    EXPECT_TRUE(other->execute(QStringLiteral("COMMIT")));
+    EXPECT_TRUE(other->commit());
     scene.expectUnharmed();
 }
 
@@ -172,7 +172,7 @@ TEST(HostileStationTest, OverLargeResultIsRefusedAndTheSessionKept)
     TestServer& server = scene.server;
     auto reader = server.client();
 
-    ASSERT_TRUE(reader->execute(QStringLiteral("BEGIN")));
+    ASSERT_TRUE(reader->begin());
     ASSERT_TRUE(reader->execute(QStringLiteral("INSERT INTO History (Trans) VALUES ('kept')")));
     for (const char* sql :
          {"SELECT zeroblob(20000000), zeroblob(20000000)",
@@ -186,7 +186,7 @@ TEST(HostileStationTest, OverLargeResultIsRefusedAndTheSessionKept)
     const auto large = reader->select(QStringLiteral("SELECT zeroblob(10000000)"));
     ASSERT_TRUE(large) << reader->errorMessage().toStdString();
     EXPECT_EQ(large->field(0).toByteArray().size(), 10000000);
-    EXPECT_TRUE(reader->execute(QStringLiteral("COMMIT")));
+    EXPECT_TRUE(reader->commit());
     EXPECT_EQ(Posting::count(*reader,
                              QStringLiteral("Select count(*) from History where Trans = ?"),
                              {QStringLiteral("kept")}),
@@ -348,7 +348,8 @@ TEST(HostileStationTest, MillionsOfValuesInOneFrameAreRefusedUndecoded)
     QDataStream out(&body, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_4);
     out.setByteOrder(QDataStream::BigEndian);
-    out << quint8(Type::Execute) << QStringLiteral("SELECT 1") << true << kValues;
+    out << quint8(Type::Execute) << QStringLiteral("SELECT 1") << true << false << quint32(0)
+        << kValues;
     body.append(QByteArray(qsizetype(kValues), '\0'));
     ASSERT_LE(quint32(body.size()), kDefaultMaxFrame);
     QByteArray whole(4, Qt::Uninitialized);
@@ -428,11 +429,11 @@ TEST(HostileStationTest, WaitingStationsOutlastAStuckOne)
 
     // A station that stops talking (frozen, or its network gone) inside a transaction.
     auto stuck = server.client(QStringLiteral("QZD2011.kvb"), true, 60000);
-    ASSERT_TRUE(stuck->execute(QStringLiteral("BEGIN")));
+    ASSERT_TRUE(stuck->begin());
     ASSERT_TRUE(stuck->execute(QStringLiteral("INSERT INTO History (Trans) VALUES ('stuck')")));
     ASSERT_TRUE(server.logs(QStringLiteral("open transaction rolled back")))
         << server.log().toStdString();
-    EXPECT_FALSE(stuck->execute(QStringLiteral("COMMIT")));
+    EXPECT_FALSE(stuck->commit());
     scene.expectUnharmed();
 }
 

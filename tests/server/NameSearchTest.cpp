@@ -11,7 +11,20 @@
 
 namespace {
 
-class ServerNameSearchTest : public StationFixture {};
+class ServerNameSearchTest : public StationFixture {
+protected:
+    // The IDs of the students whose last name begins with the text, in the search's order.
+    QStringList found(const QString& text)
+    {
+        QStringList ids;
+        const auto rows = store().FindStudents({text});
+        if (!rows)
+            return QStringList{QStringLiteral("(failed)")};
+        for (const auto& row : rows->rows())
+            ids << row.at(1).toString();
+        return ids;
+    }
+};
 
 TEST_F(ServerNameSearchTest, AccentedLettersMatchInEitherCase)
 {
@@ -38,15 +51,6 @@ TEST_F(ServerNameSearchTest, TypeAheadSeesEveryStationsChanges)
     DbConnection& db = *store().RBData;
     ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO Students (ID, Last, First) VALUES "
                                           "(101, 'Ångström', 'Åsa'), (102, 'Angus', 'Al')")));
-    const auto found = [this](const QString& text) {
-        QStringList ids;
-        const auto rows = store().FindStudents({text});
-        if (!rows)
-            return QStringList{QStringLiteral("(failed)")};
-        for (const auto& row : rows->rows())
-            ids << row.at(1).toString();
-        return ids;
-    };
     EXPECT_EQ(found(QStringLiteral("ång")), QStringList{"101"});
     const auto other = server.client();
     ASSERT_TRUE(other->execute(QStringLiteral("UPDATE Students SET Last = 'Ång' WHERE ID = 102")));
@@ -103,6 +107,26 @@ TEST(ServerCollationTest, NamesSortInEachStationsLanguage)
             order << row.at(0).toString();
         EXPECT_EQ(order, cases[s].order) << cases[s].locale;
     }
+}
+
+// What the type-ahead sets up for itself lives in the station's session on the server: the
+// first search after the server restarted, which itself finds the new session, finds the
+// names, and the station's own writes are seen as before.
+TEST_F(ServerNameSearchTest, TheFirstSearchAfterARestartFindsTheNamesAndFollowsOwnWrites)
+{
+    TestServer server;
+    ASSERT_NO_FATAL_FAILURE(openOn(server));
+    DbConnection& db = *store().RBData;
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO Students (ID, Last, First) VALUES "
+                                          "(101, 'Adams', 'Ann'), (102, 'Abel', 'Al')")));
+    EXPECT_EQ(found(QStringLiteral("a")), (QStringList{"102", "101"}));
+    server.kill();
+    ASSERT_TRUE(server.start());
+    // No box: the scripted responder fails the test on any.
+    EXPECT_EQ(found(QStringLiteral("ad")), QStringList{"101"});
+    ASSERT_TRUE(db.execute(QStringLiteral("UPDATE Students SET Last = 'Adler' WHERE ID = 102")));
+    EXPECT_EQ(found(QStringLiteral("ad")), (QStringList{"101", "102"}));
+    app().Event_Close();
 }
 
 } // namespace

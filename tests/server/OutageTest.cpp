@@ -4,6 +4,8 @@
 
 #include "TestServer.h"
 
+#include "store/StoreTransaction.h"
+
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QThread>
@@ -105,6 +107,59 @@ TEST(OutageTest, WhatAStationGaveUpOnIsNotRunOnceAHungServerGoesOn)
     }
 }
 
+// A savepoint guard whose session was lost just ends, whichever statement met the loss, and
+// the next statement connects again and runs: nothing waits for a statement that ends the
+// transaction by its text, and a release sent ahead of another statement leaves nothing open.
+TEST(OutageTest, AGuardWhoseSessionWasLostJustEndsAndTheNextStatementRuns)
+{
+    TestServer server;
+    ASSERT_TRUE(server.start());
+    const QString insert = QStringLiteral("INSERT INTO Meal (MealID) VALUES (?)");
+    const struct {
+        const char* name;
+        bool killBeforeRows; // else before the release
+        bool releaseAhead;   // the release sent ahead of the next statement, in one exchange
+    } cases[] = {{"lost inside the savepoint", true, false},
+                 {"lost before the release", false, false},
+                 {"lost with a release sent ahead", false, true}};
+    int run = 0;
+    for (const auto& c : cases) {
+        const QString marker = QStringLiteral("guard %1").arg(++run);
+        auto station = server.client();
+        station->reconnectPatienceMs = 20000;
+        {
+            StoreTransaction guard(station.get(), QStringLiteral("RegisterEntry"));
+            ASSERT_TRUE(guard.begun()) << c.name;
+            if (c.killBeforeRows) {
+                server.kill();
+                ASSERT_TRUE(server.start());
+            }
+            const bool wrote = station->execute(insert, {marker});
+            if (!c.killBeforeRows) {
+                ASSERT_TRUE(wrote) << c.name;
+                server.kill();
+                ASSERT_TRUE(server.start());
+            }
+            if (c.releaseAhead) {
+                station->releaseSavepoint(QStringLiteral("RegisterEntry"),
+                                          DbConnection::Sent::Ahead);
+                EXPECT_FALSE(station->execute(insert, {marker + QStringLiteral(" after")}))
+                    << c.name;
+            } else {
+                EXPECT_FALSE(guard.commit()) << c.name;
+            }
+            EXPECT_EQ(station->lost(), DbConnection::Lost::NotDone) << c.name;
+        }
+        EXPECT_FALSE(station->inTransaction()) << c.name;
+        EXPECT_TRUE(station->execute(insert, {marker}))
+            << c.name << ": " << station->errorMessage().toStdString();
+        EXPECT_EQ(count(*station, QStringLiteral("SELECT count(*) FROM Meal WHERE MealID LIKE '") +
+                                      marker + QStringLiteral("%'")),
+                  1)
+            << c.name;
+    }
+}
+
 TEST(OutageTest, AStoppedServerFailsWhatWasNotDoneUntilItIsBack)
 {
     TestServer server;
@@ -115,12 +170,12 @@ TEST(OutageTest, AStoppedServerFailsWhatWasNotDoneUntilItIsBack)
 
     // A transaction the server lost: its statements fail as not done, and its rollback is
     // what already happened.
-    ASSERT_TRUE(station->execute(QStringLiteral("BEGIN")));
+    ASSERT_TRUE(station->begin());
     ASSERT_TRUE(station->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('1')")));
     server.kill();
     EXPECT_FALSE(station->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('2')")));
     EXPECT_EQ(station->lost(), DbConnection::Lost::NotDone);
-    EXPECT_TRUE(station->execute(QStringLiteral("ROLLBACK")));
+    EXPECT_TRUE(station->rollback());
 
     // Outside a transaction: refused at once, after a short wait for a restart.
     QElapsedTimer waited;

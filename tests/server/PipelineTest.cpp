@@ -24,6 +24,7 @@
 namespace {
 
 using Lost = DbConnection::Lost;
+using Sent = DbConnection::Sent;
 
 struct Statement {
     const char* sql;
@@ -102,7 +103,7 @@ Outcome runScript(DbConnection& c, const std::vector<Statement>& script, const Q
     o.inTransaction = c.inTransaction();
     o.marked = Posting::count(c, QString::fromLatin1(kCountMarked), {marker});
     if (o.inTransaction) {
-        EXPECT_TRUE(c.execute(QStringLiteral("ROLLBACK"))) << c.errorMessage().toStdString();
+        EXPECT_TRUE(c.rollback()) << c.errorMessage().toStdString();
     }
     o.kept = Posting::count(c, QString::fromLatin1(kCountMarked), {marker});
     const auto balance = c.select(QStringLiteral("SELECT Balance FROM Students WHERE ID = 77"));
@@ -174,18 +175,18 @@ TEST(PipelineTest, StatementsSentAheadAnswerAsWhenEachIsWaitedFor)
         }
     }
     // Which statement failed, told in the order they were sent; the rest were not run.
-    station->send(QStringLiteral("BEGIN"));
+    station->begin(QStringLiteral("BEGIN"), Sent::Ahead);
     station->send(QString::fromLatin1(kInsert), {QStringLiteral("told")});
     station->send(QString::fromLatin1(kOverflow));
     station->send(QString::fromLatin1(kInsert), {QStringLiteral("told")});
-    EXPECT_FALSE(station->execute(QStringLiteral("COMMIT")));
+    EXPECT_FALSE(station->commit());
     EXPECT_EQ(station->failedSent(), 3);
     EXPECT_EQ(station->errorMessage(), QStringLiteral("integer overflow"));
     EXPECT_EQ(station->lost(), Lost::No);
     EXPECT_TRUE(station->inTransaction());
     EXPECT_EQ(Posting::count(*station, QString::fromLatin1(kCountMarked), {QStringLiteral("told")}),
               1);
-    EXPECT_TRUE(station->execute(QStringLiteral("ROLLBACK")));
+    EXPECT_TRUE(station->rollback());
 }
 
 // A statement the server takes seconds over, sent ahead of the statement waited for.
@@ -227,14 +228,14 @@ TEST(PipelineTest, ALostConnectionUnderSentStatementsIsJudgedAsBefore)
         station->connectTimeoutMs = 1000;
         station->reconnectPauseMs = 100;
         if (c.transaction)
-            station->send(QStringLiteral("BEGIN"));
+            station->begin(QStringLiteral("BEGIN"), Sent::Ahead);
         station->send(QString::fromLatin1(kInsert), {marker});
         station->send(kSlow);
         if (c.commitAhead)
-            station->send(QStringLiteral("COMMIT"));
+            station->commit(QStringLiteral("COMMIT"), Sent::Ahead);
         auto answered = std::async(std::launch::async, [&station, &c, &marker] {
             return c.waitCommit
-                       ? station->execute(QStringLiteral("COMMIT"))
+                       ? station->commit()
                        : station->select(QString::fromLatin1(kCountMarked), {marker}) != nullptr;
         });
         QThread::msleep(300);
@@ -253,7 +254,7 @@ TEST(PipelineTest, ALostConnectionUnderSentStatementsIsJudgedAsBefore)
             // The transaction the server rolled back has to be ended before anything runs.
             EXPECT_FALSE(station->execute(QStringLiteral("SELECT 1"))) << c.name;
             EXPECT_EQ(station->lost(), Lost::NotDone) << c.name;
-            EXPECT_TRUE(station->execute(QStringLiteral("ROLLBACK"))) << c.name;
+            EXPECT_TRUE(station->rollback()) << c.name;
         }
         // Nothing more of it was done, nor is done later behind the station's back.
         for (QDeadlineTimer patience(15000); c.signal == SIGSTOP &&
@@ -268,10 +269,9 @@ TEST(PipelineTest, ALostConnectionUnderSentStatementsIsJudgedAsBefore)
             << c.name;
         // And the station goes on.
         QThread::msleep(150); // past the pause after a failed reconnection
-        station->send(QStringLiteral("BEGIN"));
+        station->begin(QStringLiteral("BEGIN"), Sent::Ahead);
         station->send(QString::fromLatin1(kInsert), {marker});
-        EXPECT_TRUE(station->execute(QStringLiteral("COMMIT")))
-            << c.name << ": " << station->errorMessage().toStdString();
+        EXPECT_TRUE(station->commit()) << c.name << ": " << station->errorMessage().toStdString();
         EXPECT_EQ(Posting::count(*check, QString::fromLatin1(kCountMarked), {marker}), c.rows + 1)
             << c.name;
     }

@@ -31,7 +31,7 @@ inline bool appendPending(DbConnection& c, const QString& kind, int first, int c
 // it stops after that many rows, leaving the transaction open.
 inline bool post(DbConnection& c, const QString& kind, const QString& marker, int stopAfter = -1)
 {
-    if (!c.execute(QStringLiteral("Begin Transaction PostMeal")))
+    if (!c.begin(QStringLiteral("Begin Transaction PostMeal")))
         return false;
     const auto rows = c.select(
         QStringLiteral("Select rowid, MealID, TransNumber from Meal where MealType = ?"), {kind});
@@ -48,7 +48,7 @@ inline bool post(DbConnection& c, const QString& kind, const QString& marker, in
             return false;
         ++done;
     }
-    return c.execute(QStringLiteral("End Transaction PostMeal"));
+    return c.commit(QStringLiteral("End Transaction PostMeal"));
 }
 
 inline qint64 count(DbConnection& c, const QString& sql, const QVariantList& params = {})
@@ -58,9 +58,9 @@ inline qint64 count(DbConnection& c, const QString& sql, const QVariantList& par
 }
 
 // How a station posts: each statement waited for, or the three before the COMMIT sent ahead;
-// and whether a lost connection stops it, or it goes on as the register does: a posting whose
-// answer was lost is looked for once the server answers, and posted again only if it is not
-// there.
+// and whether a lost connection (or a full disk) stops it, or it goes on as the register does:
+// a posting whose answer was lost is looked for once the server answers, and posted again only
+// if it is not there.
 struct Way {
     bool sendAhead = false;
     bool throughLosses = false;
@@ -144,24 +144,41 @@ private:
             else
                 ok = m_c->execute(statements[s], values[s]);
         }
-        if (ok && m_c->execute(QStringLiteral("COMMIT")))
+        if (ok && m_c->commit())
             return true;
         const DbConnection::Lost lost = m_c->lost();
+        // Another station's writing held the posting up past the station's wait, or a full
+        // disk refused it: nothing of it was done, and it is tried again.
+        if (lost == DbConnection::Lost::Busy ||
+            (m_way.throughLosses && lost == DbConnection::Lost::No &&
+             (m_c->errorCode() & 0xff) == kDiskFull)) {
+            if (m_c->inTransaction())
+                m_c->rollback();
+            return false;
+        }
         if (!m_way.throughLosses || lost == DbConnection::Lost::No) {
             m_failure = m_c->errorMessage();
             return false;
         }
         // A transaction the server rolled back is ended before the next one.
         if (lost == DbConnection::Lost::NotDone) {
-            m_c->execute(QStringLiteral("ROLLBACK"));
+            m_c->rollback();
             return false;
         }
         ++m_unknown;
         // Settled even when the station is being stopped, or it would not know what it has.
         for (const QDeadlineTimer patience(kSettleMs); !patience.hasExpired();) {
-            const auto found = m_c->select(QStringLiteral("Select count(*) from History where "
-                                                          "Trans = ? and TransNumber = ?"),
-                                           {kind(), i});
+            // Looked for under the write lock, which a commit still being stored holds: no
+            // view of the data from before it can hide it.
+            std::unique_ptr<RecordSet> found;
+            if (m_c->begin(QStringLiteral("BEGIN IMMEDIATE"))) {
+                found = m_c->select(QStringLiteral("Select count(*) from History where "
+                                                   "Trans = ? and TransNumber = ?"),
+                                    {kind(), i});
+                m_c->rollback();
+            } else if (m_c->inTransaction()) {
+                m_c->rollback();
+            }
             if (found)
                 return found->field(0).toLongLong() == 1;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -171,6 +188,7 @@ private:
     }
 
     static constexpr int kSettleMs = 30000;
+    static constexpr qint64 kDiskFull = 13; // SQLite's code, in the low byte of its forms
 
     int id() const { return 900 + m_number; }
     QString kind() const { return QStringLiteral("S%1").arg(m_number); }

@@ -127,17 +127,19 @@ TEST(RecoveryTest, KilledServerKeepsOnlyCommittedRows)
     ASSERT_TRUE(server.start());
     auto station = server.client();
     ASSERT_TRUE(Posting::appendPending(*station, QStringLiteral("L1"), 0, 3));
-    ASSERT_TRUE(station->execute(QStringLiteral("Begin Transaction PostMeal")));
+    ASSERT_TRUE(station->begin(QStringLiteral("Begin Transaction PostMeal")));
     ASSERT_TRUE(Posting::appendPending(*station, QStringLiteral("L1"), 3, 2));
     server.kill();
 
     // The statement that finds the connection gone fails, and so does the end of the
-    // transaction; the station never believes its rows were written.
+    // transaction, which ends it; the station never believes its rows were written.
     EXPECT_FALSE(Posting::appendPending(*station, QStringLiteral("L1"), 5, 1));
     EXPECT_EQ(station->errorCode(), Code::ConnectionLost);
-    EXPECT_FALSE(station->inTransaction());
-    EXPECT_FALSE(station->execute(QStringLiteral("End Transaction PostMeal")));
+    EXPECT_TRUE(station->inTransaction());
+    EXPECT_FALSE(station->commit(QStringLiteral("End Transaction PostMeal")));
     EXPECT_EQ(station->errorCode(), Code::ConnectionLost);
+    EXPECT_EQ(station->lost(), DbConnection::Lost::NotDone);
+    EXPECT_FALSE(station->inTransaction());
 
     ASSERT_TRUE(server.start());
     auto after = server.client();
@@ -156,21 +158,21 @@ TEST(RecoveryTest, IdleStationsPingAndReconnectOnlyOutsideATransaction)
     auto pinging = server.client(QStringLiteral("QZD2011.kvb"), true, 200);
     auto silent = server.client(QStringLiteral("QZD2011.kvb"), true, 60000);
 
-    ASSERT_TRUE(pinging->execute(QStringLiteral("Begin Transaction PostMeal")))
+    ASSERT_TRUE(pinging->begin(QStringLiteral("Begin Transaction PostMeal")))
         << pinging->errorMessage().toStdString() << server.log().toStdString();
     ASSERT_TRUE(Posting::appendPending(*pinging, QStringLiteral("L1"), 0, 1));
     QThread::msleep(3000); // a message box open for a while
-    EXPECT_TRUE(pinging->execute(QStringLiteral("End Transaction PostMeal")))
+    EXPECT_TRUE(pinging->commit(QStringLiteral("End Transaction PostMeal")))
         << pinging->errorMessage().toStdString();
 
-    ASSERT_TRUE(silent->execute(QStringLiteral("Begin Transaction PostDeposit")));
+    ASSERT_TRUE(silent->begin(QStringLiteral("Begin Transaction PostDeposit")));
     ASSERT_TRUE(server.logs(kRolledBack)) << server.log().toStdString();
 
     // The silent station's session was closed; its transaction cannot go on.
     EXPECT_FALSE(Posting::appendPending(*silent, QStringLiteral("L2"), 0, 1));
     EXPECT_EQ(silent->errorCode(), Code::ConnectionLost);
     EXPECT_FALSE(silent->execute(QStringLiteral("SELECT 1")));
-    EXPECT_FALSE(silent->execute(QStringLiteral("End Transaction PostDeposit")));
+    EXPECT_FALSE(silent->commit(QStringLiteral("End Transaction PostDeposit")));
     // Outside the transaction it reconnects by itself.
     EXPECT_EQ(Posting::count(*silent, QStringLiteral("Select count(*) from Meal")), 1)
         << silent->errorMessage().toStdString() << server.log().toStdString();
@@ -188,12 +190,12 @@ TEST(RecoveryTest, TransactionOpenTooLongIsRolledBack)
     auto frozen = server.client(QStringLiteral("QZD2011.kvb"), true, 200);
     auto other = server.client();
 
-    ASSERT_TRUE(frozen->execute(QStringLiteral("Begin Transaction PostMeal")));
+    ASSERT_TRUE(frozen->begin(QStringLiteral("Begin Transaction PostMeal")));
     ASSERT_TRUE(Posting::appendPending(*frozen, QStringLiteral("L1"), 0, 2));
     ASSERT_TRUE(server.logs(kRolledBack)) << server.log().toStdString();
     EXPECT_TRUE(Posting::appendPending(*other, QStringLiteral("L2"), 0, 1))
         << other->errorMessage().toStdString();
-    EXPECT_FALSE(frozen->execute(QStringLiteral("End Transaction PostMeal")));
+    EXPECT_FALSE(frozen->commit(QStringLiteral("End Transaction PostMeal")));
     EXPECT_EQ(frozen->errorCode(), Code::ConnectionLost);
     EXPECT_EQ(Posting::count(*other, QStringLiteral("Select count(*) from Meal")), 1);
 }

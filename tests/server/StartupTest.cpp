@@ -4,6 +4,12 @@
 #include "TestServer.h"
 
 #include "app/Connect.h"
+#include "common/Dates.h"
+#include "common/Keyboard.h"
+#include "common/PlatformControls.h"
+#include "common/SortableListbox.h"
+#include "common/Windows.h"
+#include "register/Lunch.h"
 #include "store/KVB.h"
 #include "support/PlatewellTest.h"
 
@@ -130,6 +136,50 @@ TEST_F(StartupTest, AStationStartedWhileTheServerIsDownJoinsItWhenItIsBack)
     EXPECT_TRUE(upgraded(*direct));
     EXPECT_EQ(store().GetSingleLunch(QStringLiteral("1001")), -1);
     EXPECT_FALSE(app().quitRequested());
+    app().Event_Close();
+}
+
+// A register opened before its station reached the server lists nothing; once the station
+// joins the server, it lists the students and its pending entries without being opened again.
+TEST_F(StartupTest, ARegisterOpenedBeforeTheStationJoinedFillsItsListsWhenItJoins)
+{
+    TestServer server;
+    ASSERT_TRUE(server.start());
+    {
+        auto seed = server.client();
+        ASSERT_TRUE(seed->execute(QStringLiteral(
+            "INSERT INTO Students (ID, First, Last, Balance, Status) VALUES (1001, 'Ann', "
+            "'Adams', 20, 'P1'), (1003, 'Cal', 'Cole', 20, 'P1')")));
+        ASSERT_TRUE(seed->execute(QStringLiteral(
+            "INSERT INTO Meal (MealType, MealAmt, MealID, MealName, MealTrans, MealDate, "
+            "TransNumber) VALUES ('L', 'Meal', '1003', 'Cole, Cal', 1, '2026-03-16 11:20:00', "
+            "1)")));
+    }
+    server.kill();
+    install(server);
+    writeScript(QStringLiteral("127.0.0.1"), QString::number(server.port));
+    prompts->onMessage();
+    app().Event_Open();
+    ASSERT_NE(Connect::existing(), nullptr);
+    Dates::setClock([] { return QDateTime(QDate(2026, 3, 16), QTime(11, 30)); });
+    Keyboard::setCtrlSource([] { return false; });
+    Keyboard::setShiftSource([] { return false; });
+    Lunch::provide();
+    prompts->onMessage(); // the register says once that the server cannot be reached
+    app()._DataEntryLunch_Action();
+    Lunch* lunch = Windows::find<Lunch>();
+    ASSERT_NE(lunch, nullptr);
+    EXPECT_EQ(lunch->StudentList->ListCount(), 0);
+
+    ASSERT_TRUE(server.start());
+    for (QDeadlineTimer patience(15000); Connect::existing() && !patience.hasExpired();)
+        QTest::qWait(50);
+    ASSERT_EQ(Connect::existing(), nullptr);
+    EXPECT_EQ(lunch->StudentList->ListCount(), 2);
+    EXPECT_EQ(lunch->BufferList->ListCount(), 1);
+    EXPECT_EQ(lunch->TotalEntries->text(), QStringLiteral("1"));
+    EXPECT_EQ(prompts->pending(), 0);
+    lunch->close();
     app().Event_Close();
 }
 

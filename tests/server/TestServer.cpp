@@ -36,7 +36,7 @@ QString runServerCommand(const QStringList& arguments, const QByteArray& input)
 
 TestServer::TestServer(Options o)
     : m_openFiles(o.openFiles), m_fillableDisk(o.fillableDisk), m_locale(o.locale),
-      m_addressSpace(o.addressSpace)
+      m_stallableCommits(o.stallableCommits), m_addressSpace(o.addressSpace)
 {
     m_ini = m_dir.filePath(QStringLiteral("server.ini"));
     QFile ini(m_ini);
@@ -103,11 +103,14 @@ bool TestServer::start()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!m_locale.isEmpty())
         environment.insert(QStringLiteral("LC_ALL"), m_locale);
-    if (m_fillableDisk) {
-        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PLATEWELL_FULL_DISK_LIB));
+    if (m_fillableDisk || m_stallableCommits) {
+        environment.insert(QStringLiteral("LD_PRELOAD"),
+                           m_fillableDisk ? QStringLiteral(PLATEWELL_FULL_DISK_LIB)
+                                          : QStringLiteral(PLATEWELL_STALL_LIB));
         environment.insert(QStringLiteral("PLATEWELL_FULL_DISK_FOLDER"),
                            QFileInfo(databasePath()).canonicalPath());
         environment.insert(QStringLiteral("PLATEWELL_FULL_DISK_FLAG"), fullDiskFlag());
+        environment.insert(QStringLiteral("PLATEWELL_STALL_FLAG"), stallFlag());
         // Preloaded, the disk comes before the address checker's runtime, which says so.
         const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
         environment.insert(QStringLiteral("ASAN_OPTIONS"),
@@ -195,6 +198,19 @@ void TestServer::fillDisk(bool full)
         EXPECT_TRUE(flag.open(QIODevice::WriteOnly));
     else
         flag.remove();
+}
+
+QString TestServer::stallFlag() const
+{
+    return m_dir.filePath(QStringLiteral("stall"));
+}
+
+void TestServer::stallNextCommit(int ms)
+{
+    EXPECT_TRUE(m_stallableCommits);
+    QFile flag(stallFlag());
+    EXPECT_TRUE(flag.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    flag.write(QByteArray::number(ms));
 }
 
 namespace {

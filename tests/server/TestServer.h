@@ -40,6 +40,9 @@ public:
         bool fillableDisk = false;
         // The language the server process runs in (its LC_ALL); empty: the test's own.
         QString locale;
+        // The server's commits can be held up on its disk (stallNextCommit); not with
+        // fillableDisk.
+        bool stallableCommits = false;
     };
     // AddressSanitizer reserves terabytes of address space for its shadow memory, so a server
     // built with it cannot start under an address-space limit: there the limit is left out.
@@ -68,6 +71,9 @@ public:
     // With fillableDisk: the disk of the data folder full (nothing of it can grow, as on a
     // full disk) or with room again.
     void fillDisk(bool full);
+    // With stallableCommits: the next commit's first write to the database's log waits this
+    // long, holding the commit's lock, as behind a slow disk.
+    void stallNextCommit(int ms);
     // The most memory the server process has held so far (its peak resident size), in bytes,
     // and what it holds now; resetPeakMemory() starts the peak again from now.
     qint64 peakMemory() const;
@@ -84,6 +90,11 @@ public:
     // Whether the server logs a line with this text within the time given (already counts).
     bool logs(const QString& text, int withinMs = 15000);
 
+    // The server process, for a signal sent from another thread than the test's.
+    qint64 pid() const
+    {
+        return m_process.processId();
+    }
     // Whether the server process is still running (it never ends by itself).
     bool running() const
     {
@@ -100,10 +111,12 @@ public:
 
 private:
     QString fullDiskFlag() const;
+    QString stallFlag() const;
 
     int m_openFiles = 0;
     bool m_fillableDisk = false;
     QString m_locale;
+    bool m_stallableCommits = false;
     qint64 m_addressSpace = 0;
     QTemporaryDir m_dir;
     QProcess m_process;

@@ -153,4 +153,45 @@ TEST(NetProtocolTest, AQuietStatementAndTheFailureOfAnEarlierOneReadBack)
     EXPECT_EQ(reply->message, failed.message);
 }
 
+// Every answer carries the session's state (inside a transaction or not, and which session),
+// a welcome the session's epoch, and a statement the longest its station waits for a lock.
+TEST(NetProtocolTest, TheSessionsStateAndTheLockWaitReadBack)
+{
+    constexpr quint64 kEpoch = 0xFEDCBA9876543210ull;
+    Greeting welcome;
+    welcome.welcome = true;
+    welcome.epoch = kEpoch;
+    const auto greeting = readGreeting(bodyOf(frame(welcome)));
+    ASSERT_TRUE(greeting);
+    EXPECT_EQ(greeting->epoch, kEpoch);
+
+    for (const bool ok : {true, false}) {
+        Reply answer;
+        answer.ok = ok;
+        answer.code = ok ? 0 : Code::Busy;
+        answer.message = ok ? QString() : busyMessage();
+        answer.inTransaction = true;
+        answer.epoch = kEpoch;
+        answer.failedAt = ok ? 0 : 1;
+        const auto read = readReply(bodyOf(frame(answer)));
+        ASSERT_TRUE(read) << ok;
+        EXPECT_EQ(read->ok, ok);
+        EXPECT_TRUE(read->inTransaction) << ok;
+        EXPECT_EQ(read->epoch, kEpoch) << ok;
+        EXPECT_EQ(read->failedAt, answer.failedAt) << ok;
+        EXPECT_EQ(read->code, answer.code) << ok;
+    }
+
+    Request statement{QStringLiteral("SELECT 1"), true, {}};
+    statement.lockWaitMs = 3750;
+    bool tooMany = false;
+    const auto request = readRequest(bodyOf(frame(statement)), 10, tooMany);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->lockWaitMs, 3750u);
+    // A frame of the last protocol, without the wait, is not taken for one.
+    QByteArray older = bodyOf(frame(statement));
+    older.remove(older.size() - 8, 4);
+    EXPECT_FALSE(readRequest(older, 10, tooMany));
+}
+
 } // namespace

@@ -63,7 +63,7 @@ const QStringList kNewFile = upper({
     "TransNumber Integer, AlaCarte Text, TransDate Text, Eligibility Text",
     "Letters: ID Integer, Active Text, Subject Text, Letter Text",
     "Meal: MealAmt Text, AlaCarte Text, MealID Text, MealName Text, MealTrans integer, "
-    "MealDate Text, TransNumber Integer, MealType Text",
+    "MealDate Text, TransNumber Integer, MealType Text, EntryKey Text",
     "Message: Notes Text",
     "ParentCheck: Date Text, Who Text, Location Text",
     "Pictures: PictureID Integer, Image Blob",
@@ -82,6 +82,7 @@ const QStringList kNewFile = upper({
     "index families_familyid_index on Families",
     "index history_historyid_index on History",
     "index history_transdate_index on History",
+    "index meal_entrykey_index on Meal",
     "index meal_mealid_index on Meal",
     "index studentidindex on Students",
     "index studentstatusindex on Students",
@@ -216,6 +217,9 @@ TEST_F(UpgradeTest, OlderLayoutGainsMissingTablesAndColumns)
         for (const char* sql :
              {"Create Table Summaries(Type Text, adjust Text)", // present, other case
               "Create Table History(Amount Text)",
+              "Create Table Meal(MealAmt Text, AlaCarte Text, MealID Text, MealName Text, "
+              "MealTrans integer, MealDate Text, TransNumber Integer, MealType Text)",
+              "INSERT INTO Meal (MealAmt, MealID) VALUES ('Meal', '7'), ('Meal', '7')",
               "Create Table Students(ID integer not Null, Primary key (ID))"})
             ASSERT_TRUE(old.execute(QLatin1String(sql)));
     }
@@ -223,15 +227,28 @@ TEST_F(UpgradeTest, OlderLayoutGainsMissingTablesAndColumns)
     store().UpdateTables();
     auto db = connectTo(QStringLiteral("QZD2011.kvb"));
     const QStringList got = describe(*db);
-    EXPECT_EQ(got.mid(0, 5),
+    EXPECT_EQ(got.mid(0, 6),
               upper({"Application: ApplicationDate Text, ApplicationMethod Text, "
                      "ApplicationLink Text, ApplicationNotes Text, ApplicationStatus Text, "
                      "ApplicationYear Text, ApplicationNumber Text",
                      "History: Amount Text, Eligibility TEXT",
                      "Letters: ID Integer, Active Text, Subject Text, Letter Text",
+                     "Meal: MealAmt Text, AlaCarte Text, MealID Text, MealName Text, "
+                     "MealTrans integer, MealDate Text, TransNumber Integer, MealType Text, "
+                     "EntryKey TEXT",
                      "Students: ID integer, EnrollmentDate TEXT, BirthDate TEXT",
                      "Summaries: Type Text, adjust Text, Charged TEXT"}));
     EXPECT_TRUE(got.contains(QStringLiteral("index application_link_index on Application")));
+    // The pending rows it had keep no key, and a row written twice with its key is stored once.
+    EXPECT_TRUE(got.contains(QStringLiteral("index meal_entrykey_index on Meal")));
+    for (int time = 0; time < 2; ++time)
+        EXPECT_TRUE(store().AddMealRecord(QStringLiteral("L"), QStringLiteral("Meal"),
+                                          QStringLiteral("8"), QString(), 1, QString(), 1,
+                                          QString(), nullptr, QStringLiteral("entry 1")));
+    const auto meal = db->select(QStringLiteral("SELECT group_concat(MealID || ':' || "
+                                                "ifnull(EntryKey, '-')) FROM Meal"));
+    ASSERT_TRUE(meal);
+    EXPECT_EQ(meal->text(0), QStringLiteral("7:-,7:-,8:entry 1"));
     // No Families table: no index for it, and nothing said.
     EXPECT_FALSE(got.contains(QStringLiteral("index families_familyid_index on Families")));
     // The engine numbers template IDs.

@@ -77,10 +77,8 @@ TEST_F(StoreTest, NamedTransactionsCommitAndRollBack)
     prompts->onMessage();
     store().SectionEndPostDeposit();
     EXPECT_TRUE(prompts->messages.last().startsWith(
-        QStringLiteral("The deposit report may not have been posted correctly. Please check "
-                       "histories and the summary report. If the report did not post "
-                       "properly you may be able to try again. Call Ostrel with questions.\r\r"
-                       "What happened: the database refused to store the run (error 1: ")));
+        QStringLiteral("The deposit report was not posted.\r\rWhat happened: the database "
+                       "refused to store the run (error 1: ")));
 
     store().SectionBeginPostDeposit();
     store().RBData->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('3')"));
@@ -88,18 +86,13 @@ TEST_F(StoreTest, NamedTransactionsCommitAndRollBack)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Meal")), 2);
 }
 
-// A commit the engine refuses keeps the failure text and says after it what happened and what
-// to check; one the engine rolled back itself (a full disk) brings no rollback error.
+// A commit the engine refuses and undoes says that the run was not posted, then what happened
+// and what to check; one the engine rolled back itself (a full disk) brings no rollback error.
 TEST_F(StoreTest, ARefusedCommitSaysWhatHappenedAndWhatToCheck)
 {
-    const QString mealText = QStringLiteral(
-        "The Meal Report may not have been posted corectly. Please check histories and the "
-        "summary report. If the report did not post properly you may be able to try again. "
-        "Call Ostrel with questions.");
-    const QString depositText = QStringLiteral(
-        "The deposit report may not have been posted correctly. Please check histories and the "
-        "summary report. If the report did not post properly you may be able to try again. "
-        "Call Ostrel with questions.");
+    // Undone, the run says so plainly before what happened.
+    const QString mealText = QStringLiteral("The Meal Report was not posted.");
+    const QString depositText = QStringLiteral("The deposit report was not posted.");
     FlakyConnection* server = FlakyConnection::installIn(store());
     struct Case {
         const char* name;

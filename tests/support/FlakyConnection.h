@@ -3,19 +3,20 @@
 // A connection that breaks on cue, put in front of a data file's connection: a server that
 // stops, or a commit whose answer never comes, without a server. Statements go through to
 // the file unless the connection is "down" or one is set to break. A transaction open when
-// the connection goes down is undone, as the server undoes it, and every statement fails
-// until the station ends it (a rollback then succeeds), as the client does.
+// the connection goes down is undone, as the server undoes it, and its statements fail until
+// the station ends it with the transaction calls (its rollbacks then succeed, its commit fails
+// as not done), as the client does.
 
 #include "store/DbConnection.h"
 #include "store/KVB.h"
 #include "store/NetProtocol.h"
 #include "store/RecordSet.h"
 
-#include <QRegularExpression>
 #include <QString>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class FlakyConnection : public DbConnection {
 public:
@@ -72,105 +73,175 @@ public:
 
     bool execute(const QString& sql, const QVariantList& params = {}) override
     {
-        if (const auto result = intercept(sql))
-            return *result;
-        const bool ok = m_inner->execute(sql, params);
-        return after(sql, ok);
+        return pass(sql, Step::Plain, {}, [&] { return m_inner->execute(sql, params); });
     }
     std::unique_ptr<RecordSet> select(const QString& sql, const QVariantList& params = {}) override
     {
-        if (const auto result = intercept(sql))
-            return nullptr;
-        auto rows = m_inner->select(sql, params);
-        return after(sql, rows != nullptr) ? std::move(rows) : nullptr;
+        std::unique_ptr<RecordSet> rows;
+        pass(sql, Step::Plain, {}, [&] {
+            rows = m_inner->select(sql, params);
+            return rows != nullptr;
+        });
+        return error() ? nullptr : std::move(rows);
+    }
+    bool begin(const QString& statement, Sent = Sent::Waited) override
+    {
+        return pass(statement, Step::Open, {}, [&] { return m_inner->begin(statement); });
+    }
+    bool commit(const QString& statement, Sent = Sent::Waited) override
+    {
+        return pass(statement, Step::Commit, {}, [&] { return m_inner->commit(statement); });
+    }
+    bool rollback(const QString& statement, Sent = Sent::Waited) override
+    {
+        return pass(statement, Step::Undo, {}, [&] { return m_inner->rollback(statement); });
+    }
+    bool savepoint(const QString& name, Sent = Sent::Waited) override
+    {
+        return pass(QStringLiteral("SAVEPOINT ") + name, Step::Open, name,
+                    [&] { return m_inner->savepoint(name); });
+    }
+    bool releaseSavepoint(const QString& name, Sent = Sent::Waited) override
+    {
+        return pass(QStringLiteral("RELEASE ") + name, Step::Commit, name,
+                    [&] { return m_inner->releaseSavepoint(name); });
+    }
+    bool rollbackSavepoint(const QString& name) override
+    {
+        // Gone with its transaction: nothing to undo, and the failure's error state stays.
+        if (m_down && !m_levels.empty())
+            loseTransaction();
+        if (m_lostTransaction || !inTransaction()) {
+            endLevel(name);
+            m_lostTransaction = !m_levels.empty();
+            return true;
+        }
+        return pass(QStringLiteral("ROLLBACK TO ") + name, Step::Undo, name,
+                    [&] { return m_inner->rollbackSavepoint(name); });
     }
     qint64 lastInsertRowId() const override { return m_inner->lastInsertRowId(); }
     qint64 changes() const override { return m_inner->changes(); }
-    bool inTransaction() const override { return m_inner->inTransaction(); }
+    bool inTransaction() const override { return !m_levels.empty() || m_inner->inTransaction(); }
     bool isOpen() const override { return m_inner->isOpen(); }
     void close() override { m_inner->close(); }
     Lost lost() const override { return m_lost; }
 
 private:
-    static bool endsTransaction(const QString& sql)
+    // What a statement does to the transaction, as the call that runs it says.
+    enum class Step { Plain, Open, Commit, Undo };
+
+    // Runs the statement through `run` unless a cue or a lost transaction decides otherwise.
+    template <typename Run>
+    bool pass(const QString& sql, Step step, const QString& savepoint, Run run)
     {
-        static const QRegularExpression end(
-            QStringLiteral(R"(^\s*(COMMIT|END|ROLLBACK(?!\s+(TRANSACTION\s+)?TO\b)))"),
-            QRegularExpression::CaseInsensitiveOption);
-        return end.match(sql).hasMatch();
+        if (const auto result = intercept(sql, step, savepoint))
+            return *result;
+        const bool ok = run();
+        if (ok)
+            track(step, savepoint);
+        else if (!m_inner->inTransaction())
+            m_levels.clear();
+        return after(sql, ok);
+    }
+
+    // The levels the caller has open: each savepoint's name, or empty for a begin.
+    void track(Step step, const QString& savepoint)
+    {
+        if (step == Step::Open)
+            m_levels.push_back(savepoint);
+        else if (step != Step::Plain)
+            endLevel(savepoint);
+        if (!m_inner->inTransaction())
+            m_levels.clear();
+    }
+    void endLevel(const QString& savepoint)
+    {
+        if (savepoint.isEmpty()) {
+            m_levels.clear();
+            return;
+        }
+        for (size_t at = m_levels.size(); at-- > 0;) {
+            if (m_levels[at].compare(savepoint, Qt::CaseInsensitive) == 0) {
+                m_levels.resize(at);
+                return;
+            }
+        }
+    }
+
+    // The server undid the open transaction with its session.
+    void loseTransaction()
+    {
+        if (m_inner->inTransaction())
+            m_inner->rollback();
+        m_lostTransaction = !m_levels.empty();
+    }
+    bool failLost(Lost how, qint64 code, const QString& message)
+    {
+        m_lost = how;
+        setError(code, message);
+        return false;
     }
 
     // What becomes of a statement before it reaches the file: its result, or nullopt when it
     // goes through.
-    std::optional<bool> intercept(const QString& sql)
+    std::optional<bool> intercept(const QString& sql, Step step, const QString& savepoint)
     {
         m_lost = Lost::No;
+        const QString closed =
+            QStringLiteral("The connection to the database server was lost: closed");
         if (!m_stopAt.isEmpty() && sql.startsWith(m_stopAt)) {
             m_stopAt.clear();
             m_down = !m_restarts;
-            const bool open = m_inner->inTransaction();
-            if (open)
-                m_inner->execute(QStringLiteral("ROLLBACK"));
-            m_lostTransaction = open && !endsTransaction(sql);
-            m_lost = Lost::NotDone;
-            setError(NetProtocol::Code::ConnectionLost,
-                     QStringLiteral("The connection to the database server was lost: closed"));
-            return false;
+            loseTransaction();
+            if (step == Step::Commit || step == Step::Undo)
+                endLevel(savepoint);
+            m_lostTransaction = !m_levels.empty();
+            return failLost(Lost::NotDone, NetProtocol::Code::ConnectionLost, closed);
         }
-        if (m_down && m_inner->inTransaction()) {
-            m_inner->execute(QStringLiteral("ROLLBACK"));
-            m_lostTransaction = true;
-        }
+        if (m_down && !m_levels.empty())
+            loseTransaction();
         if (m_lostTransaction) {
-            if (endsTransaction(sql)) {
-                m_lostTransaction = false;
-                if (sql.trimmed().startsWith(QStringLiteral("ROLLBACK"), Qt::CaseInsensitive)) {
-                    clearError();
-                    return true;
-                }
+            if (step == Step::Commit || step == Step::Undo)
+                endLevel(savepoint);
+            m_lostTransaction = !m_levels.empty();
+            if (step == Step::Undo) {
+                clearError();
+                return true;
             }
-            m_lost = Lost::NotDone;
-            setError(NetProtocol::Code::ConnectionLost,
-                     QStringLiteral("The connection to the database server was lost and the "
-                                    "open transaction was rolled back."));
-            return false;
+            return failLost(Lost::NotDone, NetProtocol::Code::ConnectionLost,
+                            QStringLiteral("The connection to the database server was lost and "
+                                           "the open transaction was rolled back."));
         }
         if (!m_loseUndone.isEmpty() && sql.startsWith(m_loseUndone)) {
             m_loseUndone.clear();
-            if (m_inner->inTransaction())
-                m_inner->execute(QStringLiteral("ROLLBACK"));
+            loseTransaction();
+            if (step == Step::Commit || step == Step::Undo)
+                endLevel(savepoint);
+            m_lostTransaction = !m_levels.empty();
             m_down = m_thenDown;
-            m_lost = Lost::Unknown;
-            setError(NetProtocol::Code::ConnectionLost,
-                     QStringLiteral("The connection to the database server was lost: closed"));
-            return false;
+            return failLost(Lost::Unknown, NetProtocol::Code::ConnectionLost, closed);
         }
         if (!m_refuseAt.isEmpty() && sql.startsWith(m_refuseAt) && m_refusal.passing-- == 0) {
             m_refuseAt.clear();
-            if (m_refusal.undoes && m_inner->inTransaction())
-                m_inner->execute(QStringLiteral("ROLLBACK"));
+            if (m_refusal.undoes && m_inner->inTransaction()) {
+                m_inner->rollback();
+                m_levels.clear();
+            }
             setError(m_refusal.code, m_refusal.message);
             return false;
         }
-        return fails(sql) ? std::optional<bool>(false) : std::nullopt;
-    }
-    bool fails(const QString& sql)
-    {
-        if (m_down) {
-            m_lost = Lost::NotDone;
-            setError(NetProtocol::Code::HostOrPort,
-                     QStringLiteral("The database server cannot be reached: Connection refused"));
-            return true;
-        }
+        if (m_down)
+            return failLost(Lost::NotDone, NetProtocol::Code::HostOrPort,
+                            QStringLiteral("The database server cannot be reached: Connection "
+                                           "refused"));
         if (m_breakAt.isEmpty() || !sql.startsWith(m_breakAt) || m_ran)
-            return false;
+            return std::nullopt;
         m_breakAt.clear();
-        if (m_inner->inTransaction())
-            m_inner->execute(QStringLiteral("ROLLBACK"));
-        m_lost = Lost::NotDone;
-        setError(NetProtocol::Code::ConnectionLost,
-                 QStringLiteral("The connection to the database server was lost: closed"));
-        return true;
+        loseTransaction();
+        if (step == Step::Commit || step == Step::Undo)
+            endLevel(savepoint);
+        m_lostTransaction = !m_levels.empty();
+        return failLost(Lost::NotDone, NetProtocol::Code::ConnectionLost, closed);
     }
     bool after(const QString& sql, bool ok)
     {
@@ -178,10 +249,14 @@ private:
         if (!m_breakAt.isEmpty() && m_ran && sql.startsWith(m_breakAt)) {
             m_breakAt.clear();
             m_down = m_thenDown;
-            m_lost = Lost::Unknown;
-            setError(NetProtocol::Code::ConnectionLost,
-                     QStringLiteral("The connection to the database server was lost: closed"));
-            return false;
+            // Run, and its answer lost: what is still open is undone with the session, so
+            // only a statement that left no transaction open may have stored something.
+            const bool undone = !m_levels.empty();
+            loseTransaction();
+            return failLost(undone ? Lost::NotDone : Lost::Unknown,
+                            NetProtocol::Code::ConnectionLost,
+                            QStringLiteral("The connection to the database server was lost: "
+                                           "closed"));
         }
         if (ok)
             clearError();
@@ -191,6 +266,7 @@ private:
     }
 
     std::unique_ptr<DbConnection> m_inner;
+    std::vector<QString> m_levels;
     bool m_down = false;
     QString m_breakAt;
     bool m_ran = false;

@@ -1,6 +1,7 @@
 #include "support/StoredState.h"
 
 #include "store/DbConnection.h"
+#include "store/Schema.h"
 
 #include <QDate>
 #include <QDir>
@@ -18,6 +19,10 @@ QString table(DbConnection& db, const QString& name, const QString& condition)
         return {};
     QStringList cells{QStringLiteral("rowid")};
     for (columns->moveFirst(); !columns->eof(); columns->moveNext()) {
+        // A pending row's own key is made at random: it is left out, as the program's files
+        // from the table leave it out.
+        if (columns->text(0) == Schema::mealEntryKey())
+            continue;
         const QString column = DbConnection::quotedName(columns->text(0));
         cells << QStringLiteral("CASE typeof(%1) WHEN 'real' THEN printf('%!.17g', %1) ELSE "
                                 "quote(%1) END")

@@ -1,0 +1,454 @@
+// The district's chaos trial, run by hand (it lasts PLATEWELL_CHAOS_MINUTES, 16 unless set):
+//
+//     build/plain/tests/test_server --gtest_also_run_disabled_tests --gtest_filter='ChaosTrial.*'
+//
+// A register scans one student after another, now and then five in a burst typed while it is
+// still busy, through the real server, beside three stations that post all the while. Between
+// and during the scans the server is stopped and let go on, killed and started again after a
+// while, restarted at once, cut off by a network that drops everything (a black hole between the
+// stations and the server), and its disk filled up. The trial then finds: every scan the
+// cashier typed taken or refused aloud by its ID, and no scan keeping the window from
+// answering past the station's wait for an answer and a second; every scan taken stored once;
+// every posting the stations were told was stored there once; and no restart of the program.
+
+#include "Posting.h"
+#include "StationFixture.h"
+
+#include "app/WorkWindows.h"
+#include "common/PlatformControls.h"
+#include "common/RegisterControls.h"
+#include "support/ReadingResponder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QRandomGenerator>
+#include <QTest>
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <numeric>
+#include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kAnswerWaitMs = 5000;
+constexpr int kStudents = 5000;
+constexpr int kFirstId = 100001;
+
+// Passes the stations' connections on to the server, or, as a black hole, nothing at all:
+// what is sent stays unanswered and connections are neither refused nor closed.
+class Relay {
+public:
+    explicit Relay(quint16 target) : m_target(target)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int one = 1;
+        ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+            ::listen(m_listener, 64) != 0)
+            return;
+        socklen_t length = sizeof at;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&at), &length);
+        port = ntohs(at.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~Relay()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        for (const auto& [a, b] : m_pairs) {
+            ::close(a);
+            ::close(b);
+        }
+        ::close(m_listener);
+    }
+    void blackHole(bool on) { m_blackHole = on; }
+
+    quint16 port = 0;
+
+private:
+    int connectToServer() const
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        at.sin_port = htons(m_target);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        return fd;
+    }
+    void run()
+    {
+        char buffer[65536];
+        while (!m_stop) {
+            std::vector<pollfd> watched;
+            const bool passing = !m_blackHole;
+            if (passing) {
+                watched.push_back({m_listener, POLLIN, 0});
+                for (const auto& [a, b] : m_pairs) {
+                    watched.push_back({a, POLLIN, 0});
+                    watched.push_back({b, POLLIN, 0});
+                }
+            }
+            if (watched.empty() || ::poll(watched.data(), nfds_t(watched.size()), 50) <= 0) {
+                if (watched.empty())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                continue;
+            }
+            if (watched[0].revents & POLLIN) {
+                const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+                const int server = client >= 0 ? connectToServer() : -1;
+                if (server >= 0) {
+                    const int one = 1;
+                    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                    m_pairs.emplace_back(client, server);
+                } else if (client >= 0) {
+                    ::close(client); // the server is down: refused, as it would be
+                }
+            }
+            std::vector<size_t> ended;
+            for (size_t p = 0, w = 1; p < m_pairs.size() && w + 1 < watched.size(); ++p, w += 2) {
+                const auto [a, b] = m_pairs[p];
+                bool over = false;
+                for (const auto& [from, to, events] :
+                     {std::tuple{a, b, watched[w].revents}, {b, a, watched[w + 1].revents}}) {
+                    if (over || !(events & (POLLIN | POLLHUP | POLLERR)))
+                        continue;
+                    const ssize_t got = ::recv(from, buffer, sizeof buffer, 0);
+                    if (got <= 0 || ::send(to, buffer, size_t(got), MSG_NOSIGNAL) != got)
+                        over = true;
+                }
+                if (over)
+                    ended.push_back(p);
+            }
+            for (auto p = ended.rbegin(); p != ended.rend(); ++p) {
+                ::close(m_pairs[*p].first);
+                ::close(m_pairs[*p].second);
+                m_pairs.erase(m_pairs.begin() + qsizetype(*p));
+            }
+        }
+    }
+
+    quint16 m_target;
+    int m_listener = -1;
+    std::vector<std::pair<int, int>> m_pairs;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_blackHole{false};
+    std::thread m_thread;
+};
+
+// What the register showed once a scan was handled.
+struct Seen {
+    int id = 0;
+    QString name;
+    QString warning;
+    qint64 tookMs = 0;
+};
+
+// Handed to the event loop between the keys of two scans: it sees the register once the scan
+// before it has been handled, before the next one's keys.
+class Observer : public QObject {
+public:
+    std::function<void(int id)> seen;
+    bool event(QEvent* event) override
+    {
+        if (event->type() != kType)
+            return QObject::event(event);
+        seen(static_cast<Marker*>(event)->id);
+        return true;
+    }
+    static constexpr QEvent::Type kType = QEvent::Type(QEvent::User + 67);
+    struct Marker : QEvent {
+        explicit Marker(int scanned) : QEvent(kType), id(scanned) {}
+        int id;
+    };
+};
+
+class ChaosTrial : public StationFixture {};
+
+TEST_F(ChaosTrial, DISABLED_TheDistrictLosesAndDoublesNothingAndNeverHoldsTheRegister)
+{
+    const int minutes = qEnvironmentVariableIsSet("PLATEWELL_CHAOS_MINUTES")
+                            ? qEnvironmentVariableIntValue("PLATEWELL_CHAOS_MINUTES")
+                            : 16;
+    TestServer::Options options;
+    options.fillableDisk = true;
+    options.idleTimeout = 30;
+    options.transactionLimit = 60;
+    options.busyTimeout = 75;
+    TestServer server(options);
+    ASSERT_TRUE(server.start());
+    Relay relay(server.port);
+    ASSERT_NE(relay.port, 0);
+    {
+        auto seed = server.client();
+        ASSERT_TRUE(seed->begin());
+        for (int i = 0; i < kStudents; ++i)
+            ASSERT_TRUE(seed->execute(
+                QStringLiteral("INSERT INTO Students (ID, First, Last, Balance, Status, Extra) "
+                               "VALUES (?, ?, ?, 50, 'P1', '')"),
+                {kFirstId + i, QStringLiteral("F%1").arg(i), QStringLiteral("L%1").arg(i)}));
+        ASSERT_TRUE(
+            seed->execute(QStringLiteral("INSERT INTO Students (ID, Track) VALUES (-1, 0)")));
+        ASSERT_TRUE(seed->commit());
+    }
+    // The station reaches the server through the relay, as across the district's network.
+    writeSettings({QStringLiteral("RunMode/MultiUser=true"),
+                   QStringLiteral("Server/Password=") + server.password,
+                   QStringLiteral("Server/CertificateFingerprint=") + server.fingerprint,
+                   QStringLiteral("Server/AnswerWait=%1").arg(kAnswerWaitMs / 1000)});
+    {
+        QFile script(programFile(QStringLiteral("ConnectScript.txt")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("127.0.0.1\r\n%1\r\n").arg(relay.port).toUtf8());
+    }
+    app().Event_Open();
+    ASSERT_TRUE(store().isOpen());
+    registerAtLunch();
+    ASSERT_NO_FATAL_FAILURE(addPrices(*store().RBData));
+
+    std::vector<std::unique_ptr<Posting::Station>> stations;
+    for (int s = 1; s <= 3; ++s) {
+        auto client = std::make_unique<ServerClient>();
+        client->host = QStringLiteral("127.0.0.1");
+        client->port = relay.port;
+        client->fingerprint = server.fingerprint;
+        client->password = server.password;
+        client->user = NetProtocol::userName();
+        client->database = QStringLiteral("QZD2011.kvb");
+        client->station = QStringLiteral("chaos/%1").arg(s);
+        ASSERT_TRUE(client->connect()) << client->errorMessage().toStdString();
+        Posting::Way way;
+        way.throughLosses = true;
+        way.pauseMs = 200;
+        way.most = 1000000;
+        stations.push_back(std::make_unique<Posting::Station>(std::move(client), s, way));
+        stations.back()->start();
+    }
+
+    Lunch* lunch = openRegister();
+    ASSERT_NE(lunch, nullptr);
+    ReadingResponder office; // every box answered, none read for long
+    auto* random = QRandomGenerator::global();
+
+    // The server's faults, one every 20 to 40 seconds, from a thread of their own, at moments
+    // that fall inside scans as often as between them. Killed, it is started again by the
+    // test's thread, as its service would be.
+    std::atomic<bool> stopping{false};
+    std::atomic<int> restartAfterMs{-1}; // set when killed: start again this long after
+    std::mutex logMutex;
+    QStringList faults;
+    const auto note = [&](const QString& what) {
+        std::lock_guard lock(logMutex);
+        faults << what;
+        std::fprintf(stderr, "chaos: %s\n", qPrintable(what));
+    };
+    std::thread chaos([&] {
+        const auto sleepMs = [&](int ms) {
+            for (int left = ms; left > 0 && !stopping; left -= 50)
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, 50)));
+        };
+        while (!stopping) {
+            sleepMs(20000 + int(random->bounded(20000)));
+            if (stopping)
+                break;
+            const pid_t pid = pid_t(server.pid());
+            switch (random->bounded(5)) {
+            case 0: {
+                const int ms = 2000 + int(random->bounded(6000));
+                note(QStringLiteral("freeze %1 ms").arg(ms));
+                ::kill(pid, SIGSTOP);
+                sleepMs(ms);
+                ::kill(pid, SIGCONT);
+                break;
+            }
+            case 1: {
+                const int ms = 1000 + int(random->bounded(2000));
+                note(QStringLiteral("kill, back after %1 ms").arg(ms));
+                restartAfterMs = ms;
+                ::kill(pid, SIGKILL);
+                break;
+            }
+            case 2:
+                note(QStringLiteral("fast restart"));
+                restartAfterMs = 0;
+                ::kill(pid, SIGKILL);
+                break;
+            case 3: {
+                const int ms = 3000 + int(random->bounded(5000));
+                note(QStringLiteral("black hole %1 ms").arg(ms));
+                relay.blackHole(true);
+                sleepMs(ms);
+                relay.blackHole(false);
+                break;
+            }
+            case 4: {
+                const int ms = 5000 + int(random->bounded(10000));
+                note(QStringLiteral("full disk %1 ms").arg(ms));
+                server.fillDisk(true);
+                sleepMs(ms);
+                server.fillDisk(false);
+                break;
+            }
+            }
+        }
+    });
+    QElapsedTimer killedFor;
+    const auto restartWhenDue = [&] {
+        if (server.running() || restartAfterMs < 0)
+            return;
+        if (!killedFor.isValid())
+            killedFor.start();
+        if (killedFor.elapsed() < restartAfterMs)
+            return;
+        killedFor.invalidate();
+        restartAfterMs = -1;
+        EXPECT_TRUE(server.start());
+    };
+
+    // The cashier scans the students in turn, one a second or so, now and then five in a
+    // burst; a scan refused aloud is scanned again a little later.
+    std::deque<int> queue;
+    for (int i = 0; i < kStudents; ++i)
+        queue.push_back(kFirstId + i);
+    std::deque<int> again;
+    std::map<int, int> refused;
+    std::vector<Seen> seen;
+    QElapsedTimer sinceLast;
+    Observer observer;
+    observer.seen = [&](int id) {
+        seen.push_back({id, lunch->name->text(), lunch->Warning->text(), sinceLast.elapsed()});
+        sinceLast.restart();
+    };
+    const auto postScan = [&](int id) {
+        for (const QChar c : QString::number(id)) {
+            for (const QEvent::Type kind : {QEvent::KeyPress, QEvent::KeyRelease})
+                QCoreApplication::postEvent(lunch->EnterID,
+                                            new QKeyEvent(kind, Qt::Key(Qt::Key_0 + c.digitValue()),
+                                                          Qt::NoModifier, QString(c)));
+        }
+        for (const QEvent::Type kind : {QEvent::KeyPress, QEvent::KeyRelease})
+            QCoreApplication::postEvent(
+                lunch->EnterID,
+                new QKeyEvent(kind, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")));
+        QCoreApplication::postEvent(&observer, new Observer::Marker(id));
+    };
+    const QString nameOf = QStringLiteral("L%1, F%2");
+    std::vector<int> taken;
+    QElapsedTimer trial;
+    trial.start();
+    while (trial.elapsed() < qint64(minutes) * 60000 && (!queue.empty() || !again.empty())) {
+        restartWhenDue();
+        const int burst = random->bounded(10) == 0 ? 5 : 1;
+        std::vector<int> ids;
+        for (int b = 0; b < burst; ++b) {
+            std::deque<int>& from = !again.empty() && random->bounded(3) == 0 ? again : queue;
+            if (from.empty())
+                break;
+            ids.push_back(from.front());
+            from.pop_front();
+        }
+        const size_t before = seen.size();
+        sinceLast.restart();
+        for (const int id : ids)
+            postScan(id);
+        for (QDeadlineTimer patience(120000);
+             seen.size() < before + ids.size() && !patience.hasExpired();)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_EQ(seen.size(), before + ids.size()) << "the register stopped taking scans";
+        for (size_t s = before; s < seen.size(); ++s) {
+            const Seen& scan = seen[s];
+            const int n = scan.id - kFirstId;
+            if (scan.name == nameOf.arg(n).arg(n)) {
+                taken.push_back(scan.id);
+            } else if (scan.warning.contains(QString::number(scan.id) +
+                                             QStringLiteral(" not taken"))) {
+                ++refused[scan.id];
+                again.push_back(scan.id);
+            } else {
+                ADD_FAILURE() << "scan " << scan.id << " was neither taken nor refused aloud: "
+                              << scan.warning.toStdString();
+            }
+        }
+        QTest::qWait(700 + int(random->bounded(600)));
+    }
+    stopping = true;
+    chaos.join();
+    relay.blackHole(false);
+    server.fillDisk(false);
+    server.thaw();
+    for (QDeadlineTimer patience(10000); !server.running() && !patience.hasExpired();) {
+        restartAfterMs = 0;
+        restartWhenDue();
+        QTest::qWait(100);
+    }
+    // The last entry on screen is saved once the server answers.
+    for (QDeadlineTimer patience(60000); !lunch->ID->text().isEmpty() && !patience.hasExpired();) {
+        lunch->Save->click();
+        QTest::qWait(500);
+    }
+    EXPECT_TRUE(lunch->ID->text().isEmpty()) << "the last entry was not saved";
+
+    for (auto& station : stations)
+        EXPECT_EQ(station->stop(), QString());
+    auto check = server.client();
+    std::map<int, int> stored;
+    ASSERT_TRUE(check->selectEach(
+        QStringLiteral("SELECT MealID FROM Meal"), {},
+        [&stored](const DbConnection::Row& row) { ++stored[int(row.integer(0))]; }));
+    int doubled = 0;
+    int lost = 0;
+    for (const int id : taken) {
+        if (stored[id] == 0)
+            ++lost;
+        if (stored[id] > 1)
+            ++doubled;
+    }
+    int extra = 0;
+    for (const auto& [id, rows] : stored) {
+        if (std::find(taken.begin(), taken.end(), id) == taken.end())
+            ++extra;
+    }
+    qint64 longest = 0;
+    for (const Seen& scan : seen)
+        longest = std::max(longest, scan.tookMs);
+    std::fprintf(stderr,
+                 "chaos trial: %d minutes, %zu faults, %zu scans typed, %zu taken, %zu refused "
+                 "aloud (%zu students), %d lost, %d doubled, %d stored untaken, longest scan %lld "
+                 "ms (a burst's scans are timed apart)\n",
+                 minutes, size_t(faults.size()), seen.size(), taken.size(),
+                 size_t(std::accumulate(refused.begin(), refused.end(), 0,
+                                        [](int sum, const auto& r) { return sum + r.second; })),
+                 refused.size(), lost, doubled, extra, longest);
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(doubled, 0);
+    EXPECT_EQ(extra, 0);
+    EXPECT_LE(longest, kAnswerWaitMs + 1000);
+    for (auto& station : stations)
+        EXPECT_TRUE(station->allThere(*check));
+    EXPECT_FALSE(office.quitCode.has_value());
+    WorkWindows::clear();
+    app().Event_Close();
+}
+
+} // namespace

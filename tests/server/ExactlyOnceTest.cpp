@@ -1,0 +1,439 @@
+// Every entry and deposit is stored exactly once whatever the connection does: a scan at the
+// register, a deposit at the deposit window, a meal report run and a deposit report run go
+// through the real server, which is killed, restarted, frozen or held up on its disk at each
+// statement of their group (before, inside and after the savepoint, during the commit, and
+// during a commit held past the station's wait for an answer). Each then goes on as the office
+// would, and ends with everything stored once and the station working without a restart.
+
+#include "StationFixture.h"
+
+#include "accounts/AccountWindows.h"
+#include "accounts/Deposit.h"
+#include "app/WorkWindows.h"
+#include "common/PlatformControls.h"
+#include "common/RegisterControls.h"
+#include "common/SortableListbox.h"
+#include "common/WaitNotice.h"
+#include "reports/DepositReport.h"
+#include "reports/MealReport.h"
+#include "reports/ReportWindows.h"
+#include "support/ReadingResponder.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QTest>
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <thread>
+
+namespace {
+
+// The station's wait for an answer, lowered from its five seconds so the test stays short.
+constexpr int kWaitMs = 1000;
+// A commit held up on the server's disk well past that wait.
+constexpr int kStallMs = 2600;
+// How long the office goes on trying before the test gives up on it.
+constexpr int kGoingOnMs = 30000;
+
+// The station's own client, which lets the test act just before a statement goes: there the
+// server is killed, frozen or held up.
+class CuedClient : public ServerClient {
+public:
+    // Called once, before the `nth` statement that begins with `start`.
+    void cue(const QString& start, int nth, std::function<void()> action)
+    {
+        m_start = start;
+        m_left = nth;
+        m_action = std::move(action);
+    }
+
+    bool execute(const QString& sql, const QVariantList& params = {}) override
+    {
+        before(sql);
+        return ServerClient::execute(sql, params);
+    }
+    std::unique_ptr<RecordSet> select(const QString& sql, const QVariantList& params = {}) override
+    {
+        before(sql);
+        return ServerClient::select(sql, params);
+    }
+    bool begin(const QString& statement, Sent sent) override
+    {
+        before(statement);
+        return ServerClient::begin(statement, sent);
+    }
+    bool commit(const QString& statement, Sent sent) override
+    {
+        before(statement);
+        return ServerClient::commit(statement, sent);
+    }
+    bool rollback(const QString& statement, Sent sent) override
+    {
+        before(statement);
+        return ServerClient::rollback(statement, sent);
+    }
+    bool savepoint(const QString& name, Sent sent) override
+    {
+        before(QStringLiteral("SAVEPOINT ") + name);
+        return ServerClient::savepoint(name, sent);
+    }
+    bool releaseSavepoint(const QString& name, Sent sent) override
+    {
+        before(QStringLiteral("RELEASE ") + name);
+        return ServerClient::releaseSavepoint(name, sent);
+    }
+
+private:
+    void before(const QString& sql)
+    {
+        if (!m_action || !sql.startsWith(m_start, Qt::CaseInsensitive) || --m_left > 0)
+            return;
+        std::exchange(m_action, {})();
+    }
+
+    QString m_start;
+    int m_left = 0;
+    std::function<void()> m_action;
+};
+
+enum class Work { Scan, Deposit, MealRun, DepositRun };
+enum class Fault {
+    Kill,        // killed, and started again once the station has met it
+    Restart,     // killed and started again at once, as a service restart does
+    Freeze,      // stopped, and let go on once the station has given up on it
+    Stall,       // its commit held up on its disk past the station's wait
+    StallKill,   // killed while its commit is held up
+    StallFreeze, // stopped while its commit is held up
+};
+
+struct Case {
+    const char* name;
+    Work work;
+    const char* at; // the statement the fault comes with
+    Fault fault;
+    int nth = 1; // of the statements that begin so
+};
+
+std::ostream& operator<<(std::ostream& out, const Case& c)
+{
+    return out << c.name;
+}
+
+class ExactlyOnceTest : public StationFixture, public ::testing::WithParamInterface<Case> {
+protected:
+    void SetUp() override
+    {
+        StationFixture::SetUp();
+        registerAtLunch();
+        AccountWindows::provide();
+        ReportWindows::provide();
+        m_factory = KVB::serverFactory();
+        // The station's client as the program makes it, with the test's cue in front.
+        KVB::serverFactory() = [this]() -> std::unique_ptr<ServerConnection> {
+            auto client = std::make_unique<CuedClient>();
+            client->fingerprint = App().Installation.serverFingerprint;
+            client->answerWaitMs = client->connectTimeoutMs = kWaitMs;
+            client->waiting = [](bool waiting) {
+                if (waiting)
+                    WaitNotice::begin(kWaitMs / 1000.0);
+                else
+                    WaitNotice::end();
+            };
+            client->station = QStringLiteral("test/1");
+            m_station = client.get();
+            return client;
+        };
+        TestServer::Options options;
+        options.stallableCommits = true;
+        server = std::make_unique<TestServer>(options);
+        ASSERT_NO_FATAL_FAILURE(
+            openOn(*server, {QStringLiteral("Server/AnswerWait=%1").arg(kWaitMs / 1000.0)}));
+        app().SetExternals();
+        DbConnection& db = *store().RBData;
+        ASSERT_NO_FATAL_FAILURE(addPrices(db));
+        for (const auto& [id, first, last] :
+             {std::tuple{1001, "Ann", "Adams"}, {1003, "Cal", "Cole"}})
+            ASSERT_TRUE(db.execute(
+                QStringLiteral("INSERT INTO Students (ID, First, Last, Balance, Deposit_Total, "
+                               "Status, Extra, Lunches) VALUES (?, ?, ?, 20, 0, 'P1', '', 0)"),
+                {id, QString::fromLatin1(first), QString::fromLatin1(last)}));
+        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO Students (ID, Track) VALUES (-1, 0)")));
+        check = server->client();
+        // From here on the station's boxes are read as the office reads them.
+        said.emplace();
+    }
+    void TearDown() override
+    {
+        said.reset();
+        server->thaw();
+        WorkWindows::clear();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        app().Event_Close();
+        KVB::serverFactory() = m_factory;
+        StationFixture::TearDown();
+    }
+
+    // Arms the case's fault at its statement; `ended` says what is still to be done to the
+    // server once the station has met the fault (started again, let go on).
+    void arm(const Case& c)
+    {
+        m_station->cue(QLatin1String(c.at), c.nth, [this, c] {
+            switch (c.fault) {
+            case Fault::Kill:
+                server->kill();
+                break;
+            case Fault::Restart:
+                server->kill();
+                EXPECT_TRUE(server->start());
+                break;
+            case Fault::Freeze:
+                server->freeze();
+                break;
+            case Fault::Stall:
+                server->stallNextCommit(kStallMs);
+                break;
+            case Fault::StallKill:
+            case Fault::StallFreeze:
+                server->stallNextCommit(kStallMs);
+                // While the commit waits on the disk: signalled from a thread of its own.
+                m_during = std::thread([pid = pid_t(server->pid()), c] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(kWaitMs / 3));
+                    ::kill(pid, c.fault == Fault::StallKill ? SIGKILL : SIGSTOP);
+                });
+                break;
+            }
+        });
+    }
+    // The server as the station finds it once the fault has passed.
+    void endFault()
+    {
+        if (m_during.joinable())
+            m_during.join();
+        if (GetParam().fault == Fault::StallKill)
+            server->kill(); // reaped
+        if (!server->running()) {
+            ASSERT_TRUE(server->start());
+        }
+        server->thaw();
+    }
+
+    // Scans as a cashier does; the event loop then runs a moment, as between two scans.
+    static void scan(Lunch& lunch, const QString& text)
+    {
+        lunch.EnterID->clear();
+        QTest::keyClicks(lunch.EnterID, text);
+        QTest::keyClick(lunch.EnterID, Qt::Key_Return);
+        QTest::qWait(250);
+    }
+    // Rows of Meal by kind and account, "kind id count".
+    QStringList pending()
+    {
+        const auto rows = check->select(QStringLiteral(
+            "SELECT MealType || ' ' || MealID || ' ' || count(*) FROM Meal GROUP BY MealType, "
+            "MealID ORDER BY MealType, MealID"));
+        EXPECT_TRUE(rows) << check->errorMessage().toStdString();
+        QStringList out;
+        for (const auto& row : rows ? rows->rows() : std::vector<std::vector<QVariant>>())
+            out << row.at(0).toString();
+        return out;
+    }
+    QString value(const QString& sql)
+    {
+        const auto rows = check->select(sql);
+        return rows && rows->rowCount() > 0 ? rows->text(0) : QStringLiteral("unreadable");
+    }
+    // A name search in the register's picker, as the cashier types one.
+    QStringList search(Lunch& lunch, const QString& text)
+    {
+        lunch.FindName->clear();
+        typeKeys(lunch.FindName, text);
+        QTest::qWait(100);
+        QStringList names;
+        for (int row = 0; row < lunch.StudentList->ListCount(); ++row)
+            names << lunch.StudentList->Cell(row, 0);
+        pressKey(lunch.FindName, Qt::Key_Backspace);
+        return names;
+    }
+
+    void scanOnce(const Case& c);
+    void depositOnce(const Case& c);
+    void runOnce(const Case& c);
+
+    std::unique_ptr<TestServer> server;
+    std::unique_ptr<ServerClient> check;
+    // Whatever the station says is read and answered as the office would.
+    std::optional<ReadingResponder> said;
+
+private:
+    KVB::ServerFactory m_factory;
+    CuedClient* m_station = nullptr;
+    std::thread m_during;
+};
+
+void ExactlyOnceTest::scanOnce(const Case& c)
+{
+    Lunch* lunch = openRegister();
+    ASSERT_NE(lunch, nullptr);
+    // The picker's name index watches the station's writes from here on.
+    EXPECT_EQ(search(*lunch, QStringLiteral("co")), QStringList{QStringLiteral("Cole, Cal")});
+    scan(*lunch, QStringLiteral("1001"));
+    ASSERT_EQ(lunch->name->text(), QStringLiteral("Adams, Ann"));
+    arm(c);
+    // The next account commits the one on screen.
+    scan(*lunch, QStringLiteral("1003"));
+    ASSERT_NO_FATAL_FAILURE(endFault());
+    // The cashier scans on until the register takes the scan, without a restart.
+    for (QDeadlineTimer going(kGoingOnMs);
+         lunch->name->text() != QLatin1String("Cole, Cal") && !going.hasExpired();)
+        scan(*lunch, QStringLiteral("1003"));
+    EXPECT_EQ(lunch->name->text(), QStringLiteral("Cole, Cal"));
+    lunch->Save->click();
+    EXPECT_EQ(pending(), (QStringList{"L 1001 1", "L 1003 1"}));
+    EXPECT_EQ(lunch->BufferList->ListCount(), 2);
+    EXPECT_EQ(search(*lunch, QStringLiteral("ad")), QStringList{QStringLiteral("Adams, Ann")});
+    // And the register goes on scanning.
+    scan(*lunch, QStringLiteral("1001"));
+    lunch->Save->click();
+    EXPECT_EQ(pending(), (QStringList{"L 1001 2", "L 1003 1"}));
+}
+
+void ExactlyOnceTest::depositOnce(const Case& c)
+{
+    app()._DataEntryDeposit_Action();
+    auto* deposit = qobject_cast<Deposit*>(WorkWindows::existing(QStringLiteral("Deposit")));
+    ASSERT_NE(deposit, nullptr);
+    deposit->IDNumber->setFocus();
+    typeKeys(deposit->IDNumber, QStringLiteral("1001"));
+    pressKey(deposit->IDNumber, Qt::Key_Tab);
+    deposit->DepositAmount->setFocus();
+    typeKeys(deposit->DepositAmount, QStringLiteral("7.50"));
+    arm(c);
+    deposit->Accept->click();
+    QTest::qWait(250);
+    ASSERT_NO_FATAL_FAILURE(endFault());
+    // Accept again until the fields are empty: the deposit is in the list.
+    for (QDeadlineTimer going(kGoingOnMs);
+         !deposit->DepositAmount->text().isEmpty() && !going.hasExpired();) {
+        deposit->Accept->click();
+        QTest::qWait(250);
+    }
+    EXPECT_TRUE(deposit->DepositAmount->text().isEmpty());
+    EXPECT_EQ(pending(), QStringList{"D 1001 1"});
+    EXPECT_EQ(deposit->ListDeposit->ListCount(), 1);
+    deposit->close();
+}
+
+void ExactlyOnceTest::runOnce(const Case& c)
+{
+    const bool meals = c.work == Work::MealRun;
+    for (const QString& id : {QStringLiteral("1001"), QStringLiteral("1003")}) {
+        ASSERT_TRUE(
+            meals ? store().AddMealRecord(QStringLiteral("L"), QStringLiteral("Meal"), id,
+                                          QStringLiteral("Student ") + id, 1,
+                                          QStringLiteral("2026-03-16 11:20:00"), 1, QString())
+                  : store().AddMealRecord(QStringLiteral("D"), QStringLiteral("5.00"), id,
+                                          QStringLiteral("Student ") + id, 0,
+                                          QStringLiteral("2026-03-16 08:00:00"), 1, QString()));
+    }
+    const auto run = [this, meals] {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (meals) {
+            app()._ReportsLunchReport_Action();
+            if (auto* w = Windows::find<MealReport>())
+                w->ContinueMealReport->click();
+        } else {
+            app()._ReportsDepositReport_Action();
+            if (auto* w = qobject_cast<DepositReport*>(
+                    WorkWindows::existing(QStringLiteral("DepositReport"))))
+                w->Continue1->click();
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    arm(c);
+    run();
+    ASSERT_NO_FATAL_FAILURE(endFault());
+    const QString lostRun = said->boxes.join(u' ');
+    // As the messages say: a lock left by the lost run is cleared through Reset Lock, and the
+    // office runs the report again while it still lists entries.
+    bool postedAgain = false;
+    for (QDeadlineTimer going(kGoingOnMs); !going.hasExpired();) {
+        if (said->boxes.join(u' ').contains(u"lock it took may still be set"))
+            check->execute(QStringLiteral("UPDATE Students SET Track = 0 WHERE ID = -1"));
+        said->boxes.clear();
+        if (value(QStringLiteral("SELECT count(*) FROM Meal")) == QLatin1String("0"))
+            break;
+        QTest::qWait(250);
+        run();
+        postedAgain = postedAgain || said->boxes.join(u' ').contains(u"posted successfully");
+    }
+    // What the lost run said of itself is true: a run posted by its lost commit is never said
+    // to be not posted (the office would post it again), nor one undone said to be posted.
+    const QString report =
+        meals ? QStringLiteral("The Meal Report") : QStringLiteral("The deposit report");
+    EXPECT_FALSE(lostRun.contains(report + (postedAgain ? QStringLiteral(" was posted.")
+                                                        : QStringLiteral(" was not posted"))))
+        << lostRun.toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Summaries")), QStringLiteral("1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(HistoryID || ':' || n) FROM (SELECT "
+                                   "HistoryID, count(*) AS n FROM History GROUP BY HistoryID "
+                                   "ORDER BY HistoryID)")),
+              QStringLiteral("1001:1,1003:1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(printf('%.2f', Balance)) FROM (SELECT "
+                                   "Balance FROM Students WHERE ID > 0 ORDER BY ID)")),
+              meals ? QStringLiteral("17.25,17.25") : QStringLiteral("25.00,25.00"));
+}
+
+TEST_P(ExactlyOnceTest, StoresEveryEntryOnceAndGoesOn)
+{
+    const Case& c = GetParam();
+    switch (c.work) {
+    case Work::Scan:
+        scanOnce(c);
+        break;
+    case Work::Deposit:
+        depositOnce(c);
+        break;
+    case Work::MealRun:
+    case Work::DepositRun:
+        runOnce(c);
+        break;
+    }
+    EXPECT_FALSE(said->quitCode.has_value());
+}
+
+const Case kCases[] = {
+    {"ScanKilledBeforeTheSavepoint", Work::Scan, "SAVEPOINT RegisterEntry", Fault::Kill},
+    {"ScanFrozenBeforeTheSavepoint", Work::Scan, "SAVEPOINT RegisterEntry", Fault::Freeze},
+    {"ScanKilledInsideTheSavepoint", Work::Scan, "INSERT INTO Meal", Fault::Kill},
+    {"ScanRestartedInsideTheSavepoint", Work::Scan, "INSERT INTO Meal", Fault::Restart},
+    {"ScanFrozenInsideTheSavepoint", Work::Scan, "INSERT INTO Meal", Fault::Freeze},
+    {"ScanKilledAfterItsRows", Work::Scan, "RELEASE RegisterEntry", Fault::Kill},
+    {"ScanFrozenAtTheRelease", Work::Scan, "RELEASE RegisterEntry", Fault::Freeze},
+    {"ScanKilledDuringTheCommit", Work::Scan, "RELEASE RegisterEntry", Fault::StallKill},
+    {"ScanFrozenDuringTheCommit", Work::Scan, "RELEASE RegisterEntry", Fault::StallFreeze},
+    {"ScanCommitStalledPastTheWait", Work::Scan, "RELEASE RegisterEntry", Fault::Stall},
+    {"DepositKilledBeforeItsRow", Work::Deposit, "INSERT INTO Meal", Fault::Kill},
+    {"DepositFrozenAtItsRow", Work::Deposit, "INSERT INTO Meal", Fault::Freeze},
+    {"DepositKilledDuringTheCommit", Work::Deposit, "INSERT INTO Meal", Fault::StallKill},
+    {"DepositFrozenDuringTheCommit", Work::Deposit, "INSERT INTO Meal", Fault::StallFreeze},
+    {"DepositCommitStalledPastTheWait", Work::Deposit, "INSERT INTO Meal", Fault::Stall},
+    {"MealRunKilledAtItsBegin", Work::MealRun, "Begin Transaction PostMeal", Fault::Kill},
+    {"MealRunKilledInside", Work::MealRun, "INSERT INTO History", Fault::Kill, 2},
+    {"MealRunFrozenInside", Work::MealRun, "INSERT INTO History", Fault::Freeze, 2},
+    {"MealRunKilledDuringTheCommit", Work::MealRun, "End Transaction", Fault::StallKill},
+    {"MealRunFrozenDuringTheCommit", Work::MealRun, "End Transaction", Fault::StallFreeze},
+    {"MealRunCommitStalledPastTheWait", Work::MealRun, "End Transaction", Fault::Stall},
+    {"DepositRunKilledAtItsBegin", Work::DepositRun, "Begin Transaction PostDeposit", Fault::Kill},
+    {"DepositRunKilledInside", Work::DepositRun, "INSERT INTO History", Fault::Kill, 2},
+    {"DepositRunFrozenInside", Work::DepositRun, "INSERT INTO History", Fault::Freeze, 2},
+    {"DepositRunKilledDuringTheCommit", Work::DepositRun, "End Transaction", Fault::StallKill},
+    {"DepositRunFrozenDuringTheCommit", Work::DepositRun, "End Transaction", Fault::StallFreeze},
+    {"DepositRunCommitStalledPastTheWait", Work::DepositRun, "End Transaction", Fault::Stall},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, ExactlyOnceTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
