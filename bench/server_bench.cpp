@@ -349,15 +349,19 @@ struct Station {
         if (!account || account->rowCount() != 1)
             return false;
         lap(0);
-        // The counter as the register makes it: the day, then the meals counted that day.
-        if (!c.execute(kCounter, {QStringLiteral("7:::%1:").arg(scans), account->field(0)}))
-            return false;
-        if (!before.isEmpty()) {
-            if (!c.savepoint(QStringLiteral("RegisterEntry")) ||
-                !c.execute(kEntry, {QStringLiteral("L"), QStringLiteral("Meal"), before, beforeName,
-                                    1, kEntryDate, ++entries, QString(),
-                                    QUuid::createUuid().toString(QUuid::WithoutBraces)}) ||
-                !c.releaseSavepoint(QStringLiteral("RegisterEntry")))
+        // The counter as the register makes it (the day, then the meals counted that day),
+        // sent ahead with the entry on screen when there is one, as the register sends it.
+        const QVariantList counter{QStringLiteral("7:::%1:").arg(scans), account->field(0)};
+        if (before.isEmpty()) {
+            if (!c.execute(kCounter, counter))
+                return false;
+        } else {
+            c.send(kCounter, counter);
+            c.savepoint(QStringLiteral("RegisterEntry"), DbConnection::Sent::Ahead);
+            c.send(kEntry,
+                   {QStringLiteral("L"), QStringLiteral("Meal"), before, beforeName, 1, kEntryDate,
+                    ++entries, QString(), QUuid::createUuid().toString(QUuid::WithoutBraces)});
+            if (!c.releaseSavepoint(QStringLiteral("RegisterEntry")))
                 return false;
         }
         lap(1);

@@ -58,6 +58,13 @@ public:
         before(sql);
         return ServerClient::select(sql, params);
     }
+    // A statement sent ahead is cued as it is given: its exchange leaves with the next one
+    // waited for.
+    void send(const QString& sql, const QVariantList& params = {}) override
+    {
+        before(sql);
+        ServerClient::send(sql, params);
+    }
     bool begin(const QString& statement, Sent sent) override
     {
         before(statement);
