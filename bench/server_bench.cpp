@@ -647,6 +647,8 @@ void whereAScanGoes()
 {
     Station& station = stations().front();
     std::vector<double> steps[3];
+    const double serverCpu = district().server->cpuMs();
+    const double ownCpu = processMs();
     for (int i = 0; i < 1000; ++i) {
         double took[3] = {};
         if (!station.scan(took))
@@ -659,6 +661,13 @@ void whereAScanGoes()
                 "pending sums %.0f us; a bare TCP round trip on this machine %.0f us\n",
                 Result::median(steps[0]), Result::median(steps[1]), Result::median(steps[2]),
                 bareRoundTripUs(5000));
+    std::printf("  processor time a scan: the server %.0f us, the station's client %.0f us\n",
+                district().server->cpuMs() - serverCpu, processMs() - ownCpu);
+    // What each pair's sides cost the processors, a scan: the figure's with the server's.
+    for (const Result& r : results())
+        std::printf("  %s: processor time a scan %.0f us, its bound's %.0f us\n", r.caption.c_str(),
+                    1000 * Result::median(r.figureCpu) / r.items,
+                    1000 * Result::median(r.boundCpu) / r.items);
 }
 
 } // namespace
