@@ -3,6 +3,7 @@
 
 #include "store/PostingFixture.h"
 
+#include "common/Dates.h"
 #include "common/Money.h"
 
 #include <QBuffer>
@@ -12,8 +13,13 @@ namespace {
 
 class AccountPostingTest : public PostingFixture {
 protected:
-    QString today() const { return QString::number(QDate::currentDate().day()); }
-    QString otherDay() const { return QString::number(QDate::currentDate().day() % 28 + 1); }
+    void SetUp() override
+    {
+        PostingFixture::SetUp();
+        Dates::setClock([] { return QDateTime(QDate(2026, 3, 16), QTime(23, 59, 59)); });
+    }
+    static QString today() { return QStringLiteral("16"); }
+    static QString otherDay() { return QStringLiteral("17"); }
     QString extraOf(qint64 id)
     {
         return one(QStringLiteral("SELECT Extra FROM Students WHERE ID = ?"), {id});
@@ -106,8 +112,7 @@ TEST_F(AccountPostingTest, StudentDepositAddsToBalanceAndTotal)
     EXPECT_EQ(store().PostStudentDeposit(QStringLiteral("7"), QStringLiteral("-2.00")), 1);
     EXPECT_EQ(one(QStringLiteral("SELECT Balance, Deposit_Total, Last_Deposit, "
                                  "Last_Deposit_Date FROM Students WHERE ID = 7")),
-              QStringLiteral("13.5|8|-2|") +
-                  QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+              QStringLiteral("13.5|8|-2|2026-03-16"));
     EXPECT_EQ(store().PostStudentDeposit(QStringLiteral("8"), QStringLiteral("1.00")), 0);
 }
 
