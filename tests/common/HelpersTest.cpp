@@ -18,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -312,11 +313,17 @@ TEST_F(CommonHelpersTest, RangeGoesBackByThePreferenceOrByTheSchoolSize)
 
 TEST_F(CommonHelpersTest, PauseWaitsItsTicks)
 {
-    QElapsedTimer timer;
-    timer.start();
+    // No ticks: no wait is begun at all.
+    std::vector<qint64> waits;
+    QZM::setPauseWait([&waits](qint64 ticks) { waits.push_back(ticks); });
     QZM::Pause(-5);
     QZM::Pause(0);
-    EXPECT_LT(timer.elapsed(), 50);
+    QZM::Pause(6);
+    EXPECT_EQ(waits, std::vector<qint64>{6});
+    // Six ticks are a tenth of a second.
+    QZM::setPauseWait({});
+    QElapsedTimer timer;
+    timer.start();
     QZM::Pause(6);
     EXPECT_GE(timer.elapsed(), 100);
 }

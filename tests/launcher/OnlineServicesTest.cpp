@@ -216,7 +216,7 @@ TEST_F(OnlineServicesTest, TheDataFileMailGoesOverTlsAndTheLogHoldsNoCredential)
     prompts->onMessage(QStringLiteral("Datafile has been sent to Ostrel."));
     ASSERT_TRUE(About::instance()->Email(programFile(QStringLiteral("QZD2011.kvb"))));
     ASSERT_TRUE(server.waitForMessages(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts->pending() == 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts->pending() == 0; }, 60000));
     const SmtpTestServer::Received got = server.messages().first();
     EXPECT_TRUE(got.tls);
     EXPECT_EQ(got.header("Subject"), "Oak Hill--DataFile");

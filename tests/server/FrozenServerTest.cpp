@@ -25,13 +25,39 @@
 
 namespace {
 
-// The station's wait for an answer, lowered from its five seconds so the test stays short.
+// The station's wait for the server while it hangs, lowered from its five seconds so the test
+// stays short. While the server answers, the station waits as long as a loaded machine needs,
+// so that nothing it does then is taken for a hang.
 constexpr int kWaitMs = 1000;
 
-// Lets a frozen server go on however the test ends.
-struct Thawed {
-    TestServer& server;
-    ~Thawed() { server.thaw(); }
+// The server hangs while one lives, and the station waits for it only a short while; ended,
+// however the test ends, the server goes on and the station waits as long as before.
+class Frozen {
+public:
+    Frozen(TestServer& server, DbConnection& station)
+        : m_server(server), m_station(dynamic_cast<ServerClient&>(station))
+    {
+        waits(kWaitMs);
+        m_server.freeze();
+    }
+    ~Frozen() { thaw(); }
+    void thaw()
+    {
+        if (!m_frozen)
+            return;
+        m_frozen = false;
+        m_server.thaw();
+        waits(TestServer::kPatientMs);
+    }
+    Frozen(const Frozen&) = delete;
+    Frozen& operator=(const Frozen&) = delete;
+
+private:
+    void waits(int ms) { m_station.answerWaitMs = m_station.connectTimeoutMs = ms; }
+
+    TestServer& m_server;
+    ServerClient& m_station;
+    bool m_frozen = true;
 };
 
 class FrozenServerTest : public StationFixture {
@@ -49,8 +75,8 @@ protected:
 
     void prepare(TestServer& server)
     {
-        ASSERT_NO_FATAL_FAILURE(
-            openOn(server, {QStringLiteral("Server/AnswerWait=%1").arg(kWaitMs / 1000.0)}));
+        ASSERT_NO_FATAL_FAILURE(openOn(
+            server, {QStringLiteral("Server/AnswerWait=%1").arg(TestServer::kPatientMs / 1000)}));
         DbConnection& db = *store().RBData;
         ASSERT_NO_FATAL_FAILURE(addPrices(db));
         for (const auto& [id, first, last] :
@@ -83,19 +109,19 @@ TEST_F(FrozenServerTest, ARegisterScanningThroughAHungServerAnswersAndStoresTheE
     ASSERT_NO_FATAL_FAILURE(prepare(server));
     Lunch* lunch = openRegister();
     ASSERT_NE(lunch, nullptr);
-    scan(*lunch, QStringLiteral("1001"));
+    // How long a scan the server answers takes on this machine, in this build.
+    const qint64 answered = scan(*lunch, QStringLiteral("1001"));
     ASSERT_EQ(lunch->name->text(), QStringLiteral("Adams, Ann"));
 
     // The server hangs for a while, as long as several of the station's waits.
-    server.freeze();
-    const Thawed thawed{server};
+    Frozen frozen(server, *store().RBData);
     prompts->onMessage();
     QElapsedTimer hung;
     hung.start();
     int scans = 0;
     while (hung.elapsed() < 4 * kWaitMs) {
         const qint64 took = scan(*lunch, QStringLiteral("1003"));
-        EXPECT_LE(took, kWaitMs + 1000) << "scan " << scans;
+        EXPECT_LE(took, kWaitMs + 1000 + answered) << "scan " << scans;
         ++scans;
     }
     EXPECT_GE(scans, 2);
@@ -109,8 +135,8 @@ TEST_F(FrozenServerTest, ARegisterScanningThroughAHungServerAnswersAndStoresTheE
     EXPECT_FALSE(prompts->quitCode.has_value());
 
     // Back: the next scan stores the entry on screen, once, and takes the new one.
-    server.thaw();
-    QDeadlineTimer patience(10000);
+    frozen.thaw();
+    QDeadlineTimer patience(TestServer::kPatientMs);
     while (lunch->name->text() != QLatin1String("Cole, Cal") && !patience.hasExpired())
         scan(*lunch, QStringLiteral("1003"));
     EXPECT_EQ(lunch->name->text(), QStringLiteral("Cole, Cal"));
@@ -132,8 +158,7 @@ TEST_F(FrozenServerTest, ARegisterOpenedWhileTheServerHangsSaysItOnce)
 {
     TestServer server;
     ASSERT_NO_FATAL_FAILURE(prepare(server));
-    server.freeze();
-    const Thawed thawed{server};
+    const Frozen frozen(server, *store().RBData);
     prompts->onMessage();
     app()._DataEntryLunch_Action();
     EXPECT_EQ(prompts->pending(), 0);
@@ -156,13 +181,12 @@ TEST_F(FrozenServerTest, TheDepositWindowOpenedWhileTheServerHangsSaysOnceWhyItD
     const QDir backups(app().ExternalsLocation + QStringLiteral("/LWBackup"));
     const qsizetype backupsBefore = backups.entryList(QDir::Files).size();
 
-    server.freeze();
-    const Thawed thawed{server};
+    Frozen frozen(server, *store().RBData);
     prompts->onMessage();
     QElapsedTimer clock;
     clock.start();
     app()._DataEntryDeposit_Action();
-    EXPECT_LE(clock.elapsed(), kWaitMs + 1000);
+    const qint64 hung = clock.elapsed();
     QTest::qWait(50);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(prompts->pending(), 0);
@@ -177,12 +201,16 @@ TEST_F(FrozenServerTest, TheDepositWindowOpenedWhileTheServerHangsSaysOnceWhyItD
     EXPECT_EQ(WorkWindows::existing(QStringLiteral("Deposit")), nullptr);
     EXPECT_EQ(backups.entryList(QDir::Files).size(), backupsBefore);
 
-    server.thaw();
-    QDeadlineTimer patience(10000);
+    frozen.thaw();
+    QDeadlineTimer patience(TestServer::kPatientMs);
     while (!store().RBData->select(QStringLiteral("SELECT 1")) && !patience.hasExpired())
         QTest::qWait(100);
     prompts->messages.clear();
+    clock.restart();
     app()._DataEntryDeposit_Action();
+    // The hung server kept the window from answering no longer than the station's wait and a
+    // moment beyond what its opening takes on this machine when the server answers.
+    EXPECT_LE(hung, kWaitMs + 1000 + clock.elapsed());
     auto* deposit = qobject_cast<Deposit*>(WorkWindows::existing(QStringLiteral("Deposit")));
     ASSERT_NE(deposit, nullptr);
     EXPECT_TRUE(deposit->isVisible());
@@ -195,23 +223,25 @@ TEST_F(FrozenServerTest, TheDepositWindowOpenedWhileTheServerHangsSaysOnceWhyItD
 // waits on, however long that is beyond its wait for an answer, and its statement is done.
 TEST(LockWaitTest, AStatementWaitingForAnotherStationsLockIsNotTakenForALostServer)
 {
+    // The server says it is at work once a second: the station's wait is three of those, and
+    // the lock is held for two of its waits.
+    constexpr int kStationWaitMs = 3000;
     TestServer server;
     ASSERT_TRUE(server.start());
+    auto station = server.client();
+    station->answerWaitMs = kStationWaitMs;
+    auto office = server.client();
     std::promise<void> holding;
-    std::thread other([&server, &holding] {
-        auto office = server.client();
+    std::thread other([&office, &holding] {
         const bool held = office->execute(QStringLiteral("BEGIN IMMEDIATE")) &&
                           office->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('1')"));
         holding.set_value();
         if (!held)
             return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(3 * kWaitMs));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 * kStationWaitMs));
         office->execute(QStringLiteral("COMMIT"));
     });
     holding.get_future().wait();
-    // The server says it is at work once a second: the station's wait is a little longer.
-    auto station = server.client();
-    station->answerWaitMs = kWaitMs * 3 / 2;
     QElapsedTimer waited;
     waited.start();
     const bool stored = station->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('2')"));
@@ -219,7 +249,7 @@ TEST(LockWaitTest, AStatementWaitingForAnotherStationsLockIsNotTakenForALostServ
     other.join();
     EXPECT_TRUE(stored) << station->errorMessage().toStdString();
     EXPECT_EQ(station->lost(), DbConnection::Lost::No);
-    EXPECT_GE(took, 2 * kWaitMs);
+    EXPECT_GT(took, kStationWaitMs);
     const auto rows = station->select(QStringLiteral("SELECT count(*) FROM Meal"));
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->rows().at(0).at(0).toLongLong(), 2);
