@@ -114,6 +114,7 @@ TEST(ConnectionTest, FullServerAndFailedLogins)
     options.maxSessions = 2;
     options.loginDelay = 0.1;
     options.loginDelayLimit = 10;
+    options.handshakeTimeout = TestServer::kPatientMs / 1000; // the link made before its login
     TestServer server(options);
     ASSERT_TRUE(server.start());
 
@@ -143,17 +144,26 @@ TEST(ConnectionTest, FullServerAndFailedLogins)
     }
     EXPECT_GE(clock.elapsed(), 100 + 200 + 400);
     // A login sent while a failed one waits for its answer is refused unchecked, and told
-    // how long to wait.
+    // how long to wait. It is sent once the server has judged the guess, on a link made
+    // before, so that it comes within the guess's wait however slow the machine.
+    auto early = rawLink(server.port);
     auto bad = server.client(QStringLiteral("QZD2011.kvb"), false);
     bad->password = QStringLiteral("guess 3");
     std::thread guessing([&] { EXPECT_EQ(tryConnect(*bad).code, Code::Login); });
-    QThread::msleep(300);
-    auto early = server.client(QStringLiteral("QZD2011.kvb"), false);
-    const Attempt refused = tryConnect(*early);
+    EXPECT_TRUE(server.logs(QStringLiteral("4 failed logins in a row")));
+    Hello hello;
+    hello.user = userName();
+    hello.password = server.password;
+    hello.database = QStringLiteral("QZD2011.kvb");
+    early->write(frame(hello));
+    const auto body = readBody(*early);
     guessing.join();
-    EXPECT_EQ(refused.code, Code::LockedOut);
-    EXPECT_TRUE(refused.message.contains(QStringLiteral("next login is checked in")))
-        << refused.message.toStdString();
+    const auto refused = body ? readGreeting(*body) : std::nullopt;
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->welcome);
+    EXPECT_EQ(refusalCode(refused->reason), Code::LockedOut);
+    EXPECT_TRUE(refused->message.contains(QStringLiteral("next login is checked in")))
+        << refused->message.toStdString();
     EXPECT_EQ(server.log().count(QStringLiteral("login failed")), 4);
     // Once it is over, the right password is let in: guesses cost the guesser, not the school.
     auto right = server.client(QStringLiteral("QZD2011.kvb"), false);
