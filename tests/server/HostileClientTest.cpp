@@ -73,7 +73,7 @@ bool closed(int fd)
 bool handshake(quint16 port, const std::function<void(SSL_CTX*)>& configure)
 {
     const int fd = connectFrom("127.0.0.1", port);
-    timeval wait{5, 0};
+    timeval wait{TestServer::kPatientMs / 1000, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     SSL_CTX* context = SSL_CTX_new(TLS_client_method());
     configure(context);
@@ -91,7 +91,7 @@ void connectAtOnce(std::vector<std::unique_ptr<ServerClient>>& clients)
 {
     std::vector<std::thread> connecting;
     for (auto& c : clients) {
-        c->connectTimeoutMs = 20000;
+        c->connectTimeoutMs = TestServer::kPatientMs;
         connecting.emplace_back([&c] { c->connect(); });
     }
     for (auto& t : connecting)
@@ -448,7 +448,9 @@ TEST(HostileClientTest, PasswordChecksAreBoundedForTheWholeServer)
     options.loginDelay = 0;
     options.loginChecksPerSecond = 10;
     options.maxPending = 64;
-    options.handshakeTimeout = 20;
+    // The links are all made before the first guess is answered, which may take a while on a
+    // loaded machine: each check costs the processor.
+    options.handshakeTimeout = TestServer::kPatientMs / 1000;
     TestServer server(options);
     ASSERT_TRUE(server.start());
 
@@ -465,7 +467,8 @@ TEST(HostileClientTest, PasswordChecksAreBoundedForTheWholeServer)
         socket->setPeerVerifyMode(QSslSocket::VerifyNone);
         ASSERT_TRUE(socket->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(10 + i))));
         socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), server.port);
-        ASSERT_TRUE(socket->waitForEncrypted(5000)) << socket->errorString().toStdString();
+        ASSERT_TRUE(socket->waitForEncrypted(TestServer::kPatientMs))
+            << socket->errorString().toStdString();
         links.push_back(std::move(socket));
     }
     QElapsedTimer clock;
@@ -473,7 +476,7 @@ TEST(HostileClientTest, PasswordChecksAreBoundedForTheWholeServer)
     for (auto& socket : links)
         socket->write(NetProtocol::frame(hello));
     for (auto& socket : links) {
-        const auto body = readBody(*socket, 10000);
+        const auto body = readBody(*socket);
         ASSERT_TRUE(body);
         const auto greeting = NetProtocol::readGreeting(*body);
         ASSERT_TRUE(greeting);
