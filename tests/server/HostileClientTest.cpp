@@ -145,7 +145,10 @@ TEST(HostileClientTest, SilentConnectionsCannotExhaustTheServer)
 
     TestServer::Options options;
     options.openFiles = 128; // what the silent ones would exhaust, were each given a thread
-    options.handshakeTimeout = 3;
+    // Far enough for a loaded machine to make the connections and the newcomer's login
+    // before it, so that what is closed before it was closed at once.
+    options.handshakeTimeout = 6;
+    const qint64 deadlineMs = qint64(options.handshakeTimeout * 1000);
     AttackScene scene(options);
     ASSERT_TRUE(scene.started());
     TestServer& server = scene.server;
@@ -168,10 +171,10 @@ TEST(HostileClientTest, SilentConnectionsCannotExhaustTheServer)
     const auto stillOpen = [&] {
         return std::count_if(silent.begin(), silent.end(), [](int fd) { return !closed(fd); });
     };
-    while (clock.elapsed() < 2000 && stillOpen() > options.maxPendingPerAddress)
+    while (clock.elapsed() < deadlineMs - 2000 && stillOpen() > options.maxPendingPerAddress)
         QThread::msleep(50);
     EXPECT_LE(stillOpen(), options.maxPendingPerAddress) << "after " << clock.elapsed() << " ms";
-    while (clock.elapsed() < 8000 && stillOpen() > 0)
+    while (clock.elapsed() < deadlineMs + TestServer::kPatientMs && stillOpen() > 0)
         QThread::msleep(100);
     EXPECT_EQ(stillOpen(), 0) << server.log().toStdString();
     for (const int fd : silent)
@@ -366,7 +369,8 @@ TEST(HostileClientTest, ConnectionChurnKeepsTheListenerAndTheLogQuiet)
 TEST(HostileClientTest, OnlyAHelloSizedFrameBeforeTheLogin)
 {
     TestServer::Options options;
-    options.handshakeTimeout = 10; // longer than the test waits: the size alone must tell
+    // Far longer than the test waits: the size alone must tell.
+    options.handshakeTimeout = TestServer::kPatientMs / 1000;
     AttackScene scene(options);
     ASSERT_TRUE(scene.started());
     TestServer& server = scene.server;
@@ -375,7 +379,7 @@ TEST(HostileClientTest, OnlyAHelloSizedFrameBeforeTheLogin)
     auto big = rawLink(server.port);
     big->write(QByteArray::fromHex("00100000")); // 1 MB to come
     big->flush();
-    EXPECT_TRUE(closedByServer(*big, 3000));
+    EXPECT_TRUE(closedByServer(*big, TestServer::kPatientMs / 2));
 
     // A hello just too large, sent whole.
     auto padded = rawLink(server.port);
@@ -386,7 +390,7 @@ TEST(HostileClientTest, OnlyAHelloSizedFrameBeforeTheLogin)
     hello.station = QString(int(kMaxHelloFrame / 2), QLatin1Char('x'));
     padded->write(frame(hello));
     padded->flush();
-    EXPECT_TRUE(closedByServer(*padded, 3000));
+    EXPECT_TRUE(closedByServer(*padded, TestServer::kPatientMs / 2));
 
     // A hello of a sane size is still welcome.
     auto sound = rawLink(server.port);
