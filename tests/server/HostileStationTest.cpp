@@ -8,6 +8,7 @@
 #include "TestServer.h"
 
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -33,8 +34,12 @@ TEST(HostileStationTest, CompanionFilesAreNoDatabases)
     AttackScene scene;
     ASSERT_TRUE(scene.started());
     TestServer& server = scene.server;
-    QThread::msleep(200); // the live WAL file is there while the station posts
-    ASSERT_TRUE(QFile::exists(server.databasePath(QStringLiteral("QZD2011.kvb-wal"))));
+    // The live WAL file is there once the station has posted.
+    const QString wal = server.databasePath(QStringLiteral("QZD2011.kvb-wal"));
+    for (const QDeadlineTimer patience(TestServer::kPatientMs);
+         !QFile::exists(wal) && !patience.hasExpired();)
+        QThread::msleep(20);
+    ASSERT_TRUE(QFile::exists(wal));
     QFile journal(server.databasePath(QStringLiteral("QZD2011.kvb-journal")));
     ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
     journal.close();
@@ -126,9 +131,12 @@ TEST(HostileStationTest, RunawayOfAStationThatLeftIsStopped)
     ASSERT_TRUE(rawLogin(*socket, server));
     socket->write(frame(Request{QStringLiteral("BEGIN"), false, {}}));
     ASSERT_TRUE(readBody(*socket));
+    const qint64 idle = server.processorMs();
     socket->write(frame(Request{kRunaway, false, {}}));
     socket->flush();
-    QThread::msleep(300); // the runaway now holds the write lock
+    // The transaction holds the write lock, so the station beside it waits: what keeps the
+    // server at work is the runaway, running.
+    ASSERT_TRUE(server.worksOn(idle, 300));
     socket->abort();
     socket.reset();
     QElapsedTimer clock;
