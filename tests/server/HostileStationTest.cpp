@@ -240,11 +240,14 @@ TEST(HostileStationTest, NoAttachmentHoweverItsNameIsGiven)
     ASSERT_TRUE(attached);
     EXPECT_EQ(attached->field(0).toLongLong(), 0);
     // VACUUM itself still works for a station that is alone, on a database larger than a
-    // station's temporary space (256 MB), which its work file copies whole.
+    // station's temporary space (256 MB), which its work file copies whole. Writing and
+    // copying that much takes a loaded disk longer than a station's wait for an answer.
+    attacker->answerWaitMs = TestServer::kPatientMs;
     ASSERT_TRUE(attacker->execute(QStringLiteral("CREATE TABLE Large (b)")));
     ASSERT_TRUE(attacker->execute(
         QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < "
-                       "270) INSERT INTO Large SELECT randomblob(1000000) FROM c")));
+                       "270) INSERT INTO Large SELECT randomblob(1000000) FROM c")))
+        << attacker->errorMessage().toStdString();
     EXPECT_TRUE(attacker->execute(QStringLiteral("VACUUM")))
         << attacker->errorMessage().toStdString();
     // With another station on the server, an ATTACH is still called an ATTACH.

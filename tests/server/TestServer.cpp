@@ -345,16 +345,21 @@ bool rawLogin(QSslSocket& socket, const TestServer& server, NetProtocol::Greetin
 
 std::optional<QByteArray> readBody(QSslSocket& socket, int withinMs)
 {
-    QByteArray buffer;
+    // What came after the last frame read (the start of the next one, read with it) is kept
+    // on the socket for the next read.
+    static constexpr char kRest[] = "platewell.rest";
+    QByteArray buffer = socket.property(kRest).toByteArray();
+    std::optional<QByteArray> body;
     for (const QDeadlineTimer deadline(withinMs); !deadline.hasExpired();) {
         buffer += socket.readAll();
         bool tooLarge = false;
-        if (auto body = NetProtocol::takeFrame(buffer, NetProtocol::kDefaultMaxFrame, tooLarge))
-            return body;
+        if ((body = NetProtocol::takeFrame(buffer, NetProtocol::kDefaultMaxFrame, tooLarge)))
+            break;
         if (!socket.waitForReadyRead(100) && socket.state() != QAbstractSocket::ConnectedState)
             break;
     }
-    return std::nullopt;
+    socket.setProperty(kRest, buffer);
+    return body;
 }
 
 std::optional<QByteArray> rawSelect(QSslSocket& socket, const QString& sql, int withinMs)
