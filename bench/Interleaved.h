@@ -34,11 +34,14 @@ inline constexpr double kBoundGoal = 1.5;
 inline constexpr double kScalingGoal = 1.2;
 
 // One side of a pair: `before` and `after` run untimed around each pass (filling a queue,
-// undoing a run's writes), `pass` is what is measured.
+// undoing a run's writes), `pass` is what is measured. `elsewhere` answers the processor
+// milliseconds spent so far by another process the pass works through (a server), counted in
+// with the pass's own.
 struct Side {
     std::function<void()> pass;
     std::function<void()> before = {};
     std::function<void()> after = {};
+    std::function<double()> elsewhere = {};
 };
 
 // What a pair measures, made when the pair runs (so that its data is made in the order the
@@ -184,12 +187,13 @@ inline std::pair<double, double> timePass(const Side& side)
 {
     if (side.before)
         side.before();
+    const double otherCpu = side.elsewhere ? side.elsewhere() : 0;
     const auto start = std::chrono::steady_clock::now();
     const double cpu = processMs();
     side.pass();
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    const double cpuMs = processMs() - cpu;
+    const double cpuMs = processMs() - cpu + (side.elsewhere ? side.elsewhere() - otherCpu : 0);
     if (side.after)
         side.after();
     return {ms, cpuMs};

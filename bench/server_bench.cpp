@@ -1,110 +1,57 @@
-// The database server against a local data file: stations commit small transactions (BEGIN,
-// INSERT, UPDATE, COMMIT) through platewell-server on 127.0.0.1, beside the same work on a
-// local SQLite file in WAL mode with synchronous=FULL, measured in the same run. A station
-// sends the three statements whose outcome it does not read ahead of its COMMIT, so that a
-// transaction is one exchange, and waits for the COMMIT's answer, which the server gives once
-// the commit is on disk. The server is set up as its documentation says: --init,
-// --set-password, --create, then started.
-//
-// A commit waits for the disk, whose sync time swings with whatever else the machine does, so
-// the two are measured in short alternating slices and compared slice by slice. A table of
-// figure, bound and ratio closes the run, with the most one station could reach over this
-// machine's loopback: the local file's transaction plus a bare TCP round trip, and the share a
-// bare server reaches that runs the local file's transaction between request and answer.
+// The database server beside a local data file, each through the program's own code. One
+// station: the register's scan handled by an offscreen register (the window's own code, from
+// the entry field to the screen) on a store connected to platewell-server on 127.0.0.1, beside
+// the same scan on the program's local data file, which syncs each commit to its disk (SQLite's
+// rollback journal with full syncs, as the program opens it). Seven stations: each scans on a
+// thread of its own through the program's client, sending a scan's statements as the register
+// sends them, beside raw SQLite doing the same statements on seven connections with the
+// server's own group commit. The server is set up as its documentation says (--init,
+// --set-password, the district's data file put in its data folder) and started. Each pair runs
+// interleaved in one process (Interleaved.h); the closing lines say where one station's scan
+// goes, exchange by exchange, and what a bare round trip over this machine's loopback costs.
 
-#include "Interleaved.h"
+#include "BenchData.h"
 
+#include "common/Dates.h"
+#include "common/RegisterControls.h"
+#include "common/SortableListbox.h"
+#include "register/Lunch.h"
 #include "store/NetProtocol.h"
 #include "store/ServerClient.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
+#include <QUuid>
 
-#include <algorithm>
-#include <climits>
-#include <exception>
-#include <functional>
 #include <arpa/inet.h>
-#include <csignal>
 #include <atomic>
-#include <cstdio>
-#include <memory>
+#include <condition_variable>
+#include <csignal>
+#include <exception>
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <stdexcept>
-#include <string>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <thread>
-#include <unistd.h>
-#include <vector>
+
+using namespace bench;
 
 namespace {
 
 constexpr int kStations = 7;
-// The share of the local file's rate the server is to reach: with one station, which waits for
-// each of its commits, and with seven, whose commits share the server's syncs.
-constexpr double kOneStationGoal = 0.75;
-constexpr double kStationsGoal = 1.0;
-constexpr int kSliceMs = 250;
-constexpr int kSlices = 12;
+constexpr int kQueued = 500;             // entries waiting when the register opens
+constexpr int kScans = 100;              // one station's pass
+constexpr int kStationScans = 40;        // each of the seven stations' pass
+constexpr double kOneStationGoal = 0.75; // of the local file's rate
+constexpr double kStationsGoal = 0.7;    // of raw SQLite's group commit
 const QString kPassword = QStringLiteral("bench secret");
-
-// What one transaction does, as the register's posting does it: a history row and the
-// account's balance.
-const QString kBegin = QStringLiteral("BEGIN");
-const QString kInsert = QStringLiteral("INSERT INTO History (Amount, HistoryID, Trans, "
-                                       "TransNumber) VALUES ('-2.50', ?, 'L', ?)");
-const QString kUpdate = QStringLiteral("UPDATE Students SET Balance = Balance - 2.5 WHERE ID = ?");
-const QString kCommit = QStringLiteral("COMMIT");
-
-// CPU seconds: of the calling thread, of this whole process, and of another process.
-double threadCpu()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-double processCpu()
-{
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
-           double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-}
-
-double processCpu(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    // After the command name in brackets: utime and stime are the 12th and 13th fields.
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0;
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+const QString kDatabase = QStringLiteral("QZD2011.kvb");
 
 QString runStep(const QStringList& arguments, const QByteArray& input = {})
 {
@@ -119,13 +66,14 @@ QString runStep(const QStringList& arguments, const QByteArray& input = {})
     return QString::fromUtf8(step.readAllStandardOutput());
 }
 
+// The server on 127.0.0.1 with a copy of the district's data file as its database.
 struct Server {
     QTemporaryDir dir;
     QProcess process;
     QString fingerprint;
     quint16 port = 0;
 
-    Server()
+    explicit Server(const QString& dataFile)
     {
         const QString ini = dir.filePath(QStringLiteral("platewell-server.ini"));
         QFile file(ini);
@@ -139,8 +87,9 @@ struct Server {
         fingerprint =
             hex.match(runStep(config + QStringList{QStringLiteral("--init")})).captured(1);
         runStep(config + QStringList{QStringLiteral("--set-password")}, kPassword.toUtf8() + "\n");
-        runStep(config + QStringList{QStringLiteral("--create"), QStringLiteral("QZD2011.kvb")});
-        addStudents(dir.filePath(QStringLiteral("data/QZD2011.kvb")));
+        if (!QFile::copy(dataFile, databasePath()))
+            throw std::runtime_error("cannot put the data file in the server's data folder");
+        QFile::setPermissions(databasePath(), QFile::ReadOwner | QFile::WriteOwner);
 
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // Ends with the benchmark, however that ends.
@@ -163,180 +112,478 @@ struct Server {
         process.waitForFinished(5000);
     }
 
-    std::unique_ptr<ServerClient> client(int station) const
+    // Processor milliseconds the server has spent.
+    double cpuMs() const
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(process.processId()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        // After the command name in brackets: utime and stime are the 12th and 13th fields.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 13)
+            return 0;
+        return 1000.0 * double(fields[11].toLongLong() + fields[12].toLongLong()) /
+               double(sysconf(_SC_CLK_TCK));
+    }
+
+    QString databasePath() const { return dir.filePath(QStringLiteral("data/") + kDatabase); }
+
+    std::unique_ptr<ServerClient> client(const QString& station) const
     {
         auto c = std::make_unique<ServerClient>();
         c->host = QStringLiteral("127.0.0.1");
         c->port = port;
-        c->database = QStringLiteral("QZD2011.kvb");
+        c->database = kDatabase;
         c->user = NetProtocol::userName();
         c->password = kPassword;
         c->fingerprint = fingerprint;
-        c->station = QStringLiteral("bench %1").arg(station);
+        c->station = station;
         if (!c->connect())
             throw std::runtime_error(c->errorMessage().toStdString());
         return c;
     }
+};
 
-    // One account per station.
-    static void addStudents(const QString& path)
+// Where a store works: the program's local data file as it keeps it (SQLite's rollback
+// journal, every commit synced), the same file in WAL mode with every commit synced (the
+// quickest a local file is with every commit on its disk), or the server.
+enum class Where { File, WalFile, Server };
+
+// The district: 50,000 students (the first 10,000 in families of two), none of whom a scan
+// here reaches through a family, and the queue the register opens on; a store of the program on
+// each local copy and one on the server's.
+struct District {
+    BenchFolder folder;
+    std::unique_ptr<Server> server;
+    std::unique_ptr<KVB> stores[3]; // each but the one in App() at the moment
+    Where inApp = Where::File;
+
+    District()
     {
-        sqlite3* db = nullptr;
-        sqlite3_open(path.toUtf8().constData(), &db);
-        for (int id = 1; id <= kStations; ++id) {
-            const std::string sql = "INSERT INTO Students (ID, First, Last, Balance, Status) "
-                                    "VALUES (" +
-                                    std::to_string(id) + ", 'First', 'Last', 100, 'P')";
-            sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        generateData(folder.path, kStudents, 0, kFamilies);
+        {
+            RawDb db(folder.path);
+            queuePending(db, kQueued);
         }
-        sqlite3_close(db);
+        server = std::make_unique<Server>(folder.path);
+        const QString wal = folder.dir.filePath(QStringLiteral("Wal.kvb"));
+        if (!QFile::copy(folder.path, wal))
+            throw std::runtime_error("cannot copy the data file");
+        {
+            // The mode stays with the file: the program opens it so.
+            RawDb db(wal);
+            exec(db, "PRAGMA journal_mode=WAL");
+        }
+        folder.openStore([](class App& app) {
+            for (int row = 0; row <= 9; ++row)
+                app.RatesLunch[size_t(row)] = QString::number(0.25 * row + 0.40, 'f', 2);
+        });
+        {
+            const StoreOn walStore(wal);
+            stores[int(Where::WalFile)] = std::move(App().RDB);
+            App().RDB = std::make_unique<KVB>();
+        }
+        // The station's store as start-up makes it on a server: its connection, told that
+        // statements run in autocommit.
+        stores[int(Where::Server)] = std::make_unique<KVB>();
+        std::unique_ptr<ServerClient> client = server->client(QStringLiteral("bench register"));
+        client->execute(QStringLiteral("SET AUTOCOMMIT TO ON;"));
+        stores[int(Where::Server)]->RBData = std::move(client);
+    }
+
+    // The application works on the store of that place from now on.
+    void use(Where where)
+    {
+        if (where == inApp)
+            return;
+        std::swap(App().RDB, stores[int(inApp)]);
+        std::swap(App().RDB, stores[int(where)]);
+        inApp = where;
+        App().postgres = where == Where::Server;
     }
 };
 
-Server& server()
+District& district()
 {
-    static Server s;
-    return s;
+    static District d;
+    return d;
 }
 
-// The stations' connections, made once: logging in takes a deliberately slow password
-// check, which has no place in the measured runs.
-ServerClient& station(int number)
+// ---- One station: the register's scan ----------------------------------------------------------
+
+// The register of lunch opened on the store in use, as posting_bench opens it.
+std::shared_ptr<Lunch> openRegister()
 {
-    static std::vector<std::unique_ptr<ServerClient>> clients = [] {
-        std::vector<std::unique_ptr<ServerClient>> made;
-        for (int s = 1; s <= kStations; ++s)
-            made.push_back(server().client(s));
+    Dates::setClock([] { return QDateTime(QDate(2022, 4, 7), QTime(11, 30)); });
+    class App& app = App();
+    app.SetExternals();
+    app.FamilyBalance = false;
+    app.trans = QStringLiteral("L");
+    app.Transaction = QStringLiteral("Lunch");
+    return std::shared_ptr<Lunch>(new Lunch, [](Lunch* lunch) {
+        lunch->close();
+        delete lunch;
+    });
+}
+
+// What the queue holds: its entries and the sum of their running numbers.
+std::pair<qint64, qint64> queueOf(DbConnection& db)
+{
+    const auto rows = db.select(QStringLiteral("SELECT count(*), total(TransNumber) FROM Meal"));
+    if (!rows)
+        throw std::runtime_error("the queue could not be read");
+    return {rows->field(0).toLongLong(), rows->field(1).toLongLong()};
+}
+
+// Each scan is a new student of no family, as in posting_bench: the look-up and its day
+// counter, the commit of the student before (one pending row, listed at the top and backed
+// up), the account shown and counted, the warnings with the projected balance. The figure is
+// the register on the server's store; its bound the same register on a local data file, whose
+// every commit is on its disk before the scan ends, as the server's are.
+Sides oneStation(Where local)
+{
+    District& d = district();
+    const auto opened = [&d](Where where) {
+        d.use(where);
+        auto lunch = openRegister();
+        const auto [queued, numbers] = queueOf(*App().RDB->RBData);
+        if (lunch->BufferList->ListCount() != queued)
+            throw std::runtime_error("a register did not list the queue");
+        return std::pair{lunch, std::pair{queued, numbers}};
+    };
+    const auto [remote, serverBefore] = opened(Where::Server);
+    const auto [onFile, fileBefore] = opened(local);
+    d.use(Where::File);
+    const auto scanning = [](std::shared_ptr<Lunch> lunch) {
+        auto next = std::make_shared<int>(2 * kFamilies);
+        return [lunch, next] {
+            for (int i = 0; i < kScans; ++i) {
+                *next = *next >= kStudents ? 2 * kFamilies + 1 : *next + 1;
+                lunch->EnterID->setText(QString::number(*next));
+                lunch->ProcessIDField();
+            }
+        };
+    };
+    Side figure{scanning(remote), [&d] { d.use(Where::Server); }, [&d] { d.use(Where::File); },
+                [&d] { return d.server->cpuMs(); }};
+    Side bound{scanning(onFile), [&d, local] { d.use(local); }, [&d] { d.use(Where::File); }};
+    Sides sides{figure, bound, {}, kScans};
+    // Both registers stored the same entries, each once.
+    sides.same = [remote, onFile, &d, local, serverBefore, fileBefore]() -> std::string {
+        d.use(Where::Server);
+        const auto onServer = queueOf(*App().RDB->RBData);
+        d.use(local);
+        const auto inFile = queueOf(*App().RDB->RBData);
+        d.use(Where::File);
+        const qint64 serverAdded = onServer.first - serverBefore.first;
+        const qint64 fileAdded = inFile.first - fileBefore.first;
+        if (serverAdded != fileAdded ||
+            onServer.second - serverBefore.second != inFile.second - fileBefore.second)
+            return "the server stored " + std::to_string(serverAdded) + " entries, the file " +
+                   std::to_string(fileAdded);
+        return {};
+    };
+    return sides;
+}
+
+// Short passes that sync the disk twice a scan: more rounds.
+constexpr int kScanRounds = 15;
+[[maybe_unused]] const bool oneStationPairs =
+    pair({"ServerScan/data_file", "register scan, server against the data file", 0,
+          [] { return oneStation(Where::File); }, 1 / kOneStationGoal, 1, 0, kScanRounds}) &&
+    pair({"ServerScan/wal_file", "register scan, server against a WAL file", 0,
+          [] { return oneStation(Where::WalFile); }, 1 / kOneStationGoal, 1, 0, kScanRounds});
+
+// ---- Seven stations scanning at once ----------------------------------------------------------
+
+// The statements of one scan as the register sends them: the account's look-up, its day counter,
+// the entry of the student before in a savepoint of its own, and the scanned student's pending
+// sums (KVB::GetSingleLunch, Lunch::Flush with KVB::AddMealRecord, KVB::MealsInWaiting).
+const QString kAccount = QStringLiteral(
+    "SELECT rowid, ID, Ala_Carte, Balance, Breakfasts, Extra, First, Last, "
+    "Last_Transaction_Date, Lunches, Milks, Snacks, Status, Track, Block_Activity, Note, "
+    "FamilyID FROM Students WHERE ID = ?");
+const QString kCounter = QStringLiteral("UPDATE Students SET Extra = ? WHERE rowid = ?");
+const QString kEntry = QStringLiteral(
+    "INSERT INTO Meal (MealType, MealAmt, MealID, MealName, MealTrans, MealDate, TransNumber, "
+    "AlaCarte, EntryKey) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (EntryKey) DO NOTHING");
+const QString kPending = QStringLiteral(
+    "SELECT m.MealID, substr(m.MealType, 1, 1), m.MealAmt, count(*), s.Status FROM Meal m "
+    "LEFT JOIN Students s ON s.ID = m.MealID WHERE m.MealID IN (?) GROUP BY m.MealID, 2, 3");
+// The stations' entries are dated apart from the register's.
+const QString kEntryDate = QStringLiteral("2022-04-07 11:45:00");
+
+// The students a station scans: a range of its own, so that no two stations write one account.
+int stationStudent(int station, int scan)
+{
+    const int each = (kStudents - 2 * kFamilies) / kStations;
+    return 2 * kFamilies + 1 + (station - 1) * each + scan % each;
+}
+
+// One station, its connection made once (logging in takes a deliberately slow password check,
+// which has no place in the measured runs).
+struct Station {
+    std::unique_ptr<ServerClient> client;
+    int number = 0;
+    int scans = 0;
+    qint64 entries = 0;
+    QString before; // the student whose entry the next scan commits
+    QString beforeName;
+
+    // One scan, as the register sends it; false when a statement failed. With `took`, the time
+    // of each of its three steps, in microseconds: the look-up, the counter and the entry, and
+    // the pending sums.
+    bool scan(double* took = nullptr)
+    {
+        ServerClient& c = *client;
+        QElapsedTimer clock;
+        clock.start();
+        const auto lap = [&](int step) {
+            if (took)
+                took[step] = double(clock.nsecsElapsed()) / 1000.0;
+            clock.start();
+        };
+        const QString id = QString::number(stationStudent(number, scans++));
+        const auto account = c.select(kAccount, {id});
+        if (!account || account->rowCount() != 1)
+            return false;
+        lap(0);
+        // The counter as the register makes it (the day, then the meals counted that day),
+        // sent ahead with the entry on screen when there is one, as the register sends it.
+        const QVariantList counter{QStringLiteral("7:::%1:").arg(scans), account->field(0)};
+        if (before.isEmpty()) {
+            if (!c.execute(kCounter, counter))
+                return false;
+        } else {
+            c.send(kCounter, counter);
+            c.savepoint(QStringLiteral("RegisterEntry"), DbConnection::Sent::Ahead);
+            c.send(kEntry,
+                   {QStringLiteral("L"), QStringLiteral("Meal"), before, beforeName, 1, kEntryDate,
+                    ++entries, QString(), QUuid::createUuid().toString(QUuid::WithoutBraces)});
+            if (!c.releaseSavepoint(QStringLiteral("RegisterEntry")))
+                return false;
+        }
+        lap(1);
+        before = id;
+        beforeName = account->text(QStringLiteral("Last"));
+        const bool read = c.select(kPending, {id}) != nullptr;
+        lap(2);
+        return read;
+    }
+};
+
+std::vector<Station>& stations()
+{
+    static std::vector<Station> all = [] {
+        std::vector<Station> made(kStations);
+        for (int s = 0; s < kStations; ++s) {
+            made[size_t(s)].client = district().server->client(QStringLiteral("bench %1").arg(s));
+            made[size_t(s)].number = s + 1;
+        }
         return made;
     }();
-    return *clients.at(size_t(number - 1));
-}
-
-// The same transactions on a local file, with prepared statements.
-class LocalFile {
-public:
-    LocalFile()
-    {
-        const QString path = m_dir.filePath(QStringLiteral("QZD2011.kvb"));
-        QFile::copy(server().dir.filePath(QStringLiteral("data/QZD2011.kvb")), path);
-        sqlite3_open(path.toUtf8().constData(), &m_db);
-        sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-        sqlite3_exec(m_db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-        const QString texts[4] = {kBegin, kInsert, kUpdate, kCommit};
-        for (int i = 0; i < 4; ++i)
-            sqlite3_prepare_v2(m_db, texts[i].toUtf8().constData(), -1, &m_statements[i], nullptr);
-    }
-    ~LocalFile()
-    {
-        for (sqlite3_stmt* s : m_statements)
-            sqlite3_finalize(s);
-        sqlite3_close(m_db);
-    }
-
-    // Transactions committed within the time.
-    qint64 runFor(int ms)
-    {
-        const double cpuBefore = threadCpu();
-        qint64 done = 0;
-        for (const QDeadlineTimer deadline(ms); !deadline.hasExpired(); ++done)
-            transaction();
-        cpu += threadCpu() - cpuBefore;
-        return done;
-    }
-
-    // One transaction, committed.
-    void transaction()
-    {
-        ++m_number;
-        sqlite3_bind_int64(m_statements[1], 1, 1);
-        sqlite3_bind_int64(m_statements[1], 2, m_number);
-        sqlite3_bind_int64(m_statements[2], 1, 1);
-        for (sqlite3_stmt* s : m_statements) {
-            if (sqlite3_step(s) != SQLITE_DONE)
-                throw std::runtime_error(sqlite3_errmsg(m_db));
-            sqlite3_reset(s);
-        }
-    }
-
-    double cpu = 0; // CPU seconds spent in runFor
-
-private:
-    QTemporaryDir m_dir;
-    sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_statements[4] = {};
-    sqlite3_int64 m_number = 0;
-};
-
-// How long each transaction took, in microseconds, as a station saw it.
-struct TransactionTimes {
-    std::mutex mutex;
-    std::vector<double> all;
-};
-
-// Transactions the stations committed within the time, each on a thread of its own.
-qint64 stationsFor(int stations, int ms, TransactionTimes& times)
-{
-    static std::atomic<qint64> next{0};
-    std::atomic<qint64> done{0};
-    std::atomic<bool> failed{false};
-    const QDeadlineTimer deadline(ms);
-    std::vector<std::thread> threads;
-    for (int s = 1; s <= stations; ++s) {
-        threads.emplace_back([&, s] {
-            ServerClient& c = station(s);
-            QElapsedTimer clock;
-            std::vector<double> took;
-            while (!deadline.hasExpired() && !failed) {
-                const qint64 entry = ++next;
-                clock.start();
-                c.send(kBegin);
-                c.send(kInsert, {s, entry});
-                c.send(kUpdate, {s});
-                if (!c.execute(kCommit)) {
-                    std::fprintf(stderr, "station %d: %s\n", s, qPrintable(c.errorMessage()));
-                    failed = true;
-                    break;
-                }
-                took.push_back(double(clock.nsecsElapsed()) / 1000.0);
-                ++done;
-            }
-            std::lock_guard lock(times.mutex);
-            times.all.insert(times.all.end(), took.begin(), took.end());
-        });
-    }
-    for (auto& t : threads)
-        t.join();
-    if (failed)
-        throw std::runtime_error("a station failed");
-    return done;
-}
-
-// What the closing table shows of each run: its rate, its bound's, and the share it reaches.
-struct Row {
-    std::string name;
-    double serverRate = 0;
-    double localRate = 0;
-    double share = 0; // median of the slices' shares
-    double goal = 0;
-};
-std::vector<Row>& rows()
-{
-    static std::vector<Row> all;
     return all;
 }
 
-// The local file's transaction at one station, in microseconds, for the closing lines.
-double& oneStationLocalUs()
+// The stations' rows in a file: the entries and the sum of their running numbers.
+std::string entriesOf(sqlite3* db)
 {
-    static double us = 0;
-    return us;
+    Statement count(db, "SELECT count(*), total(TransNumber) FROM Meal WHERE MealDate = "
+                        "'2022-04-07 11:45:00'");
+    count.step();
+    return std::to_string(sqlite3_column_int64(count.get(), 0)) + "/" +
+           std::to_string(sqlite3_column_double(count.get(), 1));
 }
 
-// Exchanges of a request and an answer of the exchange's sizes between two threads over TCP on
-// 127.0.0.1, each waiting in poll() as the station and the server do, with no TLS: the answering
-// thread runs work before each answer. They go on until there have been count or the time is
-// up; answers how long each took, in microseconds, as the asking thread saw it.
-std::vector<double> loopbackExchanges(int count, int ms, const std::function<void()>& work)
+// Raw SQLite's group commit, the floor of seven stations' scans on one machine: seven
+// connections to one file in WAL mode, whose commits are written to the log without a sync of
+// their own and made durable by one sync of the log for every commit written while the last
+// sync ran (the first to wait syncs for all), each scan waiting for its commits to be on disk
+// before it goes on, as a station waits for the server's answer. Writers take turns under one
+// lock, woken as soon as it is free, as the server's sessions do; reads run beside them. It
+// runs the scan's own statements, prepared once, with no network, no TLS and no decoding, so
+// that nothing a server could spare is in it, and nothing it skips is work a scan must do.
+class GroupCommit {
+public:
+    explicit GroupCommit(const QString& path)
+    {
+        QFile::remove(m_path = path);
+        QFile::copy(district().folder.path, m_path);
+        for (int s = 0; s < kStations; ++s)
+            m_connections.push_back(std::make_unique<Connection>(m_path));
+    }
+
+    // Each station's scans, at once.
+    void pass()
+    {
+        std::vector<std::thread> threads;
+        std::exception_ptr failure;
+        std::mutex failed;
+        for (int s = 0; s < kStations; ++s) {
+            threads.emplace_back([this, s, &failure, &failed] {
+                try {
+                    for (int i = 0; i < kStationScans; ++i)
+                        scan(*m_connections[size_t(s)], s + 1);
+                } catch (...) {
+                    std::lock_guard lock(failed);
+                    failure = std::current_exception();
+                }
+            });
+        }
+        for (std::thread& t : threads)
+            t.join();
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+
+    std::string entries()
+    {
+        RawDb db(m_path);
+        return entriesOf(db);
+    }
+
+private:
+    struct Connection {
+        explicit Connection(const QString& path)
+            : db(path), account(db, kAccount.toUtf8().constData()),
+              counter(db, kCounter.toUtf8().constData()), begin(db, "SAVEPOINT RegisterEntry"),
+              entry(db, kEntry.toUtf8().constData()), release(db, "RELEASE RegisterEntry"),
+              pending(db, kPending.toUtf8().constData())
+        {
+            exec(db, "PRAGMA journal_mode=WAL");
+            exec(db, "PRAGMA synchronous=NORMAL");
+        }
+        RawDb db;
+        Statement account, counter, begin, entry, release, pending;
+        int scans = 0;
+        sqlite3_int64 entries = 0;
+        std::string before, beforeName;
+    };
+
+    void scan(Connection& c, int station)
+    {
+        const std::string id = std::to_string(stationStudent(station, c.scans++));
+        c.account.bind(1, id);
+        if (c.account.step() != SQLITE_ROW)
+            throw std::runtime_error("no such account");
+        const sqlite3_int64 rowid = sqlite3_column_int64(c.account.get(), 0);
+        for (int column = 1; column < 17; ++column)
+            benchmark::DoNotOptimize(sqlite3_column_text(c.account.get(), column));
+        const std::string name =
+            reinterpret_cast<const char*>(sqlite3_column_text(c.account.get(), 7));
+        sqlite3_reset(c.account.get());
+        quint64 mine = 0;
+        {
+            std::lock_guard writing(m_writeLock);
+            c.counter.bind(1, "7:::" + std::to_string(c.scans) + ":").bind(2, rowid).run();
+            if (!c.before.empty()) {
+                c.begin.run();
+                c.entry.bind(1, "L")
+                    .bind(2, "Meal")
+                    .bind(3, c.before)
+                    .bind(4, c.beforeName)
+                    .bind(5, sqlite3_int64(1))
+                    .bind(6, kEntryDate.toStdString())
+                    .bind(7, ++c.entries)
+                    .bind(8, "")
+                    .bind(9, QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString())
+                    .run();
+                c.release.run();
+            }
+            std::lock_guard lock(m_mutex);
+            mine = ++m_written;
+        }
+        waitDurable(c, mine);
+        c.before = id;
+        c.beforeName = name;
+        c.pending.bind(1, id);
+        while (c.pending.step() == SQLITE_ROW)
+            benchmark::DoNotOptimize(sqlite3_column_int64(c.pending.get(), 3));
+        sqlite3_reset(c.pending.get());
+    }
+
+    // Until the commits numbered up to `mine` are on disk; syncs the log for everyone written
+    // when no other sync runs, as the server's sessions do.
+    void waitDurable(Connection& c, quint64 mine)
+    {
+        std::unique_lock lock(m_mutex);
+        while (m_durable < mine) {
+            if (m_syncing) {
+                m_changed.wait(lock);
+                continue;
+            }
+            m_syncing = true;
+            const quint64 covered = m_written;
+            lock.unlock();
+            sqlite3_file* log = nullptr;
+            if (sqlite3_file_control(c.db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) !=
+                    SQLITE_OK ||
+                !log || !log->pMethods || log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) != 0)
+                throw std::runtime_error("the log could not be synced");
+            lock.lock();
+            m_syncing = false;
+            m_durable = covered;
+            m_changed.notify_all();
+        }
+    }
+
+    QString m_path;
+    std::vector<std::unique_ptr<Connection>> m_connections;
+    std::mutex m_writeLock;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    quint64 m_written = 0;
+    quint64 m_durable = 0;
+    bool m_syncing = false;
+};
+
+Sides sevenStations()
+{
+    stations();
+    auto raw = std::make_shared<GroupCommit>(district().folder.dir.filePath("GroupCommit.kvb"));
+    Side figure{[] {
+        std::vector<std::thread> threads;
+        std::atomic<bool> failed{false};
+        for (Station& station : stations()) {
+            threads.emplace_back([&station, &failed] {
+                for (int i = 0; i < kStationScans && !failed; ++i) {
+                    if (!station.scan()) {
+                        std::fprintf(stderr, "station %d: %s\n", station.number,
+                                     qPrintable(station.client->errorMessage()));
+                        failed = true;
+                    }
+                }
+            });
+        }
+        for (std::thread& t : threads)
+            t.join();
+        if (failed)
+            throw std::runtime_error("a station failed");
+    }};
+    figure.elsewhere = [] { return district().server->cpuMs(); };
+    Side bound{[raw] { raw->pass(); }};
+    Sides sides{figure, bound, {}, double(kStations * kStationScans)};
+    // The same entries, each stored once, on the server and in the raw file.
+    sides.same = [raw]() -> std::string {
+        RawDb onServer(district().server->databasePath());
+        const std::string server = entriesOf(onServer);
+        const std::string file = raw->entries();
+        return server == file ? std::string() : "the server holds " + server + ", raw " + file;
+    };
+    return sides;
+}
+
+[[maybe_unused]] const bool stationsPair =
+    pair({"ServerStations", "7 stations scanning through the server", 0, sevenStations,
+          1 / kStationsGoal});
+
+// ---- Where one station's scan goes ------------------------------------------------------------
+
+// Exchanges of a request and an answer between two threads over TCP on 127.0.0.1, each waiting
+// in poll() as the station and the server do, with no TLS and no work between: the least any
+// exchange with a server costs on this machine. Answers the median, in microseconds.
+double bareRoundTripUs(int count)
 {
     constexpr size_t kRequest = 420;
     constexpr size_t kAnswer = 60;
@@ -353,7 +600,6 @@ std::vector<double> loopbackExchanges(int count, int ms, const std::function<voi
         const int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     };
-    // Takes exactly size bytes, waiting in poll() whenever none have come.
     const auto take = [](int fd, size_t size) {
         char bytes[kRequest];
         for (size_t got = 0; got < size;) {
@@ -367,20 +613,12 @@ std::vector<double> loopbackExchanges(int count, int ms, const std::function<voi
         }
         return true;
     };
-    std::exception_ptr failure;
     std::thread answering([&] {
         const int fd = ::accept(listener, nullptr, nullptr);
         prepare(fd);
         const char answer[kAnswer] = {};
-        try {
-            while (take(fd, kRequest)) {
-                if (work)
-                    work();
-                ::send(fd, answer, sizeof answer, MSG_NOSIGNAL);
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        while (take(fd, kRequest))
+            ::send(fd, answer, sizeof answer, MSG_NOSIGNAL);
         ::close(fd);
     });
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -389,8 +627,7 @@ std::vector<double> loopbackExchanges(int count, int ms, const std::function<voi
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0) {
         const char request[kRequest] = {};
         QElapsedTimer clock;
-        for (const QDeadlineTimer deadline(ms);
-             int(took.size()) < count && !deadline.hasExpired();) {
+        for (int i = 0; i < count; ++i) {
             clock.start();
             if (::send(fd, request, sizeof request, MSG_NOSIGNAL) != ssize_t(sizeof request) ||
                 !take(fd, kAnswer))
@@ -401,152 +638,67 @@ std::vector<double> loopbackExchanges(int count, int ms, const std::function<voi
     ::close(fd);
     answering.join();
     ::close(listener);
-    if (failure)
-        std::rethrow_exception(failure);
-    return took;
+    return Result::median(took);
 }
 
-// What the network itself costs: the median round trip with no work between. One station's
-// commit through any server costs at least the local file's transaction plus this.
-double bareTcpRoundTripUs()
+// One station's scans through the program's client with each of their steps timed, and the
+// bare round trip beside them: where a scan's time goes.
+void whereAScanGoes()
 {
-    return median(loopbackExchanges(5000, 10000, {}));
-}
-
-// The fastest server there could be on this machine: a thread that takes each request and runs
-// the local file's own transaction before it answers, with no TLS, no decoding and no session,
-// against the local file alone, slice by slice. Unlike the sum of the local transaction and a
-// bare round trip, it also counts what a commit made between a request and its answer costs
-// the machine besides the two: each end wakes after waiting through the sync, not after a few
-// microseconds. Answers the median share per slice; sets the median transaction as its
-// station saw it.
-double bareServerShare(double& transactionUs)
-{
-    LocalFile local;
-    std::vector<double> shares;
-    std::vector<double> all;
-    for (int slice = 0; slice < kSlices; ++slice) {
-        const qint64 alone = local.runFor(kSliceMs);
-        const std::vector<double> took =
-            loopbackExchanges(INT_MAX, kSliceMs, [&local] { local.transaction(); });
-        all.insert(all.end(), took.begin(), took.end());
-        shares.push_back(double(took.size()) / double(std::max<qint64>(1, alone)));
+    Station& station = stations().front();
+    std::vector<double> steps[3];
+    const double serverCpu = district().server->cpuMs();
+    const double ownCpu = processMs();
+    for (int i = 0; i < 1000; ++i) {
+        double took[3] = {};
+        if (!station.scan(took))
+            throw std::runtime_error(station.client->errorMessage().toStdString());
+        for (int step = 0; step < 3; ++step)
+            steps[step].push_back(took[step]);
     }
-    transactionUs = median(all);
-    return median(shares);
+    std::printf("\none station's scan through the server, step by step (medians of 1,000): the "
+                "account's look-up %.0f us, its counter and the entry before %.0f us, the "
+                "pending sums %.0f us; a bare TCP round trip on this machine %.0f us\n",
+                Result::median(steps[0]), Result::median(steps[1]), Result::median(steps[2]),
+                bareRoundTripUs(5000));
+    std::printf("  processor time a scan: the server %.0f us, the station's client %.0f us\n",
+                district().server->cpuMs() - serverCpu, processMs() - ownCpu);
+    // What each pair's sides cost the processors, a scan: the figure's with the server's.
+    for (const Result& r : results())
+        std::printf("  %s: processor time a scan %.0f us, its bound's %.0f us\n", r.caption.c_str(),
+                    1000 * Result::median(r.figureCpu) / r.items,
+                    1000 * Result::median(r.boundCpu) / r.items);
 }
-
-// Stations through the server against one connection to a local file, slice by slice.
-void BM_ServerAgainstLocalFile(benchmark::State& state)
-{
-    const int stations = int(state.range(0));
-    LocalFile local;
-    std::vector<double> shares;
-    qint64 serverDone = 0;
-    qint64 localDone = 0;
-    // The slices as the table of every program's pairs takes them: the time of a transaction
-    // through the server and on the local file in each slice.
-    bench::Result result;
-    result.program = bench::programName();
-    result.caption = std::to_string(stations) + (stations == 1 ? " station" : " stations") +
-                     " committing through the server";
-    result.goal = 1 / (stations == 1 ? kOneStationGoal : kStationsGoal);
-    TransactionTimes times;
-    double serverCpu = 0;
-    double stationsCpu = 0;
-    for (auto _ : state) {
-        for (int slice = 0; slice < kSlices; ++slice) {
-            const qint64 l = local.runFor(kSliceMs);
-            const double serverBefore = processCpu(server().process.processId());
-            const double stationsBefore = processCpu();
-            const qint64 s = stationsFor(stations, kSliceMs, times);
-            serverCpu += processCpu(server().process.processId()) - serverBefore;
-            stationsCpu += processCpu() - stationsBefore;
-            localDone += l;
-            serverDone += s;
-            shares.push_back(double(s) / double(std::max<qint64>(1, l)));
-            result.figure.push_back(double(kSliceMs) / double(std::max<qint64>(1, s)));
-            result.bound.push_back(double(kSliceMs) / double(std::max<qint64>(1, l)));
-        }
-    }
-    result.figureCpu = {1e3 * (serverCpu + stationsCpu) / double(std::max<qint64>(1, serverDone))};
-    result.boundCpu = {1e3 * local.cpu / double(std::max<qint64>(1, localDone))};
-    bench::results().push_back(result);
-    const double seconds = double(kSlices * kSliceMs) / 1000.0;
-    state.counters["server tx/s"] = double(serverDone) / seconds;
-    state.counters["local tx/s"] = double(localDone) / seconds;
-    state.counters["share"] = median(shares);
-    std::printf("%d station(s): %.0f transactions/s through the server, %.0f on the local file; "
-                "median share per slice %.2f\n",
-                stations, double(serverDone) / seconds, double(localDone) / seconds,
-                median(shares));
-    // Where a transaction's time goes, and what it costs the processors on each side.
-    std::printf("  median transaction as a station sees it: %.0f us; on the local file %.0f us\n",
-                median(times.all), 1e6 * seconds / double(std::max<qint64>(1, localDone)));
-    std::printf("  CPU per transaction, us: server %.0f + stations %.0f; local file %.0f\n",
-                1e6 * serverCpu / double(std::max<qint64>(1, serverDone)),
-                1e6 * stationsCpu / double(std::max<qint64>(1, serverDone)),
-                1e6 * local.cpu / double(std::max<qint64>(1, localDone)));
-    if (stations == 1)
-        oneStationLocalUs() = 1e6 * seconds / double(std::max<qint64>(1, localDone));
-    rows().push_back({std::to_string(stations) + (stations == 1 ? " station" : " stations"),
-                      double(serverDone) / seconds, double(localDone) / seconds, median(shares),
-                      stations == 1 ? kOneStationGoal : kStationsGoal});
-}
-BENCHMARK(BM_ServerAgainstLocalFile)
-    ->Arg(1)
-    ->Arg(kStations)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-
-// One statement that touches no table: the round trip alone.
-void BM_ServerRoundTrip(benchmark::State& state)
-{
-    ServerClient& c = station(1);
-    for (auto _ : state) {
-        if (!c.execute(QStringLiteral("SELECT 1"))) {
-            state.SkipWithError(c.errorMessage().toStdString().c_str());
-            break;
-        }
-    }
-}
-BENCHMARK(BM_ServerRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    bench::takeArguments(argc, argv);
+    QApplication application(argc, argv);
+    takeArguments(argc, argv);
     benchmark::Initialize(&argc, argv);
+    std::fprintf(stderr, "load average at the start: %s\n", loadAverage().c_str());
+    int status = 0;
     try {
-        station(1);
+        std::fprintf(stderr, "generating 50,000 students, starting the server...\n");
+        district();
+        registerPairs();
         benchmark::RunSpecifiedBenchmarks();
-        // Figure, bound and ratio; the ratio is the median of the slices' shares, since the
-        // two alternate slice by slice.
-        std::printf("\n%-22s %16s %16s %7s %6s  %s\n", "server, small commits", "figure tx/s",
-                    "bound tx/s", "ratio", "goal", "met");
-        for (const Row& row : rows())
-            std::printf("%-22s %16.0f %16.0f %7.2f %6.2f  %s\n", row.name.c_str(), row.serverRate,
-                        row.localRate, row.share, row.goal, row.share >= row.goal ? "yes" : "no");
-        // The most one station can reach over this machine's loopback, whatever the server.
-        const double local = oneStationLocalUs();
-        const double network = bareTcpRoundTripUs();
-        if (local > 0)
-            std::printf("one station at best: the local file's %.0f us + a bare TCP round trip "
-                        "of %.0f us = %.2f of its rate\n",
-                        local, network, local / (local + network));
-        double bareUs = 0;
-        const double bare = bareServerShare(bareUs);
-        std::printf("a bare server running the local file's transaction between request and "
-                    "answer (no TLS, no decoding): %.0f us a transaction, median share per "
-                    "slice %.2f\n",
-                    bareUs, bare);
-        bench::appendRows(bench::results());
+        whereAScanGoes();
+        finishPairs();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
-        return 1;
+        status = 1;
     }
+    std::printf("load average at the end: %s\n", loadAverage().c_str());
     benchmark::Shutdown();
-    return 0;
+    // The stations and the stores go before the application object and the server.
+    stations().clear();
+    district().use(Where::File);
+    for (auto& store : district().stores)
+        store.reset();
+    district().server.reset();
+    installApp(nullptr);
+    Prompt::install(nullptr);
+    return status;
 }

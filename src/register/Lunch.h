@@ -289,8 +289,12 @@ private:
     };
     std::vector<StoredRow> m_stored;
     bool m_storeFailed = false;
-    // Writes one row with its key.
-    bool storeRow(const StoredRow& row);
+    // The scanned account's day counter was sent ahead, to go with the entry on screen that
+    // the scan stores next: one exchange with a server, one sync of its disk, for both.
+    bool m_counterAhead = false;
+    // Writes one row with its key; sent ahead inside the entry's savepoint, whose release
+    // reports its failure.
+    bool storeRow(const StoredRow& row, DbConnection::Sent sent = DbConnection::Sent::Waited);
     // Lists stored rows at the top of the pending list, newest first, and backs them up.
     void listStored(const std::vector<StoredRow>& rows);
 

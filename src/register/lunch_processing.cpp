@@ -275,7 +275,13 @@ void Lunch::doLunch(const QString& entry)
     KVB::DiskFullSaidByWindow fullDisk(*app.RDB);
     {
         KVB::LossSaidByWindow ownWords(*app.RDB);
-        RecordExists = app.RDB->GetSingleLunch(FilterNumber(entry));
+        // An account found commits the entry on screen next: its counter goes with it.
+        m_counterAhead = entryOnScreen();
+        RecordExists = app.RDB->GetSingleLunch(FilterNumber(entry),
+                                               m_counterAhead ? DbConnection::Sent::Ahead
+                                                              : DbConnection::Sent::Waited);
+        // Not found or not reached: no counter was written.
+        m_counterAhead = m_counterAhead && RecordExists >= 0;
     }
     if (RecordExists == KVB::kNotReached) {
         restoreAccount(onScreen);
@@ -683,6 +689,7 @@ bool Lunch::Flush()
     KVB& store = *app.RDB;
     const Busy busy(*this);
     m_lostAs = DbConnection::Lost::No;
+    const bool counterAhead = std::exchange(m_counterAhead, false);
     if (!settleUnsure().has_value())
         return false;
     // A lost server is said by the register, which knows what became of the entry.
@@ -691,15 +698,26 @@ bool Lunch::Flush()
     const qint64 milks = count(Milk);
     const bool items = Money::readNumber(Ala->text()) > 0.009;
 
-    // All of the entry's rows are stored together or none is.
+    // All of the entry's rows are stored together or none is. They go ahead of the savepoint's
+    // release, which a server answers once they are all done and on its disk: one exchange for
+    // the entry. Whatever becomes of it, each row's key makes writing it again store it once.
     std::optional<StoreTransaction> commit;
     if (entryOnScreen())
-        commit.emplace(store.RBData.get(), QStringLiteral("RegisterEntry"));
+        commit.emplace(store.RBData.get(), QStringLiteral("RegisterEntry"),
+                       DbConnection::Sent::Ahead);
     const qint64 numberBefore = TransNumber;
+    // A failure of the counter, sent first, is the look-up's own report, as when it was
+    // waited for.
+    const auto reportFailure = [&store, counterAhead](qint64 step) {
+        if (counterAhead && store.RBData->failedSent() == 1)
+            store.CheckError(QStringLiteral("GetSingleLunch"), 7);
+        else
+            store.CheckError(QStringLiteral("RegisterEntry"), step);
+    };
     m_stored.clear();
     m_storeFailed = commit && !commit->begun();
     if (m_storeFailed)
-        store.CheckError(QStringLiteral("RegisterEntry"), 1);
+        reportFailure(1);
 
     for (qint64 j = 1; j <= meals && !m_storeFailed; ++j)
         Stuff(QStringLiteral("Meal"), QStringLiteral("1"));
@@ -718,14 +736,14 @@ bool Lunch::Flush()
     }
     if (!m_storeFailed) {
         std::optional<StoredRow> cash;
-        m_storeFailed = !cashRow(cash) || (cash && !storeRow(*cash));
+        m_storeFailed = !cashRow(cash) || (cash && !storeRow(*cash, DbConnection::Sent::Ahead));
         if (cash)
             m_stored.push_back(*cash);
     }
     bool unanswered = false;
     if (commit && !m_storeFailed && !commit->commit()) {
         unanswered = store.RBData->lost() == DbConnection::Lost::Unknown;
-        store.CheckError(QStringLiteral("RegisterEntry"), 2);
+        reportFailure(2);
         m_storeFailed = true;
     }
     if (m_storeFailed) {
@@ -781,10 +799,11 @@ std::optional<bool> Lunch::settleUnsure()
     {
         // The rows of one entry are stored together, as they were meant to be; those the
         // first write stored are there already, and their keys store nothing more.
-        StoreTransaction commit(store.RBData.get(), QStringLiteral("RegisterEntry"));
+        StoreTransaction commit(store.RBData.get(), QStringLiteral("RegisterEntry"),
+                                DbConnection::Sent::Ahead);
         bool stored = commit.begun();
         for (const StoredRow& row : m_unsure)
-            stored = stored && storeRow(row);
+            stored = stored && storeRow(row, DbConnection::Sent::Ahead);
         stored = stored && commit.commit();
         if (!stored) {
             m_lostAs = store.RBData->lost();
@@ -949,13 +968,13 @@ bool Lunch::cashRow(std::optional<StoredRow>& cash)
     return true;
 }
 
-bool Lunch::storeRow(const StoredRow& row)
+bool Lunch::storeRow(const StoredRow& row, DbConnection::Sent sent)
 {
     KVB& store = *App().RDB;
     if (row.cash)
-        return store.DepBulk(row.id, row.amount, row.name, row.date, row.key);
+        return store.DepBulk(row.id, row.amount, row.name, row.date, row.key, sent);
     return store.AddMealRecord(Trans, row.amount, row.id, row.name, row.mealTrans, row.date,
-                               row.number, row.items, nullptr, row.key);
+                               row.number, row.items, nullptr, row.key, sent);
 }
 
 bool Lunch::ClearTaken()
@@ -996,7 +1015,7 @@ void Lunch::Stuff(const QString& amount, const QString& mealTrans)
     row.number = TransNumber;
     row.items = AlaCarteSTR;
     row.key = KVB::NewEntryKey();
-    if (!storeRow(row))
+    if (!storeRow(row, DbConnection::Sent::Ahead))
         m_storeFailed = true;
     m_stored.push_back(row);
 }

@@ -246,16 +246,20 @@ public:
     // A row given its own key (NewEntryKey) is written with an insert that does nothing when a
     // row of that key is there already: an entry or a deposit whose answer was lost is simply
     // written again with its key, and is stored once whatever became of the first write.
+    // Sent ahead (DbConnection::send, with no rowid asked for), the row goes with the next
+    // statement waited for, which reports its failure; the writer then answers true.
     bool AddMealRecord(const QString& kind, const QString& amount, const QString& ID,
                        const QString& name, qint64 mealTrans, const QString& date, qint64 number,
                        const QString& alaCarte, qint64* rowid = nullptr,
-                       const QString& key = QString());
+                       const QString& key = QString(),
+                       DbConnection::Sent sent = DbConnection::Sent::Waited);
     // A key no other pending row of any station has.
     static QString NewEntryKey();
     // Dated with the SQL date-time text given, or else now: every pending row carries its
     // moment in the one form.
     bool DepBulk(const QString& ID, const QString& amount, const QString& name,
-                 const QString& date = QString(), const QString& key = QString());
+                 const QString& date = QString(), const QString& key = QString(),
+                 DbConnection::Sent sent = DbConnection::Sent::Waited);
     void CountMealType();
     // The same counts read without a word: false (the last counts kept) when they cannot be.
     bool ReadMealCounts();
@@ -293,9 +297,12 @@ public:
 
     // Register account lookup and the day counter (kvb_accountposting.cpp). Answers the day's
     // count of the meal, -1 for no such (or a closed) account, kNotReached when the database
-    // server could not be reached (nothing loaded or counted).
+    // server could not be reached (nothing loaded or counted). The counter's write sent ahead
+    // goes with the next statement waited for (the entry the register stores next), which
+    // reports its failure (DbConnection::failedSent).
     static constexpr qint64 kNotReached = -2;
-    qint64 GetSingleLunch(const QString& ID);
+    qint64 GetSingleLunch(const QString& ID,
+                          DbConnection::Sent counter = DbConnection::Sent::Waited);
     qint64 CheckDup(const QString& id);
 
     // Posting to accounts. A charge that cannot be made asks Continue or Abort Report;

@@ -2,10 +2,11 @@
 
 #include "store/DbConnection.h"
 
-StoreTransaction::StoreTransaction(DbConnection* connection, const QString& name)
+StoreTransaction::StoreTransaction(DbConnection* connection, const QString& name,
+                                   DbConnection::Sent sent)
     : m_db(connection), m_name(name)
 {
-    m_begun = m_db && m_db->savepoint(m_name);
+    m_begun = m_db && m_db->savepoint(m_name, sent);
     m_done = !m_begun;
 }
 

@@ -4,13 +4,16 @@
 // so the failure path is the default. Savepoints nest, so the guard works inside a
 // transaction that a caller already holds.
 
-#include <QString>
+#include "store/DbConnection.h"
 
-class DbConnection;
+#include <QString>
 
 class StoreTransaction {
 public:
-    StoreTransaction(DbConnection* connection, const QString& name);
+    // Sent ahead, the savepoint goes with the next statement waited for (the writes and the
+    // commit of a few rows can then be one exchange with a server), which reports its failure.
+    StoreTransaction(DbConnection* connection, const QString& name,
+                     DbConnection::Sent sent = DbConnection::Sent::Waited);
     ~StoreTransaction();
     StoreTransaction(const StoreTransaction&) = delete;
     StoreTransaction& operator=(const StoreTransaction&) = delete;

@@ -101,7 +101,7 @@ std::optional<QString> moneyText(const QVariant& value)
 
 // ---- Register look-up ----------------------------------------------------------------------
 
-qint64 KVB::GetSingleLunch(const QString& ID)
+qint64 KVB::GetSingleLunch(const QString& ID, DbConnection::Sent counter)
 {
     ServerConnectCheck();
     class App& app = App();
@@ -157,11 +157,15 @@ qint64 KVB::GetSingleLunch(const QString& ID)
         Prompt::message(QStringLiteral("This account is closed."));
         return -1;
     }
-    QString counter;
-    const qint64 result = countToday(app.Extra, counter);
-    app.Extra = counter;
-    RBData->execute(QStringLiteral("UPDATE Students SET Extra = ? WHERE rowid = ?"),
-                    {counter, rows->field(0)});
+    QString count;
+    const qint64 result = countToday(app.Extra, count);
+    app.Extra = count;
+    const QString write = QStringLiteral("UPDATE Students SET Extra = ? WHERE rowid = ?");
+    if (counter == DbConnection::Sent::Ahead) {
+        RBData->send(write, {count, rows->field(0)});
+        return result;
+    }
+    RBData->execute(write, {count, rows->field(0)});
     CheckError(location, 7);
     return result;
 }

@@ -105,7 +105,8 @@ QString KVB::NewEntryKey()
 
 bool KVB::AddMealRecord(const QString& kind, const QString& amount, const QString& ID,
                         const QString& name, qint64 mealTrans, const QString& date, qint64 number,
-                        const QString& alaCarte, qint64* rowid, const QString& key)
+                        const QString& alaCarte, qint64* rowid, const QString& key,
+                        DbConnection::Sent sent)
 {
     ServerConnectCheck();
     if (!isOpen())
@@ -115,11 +116,15 @@ bool KVB::AddMealRecord(const QString& kind, const QString& amount, const QStrin
                         mealTrans,      textValue(date),   number,        textValue(alaCarte)};
     if (!key.isEmpty())
         values << key;
-    bool stored = RBData->execute(
+    const QString insert =
         insertPending(QStringLiteral("MealType, MealAmt, MealID, MealName, MealTrans, MealDate, "
                                      "TransNumber, AlaCarte"),
-                      QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?"), !key.isEmpty()),
-        values);
+                      QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?"), !key.isEmpty());
+    if (sent == DbConnection::Sent::Ahead && !rowid) {
+        RBData->send(insert, values);
+        return true;
+    }
+    bool stored = RBData->execute(insert, values);
     if (stored && rowid) {
         *rowid = RBData->lastInsertRowId();
         if (!key.isEmpty() && RBData->changes() == 0) {
@@ -136,7 +141,7 @@ bool KVB::AddMealRecord(const QString& kind, const QString& amount, const QStrin
 }
 
 bool KVB::DepBulk(const QString& ID, const QString& amount, const QString& name,
-                  const QString& when, const QString& key)
+                  const QString& when, const QString& key, DbConnection::Sent sent)
 {
     ServerConnectCheck();
     if (!isOpen())
@@ -147,10 +152,14 @@ bool KVB::DepBulk(const QString& ID, const QString& amount, const QString& name,
     if (!key.isEmpty())
         values << key;
     // No running number and no reference: those columns stay without a value.
-    const bool stored = RBData->execute(
+    const QString insert =
         insertPending(QStringLiteral("MealID, MealTrans, MealType, MealAmt, MealName, MealDate"),
-                      QStringLiteral("?, 0, ?, ?, ?, ?"), !key.isEmpty()),
-        values);
+                      QStringLiteral("?, 0, ?, ?, ?, ?"), !key.isEmpty());
+    if (sent == DbConnection::Sent::Ahead) {
+        RBData->send(insert, values);
+        return true;
+    }
+    const bool stored = RBData->execute(insert, values);
     CheckError(QStringLiteral("DepositBulk"), 1);
     return stored;
 }

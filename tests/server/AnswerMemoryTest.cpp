@@ -125,18 +125,18 @@ TEST(AnswerMemoryTest, TenStationsAtTheirWorstFitTenShares)
                 }
                 const auto reply = body ? readReply(*body) : std::nullopt;
                 const std::lock_guard lock(failing);
-                failures << QStringLiteral("station %1: %2")
-                                .arg(s + 1)
-                                .arg(reply ? reply->message
-                                           : QStringLiteral("no answer (%1)")
-                                                 .arg(link->errorString()));
+                failures
+                    << QStringLiteral("station %1: %2")
+                           .arg(s + 1)
+                           .arg(reply ? reply->message
+                                      : QStringLiteral("no answer (%1)").arg(link->errorString()));
             }
         });
     }
     for (std::thread& t : stations)
         t.join();
-    EXPECT_EQ(answered, 2 * options.maxSessions)
-        << failures.join(u"; ").toStdString() << "\n" << server.log().toStdString();
+    EXPECT_EQ(answered, 2 * options.maxSessions) << failures.join(u"; ").toStdString() << "\n"
+                                                 << server.log().toStdString();
     EXPECT_TRUE(server.running()) << server.log().toStdString();
     const qint64 grew = server.peakMemory() - before;
     EXPECT_LT(grew, options.maxSessions * (kShare + kBeyondShare)) << grew / kMB << " MB";

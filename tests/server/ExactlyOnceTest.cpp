@@ -1,8 +1,10 @@
 // Every entry and deposit is stored exactly once whatever the connection does: a scan at the
-// register, a deposit at the deposit window, a meal report run and a deposit report run go
-// through the real server, which is killed, restarted, frozen or held up on its disk at each
-// statement of their group (before, inside and after the savepoint, during the commit, and
-// during a commit held past the station's wait for an answer). Each then goes on as the office
+// register (its entry and the scanned account's counter in one exchange), the register's Save
+// (the entry alone, in one exchange), a deposit at the deposit window, a meal report run and a
+// deposit report run go through the real server, which is killed, restarted, frozen or held up
+// on its disk at each statement of their group (before, inside and after the savepoint, during
+// the commit, and during a commit held past the station's wait for an answer; a statement sent
+// ahead is struck as it is given, before its exchange leaves). Each then goes on as the office
 // would, and ends with everything stored once and the station working without a restart.
 
 #include "StationFixture.h"
@@ -58,6 +60,13 @@ public:
         before(sql);
         return ServerClient::select(sql, params);
     }
+    // A statement sent ahead is cued as it is given: its exchange leaves with the next one
+    // waited for.
+    void send(const QString& sql, const QVariantList& params = {}) override
+    {
+        before(sql);
+        ServerClient::send(sql, params);
+    }
     bool begin(const QString& statement, Sent sent) override
     {
         before(statement);
@@ -97,7 +106,9 @@ private:
     std::function<void()> m_action;
 };
 
-enum class Work { Scan, Deposit, MealRun, DepositRun };
+// A scan commits the entry on screen with the scanned account's day counter ahead of it; Save
+// commits it alone, its savepoint, rows and release in one exchange.
+enum class Work { Scan, Save, Deposit, MealRun, DepositRun };
 enum class Fault {
     Kill,        // killed, and started again once the station has met it
     Restart,     // killed and started again at once, as a service restart does
@@ -257,6 +268,7 @@ protected:
     }
 
     void scanOnce(const Case& c);
+    void saveOnce(const Case& c);
     void depositOnce(const Case& c);
     void runOnce(const Case& c);
 
@@ -296,6 +308,29 @@ void ExactlyOnceTest::scanOnce(const Case& c)
     scan(*lunch, QStringLiteral("1001"));
     lunch->Save->click();
     EXPECT_EQ(pending(), (QStringList{"L 1001 2", "L 1003 1"}));
+}
+
+void ExactlyOnceTest::saveOnce(const Case& c)
+{
+    Lunch* lunch = openRegister();
+    ASSERT_NE(lunch, nullptr);
+    scan(*lunch, QStringLiteral("1001"));
+    ASSERT_EQ(lunch->name->text(), QStringLiteral("Adams, Ann"));
+    arm(c);
+    lunch->Save->click();
+    QTest::qWait(250);
+    ASSERT_NO_FATAL_FAILURE(endFault());
+    // Save again until the entry has left the screen for the list.
+    for (QDeadlineTimer going(kGoingOnMs); !lunch->ID->text().isEmpty() && !going.hasExpired();) {
+        lunch->Save->click();
+        QTest::qWait(250);
+    }
+    EXPECT_TRUE(lunch->ID->text().isEmpty());
+    EXPECT_EQ(pending(), QStringList{"L 1001 1"});
+    EXPECT_EQ(lunch->BufferList->ListCount(), 1);
+    scan(*lunch, QStringLiteral("1003"));
+    lunch->Save->click();
+    EXPECT_EQ(pending(), (QStringList{"L 1001 1", "L 1003 1"}));
 }
 
 void ExactlyOnceTest::depositOnce(const Case& c)
@@ -392,6 +427,9 @@ TEST_P(ExactlyOnceTest, StoresEveryEntryOnceAndGoesOn)
     case Work::Scan:
         scanOnce(c);
         break;
+    case Work::Save:
+        saveOnce(c);
+        break;
     case Work::Deposit:
         depositOnce(c);
         break;
@@ -414,6 +452,9 @@ const Case kCases[] = {
     {"ScanKilledDuringTheCommit", Work::Scan, "RELEASE RegisterEntry", Fault::StallKill},
     {"ScanFrozenDuringTheCommit", Work::Scan, "RELEASE RegisterEntry", Fault::StallFreeze},
     {"ScanCommitStalledPastTheWait", Work::Scan, "RELEASE RegisterEntry", Fault::Stall},
+    {"SaveKilledDuringTheCommit", Work::Save, "RELEASE RegisterEntry", Fault::StallKill},
+    {"SaveFrozenDuringTheCommit", Work::Save, "RELEASE RegisterEntry", Fault::StallFreeze},
+    {"SaveCommitStalledPastTheWait", Work::Save, "RELEASE RegisterEntry", Fault::Stall},
     {"DepositKilledBeforeItsRow", Work::Deposit, "INSERT INTO Meal", Fault::Kill},
     {"DepositFrozenAtItsRow", Work::Deposit, "INSERT INTO Meal", Fault::Freeze},
     {"DepositKilledDuringTheCommit", Work::Deposit, "INSERT INTO Meal", Fault::StallKill},

@@ -64,6 +64,44 @@ private:
     bool m_frozen = true;
 };
 
+// Another station writing: from its making until done() (or its end), it holds the database's
+// write lock, with a pending row of account 1 of its own, which it then commits.
+class OtherStationWriting {
+public:
+    explicit OtherStationWriting(TestServer& server)
+        : m_station([&server, this, letGo = m_letGo.get_future()] {
+              auto other = server.client();
+              other->answerWaitMs = TestServer::kPatientMs;
+              const bool held =
+                  other->begin() &&
+                  other->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('1')"));
+              m_holding.set_value();
+              if (!held)
+                  return;
+              letGo.wait();
+              other->commit();
+          })
+    {
+        m_holding.get_future().wait();
+    }
+    ~OtherStationWriting() { done(); }
+    OtherStationWriting(const OtherStationWriting&) = delete;
+    OtherStationWriting& operator=(const OtherStationWriting&) = delete;
+
+    void done()
+    {
+        if (!m_station.joinable())
+            return;
+        m_letGo.set_value();
+        m_station.join();
+    }
+
+private:
+    std::promise<void> m_holding;
+    std::promise<void> m_letGo;
+    std::thread m_station;
+};
+
 class FrozenServerTest : public StationFixture {
 protected:
     void SetUp() override
@@ -152,6 +190,53 @@ TEST_F(FrozenServerTest, ARegisterScanningThroughAHungServerAnswersAndStoresTheE
     ASSERT_EQ(rows->rowCount(), 2);
     for (const auto& row : rows->rows())
         EXPECT_EQ(row[1].toLongLong(), 1) << row[0].toString().toStdString();
+    EXPECT_EQ(prompts->messages.size(), 1) << prompts->messages.join(u'|').toStdString();
+    EXPECT_FALSE(prompts->quitCode.has_value());
+}
+
+// The register's entry goes to the server in one exchange with the scanned account's day
+// counter: held up behind another station's writing past the register's wait, none of it is
+// done; the register says the server is busy, keeps the entry on screen, and once the other
+// station is done stores it once and counts the scanned account's meal once.
+TEST_F(FrozenServerTest, AnEntryHeldUpByAnotherStationsWritingIsKeptAndStoredOnce)
+{
+    TestServer server;
+    ASSERT_NO_FATAL_FAILURE(prepare(server));
+    Lunch* lunch = openRegister();
+    ASSERT_NE(lunch, nullptr);
+    scan(*lunch, QStringLiteral("1001"));
+    ASSERT_EQ(lunch->name->text(), QStringLiteral("Adams, Ann"));
+
+    OtherStationWriting office(server);
+    prompts->onMessage();
+    scan(*lunch, QStringLiteral("1003"));
+    ASSERT_EQ(prompts->messages.size(), 1) << prompts->messages.join(u'|').toStdString();
+    EXPECT_TRUE(prompts->messages.at(0).contains(u"busy: another station is writing"))
+        << prompts->messages.at(0).toStdString();
+    EXPECT_TRUE(prompts->messages.at(0).contains(u"1003 was not taken"));
+    EXPECT_TRUE(lunch->Warning->text().contains(u"Server busy"));
+    EXPECT_EQ(lunch->ID->text(), QStringLiteral("1001"));
+
+    auto check = server.client();
+    const auto value = [&check](const QString& sql) {
+        const auto rows = check->select(sql);
+        return rows && rows->rowCount() > 0 ? rows->text(0) : QStringLiteral("unreadable");
+    };
+    // Nothing of the held-up exchange was done: neither the entry nor the counter.
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT Extra FROM Students WHERE ID = 1003")), QString());
+
+    office.done();
+    scan(*lunch, QStringLiteral("1003"));
+    EXPECT_EQ(lunch->name->text(), QStringLiteral("Cole, Cal"));
+    lunch->Save->click();
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(MealID) FROM (SELECT MealID FROM Meal "
+                                   "ORDER BY MealID)")),
+              QStringLiteral("1,1001,1003"));
+    // The day counter "day:breakfasts:lunches:snacks:date" counts one lunch.
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT Extra FROM Students WHERE ID = 1003")).section(u':', 2, 2),
+        QStringLiteral("1"));
     EXPECT_EQ(prompts->messages.size(), 1) << prompts->messages.join(u'|').toStdString();
     EXPECT_FALSE(prompts->quitCode.has_value());
 }
@@ -339,20 +424,7 @@ TEST(LockWaitTest, AStatementWaitingForAnotherStationsLockIsAnsweredBusyInTime)
 {
     TestServer server;
     ASSERT_TRUE(server.start());
-    std::promise<void> holding;
-    std::promise<void> letGo;
-    std::thread other([&server, &holding, future = letGo.get_future()] {
-        auto office = server.client();
-        office->answerWaitMs = TestServer::kPatientMs;
-        const bool held = office->begin() &&
-                          office->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('1')"));
-        holding.set_value();
-        if (!held)
-            return;
-        future.wait();
-        office->commit();
-    });
-    holding.get_future().wait();
+    OtherStationWriting office(server);
     auto station = server.client();
     station->answerWaitMs = kWaitMs;
     // How long a statement the server answers at once takes on this machine, in this build.
@@ -368,8 +440,7 @@ TEST(LockWaitTest, AStatementWaitingForAnotherStationsLockIsAnsweredBusyInTime)
     const QString said = station->errorMessage();
     // Reads are not held up by a writer.
     const auto read = station->select(QStringLiteral("SELECT count(*) FROM Meal"));
-    letGo.set_value();
-    other.join();
+    office.done();
     EXPECT_FALSE(stored);
     EXPECT_EQ(lost, DbConnection::Lost::Busy);
     EXPECT_EQ(said, NetProtocol::busyMessage());

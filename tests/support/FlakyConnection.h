@@ -134,6 +134,9 @@ private:
     template <typename Run>
     bool pass(const QString& sql, Step step, const QString& savepoint, Run run)
     {
+        // A statement sent ahead failed: this one is not run, and reports that failure.
+        if (takeSentFailure())
+            return false;
         if (const auto result = intercept(sql, step, savepoint))
             return *result;
         const bool ok = run();

@@ -91,9 +91,8 @@ void useOnlyTheTestFonts(const QString& home)
     // is kept: those rules choose no family, and a caption is measured as a desktop draws it.
     QString drawing;
     const QDir rules(QStringLiteral("/etc/fonts/conf.d"));
-    for (const QString& name :
-         rules.entryList({QStringLiteral("1?-*.conf"), QStringLiteral("2?-*.conf")}, QDir::Files,
-                         QDir::Name))
+    for (const QString& name : rules.entryList(
+             {QStringLiteral("1?-*.conf"), QStringLiteral("2?-*.conf")}, QDir::Files, QDir::Name))
         drawing += QStringLiteral("  <include ignore_missing=\"yes\">%1</include>\n")
                        .arg(rules.filePath(name).toHtmlEscaped());
     // The generic family goes last in every request, before the generic names are resolved.
