@@ -191,4 +191,9 @@ QString text()
     return state().line ? state().line->text() : QString();
 }
 
+bool swallowing()
+{
+    return state().swallower != nullptr;
+}
+
 } // namespace WaitNotice

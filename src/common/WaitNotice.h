@@ -25,5 +25,8 @@ void end();
 // Whether the notice is on screen, and its text (for tests).
 bool shown();
 QString text();
+// Whether what is typed or clicked now is thrown away: during a wait and a moment after it
+// (for tests, which type as a user does once the notice has gone).
+bool swallowing();
 
 } // namespace WaitNotice

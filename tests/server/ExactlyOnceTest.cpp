@@ -31,7 +31,9 @@
 
 namespace {
 
-// The station's wait for an answer, lowered from its five seconds so the test stays short.
+// The station's wait for an answer from its fault on, lowered from its five seconds so the test
+// stays short. Before the fault and once it has passed, the station waits as long as a loaded
+// machine needs, so that nothing else is taken for a lost server.
 constexpr int kWaitMs = 1000;
 // A commit held up on the server's disk well past that wait.
 constexpr int kStallMs = 2600;
@@ -144,7 +146,7 @@ protected:
         KVB::serverFactory() = [this]() -> std::unique_ptr<ServerConnection> {
             auto client = std::make_unique<CuedClient>();
             client->fingerprint = App().Installation.serverFingerprint;
-            client->answerWaitMs = client->connectTimeoutMs = kWaitMs;
+            client->answerWaitMs = client->connectTimeoutMs = m_waitMs;
             client->waiting = [](bool waiting) {
                 if (waiting)
                     WaitNotice::begin(kWaitMs / 1000.0);
@@ -190,6 +192,7 @@ protected:
     void arm(const Case& c)
     {
         m_station->cue(QLatin1String(c.at), c.nth, [this, c] {
+            waits(kWaitMs);
             switch (c.fault) {
             case Fault::Kill:
                 server->kill();
@@ -227,6 +230,14 @@ protected:
             ASSERT_TRUE(server->start());
         }
         server->thaw();
+        waits(TestServer::kPatientMs);
+    }
+    // How long the station waits for the server, from now on and on every new connection.
+    void waits(int ms)
+    {
+        m_waitMs = ms;
+        if (m_station)
+            m_station->answerWaitMs = m_station->connectTimeoutMs = ms;
     }
 
     // Scans as a cashier does; the event loop then runs a moment, as between two scans.
@@ -280,6 +291,7 @@ protected:
 private:
     KVB::ServerFactory m_factory;
     CuedClient* m_station = nullptr;
+    int m_waitMs = TestServer::kPatientMs;
     std::thread m_during;
 };
 
@@ -354,7 +366,7 @@ void ExactlyOnceTest::depositOnce(const Case& c)
         QTest::qWait(250);
     }
     EXPECT_TRUE(deposit->DepositAmount->text().isEmpty());
-    EXPECT_EQ(pending(), QStringList{"D 1001 1"});
+    EXPECT_EQ(pending(), QStringList{"D 1001 1"}) << said->boxes.join(u" || ").toStdString();
     EXPECT_EQ(deposit->ListDeposit->ListCount(), 1);
     deposit->close();
 }

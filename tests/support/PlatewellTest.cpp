@@ -4,9 +4,11 @@
 #include "common/Keyboard.h"
 #include "common/Paths.h"
 #include "common/QZM.h"
+#include "common/WaitNotice.h"
 #include "store/Schema.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -91,14 +93,26 @@ std::unique_ptr<SqliteConnection> PlatewellTest::connectTo(const QString& name) 
     return connection;
 }
 
+namespace {
+// A user types once the notice of a wait for the server has gone: what is typed while it is up,
+// or a moment after, is thrown away by design. A slow machine makes such waits in any test.
+void untilInputIsTaken()
+{
+    for (const QDeadlineTimer patience(60000); WaitNotice::swallowing() && !patience.hasExpired();)
+        QTest::qWait(10);
+}
+} // namespace
+
 void PlatewellTest::typeKeys(QWidget* field, const QString& text)
 {
+    untilInputIsTaken();
     QTest::keyClicks(field, text);
     QApplication::processEvents();
 }
 
 void PlatewellTest::pressKey(QWidget* field, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
+    untilInputIsTaken();
     QTest::keyClick(field, key, modifiers);
     QApplication::processEvents();
 }
