@@ -755,6 +755,24 @@ public:
         untilPainted(&view, [&] { model.replace(std::move(columns)); });
     }
     int rows() const { return model.rowCount(); }
+    // The columns as wide as the program's list has them, so the same cells are in sight and
+    // painted on both sides.
+    void widthsOf(const QTreeView* list)
+    {
+        bool changed = false;
+        // The last column stretches to the edge on both sides.
+        const int set = std::min(model.columnCount(), list->header()->count()) - 1;
+        for (int column = 0; column < set; ++column) {
+            const int width = list->header()->sectionSize(column);
+            if (view.header()->sectionSize(column) != width) {
+                view.header()->resizeSection(column, width);
+                changed = true;
+            }
+        }
+        // Laid out and painted now, not in the pass that follows.
+        if (changed)
+            QCoreApplication::processEvents();
+    }
 
     PlainModel model;
     QTreeView view;

@@ -64,7 +64,12 @@ Sides keys(const TypeAhead& search, KeptNames::Listing listing, int columns, con
     Side figure{typeAheadKeys(search, typed, key, rows, kKeys)};
     auto names = std::make_shared<KeptNames>(data().path, listing);
     auto list = std::make_shared<PlainList>(columns, search.list->viewport()->size());
-    Side bound{keptNameKeys(names, list, typed, key, rows, kKeys)};
+    // Untimed before each pass: the widths the window's list has taken for its rows.
+    const auto* shown = qobject_cast<const QTreeView*>(search.list);
+    Side bound{keptNameKeys(names, list, typed, key, rows, kKeys), [list, shown] {
+                   if (shown)
+                       list->widthsOf(shown);
+               }};
     return {figure, bound, {}, kKeys};
 }
 
