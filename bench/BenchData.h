@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QUuid>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -287,13 +288,16 @@ inline std::string pendingDate(int i)
 inline void queuePending(sqlite3* db, int count = kPendingLunches)
 {
     exec(db, "BEGIN");
+    // Each with its key, as the register writes them.
     Statement meal(db, "INSERT INTO Meal (MealAmt, AlaCarte, MealID, MealName, MealTrans, "
-                       "MealDate, TransNumber, MealType) VALUES ('Meal', '', ?, ?, 1, ?, ?, 'L')");
+                       "MealDate, TransNumber, MealType, EntryKey) VALUES ('Meal', '', ?, ?, 1, "
+                       "?, ?, 'L', ?)");
     for (int i = 1; i <= count; ++i)
         meal.bind(1, std::to_string(i))
             .bind(2, "Student " + std::to_string(i))
             .bind(3, pendingDate(i))
             .bind(4, sqlite3_int64(i))
+            .bind(5, QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString())
             .run();
     exec(db, "COMMIT");
 }
