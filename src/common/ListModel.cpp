@@ -665,13 +665,12 @@ void ListModel::reorderRows(const std::vector<int>& order)
     if (order.size() < size_t(m_rowCount))
         forgetHeld();
     // Every column, the tags and the attributes take the same order; the cells of rows left
-    // out are freed later.
+    // out, and the columns the cells have left (a sort's), are freed later.
     std::vector<std::vector<QString>> left;
     left.reserve(m_cells.size());
     for (auto& cells : m_cells)
         left.push_back(reordered(cells.vector(), order));
-    if (order.size() < size_t(m_rowCount))
-        freeCells(std::move(left));
+    freeCells(std::move(left));
     reordered(m_tags.vector(), order);
     reordered(m_extras.vector(), order);
     m_rowCount = int(order.size());
