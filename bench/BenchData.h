@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -698,6 +699,34 @@ inline void untilPainted(QAbstractItemView* list, const std::function<void()>& a
             throw std::runtime_error("the list did not paint");
         QCoreApplication::processEvents();
     }
+}
+
+// The whole check of a data file's structure that the program makes before a backup and the
+// year-end clearing: every table's integrity check, with its indexes, on a connection that
+// only reads, in the order the file lists them. Throws when the file is not sound.
+inline void checkStructure(const QString& path)
+{
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db,
+          "open");
+    std::vector<std::string> tables;
+    {
+        Statement all(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid");
+        while (all.step() == SQLITE_ROW)
+            tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(all.get(), 0)));
+    }
+    bool sound = true;
+    for (const std::string& table : tables) {
+        Statement integrity(db, "SELECT * FROM pragma_integrity_check(?)");
+        integrity.bind(1, table);
+        while (integrity.step() == SQLITE_ROW)
+            sound = sound && std::strcmp(reinterpret_cast<const char*>(
+                                             sqlite3_column_text(integrity.get(), 0)),
+                                         "ok") == 0;
+    }
+    sqlite3_close(db);
+    if (!sound)
+        throw std::runtime_error("the data file is not sound");
 }
 
 // The plainest list Qt has: the rows' texts kept column by column, replaced with one change
