@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "common/BoundedFile.h"
+#include "common/Dates.h"
 #include "common/Money.h"
 #include "common/Paths.h"
 #include "store/KVB.h"
@@ -143,7 +144,7 @@ void ReadMessage()
 QString Range()
 {
     class App& app = App();
-    QDate day = QDate::currentDate();
+    QDate day = Dates::today();
     const qint64 days = app.FlagKZPHistory.toLongLong();
     if (days >= 1 && days <= 29) {
         day = day.addDays(-days);

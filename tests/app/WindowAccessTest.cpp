@@ -500,6 +500,8 @@ TEST_F(WindowAccessTest, CaptionsFitTheirControlsInTheFontsOfDebiansDesktops)
          "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"},
         {"Noto Sans", "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
          "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf"},
+        {"Liberation Sans", "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+         "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf"},
     };
     for (const auto& face : faces) {
         for (const char* file : {face.regular, face.bold})

@@ -76,9 +76,10 @@ TEST_F(DateEntryTest, DateEntryTakesThePickAndPadsMonthAndDay)
 {
     QWidget window;
     window.setGeometry(300, 400, 400, 300);
+    Dates::setClock([] { return QDateTime(QDate(2026, 3, 9), QTime(23, 59, 59)); });
     auto* entry = new CalendarDate(&window);
     entry->move(50, 60);
-    EXPECT_EQ(entry->GetDate(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(entry->GetDate(), QStringLiteral("2026-03-09"));
 
     nextPopup(QDate(2024, 3, 5));
     entry->BevelButton1->click();
@@ -128,9 +129,10 @@ TEST_F(DateEntryTest, TodayWithoutASetClockFollowsTheZoneAtOnce)
         const ScopedTimeZone zone(name);
         const QDate before = QDate::currentDate();
         const QDate today = Dates::today();
+        const QDate again = Dates::today();
         const QDate after = QDate::currentDate();
         EXPECT_TRUE(today == before || today == after) << name;
-        EXPECT_EQ(Dates::today(), today) << name;
+        EXPECT_TRUE(again == today || again == after) << name; // unless midnight came between
     }
     const ScopedTimeZone east("Pacific/Kiritimati");
     const QDate eastDay = Dates::today();

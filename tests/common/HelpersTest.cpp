@@ -1,5 +1,6 @@
 // Text, number, date and question helpers, window placement, manual pages and file types.
 
+#include "common/Dates.h"
 #include "common/FileTypes.h"
 #include "common/MacRoman.h"
 #include "common/Money.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -289,31 +291,39 @@ TEST_F(CommonHelpersTest, MacRomanBytesReadAsTheirCharacters)
 
 TEST_F(CommonHelpersTest, RangeGoesBackByThePreferenceOrByTheSchoolSize)
 {
-    const QDate today = QDate::currentDate();
-    const auto quoted = [](const QDate& d) {
-        return QLatin1Char('\'') + d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
+    QDate today(2026, 3, 10);
+    Dates::setClock([&today] { return QDateTime(today, QTime(23, 59, 59)); });
+    const auto quoted = [](const char* date) {
+        return QLatin1Char('\'') + QLatin1String(date) + QLatin1Char('\'');
     };
     app().FlagKZPHistory = 29;
-    EXPECT_EQ(QZM::Range(), quoted(today.addDays(-29)));
+    EXPECT_EQ(QZM::Range(), quoted("2026-02-09"));
     app().FlagKZPHistory = 30;
-    EXPECT_EQ(QZM::Range(), quoted(today.addDays(-30))); // no store: no students
+    EXPECT_EQ(QZM::Range(), quoted("2026-02-08")); // no store: no students
     createDataFile();
     openStore();
     ASSERT_TRUE(store().RBData->execute(QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1001) "
         "INSERT INTO Students (ID) SELECT i FROM n")));
     app().FlagKZPHistory = QVariant();
-    EXPECT_EQ(QZM::Range(), quoted(today.addDays(-15)));
-    EXPECT_EQ(QZM::Range().size(), 12);
+    EXPECT_EQ(QZM::Range(), quoted("2026-02-23"));
+    today = QDate(2028, 3, 10); // a leap year
+    EXPECT_EQ(QZM::Range(), quoted("2028-02-24"));
 }
 
 TEST_F(CommonHelpersTest, PauseWaitsItsTicks)
 {
-    QElapsedTimer timer;
-    timer.start();
+    // No ticks: no wait is begun at all.
+    std::vector<qint64> waits;
+    QZM::setPauseWait([&waits](qint64 ticks) { waits.push_back(ticks); });
     QZM::Pause(-5);
     QZM::Pause(0);
-    EXPECT_LT(timer.elapsed(), 50);
+    QZM::Pause(6);
+    EXPECT_EQ(waits, std::vector<qint64>{6});
+    // Six ticks are a tenth of a second.
+    QZM::setPauseWait({});
+    QElapsedTimer timer;
+    timer.start();
     QZM::Pause(6);
     EXPECT_GE(timer.elapsed(), 100);
 }

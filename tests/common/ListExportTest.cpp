@@ -1,5 +1,6 @@
 // List exports to tab-separated files, byte for byte, from real list widgets.
 
+#include "common/Dates.h"
 #include "common/ListControl.h"
 #include "common/QZM.h"
 #include "support/PlatewellTest.h"
@@ -21,7 +22,12 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
         return file.readAll();
     }
-    QString today() const { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+    void SetUp() override
+    {
+        PlatewellTest::SetUp();
+        Dates::setClock([] { return QDateTime(QDate(2022, 4, 7), QTime(23, 59, 59)); });
+    }
+    static QString today() { return QStringLiteral("2022-04-07"); }
 };
 
 TEST_F(ListExportTest, ListExportWritesRowsWithShownHeadings)

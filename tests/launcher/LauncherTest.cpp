@@ -211,19 +211,35 @@ TEST_F(LauncherTest, SchoolLabelsAreFilledAtTheEndOfStartUp)
     EXPECT_EQ(launcher().csz->text(), QStringLiteral("Springfield, IL 62701"));
     EXPECT_EQ(launcher().phone->text(), QStringLiteral("555-0100"));
 
-    // A long name shows whole, in smaller type; a short one keeps the design size.
+    // A name takes the largest type, from the design size (18 px) down to 10 px, in which it
+    // shows whole. Which names need smaller type depends on the machine's fonts, so each is
+    // judged in the font the label shows it in.
+    constexpr int kDesign = 18;
+    constexpr int kSmallest = 10;
     QLabel* name = launcher().Registered;
+    const auto fitsAt = [name](int pixels) {
+        QFont font = name->font();
+        font.setPixelSize(pixels);
+        return QFontMetrics(font).horizontalAdvance(name->text()) <= name->width();
+    };
+    bool smaller = false;
     for (const char* school :
          {"Maple Grove Elementary School", "Saint Bartholomew the Apostle Catholic School"}) {
         app().SchoolName = QLatin1String(school);
         app().ShowSchool();
-        EXPECT_LE(QFontMetrics(name->font()).horizontalAdvance(name->text()), name->width())
-            << school;
-        EXPECT_LT(name->font().pixelSize(), 18) << school;
+        const int size = name->font().pixelSize();
+        EXPECT_GE(size, kSmallest) << school;
+        EXPECT_LE(size, kDesign) << school;
+        EXPECT_TRUE(fitsAt(size) || size == kSmallest) << school << " at " << size;
+        EXPECT_TRUE(size == kDesign || !fitsAt(size + 1)) << school << " at " << size;
+        smaller = smaller || size < kDesign;
     }
+    // 45 letters in bold at 18 px are wider than the label in any font.
+    EXPECT_TRUE(smaller);
+    // A short name after a long one is back at the design size.
     app().SchoolName = QStringLiteral("Lincoln");
     app().ShowSchool();
-    EXPECT_EQ(name->font().pixelSize(), 18);
+    EXPECT_EQ(name->font().pixelSize(), kDesign);
 }
 
 TEST_F(LauncherTest, EachButtonOpensItsWindowWithItsState)

@@ -107,8 +107,9 @@ TEST_F(OnlineServicesTest, TheUploadFileHoldsTheAccountsAndOpensTheUploadPage)
          {QStringLiteral("1 Elm's Road")});
     exec(QStringLiteral("Insert into Prefs (PNumber, PValue) values ('1', 'Oak Hill'), "
                         "('351', 'aes256gcm:abc'), ('411', 'plain code'), ('7', 'aes256gcm:x')"));
-    const QString since = QDate::currentDate().addDays(-30).toString(Qt::ISODate);
-    const QString after = QDate::currentDate().addDays(-29).toString(Qt::ISODate);
+    // Thirty days before the clock's 17 December, and the day after.
+    const QString since = QStringLiteral("2026-11-17");
+    const QString after = QStringLiteral("2026-11-18");
     addHistory(7, QStringLiteral("L"), QStringLiteral("2.50"), since);
     addHistory(7, QStringLiteral("D"), QStringLiteral("5.00"), after);
     // The 19th character of the first name is a quote: cut after it, it stays as it is. A
@@ -215,7 +216,7 @@ TEST_F(OnlineServicesTest, TheDataFileMailGoesOverTlsAndTheLogHoldsNoCredential)
     prompts->onMessage(QStringLiteral("Datafile has been sent to Ostrel."));
     ASSERT_TRUE(About::instance()->Email(programFile(QStringLiteral("QZD2011.kvb"))));
     ASSERT_TRUE(server.waitForMessages(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts->pending() == 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts->pending() == 0; }, 60000));
     const SmtpTestServer::Received got = server.messages().first();
     EXPECT_TRUE(got.tls);
     EXPECT_EQ(got.header("Subject"), "Oak Hill--DataFile");

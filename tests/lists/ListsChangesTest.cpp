@@ -4,6 +4,7 @@
 
 #include "ListsFixture.h"
 
+#include "common/Dates.h"
 #include "common/Progress.h"
 #include "common/QZM.h"
 #include "settings/PrefsWnd.h"
@@ -27,6 +28,7 @@ protected:
     void SetUp() override
     {
         ListsFixture::SetUp();
+        Dates::setClock([] { return QDateTime(QDate(2026, 3, 16), QTime(23, 59, 59)); });
         exec(QStringLiteral("Insert into Prefs (PNumber, PValue) values ('500', 'O''Neil'), "
                             "('501', 'Smith'), ('502', 'Jones'), ('700', 'K'), ('701', '1'), "
                             "('702', '2')"));
@@ -76,13 +78,12 @@ protected:
                         .arg(QLatin1String(column)));
     }
     // Every History row but its time: ID, kind, amount, balance, meal date, à la carte,
-    // number, eligibility; and whether its time is today's.
+    // number, eligibility; and whether its time is the clock's.
     QStringList history()
     {
         return rows(QStringLiteral("Select HistoryID, Trans, Amount, Balance, MealDate, AlaCarte, "
-                                   "TransNumber, Eligibility, TransDate like '") +
-                    QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
-                    QStringLiteral(" __:__:__' from History order by rowid"));
+                                   "TransNumber, Eligibility, TransDate = '2026-03-16 23:59:59' "
+                                   "from History order by rowid"));
     }
     // Makes the store refuse a statement on one account.
     void failOn(const QString& when)

@@ -76,8 +76,7 @@ TEST_F(DepositRunResultTest, AFinalRunOverTheQueue)
         state += QStringLiteral("== file ") + QLatin1String(name) + QLatin1Char('\n') +
                  file(QLatin1String(name));
     state += QStringLiteral("== printed\n") + page.text;
-    StoredState::expectGolden(StoredState::withoutClock(state),
-                              "reports/golden/deposit-run-result.txt");
+    StoredState::expectGolden(state, "reports/golden/deposit-run-result.txt");
 }
 
 } // namespace

@@ -136,7 +136,7 @@ TEST_P(MealRunKindTest, AFinalRunOverEveryKindOfEntry)
 {
     const RunKind& c = GetParam();
     const QString state = finalRun(QString::fromLatin1(c.kind), c.open, c.folder);
-    StoredState::expectGolden(StoredState::withoutClock(state), QString::fromLatin1(c.golden));
+    StoredState::expectGolden(state, QString::fromLatin1(c.golden));
 }
 
 INSTANTIATE_TEST_SUITE_P(

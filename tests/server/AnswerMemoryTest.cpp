@@ -6,8 +6,10 @@
 #include "TestServer.h"
 
 #include <QDeadlineTimer>
+#include <QStringList>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 
 using namespace NetProtocol;
@@ -110,19 +112,31 @@ TEST(AnswerMemoryTest, TenStationsAtTheirWorstFitTenShares)
     server.resetPeakMemory();
     std::vector<std::thread> stations;
     std::atomic<int> answered{0};
+    std::mutex failing;
+    QStringList failures;
     for (int s = 0; s < options.maxSessions; ++s) {
-        stations.emplace_back([&server, &answered, s] {
+        stations.emplace_back([&server, &answered, &failing, &failures, s] {
             auto link = station(server, 1 + s);
             for (const char* sql : {kLargest[0], kLargest[3]}) {
                 const auto body = rawSelect(*link, QString::fromLatin1(sql));
-                if (body && typeOf(*body) == Type::Result)
+                if (body && typeOf(*body) == Type::Result) {
                     ++answered;
+                    continue;
+                }
+                const auto reply = body ? readReply(*body) : std::nullopt;
+                const std::lock_guard lock(failing);
+                failures << QStringLiteral("station %1: %2")
+                                .arg(s + 1)
+                                .arg(reply ? reply->message
+                                           : QStringLiteral("no answer (%1)")
+                                                 .arg(link->errorString()));
             }
         });
     }
     for (std::thread& t : stations)
         t.join();
-    EXPECT_EQ(answered, 2 * options.maxSessions);
+    EXPECT_EQ(answered, 2 * options.maxSessions)
+        << failures.join(u"; ").toStdString() << "\n" << server.log().toStdString();
     EXPECT_TRUE(server.running()) << server.log().toStdString();
     const qint64 grew = server.peakMemory() - before;
     EXPECT_LT(grew, options.maxSessions * (kShare + kBeyondShare)) << grew / kMB << " MB";

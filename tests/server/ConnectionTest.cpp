@@ -3,6 +3,7 @@
 
 #include "TestServer.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSslSocket>
 #include <QTcpServer>
@@ -106,8 +107,7 @@ TEST(ConnectionTest, WrongCertificateNeverGetsThePassword)
     EXPECT_EQ(tryConnect(*wrong).code, Code::Certificate);
     auto good = server.client(); // one good login, so the log is known to record them
     // The server logs a login after answering it: wait for the line before stopping it.
-    for (int i = 0; i < 200 && !server.log().contains(QStringLiteral("connected to")); ++i)
-        QThread::msleep(25);
+    EXPECT_TRUE(server.logs(QStringLiteral("connected to")));
     server.kill();
     const QString log = server.log();
     EXPECT_EQ(log.count(QStringLiteral("connected to QZD2011.kvb")), 1) << log.toStdString();
@@ -120,6 +120,7 @@ TEST(ConnectionTest, FullServerAndFailedLogins)
     options.maxSessions = 2;
     options.loginDelay = 1;
     options.loginDelayLimit = 10;
+    options.handshakeTimeout = TestServer::kPatientMs / 1000; // the link made before its login
     TestServer server(options);
     ASSERT_TRUE(server.start());
 
@@ -129,10 +130,10 @@ TEST(ConnectionTest, FullServerAndFailedLogins)
     EXPECT_EQ(tryConnect(*third).code, Code::ServerFull);
     second->close();
     // The server counts the closed session off as soon as it hears the goodbye.
-    qint64 code = -1;
-    for (int i = 0; i < 40 && code != 0; ++i) {
-        if (i > 0)
-            QThread::msleep(50);
+    qint64 code = tryConnect(*third).code;
+    for (const QDeadlineTimer patience(TestServer::kPatientMs);
+         code != 0 && !patience.hasExpired();) {
+        QThread::msleep(50);
         code = tryConnect(*third).code;
     }
     EXPECT_EQ(code, 0);

@@ -6,6 +6,7 @@
 #include "store/Schema.h"
 #include "store/SqliteConnection.h"
 
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
@@ -216,8 +217,10 @@ TEST(ServerRulesTest, AutocommitVacuumAndBegin)
     EXPECT_EQ(one->errorMessage(),
               QStringLiteral("VACUUM is refused while other stations are connected"));
     two->close();
+    // Alone once the server has counted the closed session off.
     bool vacuumed = false;
-    for (int i = 0; i < 20 && !vacuumed; ++i) {
+    for (const QDeadlineTimer patience(TestServer::kPatientMs);
+         !vacuumed && !patience.hasExpired();) {
         vacuumed = one->execute(QStringLiteral("VACUUM"));
         if (!vacuumed)
             QThread::msleep(50);

@@ -29,13 +29,39 @@
 
 namespace {
 
-// The station's wait for an answer, lowered from its five seconds so the test stays short.
+// The station's wait for the server while it hangs, lowered from its five seconds so the test
+// stays short. While the server answers, the station waits as long as a loaded machine needs,
+// so that nothing it does then is taken for a hang.
 constexpr int kWaitMs = 1000;
 
-// Lets a frozen server go on however the test ends.
-struct Thawed {
-    TestServer& server;
-    ~Thawed() { server.thaw(); }
+// The server hangs while one lives, and the station waits for it only a short while; ended,
+// however the test ends, the server goes on and the station waits as long as before.
+class Frozen {
+public:
+    Frozen(TestServer& server, DbConnection& station)
+        : m_server(server), m_station(dynamic_cast<ServerClient&>(station))
+    {
+        waits(kWaitMs);
+        m_server.freeze();
+    }
+    ~Frozen() { thaw(); }
+    void thaw()
+    {
+        if (!m_frozen)
+            return;
+        m_frozen = false;
+        m_server.thaw();
+        waits(TestServer::kPatientMs);
+    }
+    Frozen(const Frozen&) = delete;
+    Frozen& operator=(const Frozen&) = delete;
+
+private:
+    void waits(int ms) { m_station.answerWaitMs = m_station.connectTimeoutMs = ms; }
+
+    TestServer& m_server;
+    ServerClient& m_station;
+    bool m_frozen = true;
 };
 
 class FrozenServerTest : public StationFixture {
@@ -53,8 +79,8 @@ protected:
 
     void prepare(TestServer& server)
     {
-        ASSERT_NO_FATAL_FAILURE(
-            openOn(server, {QStringLiteral("Server/AnswerWait=%1").arg(kWaitMs / 1000.0)}));
+        ASSERT_NO_FATAL_FAILURE(openOn(
+            server, {QStringLiteral("Server/AnswerWait=%1").arg(TestServer::kPatientMs / 1000)}));
         DbConnection& db = *store().RBData;
         ASSERT_NO_FATAL_FAILURE(addPrices(db));
         for (const auto& [id, first, last] :
@@ -87,19 +113,19 @@ TEST_F(FrozenServerTest, ARegisterScanningThroughAHungServerAnswersAndStoresTheE
     ASSERT_NO_FATAL_FAILURE(prepare(server));
     Lunch* lunch = openRegister();
     ASSERT_NE(lunch, nullptr);
-    scan(*lunch, QStringLiteral("1001"));
+    // How long a scan the server answers takes on this machine, in this build.
+    const qint64 answered = scan(*lunch, QStringLiteral("1001"));
     ASSERT_EQ(lunch->name->text(), QStringLiteral("Adams, Ann"));
 
     // The server hangs for a while, as long as several of the station's waits.
-    server.freeze();
-    const Thawed thawed{server};
+    Frozen frozen(server, *store().RBData);
     prompts->onMessage();
     QElapsedTimer hung;
     hung.start();
     int scans = 0;
     while (hung.elapsed() < 4 * kWaitMs) {
         const qint64 took = scan(*lunch, QStringLiteral("1003"));
-        EXPECT_LE(took, kWaitMs + 1000) << "scan " << scans;
+        EXPECT_LE(took, kWaitMs + 1000 + answered) << "scan " << scans;
         ++scans;
     }
     EXPECT_GE(scans, 2);
@@ -113,8 +139,8 @@ TEST_F(FrozenServerTest, ARegisterScanningThroughAHungServerAnswersAndStoresTheE
     EXPECT_FALSE(prompts->quitCode.has_value());
 
     // Back: the next scan stores the entry on screen, once, and takes the new one.
-    server.thaw();
-    QDeadlineTimer patience(10000);
+    frozen.thaw();
+    QDeadlineTimer patience(TestServer::kPatientMs);
     while (lunch->name->text() != QLatin1String("Cole, Cal") && !patience.hasExpired())
         scan(*lunch, QStringLiteral("1003"));
     EXPECT_EQ(lunch->name->text(), QStringLiteral("Cole, Cal"));
@@ -143,8 +169,7 @@ TEST_F(FrozenServerTest, AScanTypedWhileTheRegisterWaitsIsTakenOnceTheWaitIsOver
     ASSERT_NE(lunch, nullptr);
     scan(*lunch, QStringLiteral("1001"));
     ASSERT_EQ(lunch->name->text(), QStringLiteral("Adams, Ann"));
-    server.freeze();
-    const Thawed thawed{server};
+    Frozen frozen(server, *store().RBData);
     // Typed while the register waits: the keys wait in the queue until the wait is over.
     const auto type = [lunch](Qt::Key key, const QString& text) {
         for (const QEvent::Type kind : {QEvent::KeyPress, QEvent::KeyRelease})
@@ -161,9 +186,9 @@ TEST_F(FrozenServerTest, AScanTypedWhileTheRegisterWaitsIsTakenOnceTheWaitIsOver
         << lunch->Warning->text().toStdString();
     // The server answers again before the register takes in what was typed meanwhile, past
     // the station's pause after a server it gave up on.
-    server.thaw();
+    frozen.thaw();
     QThread::msleep(1200);
-    for (QDeadlineTimer patience(10000);
+    for (QDeadlineTimer patience(TestServer::kPatientMs);
          lunch->name->text() != QLatin1String("Egan, Eve") && !patience.hasExpired();)
         QTest::qWait(50);
     EXPECT_EQ(lunch->name->text(), QStringLiteral("Egan, Eve"));
@@ -182,8 +207,7 @@ TEST_F(FrozenServerTest, ARegisterOpenedWhileTheServerHangsSaysItOnce)
 {
     TestServer server;
     ASSERT_NO_FATAL_FAILURE(prepare(server));
-    server.freeze();
-    const Thawed thawed{server};
+    const Frozen frozen(server, *store().RBData);
     prompts->onMessage();
     app()._DataEntryLunch_Action();
     EXPECT_EQ(prompts->pending(), 0);
@@ -206,13 +230,12 @@ TEST_F(FrozenServerTest, TheDepositWindowOpenedWhileTheServerHangsSaysOnceWhyItD
     const QDir backups(app().ExternalsLocation + QStringLiteral("/LWBackup"));
     const qsizetype backupsBefore = backups.entryList(QDir::Files).size();
 
-    server.freeze();
-    const Thawed thawed{server};
+    Frozen frozen(server, *store().RBData);
     prompts->onMessage();
     QElapsedTimer clock;
     clock.start();
     app()._DataEntryDeposit_Action();
-    EXPECT_LE(clock.elapsed(), kWaitMs + 1000);
+    const qint64 hung = clock.elapsed();
     QTest::qWait(50);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(prompts->pending(), 0);
@@ -227,12 +250,16 @@ TEST_F(FrozenServerTest, TheDepositWindowOpenedWhileTheServerHangsSaysOnceWhyItD
     EXPECT_EQ(WorkWindows::existing(QStringLiteral("Deposit")), nullptr);
     EXPECT_EQ(backups.entryList(QDir::Files).size(), backupsBefore);
 
-    server.thaw();
-    QDeadlineTimer patience(10000);
+    frozen.thaw();
+    QDeadlineTimer patience(TestServer::kPatientMs);
     while (!store().RBData->select(QStringLiteral("SELECT 1")) && !patience.hasExpired())
         QTest::qWait(100);
     prompts->messages.clear();
+    clock.restart();
     app()._DataEntryDeposit_Action();
+    // The hung server kept the window from answering no longer than the station's wait and a
+    // moment beyond what its opening takes on this machine when the server answers.
+    EXPECT_LE(hung, kWaitMs + 1000 + clock.elapsed());
     auto* deposit = qobject_cast<Deposit*>(WorkWindows::existing(QStringLiteral("Deposit")));
     ASSERT_NE(deposit, nullptr);
     EXPECT_TRUE(deposit->isVisible());
@@ -270,8 +297,9 @@ TEST_P(FrozenWindowsTest, OneActionOnAHungServerGivesOneBoxInPlainWordsAndOneWai
                                       QStringLiteral("1001"), QStringLiteral("Adams, Ann"), 0,
                                       QStringLiteral("2026-03-16 11:01:00"), 1, QString()));
     store().CountMealType();
-    server.freeze();
-    const Thawed thawed{server};
+    // How long the window's opening takes on this machine when the server answers is not
+    // measured here: the box comes before anything is opened, so the bound is the wait alone.
+    Frozen frozen(server, *store().RBData);
     qint64 took = 0;
     QStringList boxes;
     qint64 reading = 0;
@@ -315,7 +343,7 @@ TEST(LockWaitTest, AStatementWaitingForAnotherStationsLockIsAnsweredBusyInTime)
     std::promise<void> letGo;
     std::thread other([&server, &holding, future = letGo.get_future()] {
         auto office = server.client();
-        office->answerWaitMs = 60000;
+        office->answerWaitMs = TestServer::kPatientMs;
         const bool held = office->begin() &&
                           office->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('1')"));
         holding.set_value();
@@ -327,6 +355,11 @@ TEST(LockWaitTest, AStatementWaitingForAnotherStationsLockIsAnsweredBusyInTime)
     holding.get_future().wait();
     auto station = server.client();
     station->answerWaitMs = kWaitMs;
+    // How long a statement the server answers at once takes on this machine, in this build.
+    QElapsedTimer pace;
+    pace.start();
+    ASSERT_TRUE(station->select(QStringLiteral("SELECT 1")));
+    const qint64 answered = pace.elapsed();
     QElapsedTimer waited;
     waited.start();
     const bool stored = station->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('2')"));
@@ -341,7 +374,7 @@ TEST(LockWaitTest, AStatementWaitingForAnotherStationsLockIsAnsweredBusyInTime)
     EXPECT_EQ(lost, DbConnection::Lost::Busy);
     EXPECT_EQ(said, NetProtocol::busyMessage());
     EXPECT_GE(took, kWaitMs / 2);
-    EXPECT_LE(took, kWaitMs + 1000);
+    EXPECT_LE(took, kWaitMs + 1000 + answered);
     ASSERT_TRUE(read) << station->errorMessage().toStdString();
     EXPECT_EQ(read->rows().at(0).at(0).toLongLong(), 0);
     // Once the other station is done, the same write goes through, once.

@@ -76,7 +76,7 @@ bool closed(int fd)
 bool handshake(quint16 port, const std::function<void(SSL_CTX*)>& configure)
 {
     const int fd = connectFrom("127.0.0.1", port);
-    timeval wait{5, 0};
+    timeval wait{TestServer::kPatientMs / 1000, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     SSL_CTX* context = SSL_CTX_new(TLS_client_method());
     configure(context);
@@ -94,7 +94,7 @@ void connectAtOnce(std::vector<std::unique_ptr<ServerClient>>& clients)
 {
     std::vector<std::thread> connecting;
     for (auto& c : clients) {
-        c->connectTimeoutMs = 20000;
+        c->connectTimeoutMs = TestServer::kPatientMs;
         connecting.emplace_back([&c] { c->connect(); });
     }
     for (auto& t : connecting)
@@ -148,7 +148,10 @@ TEST(HostileClientTest, SilentConnectionsCannotExhaustTheServer)
 
     TestServer::Options options;
     options.openFiles = 128; // what the silent ones would exhaust, were each given a thread
-    options.handshakeTimeout = 3;
+    // Far enough for a loaded machine to make the connections and the newcomer's login
+    // before it, so that what is closed before it was closed at once.
+    options.handshakeTimeout = 6;
+    const qint64 deadlineMs = qint64(options.handshakeTimeout * 1000);
     AttackScene scene(options);
     ASSERT_TRUE(scene.started());
     TestServer& server = scene.server;
@@ -171,10 +174,10 @@ TEST(HostileClientTest, SilentConnectionsCannotExhaustTheServer)
     const auto stillOpen = [&] {
         return std::count_if(silent.begin(), silent.end(), [](int fd) { return !closed(fd); });
     };
-    while (clock.elapsed() < 2000 && stillOpen() > options.maxPendingPerAddress)
+    while (clock.elapsed() < deadlineMs - 2000 && stillOpen() > options.maxPendingPerAddress)
         QThread::msleep(50);
     EXPECT_LE(stillOpen(), options.maxPendingPerAddress) << "after " << clock.elapsed() << " ms";
-    while (clock.elapsed() < 8000 && stillOpen() > 0)
+    while (clock.elapsed() < deadlineMs + TestServer::kPatientMs && stillOpen() > 0)
         QThread::msleep(100);
     EXPECT_EQ(stillOpen(), 0) << server.log().toStdString();
     for (const int fd : silent)
@@ -369,7 +372,8 @@ TEST(HostileClientTest, ConnectionChurnKeepsTheListenerAndTheLogQuiet)
 TEST(HostileClientTest, OnlyAHelloSizedFrameBeforeTheLogin)
 {
     TestServer::Options options;
-    options.handshakeTimeout = 10; // longer than the test waits: the size alone must tell
+    // Far longer than the test waits: the size alone must tell.
+    options.handshakeTimeout = TestServer::kPatientMs / 1000;
     AttackScene scene(options);
     ASSERT_TRUE(scene.started());
     TestServer& server = scene.server;
@@ -378,7 +382,7 @@ TEST(HostileClientTest, OnlyAHelloSizedFrameBeforeTheLogin)
     auto big = rawLink(server.port);
     big->write(QByteArray::fromHex("00100000")); // 1 MB to come
     big->flush();
-    EXPECT_TRUE(closedByServer(*big, 3000));
+    EXPECT_TRUE(closedByServer(*big, TestServer::kPatientMs / 2));
 
     // A hello just too large, sent whole.
     auto padded = rawLink(server.port);
@@ -389,7 +393,7 @@ TEST(HostileClientTest, OnlyAHelloSizedFrameBeforeTheLogin)
     hello.station = QString(int(kMaxHelloFrame / 2), QLatin1Char('x'));
     padded->write(frame(hello));
     padded->flush();
-    EXPECT_TRUE(closedByServer(*padded, 3000));
+    EXPECT_TRUE(closedByServer(*padded, TestServer::kPatientMs / 2));
 
     // A hello of a sane size is still welcome.
     auto sound = rawLink(server.port);
@@ -570,7 +574,9 @@ TEST(HostileClientTest, PasswordChecksAreBoundedForTheWholeServer)
     options.loginDelay = 0;
     options.loginChecksPerSecond = 10;
     options.maxPending = 64;
-    options.handshakeTimeout = 20;
+    // The links are all made before the first guess is answered, which may take a while on a
+    // loaded machine: each check costs the processor.
+    options.handshakeTimeout = TestServer::kPatientMs / 1000;
     TestServer server(options);
     ASSERT_TRUE(server.start());
 
@@ -587,7 +593,8 @@ TEST(HostileClientTest, PasswordChecksAreBoundedForTheWholeServer)
         socket->setPeerVerifyMode(QSslSocket::VerifyNone);
         ASSERT_TRUE(socket->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(10 + i))));
         socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), server.port);
-        ASSERT_TRUE(socket->waitForEncrypted(5000)) << socket->errorString().toStdString();
+        ASSERT_TRUE(socket->waitForEncrypted(TestServer::kPatientMs))
+            << socket->errorString().toStdString();
         links.push_back(std::move(socket));
     }
     QElapsedTimer clock;
@@ -595,7 +602,7 @@ TEST(HostileClientTest, PasswordChecksAreBoundedForTheWholeServer)
     for (auto& socket : links)
         socket->write(NetProtocol::frame(hello));
     for (auto& socket : links) {
-        const auto body = readBody(*socket, 10000);
+        const auto body = readBody(*socket);
         ASSERT_TRUE(body);
         const auto greeting = NetProtocol::readGreeting(*body);
         ASSERT_TRUE(greeting);

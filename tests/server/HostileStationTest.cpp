@@ -8,6 +8,7 @@
 #include "TestServer.h"
 
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -33,8 +34,12 @@ TEST(HostileStationTest, CompanionFilesAreNoDatabases)
     AttackScene scene;
     ASSERT_TRUE(scene.started());
     TestServer& server = scene.server;
-    QThread::msleep(200); // the live WAL file is there while the station posts
-    ASSERT_TRUE(QFile::exists(server.databasePath(QStringLiteral("QZD2011.kvb-wal"))));
+    // The live WAL file is there once the station has posted.
+    const QString wal = server.databasePath(QStringLiteral("QZD2011.kvb-wal"));
+    for (const QDeadlineTimer patience(TestServer::kPatientMs);
+         !QFile::exists(wal) && !patience.hasExpired();)
+        QThread::msleep(20);
+    ASSERT_TRUE(QFile::exists(wal));
     QFile journal(server.databasePath(QStringLiteral("QZD2011.kvb-journal")));
     ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
     journal.close();
@@ -126,9 +131,12 @@ TEST(HostileStationTest, RunawayOfAStationThatLeftIsStopped)
     ASSERT_TRUE(rawLogin(*socket, server));
     socket->write(frame(Request{QStringLiteral("BEGIN"), false, {}}));
     ASSERT_TRUE(readBody(*socket));
+    const qint64 idle = server.processorMs();
     socket->write(frame(Request{kRunaway, false, {}}));
     socket->flush();
-    QThread::msleep(300); // the runaway now holds the write lock
+    // The transaction holds the write lock, so the station beside it waits: what keeps the
+    // server at work is the runaway, running.
+    ASSERT_TRUE(server.worksOn(idle, 300));
     socket->abort();
     socket.reset();
     QElapsedTimer clock;
@@ -232,11 +240,14 @@ TEST(HostileStationTest, NoAttachmentHoweverItsNameIsGiven)
     ASSERT_TRUE(attached);
     EXPECT_EQ(attached->field(0).toLongLong(), 0);
     // VACUUM itself still works for a station that is alone, on a database larger than a
-    // station's temporary space (256 MB), which its work file copies whole.
+    // station's temporary space (256 MB), which its work file copies whole. Writing and
+    // copying that much takes a loaded disk longer than a station's wait for an answer.
+    attacker->answerWaitMs = TestServer::kPatientMs;
     ASSERT_TRUE(attacker->execute(QStringLiteral("CREATE TABLE Large (b)")));
     ASSERT_TRUE(attacker->execute(
         QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < "
-                       "270) INSERT INTO Large SELECT randomblob(1000000) FROM c")));
+                       "270) INSERT INTO Large SELECT randomblob(1000000) FROM c")))
+        << attacker->errorMessage().toStdString();
     EXPECT_TRUE(attacker->execute(QStringLiteral("VACUUM")))
         << attacker->errorMessage().toStdString();
     // With another station on the server, an ATTACH is still called an ATTACH.

@@ -33,8 +33,9 @@ qint64 count(ServerClient& c, const QString& sql)
 // Runs the statement on a thread of its own and restarts the server while it runs.
 template <class Call> void restartDuring(TestServer& server, Call call)
 {
+    const qint64 idle = server.processorMs();
     std::thread station(call);
-    QThread::msleep(400);
+    EXPECT_TRUE(server.worksOn(idle, 100));
     server.kill();
     EXPECT_TRUE(server.start());
     station.join();
@@ -46,6 +47,7 @@ TEST(OutageTest, AReadIsRepeatedOnANewConnectionAfterARestart)
     ASSERT_TRUE(server.start());
     auto station = server.client();
     station->reconnectPatienceMs = 20000;
+    station->connectTimeoutMs = TestServer::kPatientMs;
     ASSERT_EQ(count(*station, QStringLiteral("SELECT count(*) FROM Meal")), 0);
 
     // Between statements: the next one finds the new server.
@@ -67,6 +69,7 @@ TEST(OutageTest, AWriteInFlightIsNotSentTwice)
     ASSERT_TRUE(server.start());
     auto station = server.client();
     station->reconnectPatienceMs = 20000;
+    station->connectTimeoutMs = TestServer::kPatientMs;
     bool written = true;
     restartDuring(server, [&] { written = station->execute(kLongInsert); });
     EXPECT_FALSE(written);
@@ -99,7 +102,7 @@ TEST(OutageTest, WhatAStationGaveUpOnIsNotRunOnceAHungServerGoesOn)
             << c.name;
         EXPECT_EQ(station->lost(), DbConnection::Lost::Unknown) << c.name;
         server.thaw();
-        for (const QDeadlineTimer patience(15000);
+        for (const QDeadlineTimer patience(TestServer::kPatientMs);
              server.log().count(gone) == before && !patience.hasExpired();)
             QThread::msleep(20);
         EXPECT_GT(server.log().count(gone), before) << c.name;
@@ -164,9 +167,14 @@ TEST(OutageTest, AStoppedServerFailsWhatWasNotDoneUntilItIsBack)
 {
     TestServer server;
     ASSERT_TRUE(server.start());
+    // How long a statement waits for a server that refuses connections (a restart), and how
+    // long the statements after it then fail at once.
+    constexpr int kPatienceMs = 3000;
+    constexpr int kPauseMs = 4000;
     auto station = server.client();
-    station->reconnectPatienceMs = 2000;
-    station->reconnectPauseMs = 4000;
+    station->reconnectPatienceMs = kPatienceMs;
+    station->reconnectPauseMs = kPauseMs;
+    station->connectTimeoutMs = TestServer::kPatientMs;
 
     // A transaction the server lost: its statements fail as not done, and its rollback is
     // what already happened.
@@ -181,18 +189,22 @@ TEST(OutageTest, AStoppedServerFailsWhatWasNotDoneUntilItIsBack)
     QElapsedTimer waited;
     waited.start();
     EXPECT_FALSE(station->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('3')")));
+    // Over once more than its milliseconds have passed since the failure.
+    const QDeadlineTimer paused(kPauseMs + 50, Qt::PreciseTimer);
     EXPECT_EQ(station->errorCode(), Code::HostOrPort);
     EXPECT_EQ(station->lost(), DbConnection::Lost::NotDone);
-    EXPECT_GE(waited.elapsed(), 1900);
-    // The statements right after it fail without waiting again.
+    EXPECT_GE(waited.elapsed(), kPatienceMs - 100);
+    // The statements right after it fail without waiting again: one that waited would take the
+    // whole patience.
     waited.restart();
     EXPECT_FALSE(station->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('3')")));
     EXPECT_EQ(station->errorCode(), Code::HostOrPort);
-    EXPECT_LT(waited.elapsed(), 1000);
+    EXPECT_LT(waited.elapsed(), kPatienceMs - 100);
 
     ASSERT_TRUE(server.start());
     // Once the pause is over, the next statement connects again.
-    QThread::msleep(ulong(std::max<qint64>(0, 4100 - waited.elapsed())));
+    while (!paused.hasExpired())
+        QThread::msleep(ulong(std::max<qint64>(1, paused.remainingTime())));
     EXPECT_TRUE(station->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('4')")))
         << station->errorMessage().toStdString();
     EXPECT_EQ(count(*station, QStringLiteral("SELECT group_concat(MealID) FROM Meal")), 4);

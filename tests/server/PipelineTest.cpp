@@ -220,12 +220,15 @@ TEST(PipelineTest, ALostConnectionUnderSentStatementsIsJudgedAsBefore)
         {"frozen, commit sent ahead of a read", SIGSTOP, true, true, false, Lost::Unknown, 0},
         {"frozen, read in the transaction", SIGSTOP, true, false, false, Lost::NotDone, 0},
     };
+    // The station takes a server that says nothing for three of its words that it is at work
+    // for hung; once it has judged the loss, it waits as long as a loaded machine needs.
+    constexpr int kHungAfterMs = 3000;
     int run = 0;
     for (const auto& c : cases) {
         const QString marker = QStringLiteral("lost %1").arg(++run);
         auto station = server.client();
-        station->answerWaitMs = 1000;
-        station->connectTimeoutMs = 1000;
+        station->answerWaitMs = kHungAfterMs;
+        station->connectTimeoutMs = TestServer::kPatientMs;
         station->reconnectPauseMs = 100;
         if (c.transaction)
             station->begin(QStringLiteral("BEGIN"), Sent::Ahead);
@@ -233,12 +236,14 @@ TEST(PipelineTest, ALostConnectionUnderSentStatementsIsJudgedAsBefore)
         station->send(kSlow);
         if (c.commitAhead)
             station->commit(QStringLiteral("COMMIT"), Sent::Ahead);
+        const qint64 idle = server.processorMs();
         auto answered = std::async(std::launch::async, [&station, &c, &marker] {
             return c.waitCommit
                        ? station->commit()
                        : station->select(QString::fromLatin1(kCountMarked), {marker}) != nullptr;
         });
-        QThread::msleep(300);
+        // The statements before the slow one are done once the server is at work on it.
+        ASSERT_TRUE(server.worksOn(idle, 200)) << c.name;
         const qsizetype rollbacks = timesLogged(server, rolledBack);
         if (c.signal == SIGKILL)
             server.kill();
@@ -246,6 +251,7 @@ TEST(PipelineTest, ALostConnectionUnderSentStatementsIsJudgedAsBefore)
             server.freeze();
         EXPECT_FALSE(answered.get()) << c.name;
         EXPECT_EQ(station->lost(), c.lost) << c.name;
+        station->answerWaitMs = TestServer::kPatientMs;
         if (c.signal == SIGKILL)
             ASSERT_TRUE(server.start());
         else
@@ -257,9 +263,9 @@ TEST(PipelineTest, ALostConnectionUnderSentStatementsIsJudgedAsBefore)
             EXPECT_TRUE(station->rollback()) << c.name;
         }
         // Nothing more of it was done, nor is done later behind the station's back.
-        for (QDeadlineTimer patience(15000); c.signal == SIGSTOP &&
-                                             timesLogged(server, rolledBack) == rollbacks &&
-                                             !patience.hasExpired();)
+        for (QDeadlineTimer patience(TestServer::kPatientMs);
+             c.signal == SIGSTOP && timesLogged(server, rolledBack) == rollbacks &&
+             !patience.hasExpired();)
             QThread::msleep(50);
         if (c.signal == SIGSTOP) {
             EXPECT_GT(timesLogged(server, rolledBack), rollbacks) << c.name;
@@ -284,9 +290,11 @@ TEST(PipelineTest, StationsCommittingTogetherLoseAndDoubleNothingThroughACrashAn
     constexpr int kStations = 7;
     std::vector<std::unique_ptr<Posting::Station>> stations;
     for (int s = 1; s <= kStations; ++s) {
+        // A short wait for an answer, so that the hang is taken for one; a loaded machine's
+        // wait for a connection, so that what was lost is always looked for in time.
         auto client = server.client();
         client->answerWaitMs = 1000;
-        client->connectTimeoutMs = 1000;
+        client->connectTimeoutMs = TestServer::kPatientMs;
         stations.push_back(std::make_unique<Posting::Station>(std::move(client), s,
                                                               Posting::Way{true, true, 0, 100000}));
     }

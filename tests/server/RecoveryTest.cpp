@@ -7,6 +7,7 @@
 #include "store/SqliteConnection.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
 #include <csignal>
@@ -71,7 +72,8 @@ public:
     bool midway()
     {
         QByteArray out;
-        for (int i = 0; i < 300 && !out.contains("MIDWAY"); ++i) {
+        for (const QDeadlineTimer patience(TestServer::kPatientMs);
+             !out.contains("MIDWAY") && !patience.hasExpired();) {
             m_process.waitForReadyRead(100);
             out += m_process.readAllStandardOutput();
         }

@@ -126,7 +126,7 @@ TEST_F(StartupTest, AStationStartedWhileTheServerIsDownJoinsItWhenItIsBack)
 
     // The server comes back: the station joins it by itself, and the start is finished.
     ASSERT_TRUE(server.start());
-    QDeadlineTimer patience(15000);
+    QDeadlineTimer patience(TestServer::kPatientMs);
     while (Connect::existing() && !patience.hasExpired())
         QTest::qWait(50);
     EXPECT_EQ(Connect::existing(), nullptr);

@@ -17,9 +17,10 @@
 #include <csignal>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
-constexpr int kStartMs = 20000;
+constexpr int kStartMs = TestServer::kPatientMs;
 }
 
 QString runServerCommand(const QStringList& arguments, const QByteArray& input)
@@ -175,7 +176,7 @@ void TestServer::freeze()
         }
         return !ids.isEmpty();
     };
-    for (const QDeadlineTimer patience(5000); !allStopped() && !patience.hasExpired();)
+    for (const QDeadlineTimer patience(kPatientMs); !allStopped() && !patience.hasExpired();)
         QThread::usleep(200);
     EXPECT_TRUE(allStopped()) << "the server did not stop";
 }
@@ -243,6 +244,33 @@ void TestServer::resetPeakMemory()
         << clear.errorString().toStdString();
 }
 
+qint64 TestServer::processorMs() const
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process.processId()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // "pid (name) S ...": the fields after the name, from the state on; the user and system
+    // times are the 14th and 15th of the line, in clock ticks.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / ::sysconf(_SC_CLK_TCK);
+}
+
+bool TestServer::worksOn(qint64 since, qint64 moreMs)
+{
+    for (const QDeadlineTimer patience(kPatientMs); !patience.hasExpired();) {
+        const qint64 used = processorMs();
+        if (used < 0)
+            return false;
+        if (used >= since + moreMs)
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
 std::unique_ptr<ServerClient> TestServer::client(const QString& database, bool connect,
                                                  int pingIntervalMs) const
 {
@@ -296,7 +324,8 @@ std::unique_ptr<QSslSocket> rawLink(quint16 port, const QString& from)
         EXPECT_TRUE(socket->bind(QHostAddress(from))) << socket->errorString().toStdString();
     }
     socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
-    EXPECT_TRUE(socket->waitForEncrypted(5000)) << socket->errorString().toStdString();
+    EXPECT_TRUE(socket->waitForEncrypted(TestServer::kPatientMs))
+        << socket->errorString().toStdString();
     return socket;
 }
 
@@ -316,16 +345,21 @@ bool rawLogin(QSslSocket& socket, const TestServer& server, NetProtocol::Greetin
 
 std::optional<QByteArray> readBody(QSslSocket& socket, int withinMs)
 {
-    QByteArray buffer;
+    // What came after the last frame read (the start of the next one, read with it) is kept
+    // on the socket for the next read.
+    static constexpr char kRest[] = "platewell.rest";
+    QByteArray buffer = socket.property(kRest).toByteArray();
+    std::optional<QByteArray> body;
     for (const QDeadlineTimer deadline(withinMs); !deadline.hasExpired();) {
         buffer += socket.readAll();
         bool tooLarge = false;
-        if (auto body = NetProtocol::takeFrame(buffer, NetProtocol::kDefaultMaxFrame, tooLarge))
-            return body;
+        if ((body = NetProtocol::takeFrame(buffer, NetProtocol::kDefaultMaxFrame, tooLarge)))
+            break;
         if (!socket.waitForReadyRead(100) && socket.state() != QAbstractSocket::ConnectedState)
             break;
     }
-    return std::nullopt;
+    socket.setProperty(kRest, buffer);
+    return body;
 }
 
 std::optional<QByteArray> rawSelect(QSslSocket& socket, const QString& sql, int withinMs)

@@ -17,6 +17,11 @@ class Station;
 
 class TestServer {
 public:
+    // A wait for a server that answers, long enough on any machine that runs the tests (a
+    // sanitizer build beside other work on two processors): what a test gives a station or a
+    // client whose waits are not what it tests, and how long it waits for what must come.
+    static constexpr int kPatientMs = 60000;
+
     struct Options {
         int maxSessions = 10;
         // Sessions from one address; -1: as many as maxSessions (the tests' stations all come
@@ -79,6 +84,12 @@ public:
     qint64 peakMemory() const;
     qint64 memory() const;
     void resetPeakMemory();
+    // The processor time the server process has used so far (all its threads), in ms.
+    qint64 processorMs() const;
+    // Whether the server comes to have used this much more processor time than `since` (a
+    // statement at work, as nothing else keeps it busy), before a deadline it meets on any
+    // machine.
+    bool worksOn(qint64 since, qint64 moreMs);
 
     // A client for this server, connected unless told otherwise.
     std::unique_ptr<ServerClient> client(const QString& database = QStringLiteral("QZD2011.kvb"),
@@ -88,7 +99,7 @@ public:
     // What the server has logged so far.
     QString log();
     // Whether the server logs a line with this text within the time given (already counts).
-    bool logs(const QString& text, int withinMs = 15000);
+    bool logs(const QString& text, int withinMs = kPatientMs);
 
     // The server process, for a signal sent from another thread than the test's.
     qint64 pid() const
@@ -134,12 +145,13 @@ std::unique_ptr<QSslSocket> rawLink(quint16 port, const QString& from = {});
 bool rawLogin(QSslSocket& socket, const TestServer& server,
               NetProtocol::Greeting* greeting = nullptr);
 // The next frame's body from a raw link, within the time given.
-std::optional<QByteArray> readBody(QSslSocket& socket, int withinMs = 5000);
+std::optional<QByteArray> readBody(QSslSocket& socket, int withinMs = TestServer::kPatientMs);
 // The answer to a query sent on a logged-in raw link (its frame's body, not decoded), within the
 // time given; nullopt when none came.
-std::optional<QByteArray> rawSelect(QSslSocket& socket, const QString& sql, int withinMs = 60000);
+std::optional<QByteArray> rawSelect(QSslSocket& socket, const QString& sql,
+                                    int withinMs = TestServer::kPatientMs);
 // Whether the server closed a raw link within the time given.
-bool closedByServer(QSslSocket& socket, int withinMs = 5000);
+bool closedByServer(QSslSocket& socket, int withinMs = TestServer::kPatientMs);
 
 // The scene of an attack: a server, and a station posting throughout.
 class AttackScene {

@@ -13,6 +13,11 @@ namespace {
 
 class AccountPostingTest : public PostingFixture {
 protected:
+    void SetUp() override
+    {
+        PostingFixture::SetUp();
+        Dates::setClock([] { return QDateTime(QDate(2026, 3, 16), QTime(23, 59, 59)); });
+    }
     QString extraOf(qint64 id)
     {
         return one(QStringLiteral("SELECT Extra FROM Students WHERE ID = ?"), {id});
@@ -114,8 +119,7 @@ TEST_F(AccountPostingTest, StudentDepositAddsToBalanceAndTotal)
     EXPECT_EQ(store().PostStudentDeposit(QStringLiteral("7"), QStringLiteral("-2.00")), 1);
     EXPECT_EQ(one(QStringLiteral("SELECT Balance, Deposit_Total, Last_Deposit, "
                                  "Last_Deposit_Date FROM Students WHERE ID = 7")),
-              QStringLiteral("13.5|8|-2|") +
-                  QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+              QStringLiteral("13.5|8|-2|2026-03-16"));
     EXPECT_EQ(store().PostStudentDeposit(QStringLiteral("8"), QStringLiteral("1.00")), 0);
 }
 

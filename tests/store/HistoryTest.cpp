@@ -2,6 +2,8 @@
 
 #include "store/PostingFixture.h"
 
+#include "common/Dates.h"
+
 #include <QDateTime>
 
 namespace {
@@ -24,7 +26,7 @@ const QString kHistoryColumns = QStringLiteral(
 
 TEST_F(HistoryTest, AddHistoryRecordStampsNowAndKeepsTheStatusLetter)
 {
-    const QString before = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd"));
+    Dates::setClock([] { return QDateTime(QDate(2026, 3, 16), QTime(23, 59, 59)); });
     store().AddHistoryRecord(QStringLiteral("1021"), QStringLiteral("Lee, Ann"),
                              QStringLiteral("Change Status"), QStringLiteral("P1"), QString(),
                              QStringLiteral("1999-01-01"), QString(), QString(), 0,
@@ -34,7 +36,7 @@ TEST_F(HistoryTest, AddHistoryRecordStampsNowAndKeepsTheStatusLetter)
                              QString());
     const QStringList got = rows(kHistoryColumns);
     ASSERT_EQ(got.size(), 2);
-    EXPECT_TRUE(got[0].startsWith(QStringLiteral("P1||1021|Change Status||0||") + before))
+    EXPECT_TRUE(got[0].startsWith(QStringLiteral("P1||1021|Change Status||0||2026-03-16 23:59:59")))
         << got[0];
     EXPECT_TRUE(got[0].endsWith(QStringLiteral("|P")));
     EXPECT_TRUE(got[1].endsWith(QStringLiteral("|"))) << got[1];

@@ -151,7 +151,9 @@ TEST_F(TableResultsTest, TheUploadFile)
     for (const auto& [key, value] : prefs)
         exec(QStringLiteral("INSERT INTO Prefs (PNumber, PValue) VALUES (?, ?)"),
              {QLatin1String(key), value ? QVariant(QLatin1String(value)) : QVariant()});
-    // Rows of the last days go: dates far ahead are always within them, far back never.
+    // Rows of the last 30 days go: made on 16 March 2026, the rows dated 2099 go, and those of
+    // 2000 and the fixture's of June 2022 stay behind.
+    Dates::setClock([] { return QDateTime(QDate(2026, 3, 16), QTime(9, 30, 5)); });
     for (int i = 0; i < 30; ++i)
         exec(QStringLiteral("INSERT INTO History (Amount, Balance, HistoryID, Trans, MealDate, "
                             "TransNumber, AlaCarte, TransDate, Eligibility) VALUES (?, ?, ?, 'L', "

@@ -70,8 +70,8 @@ public:
     int held() const;
 
     // Turn the test's event loop until the count is reached or the time is up.
-    bool waitForMessages(int count, int milliseconds = 10000) const;
-    bool waitForHeld(int count, int milliseconds = 10000) const;
+    bool waitForMessages(int count, int milliseconds = 60000) const;
+    bool waitForHeld(int count, int milliseconds = 60000) const;
 
     // What the server's thread shares with the test.
     struct Shared;

@@ -3,9 +3,7 @@
 #include "store/DbConnection.h"
 #include "store/Schema.h"
 
-#include <QDate>
 #include <QDir>
-#include <QLocale>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -59,20 +57,6 @@ QByteArray fileBytes(const QString& path)
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     return file.readAll();
-}
-
-QString withoutClock(QString text)
-{
-    const QDate today = QDate::currentDate();
-    text.replace(today.toString(QStringLiteral("yyyy/MM/dd")), QStringLiteral("<today>"));
-    const QString longDate = QLocale().toString(today, QLocale::LongFormat);
-    for (qsizetype at = text.indexOf(longDate); at >= 0; at = text.indexOf(longDate, at)) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), at);
-        if (end < 0)
-            end = text.size();
-        text.replace(at, end - at, QStringLiteral("<now>"));
-    }
-    return text;
 }
 
 void expectGolden(const QByteArray& bytes, const QString& path)

@@ -21,11 +21,6 @@ QString tables(DbConnection& db, const QStringList& names);
 // The bytes of a file; empty when it cannot be read.
 QByteArray fileBytes(const QString& path);
 
-// The text with the machine's own date and time (which some outputs take from the system's
-// clock rather than the program's) masked: a line's long date and what follows it becomes
-// "<now>", the date written as "yyyy/MM/dd" becomes "<today>".
-QString withoutClock(QString text);
-
 // Compares the bytes with the expected file tests/<path> (a path below the tests folder, for
 // example "import/golden/change-data.txt"). With PLATEWELL_WRITE_GOLDEN set in the
 // environment the expected file is written from the bytes first.

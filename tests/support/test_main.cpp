@@ -75,6 +75,50 @@ void useSmallOffscreenScreen(const QString& home)
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
 }
 
+// The Liberation fonts (fonts-liberation2, which scripts/setup-debian installs), and no other:
+// text is measured and laid out alike whatever fonts the machine has. A family that is not
+// there is drawn in Liberation Sans, which has Helvetica's metrics (the printouts are laid out
+// for them); Times in Liberation Serif. Without those fonts the machine's own are used.
+void useOnlyTheTestFonts(const QString& home)
+{
+    const QString folder = QStringLiteral("/usr/share/fonts/truetype/liberation2");
+    if (!QFile::exists(folder + QStringLiteral("/LiberationSans-Regular.ttf")))
+        return;
+    QSaveFile file(home + QStringLiteral("/fonts.conf"));
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    // How the machine draws its fonts (hinting, antialiasing, the small sizes left unhinted)
+    // is kept: those rules choose no family, and a caption is measured as a desktop draws it.
+    QString drawing;
+    const QDir rules(QStringLiteral("/etc/fonts/conf.d"));
+    for (const QString& name :
+         rules.entryList({QStringLiteral("1?-*.conf"), QStringLiteral("2?-*.conf")}, QDir::Files,
+                         QDir::Name))
+        drawing += QStringLiteral("  <include ignore_missing=\"yes\">%1</include>\n")
+                       .arg(rules.filePath(name).toHtmlEscaped());
+    // The generic family goes last in every request, before the generic names are resolved.
+    file.write(QStringLiteral(R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>%1</dir>
+  <cachedir>%2</cachedir>
+%3  <alias><family>Times</family><default><family>serif</family></default></alias>
+  <match target="pattern">
+    <test qual="all" name="family" compare="not_eq"><string>serif</string></test>
+    <test qual="all" name="family" compare="not_eq"><string>monospace</string></test>
+    <edit name="family" mode="append_last"><string>sans-serif</string></edit>
+  </match>
+  <alias><family>sans-serif</family><prefer><family>Liberation Sans</family></prefer></alias>
+  <alias><family>serif</family><prefer><family>Liberation Serif</family></prefer></alias>
+  <alias><family>monospace</family><prefer><family>Liberation Mono</family></prefer></alias>
+</fontconfig>
+)")
+                   .arg(folder, home + QStringLiteral("/fontconfig"), drawing)
+                   .toUtf8());
+    if (file.commit())
+        qputenv("FONTCONFIG_FILE", QFile::encodeName(file.fileName()));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -89,6 +133,7 @@ int main(int argc, char** argv)
     qputenv("HOME", home.toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     useSmallOffscreenScreen(home);
+    useOnlyTheTestFonts(home);
 #if defined(__SANITIZE_ADDRESS__)
     // Qt unloads its JPEG plugin at exit, and with it libjpeg, whose thread-local block the
     // leak checker then reads after it is gone and crashes. Kept loaded, the check runs.
