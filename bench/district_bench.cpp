@@ -464,6 +464,7 @@ struct WizardCase {
     std::function<void()> prepare;
     RawList raw;
     std::function<PlainModel::Columns(PlainModel::Columns&)> work = {};
+    int rounds = 0; // more for a click of a few tens of milliseconds
 };
 
 constexpr double kListLimitMs = 100;
@@ -477,7 +478,7 @@ void registerCase(const WizardCase& c)
               const Side bound = c.work ? inMemorySide(c.raw, size, c.work) : rawSide(c.raw, size);
               return Sides{figure, bound};
           },
-          kBoundGoal, 1, kListLimitMs});
+          kBoundGoal, 1, kListLimitMs, c.rounds});
 }
 
 const char* const kByName = " ORDER BY Last, First";
@@ -589,7 +590,7 @@ void registerWizard()
         char name[32];
         std::snprintf(name, sizeof name, "SortColumn%02d", column);
         registerCase({name, [column] { emit wizard().STable->header()->sectionClicked(column); },
-                      showAll, listed, sortedBy(column)});
+                      showAll, listed, sortedBy(column), 11});
     }
 }
 

@@ -254,9 +254,10 @@ Sides scans(int queued)
 }
 
 // A scan is held to 1.2 times its bound, and to the same cost at every length of the queue;
-// its passes are short and sync the disk twice a scan, so they take more rounds.
+// its passes are short and sync the disk twice a scan, whose wait the machine's other work
+// can double, so they take more rounds.
 constexpr double kScanGoal = 1.2;
-constexpr int kScanRounds = 15;
+constexpr int kScanRounds = 31;
 [[maybe_unused]] const bool scanPairs =
     pair({"RegisterScan", "register scan", 500, [] { return scans(500); }, kScanGoal, 1, 0,
           kScanRounds}) &&

@@ -144,10 +144,14 @@ Sides keyAfterRename()
     return sides;
 }
 
+// A pass is one key of a few milliseconds, which the machine's other work can double: more
+// rounds, so that the median stands on enough of them.
+constexpr int kOneKeyRounds = 31;
 [[maybe_unused]] const bool writePairs =
     pair({"DepositFinderKeyAfterWrite", "deposit finder key after a write", 0,
-          keyAfterCounterWrite}) &&
-    pair({"DepositFinderKeyAfterRename", "deposit finder key after a rename", 0, keyAfterRename});
+          keyAfterCounterWrite, kBoundGoal, 1, 0, kOneKeyRounds}) &&
+    pair({"DepositFinderKeyAfterRename", "deposit finder key after a rename", 0, keyAfterRename,
+          kBoundGoal, 1, 0, kOneKeyRounds});
 
 // ---- The store's part of a key ------------------------------------------------------------
 
