@@ -374,6 +374,9 @@ std::function<PlainModel::Columns(PlainModel::Columns&)> sortedBy(int column)
         } else {
             order = Collation::order(cells);
         }
+        // Rows in that order already stay as they are, as the list keeps them.
+        if (std::is_sorted(order.begin(), order.end()))
+            return std::move(columns);
         return movedRows(columns, order);
     };
 }
@@ -589,8 +592,14 @@ void registerWizard()
     for (int column = 0; column < kListColumnCount; ++column) {
         char name[32];
         std::snprintf(name, sizeof name, "SortColumn%02d", column);
+        // Each click from a list whose heading is not marked sorted, so each sorts rising as
+        // its bound does: a second click on a marked heading would turn the order.
+        const auto unmarked = [] {
+            showAll();
+            wizard().STable->header()->setSortIndicatorShown(false);
+        };
         registerCase({name, [column] { emit wizard().STable->header()->sectionClicked(column); },
-                      showAll, listed, sortedBy(column), 11});
+                      unmarked, listed, sortedBy(column), 11});
     }
 }
 
