@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QUuid>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -287,13 +289,16 @@ inline std::string pendingDate(int i)
 inline void queuePending(sqlite3* db, int count = kPendingLunches)
 {
     exec(db, "BEGIN");
+    // Each with its key, as the register writes them.
     Statement meal(db, "INSERT INTO Meal (MealAmt, AlaCarte, MealID, MealName, MealTrans, "
-                       "MealDate, TransNumber, MealType) VALUES ('Meal', '', ?, ?, 1, ?, ?, 'L')");
+                       "MealDate, TransNumber, MealType, EntryKey) VALUES ('Meal', '', ?, ?, 1, "
+                       "?, ?, 'L', ?)");
     for (int i = 1; i <= count; ++i)
         meal.bind(1, std::to_string(i))
             .bind(2, "Student " + std::to_string(i))
             .bind(3, pendingDate(i))
             .bind(4, sqlite3_int64(i))
+            .bind(5, QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString())
             .run();
     exec(db, "COMMIT");
 }
@@ -696,6 +701,34 @@ inline void untilPainted(QAbstractItemView* list, const std::function<void()>& a
     }
 }
 
+// The whole check of a data file's structure that the program makes before a backup and the
+// year-end clearing: every table's integrity check, with its indexes, on a connection that
+// only reads, in the order the file lists them. Throws when the file is not sound.
+inline void checkStructure(const QString& path)
+{
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db,
+          "open");
+    std::vector<std::string> tables;
+    {
+        Statement all(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid");
+        while (all.step() == SQLITE_ROW)
+            tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(all.get(), 0)));
+    }
+    bool sound = true;
+    for (const std::string& table : tables) {
+        Statement integrity(db, "SELECT * FROM pragma_integrity_check(?)");
+        integrity.bind(1, table);
+        while (integrity.step() == SQLITE_ROW)
+            sound = sound && std::strcmp(reinterpret_cast<const char*>(
+                                             sqlite3_column_text(integrity.get(), 0)),
+                                         "ok") == 0;
+    }
+    sqlite3_close(db);
+    if (!sound)
+        throw std::runtime_error("the data file is not sound");
+}
+
 // The plainest list Qt has: the rows' texts kept column by column, replaced with one change
 // notice, shown by a tree view of uniform rows of the size of the program's list. What a
 // list's bound fills and paints.
@@ -755,6 +788,24 @@ public:
         untilPainted(&view, [&] { model.replace(std::move(columns)); });
     }
     int rows() const { return model.rowCount(); }
+    // The columns as wide as the program's list has them, so the same cells are in sight and
+    // painted on both sides.
+    void widthsOf(const QTreeView* list)
+    {
+        bool changed = false;
+        // The last column stretches to the edge on both sides.
+        const int set = std::min(model.columnCount(), list->header()->count()) - 1;
+        for (int column = 0; column < set; ++column) {
+            const int width = list->header()->sectionSize(column);
+            if (view.header()->sectionSize(column) != width) {
+                view.header()->resizeSection(column, width);
+                changed = true;
+            }
+        }
+        // Laid out and painted now, not in the pass that follows.
+        if (changed)
+            QCoreApplication::processEvents();
+    }
 
     PlainModel model;
     QTreeView view;

@@ -92,7 +92,9 @@ Sides searchKeys(const char* typed, const char* key, int rows)
     Side figure{typeAheadKeys(search, typed, key, rows, kKeys)};
     auto names = std::make_shared<KeptNames>(data().path, KeptNames::Listing::Columns);
     auto list = std::make_shared<PlainList>(3, window.ListAccounts->viewport()->size());
-    Side bound{keptNameKeys(names, list, typed, key, rows, kKeys)};
+    // Untimed before each pass: the widths the window's list has taken for its rows.
+    Side bound{keptNameKeys(names, list, typed, key, rows, kKeys),
+               [list, &window] { list->widthsOf(window.ListAccounts); }};
     return {figure, bound, {}, kKeys};
 }
 

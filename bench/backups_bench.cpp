@@ -344,7 +344,8 @@ std::string differentCopies(const QString& a, const QString& b)
 }
 
 // The backup copy of the whole data file (File > Backup's copy, the file made untimed before
-// it as CreateDataFile makes it), beside SQLite's own backup API: the same file made, taken
+// it as CreateDataFile makes it), beside SQLite's own backup API: the whole file's structure
+// checked first, as the program checks it before any backup, the same file made, taken
 // under its working name, every page of the data copied in one step, the copy synced as its
 // commit syncs it and given its name. The two copies are compared table by table, row by row.
 Sides backupCopy()
@@ -357,6 +358,8 @@ Sides backupCopy()
                 },
                 [] { emptyCopy(QStringLiteral("Backup.sqlite")); }};
     Side bound{[raw] {
+                   // A damaged file is never copied: the whole check comes first on both sides.
+                   checkStructure(data().path);
                    const QString working = raw + QStringLiteral(".partial");
                    if (!QFile::rename(raw, working))
                        throw std::runtime_error("the copy could not take its working name");

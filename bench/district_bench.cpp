@@ -374,6 +374,9 @@ std::function<PlainModel::Columns(PlainModel::Columns&)> sortedBy(int column)
         } else {
             order = Collation::order(cells);
         }
+        // Rows in that order already stay as they are, as the list keeps them.
+        if (std::is_sorted(order.begin(), order.end()))
+            return std::move(columns);
         return movedRows(columns, order);
     };
 }
@@ -464,6 +467,7 @@ struct WizardCase {
     std::function<void()> prepare;
     RawList raw;
     std::function<PlainModel::Columns(PlainModel::Columns&)> work = {};
+    int rounds = 0; // more for a click of a few tens of milliseconds
 };
 
 constexpr double kListLimitMs = 100;
@@ -477,7 +481,7 @@ void registerCase(const WizardCase& c)
               const Side bound = c.work ? inMemorySide(c.raw, size, c.work) : rawSide(c.raw, size);
               return Sides{figure, bound};
           },
-          kBoundGoal, 1, kListLimitMs});
+          kBoundGoal, 1, kListLimitMs, c.rounds});
 }
 
 const char* const kByName = " ORDER BY Last, First";
@@ -588,8 +592,14 @@ void registerWizard()
     for (int column = 0; column < kListColumnCount; ++column) {
         char name[32];
         std::snprintf(name, sizeof name, "SortColumn%02d", column);
+        // Each click from a list whose heading is not marked sorted, so each sorts rising as
+        // its bound does: a second click on a marked heading would turn the order.
+        const auto unmarked = [] {
+            showAll();
+            wizard().STable->header()->setSortIndicatorShown(false);
+        };
         registerCase({name, [column] { emit wizard().STable->header()->sectionClicked(column); },
-                      showAll, listed, sortedBy(column)});
+                      unmarked, listed, sortedBy(column), 11});
     }
 }
 

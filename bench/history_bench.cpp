@@ -102,7 +102,9 @@ Sides dayListing()
         sqlite3_reset(row);
         raw->list.model.replace(std::move(cells));
         raw->list.view.scrollToBottom();
-    }};
+    },
+               // Untimed: the columns as wide as the window's list has them.
+               [raw, &history] { raw->list.widthsOf(history.HistoryList); }};
     return {figure, bound};
 }
 

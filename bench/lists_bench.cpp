@@ -228,11 +228,15 @@ Sides sortByHeading(int column)
     return {figure, bound};
 }
 
+// A sort is a pass of a few tens of milliseconds: more rounds than the long runs.
+constexpr int kSortRounds = 15;
 [[maybe_unused]] const bool listPairs =
     pair({"ShowAllStudents", "List Wizard Show All Students", 0, showAll}) &&
     pair({"RemoveBalanceAtOrAboveZero", "List Wizard Balance>=0", 0, removeBalance}) &&
-    pair({"SortByIdHeading", "List Wizard sort by ID", 0, [] { return sortByHeading(0); }}) &&
-    pair({"SortByLastHeading", "List Wizard sort by Last", 0, [] { return sortByHeading(1); }});
+    pair({"SortByIdHeading", "List Wizard sort by ID", 0, [] { return sortByHeading(0); },
+          kBoundGoal, 1, 0, kSortRounds}) &&
+    pair({"SortByLastHeading", "List Wizard sort by Last", 0, [] { return sortByHeading(1); },
+          kBoundGoal, 1, 0, kSortRounds});
 
 // ---- "Generate Random PINs" over the listed students -------------------------------------------
 

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QUuid>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -187,14 +188,17 @@ Sides scans(int queued)
         }
     }};
     // The same store work with raw SQLite: the look-up and its counter, the student before's
-    // pending row in a transaction of its own, its line added to the entry backup file (opened
-    // for it, as the register's is), and the account's pending sums.
+    // pending row in a transaction of its own with a key of its own (a new UUID, stored under
+    // the unique index by an insert that does nothing when the key is there, so an entry
+    // whose answer was lost may be written again), its line added to the entry backup file
+    // (opened for it, as the register's is), and the account's pending sums.
     struct Raw {
         explicit Raw(const QString& path)
             : db(path), lookup(db), begin(db, "SAVEPOINT scan"),
               insert(db, "INSERT INTO Meal (MealType, MealAmt, MealID, MealName, MealTrans, "
-                         "MealDate, TransNumber, AlaCarte) VALUES ('L', 'Meal', ?, ?, 1, "
-                         "'2022-04-07 11:30:00', ?, '')"),
+                         "MealDate, TransNumber, AlaCarte, EntryKey) VALUES ('L', 'Meal', ?, ?, "
+                         "1, '2022-04-07 11:30:00', ?, '', ?) ON CONFLICT (EntryKey) DO "
+                         "NOTHING"),
               release(db, "RELEASE scan"), pending(db, pendingSql(1).c_str()),
               backup(QDir(data().dir.path()).filePath(QStringLiteral("raw-scans.txt")).toUtf8())
         {
@@ -220,6 +224,7 @@ Sides scans(int queued)
                 r.insert.bind(1, std::to_string(r.beforeId))
                     .bind(2, r.before)
                     .bind(3, ++r.number)
+                    .bind(4, QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString())
                     .run();
                 r.release.run();
                 const std::string line = "Meal\t" + std::to_string(r.beforeId) + "\t" + r.before +
@@ -249,9 +254,10 @@ Sides scans(int queued)
 }
 
 // A scan is held to 1.2 times its bound, and to the same cost at every length of the queue;
-// its passes are short and sync the disk twice a scan, so they take more rounds.
+// its passes are short and sync the disk twice a scan, whose wait the machine's other work
+// can double, so they take more rounds.
 constexpr double kScanGoal = 1.2;
-constexpr int kScanRounds = 15;
+constexpr int kScanRounds = 31;
 [[maybe_unused]] const bool scanPairs =
     pair({"RegisterScan", "register scan", 500, [] { return scans(500); }, kScanGoal, 1, 0,
           kScanRounds}) &&

@@ -64,7 +64,12 @@ Sides keys(const TypeAhead& search, KeptNames::Listing listing, int columns, con
     Side figure{typeAheadKeys(search, typed, key, rows, kKeys)};
     auto names = std::make_shared<KeptNames>(data().path, listing);
     auto list = std::make_shared<PlainList>(columns, search.list->viewport()->size());
-    Side bound{keptNameKeys(names, list, typed, key, rows, kKeys)};
+    // Untimed before each pass: the widths the window's list has taken for its rows.
+    const auto* shown = qobject_cast<const QTreeView*>(search.list);
+    Side bound{keptNameKeys(names, list, typed, key, rows, kKeys), [list, shown] {
+                   if (shown)
+                       list->widthsOf(shown);
+               }};
     return {figure, bound, {}, kKeys};
 }
 
@@ -139,10 +144,14 @@ Sides keyAfterRename()
     return sides;
 }
 
+// A pass is one key of a few milliseconds, which the machine's other work can double: more
+// rounds, so that the median stands on enough of them.
+constexpr int kOneKeyRounds = 31;
 [[maybe_unused]] const bool writePairs =
     pair({"DepositFinderKeyAfterWrite", "deposit finder key after a write", 0,
-          keyAfterCounterWrite}) &&
-    pair({"DepositFinderKeyAfterRename", "deposit finder key after a rename", 0, keyAfterRename});
+          keyAfterCounterWrite, kBoundGoal, 1, 0, kOneKeyRounds}) &&
+    pair({"DepositFinderKeyAfterRename", "deposit finder key after a rename", 0, keyAfterRename,
+          kBoundGoal, 1, 0, kOneKeyRounds});
 
 // ---- The store's part of a key ------------------------------------------------------------
 

@@ -1,7 +1,8 @@
 // The year-end carry-over on the generated data file, as the clearing window runs it with only
 // its option 7 ticked: one "Year End Balance" history row for each of the 50,000 students, in
-// one transaction, committed; beside raw SQLite reading the students and writing the same rows
-// with one prepared insert in one transaction, committed. After each pass the rows are taken
+// one transaction, committed; beside raw SQLite checking the whole file's structure as the
+// clearing checks it first, then reading the students and writing the same rows with one
+// prepared insert in one transaction, committed. After each pass the rows are taken
 // out again, untimed, so every pass starts from the same file.
 
 #include "BenchData.h"
@@ -53,6 +54,8 @@ Sides yearEnd()
                 }};
     Side bound{
         [] {
+            // The clearing first checks the whole file, as the program must before it.
+            checkStructure(data().path);
             RawDb db(data().path);
             const std::string today = Dates::sqlDate(Dates::today()).toStdString();
             const std::string now = Dates::sqlDateTime(Dates::now()).toStdString();

@@ -8,6 +8,7 @@
 #include "app/App.h"
 #include "common/Dates.h"
 #include "common/FieldEvents.h"
+#include "common/FreeLater.h"
 #include "common/GeneralUtils.h"
 #include "common/KeyDownFilter.h"
 #include "common/ListControl.h"
@@ -19,6 +20,7 @@
 #include "common/Windows.h"
 #include "store/CaseFold.h"
 #include "store/KVB.h"
+#include "store/RecordSet.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,6 +31,8 @@
 
 namespace {
 const QString kAllHistory = QStringLiteral("All history");
+// The cells of a listing freed on a worker thread once the list has what it shows.
+constexpr qsizetype kFreedLater = 20000;
 
 // In record order: the lists sort them by name, those of one name in that order.
 const QString kAllFamilies = QStringLiteral(
@@ -494,7 +498,7 @@ void History::ShowClicked(const QString& accountID)
     const QString end = dayText(CDEnd);
     // Text comparisons: a stored date and time is above its own bare day, so the frame runs
     // from the start of the first day up to, not into, the last.
-    const auto rs =
+    auto rs =
         begin != end
             ? App().RDB->DisplayHistory(
                   QStringLiteral("Select rowid, * from History where TransDate > ? and TransDate "
@@ -510,7 +514,7 @@ void History::ShowClicked(const QString& accountID)
         return;
     }
     HName->clear();
-    DisplayHistory(rs.get());
+    showRows(std::move(rs));
 }
 
 void History::BeginHistorySearch_Action()
@@ -525,7 +529,7 @@ void History::BeginHistorySearch_Action()
     QString above = d;
     above.back() = QChar(above.back().unicode() + 1);
     // Each row's account is named by the same read: a day of a district names thousands.
-    const auto rs = App().RDB->DisplayHistory(
+    auto rs = App().RDB->DisplayHistory(
         QStringLiteral("Select h.rowid, h.*, s.ID AS NamedID, s.Last AS NamedLast, s.First AS "
                        "NamedFirst from History h LEFT JOIN Students s ON s.ID = h.HistoryID "
                        "where h.TransDate LIKE ? ESCAPE '\\' and h.TransDate >= ? and "
@@ -536,7 +540,16 @@ void History::BeginHistorySearch_Action()
         Prompt::beep();
         return;
     }
+    showRows(std::move(rs));
+}
+
+void History::showRows(std::unique_ptr<RecordSet> rs)
+{
     DisplayHistory(rs.get());
+    // A day of a district is thousands of rows of a dozen cells each, which the list has
+    // taken what it shows of.
+    if (rs->rowCount() * rs->columns().size() >= kFreedLater)
+        freeLater(std::move(rs));
 }
 
 void History::Reset_Action()
@@ -680,14 +693,14 @@ void History::DisplayHistory(RecordSet* rs)
         const int rowid = rs->columnIndex(u"rowid");
         for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
             written.push_back(rs->text(transDate));
-            rowids.push_back(rs->field(rowid).toLongLong());
+            rowids.push_back(rs->cell(rowid).toLongLong());
             QString account = rs->text(id);
             const QString code = rs->text(trans);
             QString items = rs->text(alaCarte);
             QString second = written.back();
             if (allAccounts && carried) {
                 // An account without a student shows its number alone.
-                second = rs->field(namedID).isNull()
+                second = rs->cell(namedID).isNull()
                              ? QString()
                              : rs->text(namedLast) + QStringLiteral(", ") + rs->text(namedFirst);
             } else if (allAccounts) {

@@ -1,6 +1,8 @@
 #include "common/ColumnShares.h"
 
 #include <QEvent>
+#include <QFont>
+#include <QHash>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QTableView>
@@ -136,9 +138,33 @@ private:
         int widest = columnsOf(m_view)->sectionSizeHint(column);
         const QAbstractItemModel* model = m_view->model();
         for (const int row : rows)
-            widest = std::max(widest, m_view->sizeHintForIndex(model->index(row, column)).width());
+            widest = std::max(widest, cellWidth(model->index(row, column)));
         // A grid line and rounding take a pixel or two of the cell.
         return widest + kGridRoom;
+    }
+
+    // A cell's width as its delegate sizes it. Sizing lays the text out in full, so the width
+    // of a cell that is text alone is kept by its text: the next key of a type-ahead lists
+    // mostly rows the key before listed.
+    int cellWidth(const QModelIndex& index) const
+    {
+        const bool textAlone = m_view->itemDelegateForIndex(index) == m_view->itemDelegate() &&
+                               !index.data(Qt::FontRole).isValid() &&
+                               !index.data(Qt::DecorationRole).isValid() &&
+                               !index.data(Qt::CheckStateRole).isValid();
+        if (!textAlone)
+            return m_view->sizeHintForIndex(index).width();
+        if (m_view->font() != m_widthsFont || m_widths.size() >= kWidthsKept) {
+            m_widths.clear();
+            m_widthsFont = m_view->font();
+        }
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const auto kept = m_widths.constFind(text);
+        if (kept != m_widths.constEnd())
+            return *kept;
+        const int width = m_view->sizeHintForIndex(index).width();
+        m_widths.insert(text, width);
+        return width;
     }
 
     void fitLater()
@@ -255,6 +281,9 @@ private:
     }
 
     static constexpr int kSampled = 60;
+    static constexpr qsizetype kWidthsKept = 4096;
+    mutable QHash<QString, int> m_widths;
+    mutable QFont m_widthsFont;
     static constexpr int kGridRoom = 2;
     QAbstractItemView* m_view;
     const QObject* m_viewport;

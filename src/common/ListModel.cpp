@@ -1,13 +1,13 @@
 #include "common/ListModel.h"
 
 #include "common/Collation.h"
+#include "common/FreeLater.h"
 #include "common/ShownName.h"
 
 #include <QDataStream>
 #include <QFont>
 #include <QMimeData>
 #include <QStringDecoder>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <charconv>
@@ -61,11 +61,9 @@ void permuteInPlace(std::vector<Value>& values, const std::vector<int>& order)
 
 using Storage = std::vector<std::shared_ptr<const QString>>;
 
-// Cells a list no longer shows are freed on a worker thread, with the storage they may view:
-// a district's list can hold close to a million texts of its own, and freeing them one by one
-// would hold up the window that has just replaced or filtered them. A short list's are freed
-// at once.
-void freeLater(std::vector<std::vector<QString>> columns, Storage storage = {})
+// Cells a list no longer shows are freed on a worker thread, with the storage they may view;
+// a short list's are freed at once.
+void freeCells(std::vector<std::vector<QString>> columns, Storage storage = {})
 {
     constexpr size_t kFreedAtOnce = 20000;
     size_t cells = 0;
@@ -77,8 +75,7 @@ void freeLater(std::vector<std::vector<QString>> columns, Storage storage = {})
         std::vector<std::vector<QString>> columns;
         Storage storage;
     };
-    auto held = std::make_shared<Held>(Held{std::move(columns), std::move(storage)});
-    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+    freeLater(Held{std::move(columns), std::move(storage)});
 }
 
 } // namespace
@@ -580,7 +577,7 @@ void ListModel::setRows(Rows rows)
     for (Cells& cells : m_cells)
         old.push_back(std::move(cells.vector()));
     m_cells.assign(old.size(), Cells());
-    freeLater(std::move(old), std::exchange(m_storage, {}));
+    freeCells(std::move(old), std::exchange(m_storage, {}));
     m_tags.clear();
     m_extras.clear();
     m_rowCount = 0;
@@ -668,13 +665,12 @@ void ListModel::reorderRows(const std::vector<int>& order)
     if (order.size() < size_t(m_rowCount))
         forgetHeld();
     // Every column, the tags and the attributes take the same order; the cells of rows left
-    // out are freed later.
+    // out, and the columns the cells have left (a sort's), are freed later.
     std::vector<std::vector<QString>> left;
     left.reserve(m_cells.size());
     for (auto& cells : m_cells)
         left.push_back(reordered(cells.vector(), order));
-    if (order.size() < size_t(m_rowCount))
-        freeLater(std::move(left));
+    freeCells(std::move(left));
     reordered(m_tags.vector(), order);
     reordered(m_extras.vector(), order);
     m_rowCount = int(order.size());

@@ -11,7 +11,10 @@
 #include <QItemSelectionModel>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <numeric>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -408,6 +411,48 @@ void SortableListbox::quickSort(std::vector<int>& order, qint64 lo, qint64 hi, q
         quickSort(order, std::min(i, j0), std::max(i, j0), d, keys, less);
 }
 
+namespace {
+// Rows lo to hi of `order` by their keys, rising (direction above 0) or falling, where no two
+// of the keys are equal: then there is one order, the one the quick sort reaches too, and a
+// district's list reaches it faster this way. False, with `order` as it was, where two keys
+// are equal (the quick sort places those rows its own way) or a key is not a number.
+template <class Key>
+bool sortDistinct(std::vector<int>& order, qint64 lo, qint64 hi, qint64 direction,
+                  const std::vector<Key>& keys)
+{
+    const auto first = order.begin() + lo;
+    const auto last = order.begin() + hi + 1;
+    if constexpr (std::is_floating_point_v<Key>) {
+        if (std::any_of(first, last, [&keys](int row) { return std::isnan(keys[size_t(row)]); }))
+            return false;
+    }
+    std::vector<int> sorted(first, last);
+    std::sort(sorted.begin(), sorted.end(), [&keys, direction](int a, int b) {
+        return direction > 0 ? keys[size_t(a)] < keys[size_t(b)] : keys[size_t(b)] < keys[size_t(a)];
+    });
+    const auto tie = std::adjacent_find(sorted.begin(), sorted.end(), [&keys](int a, int b) {
+        return keys[size_t(a)] == keys[size_t(b)];
+    });
+    if (tie != sorted.end())
+        return false;
+    std::copy(sorted.begin(), sorted.end(), first);
+    return true;
+}
+} // namespace
+
+template <class Keys, class Less>
+void SortableListbox::sortOrQuickSort(std::vector<int>& order, qint64 lo, qint64 hi,
+                                      qint64 direction, const Keys& keys, const Less& less)
+{
+    if (!sortDistinct(order, lo, hi, direction, keys)) {
+        quickSort(order, lo, hi, direction, keys, less);
+        return;
+    }
+    // The selected row moves with its row, as the quick sort's exchanges move it.
+    if (idx >= lo && idx <= hi)
+        idx = std::find(order.begin() + lo, order.begin() + hi + 1, int(idx)) - order.begin();
+}
+
 void SortableListbox::sortRows(Key kind, qint64 lo, qint64 hi, qint64 direction)
 {
     const qint64 count = ListCount();
@@ -431,7 +476,7 @@ void SortableListbox::sortRows(Key kind, qint64 lo, qint64 hi, qint64 direction)
         std::vector<double> keys(static_cast<size_t>(count));
         for (qint64 row = lo; row <= hi; ++row)
             keys[size_t(row)] = Money::readNumber(text(row));
-        quickSort(order, lo, hi, direction, keys, std::less<double>());
+        sortOrQuickSort(order, lo, hi, direction, keys, std::less<double>());
     } else {
         // A text that is no date counts as now, read once per sort.
         const qint64 now = QDateTime::currentDateTime().toSecsSinceEpoch();
@@ -440,7 +485,7 @@ void SortableListbox::sortRows(Key kind, qint64 lo, qint64 hi, qint64 direction)
             const QDateTime when = parseDate(text(row));
             keys[size_t(row)] = when.isValid() ? when.toSecsSinceEpoch() : now;
         }
-        quickSort(order, lo, hi, direction, keys, std::less<qint64>());
+        sortOrQuickSort(order, lo, hi, direction, keys, std::less<qint64>());
     }
     m_rows.permute(order);
 }

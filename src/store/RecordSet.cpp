@@ -79,10 +79,11 @@ int RecordSet::columnIndex(const QStringList& columns, QStringView name)
     return -1;
 }
 
-QVariant RecordSet::field(int column) const
+const QVariant& RecordSet::cell(int column) const
 {
+    static const QVariant null;
     if (eof() || column < 0)
-        return {};
+        return null;
     const auto& row = m_rows[size_t(m_pos)];
-    return size_t(column) < row.size() ? row[size_t(column)] : QVariant();
+    return size_t(column) < row.size() ? row[size_t(column)] : null;
 }

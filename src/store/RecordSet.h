@@ -27,11 +27,13 @@ public:
     int columnIndex(QStringView name) const { return columnIndex(m_columns, name); }
     static int columnIndex(const QStringList& columns, QStringView name);
 
-    // Cells of the current row; out of range reads as null.
-    QVariant field(int column) const;
+    // Cells of the current row; out of range reads as null. A cell read as text is read in
+    // place: a list of thousands of rows reads every cell once.
+    const QVariant& cell(int column) const;
+    QVariant field(int column) const { return cell(column); }
     QVariant field(QStringView name) const { return field(columnIndex(name)); }
-    QString text(QStringView name) const { return cellText(field(name)); }
-    QString text(int column) const { return cellText(field(column)); }
+    QString text(QStringView name) const { return cellText(cell(columnIndex(name))); }
+    QString text(int column) const { return cellText(cell(column)); }
     // A cell as text. A floating-point number is written in plain digits, as many as it
     // needs and never in exponent form: a balance of 1,000,000 reads "1000000", not "1e+06",
     // which every money reader would take for 1.

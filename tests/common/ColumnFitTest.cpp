@@ -71,6 +71,31 @@ TEST_F(ColumnFitTest, ACutColumnTakesTheRoomOthersDoNotNeed)
     EXPECT_GE(view->header()->sectionSize(0), needed(view, 0, 0));
 }
 
+TEST_F(ColumnFitTest, ATextFittedBeforeIsMeasuredAgainInALargerFont)
+{
+    SortableListbox* view = list(3, QStringLiteral("20%,20%,60%"));
+    const QString date = QStringLiteral("2026-12-14 11:45:09");
+    view->AddRow({date, QStringLiteral("1007"), QStringLiteral("Ann")});
+    QApplication::processEvents();
+    const int fitted = view->header()->sectionSize(0);
+    ASSERT_GE(fitted, needed(view, 0, 0));
+
+    // The same text in the list's larger font, then in a larger font of the cell's own.
+    QFont larger = view->font();
+    larger.setPointSize(larger.pointSize() * 2);
+    view->setFont(larger);
+    view->setCell(0, 0, date);
+    QApplication::processEvents();
+    EXPECT_GT(view->header()->sectionSize(0), fitted);
+    EXPECT_GE(view->header()->sectionSize(0), needed(view, 0, 0));
+
+    view->setFont(QFont(larger.family(), larger.pointSize() / 2));
+    view->AddRow({date, QStringLiteral("1027"), QStringLiteral("Bo")});
+    view->setCellData(1, 0, Qt::FontRole, larger);
+    QApplication::processEvents();
+    EXPECT_GE(view->header()->sectionSize(0), needed(view, 1, 0));
+}
+
 TEST_F(ColumnFitTest, WithoutRoomACutCellShowsItsWholeTextAsItsTip)
 {
     SortableListbox* view = list(3, QStringLiteral("10%,10%,80%"));
