@@ -241,7 +241,8 @@ TEST(HostileStationTest, NoAttachmentHoweverItsNameIsGiven)
     EXPECT_EQ(attached->field(0).toLongLong(), 0);
     // VACUUM itself still works for a station that is alone, on a database larger than a
     // station's temporary space (256 MB), which its work file copies whole. Writing and
-    // copying that much takes a loaded disk longer than a station's wait for an answer.
+    // copying that much, a megabyte a step of the engine, takes a loaded disk longer than a
+    // station's wait between two of the server's words that it is at work.
     attacker->answerWaitMs = TestServer::kPatientMs;
     ASSERT_TRUE(attacker->execute(QStringLiteral("CREATE TABLE Large (b)")));
     ASSERT_TRUE(attacker->execute(
@@ -298,6 +299,10 @@ TEST(HostileStationTest, TemporarySpaceIsBoundedForEachStation)
     TestServer& server = scene.server;
     auto attacker = server.client();
     auto other = server.client();
+    // Hundreds of megabytes are written here, a megabyte a step of the engine: on a loaded disk
+    // that takes longer than a station's wait between two of the server's words that it is at
+    // work, which come every so many steps.
+    attacker->answerWaitMs = other->answerWaitMs = TestServer::kPatientMs;
     constexpr qint64 kFull = 13; // SQLITE_FULL
     // More than a station's temporary space (256 MB): a temporary table, and a DISTINCT whose
     // work table the engine keeps in a temporary file.
