@@ -4,6 +4,7 @@
 // key typed into the register's student search; each beside its bound, measured in turn.
 
 #include "BenchData.h"
+#include "LunchRegister.h"
 
 #include "common/Dates.h"
 #include "common/RegisterControls.h"
@@ -154,15 +155,7 @@ std::shared_ptr<Lunch> openRegister(int queued)
         exec(db, "DELETE FROM Meal");
         queuePending(db, queued);
     }
-    Dates::setClock([] { return QDateTime(QDate(2022, 4, 7), QTime(11, 30)); });
-    class App& app = App();
-    app.SetExternals();
-    app.FamilyBalance = false;
-    app.trans = QStringLiteral("L");
-    app.Transaction = QStringLiteral("Lunch");
-    return std::shared_ptr<Lunch>(new Lunch, [](Lunch* lunch) {
-        lunch->close();
-        delete lunch;
+    return openLunchRegister([] {
         Dates::setClock({});
         // The queue as the other benchmarks find it.
         RawDb db(data().path);

@@ -11,6 +11,7 @@
 // goes, exchange by exchange, and what a bare round trip over this machine's loopback costs.
 
 #include "BenchData.h"
+#include "LunchRegister.h"
 
 #include "common/Dates.h"
 #include "common/RegisterControls.h"
@@ -212,21 +213,6 @@ District& district()
 
 // ---- One station: the register's scan ----------------------------------------------------------
 
-// The register of lunch opened on the store in use, as posting_bench opens it.
-std::shared_ptr<Lunch> openRegister()
-{
-    Dates::setClock([] { return QDateTime(QDate(2022, 4, 7), QTime(11, 30)); });
-    class App& app = App();
-    app.SetExternals();
-    app.FamilyBalance = false;
-    app.trans = QStringLiteral("L");
-    app.Transaction = QStringLiteral("Lunch");
-    return std::shared_ptr<Lunch>(new Lunch, [](Lunch* lunch) {
-        lunch->close();
-        delete lunch;
-    });
-}
-
 // What the queue holds: its entries and the sum of their running numbers.
 std::pair<qint64, qint64> queueOf(DbConnection& db)
 {
@@ -246,7 +232,7 @@ Sides oneStation(Where local)
     District& d = district();
     const auto opened = [&d](Where where) {
         d.use(where);
-        auto lunch = openRegister();
+        auto lunch = openLunchRegister();
         const auto [queued, numbers] = queueOf(*App().RDB->RBData);
         if (lunch->BufferList->ListCount() != queued)
             throw std::runtime_error("a register did not list the queue");

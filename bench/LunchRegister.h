@@ -1,0 +1,31 @@
+#pragma once
+
+// The register of lunch opened on the store in use, as a cashier at lunch on a school day finds
+// it; closed with the pointer, after which `closed` runs (to put back what the bench changed).
+
+#include "app/App.h"
+#include "common/Dates.h"
+#include "register/Lunch.h"
+
+#include <functional>
+#include <memory>
+
+namespace bench {
+
+inline std::shared_ptr<Lunch> openLunchRegister(std::function<void()> closed = {})
+{
+    Dates::setClock([] { return QDateTime(QDate(2022, 4, 7), QTime(11, 30)); });
+    class App& app = App();
+    app.SetExternals();
+    app.FamilyBalance = false;
+    app.trans = QStringLiteral("L");
+    app.Transaction = QStringLiteral("Lunch");
+    return std::shared_ptr<Lunch>(new Lunch, [closed = std::move(closed)](Lunch* lunch) {
+        lunch->close();
+        delete lunch;
+        if (closed)
+            closed();
+    });
+}
+
+} // namespace bench
