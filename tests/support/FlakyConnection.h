@@ -145,8 +145,7 @@ private:
     // A commit sent ahead runs at once, as the other statements sent ahead do here; its
     // failure is the next waited statement's: a lost connection as that statement's own loss
     // (the exchange was lost), a refusal as a failure of the statements sent ahead.
-    template <typename Run>
-    bool ahead(Sent sent, Run run)
+    template <typename Run> bool ahead(Sent sent, Run run)
     {
         if (sent == Sent::Waited)
             return run();
