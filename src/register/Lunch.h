@@ -298,8 +298,7 @@ private:
     // The scanned account's pending sum, read with the entry the scan stored, for the next
     // balance of that account; read afresh whenever it is not there.
     struct SumsRead {
-        QString id; // the account's, or its family's ("F12")
-        bool family = false;
+        QString id;
         Money::Cents cents = 0;
     };
     std::optional<SumsRead> m_sumsRead;

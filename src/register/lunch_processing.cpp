@@ -507,17 +507,17 @@ void Lunch::dupLoop()
 Money::Cents Lunch::CheckBalance()
 {
     class App& app = App();
+    // Read with the entry the scan stored, when it was for this account; good for this once.
+    const std::optional<SumsRead> read = std::exchange(m_sumsRead, std::nullopt);
     if (count(ID) <= 0)
         return 0;
     KVB& store = *app.RDB;
     Money::Cents balance = 0;
     if (inFamily())
         store.FamilyGet(app.FamID); // a family that is gone leaves FamID empty
-    // Read with the entry the scan stored, when it was for this account.
-    const std::optional<SumsRead> read = std::exchange(m_sumsRead, std::nullopt);
     if (inFamily())
         balance = Money::toCents(app.FamBalance) + store.MealsInWaitingFamily(app.FamStudents);
-    else if (read && !read->family && read->id == ID->text())
+    else if (read && read->id == ID->text())
         balance = Money::toCents(app.Balance) + read->cents;
     else
         balance = Money::toCents(app.Balance) + store.MealsInWaiting(ID->text());
@@ -763,7 +763,7 @@ bool Lunch::Flush(const KVB::PendingRead* sums)
             // Stored. Should the query itself have failed, the balance reads the sum again.
             commit->released();
             if (rows)
-                m_sumsRead = SumsRead{sums->id, sums->family, KVB::PendingFrom(*sums, *rows)};
+                m_sumsRead = SumsRead{sums->id, KVB::PendingFrom(*sums, *rows)};
         } else {
             unanswered = lost == DbConnection::Lost::Unknown;
             reportFailure(2);
