@@ -283,9 +283,10 @@ constexpr int kScanRounds = 15;
 
 // ---- Seven stations scanning at once ----------------------------------------------------------
 
-// The statements of one scan as the register sends them: the account's look-up, its day counter,
-// the entry of the student before in a savepoint of its own, and the scanned student's pending
-// sums (KVB::GetSingleLunch, Lunch::Flush with KVB::AddMealRecord, KVB::MealsInWaiting).
+// The statements of one scan as the register sends them: the account's look-up, then its day
+// counter, the entry of the student before in a savepoint of its own and the scanned student's
+// pending sums, in one exchange (KVB::GetSingleLunch, Lunch::Flush with KVB::AddMealRecord,
+// KVB::PendingFor).
 const QString kAccount = QStringLiteral(
     "SELECT rowid, ID, Ala_Carte, Balance, Breakfasts, Extra, First, Last, "
     "Last_Transaction_Date, Lunches, Milks, Snacks, Status, Track, Block_Activity, Note, "
@@ -294,9 +295,7 @@ const QString kCounter = QStringLiteral("UPDATE Students SET Extra = ? WHERE row
 const QString kEntry = QStringLiteral(
     "INSERT INTO Meal (MealType, MealAmt, MealID, MealName, MealTrans, MealDate, TransNumber, "
     "AlaCarte, EntryKey) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (EntryKey) DO NOTHING");
-const QString kPending = QStringLiteral(
-    "SELECT m.MealID, substr(m.MealType, 1, 1), m.MealAmt, count(*), s.Status FROM Meal m "
-    "LEFT JOIN Students s ON s.ID = m.MealID WHERE m.MealID IN (?) GROUP BY m.MealID, 2, 3");
+const QString kPending = KVB::PendingFor(QStringLiteral("0")).sql;
 // The stations' entries are dated apart from the register's.
 const QString kEntryDate = QStringLiteral("2022-04-07 11:45:00");
 
@@ -318,8 +317,8 @@ struct Station {
     QString beforeName;
 
     // One scan, as the register sends it; false when a statement failed. With `took`, the time
-    // of each of its three steps, in microseconds: the look-up, the counter and the entry, and
-    // the pending sums.
+    // of each of its two exchanges, in microseconds: the look-up, then the counter, the entry
+    // and the pending sums.
     bool scan(double* took = nullptr)
     {
         ServerClient& c = *client;
@@ -339,6 +338,7 @@ struct Station {
         // sent ahead with the entry on screen when there is one, as the register sends it.
         const QVariantList counter{QStringLiteral("7:::%1:").arg(scans), account->field(0)};
         if (before.isEmpty()) {
+            // The first of a line: no entry to carry the counter.
             if (!c.execute(kCounter, counter))
                 return false;
         } else {
@@ -347,14 +347,12 @@ struct Station {
             c.send(kEntry,
                    {QStringLiteral("L"), QStringLiteral("Meal"), before, beforeName, 1, kEntryDate,
                     ++entries, QString(), QUuid::createUuid().toString(QUuid::WithoutBraces)});
-            if (!c.releaseSavepoint(QStringLiteral("RegisterEntry")))
-                return false;
+            c.releaseSavepoint(QStringLiteral("RegisterEntry"), DbConnection::Sent::Ahead);
         }
-        lap(1);
         before = id;
         beforeName = account->text(QStringLiteral("Last"));
         const bool read = c.select(kPending, {id}) != nullptr;
-        lap(2);
+        lap(1);
         return read;
     }
 };
@@ -480,13 +478,15 @@ private:
             std::lock_guard lock(m_mutex);
             mine = ++m_written;
         }
-        waitDurable(c, mine);
+        // The sums are read after the commit, and their answer waits for its sync, as the
+        // server answers them.
         c.before = id;
         c.beforeName = name;
         c.pending.bind(1, id);
         while (c.pending.step() == SQLITE_ROW)
-            benchmark::DoNotOptimize(sqlite3_column_int64(c.pending.get(), 3));
+            benchmark::DoNotOptimize(sqlite3_column_int64(c.pending.get(), 4));
         sqlite3_reset(c.pending.get());
+        waitDurable(c, mine);
     }
 
     // Until the commits numbered up to `mine` are on disk; syncs the log for everyone written
@@ -632,21 +632,20 @@ double bareRoundTripUs(int count)
 void whereAScanGoes()
 {
     Station& station = stations().front();
-    std::vector<double> steps[3];
+    std::vector<double> steps[2];
     const double serverCpu = district().server->cpuMs();
     const double ownCpu = processMs();
     for (int i = 0; i < 1000; ++i) {
-        double took[3] = {};
+        double took[2] = {};
         if (!station.scan(took))
             throw std::runtime_error(station.client->errorMessage().toStdString());
-        for (int step = 0; step < 3; ++step)
+        for (int step = 0; step < 2; ++step)
             steps[step].push_back(took[step]);
     }
-    std::printf("\none station's scan through the server, step by step (medians of 1,000): the "
-                "account's look-up %.0f us, its counter and the entry before %.0f us, the "
+    std::printf("\none station's scan through the server, exchange by exchange (medians of "
+                "1,000): the account's look-up %.0f us, its counter, the entry before and the "
                 "pending sums %.0f us; a bare TCP round trip on this machine %.0f us\n",
-                Result::median(steps[0]), Result::median(steps[1]), Result::median(steps[2]),
-                bareRoundTripUs(5000));
+                Result::median(steps[0]), Result::median(steps[1]), bareRoundTripUs(5000));
     std::printf("  processor time a scan: the server %.0f us, the station's client %.0f us\n",
                 district().server->cpuMs() - serverCpu, processMs() - ownCpu);
     // What each pair's sides cost the processors, a scan: the figure's with the server's.

@@ -11,6 +11,7 @@
 #include "common/ElasticWindow.h"
 #include "common/Money.h"
 #include "store/DbConnection.h"
+#include "store/KVB.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -173,8 +174,10 @@ public:
     // ---- Methods ----------------------------------------------------------------------------
     void doLunch(const QString& entry);
     // Commits the entry on screen as pending rows, all of them or none; false (the entry stays
-    // on screen, nothing listed or backed up) when the store refused them.
-    bool Flush();
+    // on screen, nothing listed or backed up) when the store refused them. With `sums`, the
+    // scanned account's pending sum is read right after the commit, in the same exchange with
+    // a server, for the balance that follows.
+    bool Flush(const KVB::PendingRead* sums = nullptr);
     void IncMeals();
     void IncMilk();
     bool CheckBlockLunch();
@@ -292,6 +295,13 @@ private:
     // The scanned account's day counter was sent ahead, to go with the entry on screen that
     // the scan stores next: one exchange with a server, one sync of its disk, for both.
     bool m_counterAhead = false;
+    // The scanned account's pending sum, read with the entry the scan stored, for the next
+    // balance of that account; read afresh whenever it is not there.
+    struct SumsRead {
+        QString id;
+        Money::Cents cents = 0;
+    };
+    std::optional<SumsRead> m_sumsRead;
     // Writes one row with its key; sent ahead inside the entry's savepoint, whose release
     // reports its failure.
     bool storeRow(const StoredRow& row, DbConnection::Sent sent = DbConnection::Sent::Waited);

@@ -66,6 +66,13 @@ QString AppObject::*const kAccountTexts[] = {
     &AppObject::Track,   &AppObject::Last_Transaction_Date,
 };
 
+// Whether the balance of the account in App is its family's.
+bool inFamily()
+{
+    const class App& app = App();
+    return app.FamilyBalance && Money::readNumber(app.FamID) > 0;
+}
+
 } // namespace
 
 // ---- Entry -------------------------------------------------------------------------------------
@@ -296,9 +303,15 @@ void Lunch::doLunch(const QString& entry)
         ClearEnter();
         return;
     }
+    // The scanned account's pending sum is read right after the entry is stored, in the
+    // entry's exchange. A family's balance reads the family first, which cannot go ahead of
+    // the entry: its sum is read after it.
+    std::optional<KVB::PendingRead> sums;
+    if (m_counterAhead && !inFamily())
+        sums = KVB::PendingFor(app.ID);
     const CurrentAccount scanned = currentAccount();
     restoreAccount(onScreen);
-    if (!Flush()) {
+    if (!Flush(sums ? &*sums : nullptr)) {
         // Not taken: the entry on screen stays, and its account stays the current one.
         sayNotStored(fullDisk.take(), FilterNumber(entry));
         ClearEnter();
@@ -491,17 +504,11 @@ void Lunch::dupLoop()
 
 // ---- Balance and warnings -----------------------------------------------------------------------
 
-namespace {
-bool inFamily()
-{
-    const class App& app = App();
-    return app.FamilyBalance && Money::readNumber(app.FamID) > 0;
-}
-} // namespace
-
 Money::Cents Lunch::CheckBalance()
 {
     class App& app = App();
+    // Read with the entry the scan stored, when it was for this account; good for this once.
+    const std::optional<SumsRead> read = std::exchange(m_sumsRead, std::nullopt);
     if (count(ID) <= 0)
         return 0;
     KVB& store = *app.RDB;
@@ -510,6 +517,8 @@ Money::Cents Lunch::CheckBalance()
         store.FamilyGet(app.FamID); // a family that is gone leaves FamID empty
     if (inFamily())
         balance = Money::toCents(app.FamBalance) + store.MealsInWaitingFamily(app.FamStudents);
+    else if (read && read->id == ID->text())
+        balance = Money::toCents(app.Balance) + read->cents;
     else
         balance = Money::toCents(app.Balance) + store.MealsInWaiting(ID->text());
     balance -= count(Meals) * Money::toCents(app.FigureMealPrice(Meal()));
@@ -683,12 +692,13 @@ void Lunch::AlaList_DoubleClick()
 
 // ---- Commit -------------------------------------------------------------------------------------
 
-bool Lunch::Flush()
+bool Lunch::Flush(const KVB::PendingRead* sums)
 {
     class App& app = App();
     KVB& store = *app.RDB;
     const Busy busy(*this);
     m_lostAs = DbConnection::Lost::No;
+    m_sumsRead.reset();
     const bool counterAhead = std::exchange(m_counterAhead, false);
     if (!settleUnsure().has_value())
         return false;
@@ -741,7 +751,25 @@ bool Lunch::Flush()
             m_stored.push_back(*cash);
     }
     bool unanswered = false;
-    if (commit && !m_storeFailed && !commit->commit()) {
+    if (commit && !m_storeFailed && sums) {
+        // The release goes ahead of the sums' query, whose answer is the entry's too: a server
+        // sends it once the entry is on its disk.
+        commit->commit(DbConnection::Sent::Ahead);
+        DbConnection& db = *store.RBData;
+        const auto rows = db.select(sums->sql, sums->params);
+        const DbConnection::Lost lost = rows ? DbConnection::Lost::No : db.lost();
+        if (rows || (db.failedSent() == 0 && lost != DbConnection::Lost::Unknown &&
+                     lost != DbConnection::Lost::NotDone)) {
+            // Stored. Should the query itself have failed, the balance reads the sum again.
+            commit->released();
+            if (rows)
+                m_sumsRead = SumsRead{sums->id, KVB::PendingFrom(*sums, *rows)};
+        } else {
+            unanswered = lost == DbConnection::Lost::Unknown;
+            reportFailure(2);
+            m_storeFailed = true;
+        }
+    } else if (commit && !m_storeFailed && !commit->commit()) {
         unanswered = store.RBData->lost() == DbConnection::Lost::Unknown;
         reportFailure(2);
         m_storeFailed = true;

@@ -284,6 +284,20 @@ public:
     // Pending sums and register lists. Sums are signed: deposits add, charges subtract.
     Money::Cents MealsInWaiting(const QString& ID);
     Money::Cents MealsInWaitingFamily(const QString& list);
+    // The pending sum of one account, or of the family in App (its own rows and those of its
+    // members as its Students list gives them), as one query, so that the register can read
+    // it in the exchange that stores its entry.
+    struct PendingRead {
+        QString sql;
+        QVariantList params;
+        QStringList members; // a family's, as listed (a member listed twice counts twice)
+        QString id;          // the account's, or the family's ("F12")
+        bool family = false;
+    };
+    static PendingRead PendingFor(const QString& ID);
+    static PendingRead PendingForFamily(const QString& familyID, const QString& list);
+    // The sum the query's rows give.
+    static Money::Cents PendingFrom(const PendingRead& read, RecordSet& rows);
     bool GetLunchData(const QString& kind, ListControl& list);
     void DisplayLRM(const QString& query, const QVariantList& params, ListControl& list);
     // The same for the students a type-ahead key finds, straight from the names kept in

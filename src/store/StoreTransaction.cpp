@@ -15,15 +15,15 @@ StoreTransaction::~StoreTransaction()
     rollback();
 }
 
-bool StoreTransaction::commit()
+bool StoreTransaction::commit(DbConnection::Sent sent)
 {
     if (m_done)
         return false;
     // On failure the error stays on the connection for the caller's report; the rollback
     // follows when the guard goes.
-    if (!m_db->releaseSavepoint(m_name))
+    if (!m_db->releaseSavepoint(m_name, sent))
         return false;
-    m_done = true;
+    m_done = sent == DbConnection::Sent::Waited;
     return true;
 }
 

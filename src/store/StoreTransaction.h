@@ -21,8 +21,12 @@ public:
     // False when the savepoint could not be taken; the connection holds the error.
     bool begun() const { return m_begun; }
     // Makes the writes permanent (or part of the caller's transaction); false on failure,
-    // and the writes are rolled back when the guard goes.
-    bool commit();
+    // and the writes are rolled back when the guard goes. Sent ahead, the release goes with
+    // the next statement waited for, whose answer says whether it was done: the guard stays
+    // armed until released() says so.
+    bool commit(DbConnection::Sent sent = DbConnection::Sent::Waited);
+    // The release sent ahead was done.
+    void released() { m_done = true; }
     // Undoes the writes now.
     void rollback();
 

@@ -375,58 +375,99 @@ Money::Cents priceFor(const QChar kind, bool milk, const QString& status)
 } // namespace
 
 namespace {
-// The pending amount of each of the accounts, by account ID. The engine groups the rows by
-// account, kind and amount text; the amounts are read exactly here and priced by the status
-// each account has in its row, so no account is loaded into App for the sum.
-std::optional<QHash<QString, Money::Cents>> pendingSums(DbConnection& db, const QStringList& ids)
+// The pending rows of the accounts, grouped by account, kind and amount text, each with the
+// status its account has now: the amounts are read exactly and priced here, so no account is
+// loaded into App for the sum. Column 0 tells an account's rows (0) from a family's own (1).
+QString memberRows(const QStringList& ids, QVariantList& params)
 {
-    QVariantList params;
     const QString marks = SqlQuery::inList(ids, params);
-    const auto rows =
-        db.select(QStringLiteral("SELECT m.MealID, substr(m.MealType, 1, 1), m.MealAmt, count(*), "
-                                 "s.Status FROM Meal m LEFT JOIN Students s ON s.ID = m.MealID "
-                                 "WHERE m.MealID IN (") +
-                      marks + QStringLiteral(") GROUP BY m.MealID, 2, 3"),
-                  params);
-    if (!rows)
-        return std::nullopt;
-    QHash<QString, Money::Cents> sums;
-    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-        const QString kindText = rows->text(1);
-        const QChar kind = kindText.isEmpty() ? QChar() : kindText.at(0);
-        const QString amount = rows->text(2);
-        const Money::Cents value = Money::toCents(amount);
-        Money::Cents each = 0;
-        if (kind == QLatin1Char('D')) {
-            each = value; // a negative deposit lowers the sum
-        } else {
-            if (value > 0)
-                each -= value;
-            const bool meal =
-                kind == QLatin1Char('L') || kind == QLatin1Char('B') || kind == QLatin1Char('S');
-            if (meal && amount == QLatin1String("Meal"))
-                each -= priceFor(kind, false, rows->text(4));
-            else if (meal && amount == QLatin1String("Milk"))
-                each -= priceFor(kind, true, rows->text(4));
-        }
-        sums[rows->text(0)] += each * rows->field(3).toLongLong();
+    return QStringLiteral("SELECT 0, m.MealID, substr(m.MealType, 1, 1), m.MealAmt, count(*), "
+                          "s.Status FROM Meal m LEFT JOIN Students s ON s.ID = m.MealID "
+                          "WHERE m.MealID IN (") +
+           marks + QStringLiteral(") GROUP BY m.MealID, 3, 4");
+}
+
+// What one group of an account's pending rows adds to its sum.
+Money::Cents accountRows(RecordSet& rows)
+{
+    const QString kindText = rows.text(2);
+    const QChar kind = kindText.isEmpty() ? QChar() : kindText.at(0);
+    const QString amount = rows.text(3);
+    const Money::Cents value = Money::toCents(amount);
+    Money::Cents each = 0;
+    if (kind == QLatin1Char('D')) {
+        each = value; // a negative deposit lowers the sum
+    } else {
+        if (value > 0)
+            each -= value;
+        const bool meal =
+            kind == QLatin1Char('L') || kind == QLatin1Char('B') || kind == QLatin1Char('S');
+        if (meal && amount == QLatin1String("Meal"))
+            each -= priceFor(kind, false, rows.text(5));
+        else if (meal && amount == QLatin1String("Milk"))
+            each -= priceFor(kind, true, rows.text(5));
     }
-    return sums;
+    return each * rows.field(4).toLongLong();
 }
 } // namespace
+
+KVB::PendingRead KVB::PendingFor(const QString& ID)
+{
+    PendingRead read;
+    read.id = ID;
+    read.sql = memberRows({ID}, read.params);
+    return read;
+}
+
+KVB::PendingRead KVB::PendingForFamily(const QString& familyID, const QString& list)
+{
+    PendingRead read;
+    read.family = true;
+    read.id = QStringLiteral("F") + familyID;
+    const QStringList fields = list.split(QLatin1Char(':'));
+    const qint64 count = Money::clampedRead(fields.value(0));
+    for (qint64 i = 1; i <= count && i < fields.size(); ++i)
+        read.members << fields.at(i);
+    // The family's own rows count whatever their kind: their amounts are deposits.
+    read.sql = QStringLiteral("SELECT 1, MealID, NULL, MealAmt, count(*), NULL FROM Meal WHERE "
+                              "MealID = ? GROUP BY MealAmt");
+    read.params << read.id;
+    if (!read.members.isEmpty())
+        read.sql += QStringLiteral(" UNION ALL ") + memberRows(read.members, read.params);
+    return read;
+}
+
+Money::Cents KVB::PendingFrom(const PendingRead& read, RecordSet& rows)
+{
+    Money::Cents own = 0;
+    QHash<QString, Money::Cents> sums;
+    for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
+        if (rows.field(0).toLongLong() == 1)
+            own += Money::toCents(rows.text(3)) * rows.field(4).toLongLong();
+        else
+            sums[rows.text(1)] += accountRows(rows);
+    }
+    if (!read.family)
+        return sums.value(read.id);
+    // A member listed twice counts twice, as the list says; an empty field adds nothing.
+    for (const QString& member : read.members)
+        own += member.isEmpty() ? 0 : sums.value(member);
+    return own;
+}
 
 Money::Cents KVB::MealsInWaiting(const QString& ID)
 {
     ServerConnectCheck();
     if (ID.isEmpty() || !isOpen())
         return 0;
-    const auto sums = pendingSums(*RBData, {ID});
-    if (!sums) {
+    const PendingRead read = PendingFor(ID);
+    const auto rows = RBData->select(read.sql, read.params);
+    if (!rows) {
         Prompt::beep();
         Prompt::message(QStringLiteral("error MealsInWaiting"));
         return 0;
     }
-    return sums->value(ID);
+    return PendingFrom(read, *rows);
 }
 
 Money::Cents KVB::MealsInWaitingFamily(const QString& list)
@@ -434,31 +475,14 @@ Money::Cents KVB::MealsInWaitingFamily(const QString& list)
     ServerConnectCheck();
     if (!isOpen())
         return 0;
-    const QStringList fields = list.split(QLatin1Char(':'));
-    const qint64 count = Money::clampedRead(fields.value(0));
-    // The family's own rows count whatever their kind: their amounts are deposits.
-    const QString family = QStringLiteral("F") + App().FamID;
-    QStringList members;
-    for (qint64 i = 1; i <= count && i < fields.size(); ++i)
-        members << fields.at(i);
-    const auto rows = RBData->select(
-        QStringLiteral("SELECT MealAmt, count(*) FROM Meal WHERE MealID = ? GROUP BY MealAmt"),
-        {family});
-    std::optional<QHash<QString, Money::Cents>> sums;
-    if (rows)
-        sums = members.isEmpty() ? QHash<QString, Money::Cents>() : pendingSums(*RBData, members);
-    if (!sums) {
+    const PendingRead read = PendingForFamily(App().FamID, list);
+    const auto rows = RBData->select(read.sql, read.params);
+    if (!rows) {
         Prompt::beep();
         Prompt::message(QStringLiteral("error MealsInWaitingFamily"));
         return 0;
     }
-    Money::Cents sum = 0;
-    for (rows->moveFirst(); !rows->eof(); rows->moveNext())
-        sum += Money::toCents(rows->text(0)) * rows->field(1).toLongLong();
-    // A member listed twice counts twice, as the list says; an empty field adds nothing.
-    for (const QString& member : std::as_const(members))
-        sum += member.isEmpty() ? 0 : sums->value(member);
-    return sum;
+    return PendingFrom(read, *rows);
 }
 
 // ---- Register lists ------------------------------------------------------------------------

@@ -78,16 +78,22 @@ TEST_F(RegisterOutageTest, ACommitWhoseAnswerWasLostIsNeverStoredTwice)
         const char* name;
         bool ran;        // the commit was done before the answer was lost
         bool backAtOnce; // the server answers the register's check right away
+        // The statement whose answer is lost: the release, or the scanned account's pending
+        // sums, which follow it in the same exchange and answer for it.
+        const char* at = "RELEASE RegisterEntry";
     };
+    const char* const sums = "SELECT 0, m.MealID";
     for (const Case c :
          {Case{"done, server back later", true, false},
-          Case{"done, server back at once", true, true}, Case{"not done", false, true}}) {
+          Case{"done, server back at once", true, true}, Case{"not done", false, true},
+          Case{"sums lost, server back later", true, false, sums},
+          Case{"sums lost, server back at once", true, true, sums}}) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(
             connectTo(QStringLiteral("QZD2011.kvb"))->execute(QStringLiteral("DELETE FROM Meal")));
         Lunch& lunch = open();
         enter(lunch, QStringLiteral("1001"));
-        server->breakAt(QStringLiteral("RELEASE RegisterEntry"), c.ran, !c.backAtOnce);
+        server->breakAt(QLatin1String(c.at), c.ran, !c.backAtOnce);
         if (!c.backAtOnce || !c.ran)
             prompts->onMessage(); // the one box of the outage
         enter(lunch, QStringLiteral("1003"));
@@ -114,6 +120,33 @@ TEST_F(RegisterOutageTest, ACommitWhoseAnswerWasLostIsNeverStoredTwice)
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         prompts->messages.clear();
     }
+}
+
+// The pending sums that follow the entry's commit fail on their own: the entry is stored and
+// listed, once, and the balance shown is read again, as it would have been.
+TEST_F(RegisterOutageTest, SumsThatFailAfterTheCommitLeaveTheEntryStored)
+{
+    // The balance line after every scan.
+    store().RBData->execute(QStringLiteral("UPDATE Prefs SET PValue = '1' WHERE PNumber = '338'"));
+    Lunch& lunch = open();
+    enter(lunch, QStringLiteral("1001"));
+    EXPECT_EQ(lunch.efBal->text(), QStringLiteral("Account Balance = 17.25"));
+    server->refuseAt(QStringLiteral("SELECT 0, m.MealID"), 1, QStringLiteral("disk I/O error"),
+                     false);
+    enter(lunch, QStringLiteral("1003"));
+    EXPECT_EQ(lunch.name->text(), QStringLiteral("Cole, Cal"));
+    EXPECT_EQ(lunch.efBal->text(), QStringLiteral("Account Balance = .00"));
+    EXPECT_EQ(rowsOf(QStringLiteral("1001")), 1);
+    EXPECT_EQ(column(*lunch.BufferList, 0), QStringList{"1001"});
+    enter(lunch, QStringLiteral("1001"));
+    // 20.00, less the lunch waiting and the one on screen.
+    EXPECT_EQ(lunch.efBal->text(), QStringLiteral("Account Balance = 14.50"));
+    lunch.Save->click();
+    EXPECT_EQ(rowsOf(QStringLiteral("1001")), 2);
+    EXPECT_EQ(rowsOf(QStringLiteral("1003")), 1);
+    EXPECT_EQ(column(*lunch.BufferList, 0), (QStringList{"1001", "1003", "1001"}));
+    EXPECT_EQ(prompts->pending(), 0);
+    EXPECT_FALSE(prompts->quitCode.has_value());
 }
 
 } // namespace

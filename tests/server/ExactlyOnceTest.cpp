@@ -1,5 +1,6 @@
 // Every entry and deposit is stored exactly once whatever the connection does: a scan at the
-// register (its entry and the scanned account's counter in one exchange), the register's Save
+// register (its entry, the scanned account's counter and its pending sums in one exchange),
+// the register's Save
 // (the entry alone, in one exchange), a deposit at the deposit window, a meal report run and a
 // deposit report run go through the real server, which is killed, restarted, frozen or held up
 // on its disk at each statement of their group (before, inside and after the savepoint, during
@@ -108,8 +109,9 @@ private:
     std::function<void()> m_action;
 };
 
-// A scan commits the entry on screen with the scanned account's day counter ahead of it; Save
-// commits it alone, its savepoint, rows and release in one exchange.
+// A scan commits the entry on screen with the scanned account's day counter ahead of it and
+// the scanned account's pending sums after it, in one exchange; Save commits it alone, its
+// savepoint, rows and release in one exchange.
 enum class Work { Scan, Save, Deposit, MealRun, DepositRun };
 enum class Fault {
     Kill,        // killed, and started again once the station has met it
@@ -464,6 +466,13 @@ const Case kCases[] = {
     {"ScanKilledDuringTheCommit", Work::Scan, "RELEASE RegisterEntry", Fault::StallKill},
     {"ScanFrozenDuringTheCommit", Work::Scan, "RELEASE RegisterEntry", Fault::StallFreeze},
     {"ScanCommitStalledPastTheWait", Work::Scan, "RELEASE RegisterEntry", Fault::Stall},
+    // The scanned account's pending sums are the statement waited for in the entry's exchange:
+    // struck as it leaves, the release ahead of it may or may not have been done.
+    {"ScanKilledAtTheSums", Work::Scan, "SELECT 0, m.MealID", Fault::Kill},
+    {"ScanRestartedAtTheSums", Work::Scan, "SELECT 0, m.MealID", Fault::Restart},
+    {"ScanFrozenAtTheSums", Work::Scan, "SELECT 0, m.MealID", Fault::Freeze},
+    {"ScanKilledDuringTheCommitBeforeTheSums", Work::Scan, "SELECT 0, m.MealID", Fault::StallKill},
+    {"ScanCommitStalledBeforeTheSums", Work::Scan, "SELECT 0, m.MealID", Fault::Stall},
     {"SaveKilledDuringTheCommit", Work::Save, "RELEASE RegisterEntry", Fault::StallKill},
     {"SaveFrozenDuringTheCommit", Work::Save, "RELEASE RegisterEntry", Fault::StallFreeze},
     {"SaveCommitStalledPastTheWait", Work::Save, "RELEASE RegisterEntry", Fault::Stall},

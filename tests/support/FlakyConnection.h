@@ -88,9 +88,11 @@ public:
     {
         return pass(statement, Step::Open, {}, [&] { return m_inner->begin(statement); });
     }
-    bool commit(const QString& statement, Sent = Sent::Waited) override
+    bool commit(const QString& statement, Sent sent = Sent::Waited) override
     {
-        return pass(statement, Step::Commit, {}, [&] { return m_inner->commit(statement); });
+        return ahead(sent, [&] {
+            return pass(statement, Step::Commit, {}, [&] { return m_inner->commit(statement); });
+        });
     }
     bool rollback(const QString& statement, Sent = Sent::Waited) override
     {
@@ -101,10 +103,19 @@ public:
         return pass(QStringLiteral("SAVEPOINT ") + name, Step::Open, name,
                     [&] { return m_inner->savepoint(name); });
     }
-    bool releaseSavepoint(const QString& name, Sent = Sent::Waited) override
+    bool releaseSavepoint(const QString& name, Sent sent = Sent::Waited) override
     {
-        return pass(QStringLiteral("RELEASE ") + name, Step::Commit, name,
-                    [&] { return m_inner->releaseSavepoint(name); });
+        return ahead(sent, [&] {
+            return pass(QStringLiteral("RELEASE ") + name, Step::Commit, name,
+                        [&] { return m_inner->releaseSavepoint(name); });
+        });
+    }
+    void send(const QString& sql, const QVariantList& params = {}) override
+    {
+        ++m_sentAhead;
+        m_sending = true;
+        DbConnection::send(sql, params);
+        m_sending = false;
     }
     bool rollbackSavepoint(const QString& name) override
     {
@@ -131,9 +142,39 @@ private:
     enum class Step { Plain, Open, Commit, Undo };
 
     // Runs the statement through `run` unless a cue or a lost transaction decides otherwise.
+    // A commit sent ahead runs at once, as the other statements sent ahead do here; its
+    // failure is the next waited statement's: a lost connection as that statement's own loss
+    // (the exchange was lost), a refusal as a failure of the statements sent ahead.
+    template <typename Run> bool ahead(Sent sent, Run run)
+    {
+        if (sent == Sent::Waited)
+            return run();
+        const int number = ++m_sentAhead;
+        if (m_held)
+            return true;
+        m_sending = true;
+        const bool ok = run();
+        m_sending = false;
+        if (!ok)
+            m_held = Held{m_lost, errorCode(), errorMessage(), number};
+        return true;
+    }
+
     template <typename Run>
     bool pass(const QString& sql, Step step, const QString& savepoint, Run run)
     {
+        if (!m_sending) {
+            m_sentAhead = 0;
+            if (m_held) {
+                const Held held = *std::exchange(m_held, std::nullopt);
+                // The answer was lost: so is this statement's; the server stays as it was.
+                if (held.lost != Lost::No)
+                    return failLost(held.lost, held.code, held.message);
+                setError(held.code, held.message);
+                setFailedSent(held.number);
+                return false;
+            }
+        }
         // A statement sent ahead failed: this one is not run, and reports that failure.
         if (takeSentFailure())
             return false;
@@ -269,6 +310,16 @@ private:
     }
 
     std::unique_ptr<DbConnection> m_inner;
+    // Statements sent ahead since the last waited one, and the failure of a commit among them.
+    int m_sentAhead = 0;
+    bool m_sending = false;
+    struct Held {
+        Lost lost = Lost::No;
+        qint64 code = 0;
+        QString message;
+        int number = 0;
+    };
+    std::optional<Held> m_held;
     std::vector<QString> m_levels;
     bool m_down = false;
     QString m_breakAt;
