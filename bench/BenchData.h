@@ -609,13 +609,13 @@ inline std::string differentFiles(const QString& figure, const QString& bound,
     return {};
 }
 
-// The store opened on another data file of the program folder while it lives, as start-up
-// opens one.
+// The store opened on another data file of the program folder, as start-up opens one, and in
+// use from then on until it is put out of use or ends.
 class StoreOn {
 public:
     explicit StoreOn(const QString& path)
     {
-        m_previous = std::move(App().RDB);
+        m_other = std::move(App().RDB);
         m_file = App().RdbDataFile;
         App().RdbDataFile = QFileInfo(path).fileName();
         App().RDB = std::make_unique<KVB>();
@@ -623,19 +623,42 @@ public:
         if (!App().RDB->isOpen())
             throw std::runtime_error("the data file did not open");
     }
-    ~StoreOn()
-    {
-        if (!m_previous)
-            return;
-        App().RDB = std::move(m_previous);
-        App().RdbDataFile = m_file;
-    }
+    ~StoreOn() { use(false); }
     StoreOn(const StoreOn&) = delete;
     StoreOn& operator=(const StoreOn&) = delete;
 
+    // Puts this store in use, or back the one it stood in for, keeping both open: a run
+    // measured at several sizes keeps each size's store and uses it for that size's passes.
+    void use(bool on)
+    {
+        if (on == m_inUse)
+            return;
+        std::swap(App().RDB, m_other);
+        std::swap(App().RdbDataFile, m_file);
+        m_inUse = on;
+    }
+
+    // The side with the store in use for each of its passes, and out of use after it.
+    static Side around(const std::shared_ptr<StoreOn>& self, Side side)
+    {
+        return {std::move(side.pass),
+                [self, before = std::move(side.before)] {
+                    self->use(true);
+                    if (before)
+                        before();
+                },
+                [self, after = std::move(side.after)] {
+                    if (after)
+                        after();
+                    self->use(false);
+                },
+                std::move(side.elsewhere)};
+    }
+
 private:
-    std::unique_ptr<KVB> m_previous;
+    std::unique_ptr<KVB> m_other;
     QString m_file;
+    bool m_inUse = true;
 };
 
 // A benchmark program's run: its data made first (`what` says what is being made), then the
