@@ -275,6 +275,17 @@ RawColumns readRaw(sqlite3_stmt* statement, const RawList& raw)
     return read;
 }
 
+// A plain tree view of `model` as large as the window's list, shown and settled.
+void showPlain(QTreeView& view, QAbstractItemModel& model, QSize size)
+{
+    view.setUniformRowHeights(true);
+    view.setRootIsDecorated(false);
+    view.setModel(&model);
+    view.resize(size);
+    view.show();
+    settle();
+}
+
 // The raw bound of a list of `size`: the SELECT into vectors, then the view painted.
 Side rawSide(const RawList& raw, QSize size)
 {
@@ -283,12 +294,7 @@ Side rawSide(const RawList& raw, QSize size)
             : db(district().path), statement(db, raw.sql.c_str()),
               model(raw.shown >= 0 ? raw.shown : int(raw.columns.size()))
         {
-            view.setUniformRowHeights(true);
-            view.setRootIsDecorated(false);
-            view.setModel(&model);
-            view.resize(size);
-            view.show();
-            settle();
+            showPlain(view, model, size);
         }
         RawDb db;
         Statement statement;
@@ -487,12 +493,7 @@ Sides delinquentByFamily(QSize size)
               family(db, "Select rowid, * from Families where FamilyID = ?"),
               picture(db, "Select Image from Pictures where PictureID = ?"), model(kListColumnCount)
         {
-            view.setUniformRowHeights(true);
-            view.setRootIsDecorated(false);
-            view.setModel(&model);
-            view.resize(size);
-            view.show();
-            settle();
+            showPlain(view, model, size);
         }
         // Reads the row of a statement on `key`, each cell of it; answers its family balance
         // when it is a family's row.
