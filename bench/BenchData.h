@@ -774,6 +774,24 @@ public:
         return taken;
     }
     const Columns& columns() const { return m_columns; }
+    // The rows shown, for work on them in place before put() shows what it made of them.
+    Columns& cells() { return m_columns; }
+    // The rows put in place of those shown, which are handed back: the same rows in another
+    // order (`reordered`) tell the views of a new layout, as a sorted list tells its views;
+    // other rows reset them, as a list that took rows out of the middle does.
+    Columns put(Columns columns, bool reordered)
+    {
+        if (reordered)
+            emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        else
+            beginResetModel();
+        Columns old = std::exchange(m_columns, std::move(columns));
+        if (reordered)
+            emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+        else
+            endResetModel();
+        return old;
+    }
     int rowCount(const QModelIndex& parent = {}) const override
     {
         return parent.isValid() || m_columns.empty() ? 0 : int(m_columns.front().size());
@@ -809,6 +827,20 @@ public:
     void show(PlainModel::Columns columns)
     {
         untilPainted(&view, [&] { model.replace(std::move(columns)); });
+    }
+    // The rows `work` makes of those shown put in their place and painted; the rows left of
+    // the shown ones are handed back.
+    PlainModel::Columns rework(
+        const std::function<PlainModel::Columns(PlainModel::Columns&)>& work)
+    {
+        PlainModel::Columns left;
+        untilPainted(&view, [&] {
+            const int before = model.rowCount();
+            PlainModel::Columns made = work(model.cells());
+            const bool reordered = !made.empty() && int(made.front().size()) == before;
+            left = model.put(std::move(made), reordered);
+        });
+        return left;
     }
     int rows() const { return model.rowCount(); }
     // The columns as wide as the program's list has them, so the same cells are in sight and

@@ -311,7 +311,9 @@ Side rawSide(const RawList& raw, QSize size)
 
 // The bound of a click that works on the list as it stands (a filter, a heading's sort): the
 // listed rows kept in a plain list as texts (filled by the SELECT of the list before each
-// click, untimed), `work` makes the new rows from them, which are put in and painted.
+// click, untimed), `work` makes the new rows from them, which are put in and painted: rows
+// reordered as a new layout of the rows shown, as the program's list reorders its own, and
+// rows taken out as a new list.
 Side inMemorySide(const RawList& listed, QSize size,
                   std::function<PlainModel::Columns(PlainModel::Columns&)> work)
 {
@@ -326,23 +328,22 @@ Side inMemorySide(const RawList& listed, QSize size,
         PlainModel::Columns left; // freed after the pass, as the program frees a list's old rows
     };
     auto kept = std::make_shared<Kept>(listed, size);
-    return Side{[kept, work] {
-                    kept->left = kept->list.model.take();
-                    kept->list.show(work(kept->left));
-                },
+    return Side{[kept, work] { kept->left = kept->list.rework(work); },
                 [kept, listed] {
                     // The texts that repeat down a column made once, as the program's list
-                    // holds them.
+                    // holds them, and made in the order of the rows, as the program reads
+                    // them: a column of different texts lies in memory as the list's does.
                     const RawColumns read = readRaw(kept->statement.get(), listed);
                     PlainModel::Columns columns(read.columns.size());
                     for (size_t c = 0; c < columns.size(); ++c) {
-                        std::map<std::string, QString> made;
+                        QHash<QByteArrayView, QString> made;
                         columns[c].reserve(size_t(read.rows));
                         for (const std::string& text : read.columns[c]) {
-                            auto at = made.find(text);
+                            const QByteArrayView bytes(text.data(), qsizetype(text.size()));
+                            auto at = made.find(bytes);
                             if (at == made.end())
-                                at = made.emplace(text, QString::fromStdString(text)).first;
-                            columns[c].push_back(at->second);
+                                at = made.insert(bytes, QString::fromUtf8(bytes));
+                            columns[c].push_back(*at);
                         }
                     }
                     kept->list.show(std::move(columns));
