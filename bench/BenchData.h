@@ -830,8 +830,7 @@ public:
     }
     // The rows `work` makes of those shown put in their place and painted; the rows left of
     // the shown ones are handed back.
-    PlainModel::Columns rework(
-        const std::function<PlainModel::Columns(PlainModel::Columns&)>& work)
+    PlainModel::Columns rework(const std::function<PlainModel::Columns(PlainModel::Columns&)>& work)
     {
         PlainModel::Columns left;
         untilPainted(&view, [&] {
