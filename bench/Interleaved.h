@@ -387,9 +387,10 @@ inline void printTable(const std::vector<Result>& all)
             r.ratio(), range, r.cpuRatio(), r.goal, verdict.c_str());
     }
     // Growth: each round's per-item time of the figure at the largest size over the smallest
-    // (the two measured in the same round), over the work's growth: the size's, the lines
-    // written, or the bound's own growth in that round where the work is what the bound takes
-    // (a scan's work is the same whatever the queue's length). Its median is the verdict.
+    // (the two measured in the same round), over the work's growth: the size's or the lines
+    // written, or the bound's own growth in that round where that is larger or where the work
+    // is what the bound takes (a scan's work is the same whatever the queue's length). Its
+    // median is the verdict.
     std::map<std::string, std::vector<const Result*>> sized;
     std::vector<std::string> order;
     for (const Result& r : all) {
@@ -418,9 +419,12 @@ inline void printTable(const std::vector<Result>& all)
             };
             grew.push_back(growth(small.figure, large.figure));
             boundGrew.push_back(growth(small.bound, large.bound));
-            work.push_back(large.workIsBound
-                               ? boundGrew.back()
-                               : (large.work / large.items) / (small.work / small.items));
+            // The bound does exactly the run's work: where the engine's own part of it grows
+            // faster than the rows counted (a sort, a larger tree), the run is not held to
+            // grow less than its floor does.
+            const double counted = (large.work / large.items) / (small.work / small.items);
+            work.push_back(large.workIsBound ? boundGrew.back()
+                                             : std::max(counted, boundGrew.back()));
             relative.push_back(work.back() > 0 ? grew.back() / work.back() : 0);
         }
         if (!heading) {
