@@ -828,18 +828,14 @@ public:
     {
         untilPainted(&view, [&] { model.replace(std::move(columns)); });
     }
-    // The rows `work` makes of those shown put in their place and painted; the rows left of
-    // the shown ones are handed back.
+    // The rows `work` makes of those shown put in their place (painted once the events run);
+    // the rows left of the shown ones are handed back.
     PlainModel::Columns rework(const std::function<PlainModel::Columns(PlainModel::Columns&)>& work)
     {
-        PlainModel::Columns left;
-        untilPainted(&view, [&] {
-            const int before = model.rowCount();
-            PlainModel::Columns made = work(model.cells());
-            const bool reordered = !made.empty() && int(made.front().size()) == before;
-            left = model.put(std::move(made), reordered);
-        });
-        return left;
+        const int before = model.rowCount();
+        PlainModel::Columns made = work(model.cells());
+        const bool reordered = !made.empty() && int(made.front().size()) == before;
+        return model.put(std::move(made), reordered);
     }
     int rows() const { return model.rowCount(); }
     // The columns as wide as the program's list has them, so the same cells are in sight and

@@ -314,9 +314,10 @@ Side rawSide(const RawList& raw, QSize size)
 // click, untimed), `work` makes the new rows from them, which are put in and painted: rows
 // reordered as a new layout of the rows shown, as the program's list reorders its own, and
 // rows taken out as a new list.
-Side inMemorySide(const RawList& listed, QSize size,
+Side inMemorySide(const RawList& listed, const QTreeView* widthsOf,
                   std::function<PlainModel::Columns(PlainModel::Columns&)> work)
 {
+    const QSize size = widthsOf->size();
     struct Kept {
         Kept(const RawList& raw, QSize size)
             : db(district().path), statement(db, raw.sql.c_str()),
@@ -328,8 +329,12 @@ Side inMemorySide(const RawList& listed, QSize size,
         PlainModel::Columns left; // freed after the pass, as the program frees a list's old rows
     };
     auto kept = std::make_shared<Kept>(listed, size);
-    return Side{[kept, work] { kept->left = kept->list.rework(work); },
-                [kept, listed] {
+    return Side{[kept, work] {
+                    // Waited for as the window's list is.
+                    toPaint([kept] { return kept->list.view.viewport(); },
+                            [&] { kept->left = kept->list.rework(work); });
+                },
+                [kept, listed, widthsOf] {
                     // The texts that repeat down a column made once, as the program's list
                     // holds them, and made in the order of the rows, as the program reads
                     // them: a column of different texts lies in memory as the list's does.
@@ -347,6 +352,9 @@ Side inMemorySide(const RawList& listed, QSize size,
                         }
                     }
                     kept->list.show(std::move(columns));
+                    // The columns as wide as the window's list has them, so that the same
+                    // cells are in sight and painted on both sides.
+                    kept->list.widthsOf(widthsOf);
                     settle();
                 },
                 [kept] { kept->left.clear(); }};
@@ -658,7 +666,8 @@ void registerCase(const WizardCase& c)
                   sides.figure = figure;
                   return sides;
               }
-              const Side bound = c.work ? inMemorySide(c.raw, size, c.work) : rawSide(c.raw, size);
+              const Side bound =
+                  c.work ? inMemorySide(c.raw, wizard().STable, c.work) : rawSide(c.raw, size);
               return Sides{figure, bound};
           },
           kBoundGoal, 1, kListLimitMs, c.rounds});
