@@ -609,13 +609,13 @@ inline std::string differentFiles(const QString& figure, const QString& bound,
     return {};
 }
 
-// The store opened on another data file of the program folder while it lives, as start-up
-// opens one.
+// The store opened on another data file of the program folder, as start-up opens one, and in
+// use from then on until it is put out of use or ends.
 class StoreOn {
 public:
     explicit StoreOn(const QString& path)
     {
-        m_previous = std::move(App().RDB);
+        m_other = std::move(App().RDB);
         m_file = App().RdbDataFile;
         App().RdbDataFile = QFileInfo(path).fileName();
         App().RDB = std::make_unique<KVB>();
@@ -623,19 +623,42 @@ public:
         if (!App().RDB->isOpen())
             throw std::runtime_error("the data file did not open");
     }
-    ~StoreOn()
-    {
-        if (!m_previous)
-            return;
-        App().RDB = std::move(m_previous);
-        App().RdbDataFile = m_file;
-    }
+    ~StoreOn() { use(false); }
     StoreOn(const StoreOn&) = delete;
     StoreOn& operator=(const StoreOn&) = delete;
 
+    // Puts this store in use, or back the one it stood in for, keeping both open: a run
+    // measured at several sizes keeps each size's store and uses it for that size's passes.
+    void use(bool on)
+    {
+        if (on == m_inUse)
+            return;
+        std::swap(App().RDB, m_other);
+        std::swap(App().RdbDataFile, m_file);
+        m_inUse = on;
+    }
+
+    // The side with the store in use for each of its passes, and out of use after it.
+    static Side around(const std::shared_ptr<StoreOn>& self, Side side)
+    {
+        return {std::move(side.pass),
+                [self, before = std::move(side.before)] {
+                    self->use(true);
+                    if (before)
+                        before();
+                },
+                [self, after = std::move(side.after)] {
+                    if (after)
+                        after();
+                    self->use(false);
+                },
+                std::move(side.elsewhere)};
+    }
+
 private:
-    std::unique_ptr<KVB> m_previous;
+    std::unique_ptr<KVB> m_other;
     QString m_file;
+    bool m_inUse = true;
 };
 
 // A benchmark program's run: its data made first (`what` says what is being made), then the
@@ -751,6 +774,24 @@ public:
         return taken;
     }
     const Columns& columns() const { return m_columns; }
+    // The rows shown, for work on them in place before put() shows what it made of them.
+    Columns& cells() { return m_columns; }
+    // The rows put in place of those shown, which are handed back: the same rows in another
+    // order (`reordered`) tell the views of a new layout, as a sorted list tells its views;
+    // other rows reset them, as a list that took rows out of the middle does.
+    Columns put(Columns columns, bool reordered)
+    {
+        if (reordered)
+            emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        else
+            beginResetModel();
+        Columns old = std::exchange(m_columns, std::move(columns));
+        if (reordered)
+            emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+        else
+            endResetModel();
+        return old;
+    }
     int rowCount(const QModelIndex& parent = {}) const override
     {
         return parent.isValid() || m_columns.empty() ? 0 : int(m_columns.front().size());
@@ -786,6 +827,15 @@ public:
     void show(PlainModel::Columns columns)
     {
         untilPainted(&view, [&] { model.replace(std::move(columns)); });
+    }
+    // The rows `work` makes of those shown put in their place (painted once the events run);
+    // the rows left of the shown ones are handed back.
+    PlainModel::Columns rework(const std::function<PlainModel::Columns(PlainModel::Columns&)>& work)
+    {
+        const int before = model.rowCount();
+        PlainModel::Columns made = work(model.cells());
+        const bool reordered = !made.empty() && int(made.front().size()) == before;
+        return model.put(std::move(made), reordered);
     }
     int rows() const { return model.rowCount(); }
     // The columns as wide as the program's list has them, so the same cells are in sight and

@@ -72,6 +72,12 @@ struct Pair {
     double limitMs = 0;
     // Rounds of a pair whose passes are short and so vary more; 0: the program's number.
     int rounds = 0;
+    // A run measured at several sizes (its growth judged from the smallest to the largest):
+    // the sides of every size made by `makeAt` and kept at once, and in each round every
+    // pass of every size measured in turn, so that a growth stands on rounds taken seconds
+    // apart on the same machine, not on two pairs taken minutes apart. Made with growth().
+    std::vector<long long> sizes = {};
+    std::function<Sides(long long)> makeAt = {};
 };
 
 struct Result {
@@ -85,6 +91,10 @@ struct Result {
     std::vector<double> figure, bound;       // ms of each round's pass, on the clock
     std::vector<double> figureCpu, boundCpu; // and of the processor
     std::string differs;                     // what `same` found, when it found anything
+    // The growth run whose rounds this size shares with its other sizes, round for round;
+    // empty for a pair of one size.
+    std::string together;
+    bool workIsBound = false; // the growth is judged against the bound's own, round by round
 
     static double median(std::vector<double> v)
     {
@@ -117,6 +127,14 @@ struct Result {
     // else it runs: told beside the verdict, not in it.
     bool withinLimit() const { return limitMs <= 0 || median(figure) / items <= limitMs; }
 };
+
+inline std::string captionOf(const Result& r)
+{
+    std::string caption = r.caption;
+    if (r.size > 0)
+        caption += " (" + std::to_string(r.size) + ")";
+    return caption;
+}
 
 inline std::vector<Pair>& pairs()
 {
@@ -199,48 +217,60 @@ inline std::pair<double, double> timePass(const Side& side)
     return {ms, cpuMs};
 }
 
-// The rounds of one pair: figure then bound in even rounds, bound then figure in odd ones, so
-// that neither always runs on the other's warm caches or on a machine the other left busy.
-inline Result runPair(const Pair& pair)
+// The rounds of one pair, of one size or of several: in even rounds each size's figure then
+// its bound, from the smallest size up; in odd rounds the other way round, from the largest
+// size down, bound first, so that no side always runs on another's warm caches or on a machine
+// another left busy. Each size answers its own result.
+inline std::vector<Result> runSizes(const Pair& pair)
 {
-    Result result;
-    result.program = programName();
-    result.caption = pair.caption;
-    result.size = pair.size;
-    result.goal = pair.goal;
-    result.limitMs = pair.limitMs;
-    Sides sides = pair.make();
-    result.items = sides.items;
-    for (int i = 0; i < pair.warmups; ++i) {
-        timePass(sides.figure);
-        timePass(sides.bound);
+    const bool several = !pair.sizes.empty();
+    const std::vector<long long> sizes = several ? pair.sizes : std::vector{pair.size};
+    std::vector<Sides> sides;
+    std::vector<Result> results;
+    for (const long long size : sizes) {
+        sides.push_back(several ? pair.makeAt(size) : pair.make());
+        Result result;
+        result.program = programName();
+        result.caption = pair.caption;
+        result.size = size;
+        result.goal = pair.goal;
+        result.limitMs = pair.limitMs;
+        result.items = sides.back().items;
+        result.workIsBound = sides.back().workIsBound;
+        if (several)
+            result.together = pair.name;
+        results.push_back(std::move(result));
+    }
+    for (int i = 0; i < pair.warmups; ++i)
+        for (const Sides& s : sides) {
+            timePass(s.figure);
+            timePass(s.bound);
+        }
+    // The passes of a round in their order: (size, is the figure).
+    std::vector<std::pair<size_t, bool>> order;
+    for (size_t k = 0; k < sides.size(); ++k) {
+        order.emplace_back(k, true);
+        order.emplace_back(k, false);
     }
     const int count = std::max(rounds(), pair.rounds);
     for (int round = 0; round < count; ++round) {
-        const auto figure = [&] {
-            const auto [ms, cpu] = timePass(sides.figure);
-            result.figure.push_back(ms);
-            result.figureCpu.push_back(cpu);
-        };
-        const auto bound = [&] {
-            const auto [ms, cpu] = timePass(sides.bound);
-            result.bound.push_back(ms);
-            result.boundCpu.push_back(cpu);
-        };
-        if (round % 2 == 0) {
-            figure();
-            bound();
-        } else {
-            bound();
-            figure();
+        for (const auto& [k, isFigure] : order) {
+            Result& result = results[k];
+            const auto [ms, cpu] = timePass(isFigure ? sides[k].figure : sides[k].bound);
+            (isFigure ? result.figure : result.bound).push_back(ms);
+            (isFigure ? result.figureCpu : result.boundCpu).push_back(cpu);
         }
+        std::reverse(order.begin(), order.end());
     }
-    result.work = sides.workIsBound ? Result::median(result.bound)
-                  : sides.work      ? sides.work()
-                                    : double(pair.size);
-    if (sides.same)
-        result.differs = sides.same();
-    return result;
+    for (size_t k = 0; k < sides.size(); ++k) {
+        Result& result = results[k];
+        result.work = sides[k].workIsBound ? Result::median(result.bound)
+                      : sides[k].work      ? sides[k].work()
+                                           : double(result.size);
+        if (sides[k].same)
+            result.differs = sides[k].same();
+    }
+    return results;
 }
 
 // Registers a pair at namespace scope: `const bool ... = bench::pair({...});`.
@@ -250,26 +280,44 @@ inline bool pair(Pair p)
     return true;
 }
 
+// Registers a run measured at several sizes in the same rounds, its growth judged from the
+// smallest size to the largest: `const bool ... = bench::growth({...}, {5000, 50000}, make);`,
+// the pair's own size and make left out.
+inline bool growth(Pair p, std::vector<long long> sizes, std::function<Sides(long long)> makeAt)
+{
+    std::sort(sizes.begin(), sizes.end());
+    p.size = sizes.front();
+    p.sizes = std::move(sizes);
+    p.makeAt = std::move(makeAt);
+    pairs().push_back(std::move(p));
+    return true;
+}
+
 // Makes each pair a benchmark; called once the data the pairs need can be made.
 inline void registerPairs()
 {
     for (const Pair& p : pairs()) {
         std::string name = p.name;
-        if (p.size > 0)
+        if (p.size > 0 && p.sizes.empty())
             name += "/" + std::to_string(p.size);
         benchmark::RegisterBenchmark(
             name.c_str(),
             [p](benchmark::State& state) {
                 for (auto _ : state) {
                     try {
-                        Result r = runPair(p);
+                        std::vector<Result> sized = runSizes(p);
+                        // Google Benchmark's own line tells the largest size.
+                        const Result& r = sized.back();
                         state.SetIterationTime(Result::median(r.figure) / 1000.0);
                         state.counters["bound_ms"] = Result::median(r.bound);
                         state.counters["ratio"] = r.ratio();
                         state.counters["cpu_ratio"] = r.cpuRatio();
-                        if (!r.differs.empty())
-                            std::fprintf(stderr, "%s: %s\n", p.caption.c_str(), r.differs.c_str());
-                        results().push_back(std::move(r));
+                        for (Result& each : sized) {
+                            if (!each.differs.empty())
+                                std::fprintf(stderr, "%s: %s\n", captionOf(each).c_str(),
+                                             each.differs.c_str());
+                            results().push_back(std::move(each));
+                        }
                     } catch (const std::exception& e) {
                         state.SkipWithError(e.what());
                     }
@@ -292,14 +340,6 @@ inline std::string timeText(double ms)
     else
         std::snprintf(text, sizeof text, "%.1f ms", ms);
     return text;
-}
-
-inline std::string captionOf(const Result& r)
-{
-    std::string caption = r.caption;
-    if (r.size > 0)
-        caption += " (" + std::to_string(r.size) + ")";
-    return caption;
 }
 
 // One row a pair, its verdict last; then the growth of each caption measured at two sizes or
@@ -346,44 +386,65 @@ inline void printTable(const std::vector<Result>& all)
             timeText(Result::median(r.bound) / r.items).c_str(), 100 * Result::spread(r.bound),
             r.ratio(), range, r.cpuRatio(), r.goal, verdict.c_str());
     }
-    // Growth: the figure's per-item time at the largest size over the smallest, against the
-    // work's growth (a scan's work is the same whatever the queue's length).
+    // Growth: each round's per-item time of the figure at the largest size over the smallest
+    // (the two measured in the same round), over the work's growth: the size's or the lines
+    // written, or the bound's own growth in that round where that is larger or where the work
+    // is what the bound takes (a scan's work is the same whatever the queue's length). Its
+    // median is the verdict.
     std::map<std::string, std::vector<const Result*>> sized;
     std::vector<std::string> order;
     for (const Result& r : all) {
-        if (r.size <= 0)
+        if (r.together.empty())
             continue;
-        auto& list = sized[r.program + "\t" + r.caption];
+        auto& list = sized[r.program + "\t" + r.together];
         if (list.empty())
-            order.push_back(r.program + "\t" + r.caption);
+            order.push_back(r.program + "\t" + r.together);
         list.push_back(&r);
     }
     bool heading = false;
-    for (const std::string& caption : order) {
-        auto list = sized[caption];
+    for (const std::string& key : order) {
+        auto list = sized[key];
         if (list.size() < 2)
             continue;
         std::sort(list.begin(), list.end(),
                   [](const Result* a, const Result* b) { return a->size < b->size; });
         const Result& small = *list.front();
         const Result& large = *list.back();
-        const auto perItem = [](const Result& r, const std::vector<double>& v) {
-            return Result::median(v) / r.items;
-        };
-        const double grew = perItem(large, large.figure) / perItem(small, small.figure);
-        const double boundGrew = perItem(large, large.bound) / perItem(small, small.bound);
-        const double work = (large.work / large.items) / (small.work / small.items);
+        std::vector<double> grew, boundGrew, work, relative;
+        const size_t count = std::min(
+            {small.figure.size(), large.figure.size(), small.bound.size(), large.bound.size()});
+        for (size_t i = 0; i < count; ++i) {
+            const auto growth = [&](const std::vector<double>& s, const std::vector<double>& l) {
+                return s[i] > 0 ? (l[i] / large.items) / (s[i] / small.items) : 0;
+            };
+            grew.push_back(growth(small.figure, large.figure));
+            boundGrew.push_back(growth(small.bound, large.bound));
+            // The bound does exactly the run's work: where the engine's own part of it grows
+            // faster than the rows counted (a sort, a larger tree), the run is not held to
+            // grow less than its floor does.
+            const double counted = (large.work / large.items) / (small.work / small.items);
+            work.push_back(large.workIsBound ? boundGrew.back()
+                                             : std::max(counted, boundGrew.back()));
+            relative.push_back(work.back() > 0 ? grew.back() / work.back() : 0);
+        }
         if (!heading) {
-            std::printf("\n%-46s %9s %9s %9s  %s\n", "growth (smallest to largest size)", "figure",
-                        "bound", "work", "within 1.2x of the work's");
+            std::printf("\n%-46s %9s %9s %9s %5s  %s\n", "growth (smallest to largest size)",
+                        "figure", "bound", "work", "+-%",
+                        "within 1.2x of the work's (median, range)");
             heading = true;
         }
-        const bool met = grew <= kScalingGoal * work;
+        const double median = Result::median(relative);
+        const bool met = !relative.empty() && median <= kScalingGoal;
         unmet += met ? 0 : 1;
+        const auto [lo, hi] = relative.empty()
+                                  ? std::pair{0.0, 0.0}
+                                  : std::pair{*std::min_element(relative.begin(), relative.end()),
+                                              *std::max_element(relative.begin(), relative.end())};
         const std::string sizes = small.caption + " (" + std::to_string(small.size) + " to " +
                                   std::to_string(large.size) + ")";
-        std::printf("%-46s %8.2fx %8.2fx %8.2fx  %s (%.2f)\n", sizes.c_str(), grew, boundGrew, work,
-                    met ? "yes" : "no", grew / work);
+        std::printf("%-46s %8.2fx %8.2fx %8.2fx %4.0f%%  %s (%.2f, %.2f-%.2f)\n", sizes.c_str(),
+                    Result::median(grew), Result::median(boundGrew), Result::median(work),
+                    100 * Result::spread(grew), met ? "yes" : "no", median, lo, hi);
     }
     std::printf("\ngoals met: %s (%d not met)\n", unmet == 0 ? "all" : "not all", unmet);
     if (limited > 0)
@@ -417,7 +478,8 @@ inline void appendRows(const std::vector<Result>& all)
         list(r.bound);
         list(r.figureCpu);
         list(r.boundCpu);
-        std::fprintf(file, "%s\n", differs.c_str());
+        std::fprintf(file, "%s\t%s\t%d\n", differs.c_str(), r.together.c_str(),
+                     r.workIsBound ? 1 : 0);
     }
     std::fclose(file);
 }
@@ -469,6 +531,10 @@ inline std::vector<Result> readRows(const char* path)
         r.figureCpu = numbers(fields[9]);
         r.boundCpu = numbers(fields[10]);
         r.differs = fields[11];
+        if (fields.size() >= 14) {
+            r.together = fields[12];
+            r.workIsBound = fields[13] == "1";
+        }
         all.push_back(std::move(r));
     }
     std::fclose(file);

@@ -34,10 +34,12 @@ PlainModel::Columns rawListing(Statement& students,
 
 Sides opening(const QString& path, qint64 students)
 {
-    // The store on the large district's file while the pair runs.
+    // The store on the large district's file for the large size's passes.
     auto store = path == data().path ? nullptr : std::make_shared<StoreOn>(path);
+    if (store)
+        store->use(false);
     App().MenuBar = Menu();
-    Side figure{[store, students] {
+    Side figure{[students] {
         Data* window = Data::shared();
         const qint64 listed = window->ListAccounts->ListCount();
         window->close();
@@ -45,6 +47,8 @@ Sides opening(const QString& path, qint64 students)
         if (listed != students)
             throw std::runtime_error("not every student was listed");
     }};
+    if (store)
+        figure = StoreOn::around(store, figure);
     struct Raw {
         explicit Raw(const QString& path)
             : db(path), count(db, "SELECT ID FROM Students WHERE ID > 0 LIMIT 1"),
@@ -64,10 +68,10 @@ Sides opening(const QString& path, qint64 students)
 }
 
 [[maybe_unused]] const bool openingPairs =
-    pair({"AccountManagerOpening", "Account Manager opening", kStudents,
-          [] { return opening(data().path, kStudents); }}) &&
-    pair({"AccountManagerOpening", "Account Manager opening", kLargeStudents,
-          [] { return opening(largeData(), kLargeStudents); }});
+    growth({"AccountManagerOpening", "Account Manager opening"}, {kStudents, kLargeStudents},
+           [](long long students) {
+               return opening(students == kStudents ? data().path : largeData(), students);
+           });
 
 // ---- The window as the office keeps it open ---------------------------------------------------
 

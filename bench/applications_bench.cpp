@@ -258,10 +258,8 @@ Sides resetList()
 }
 
 [[maybe_unused]] const bool applicationPairs =
-    bench::pair({"ApplicationGrid", "application grid", kStudentsBefore,
-                 [] { return applicationGrid(kStudentsBefore); }}) &&
-    bench::pair({"ApplicationGrid", "application grid", kStudents,
-                 [] { return applicationGrid(kStudents); }}) &&
+    bench::growth({"ApplicationGrid", "application grid"}, {kStudentsBefore, kStudents},
+                  applicationGrid) &&
     bench::pair({"ResetList", "expired free statuses", 0, resetList});
 
 } // namespace

@@ -208,8 +208,15 @@ void bindField(sqlite3_stmt* insert, int at, QByteArrayView field, bool numeric,
 Sides tableRestore(qint64 rows)
 {
     const QString file = restoreFile(rows);
-    if (!restore(file))
-        throw std::runtime_error("the restore failed");
+    // The rows the table holds, of the size whose pass ran last: a pass of another size finds
+    // its own rows put back first, untimed.
+    static qint64 held = -1;
+    const auto holding = [file, rows] {
+        if (held != rows && !restore(file))
+            throw std::runtime_error("the restore failed");
+        held = rows;
+    };
+    holding();
     // The copies each restore keeps are taken away again.
     const auto kept = [] {
         const QDir folder(Paths::documentsFolder() + QStringLiteral("DEZozurodev/StuffBackup"));
@@ -221,8 +228,7 @@ Sides tableRestore(qint64 rows)
                     if (!restore(file))
                         throw std::runtime_error("the restore failed");
                 },
-                {},
-                kept};
+                holding, kept};
     const std::string keptCopy =
         QDir(benchFolder("raw")).filePath(QStringLiteral("kept.txt")).toStdString();
     QStringList indexes;
@@ -230,56 +236,57 @@ Sides tableRestore(qint64 rows)
         if (statement.contains(QLatin1String(" ON History "), Qt::CaseInsensitive))
             indexes << statement;
     }
-    Side bound{[file, keptCopy, indexes] {
-        RawDb db(data().path);
-        rawTableText(db, "History", keptCopy);
-        QFile in(file);
-        if (!in.open(QIODevice::ReadOnly))
-            throw std::runtime_error("cannot read");
-        const QByteArray bytes = in.readAll();
-        exec(db, "BEGIN");
-        for (const QString& index : indexes)
-            exec(db, ("DROP INDEX " + index.section(QLatin1Char(' '), 2, 2)).toUtf8().constData());
-        exec(db, "DELETE FROM History");
-        db.bulkCache();
-        {
-            Statement insert(db, "INSERT INTO History (Amount, Balance, HistoryID, Trans, "
+    Side bound{
+        [file, keptCopy, indexes] {
+            RawDb db(data().path);
+            rawTableText(db, "History", keptCopy);
+            QFile in(file);
+            if (!in.open(QIODevice::ReadOnly))
+                throw std::runtime_error("cannot read");
+            const QByteArray bytes = in.readAll();
+            exec(db, "BEGIN");
+            for (const QString& index : indexes)
+                exec(db,
+                     ("DROP INDEX " + index.section(QLatin1Char(' '), 2, 2)).toUtf8().constData());
+            exec(db, "DELETE FROM History");
+            db.bulkCache();
+            {
+                Statement insert(db,
+                                 "INSERT INTO History (Amount, Balance, HistoryID, Trans, "
                                  "MealDate, TransNumber, AlaCarte, TransDate, Eligibility) VALUES "
                                  "(?, ?, ?, ?, ?, ?, ?, ?, ?)");
-            std::string room;
-            // Past the header, up to the closing line.
-            qsizetype at = bytes.indexOf('\n') + 1;
-            for (;;) {
-                const qsizetype end = bytes.indexOf('\n', at);
-                const QByteArrayView line(bytes.constData() + at, end - at - 1);
-                if (end < 0 || line.startsWith("\\end"))
-                    break;
-                qsizetype from = 0;
-                for (int c = 0; c < 9; ++c) {
-                    qsizetype to = line.indexOf('\t', from);
-                    if (to < 0)
-                        to = line.size();
-                    bindField(insert.get(), c + 1, line.sliced(from, to - from), c == 2 || c == 5,
-                              room);
-                    from = to + 1;
+                std::string room;
+                // Past the header, up to the closing line.
+                qsizetype at = bytes.indexOf('\n') + 1;
+                for (;;) {
+                    const qsizetype end = bytes.indexOf('\n', at);
+                    const QByteArrayView line(bytes.constData() + at, end - at - 1);
+                    if (end < 0 || line.startsWith("\\end"))
+                        break;
+                    qsizetype from = 0;
+                    for (int c = 0; c < 9; ++c) {
+                        qsizetype to = line.indexOf('\t', from);
+                        if (to < 0)
+                            to = line.size();
+                        bindField(insert.get(), c + 1, line.sliced(from, to - from),
+                                  c == 2 || c == 5, room);
+                        from = to + 1;
+                    }
+                    insert.run();
+                    at = end + 1;
                 }
-                insert.run();
-                at = end + 1;
             }
-        }
-        db.usualCache();
-        for (const QString& index : indexes)
-            exec(db, index.toUtf8().constData());
-        exec(db, "COMMIT");
-    }};
+            db.usualCache();
+            for (const QString& index : indexes)
+                exec(db, index.toUtf8().constData());
+            exec(db, "COMMIT");
+        },
+        holding};
     return {figure, bound};
 }
 
 [[maybe_unused]] const bool restorePairs =
-    pair({"HistoryTextRestore", "table text restore", 100000,
-          [] { return tableRestore(100000); }}) &&
-    pair({"HistoryTextRestore", "table text restore", kHistoryRows,
-          [] { return tableRestore(kHistoryRows); }});
+    growth({"HistoryTextRestore", "table text restore"}, {100000, kHistoryRows}, tableRestore);
 
 // ---- The backup copy ------------------------------------------------------------------------
 
@@ -514,7 +521,7 @@ Sides uploadFile(qint64 students)
 }
 
 [[maybe_unused]] const bool uploadPairs =
-    pair({"UploadFile", "upload file", 5000, [] { return uploadFile(5000); }}) &&
-    pair({"UploadFile", "upload file", kStudents, [] { return uploadFile(kStudents); }});
+    growth({"UploadFile", "upload file"}, {5000, kStudents},
+           [](long long students) { return uploadFile(int(students)); });
 
 } // namespace

@@ -118,7 +118,7 @@ Sides changeData(int lines)
 }
 
 [[maybe_unused]] const bool changePairs =
-    pair({"ChangeData", "Change Data", 5000, [] { return changeData(5000); }}) &&
-    pair({"ChangeData", "Change Data", 50000, [] { return changeData(50000); }});
+    growth({"ChangeData", "Change Data"}, {5000, 50000},
+           [](long long lines) { return changeData(int(lines)); });
 
 } // namespace

@@ -77,17 +77,19 @@ Sides depositRun(int deposits)
         sqlite3_int64 number;
     };
     struct Raw {
-        explicit Raw(const DataFile& file)
+        Raw(const DataFile& file, int deposits)
             : path(file.path),
-              backup(file.dir.filePath(QStringLiteral("raw-deposits.txt")).toStdString()),
-              saved(file.dir.filePath(QStringLiteral("raw-deposit-report")).toStdString())
+              backup(file.dir.filePath(QStringLiteral("raw-deposits-%1.txt").arg(deposits))
+                         .toStdString()),
+              saved(file.dir.filePath(QStringLiteral("raw-deposit-report-%1").arg(deposits))
+                        .toStdString())
         {}
         QString path;
         std::string backup, saved;
         std::vector<Entry> listed;
         RecordingPage page;
     };
-    auto raw = std::make_shared<Raw>(file);
+    auto raw = std::make_shared<Raw>(file, deposits);
     const auto before = [raw, &file, deposits] {
         queueDeposits(file.path, deposits);
         raw->page = RecordingPage();
@@ -176,8 +178,14 @@ Sides depositRun(int deposits)
     };
     Side bound{pass, before};
     // Both report files hold the same lines: the run's header, four a deposit, the printout's.
-    const auto same = [raw, &file] {
-        const qsizetype figure = fileBytes(lastReport(file)).count('\n');
+    // The figure's are counted after its pass, before a run of another size saves its own.
+    const auto figureLines = std::make_shared<qsizetype>(-1);
+    figure.after = [after = figure.after, figureLines, &file] {
+        after();
+        *figureLines = fileBytes(lastReport(file)).count('\n');
+    };
+    const auto same = [raw, figureLines] {
+        const qsizetype figure = *figureLines;
         const qsizetype rawLines = fileBytes(QString::fromStdString(raw->saved)).count('\n');
         return figure == rawLines ? std::string()
                                   : "the report files have " + std::to_string(figure) + " and " +
@@ -187,8 +195,7 @@ Sides depositRun(int deposits)
 }
 
 [[maybe_unused]] const bool runPairs =
-    pair({"DepositRun", "final deposit run", kDeposits, [] { return depositRun(kDeposits); }}) &&
-    pair({"DepositRun", "final deposit run", 10 * kDeposits,
-          [] { return depositRun(10 * kDeposits); }});
+    growth({"DepositRun", "final deposit run"}, {kDeposits, 10 * kDeposits},
+           [](long long deposits) { return depositRun(int(deposits)); });
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "app/Menu.h"
 #include "app/WorkWindows.h"
 #include "common/Dates.h"
+#include "common/Money.h"
 #include "common/PlatformControls.h"
 #include "common/SortableListbox.h"
 #include "common/Windows.h"
@@ -29,8 +30,11 @@
 
 #include <chrono>
 #include <fstream>
+#include <cstring>
 #include <map>
+#include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +51,7 @@ const char* const kListedColumns[] = {
     "Phone", "Address", "City",  "State",   "Zip",     "Marked", nullptr, "Email",
     "Pin",   "FamilyID"};
 constexpr int kListColumnCount = int(std::size(kListedColumns));
+const char* const kByName = " ORDER BY Last, First";
 
 std::string listedSelect(const char* table = "Students")
 {
@@ -270,6 +275,17 @@ RawColumns readRaw(sqlite3_stmt* statement, const RawList& raw)
     return read;
 }
 
+// A plain tree view of `model` as large as the window's list, shown and settled.
+void showPlain(QTreeView& view, QAbstractItemModel& model, QSize size)
+{
+    view.setUniformRowHeights(true);
+    view.setRootIsDecorated(false);
+    view.setModel(&model);
+    view.resize(size);
+    view.show();
+    settle();
+}
+
 // The raw bound of a list of `size`: the SELECT into vectors, then the view painted.
 Side rawSide(const RawList& raw, QSize size)
 {
@@ -278,12 +294,7 @@ Side rawSide(const RawList& raw, QSize size)
             : db(district().path), statement(db, raw.sql.c_str()),
               model(raw.shown >= 0 ? raw.shown : int(raw.columns.size()))
         {
-            view.setUniformRowHeights(true);
-            view.setRootIsDecorated(false);
-            view.setModel(&model);
-            view.resize(size);
-            view.show();
-            settle();
+            showPlain(view, model, size);
         }
         RawDb db;
         Statement statement;
@@ -300,10 +311,13 @@ Side rawSide(const RawList& raw, QSize size)
 
 // The bound of a click that works on the list as it stands (a filter, a heading's sort): the
 // listed rows kept in a plain list as texts (filled by the SELECT of the list before each
-// click, untimed), `work` makes the new rows from them, which are put in and painted.
-Side inMemorySide(const RawList& listed, QSize size,
+// click, untimed), `work` makes the new rows from them, which are put in and painted: rows
+// reordered as a new layout of the rows shown, as the program's list reorders its own, and
+// rows taken out as a new list.
+Side inMemorySide(const RawList& listed, const QTreeView* widthsOf,
                   std::function<PlainModel::Columns(PlainModel::Columns&)> work)
 {
+    const QSize size = widthsOf->size();
     struct Kept {
         Kept(const RawList& raw, QSize size)
             : db(district().path), statement(db, raw.sql.c_str()),
@@ -316,25 +330,31 @@ Side inMemorySide(const RawList& listed, QSize size,
     };
     auto kept = std::make_shared<Kept>(listed, size);
     return Side{[kept, work] {
-                    kept->left = kept->list.model.take();
-                    kept->list.show(work(kept->left));
+                    // Waited for as the window's list is.
+                    toPaint([kept] { return kept->list.view.viewport(); },
+                            [&] { kept->left = kept->list.rework(work); });
                 },
-                [kept, listed] {
+                [kept, listed, widthsOf] {
                     // The texts that repeat down a column made once, as the program's list
-                    // holds them.
+                    // holds them, and made in the order of the rows, as the program reads
+                    // them: a column of different texts lies in memory as the list's does.
                     const RawColumns read = readRaw(kept->statement.get(), listed);
                     PlainModel::Columns columns(read.columns.size());
                     for (size_t c = 0; c < columns.size(); ++c) {
-                        std::map<std::string, QString> made;
+                        QHash<QByteArrayView, QString> made;
                         columns[c].reserve(size_t(read.rows));
                         for (const std::string& text : read.columns[c]) {
-                            auto at = made.find(text);
+                            const QByteArrayView bytes(text.data(), qsizetype(text.size()));
+                            auto at = made.find(bytes);
                             if (at == made.end())
-                                at = made.emplace(text, QString::fromStdString(text)).first;
-                            columns[c].push_back(at->second);
+                                at = made.insert(bytes, QString::fromUtf8(bytes));
+                            columns[c].push_back(*at);
                         }
                     }
                     kept->list.show(std::move(columns));
+                    // The columns as wide as the window's list has them, so that the same
+                    // cells are in sight and painted on both sides.
+                    kept->list.widthsOf(widthsOf);
                     settle();
                 },
                 [kept] { kept->left.clear(); }};
@@ -458,6 +478,166 @@ void BM_Lists_Memory(benchmark::State& state)
     state.counters["rows"] = double(w.STable->ListCount());
 }
 
+// "Show All Delinquent consider Family" must do its work in its order, so its bound does the
+// same statements in the same order: the students with a balance under 1 listed by the search's
+// own SELECT (a search that matches nothing beeps and stops there); the listed members'
+// families read by the store's batch statements (the listed IDs but the last, 2,000 a statement
+// as one JSON array, then the batch's families the same way); the last student and family the
+// batches found, and the last listed student with its family and picture, each read whole, as
+// the program's record is left as a walk of the rows would leave it; then, in memory, each
+// member's balance cell the family's, and the rows whose balance that counts is 0 or more left
+// out, before the view is painted. One joined query would reach the same rows without the steps
+// whose beeps and loaded record the program must show: less than the search's work.
+Sides delinquentByFamily(QSize size)
+{
+    struct View {
+        explicit View(QSize size)
+            : db(district().path),
+              listed(db, (listedSelect() + " WHERE Balance < 1" + kByName).c_str()),
+              members(db, "With L(n, k) as (select key, value from json_each(?)) Select L.n, "
+                          "A.rowid, A.FamilyID from L join Students A on A.ID = L.k"),
+              families(db, "With L(n, k) as (select key, value from json_each(?)) Select L.n, "
+                           "A.rowid, A.Family_Amt from L join Families A on A.FamilyID = L.k"),
+              student(db, "Select rowid, * from Students where ID = ?"),
+              family(db, "Select rowid, * from Families where FamilyID = ?"),
+              picture(db, "Select Image from Pictures where PictureID = ?"), model(kListColumnCount)
+        {
+            showPlain(view, model, size);
+        }
+        // Reads the row of a statement on `key`, each cell of it; answers its family balance
+        // when it is a family's row.
+        std::optional<double> readWhole(Statement& statement, const std::string& key)
+        {
+            std::optional<double> amount;
+            statement.bind(1, key);
+            if (statement.step() == SQLITE_ROW) {
+                for (int c = 0; c < sqlite3_column_count(statement.get()); ++c) {
+                    if (&statement == &family &&
+                        std::strcmp(sqlite3_column_name(statement.get(), c), "Family_Amt") == 0)
+                        amount = sqlite3_column_double(statement.get(), c);
+                    benchmark::DoNotOptimize(sqlite3_column_text(statement.get(), c));
+                }
+            }
+            sqlite3_reset(statement.get());
+            return amount;
+        }
+        RawDb db;
+        Statement listed, members, families, student, family, picture;
+        RawModel model;
+        QTreeView view;
+    };
+    auto shown = std::make_shared<View>(size);
+    const RawList columns = listedRaw("");
+    const Side bound{
+        [shown, columns] {
+            toPaint(
+                [shown] { return shown->view.viewport(); },
+                [&] {
+                    View& v = *shown;
+                    RawColumns read = readRaw(v.listed.get(), columns);
+                    if (read.rows == 0)
+                        return v.model.replace(std::move(read));
+                    std::vector<std::string>& ids = read.columns[0];
+                    std::vector<std::string>& balances = read.columns[3];
+                    std::vector<double> counts(size_t(read.rows));
+                    for (size_t row = 0; row < counts.size(); ++row)
+                        counts[row] = std::strtod(balances[row].c_str(), nullptr);
+                    std::string lastStudent, lastFamily;
+                    const auto json = [&ids](size_t from, size_t to) {
+                        std::string list = "[";
+                        for (size_t i = from; i < to; ++i)
+                            list += (i > from ? ",\"" : "\"") + ids[i] + "\"";
+                        return list + "]";
+                    };
+                    const size_t walked = ids.size() - 1;
+                    for (size_t from = 0; from < walked; from += KVB::kBatchIDs) {
+                        const size_t to = std::min(walked, from + size_t(KVB::kBatchIDs));
+                        std::vector<std::pair<size_t, std::string>> member; // row, family
+                        v.members.bind(1, json(from, to));
+                        while (v.members.step() == SQLITE_ROW) {
+                            const size_t row =
+                                from + size_t(sqlite3_column_int64(v.members.get(), 0));
+                            lastStudent = ids[row];
+                            const sqlite3_int64 id = sqlite3_column_int64(v.members.get(), 2);
+                            if (id > 0)
+                                member.emplace_back(row, std::to_string(id));
+                        }
+                        sqlite3_reset(v.members.get());
+                        // Each family of the batch once, however many members are listed.
+                        std::set<std::string> asked;
+                        std::vector<std::string> placed; // the families by their places
+                        std::string list = "[";
+                        for (const auto& [row, id] : member) {
+                            if (asked.insert(id).second) {
+                                list += (list.size() > 1 ? ",\"" : "\"") + id + "\"";
+                                placed.push_back(id);
+                            }
+                        }
+                        v.families.bind(1, list + "]");
+                        std::map<std::string, double> found;
+                        while (v.families.step() == SQLITE_ROW)
+                            found[placed.at(size_t(sqlite3_column_int64(v.families.get(), 0)))] =
+                                sqlite3_column_double(v.families.get(), 2);
+                        sqlite3_reset(v.families.get());
+                        for (const auto& [row, id] : member) {
+                            const auto at = found.find(id);
+                            if (at == found.end())
+                                continue;
+                            counts[row] = at->second;
+                            char text[32];
+                            std::snprintf(text, sizeof text, "%.2f", at->second);
+                            balances[row] = text;
+                            lastFamily = id;
+                        }
+                    }
+                    v.readWhole(v.student, lastStudent);
+                    v.readWhole(v.family, lastFamily);
+                    // The last listed student, and its family's balance for its cell.
+                    const size_t last = ids.size() - 1;
+                    v.readWhole(v.student, ids.back());
+                    const std::string& id = read.columns[17][last];
+                    if (std::atoll(id.c_str()) > 0) {
+                        if (const auto amount = v.readWhole(v.family, id)) {
+                            counts[last] = *amount;
+                            char text[32];
+                            std::snprintf(text, sizeof text, "%.2f", *amount);
+                            balances[last] = text;
+                        }
+                    }
+                    v.readWhole(v.picture, ids.back());
+                    RawColumns kept;
+                    kept.columns.resize(read.columns.size());
+                    for (size_t row = 0; row < counts.size(); ++row) {
+                        if (counts[row] >= 0)
+                            continue;
+                        for (size_t c = 0; c < kept.columns.size(); ++c)
+                            kept.columns[c].push_back(std::move(read.columns[c][row]));
+                        ++kept.rows;
+                    }
+                    v.model.replace(std::move(kept));
+                });
+        },
+        settle};
+    // The same students in the same order, each with the same balance that counts.
+    const auto same = [shown] {
+        const SortableListbox& list = *wizard().STable;
+        const RawModel& model = shown->model;
+        if (list.ListCount() != model.rowCount())
+            return "the lists have " + std::to_string(list.ListCount()) + " and " +
+                   std::to_string(model.rowCount()) + " rows";
+        for (int row = 0; row < model.rowCount(); ++row) {
+            for (const int column : {0, 3}) {
+                const QString cell = model.index(row, column).data().toString();
+                if (Money::toCents(list.Cell(row, column)) != Money::toCents(cell))
+                    return "row " + std::to_string(row + 1) + ": " +
+                           list.Cell(row, column).toStdString() + " against " + cell.toStdString();
+            }
+        }
+        return std::string();
+    };
+    return {Side{}, bound, same};
+}
+
 // A List Wizard action beside its bound; `prepare` sets the list up before each click. A
 // search reads the rows anew, and its bound is the same SELECT (`raw`); a click that works on
 // the list as it stands has the same work on the plain list's rows (`work`) as its bound.
@@ -468,6 +648,9 @@ struct WizardCase {
     RawList raw;
     std::function<PlainModel::Columns(PlainModel::Columns&)> work = {};
     int rounds = 0; // more for a click of a few tens of milliseconds
+    // A bound of its own, for a search of several steps (its figure left out), with the check
+    // that it reached the same rows.
+    std::function<Sides(QSize)> bound = {};
 };
 
 constexpr double kListLimitMs = 100;
@@ -478,13 +661,17 @@ void registerCase(const WizardCase& c)
           [c] {
               const QSize size = wizard().STable->size();
               Side figure = paintSide(wizardViewport, c.action, c.prepare);
-              const Side bound = c.work ? inMemorySide(c.raw, size, c.work) : rawSide(c.raw, size);
+              if (c.bound) {
+                  Sides sides = c.bound(size);
+                  sides.figure = figure;
+                  return sides;
+              }
+              const Side bound =
+                  c.work ? inMemorySide(c.raw, wizard().STable, c.work) : rawSide(c.raw, size);
               return Sides{figure, bound};
           },
           kBoundGoal, 1, kListLimitMs, c.rounds});
 }
-
-const char* const kByName = " ORDER BY Last, First";
 
 void registerWizard()
 {
@@ -521,14 +708,10 @@ void registerWizard()
     registerCase({"DelinquentConsiderFamily",
                   search("Show All Delinquent consider Family"),
                   showAll,
-                  {"SELECT s.ID, s.Last, s.First, CASE WHEN f.FamilyID IS NULL THEN s.Balance "
-                   "ELSE f.Family_Amt END AS Bal, s.Teacher, s.Status, s.Track, "
-                   "s.Last_Transaction_Date, s.Phone, s.Address, s.City, s.State, s.Zip, "
-                   "s.Marked, s.Email, s.Pin, s.FamilyID FROM Students s LEFT JOIN Families f ON "
-                   "s.FamilyID > 0 AND f.FamilyID = s.FamilyID WHERE s.Balance < 1 AND Bal < 0 "
-                   "ORDER BY s.Last, s.First",
-                   listedRaw("").columns,
-                   {}}});
+                  {},
+                  {},
+                  0,
+                  delinquentByFamily});
     registerCase({"DelinquentAccounts", search("Show All Delinquent Accounts"), showAll,
                   listedRaw(std::string("Balance < 0") + kByName)});
     registerCase({"FreeStudents", search("Show All Free Students"), showAll,

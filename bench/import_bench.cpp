@@ -279,8 +279,10 @@ Sides importWindow(int students)
         imported(students)};
     Side bound{[path] { rawInsertStudents(*path, false); }, freshFile(path, students),
                imported(students)};
-    const auto same = [&window] {
-        Windows::close(&window);
+    const auto same = [] {
+        // The window the sizes share, once.
+        if (Import* open = Windows::find<Import>())
+            Windows::close(open);
         dropNewStudents();
         return std::string();
     };
@@ -288,15 +290,11 @@ Sides importWindow(int students)
 }
 
 [[maybe_unused]] const bool importPairs =
-    pair({"ImportNewStudents", "student import IMPORT", 5000, [] { return importNew(5000); }}) &&
-    pair({"ImportNewStudents", "student import IMPORT", 50000, [] { return importNew(50000); }}) &&
-    pair({"ImportChangeStudents", "student import CHANGE", 5000,
-          [] { return changeStudents(5000); }}) &&
-    pair({"ImportChangeStudents", "student import CHANGE", 50000,
-          [] { return changeStudents(50000); }}) &&
-    pair({"ImportWindowNewStudents", "older window Import Records", 5000,
-          [] { return importWindow(5000); }}) &&
-    pair({"ImportWindowNewStudents", "older window Import Records", 50000,
-          [] { return importWindow(50000); }});
+    growth({"ImportNewStudents", "student import IMPORT"}, {5000, 50000},
+           [](long long students) { return importNew(int(students)); }) &&
+    growth({"ImportChangeStudents", "student import CHANGE"}, {5000, 50000},
+           [](long long students) { return changeStudents(int(students)); }) &&
+    growth({"ImportWindowNewStudents", "older window Import Records"}, {5000, 50000},
+           [](long long students) { return importWindow(int(students)); });
 
 } // namespace

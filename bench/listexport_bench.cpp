@@ -27,9 +27,9 @@ QString exportPath(qint64 size)
     return data().dir.filePath(QStringLiteral("Student Export %1.txt").arg(size));
 }
 
-QString rawPath()
+QString rawPath(qint64 size)
 {
-    return data().dir.filePath(QStringLiteral("Raw Export.txt"));
+    return data().dir.filePath(QStringLiteral("Raw Export %1.txt").arg(size));
 }
 
 // A text cell as the export writes it: tabs and line breaks as blanks, and a cell that a
@@ -84,7 +84,7 @@ Sides recordInfoExport(qint64 size)
     // One SELECT of the same columns (the family balance joined), each value in the text the
     // export writes, into the same kind of file.
     Side bound{[raw, size] {
-        const std::string path = rawPath().toStdString();
+        const std::string path = rawPath(size).toStdString();
         std::FILE* out = std::fopen(path.c_str(), "wb");
         if (!out)
             throw std::runtime_error("no file");
@@ -132,13 +132,11 @@ Sides recordInfoExport(qint64 size)
         std::fclose(out);
     }};
     // The bound is honest when its file is the export's of the same size, byte for byte.
-    const auto same = [size] { return differentFiles(exportPath(size), rawPath()); };
+    const auto same = [size] { return differentFiles(exportPath(size), rawPath(size)); };
     return {figure, bound, same};
 }
 
 [[maybe_unused]] const bool exportPairs =
-    pair({"RecordInfoExport", "record-info export", 5000, [] { return recordInfoExport(5000); }}) &&
-    pair({"RecordInfoExport", "record-info export", kStudents,
-          [] { return recordInfoExport(kStudents); }});
+    growth({"RecordInfoExport", "record-info export"}, {5000, kStudents}, recordInfoExport);
 
 } // namespace

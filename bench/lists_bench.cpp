@@ -246,12 +246,18 @@ constexpr int kSortRounds = 15;
 Sides pins(qint64 size, bool replace)
 {
     Lists& w = *listsData().window;
-    showAllStudents(w);
-    if (size < w.STable->ListCount()) {
-        w.STable->DeleteAllRows();
-        for (int id = 1; id <= size; ++id)
-            w.STable->AddRow({QString::number(id)});
-    }
+    // The list the sizes share holds this size's students before each of its passes.
+    const auto listed = [&w, size] {
+        if (w.STable->ListCount() == size)
+            return;
+        showAllStudents(w);
+        if (size < w.STable->ListCount()) {
+            w.STable->DeleteAllRows();
+            for (int id = 1; id <= size; ++id)
+                w.STable->AddRow({QString::number(id)});
+        }
+    };
+    listed();
     listsData().responder.script = [replace](QDialog* dialog) {
         auto* pins = qobject_cast<PINGenerator*>(dialog);
         if (!pins)
@@ -261,10 +267,11 @@ Sides pins(qint64 size, bool replace)
     };
     auto setting = std::shared_ptr<void>(nullptr, [](void*) { listsData().responder.script = {}; });
     Side figure{[&w, setting] {
-        PINGenerator::open(&w);
-        if (listsData().responder.taken() > 0)
-            throw std::runtime_error("the generator showed a message");
-    }};
+                    PINGenerator::open(&w);
+                    if (listsData().responder.taken() > 0)
+                        throw std::runtime_error("the generator showed a message");
+                },
+                listed};
     auto db = std::make_shared<RawDb>(listsData().path);
     // Replace on: a number drawn from the system's secure source for each, as the generator
     // draws them, written by one prepared statement in one transaction. Replace off: every
@@ -313,12 +320,11 @@ Sides pins(qint64 size, bool replace)
     return {figure, bound};
 }
 
-[[maybe_unused]] const bool pinPairs = pair({"GeneratePINsReplaceOff", "Random PINs (replace off)",
-                                             kStudents, [] { return pins(kStudents, false); }}) &&
-                                       pair({"GeneratePINsReplaceOn", "Random PINs (replace on)",
-                                             5000, [] { return pins(5000, true); }}) &&
-                                       pair({"GeneratePINsReplaceOn", "Random PINs (replace on)",
-                                             kStudents, [] { return pins(kStudents, true); }});
+[[maybe_unused]] const bool pinPairs =
+    pair({"GeneratePINsReplaceOff", "Random PINs (replace off)", kStudents,
+          [] { return pins(kStudents, false); }}) &&
+    growth({"GeneratePINsReplaceOn", "Random PINs (replace on)"}, {5000, kStudents},
+           [](long long size) { return pins(size, true); });
 
 } // namespace
 

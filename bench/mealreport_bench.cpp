@@ -131,17 +131,19 @@ Sides mealRun(int entries)
         double balance = 0;
     };
     struct Raw {
-        explicit Raw(const DataFile& file)
+        Raw(const DataFile& file, int entries)
             : path(file.path),
-              backup(file.dir.filePath(QStringLiteral("raw-backup.txt")).toStdString()),
-              report(file.dir.filePath(QStringLiteral("raw-report.txt")).toStdString())
+              backup(file.dir.filePath(QStringLiteral("raw-backup-%1.txt").arg(entries))
+                         .toStdString()),
+              report(
+                  file.dir.filePath(QStringLiteral("raw-report-%1.txt").arg(entries)).toStdString())
         {}
         QString path;
         std::string backup, report;
         std::vector<Entry> listed;
         RecordingPage page;
     };
-    auto raw = std::make_shared<Raw>(file);
+    auto raw = std::make_shared<Raw>(file, entries);
     const auto before = [raw, &file, entries] {
         queueLunches(file, entries);
         raw->page = RecordingPage();
@@ -238,8 +240,14 @@ Sides mealRun(int entries)
     };
     Side bound{pass, before};
     // Both report files hold the same lines: the run's header, four an entry, the printout's.
-    const auto same = [raw, &file] {
-        const qsizetype figure = fileBytes(lastReport(file)).count('\n');
+    // The figure's are counted after its pass, before a run of another size saves its own.
+    const auto figureLines = std::make_shared<qsizetype>(-1);
+    figure.after = [after = figure.after, figureLines, &file] {
+        after();
+        *figureLines = fileBytes(lastReport(file)).count('\n');
+    };
+    const auto same = [raw, figureLines] {
+        const qsizetype figure = *figureLines;
         const qsizetype rawLines = fileBytes(QString::fromStdString(raw->report)).count('\n');
         return figure == rawLines ? std::string()
                                   : "the report files have " + std::to_string(figure) + " and " +
@@ -249,9 +257,7 @@ Sides mealRun(int entries)
 }
 
 [[maybe_unused]] const bool runPairs =
-    pair({"MealReportRun", "final meal report run", kPendingLunches,
-          [] { return mealRun(kPendingLunches); }}) &&
-    pair({"MealReportRun", "final meal report run", 10 * kPendingLunches,
-          [] { return mealRun(10 * kPendingLunches); }});
+    growth({"MealReportRun", "final meal report run"}, {kPendingLunches, 10 * kPendingLunches},
+           [](long long lunches) { return mealRun(int(lunches)); });
 
 } // namespace

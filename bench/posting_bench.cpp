@@ -145,31 +145,41 @@ Sides lookups()
 
 constexpr int kScans = 100; // a pass
 
-// The register of lunch opened on the generated data file with `queued` lunches waiting, all
-// of them in its list.
-std::shared_ptr<Lunch> openRegister(int queued)
+// A copy of the generated data file with `queued` lunches waiting, for the scans at that
+// length of the queue: every length's register is open at once, each on its own file.
+QString queueFile(int queued)
 {
-    DataFile& file = data();
+    const QString path = data().dir.filePath(QStringLiteral("Scans-%1.kvb").arg(queued));
+    QFile::remove(path);
     {
-        RawDb db(file.path);
-        exec(db, "DELETE FROM Meal");
-        queuePending(db, queued);
-    }
-    return openLunchRegister([] {
-        Dates::setClock({});
-        // The queue as the other benchmarks find it.
         RawDb db(data().path);
-        exec(db, "DELETE FROM Meal");
-        queuePending(db);
-    });
+        Statement copy(db, "VACUUM INTO ?");
+        copy.bind(1, path.toStdString()).run();
+    }
+    RawDb db(path);
+    exec(db, "DELETE FROM Meal");
+    queuePending(db, queued);
+    return path;
 }
 
 // Each scan is a new student of no family: the look-up and its day counter, the commit of the
 // student before (one pending row, listed at the top and backed up), the account shown and
-// counted, the warnings with the projected balance.
+// counted, the warnings with the projected balance. The register of lunch is opened on the
+// queue's own file, in use for its passes only.
 Sides scans(int queued)
 {
-    const std::shared_ptr<Lunch> lunch = openRegister(queued);
+    const QString path = queueFile(queued);
+    const auto store = std::make_shared<StoreOn>(path);
+    std::shared_ptr<Lunch> opened = openLunchRegister([store] {
+        store->use(false);
+        Dates::setClock({});
+    });
+    store->use(false);
+    // Closed on its own store, where it saves the entry on its screen.
+    const std::shared_ptr<Lunch> lunch(opened.get(), [opened, store](Lunch*) mutable {
+        store->use(true);
+        opened.reset();
+    });
     if (lunch->BufferList->ListCount() != queued)
         throw std::runtime_error("the register did not list the queue");
     auto next = std::make_shared<int>(2 * kFamilies);
@@ -180,20 +190,23 @@ Sides scans(int queued)
             lunch->ProcessIDField();
         }
     }};
+    figure = StoreOn::around(store, figure);
     // The same store work with raw SQLite: the look-up and its counter, the student before's
     // pending row in a transaction of its own with a key of its own (a new UUID, stored under
     // the unique index by an insert that does nothing when the key is there, so an entry
     // whose answer was lost may be written again), its line added to the entry backup file
     // (opened for it, as the register's is), and the account's pending sums.
     struct Raw {
-        explicit Raw(const QString& path)
+        Raw(const QString& path, int queued)
             : db(path), lookup(db), begin(db, "SAVEPOINT scan"),
               insert(db, "INSERT INTO Meal (MealType, MealAmt, MealID, MealName, MealTrans, "
                          "MealDate, TransNumber, AlaCarte, EntryKey) VALUES ('L', 'Meal', ?, ?, "
                          "1, '2022-04-07 11:30:00', ?, '', ?) ON CONFLICT (EntryKey) DO "
                          "NOTHING"),
               release(db, "RELEASE scan"), pending(db, pendingSql(1).c_str()),
-              backup(QDir(data().dir.path()).filePath(QStringLiteral("raw-scans.txt")).toUtf8())
+              backup(QDir(data().dir.path())
+                         .filePath(QStringLiteral("raw-scans-%1.txt").arg(queued))
+                         .toUtf8())
         {
             ::close(::open(backup.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
         }
@@ -206,7 +219,7 @@ Sides scans(int queued)
         std::string before; // the student on screen: ID and name
         sqlite3_int64 beforeId = 0;
     };
-    auto raw = std::make_shared<Raw>(data().path);
+    auto raw = std::make_shared<Raw>(path, queued);
     Side bound{[raw] {
         Raw& r = *raw;
         for (int i = 0; i < kScans; ++i) {
@@ -252,12 +265,8 @@ Sides scans(int queued)
 constexpr double kScanGoal = 1.2;
 constexpr int kScanRounds = 31;
 [[maybe_unused]] const bool scanPairs =
-    pair({"RegisterScan", "register scan", 500, [] { return scans(500); }, kScanGoal, 1, 0,
-          kScanRounds}) &&
-    pair({"RegisterScan", "register scan", 5000, [] { return scans(5000); }, kScanGoal, 1, 0,
-          kScanRounds}) &&
-    pair({"RegisterScan", "register scan", 50000, [] { return scans(50000); }, kScanGoal, 1, 0,
-          kScanRounds});
+    growth({"RegisterScan", "register scan", 0, {}, kScanGoal, 1, 0, kScanRounds},
+           {500, 5000, 50000}, [](long long queued) { return scans(int(queued)); });
 
 // ---- One key typed into the register's student search -----------------------------------------
 
@@ -265,7 +274,13 @@ constexpr int kKeys = 10; // a pass
 
 Sides registerNameKeys(const char* typed, const char* key, int rows)
 {
-    const std::shared_ptr<Lunch> lunch = openRegister(kPendingLunches);
+    {
+        // The queue as the other benchmarks find it.
+        RawDb db(data().path);
+        exec(db, "DELETE FROM Meal");
+        queuePending(db);
+    }
+    const std::shared_ptr<Lunch> lunch = openLunchRegister([] { Dates::setClock({}); });
     const TypeAhead search{lunch->FindName, lunch->StudentList,
                            [lunch](const QString& k) { return lunch->FindName_KeyDown(k); }};
     Side figure{typeAheadKeys(search, typed, key, rows, kKeys)};

@@ -98,22 +98,30 @@ Sides exportPair(const std::string& name, int students, void (SNACS::*press)(),
                  void (*write)(sqlite3*, RawFile&))
 {
     const QString path = dataFileOf(students);
+    // The window on its own store; the store, the save answer and the track's name are in use
+    // only for the window's own passes, as the sizes' windows are all open at once.
     struct Window {
         explicit Window(const QString& path, const QString& out) : store(path)
         {
             responder.path = out;
-            previous = Prompt::install(&responder);
-            track = App().Tracks[1];
-            App().Tracks[1] = QString::fromLatin1(kTrackName);
             window.CDBegin1->NewDate->setDate(QDate(2021, 1, 1));
             window.CDEnd1->NewDate->setDate(QDate(2021, 12, 31));
             window.DateQualification->NewDate->setDate(kQualification);
             window.LocalAgencyCode->setText(QString::fromLatin1(kAgency));
+            store.use(false);
         }
-        ~Window()
+        void use(bool on)
         {
-            App().Tracks[1] = track;
-            Prompt::install(previous);
+            if (on) {
+                store.use(true);
+                previous = Prompt::install(&responder);
+                track = App().Tracks[1];
+                App().Tracks[1] = QString::fromLatin1(kTrackName);
+            } else {
+                App().Tracks[1] = track;
+                Prompt::install(previous);
+                store.use(false);
+            }
         }
         StoreOn store;
         SaveResponder responder;
@@ -124,11 +132,12 @@ Sides exportPair(const std::string& name, int students, void (SNACS::*press)(),
     const QString out = exportPath(name, students);
     auto window = std::make_shared<Window>(path, out);
     Side figure{[window, press] {
-        (window->window.*press)();
-        if (window->responder.taken() > 0)
-            throw std::runtime_error("the export showed a message");
-    }};
-    const QString rawOut = data().dir.filePath(QStringLiteral("raw.csv"));
+                    (window->window.*press)();
+                    if (window->responder.taken() > 0)
+                        throw std::runtime_error("the export showed a message");
+                },
+                [window] { window->use(true); }, [window] { window->use(false); }};
+    const QString rawOut = data().dir.filePath(QStringLiteral("raw-%1.csv").arg(students));
     auto db = std::make_shared<RawDb>(path);
     Side bound{[db, rawOut, write] {
         RawFile file(rawOut.toStdString());
@@ -262,18 +271,21 @@ void rawEligibility(sqlite3* db, RawFile& file)
 // steadier median.
 bool registerExports()
 {
-    for (const int students : {kSmall, kMiddle, kStudents}) {
-        pair({"SNACSPosExport", "SNACS point-of-sale export", students,
-              [students] { return exportPair("POS", students, &SNACS::BtnPos_Action, rawPos); }});
-        pair({"SNACSStudentExport", "SNACS student export", students, [students] {
-                  return exportPair("Student", students, &SNACS::BtnStudent_Action, rawStudents);
-              }});
-        pair({"SNACSEligibilityExport", "SNACS eligibility export", students, [students] {
-                  return exportPair("Eligibility", students, &SNACS::BtnEligibility_Action,
-                                    rawEligibility);
-              }});
-    }
-    return true;
+    const std::vector<long long> sizes{kSmall, kMiddle, kStudents};
+    return growth({"SNACSPosExport", "SNACS point-of-sale export"}, sizes,
+                  [](long long students) {
+                      return exportPair("POS", int(students), &SNACS::BtnPos_Action, rawPos);
+                  }) &&
+           growth({"SNACSStudentExport", "SNACS student export"}, sizes,
+                  [](long long students) {
+                      return exportPair("Student", int(students), &SNACS::BtnStudent_Action,
+                                        rawStudents);
+                  }) &&
+           growth({"SNACSEligibilityExport", "SNACS eligibility export"}, sizes,
+                  [](long long students) {
+                      return exportPair("Eligibility", int(students), &SNACS::BtnEligibility_Action,
+                                        rawEligibility);
+                  });
 }
 [[maybe_unused]] const bool registered = registerExports();
 

@@ -160,16 +160,20 @@ constexpr int kOneKeyRounds = 31;
 // over as the same rows.
 Sides findStudents(const QString& path, qint64 students)
 {
-    // The store on the large district's file while the pair runs.
+    // The store on the large district's file for the large size's passes.
     auto store = path == data().path ? nullptr : std::make_shared<StoreOn>(path);
+    if (store)
+        store->use(false);
     const NameIndex::Search search{QStringLiteral("L")};
-    Side figure{[store, search, students] {
+    Side figure{[search, students] {
         for (int k = 0; k < kKeys; ++k) {
             const auto read = App().RDB->FindStudents(search);
             if (!read || read->rowCount() != students)
                 throw std::runtime_error("the search did not find every student");
         }
     }};
+    if (store)
+        figure = StoreOn::around(store, figure);
     auto names = std::make_shared<KeptNames>(path, KeptNames::Listing::Columns);
     Side bound{[names, students] {
         for (int k = 0; k < kKeys; ++k) {
@@ -184,9 +188,9 @@ Sides findStudents(const QString& path, qint64 students)
 }
 
 [[maybe_unused]] const bool findPairs =
-    pair({"FindStudents", "FindStudents, every student", kStudents,
-          [] { return findStudents(data().path, kStudents); }}) &&
-    pair({"FindStudents", "FindStudents, every student", kLargeStudents,
-          [] { return findStudents(largeData(), kLargeStudents); }});
+    growth({"FindStudents", "FindStudents, every student"}, {kStudents, kLargeStudents},
+           [](long long students) {
+               return findStudents(students == kStudents ? data().path : largeData(), students);
+           });
 
 } // namespace

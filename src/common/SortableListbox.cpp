@@ -81,6 +81,14 @@ void SortableListbox::setCell(qint64 row, qint64 column, const QString& text)
     m_rows.setCell(int(row), int(column), text);
 }
 
+QStringView SortableListbox::CellText(qint64 row, qint64 column) const
+{
+    const ListModel::Cells& cells = m_rows.column(int(column));
+    return row >= 0 && row < ListCount() && size_t(row) < cells.size()
+               ? QStringView(cells[size_t(row)])
+               : QStringView();
+}
+
 QVariant SortableListbox::CellData(qint64 row, qint64 column, int role) const
 {
     return m_rows.cellData(int(row), int(column), role);

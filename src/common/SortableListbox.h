@@ -47,6 +47,9 @@ public:
     QString heading(int column) const { return m_rows.heading(column); }
 
     QString Cell(qint64 row, qint64 column) const { return m_rows.cell(int(row), int(column)); }
+    // The text of a cell as the list holds it, read in place: valid until the list changes.
+    // A walk of a district's list that only tests its cells makes no copy of each.
+    QStringView CellText(qint64 row, qint64 column) const;
     void setCell(qint64 row, qint64 column, const QString& text);
     // Many cells of one column at once, each with its row.
     void setCells(qint64 column, const std::vector<std::pair<int, QString>>& cells)

@@ -67,8 +67,9 @@ void Lists::BtnRemove_Action(qint64 position, const QString& text)
 
 void Lists::RemoveRow(qint64 column, const QString& value)
 {
-    STable->RemoveRowsWhere(
-        [this, column, &value](qint64 row) { return sameText(STable->Cell(row, column), value); });
+    STable->RemoveRowsWhere([this, column, &value](qint64 row) {
+        return STable->CellText(row, column).compare(value, Qt::CaseInsensitive) == 0;
+    });
 }
 
 void Lists::RemoveBalance(const QString& threshold)
@@ -86,7 +87,7 @@ void Lists::RemoveBalance(const QString& threshold)
     }
     const double limit = found->second;
     STable->RemoveRowsWhere([this, limit](qint64 row) {
-        return Money::readNumber(STable->Cell(row, col::Balance)) >= limit;
+        return Money::readNumber(STable->CellText(row, col::Balance)) >= limit;
     });
 }
 
@@ -95,7 +96,7 @@ void Lists::RemoveEmail(const QString& which)
     // One "@" anywhere makes an address, however many the cell holds.
     const bool withEmail = sameText(which, QStringLiteral("True"));
     STable->RemoveRowsWhere([this, withEmail](qint64 row) {
-        return STable->Cell(row, col::Email).contains(QLatin1Char('@')) == withEmail;
+        return STable->CellText(row, col::Email).contains(QLatin1Char('@')) == withEmail;
     });
 }
 

@@ -264,4 +264,20 @@ TEST_F(SortableListboxTest, AfterASortTheClickedRowsTagDeletesThatStoredRow)
     EXPECT_EQ(ids, (QStringList{"10", "30", "40"}));
 }
 
+// A cell read in place holds what Cell() hands out; outside the list, and past a short row's
+// cells, it is empty.
+TEST_F(SortableListboxTest, CellTextReadsEachCellInPlace)
+{
+    SortableListbox& l = list({{"7", "Ana"}, {"8"}});
+    const struct {
+        qint64 row, column;
+        const char* text;
+    } cases[] = {{0, 0, "7"}, {0, 1, "Ana"}, {1, 0, "8"}, {1, 1, ""},
+                 {2, 0, ""},  {-1, 0, ""},   {0, 2, ""},  {0, -1, ""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(l.CellText(c.row, c.column), QLatin1String(c.text)) << c.row << "," << c.column;
+        EXPECT_EQ(l.CellText(c.row, c.column), l.Cell(c.row, c.column));
+    }
+}
+
 } // namespace
