@@ -43,16 +43,15 @@ const char* const kAccount = "SELECT rowid, ID, Ala_Carte, Balance, Breakfasts, 
                              "Last, Last_Transaction_Date, Lunches, Milks, Snacks, Status, "
                              "Track, Block_Activity, Note, FamilyID FROM Students WHERE ID = ?";
 const char* const kCounter = "UPDATE Students SET Extra = ? WHERE rowid = ?";
-const char* const kFamilyPending =
-    "SELECT MealAmt, count(*) FROM Meal WHERE MealID = ? GROUP BY MealAmt";
-std::string pendingSql(int ids)
+// The pending sums' SQL as the store makes it: one account's, and a family's own rows with
+// those of its two members in one query.
+std::string pendingSql()
 {
-    std::string marks;
-    for (int i = 0; i < ids; ++i)
-        marks += i ? ", ?" : "?";
-    return "SELECT m.MealID, substr(m.MealType, 1, 1), m.MealAmt, count(*), s.Status FROM Meal m "
-           "LEFT JOIN Students s ON s.ID = m.MealID WHERE m.MealID IN (" +
-           marks + ") GROUP BY m.MealID, 2, 3";
+    return KVB::PendingFor(QStringLiteral("0")).sql.toStdString();
+}
+std::string familyPendingSql()
+{
+    return KVB::PendingForFamily(QStringLiteral("0"), QStringLiteral("2:1:2")).sql.toStdString();
 }
 
 // A raw connection's look-up of an account: its columns read, its day counter written.
@@ -107,12 +106,12 @@ Sides lookups()
     // The same statements, the counter made from the stored one and written as it changes.
     struct Raw {
         explicit Raw(const QString& path)
-            : db(path), lookup(db), family(db, kFamilyPending), members(db, pendingSql(2).c_str()),
-              student(db, pendingSql(1).c_str())
+            : db(path), lookup(db), family(db, familyPendingSql().c_str()),
+              student(db, pendingSql().c_str())
         {}
         RawDb db;
         RawLookup lookup;
-        Statement family, members, student;
+        Statement family, student;
         int next = 0;
     };
     auto raw = std::make_shared<Raw>(file.path);
@@ -120,18 +119,17 @@ Sides lookups()
         const int day = Dates::today().day();
         const auto drain = [](Statement& sums) {
             while (sums.step() == SQLITE_ROW)
-                benchmark::DoNotOptimize(sqlite3_column_int64(sums.get(), 3));
+                benchmark::DoNotOptimize(sqlite3_column_int64(sums.get(), 4));
             sqlite3_reset(sums.get());
         };
         for (int i = 0; i < kLookups; ++i) {
             const int id = raw->next = raw->next % kPendingLunches + 1;
             raw->lookup(id, day);
             const int family = (id + 1) / 2;
-            raw->family.bind(1, QStringLiteral("F%1").arg(family).toStdString());
+            raw->family.bind(1, QStringLiteral("F%1").arg(family).toStdString())
+                .bind(2, std::to_string(2 * family - 1))
+                .bind(3, std::to_string(2 * family));
             drain(raw->family);
-            raw->members.bind(1, std::to_string(2 * family - 1))
-                .bind(2, std::to_string(2 * family));
-            drain(raw->members);
             raw->student.bind(1, std::to_string(id));
             drain(raw->student);
         }
@@ -203,7 +201,7 @@ Sides scans(int queued)
                          "MealDate, TransNumber, AlaCarte, EntryKey) VALUES ('L', 'Meal', ?, ?, "
                          "1, '2022-04-07 11:30:00', ?, '', ?) ON CONFLICT (EntryKey) DO "
                          "NOTHING"),
-              release(db, "RELEASE scan"), pending(db, pendingSql(1).c_str()),
+              release(db, "RELEASE scan"), pending(db, pendingSql().c_str()),
               backup(QDir(data().dir.path())
                          .filePath(QStringLiteral("raw-scans-%1.txt").arg(queued))
                          .toUtf8())
@@ -247,7 +245,7 @@ Sides scans(int queued)
             r.before = name;
             r.pending.bind(1, std::to_string(r.next));
             while (r.pending.step() == SQLITE_ROW)
-                benchmark::DoNotOptimize(sqlite3_column_int64(r.pending.get(), 3));
+                benchmark::DoNotOptimize(sqlite3_column_int64(r.pending.get(), 4));
             sqlite3_reset(r.pending.get());
         }
     }};
