@@ -145,7 +145,14 @@ TEST(ConnectionTest, FullServerAndFailedLogins)
     for (const int seconds : {1, 2}) {
         auto bad = server.client(QStringLiteral("QZD2011.kvb"), false);
         bad->password = QStringLiteral("guess %1").arg(seconds);
-        const Attempt failed = tryConnect(*bad);
+        // The place the third station left is free once the server has heard its goodbye,
+        // which a loaded machine may deliver after this login.
+        Attempt failed = tryConnect(*bad);
+        for (const QDeadlineTimer patience(TestServer::kPatientMs);
+             failed.code == Code::ServerFull && !patience.hasExpired();) {
+            QThread::msleep(50);
+            failed = tryConnect(*bad);
+        }
         EXPECT_EQ(failed.code, Code::Login);
         EXPECT_TRUE(failed.message.contains(QStringLiteral("checked in %1 seconds").arg(seconds)))
             << failed.message.toStdString();
