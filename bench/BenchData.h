@@ -415,8 +415,10 @@ inline void ensurePending(DataFile& file)
     sqlite3_close(db);
 }
 
-// What a final run of a report window is given while its pair runs: prompts answered as the
-// office would, and the printout on a recording page.
+// What a final run of a report window is given for each of its passes: prompts answered as
+// the office would, and the printout on a recording page. Put in place only around a pass, so
+// that the settings of a run measured at several sizes, all alive at once and ended in any
+// order, never leave a responder that is gone in use.
 class ReportRunSetting {
 public:
     ReportRunSetting()
@@ -424,22 +426,34 @@ public:
         class App& app = App();
         app.SetExternals();
         app.RDB->UpdateTables(); // as start-up does: Summaries gets its Adjust column
-        m_previous = Prompt::install(&responder);
-        Printing::setPageSink(&page);
     }
-    ~ReportRunSetting()
-    {
-        Printing::setPageSink(nullptr);
-        Prompt::install(m_previous);
-    }
+    ~ReportRunSetting() { leave(); }
     ReportRunSetting(const ReportRunSetting&) = delete;
     ReportRunSetting& operator=(const ReportRunSetting&) = delete;
+
+    void enter()
+    {
+        if (m_in)
+            return;
+        m_previous = Prompt::install(&responder);
+        Printing::setPageSink(&page);
+        m_in = true;
+    }
+    void leave()
+    {
+        if (!m_in)
+            return;
+        Printing::setPageSink(nullptr);
+        Prompt::install(m_previous);
+        m_in = false;
+    }
 
     RunResponder responder;
     RecordingPage page;
 
 private:
     Prompt::Responder* m_previous = nullptr;
+    bool m_in = false;
 };
 
 // A final run of a report window as the figure of its pair: `open` queues the entries and
@@ -453,10 +467,12 @@ Side reportRun(std::function<Report*()> open, std::function<void(Report&)> run)
     return Side{[=] { run(**report); },
                 [=] {
                     setting->page = RecordingPage();
+                    setting->enter();
                     *report = open();
                 },
                 [=] {
                     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    setting->leave();
                     if (App().MealPostError != 0)
                         throw std::runtime_error("the run did not commit");
                     if (setting->responder.taken() > 0)
