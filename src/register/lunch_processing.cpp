@@ -750,26 +750,26 @@ bool Lunch::Flush(const KVB::PendingRead* sums)
         if (cash)
             m_stored.push_back(*cash);
     }
-    bool unanswered = false;
-    if (commit && !m_storeFailed && sums) {
-        // The release goes ahead of the sums' query, whose answer is the entry's too: a server
-        // sends it once the entry is on its disk.
+    // With the sums, the release goes ahead of their query, whose answer is the entry's too: a
+    // server sends it once the entry is on its disk.
+    const auto committed = [&] {
+        if (!sums)
+            return commit->commit();
         commit->commit(DbConnection::Sent::Ahead);
         DbConnection& db = *store.RBData;
         const auto rows = db.select(sums->sql, sums->params);
         const DbConnection::Lost lost = rows ? DbConnection::Lost::No : db.lost();
-        if (rows || (db.failedSent() == 0 && lost != DbConnection::Lost::Unknown &&
-                     lost != DbConnection::Lost::NotDone)) {
-            // Stored. Should the query itself have failed, the balance reads the sum again.
-            commit->released();
-            if (rows)
-                m_sumsRead = SumsRead{sums->id, KVB::PendingFrom(*sums, *rows)};
-        } else {
-            unanswered = lost == DbConnection::Lost::Unknown;
-            reportFailure(2);
-            m_storeFailed = true;
-        }
-    } else if (commit && !m_storeFailed && !commit->commit()) {
+        if (!rows && (db.failedSent() != 0 || lost == DbConnection::Lost::Unknown ||
+                      lost == DbConnection::Lost::NotDone))
+            return false;
+        // Stored. Should the query itself have failed, the balance reads the sum again.
+        commit->released();
+        if (rows)
+            m_sumsRead = SumsRead{sums->id, KVB::PendingFrom(*sums, *rows)};
+        return true;
+    };
+    bool unanswered = false;
+    if (commit && !m_storeFailed && !committed()) {
         unanswered = store.RBData->lost() == DbConnection::Lost::Unknown;
         reportFailure(2);
         m_storeFailed = true;
