@@ -91,6 +91,7 @@ struct Result {
     std::vector<double> figure, bound;       // ms of each round's pass, on the clock
     std::vector<double> figureCpu, boundCpu; // and of the processor
     std::string differs;                     // what `same` found, when it found anything
+    std::string failed;                      // why the pair could not be measured
     // The growth run whose rounds this size shares with its other sizes, round for round;
     // empty for a pair of one size.
     std::string together;
@@ -122,7 +123,7 @@ struct Result {
     }
     double ratio() const { return median(ratios(figure, bound)); }
     double cpuRatio() const { return median(ratios(figureCpu, boundCpu)); }
-    bool met() const { return differs.empty() && ratio() <= goal; }
+    bool met() const { return failed.empty() && differs.empty() && ratio() <= goal; }
     // The time a run is held to besides its bound, which depends on the machine and on what
     // else it runs: told beside the verdict, not in it.
     bool withinLimit() const { return limitMs <= 0 || median(figure) / items <= limitMs; }
@@ -320,6 +321,15 @@ inline void registerPairs()
                         }
                     } catch (const std::exception& e) {
                         state.SkipWithError(e.what());
+                        // A pair that could not be measured is a goal not met, in the table
+                        // as in the count, never a row left out.
+                        Result failed;
+                        failed.program = programName();
+                        failed.caption = p.caption;
+                        failed.size = p.sizes.empty() ? p.size : 0;
+                        failed.goal = p.goal;
+                        failed.failed = e.what();
+                        results().push_back(std::move(failed));
                     }
                 }
             })
@@ -371,6 +381,8 @@ inline void printTable(const std::vector<Result>& all)
         char range[32];
         std::snprintf(range, sizeof range, "%.2f-%.2f", lo, hi);
         std::string verdict = r.met() ? "yes" : "no";
+        if (!r.failed.empty())
+            verdict += " (the pair failed: " + r.failed + ")";
         if (!r.differs.empty())
             verdict += " (not the same end: " + r.differs + ")";
         if (r.limitMs > 0) {
@@ -469,17 +481,20 @@ inline void appendRows(const std::vector<Result>& all)
     };
     for (const Result& r : all) {
         // The differences are one line of text with no tab.
-        std::string differs = r.differs;
-        std::replace(differs.begin(), differs.end(), '\t', ' ');
-        std::replace(differs.begin(), differs.end(), '\n', ' ');
+        const auto oneLine = [](std::string text) {
+            std::replace(text.begin(), text.end(), '\t', ' ');
+            std::replace(text.begin(), text.end(), '\n', ' ');
+            return text;
+        };
+        const std::string differs = oneLine(r.differs);
         std::fprintf(file, "%s\t%s\t%lld\t%.6g\t%.6g\t%.6g\t%.6g\t", r.program.c_str(),
                      r.caption.c_str(), r.size, r.goal, r.limitMs, r.work, r.items);
         list(r.figure);
         list(r.bound);
         list(r.figureCpu);
         list(r.boundCpu);
-        std::fprintf(file, "%s\t%s\t%d\n", differs.c_str(), r.together.c_str(),
-                     r.workIsBound ? 1 : 0);
+        std::fprintf(file, "%s\t%s\t%d\t%s\n", differs.c_str(), r.together.c_str(),
+                     r.workIsBound ? 1 : 0, oneLine(r.failed).c_str());
     }
     std::fclose(file);
 }
@@ -535,6 +550,8 @@ inline std::vector<Result> readRows(const char* path)
             r.together = fields[12];
             r.workIsBound = fields[13] == "1";
         }
+        if (fields.size() >= 15)
+            r.failed = fields[14];
         all.push_back(std::move(r));
     }
     std::fclose(file);

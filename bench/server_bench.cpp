@@ -437,6 +437,9 @@ private:
         {
             exec(db, "PRAGMA journal_mode=WAL");
             exec(db, "PRAGMA synchronous=NORMAL");
+            // A read that begins while a writer restarts the log is told the file is busy;
+            // it waits for the lock, as the server's sessions do, instead of failing the pass.
+            sqlite3_busy_timeout(db, 5000);
         }
         RawDb db;
         Statement account, counter, begin, entry, release, pending;
