@@ -47,7 +47,7 @@ namespace {
 
 constexpr int kStations = 7;
 constexpr int kQueued = 500;             // entries waiting when the register opens
-constexpr int kScans = 100;              // one station's pass
+constexpr int kScans = 34;               // one station's pass
 constexpr int kStationScans = 40;        // each of the seven stations' pass
 constexpr double kOneStationGoal = 0.75; // of the local file's rate
 constexpr double kStationsGoal = 0.7;    // of raw SQLite's group commit
@@ -273,10 +273,11 @@ Sides oneStation(Where local)
     return sides;
 }
 
-// Short passes that sync the disk twice a scan, on a disk other work shares: each side's
-// passes vary by a third or more within a run, as much as the figure's distance to its goal,
-// so the verdict stands on the median of many rounds, each side's passes alternating.
-constexpr int kScanRounds = 41;
+// Passes that sync the disk twice a scan, on a disk and processors other work shares: each
+// side's passes vary by a third or more within a run, as much as the figure's distance to its
+// goal, and the machine changes from one second to the next. So the two sides alternate every
+// few dozen scans and the verdict stands on the median of many rounds.
+constexpr int kScanRounds = 121;
 [[maybe_unused]] const bool oneStationPairs =
     pair({"ServerScan/data_file", "register scan, server against the data file", 0,
           [] { return oneStation(Where::File); }, 1 / kOneStationGoal, 1, 0, kScanRounds}) &&
