@@ -47,7 +47,7 @@ namespace {
 
 constexpr int kStations = 7;
 constexpr int kQueued = 500;             // entries waiting when the register opens
-constexpr int kScans = 100;              // one station's pass
+constexpr int kScans = 34;               // one station's pass
 constexpr int kStationScans = 40;        // each of the seven stations' pass
 constexpr double kOneStationGoal = 0.75; // of the local file's rate
 constexpr double kStationsGoal = 0.7;    // of raw SQLite's group commit
@@ -273,8 +273,11 @@ Sides oneStation(Where local)
     return sides;
 }
 
-// Short passes that sync the disk twice a scan: more rounds.
-constexpr int kScanRounds = 15;
+// Passes that sync the disk twice a scan, on a disk and processors other work shares: each
+// side's passes vary by a third or more within a run, as much as the figure's distance to its
+// goal, and the machine changes from one second to the next. So the two sides alternate every
+// few dozen scans and the verdict stands on the median of many rounds.
+constexpr int kScanRounds = 121;
 [[maybe_unused]] const bool oneStationPairs =
     pair({"ServerScan/data_file", "register scan, server against the data file", 0,
           [] { return oneStation(Where::File); }, 1 / kOneStationGoal, 1, 0, kScanRounds}) &&
@@ -315,6 +318,8 @@ struct Station {
     qint64 entries = 0;
     QString before; // the student whose entry the next scan commits
     QString beforeName;
+    // The time of each of its scans' two exchanges while all seven scan, in microseconds.
+    std::vector<double> steps[2];
 
     // One scan, as the register sends it; false when a statement failed. With `took`, the time
     // of each of its two exchanges, in microseconds: the look-up, then the counter, the entry
@@ -437,8 +442,9 @@ private:
         {
             exec(db, "PRAGMA journal_mode=WAL");
             exec(db, "PRAGMA synchronous=NORMAL");
-            // A read that begins while a writer restarts the log is told the file is busy;
-            // it waits for the lock, as the server's sessions do, instead of failing the pass.
+            // A reader can find the log being started afresh by another connection's
+            // checkpoint, and waits its turn then, as the server's sessions wait for theirs,
+            // instead of failing the pass with "database is locked".
             sqlite3_busy_timeout(db, 5000);
         }
         RawDb db;
@@ -537,7 +543,11 @@ Sides sevenStations()
         for (Station& station : stations()) {
             threads.emplace_back([&station, &failed] {
                 for (int i = 0; i < kStationScans && !failed; ++i) {
-                    if (!station.scan()) {
+                    double took[2] = {};
+                    const bool scanned = station.scan(took);
+                    station.steps[0].push_back(took[0]);
+                    station.steps[1].push_back(took[1]);
+                    if (!scanned) {
                         std::fprintf(stderr, "station %d: %s\n", station.number,
                                      qPrintable(station.client->errorMessage()));
                         failed = true;
@@ -563,9 +573,11 @@ Sides sevenStations()
     return sides;
 }
 
+// Its passes are short too, and share the machine's processors with everything else on it.
+constexpr int kStationsRounds = 21;
 [[maybe_unused]] const bool stationsPair =
     pair({"ServerStations", "7 stations scanning through the server", 0, sevenStations,
-          1 / kStationsGoal});
+          1 / kStationsGoal, 1, 0, kStationsRounds});
 
 // ---- Where one station's scan goes ------------------------------------------------------------
 
@@ -651,6 +663,17 @@ void whereAScanGoes()
                 Result::median(steps[0]), Result::median(steps[1]), bareRoundTripUs(5000));
     std::printf("  processor time a scan: the server %.0f us, the station's client %.0f us\n",
                 district().server->cpuMs() - serverCpu, processMs() - ownCpu);
+    // Seven at once: each answer waits for a sync covering every commit it may show, the
+    // look-up's for the other stations' commits written before it was read.
+    std::vector<double> together[2];
+    for (const Station& s : stations()) {
+        for (int step = 0; step < 2; ++step)
+            together[step].insert(together[step].end(), s.steps[step].begin(), s.steps[step].end());
+    }
+    if (!together[0].empty())
+        std::printf("  seven stations scanning at once (medians of their %zu scans): the "
+                    "look-up %.0f us, the counter, the entry and the sums %.0f us\n",
+                    together[0].size(), Result::median(together[0]), Result::median(together[1]));
     // What each pair's sides cost the processors, a scan: the figure's with the server's.
     for (const Result& r : results())
         std::printf("  %s: processor time a scan %.0f us, its bound's %.0f us\n", r.caption.c_str(),

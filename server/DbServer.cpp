@@ -262,31 +262,63 @@ quint64 CommitSync::begin()
 
 void CommitSync::written(quint64 number)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        // Commits follow one another under the write lock, but the sessions may say they are
-        // written in another order.
-        m_writtenAhead.insert(number);
-        while (!m_writtenAhead.empty() && *m_writtenAhead.begin() == m_written + 1) {
-            m_writtenAhead.erase(m_writtenAhead.begin());
-            ++m_written;
-        }
-        // While a sync runs, its end wakes everyone; otherwise one waiting session is enough
-        // to start the next.
-        if (m_syncing)
-            return;
+    std::lock_guard lock(m_mutex);
+    // Commits follow one another under the write lock, but the sessions may say they are
+    // written in another order.
+    m_writtenAhead.insert(number);
+    while (!m_writtenAhead.empty() && *m_writtenAhead.begin() == m_written + 1) {
+        m_writtenAhead.erase(m_writtenAhead.begin());
+        ++m_written;
     }
-    m_changed.notify_one();
+    // While a sync runs, its end wakes whoever it covers and the next sync's maker; otherwise
+    // one waiting session is enough to start the next.
+    wakeLeader();
+}
+
+void CommitSync::wakeUp(Waiter& waiter)
+{
+    waiter.woken = true;
+    waiter.wake.notify_one();
+}
+
+void CommitSync::wakeLeader()
+{
+    if (m_syncing || m_leaderWoken || m_written == m_durable || m_waiters.empty())
+        return;
+    // The one that has waited longest.
+    Waiter* leader = m_waiters.front();
+    m_waiters.erase(m_waiters.begin());
+    leader->lead = true;
+    m_leaderWoken = true;
+    wakeUp(*leader);
+}
+
+void CommitSync::wakeWaiters()
+{
+    std::erase_if(m_waiters, [this](Waiter* waiter) {
+        if (!m_failed && waiter->needed > m_durable)
+            return false;
+        wakeUp(*waiter);
+        return true;
+    });
+    wakeLeader();
 }
 
 bool CommitSync::waitDurable(const std::function<bool()>& sync)
 {
     std::unique_lock lock(m_mutex);
-    const quint64 needed = m_begun;
-    while (m_durable < needed && !m_failed) {
-        if (m_syncing || m_written == m_durable) {
-            // Another session syncs, or a commit is still being written.
-            m_changed.wait(lock);
+    Waiter me;
+    me.needed = m_begun;
+    while (m_durable < me.needed && !m_failed) {
+        // A session woken to sync does so even when a newcomer found nobody syncing first.
+        const bool mine = std::exchange(me.lead, false);
+        if (mine)
+            m_leaderWoken = false;
+        if (m_syncing || m_written == m_durable || (m_leaderWoken && !mine)) {
+            // Another session syncs or is about to, or a commit is still being written.
+            me.woken = false;
+            m_waiters.push_back(&me);
+            me.wake.wait(lock, [&me] { return me.woken; });
             continue;
         }
         m_syncing = true;
@@ -299,7 +331,7 @@ bool CommitSync::waitDurable(const std::function<bool()>& sync)
             m_durable = covered;
         else
             m_failed = true;
-        m_changed.notify_all();
+        wakeWaiters();
     }
     return !m_failed;
 }

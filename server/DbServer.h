@@ -86,7 +86,8 @@ private:
 // on disk: a commit's own answer, and every answer that may show what it wrote. One sync of the
 // log makes all commits written before it durable, so the first session to wait syncs for
 // everyone whose commits are written, and sessions whose commits come in meanwhile wait for the
-// next sync, which one of them makes.
+// next sync, which one of them makes. A waiting session is woken once: when its commits are on
+// disk, or to make the next sync; those the running sync does not cover sleep on through its end.
 class CommitSync {
 public:
     // A commit begins (the SQLite connection's commit hook): answers its number. What it
@@ -108,8 +109,23 @@ public:
     void checkpointed(bool restarted);
 
 private:
+    // A session waiting in waitDurable, on its own stack: woken only by whoever sets woken.
+    struct Waiter {
+        quint64 needed = 0;
+        bool woken = false;
+        bool lead = false; // woken to make the next sync
+        std::condition_variable wake;
+    };
+    // Under m_mutex: wakes the waiters whose commits are on disk (all of them once a sync has
+    // failed), then one more to make the next sync when some commit waits for one and nobody
+    // makes it.
+    void wakeWaiters();
+    void wakeLeader();
+    static void wakeUp(Waiter& waiter);
+
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::vector<Waiter*> m_waiters; // in the order they came
+    bool m_leaderWoken = false;     // a waiter is on its way to make the next sync
     quint64 m_begun = 0;
     quint64 m_written = 0;            // every commit up to this number is written
     std::set<quint64> m_writtenAhead; // written, with one before them still being written

@@ -654,7 +654,11 @@ void Session::execute(const QByteArray& body)
     }
     // A station that gave up waiting has hung up: what it sent last is not run, so a write
     // it reports as unanswered is not done behind its back after it looked for it. The
-    // statements of one exchange follow one another at once and are looked at together.
+    // statements of one exchange follow one another at once and are looked at together, and
+    // the wait that brought them in has looked already.
+    if (const QElapsedTimer& waited = m_link.peerSeen();
+        waited.isValid() && (!m_peerSeen.isValid() || m_peerSeen < waited))
+        m_peerSeen = waited;
     if (!m_peerSeen.isValid() || m_peerSeen.elapsed() >= kPeerSeenMs) {
         if (StatementWatchdog::peerGone(m_descriptor)) {
             end(QStringLiteral("closed by the station before its statement was run"));

@@ -285,6 +285,7 @@ void TlsLink::drop()
     m_fd = -1;
     m_established = false;
     m_moreComing = false;
+    m_peerSeen.invalidate();
     m_buffer.clear();
 }
 
@@ -322,8 +323,11 @@ void TlsLink::abort()
 
 bool TlsLink::wait(short events, const QDeadlineTimer& deadline)
 {
+    // A wait for the peer's bytes also tells whether the peer is still there, which the
+    // server looks at before it runs what the peer sent, without a call of its own.
+    const short asked = (events & POLLIN) ? short(events | POLLRDHUP) : events;
     for (;;) {
-        pollfd p{m_fd, events, 0};
+        pollfd p{m_fd, asked, 0};
         // A caller told of a slow wait is told when it starts to be slow, then waits on.
         const bool noticing = m_slow && m_slowAt < deadline;
         const int rc = ::poll(&p, 1, remaining(noticing ? m_slowAt : deadline));
@@ -331,8 +335,11 @@ bool TlsLink::wait(short events, const QDeadlineTimer& deadline)
             std::exchange(m_slow, {})();
             continue;
         }
-        if (rc > 0)
+        if (rc > 0) {
+            if ((asked & POLLRDHUP) && !(p.revents & (POLLRDHUP | POLLHUP | POLLERR)))
+                m_peerSeen.start();
             return true;
+        }
         if (rc == 0 || errno != EINTR)
             return false;
     }

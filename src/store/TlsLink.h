@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QString>
 #include <openssl/types.h>
 #include <functional>
@@ -46,6 +47,10 @@ public:
     // Takes in what arrived while nobody asked, without waiting: false when the peer has
     // closed the connection (or sent what it never sends unasked).
     bool alive();
+
+    // When a wait for the peer's bytes last found the peer still connected (it had not closed
+    // or shut down its sending); invalid before any.
+    const QElapsedTimer& peerSeen() const { return m_peerSeen; }
 
     bool isOpen() const { return m_ssl != nullptr; }
     // The socket, while the link is open.
@@ -85,4 +90,5 @@ private:
     bool m_moreComing = false; // the last read filled its chunk: more is likely waiting
     std::function<void()> m_slow;
     QDeadlineTimer m_slowAt;
+    QElapsedTimer m_peerSeen;
 };

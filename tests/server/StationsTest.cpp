@@ -4,6 +4,7 @@
 #include "Posting.h"
 #include "TestServer.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -54,6 +55,36 @@ TEST(StationsTest, SevenStationsPostWithoutLossOrDoubles)
                                             "'L' || ((TransNumber / ?) / ?)"),
                              {kEntries, kRounds}),
               0);
+}
+
+// A read that may show another station's commit, which is still being written to the log, is
+// answered only once that commit is on disk, though nobody else waits then to sync the log
+// for it; the commit's own station is answered too, and the row is stored once.
+TEST(StationsTest, AReadIsAnsweredOnceTheCommitItMayShowIsStored)
+{
+    TestServer::Options options;
+    options.stallableCommits = true;
+    TestServer server(options);
+    ASSERT_TRUE(server.start());
+    auto writer = server.client();
+    auto reader = server.client();
+    constexpr int kHeldUpMs = 3000;
+    server.stallNextCommit(kHeldUpMs);
+    bool stored = false;
+    std::thread writing(
+        [&] { stored = Posting::appendPending(*writer, QStringLiteral("L1"), 1, 1); });
+    const bool heldUp = server.commitHeldUp();
+    QElapsedTimer waited;
+    waited.start();
+    // Read while the commit is held up: it cannot show yet, and the answer waits for it.
+    const qint64 seen = Posting::count(*reader, QStringLiteral("Select count(*) from Meal"));
+    const qint64 waitedMs = waited.elapsed();
+    writing.join();
+    ASSERT_TRUE(heldUp);
+    EXPECT_TRUE(stored) << writer->errorMessage().toStdString();
+    EXPECT_EQ(seen, 0) << reader->errorMessage().toStdString();
+    EXPECT_GE(waitedMs, kHeldUpMs / 2);
+    EXPECT_EQ(Posting::count(*reader, QStringLiteral("Select count(*) from Meal")), 1);
 }
 
 } // namespace

@@ -214,6 +214,18 @@ void TestServer::stallNextCommit(int ms)
     flag.write(QByteArray::number(ms));
 }
 
+bool TestServer::commitHeldUp(int withinMs) const
+{
+    // The server takes the flag away as the held-up write begins its wait.
+    const QDeadlineTimer deadline(withinMs);
+    while (QFile::exists(stallFlag())) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
 namespace {
 // A size of the process's /proc status ("VmHWM", "VmRSS"), in bytes; -1 when it cannot be read.
 qint64 statusBytes(qint64 pid, const char* field)

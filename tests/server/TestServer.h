@@ -79,6 +79,8 @@ public:
     // With stallableCommits: the next commit's first write to the database's log waits this
     // long, holding the commit's lock, as behind a slow disk.
     void stallNextCommit(int ms);
+    // Whether the commit stallNextCommit holds up has begun its wait, within the time given.
+    bool commitHeldUp(int withinMs = kPatientMs) const;
     // The most memory the server process has held so far (its peak resident size), in bytes,
     // and what it holds now; resetPeakMemory() starts the peak again from now.
     qint64 peakMemory() const;
