@@ -457,6 +457,9 @@ private:
     void scan(Connection& c, int station)
     {
         const std::string id = std::to_string(stationStudent(station, c.scans++));
+        // The look-up may show any commit begun before it, and is not shown before those are on
+        // disk, as the server answers it: a cashier never sees an entry a crash could take back.
+        const quint64 seen = m_begun.load();
         c.account.bind(1, id);
         if (c.account.step() != SQLITE_ROW)
             throw std::runtime_error("no such account");
@@ -466,9 +469,11 @@ private:
         const std::string name =
             reinterpret_cast<const char*>(sqlite3_column_text(c.account.get(), 7));
         sqlite3_reset(c.account.get());
+        waitDurable(c, seen);
         quint64 mine = 0;
         {
             std::lock_guard writing(m_writeLock);
+            ++m_begun;
             c.counter.bind(1, "7:::" + std::to_string(c.scans) + ":").bind(2, rowid).run();
             if (!c.before.empty()) {
                 c.begin.run();
@@ -486,6 +491,9 @@ private:
             }
             std::lock_guard lock(m_mutex);
             mine = ++m_written;
+            // A look-up that may show this commit waits for it to be written before a sync.
+            if (!m_syncing)
+                m_changed.notify_one();
         }
         // The sums are read after the commit, and their answer waits for its sync, as the
         // server answers them.
@@ -504,7 +512,8 @@ private:
     {
         std::unique_lock lock(m_mutex);
         while (m_durable < mine) {
-            if (m_syncing) {
+            // Another connection syncs, or the commit waited for is still being written.
+            if (m_syncing || m_written == m_durable) {
                 m_changed.wait(lock);
                 continue;
             }
@@ -528,6 +537,7 @@ private:
     std::mutex m_writeLock;
     std::mutex m_mutex;
     std::condition_variable m_changed;
+    std::atomic<quint64> m_begun = 0; // under m_writeLock, read without it
     quint64 m_written = 0;
     quint64 m_durable = 0;
     bool m_syncing = false;
