@@ -389,7 +389,8 @@ std::string entriesOf(sqlite3* db)
 // connections to one file in WAL mode, whose commits are written to the log without a sync of
 // their own and made durable by one sync of the log for every commit written while the last
 // sync ran (the first to wait syncs for all), each scan waiting for its commits to be on disk
-// before it goes on, as a station waits for the server's answer. Writers take turns under one
+// before it goes on, as a station waits for the server's answer, and its look-up for the other
+// connections' commits it may show, as the server holds a read's answer. Writers take turns under one
 // lock, woken as soon as it is free, as the server's sessions do; reads run beside them. It
 // runs the scan's own statements, prepared once, with no network, no TLS and no decoding, so
 // that nothing a server could spare is in it, and nothing it skips is work a scan must do.
