@@ -182,13 +182,14 @@ private:
     EntryEnd postEntry(qint64 row, qint64& history, Accounts& accounts);
     // An entry's writes: the student's charge, its history row, and the family's charge and
     // history row when the family pays; sent ahead, or one statement at a time as a failure
-    // among them is met (Continue or Abort Report, the history's retries).
+    // among them is met (Continue or Abort Report, the history's retries). The first `made`
+    // of them were made already.
     struct EntryCharge;
-    EntryEnd chargeEntry(const EntryCharge& charge, DbConnection::Sent sent);
+    EntryEnd chargeEntry(const EntryCharge& charge, DbConnection::Sent sent, int made = 0);
     // Answered with the statement just waited for: the writes of the entry before, sent ahead.
-    // A failure among them (nothing after it was run) takes them back to the entry's savepoint
-    // and writes them again one at a time, as the run writes an entry that it does not send
-    // ahead; `again` then says that the statement waited for was not run.
+    // The server ran them in order up to one the engine refused, and nothing after it: the run
+    // goes on from the refused one, one statement at a time, as a run that waits for each
+    // statement meets it; `again` then says that the statement waited for was not run.
     EntryEnd settleCharge(bool& again);
     // The entry's line shows the balance of the account that pays; the pass counts it.
     void showBalance(qint64 row, bool found, bool family);

@@ -336,9 +336,6 @@ const std::vector<QString App::*> kChargeReads = {
     &App::ID,     &App::FamID,  &App::Balance, &App::FamBalance, &App::Breakfasts,
     &App::Lunches, &App::Milks, &App::Snacks,  &App::Ala_Carte,  &App::Last_Transaction_Date,
     &App::First};
-
-// Taken before an entry's writes sent ahead, released ahead of the next entry's look-up.
-const QString kEntrySavepoint = QStringLiteral("PostMealEntry");
 } // namespace
 
 void MealReport::PostMeal()
@@ -413,13 +410,13 @@ void MealReport::PostMeal()
             if (ended(postEntry(row, history, accounts)))
                 return;
         }
-        // The last entry's writes, sent ahead, are answered with the release of its savepoint.
+        // The last entry's writes, sent ahead, are answered with a statement that only asks.
         if (m_sentCharge) {
-            const bool released = rdb.RBData->releaseSavepoint(kEntrySavepoint);
+            const bool answered = rdb.RBData->select(QStringLiteral("SELECT 1")) != nullptr;
             bool again = false;
             if (ended(settleCharge(again)))
                 return;
-            if (!released && !again) {
+            if (!answered && !again) {
                 rdb.CheckError(where, 7);
                 giveUp(QString());
                 return;
@@ -466,8 +463,6 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
         return true;
     };
     // The writes of the entry before, sent ahead, are answered with this look-up.
-    if (m_sentCharge)
-        rdb.RBData->releaseSavepoint(kEntrySavepoint, DbConnection::Sent::Ahead);
     loadAccount(id);
     bool again = false;
     const EntryEnd settled = settleCharge(again);
@@ -612,7 +607,6 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
             charge.charged = m_tallies.charged;
             charge.chargedAccounts = ChargedAccounts;
             charge.newlyPosted = m_newlyPosted;
-            rdb.RBData->savepoint(kEntrySavepoint, DbConnection::Sent::Ahead);
             const EntryEnd end = chargeEntry(charge, DbConnection::Sent::Ahead);
             m_sentCharge = std::move(charge);
             return end;
@@ -622,7 +616,8 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
     return EntryEnd::Next;
 }
 
-MealReport::EntryEnd MealReport::chargeEntry(const EntryCharge& charge, DbConnection::Sent sent)
+MealReport::EntryEnd MealReport::chargeEntry(const EntryCharge& charge, DbConnection::Sent sent,
+                                              int made)
 {
     class App& app = App();
     KVB& rdb = store();
@@ -645,7 +640,11 @@ MealReport::EntryEnd MealReport::chargeEntry(const EntryCharge& charge, DbConnec
         return PostHistory(id, line[2], kind, m_charge, balance, DateShort, charge.mealDate,
                            charge.items, charge.history, eligibility);
     };
-    const KVB::PostResult student = rdb.PostStudentMeal(app.ID, sent);
+    // The writes the server made already, of those sent ahead, are not made again.
+    int write = 0;
+    const auto madeAlready = [&write, made] { return ++write <= made; };
+    const KVB::PostResult student =
+        madeAlready() ? KVB::PostResult::Posted : rdb.PostStudentMeal(app.ID, sent);
     if (student == KVB::PostResult::Aborted)
         return EntryEnd::Aborted;
     if (student != KVB::PostResult::Posted && stopped())
@@ -653,18 +652,19 @@ MealReport::EntryEnd MealReport::chargeEntry(const EntryCharge& charge, DbConnec
     const bool charged = found && student == KVB::PostResult::Posted;
     if (charged)
         ++m_newlyPosted;
-    if (charged && history(charge.id, m_kind, family ? QString() : app.Balance,
-                           charge.eligibility) == 0)
+    if (charged && !madeAlready() &&
+        history(charge.id, m_kind, family ? QString() : app.Balance, charge.eligibility) == 0)
         return EntryEnd::Left;
     if (charged && family) {
-        const KVB::PostResult paid = rdb.PostFamilyMeal(app.FamID, sent);
+        const KVB::PostResult paid =
+            madeAlready() ? KVB::PostResult::Posted : rdb.PostFamilyMeal(app.FamID, sent);
         if (paid == KVB::PostResult::Aborted)
             return EntryEnd::Aborted;
         if (paid != KVB::PostResult::Posted && stopped())
             return EntryEnd::Left;
         if (paid == KVB::PostResult::Posted) {
-            if (history(app.FamID, m_kind + QStringLiteral("--") + app.First, app.FamBalance,
-                        QString()) == 0)
+            if (!madeAlready() && history(app.FamID, m_kind + QStringLiteral("--") + app.First,
+                                          app.FamBalance, QString()) == 0)
                 return EntryEnd::Left;
         } else {
             app.FamBalance = charge.storedFamily; // not charged: its line shows what is stored
@@ -687,12 +687,7 @@ MealReport::EntryEnd MealReport::settleCharge(bool& again)
         return EntryEnd::Next;
     again = true;
     // A failure that ended the run's transaction, or a lost server, stops the run as the
-    // charge waited for would have.
-    if (runLost()) {
-        giveUp(QString());
-        return EntryEnd::Left;
-    }
-    db.rollbackSavepoint(kEntrySavepoint);
+    // write waited for would have.
     if (runLost()) {
         giveUp(QString());
         return EntryEnd::Left;
@@ -706,7 +701,9 @@ MealReport::EntryEnd MealReport::settleCharge(bool& again)
     m_tallies.charged = sent->charged;
     ChargedAccounts = sent->chargedAccounts;
     m_newlyPosted = sent->newlyPosted;
-    return chargeEntry(*sent, DbConnection::Sent::Waited);
+    // The writes before the refused one were made as the run waiting for each makes them; it
+    // goes on from the refused one, one statement at a time.
+    return chargeEntry(*sent, DbConnection::Sent::Waited, db.failedSent() - 1);
 }
 
 void MealReport::showBalance(qint64 row, bool found, bool family)

@@ -37,6 +37,75 @@ struct BatchRun {
     int exchanges = 0;
 };
 
+// A connection in front of another that the store takes for one to the server, so that the
+// run sends its writes ahead through it: what the one behind refuses (a FlakyConnection's cue)
+// is refused among the statements sent ahead, as the server reports it.
+class AsServer : public ServerConnection {
+public:
+    explicit AsServer(std::unique_ptr<DbConnection> inner) : m_inner(std::move(inner)) {}
+
+    bool connect() override { return true; }
+    bool execute(const QString& sql, const QVariantList& params = {}) override
+    {
+        return took(m_inner->execute(sql, params));
+    }
+    std::unique_ptr<RecordSet> select(const QString& sql, const QVariantList& params = {}) override
+    {
+        auto rows = m_inner->select(sql, params);
+        took(rows != nullptr);
+        return rows;
+    }
+    void send(const QString& sql, const QVariantList& params = {}) override
+    {
+        m_inner->send(sql, params);
+    }
+    bool begin(const QString& statement, Sent sent) override
+    {
+        return took(m_inner->begin(statement, sent));
+    }
+    bool commit(const QString& statement, Sent sent) override
+    {
+        return took(m_inner->commit(statement, sent));
+    }
+    bool rollback(const QString& statement, Sent sent) override
+    {
+        return took(m_inner->rollback(statement, sent));
+    }
+    bool savepoint(const QString& name, Sent sent) override
+    {
+        return took(m_inner->savepoint(name, sent));
+    }
+    bool releaseSavepoint(const QString& name, Sent sent) override
+    {
+        return took(m_inner->releaseSavepoint(name, sent));
+    }
+    bool rollbackSavepoint(const QString& name) override
+    {
+        return took(m_inner->rollbackSavepoint(name));
+    }
+    qint64 lastInsertRowId() const override { return m_inner->lastInsertRowId(); }
+    qint64 changes() const override { return m_inner->changes(); }
+    bool inTransaction() const override { return m_inner->inTransaction(); }
+    bool isOpen() const override { return m_inner->isOpen(); }
+    void close() override { m_inner->close(); }
+    Lost lost() const override { return m_inner->lost(); }
+
+private:
+    // The error state is the one behind's.
+    bool took(bool ok)
+    {
+        if (m_inner->error()) {
+            setError(m_inner->errorCode(), m_inner->errorMessage());
+            setFailedSent(m_inner->failedSent());
+        } else {
+            clearError();
+        }
+        return ok;
+    }
+
+    std::unique_ptr<DbConnection> m_inner;
+};
+
 // Records every box, as the office reads it, and answers each question so.
 class AnsweringResponder : public ReadingResponder {
 public:
@@ -310,6 +379,49 @@ TEST_F(MealRunBatchTest, AChargeTheEngineRefusesAsksAtItsEntryAsTheRunWaitingFor
             EXPECT_EQ(ahead.rows.value(7), QStringLiteral("12 35.00"));
         }
     }
+}
+
+// The family's history row refused once, after the student's charge and history row and the
+// family's charge were made: sent ahead, the refused row is written again on its own, and the
+// run posts what the run waiting for each statement posts once its "Try Again" is answered.
+TEST_F(MealRunBatchTest, AFamilyHistoryRowRefusedOnceIsWrittenAgainAfterTheWritesBeforeIt)
+{
+    std::map<StationTalk, BatchRun> runs;
+    for (StationTalk talk : {StationTalk::EachStatement, StationTalk::Ahead}) {
+        TestServer server;
+        ASSERT_NO_FATAL_FAILURE(open(server, StationTalk::EachStatement, false));
+        FlakyConnection* engine = dynamic_cast<FlakyConnection*>(store().RBData.get());
+        ASSERT_NE(engine, nullptr);
+        engine->refuseAt(QStringLiteral("INSERT INTO History"), 19,
+                         QStringLiteral("constraint failed"), false, 2);
+        if (talk == StationTalk::Ahead)
+            store().RBData = std::make_unique<AsServer>(std::move(store().RBData));
+        ASSERT_NO_FATAL_FAILURE(lunch(QStringLiteral("7"), 1));
+        ASSERT_NO_FATAL_FAILURE(lunch(QStringLiteral("31"), 2));
+        ASSERT_NO_FATAL_FAILURE(lunch(QStringLiteral("9"), 3));
+        BatchRun run;
+        {
+            AnsweringResponder office(Prompt::Choice::Default);
+            run.exchanges = runReport();
+            run.messages = office.boxes;
+        }
+        run.rows = rows();
+        runs[talk] = run;
+        close();
+    }
+    const BatchRun& ahead = runs[StationTalk::Ahead];
+    const BatchRun& waited = runs[StationTalk::EachStatement];
+    EXPECT_EQ(ahead.rows, waited.rows);
+    // Waiting for each statement, the refusal is said and tried again; sent ahead, the refused
+    // row alone is written again, and the refusal, which did not come again, is not said.
+    EXPECT_EQ(waited.messages.filter(u"I'm having trouble posting the history for account # 12")
+                  .size(),
+              1)
+        << waited.messages.join(u'\n').toStdString();
+    EXPECT_EQ(ahead.messages, QStringList{kRunPosted});
+    EXPECT_EQ(ahead.messages.last(), kRunPosted);
+    EXPECT_EQ(ahead.rows.mid(6, 3), (QStringList{"--", "12 32.25", "--"}));
+    EXPECT_EQ(ahead.rows.filter(u"12 L--Ida 2.75 32.25").size(), 1);
 }
 
 } // namespace
