@@ -260,6 +260,20 @@ protected:
         return o;
     }
 
+    // Runs the report with every box read and each question answered so.
+    BatchRun runAnswering(Prompt::Choice answer)
+    {
+        BatchRun run;
+        {
+            AnsweringResponder office(answer);
+            run.exchanges = runReport();
+            run.messages = office.boxes;
+            run.quitCode = office.quitCode;
+        }
+        run.rows = rows();
+        return run;
+    }
+
     static constexpr qint64 kLongestValue = 32 * 1024 * 1024;
     CountingClient* station = nullptr;
     std::unique_ptr<ServerClient> other;
@@ -340,15 +354,7 @@ TEST_F(MealRunBatchTest, AChargeTheEngineRefusesAsksAtItsEntryAsTheRunWaitingFor
             // in the order of the entries or of their accounts).
             for (const char* id : {"7", "40", "31", "32", "40"})
                 ASSERT_NO_FATAL_FAILURE(lunch(QLatin1String(id), ++minute));
-            BatchRun run;
-            {
-                AnsweringResponder office(answer);
-                run.exchanges = runReport();
-                run.messages = office.boxes;
-                run.quitCode = office.quitCode;
-            }
-            run.rows = rows();
-            runs[talk] = run;
+            runs[talk] = runAnswering(answer);
             close();
         }
         const BatchRun& ahead = runs[StationTalk::Ahead];
@@ -399,14 +405,7 @@ TEST_F(MealRunBatchTest, AFamilyHistoryRowRefusedOnceIsWrittenAgainAfterTheWrite
         ASSERT_NO_FATAL_FAILURE(lunch(QStringLiteral("7"), 1));
         ASSERT_NO_FATAL_FAILURE(lunch(QStringLiteral("31"), 2));
         ASSERT_NO_FATAL_FAILURE(lunch(QStringLiteral("9"), 3));
-        BatchRun run;
-        {
-            AnsweringResponder office(Prompt::Choice::Default);
-            run.exchanges = runReport();
-            run.messages = office.boxes;
-        }
-        run.rows = rows();
-        runs[talk] = run;
+        runs[talk] = runAnswering(Prompt::Choice::Default);
         close();
     }
     const BatchRun& ahead = runs[StationTalk::Ahead];
