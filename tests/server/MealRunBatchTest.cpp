@@ -170,7 +170,8 @@ protected:
         ASSERT_TRUE(other->execute(QStringLiteral(
             "INSERT INTO Families (FamilyID, First, Last, Family_Amt, Dep_Total, Students) "
             "VALUES (12, 'Ada', 'Irwin', 30, '0', '2:31:32:')")));
-        ASSERT_TRUE(other->execute(QStringLiteral("INSERT INTO Students (ID, Track) VALUES (-1, 0)")));
+        ASSERT_TRUE(
+            other->execute(QStringLiteral("INSERT INTO Students (ID, Track) VALUES (-1, 0)")));
         for (const char* id : {"7", "8", "9", "F12"})
             ASSERT_TRUE(store().AddMealRecord(QStringLiteral("D"), QStringLiteral("5.00"),
                                               QLatin1String(id), QStringLiteral("Lee"), 0,
