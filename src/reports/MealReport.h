@@ -11,6 +11,7 @@
 
 #include "common/Money.h"
 #include "reports/ReportRuns.h"
+#include "store/DbConnection.h"
 #include "ui_MealReport.h"
 
 #include <QHash>
@@ -18,6 +19,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -178,6 +180,19 @@ private:
     enum class EntryEnd { Next, Left, Aborted };
     struct Accounts;
     EntryEnd postEntry(qint64 row, qint64& history, Accounts& accounts);
+    // An entry's writes: the student's charge, its history row, and the family's charge and
+    // history row when the family pays; sent ahead, or one statement at a time as a failure
+    // among them is met (Continue or Abort Report, the history's retries). The first `made`
+    // of them were made already.
+    struct EntryCharge;
+    EntryEnd chargeEntry(const EntryCharge& charge, DbConnection::Sent sent, int made = 0);
+    // Answered with the statement just waited for: the writes of the entry before, sent ahead.
+    // The server ran them in order up to one the engine refused, and nothing after it: the run
+    // goes on from the refused one, one statement at a time, as a run that waits for each
+    // statement meets it; `again` then says that the statement waited for was not run.
+    EntryEnd settleCharge(bool& again);
+    // The entry's line shows the balance of the account that pays; the pass counts it.
+    void showBalance(qint64 row, bool found, bool family);
     // Makes the account of a row App's current student, as the single load does (ID empty
     // when there is none).
     void loadAccount(const QString& id);
@@ -269,6 +284,26 @@ private:
     std::array<std::array<qint64, 7>, 11> m_passedEaten{};
     std::array<std::array<Money::Cents, 7>, 11> m_passedCharged{};
     qint64 m_newlyPosted = 0;
+    struct EntryCharge {
+        qint64 row = 0;
+        bool found = false;
+        QString id; // as the list has it
+        bool family = false;
+        QString storedBalance, storedFamily;
+        QString eligibility, mealDate, items;
+        qint64 history = 0;
+        // What the writes read, and what the pass had counted before them, for a replay.
+        QString kind, charge;
+        Money::Cents chargeCents = 0;
+        std::vector<QString> account;
+        Tally charged;
+        qint64 chargedAccounts = 0;
+        qint64 newlyPosted = 0;
+    };
+    // On the server, a final run sends each entry's writes ahead of the next entry's look-up;
+    // the entry whose writes have not been answered yet.
+    bool m_sendsAhead = false;
+    std::optional<EntryCharge> m_sentCharge;
 
     const QString m_which;
     const bool m_rebuild;

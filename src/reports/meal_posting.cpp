@@ -330,6 +330,12 @@ const std::vector<QString App::*> kPostingReads = {&App::ID,
                                                    &App::Lunches,
                                                    &App::Milks,
                                                    &App::Snacks};
+// What an entry's writes read of the current student and family: kept with writes sent
+// ahead, so that a replay writes what was sent.
+const std::vector<QString App::*> kChargeReads = {
+    &App::ID,     &App::FamID,  &App::Balance, &App::FamBalance, &App::Breakfasts,
+    &App::Lunches, &App::Milks, &App::Snacks,  &App::Ala_Carte,  &App::Last_Transaction_Date,
+    &App::First};
 } // namespace
 
 void MealReport::PostMeal()
@@ -382,18 +388,36 @@ void MealReport::PostMeal()
             MealReport& report;
             ~Written() { report.writeTallies(); }
         } written{*this};
-        for (qint64 row = 0; row < n; ++row) {
-            progress->advance(row, n);
-            const EntryEnd end = postEntry(row, history, accounts);
+        const auto ended = [&](EntryEnd end) {
             if (end == EntryEnd::Aborted) {
                 m_aborted = true;
                 app.MealPostError = 1;
                 Progress::closeIfOpen();
-                return;
+                return true;
             }
             if (end == EntryEnd::Left)
-                return;
+                return true;
             if (runLost()) {
+                giveUp(QString());
+                return true;
+            }
+            return false;
+        };
+        m_sendsAhead = !isTrial() && rdb.onServer();
+        m_sentCharge.reset();
+        for (qint64 row = 0; row < n; ++row) {
+            progress->advance(row, n);
+            if (ended(postEntry(row, history, accounts)))
+                return;
+        }
+        // The last entry's writes, sent ahead, are answered with a statement that only asks.
+        if (m_sentCharge) {
+            const bool answered = rdb.RBData->select(QStringLiteral("SELECT 1")) != nullptr;
+            bool again = false;
+            if (ended(settleCharge(again)))
+                return;
+            if (!answered && !again) {
+                rdb.CheckError(where, 7);
                 giveUp(QString());
                 return;
             }
@@ -438,7 +462,14 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
         giveUp(QString());
         return true;
     };
+    // The writes of the entry before, sent ahead, are answered with this look-up.
     loadAccount(id);
+    bool again = false;
+    const EntryEnd settled = settleCharge(again);
+    if (settled != EntryEnd::Next)
+        return settled;
+    if (again)
+        loadAccount(id);
     rdb.CheckError(where, 4);
     if (stopped())
         return EntryEnd::Left;
@@ -539,9 +570,7 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
         app.Last_Transaction_Date = accounts.chargedOn;
     }
 
-    bool charged = found;
     if (!beyond.isEmpty() && !posted) {
-        charged = false;
         const KVB::PostResult refused =
             rdb.RefuseCharge(beyond + QStringLiteral(", so this entry was not charged to it"));
         if (refused == KVB::PostResult::Aborted)
@@ -553,44 +582,136 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
     } else if (!isTrial()) {
         ++history;
         if (!posted) {
-            const KVB::PostResult student = rdb.PostStudentMeal(app.ID);
-            if (student == KVB::PostResult::Aborted)
-                return EntryEnd::Aborted;
-            if (student != KVB::PostResult::Posted && stopped())
-                return EntryEnd::Left;
-            charged = found && student == KVB::PostResult::Posted;
-            if (charged)
-                ++m_newlyPosted;
-            const QString eligibility = own.left(1).toUpper();
-            const QString mealDate = entry(row, 3);
-            const QString items = entry(row, 6);
-            if (charged &&
-                PostHistory(id, line[2], m_kind, m_charge, family ? QString() : app.Balance,
-                            DateShort, mealDate, items, history, eligibility) == 0)
-                return EntryEnd::Left;
-            if (charged && family) {
-                const KVB::PostResult paid = rdb.PostFamilyMeal(app.FamID);
-                if (paid == KVB::PostResult::Aborted)
-                    return EntryEnd::Aborted;
-                if (paid != KVB::PostResult::Posted && stopped())
-                    return EntryEnd::Left;
-                if (paid == KVB::PostResult::Posted) {
-                    if (PostHistory(app.FamID, line[2], m_kind + QStringLiteral("--") + app.First,
-                                    m_charge, app.FamBalance, DateShort, mealDate, items, history,
-                                    QString()) == 0)
-                        return EntryEnd::Left;
-                } else {
-                    app.FamBalance = storedFamily; // not charged: its line shows what is stored
-                }
-            } else if (found && !charged) {
-                app.Balance = storedBalance;
-                app.FamBalance = storedFamily;
-            }
+            EntryCharge charge;
+            charge.row = row;
+            charge.found = found;
+            charge.id = id;
+            charge.family = family;
+            charge.storedBalance = storedBalance;
+            charge.storedFamily = storedFamily;
+            charge.eligibility = own.left(1).toUpper();
+            charge.mealDate = entry(row, 3);
+            charge.items = entry(row, 6);
+            charge.history = history;
+            // An account read just now in the run's transaction, which holds the posting lock,
+            // is one row no other station can change before the run commits: its charge can
+            // fail only with the engine, and goes ahead of the next entry's look-up. The charge
+            // of an account that was not found asks what to do, and is waited for.
+            if (!m_sendsAhead || !found)
+                return chargeEntry(charge, DbConnection::Sent::Waited);
+            charge.kind = m_kind;
+            charge.charge = m_charge;
+            charge.chargeCents = m_chargeCents;
+            for (QString App::* property : kChargeReads)
+                charge.account.push_back(app.*property);
+            charge.charged = m_tallies.charged;
+            charge.chargedAccounts = ChargedAccounts;
+            charge.newlyPosted = m_newlyPosted;
+            const EntryEnd end = chargeEntry(charge, DbConnection::Sent::Ahead);
+            m_sentCharge = std::move(charge);
+            return end;
         }
     }
+    showBalance(row, found, family);
+    return EntryEnd::Next;
+}
 
-    rdb.CheckError(where, 7);
+MealReport::EntryEnd MealReport::chargeEntry(const EntryCharge& charge, DbConnection::Sent sent,
+                                              int made)
+{
+    class App& app = App();
+    KVB& rdb = store();
+    const bool found = charge.found;
+    const bool family = charge.family;
+    const auto stopped = [this] {
+        if (!runLost())
+            return false;
+        giveUp(QString());
+        return true;
+    };
+    auto& line = app.Work[size_t(charge.row + 1)];
+    // Sent ahead, each write answers as done; the next statement waited for says otherwise.
+    const auto history = [&](const QString& id, const QString& kind, const QString& balance,
+                             const QString& eligibility) {
+        if (sent == DbConnection::Sent::Ahead)
+            return rdb.AddMealDepositHistoryRecord(id, line[2], kind, m_charge, balance, DateShort,
+                                                   charge.mealDate, charge.items, charge.history,
+                                                   eligibility, sent);
+        return PostHistory(id, line[2], kind, m_charge, balance, DateShort, charge.mealDate,
+                           charge.items, charge.history, eligibility);
+    };
+    // The writes the server made already, of those sent ahead, are not made again.
+    int write = 0;
+    const auto madeAlready = [&write, made] { return ++write <= made; };
+    const KVB::PostResult student =
+        madeAlready() ? KVB::PostResult::Posted : rdb.PostStudentMeal(app.ID, sent);
+    if (student == KVB::PostResult::Aborted)
+        return EntryEnd::Aborted;
+    if (student != KVB::PostResult::Posted && stopped())
+        return EntryEnd::Left;
+    const bool charged = found && student == KVB::PostResult::Posted;
+    if (charged)
+        ++m_newlyPosted;
+    if (charged && !madeAlready() &&
+        history(charge.id, m_kind, family ? QString() : app.Balance, charge.eligibility) == 0)
+        return EntryEnd::Left;
+    if (charged && family) {
+        const KVB::PostResult paid =
+            madeAlready() ? KVB::PostResult::Posted : rdb.PostFamilyMeal(app.FamID, sent);
+        if (paid == KVB::PostResult::Aborted)
+            return EntryEnd::Aborted;
+        if (paid != KVB::PostResult::Posted && stopped())
+            return EntryEnd::Left;
+        if (paid == KVB::PostResult::Posted) {
+            if (!madeAlready() && history(app.FamID, m_kind + QStringLiteral("--") + app.First,
+                                          app.FamBalance, QString()) == 0)
+                return EntryEnd::Left;
+        } else {
+            app.FamBalance = charge.storedFamily; // not charged: its line shows what is stored
+        }
+    } else if (found && !charged) {
+        app.Balance = charge.storedBalance;
+        app.FamBalance = charge.storedFamily;
+    }
+    showBalance(charge.row, found, family);
+    return EntryEnd::Next;
+}
+
+MealReport::EntryEnd MealReport::settleCharge(bool& again)
+{
+    class App& app = App();
+    DbConnection& db = *store().RBData;
+    again = false;
+    std::optional<EntryCharge> sent = std::exchange(m_sentCharge, std::nullopt);
+    if (!sent || db.failedSent() == 0)
+        return EntryEnd::Next;
+    again = true;
+    // A failure that ended the run's transaction, or a lost server, stops the run as the
+    // write waited for would have.
+    if (runLost()) {
+        giveUp(QString());
+        return EntryEnd::Left;
+    }
+    // The entry as it was when its writes were sent, and the pass as it was before them.
+    m_kind = sent->kind;
+    m_charge = sent->charge;
+    m_chargeCents = sent->chargeCents;
+    for (size_t i = 0; i < kChargeReads.size(); ++i)
+        app.*kChargeReads[i] = sent->account[i];
+    m_tallies.charged = sent->charged;
+    ChargedAccounts = sent->chargedAccounts;
+    m_newlyPosted = sent->newlyPosted;
+    // The writes before the refused one were made as the run waiting for each makes them; it
+    // goes on from the refused one, one statement at a time.
+    return chargeEntry(*sent, DbConnection::Sent::Waited, db.failedSent() - 1);
+}
+
+void MealReport::showBalance(qint64 row, bool found, bool family)
+{
+    class App& app = App();
+    store().CheckError(QStringLiteral("postMeal"), 7);
     if (found) {
+        auto& line = app.Work[size_t(row + 1)];
         const QString& balance = family ? app.FamBalance : app.Balance;
         line[4] = balance;
         if (Money::toCents(balance) < 0) {
@@ -598,7 +719,6 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
             m_tallies.charged.add(m_chargeCents);
         }
     }
-    return EntryEnd::Next;
 }
 
 // ---- Tallies ------------------------------------------------------------------------------------

@@ -101,6 +101,23 @@ bool DbConnection::selectEach(const QString& sql, const QVariantList& params,
     return true;
 }
 
+QVariantList DbConnection::Repeated::variants(const std::vector<Value>& values)
+{
+    QVariantList params;
+    params.reserve(qsizetype(values.size()));
+    for (const Value& value : values) {
+        if (const auto* text = std::get_if<QByteArrayView>(&value))
+            params << QString::fromUtf8(*text);
+        else if (const auto* number = std::get_if<qint64>(&value))
+            params << *number;
+        else if (const auto* real = std::get_if<double>(&value))
+            params << *real;
+        else
+            params << QVariant();
+    }
+    return params;
+}
+
 std::unique_ptr<DbConnection::Repeated> DbConnection::repeated(const QString& sql, Load)
 {
     class Executed : public Repeated {
@@ -108,34 +125,17 @@ std::unique_ptr<DbConnection::Repeated> DbConnection::repeated(const QString& sq
         Executed(DbConnection& db, const QString& sql) : m_db(db), m_sql(sql) {}
         bool run(const std::vector<Value>& values) override
         {
-            return m_db.execute(m_sql, params(values));
+            return m_db.execute(m_sql, variants(values));
         }
         bool select(const std::vector<Value>& values,
                     const std::function<void(const Row&)>& each) override
         {
-            return m_db.selectEach(m_sql, params(values), each);
+            return m_db.selectEach(m_sql, variants(values), each);
         }
 
     private:
-        const QVariantList& params(const std::vector<Value>& values)
-        {
-            m_params.clear();
-            for (const Value& value : values) {
-                if (const auto* text = std::get_if<QByteArrayView>(&value))
-                    m_params << QString::fromUtf8(*text);
-                else if (const auto* number = std::get_if<qint64>(&value))
-                    m_params << *number;
-                else if (const auto* real = std::get_if<double>(&value))
-                    m_params << *real;
-                else
-                    m_params << QVariant();
-            }
-            return m_params;
-        }
-
         DbConnection& m_db;
         const QString m_sql;
-        QVariantList m_params;
     };
     return std::make_unique<Executed>(*this, sql);
 }

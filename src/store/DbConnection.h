@@ -85,6 +85,8 @@ public:
     public:
         using Value = std::variant<std::monostate, QByteArrayView, qint64, double>;
         virtual ~Repeated() = default;
+        // The values as execute() and send() bind them: the same statement sent ahead.
+        static QVariantList variants(const std::vector<Value>& values);
         // Runs the statement once with these values; false (and the connection's error
         // state) when it failed. The values need to last only for the call.
         virtual bool run(const std::vector<Value>& values) = 0;

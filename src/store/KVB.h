@@ -94,6 +94,8 @@ public:
     // ---- A lost server connection -----------------------------------------------------------
     // A station whose server stops or restarts goes on: the failed operation is reported and
     // the user tries again. These tell a lost connection from a failed statement and say it.
+    // Whether the store's connection is to the database server rather than a data file.
+    bool onServer() const;
     // Whether the last statement failed because the database server could not be reached.
     bool connectionLost() const { return RBData && RBData->connectionLost(); }
     // What happened and what to check, in words an office user understands.
@@ -322,12 +324,17 @@ public:
     // Posting to accounts. A charge that cannot be made asks Continue or Abort Report;
     // Abort rolls the run back and frees the posting lock. One lost with the connection to
     // the server is Skipped unasked: the caller finds the loss on the connection.
+    // Sent Ahead (a run's charge to an account it has just read in its own transaction, which
+    // only the engine failing can keep from changing that one row), a charge goes as send()
+    // sends it and answers Posted: the next statement waited for reports its failure.
     enum class PostResult { Posted, Skipped, Aborted };
-    PostResult PostStudentMeal(const QString& ID);
+    PostResult PostStudentMeal(const QString& ID,
+                               DbConnection::Sent sent = DbConnection::Sent::Waited);
     // A charge onto a balance beyond any amount of money is not made; `words` say which. It
     // asks Continue or Abort Report as a charge that failed does.
     PostResult RefuseCharge(const QString& words);
-    PostResult PostFamilyMeal(const QString& FamilyID);
+    PostResult PostFamilyMeal(const QString& FamilyID,
+                              DbConnection::Sent sent = DbConnection::Sent::Waited);
     // A deposit answers 1 when posted (or figured, in a trial), 0 when nothing of it is in
     // the table, and kRefused when the account's figure is beyond any amount of money (said).
     static constexpr qint64 kRefused = -1;
@@ -343,7 +350,8 @@ public:
     qint64 AlaRead(const QString& aType, const QString& prefix);
 
     // History rows and queries (kvb_history.cpp). The writers answer whether the row was
-    // stored.
+    // stored; a row sent ahead answers as stored, and the next statement waited for reports
+    // its failure.
     bool AddHistoryRecord(const QString& ID, const QString& name, const QString& kind,
                           const QString& amount, const QString& balance, const QString& date,
                           const QString& mealDate, const QString& alaCarte, qint64 number,
@@ -352,7 +360,8 @@ public:
                                        const QString& amount, const QString& balance,
                                        const QString& date, const QString& mealDate,
                                        const QString& alaCarte, qint64 number,
-                                       const QString& status);
+                                       const QString& status,
+                                       DbConnection::Sent sent = DbConnection::Sent::Waited);
     qint64 CountHistoryCursor(const QString& text);
     std::unique_ptr<RecordSet> DisplayHistory(const QString& selection,
                                               const QVariantList& params = {});
@@ -573,7 +582,9 @@ public:
     // statement prepared for the run; nullopt for none. A read that fails is reported as
     // CountStudentCursor reports it (the run goes on), or as GetSingleRecord reports it (the
     // program ends), and `failed` (when given) says so. Like a load, the read keeps the figures
-    // of an account that a window holds, for that window's later save.
+    // of an account that a window holds, for that window's later save. A read that was not run
+    // because a statement sent ahead of it failed is said by neither: `failed` says so, and the
+    // one who sent that statement reports it.
     enum class ReadFailure { AsCount, AsLoad };
     std::optional<StoredAccount> ReadAccount(const QString& id, quint64 columns = kWholeAccount,
                                              bool* failed = nullptr,
@@ -940,7 +951,8 @@ private:
     // number its column makes of it.
     bool insertHistory(const QString& ID, const QString& kind, const QString& amount,
                        const QString& balance, const QString& mealDate, const QString& alaCarte,
-                       qint64 number, const QString& transDate, const QString& eligibility);
+                       qint64 number, const QString& transDate, const QString& eligibility,
+                       DbConnection::Sent sent = DbConnection::Sent::Waited);
     // A statement that runs repeat for each line, account or row (an insert, a look-up),
     // prepared once for the connection and kept while it lasts; nullptr when it cannot be
     // made (the connection's error state says why) or the store is not open.
@@ -960,9 +972,11 @@ private:
     // none; false (with why in `failure` when given) when one was not there or the store failed.
     bool deleteListed(const QString& kind, const std::vector<qint64>& rowids, QString* failure);
     // Runs a statement that writes one account row, prepared once for the connection; true
-    // only when exactly that row was changed. The location and step name a failure.
+    // only when exactly that row was changed. The location and step name a failure. Sent
+    // ahead, it is true and says nothing: the next statement waited for reports its failure.
     bool writeOneRow(ShapedStatement& shape, const QString& sql, const class RowValues& values,
-                     const QString& location, qint64 step);
+                     const QString& location, qint64 step,
+                     DbConnection::Sent sent = DbConnection::Sent::Waited);
     // One deposit onto a student's or a family's row, or (a trial) only figured.
     qint64 postDeposit(bool family, const QString& id, const QString& amount, bool trial);
     // The columns of a table (names in lower case) that store number text as the number it

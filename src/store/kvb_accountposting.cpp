@@ -249,20 +249,26 @@ const RowValues& studentChargeValues(const QString& id)
 } // namespace
 
 bool KVB::writeOneRow(ShapedStatement& shape, const QString& sql, const RowValues& values,
-                      const QString& location, qint64 step)
+                      const QString& location, qint64 step, DbConnection::Sent sent)
 {
+    if (sent == DbConnection::Sent::Ahead) {
+        if (!isOpen())
+            return false;
+        RBData->send(sql, DbConnection::Repeated::variants(values.values()));
+        return true;
+    }
     DbConnection::Repeated* statement = repeated(shape, [&sql] { return sql; });
     const bool written = statement && statement->run(values.values()) && RBData->changes() == 1;
     CheckError(location, step);
     return written;
 }
 
-KVB::PostResult KVB::PostStudentMeal(const QString& ID)
+KVB::PostResult KVB::PostStudentMeal(const QString& ID, DbConnection::Sent sent)
 {
     ServerConnectCheck();
     thread_local ShapedStatement charge;
     if (writeOneRow(charge, kStudentCharge, studentChargeValues(ID),
-                    QStringLiteral("PostOpenRecord"), 4))
+                    QStringLiteral("PostOpenRecord"), 4, sent))
         return PostResult::Posted;
     return postingFailure(*this,
                           QStringLiteral("Error happened while posting to student account ") + ID +
@@ -276,7 +282,7 @@ KVB::PostResult KVB::RefuseCharge(const QString& words)
     return postingFailure(*this, words, kTryAgain + kFixLater);
 }
 
-KVB::PostResult KVB::PostFamilyMeal(const QString& FamilyID)
+KVB::PostResult KVB::PostFamilyMeal(const QString& FamilyID, DbConnection::Sent sent)
 {
     ServerConnectCheck();
     // Several rows may share a family ID: the first one is the family's.
@@ -287,7 +293,7 @@ KVB::PostResult KVB::PostFamilyMeal(const QString& FamilyID)
     if (writeOneRow(charge,
                     QStringLiteral("UPDATE Families SET Family_Amt = ? WHERE rowid = (SELECT rowid "
                                    "FROM Families WHERE FamilyID = ? ORDER BY rowid LIMIT 1)"),
-                    values, QStringLiteral("PostFamilyMeal"), 2))
+                    values, QStringLiteral("PostFamilyMeal"), 2, sent))
         return PostResult::Posted;
     return postingFailure(*this,
                           QStringLiteral("Error happened while posting to family number ") +

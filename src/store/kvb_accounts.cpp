@@ -840,8 +840,13 @@ namespace {
 // A failed read of an account, told as a load or as a count tells it.
 void accountReadFailed(const QString& id, KVB::ReadFailure told, bool* failed)
 {
-    // A lost server is said as such, once: no count or record of it is true.
-    if (App().RDB->sayIfLost()) {
+    const KVB& store = *App().RDB;
+    // A statement sent ahead of the read failed, and the read was not run: the one who sent it
+    // says what became of it. A lost server is said as such, once: no count or record of it is
+    // true.
+    if (store.RBData && store.RBData->failedSent() != 0) {
+        // Left to the sender.
+    } else if (App().RDB->sayIfLost()) {
         // Said.
     } else if (told == KVB::ReadFailure::AsLoad) {
         Records::endRun(Records::accessFailure(QStringLiteral("GetSingleRecord."),

@@ -248,6 +248,11 @@ void KVB::sayNotOpened(const QString& window, const QString& what, const QString
                     Prompt::Icon::Stop);
 }
 
+bool KVB::onServer() const
+{
+    return dynamic_cast<const ServerConnection*>(RBData.get()) != nullptr;
+}
+
 bool KVB::sayIfLost()
 {
     if (!connectionLost())

@@ -27,7 +27,8 @@ const QString kInsertHistory = QStringLiteral(
 
 bool KVB::insertHistory(const QString& ID, const QString& kind, const QString& amount,
                         const QString& balance, const QString& mealDate, const QString& alaCarte,
-                        qint64 number, const QString& transDate, const QString& eligibility)
+                        qint64 number, const QString& transDate, const QString& eligibility,
+                        DbConnection::Sent sent)
 {
     // Prepared once and bound as the values are: a posting run writes a row for each entry.
     // An account number goes in as the number its column makes of it.
@@ -45,6 +46,10 @@ bool KVB::insertHistory(const QString& ID, const QString& kind, const QString& a
         .text(transDate)
         .text(eligibility);
     thread_local ShapedStatement shape;
+    if (sent == DbConnection::Sent::Ahead) {
+        RBData->send(kInsertHistory, DbConnection::Repeated::variants(values.values()));
+        return true;
+    }
     DbConnection::Repeated* insert = repeated(shape, [] { return kInsertHistory; });
     return insert && insert->run(values.values());
 }
@@ -68,11 +73,17 @@ qint64 KVB::AddMealDepositHistoryRecord(const QString& ID, const QString& /*name
                                         const QString& kind, const QString& amount,
                                         const QString& balance, const QString& date,
                                         const QString& mealDate, const QString& alaCarte,
-                                        qint64 number, const QString& status)
+                                        qint64 number, const QString& status,
+                                        DbConnection::Sent sent)
 {
     ServerConnectCheck();
     if (!isOpen())
         return 0;
+    if (sent == DbConnection::Sent::Ahead)
+        return insertHistory(ID, kind, amount, balance, mealDate, alaCarte, number, date, status,
+                             sent)
+                   ? 1
+                   : 0;
     // Judged by its own insert alone: a failure left by an earlier statement must not make
     // a sound row fail, or "Try again" could never succeed.
     const bool written =

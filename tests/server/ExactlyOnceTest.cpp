@@ -455,6 +455,9 @@ TEST_P(ExactlyOnceTest, StoresEveryEntryOnceAndGoesOn)
     EXPECT_FALSE(said->quitCode.has_value());
 }
 
+// A meal report entry's charge to its student.
+const char* const kCharge = "UPDATE Students SET Balance = ?, Breakfasts = ?";
+
 const Case kCases[] = {
     {"ScanKilledBeforeTheSavepoint", Work::Scan, "SAVEPOINT RegisterEntry", Fault::Kill},
     {"ScanFrozenBeforeTheSavepoint", Work::Scan, "SAVEPOINT RegisterEntry", Fault::Freeze},
@@ -484,6 +487,11 @@ const Case kCases[] = {
     {"MealRunKilledAtItsBegin", Work::MealRun, "Begin Transaction PostMeal", Fault::Kill},
     {"MealRunKilledInside", Work::MealRun, "INSERT INTO History", Fault::Kill, 2},
     {"MealRunFrozenInside", Work::MealRun, "INSERT INTO History", Fault::Freeze, 2},
+    // An entry's writes go ahead of the next entry's look-up, the last entry's ahead of a
+    // statement that only asks: struck as they are given, or while the server has them.
+    {"MealRunKilledWithAnEntrysWrites", Work::MealRun, kCharge, Fault::Kill},
+    {"MealRunFrozenWithAnEntrysWrites", Work::MealRun, kCharge, Fault::Freeze},
+    {"MealRunFrozenWithTheLastWrites", Work::MealRun, kCharge, Fault::Freeze, 2},
     {"MealRunKilledDuringTheCommit", Work::MealRun, "End Transaction", Fault::StallKill},
     {"MealRunFrozenDuringTheCommit", Work::MealRun, "End Transaction", Fault::StallFreeze},
     {"MealRunCommitStalledPastTheWait", Work::MealRun, "End Transaction", Fault::Stall},

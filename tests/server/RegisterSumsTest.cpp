@@ -3,71 +3,17 @@
 // exchanges; the balance shown, a family's included, is the one the sums read after the entry
 // give, and every entry is stored once.
 
+#include "CountingClient.h"
 #include "StationFixture.h"
 
 #include "app/WorkWindows.h"
 #include "common/PlatformControls.h"
 #include "common/RegisterControls.h"
 #include "common/SortableListbox.h"
-#include "store/ServerClient.h"
 
 #include <QApplication>
 
 namespace {
-
-// The station's client, counting the exchanges it has with the server: each statement waited
-// for carries those sent ahead of it.
-class CountingClient : public ServerClient {
-public:
-    int exchanges = 0;
-
-    bool execute(const QString& sql, const QVariantList& params = {}) override
-    {
-        ++exchanges;
-        return ServerClient::execute(sql, params);
-    }
-    std::unique_ptr<RecordSet> select(const QString& sql, const QVariantList& params = {}) override
-    {
-        ++exchanges;
-        return ServerClient::select(sql, params);
-    }
-    bool selectEach(const QString& sql, const QVariantList& params,
-                    const std::function<void(const Row&)>& each) override
-    {
-        ++exchanges;
-        return ServerClient::selectEach(sql, params, each);
-    }
-    bool begin(const QString& statement, Sent sent) override
-    {
-        exchanges += sent == Sent::Waited ? 1 : 0;
-        return ServerClient::begin(statement, sent);
-    }
-    bool commit(const QString& statement, Sent sent) override
-    {
-        exchanges += sent == Sent::Waited ? 1 : 0;
-        return ServerClient::commit(statement, sent);
-    }
-    bool rollback(const QString& statement, Sent sent) override
-    {
-        exchanges += sent == Sent::Waited ? 1 : 0;
-        return ServerClient::rollback(statement, sent);
-    }
-    bool savepoint(const QString& name, Sent sent) override
-    {
-        exchanges += sent == Sent::Waited ? 1 : 0;
-        return ServerClient::savepoint(name, sent);
-    }
-    bool releaseSavepoint(const QString& name, Sent sent) override
-    {
-        exchanges += sent == Sent::Waited ? 1 : 0;
-        return ServerClient::releaseSavepoint(name, sent);
-    }
-    bool rollbackSavepoint(const QString& name) override
-    {
-        ++exchanges;
-        return ServerClient::rollbackSavepoint(name);
-    }
-};
 
 class RegisterSumsTest : public StationFixture {
 protected:
@@ -76,13 +22,7 @@ protected:
         StationFixture::SetUp();
         registerAtLunch();
         m_factory = KVB::serverFactory();
-        KVB::serverFactory() = [this]() -> std::unique_ptr<ServerConnection> {
-            auto client = std::make_unique<CountingClient>();
-            client->fingerprint = App().Installation.serverFingerprint;
-            client->station = QStringLiteral("test/1");
-            station = client.get();
-            return client;
-        };
+        KVB::serverFactory() = CountingClient::factory(station);
         ASSERT_NO_FATAL_FAILURE(openOn(server));
         DbConnection& db = *store().RBData;
         ASSERT_NO_FATAL_FAILURE(addPrices(db));
