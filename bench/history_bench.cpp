@@ -161,12 +161,16 @@ Sides studentList()
         RawDb db;
         Statement students;
         PlainModel model{3};
+        PlainModel::Columns left; // freed after the pass, as the window frees a list's old rows
     };
     auto raw = std::make_shared<Raw>(data().path);
     Side bound{[raw] {
-        const PlainModel::Columns read = readColumns(raw->students.get(), 1);
-        raw->model.replace(reordered(read, Collation::order(read[1])));
-    }};
+                   PlainModel::Columns read = readColumns(raw->students.get(), 1);
+                   const std::vector<int> order = Collation::order(read[1]);
+                   raw->left = raw->model.put(movedRows(read, order), false);
+               },
+               {},
+               [raw] { raw->left.clear(); }};
     return {figure, bound};
 }
 
