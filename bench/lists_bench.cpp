@@ -295,19 +295,21 @@ Sides pins(qint64 size, bool replace)
     auto db = std::make_shared<RawDb>(listsData().path);
     // Replace on: a number drawn from the system's secure source for each, as the generator
     // draws them, written by one prepared statement in one transaction. Replace off: every
-    // listed student's PIN read by the IDs of the list, and tested.
+    // listed student's PIN read by the IDs of the list, and tested; a number is drawn for each
+    // row all the same, since the run draws every row's PIN before it tests the row (so that
+    // each row takes its own draw of the source, whichever rows are written).
     Side bound{[db, size, replace] {
+        // The system's source read a block at a time, as the generator reads it.
+        std::array<quint32, 256> block;
+        size_t used = block.size();
+        const auto next = [&] {
+            if (used == block.size()) {
+                QRandomGenerator::system()->fillRange(block.data(), qsizetype(block.size()));
+                used = 0;
+            }
+            return block[used++];
+        };
         if (replace) {
-            // The system's source read a block at a time, as the generator reads it.
-            std::array<quint32, 256> block;
-            size_t used = block.size();
-            const auto next = [&] {
-                if (used == block.size()) {
-                    QRandomGenerator::system()->fillRange(block.data(), qsizetype(block.size()));
-                    used = 0;
-                }
-                return block[used++];
-            };
             exec(*db, "BEGIN");
             {
                 Statement update(*db, "UPDATE Students SET Pin = ? WHERE ID = ?");
@@ -332,8 +334,10 @@ Sides pins(qint64 size, bool replace)
             sqlite3_reset(read.get());
         }
         qint64 assigned = 0;
-        for (qint64 id = 1; id <= size; ++id)
+        for (qint64 id = 1; id <= size; ++id) {
+            benchmark::DoNotOptimize(1000 + next() % 9000);
             assigned += held.value(QString::number(id)).isEmpty() ? 0 : 1;
+        }
         if (assigned != size)
             throw std::runtime_error("a listed student holds no PIN");
     }};
