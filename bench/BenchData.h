@@ -910,6 +910,32 @@ inline PlainModel::Columns reordered(const PlainModel::Columns& columns,
     return sorted;
 }
 
+// The rows ordered by a heading's column as the List Wizard orders them: IDs by their numbers,
+// every other column's texts as names collate, rows of equal keys in their order.
+inline std::function<PlainModel::Columns(PlainModel::Columns&)> sortedBy(int column)
+{
+    return [column](PlainModel::Columns& columns) {
+        const std::vector<QString>& cells = columns[size_t(column)];
+        std::vector<int> order;
+        if (column == 0) {
+            std::vector<qint64> ids;
+            ids.reserve(cells.size());
+            for (const QString& id : cells)
+                ids.push_back(id.toLongLong());
+            order.resize(ids.size());
+            std::iota(order.begin(), order.end(), 0);
+            std::stable_sort(order.begin(), order.end(),
+                             [&ids](int a, int b) { return ids[size_t(a)] < ids[size_t(b)]; });
+        } else {
+            order = Collation::order(cells);
+        }
+        // Rows in that order already stay as they are, as the list keeps them.
+        if (std::is_sorted(order.begin(), order.end()))
+            return std::move(columns);
+        return movedRows(columns, order);
+    };
+}
+
 // Every row of the statement into columns of texts. The texts of the column `shared` (a last
 // name) are made once for each different one and shared by their cells, which a list of a
 // district holds many times over and a sort then finds equal at once.

@@ -25,6 +25,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
+#include <QThreadPool>
 #include <QTreeView>
 #include <benchmark/benchmark.h>
 
@@ -162,13 +163,16 @@ private:
     std::function<QWidget*()> m_viewport;
 };
 
-// Lets every queued event and paint run: the state before a click.
+// Lets every queued event and paint run, and the rows a list replaced be freed (the program
+// frees them on a worker thread): the state before a click, which a user makes on a window that
+// has settled.
 void settle()
 {
     for (int i = 0; i < 3; ++i) {
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
     }
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 // From `action` to the first paint of the viewport after it; throws when nothing was painted
@@ -241,6 +245,12 @@ struct RawList {
     std::vector<int> columns;
     std::vector<std::string> bound; // texts bound to the statement's parameters, in order
     int shown = -1;
+    // The column whose texts order the rows read, as names collate, rows of one name in the
+    // order read (-1: the statement's order).
+    int sortBy = -1;
+    // The names that repeat down that column made once and shared, as the program reads a
+    // column of last names; a column of different texts is made text by text.
+    bool sharedNames = true;
 };
 
 RawList listedRaw(const std::string& condition, std::vector<std::string> bound = {})
@@ -272,6 +282,34 @@ RawColumns readRaw(sqlite3_stmt* statement, const RawList& raw)
         ++read.rows;
     }
     sqlite3_reset(statement);
+    if (raw.sortBy < 0)
+        return read;
+    // Ordered in memory, as the program's lists order what they read: cheaper than the engine
+    // calling the collation for every comparison of its sort. Each different name is made a
+    // text once and shared by the rows that repeat it, as the program's reading shares it, so
+    // that the sort meets a name it has seen as the same text.
+    std::vector<QString> names;
+    names.reserve(size_t(read.rows));
+    QHash<QByteArrayView, QString> made;
+    for (const std::string& name : read.columns[size_t(raw.sortBy)]) {
+        const QByteArrayView bytes(name.data(), qsizetype(name.size()));
+        if (!raw.sharedNames) {
+            names.push_back(QString::fromUtf8(bytes));
+            continue;
+        }
+        auto at = made.find(bytes);
+        if (at == made.end())
+            at = made.insert(bytes, QString::fromUtf8(bytes));
+        names.push_back(*at);
+    }
+    const std::vector<int> order = Collation::order(names);
+    for (auto& column : read.columns) {
+        std::vector<std::string> sorted;
+        sorted.reserve(column.size());
+        for (const int row : order)
+            sorted.push_back(std::move(column[size_t(row)]));
+        column = std::move(sorted);
+    }
     return read;
 }
 
@@ -372,32 +410,6 @@ keeping(int column, std::function<bool(const QString&)> keep)
                 kept.push_back(int(row));
         }
         return movedRows(columns, kept);
-    };
-}
-
-// The rows ordered by a heading's column as the List Wizard orders them: IDs by their numbers,
-// every other column's texts as names collate, rows of equal keys in their order.
-std::function<PlainModel::Columns(PlainModel::Columns&)> sortedBy(int column)
-{
-    return [column](PlainModel::Columns& columns) {
-        const std::vector<QString>& cells = columns[size_t(column)];
-        std::vector<int> order;
-        if (column == 0) {
-            std::vector<qint64> ids;
-            ids.reserve(cells.size());
-            for (const QString& id : cells)
-                ids.push_back(id.toLongLong());
-            order.resize(ids.size());
-            std::iota(order.begin(), order.end(), 0);
-            std::stable_sort(order.begin(), order.end(),
-                             [&ids](int a, int b) { return ids[size_t(a)] < ids[size_t(b)]; });
-        } else {
-            order = Collation::order(cells);
-        }
-        // Rows in that order already stay as they are, as the list keeps them.
-        if (std::is_sorted(order.begin(), order.end()))
-            return std::move(columns);
-        return movedRows(columns, order);
     };
 }
 
@@ -788,10 +800,10 @@ void registerWizard()
 
 // ---- The Account Manager and History ----------------------------------------------------------
 
+// The students as the Account Manager reads them, in record order, ordered by last name as the
+// window orders them once read: the work the window cannot leave out, the cheapest way.
 const RawList kNamesByLast{
-    "SELECT ID, Last, First FROM Students WHERE ID > 0 ORDER BY Last COLLATE NAMES, rowid",
-    {0, 1, 2},
-    {}};
+    "SELECT ID, Last, First FROM Students WHERE ID > 0 ORDER BY rowid", {0, 1, 2}, {}, -1, 1};
 
 QWidget* accountViewport()
 {
@@ -858,10 +870,8 @@ Sides historyStudentList()
     History& w = history();
     Side figure = paintSide([&w] { return w.StudentList->viewport(); },
                             [&w] { w.FindStudent_KeyDown(QStringLiteral("\b")); });
-    RawList raw{"SELECT ID, Last, First FROM Students WHERE ID > 0 ORDER BY Last COLLATE NAMES, "
-                "rowid",
-                {},
-                {}};
+    // The window's statement in record order, then ordered by last name as the window orders it.
+    RawList raw{"SELECT ID, Last, First FROM Students WHERE ID > 0 ORDER BY rowid", {}, {}, -1, 1};
     const int shown = w.StudentList->columnCount();
     for (int c = 0; c < shown; ++c)
         raw.columns.push_back(c < 3 ? c : -1);
@@ -916,11 +926,14 @@ Sides registerOpening()
     Side figure = paintSide(
         filledPicker, [] { WorkWindows::openRegister(QStringLiteral("L")); }, closeRegister);
     return {figure,
-            rawSide({"SELECT Last || ', ' || First, ID FROM Students WHERE ID <> -1 ORDER BY 1 "
-                     "COLLATE NAMES, rowid",
+            // The picker's texts in record order, as the register reads them, then ordered as
+            // names collate: its sort once they are read.
+            rawSide({"SELECT Last || ', ' || First, ID FROM Students WHERE ID <> -1 ORDER BY rowid",
                      {0, 1},
                      {},
-                     1},
+                     1,
+                     0,
+                     false},
                     size),
             [closing] { return std::string(); }};
 }

@@ -56,9 +56,13 @@ History& window()
     return *made;
 }
 
-// The day's rows in their order, each account named: the rows and the names read by one
-// statement, each row's kind and amount made as the window shows them, put into a plain list
-// of the window's list's size and its last row scrolled into view, as the window shows it.
+// The day's rows in their order, each account named: the rows and the names read by the
+// window's own statement, each row's kind and amount made as the window shows them, put into
+// a plain list of the window's list's size and its last row scrolled into view, as the window
+// shows it. The listing's query returns the row handle and every column of the day's rows (the
+// record set the window's display takes, reading by name the columns it shows), so the floor
+// reads the same columns and holds each row's values, as that record set holds them, though
+// the list shows only seven of them.
 Sides dayListing()
 {
     History& history = window();
@@ -71,32 +75,60 @@ Sides dayListing()
     struct Raw {
         Raw(const QString& path, QSize size)
             : db(path), list(7, size),
-              day(db, "SELECT h.HistoryID, s.Last, s.First, h.Trans, h.Amount, h.Balance, "
-                      "h.MealDate, h.AlaCarte FROM History h LEFT JOIN Students s ON s.ID = "
-                      "h.HistoryID WHERE h.TransDate >= ? AND h.TransDate < ? ORDER BY "
-                      "h.TransDate, h.TransNumber")
-        {}
+              day(db, "Select h.rowid, h.*, s.ID AS NamedID, s.Last AS NamedLast, s.First AS "
+                      "NamedFirst from History h LEFT JOIN Students s ON s.ID = h.HistoryID "
+                      "where h.TransDate LIKE ? ESCAPE '\\' and h.TransDate >= ? and "
+                      "h.TransDate < ? order by h.TransDate, h.TransNumber")
+        {
+            // The columns by name, as the display finds them.
+            for (int c = 0; c < sqlite3_column_count(day.get()); ++c)
+                at.insert(QString::fromUtf8(sqlite3_column_name(day.get(), c)).toLower(), c);
+        }
+        int column(const char* name) const { return at.value(QString::fromLatin1(name), -1); }
         RawDb db;
         PlainList list;
         Statement day;
+        QHash<QString, int> at;
     };
     auto raw = std::make_shared<Raw>(data().path, history.HistoryList->size());
     Side bound{[raw] {
         sqlite3_stmt* row = raw->day.get();
-        raw->day.bind(1, std::string(kDay)).bind(2, std::string("2022-03-16"));
+        raw->day.bind(1, std::string(kDay) + "%")
+            .bind(2, std::string(kDay))
+            .bind(3, std::string("2022-03-16"));
+        const int rowid = 0;
+        const int id = raw->column("historyid");
+        const int trans = raw->column("trans");
+        const int amount = raw->column("amount");
+        const int balance = raw->column("balance");
+        const int mealDate = raw->column("mealdate");
+        const int alaCarte = raw->column("alacarte");
+        const int transDate = raw->column("transdate");
+        const int number = raw->column("transnumber");
+        const int eligibility = raw->column("eligibility");
+        const int namedId = raw->column("namedid");
+        const int last = raw->column("namedlast");
+        const int first = raw->column("namedfirst");
         PlainModel::Columns cells(7);
+        // The values the list does not show, held as the record set holds them.
+        std::vector<qint64> rowids, numbers;
+        std::vector<QString> written, eligibilities;
         while (raw->day.step() == SQLITE_ROW) {
-            const QString code = columnText(row, 3);
-            const QString items = columnText(row, 7);
-            cells[0].push_back(columnText(row, 0));
-            cells[1].push_back(sqlite3_column_type(row, 1) == SQLITE_NULL
+            rowids.push_back(sqlite3_column_int64(row, rowid));
+            numbers.push_back(sqlite3_column_int64(row, number));
+            written.push_back(columnText(row, transDate));
+            eligibilities.push_back(columnText(row, eligibility));
+            const QString code = columnText(row, trans);
+            const QString items = columnText(row, alaCarte);
+            cells[0].push_back(columnText(row, id));
+            cells[1].push_back(sqlite3_column_type(row, namedId) == SQLITE_NULL
                                    ? QString()
-                                   : columnText(row, 1) + QStringLiteral(", ") +
-                                         columnText(row, 2));
+                                   : columnText(row, last) + QStringLiteral(", ") +
+                                         columnText(row, first));
             cells[2].push_back(History::KindText(code, items));
-            cells[3].push_back(History::AmountText(code, columnText(row, 4)));
-            cells[4].push_back(columnText(row, 5));
-            cells[5].push_back(columnText(row, 6));
+            cells[3].push_back(History::AmountText(code, columnText(row, amount)));
+            cells[4].push_back(columnText(row, balance));
+            cells[5].push_back(columnText(row, mealDate));
             cells[6].push_back(items);
         }
         sqlite3_reset(row);
@@ -129,12 +161,16 @@ Sides studentList()
         RawDb db;
         Statement students;
         PlainModel model{3};
+        PlainModel::Columns left; // freed after the pass, as the window frees a list's old rows
     };
     auto raw = std::make_shared<Raw>(data().path);
     Side bound{[raw] {
-        const PlainModel::Columns read = readColumns(raw->students.get(), 1);
-        raw->model.replace(reordered(read, Collation::order(read[1])));
-    }};
+                   PlainModel::Columns read = readColumns(raw->students.get(), 1);
+                   const std::vector<int> order = Collation::order(read[1]);
+                   raw->left = raw->model.put(movedRows(read, order), false);
+               },
+               {},
+               [raw] { raw->left.clear(); }};
     return {figure, bound};
 }
 

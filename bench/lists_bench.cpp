@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QRandomGenerator>
+#include <QThreadPool>
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -178,40 +179,47 @@ Sides removeBalance()
 }
 
 // A click on the ID heading (numeric, rising) of all 50,000 students listed by last name, and
-// a click on the Last heading (names as they collate) of the list ordered by ID; beside the
-// plain list's rows ordered by the same keys, each parsed once, and put in again.
+// a click on the Last heading (names as they collate) of the list ordered by ID, each to the
+// painted list; beside a plain list of the same rows, shown with the window's column widths,
+// whose rows are ordered by the same keys, each parsed once, and put in as a new layout of the
+// rows shown, as the window's list reorders its own, then painted: a view the user sees cannot
+// take a new order of its rows without laying them out again and painting them.
 Sides sortByHeading(int column)
 {
     Lists& w = *listsData().window;
-    Side figure{[&w, column] { emit w.STable->header()->sectionClicked(column); },
-                [&w, column] {
+    // The events of the list's filling run, and the rows it replaced freed (the program frees
+    // them on a worker thread): a user clicks a heading on a list that has settled.
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QThreadPool::globalInstance()->waitForDone();
+    };
+    Side figure{[&w, column] {
+                    untilPainted(w.STable,
+                                 [&w, column] { emit w.STable->header()->sectionClicked(column); });
+                },
+                [&w, column, settle] {
                     showAllStudents(w);
                     if (column == 1) {
                         emit w.STable->header()->sectionClicked(0);
                         w.STable->header()->setSortIndicatorShown(false);
                     }
+                    settle();
                 }};
-    auto raw = std::make_shared<RawList>();
+    struct Shown {
+        explicit Shown(QSize size) : db(listsData().path), query(db, kAllStudents), list(18, size)
+        {}
+        RawDb db;
+        Statement query;
+        PlainList list;
+        PlainModel::Columns left; // freed after the pass, as the program frees a list's old rows
+    };
+    auto raw = std::make_shared<Shown>(w.STable->size());
     Side bound{[raw, column] {
-                   raw->left = raw->model.take();
-                   const PlainModel::Columns& cells = raw->left;
-                   std::vector<int> order;
-                   if (column == 0) {
-                       std::vector<qint64> ids;
-                       ids.reserve(cells[0].size());
-                       for (const QString& id : cells[0])
-                           ids.push_back(id.toLongLong());
-                       order.resize(ids.size());
-                       std::iota(order.begin(), order.end(), 0);
-                       std::stable_sort(order.begin(), order.end(), [&ids](int a, int b) {
-                           return ids[size_t(a)] < ids[size_t(b)];
-                       });
-                   } else {
-                       order = Collation::order(cells[1]);
-                   }
-                   raw->model.replace(movedRows(raw->left, order));
+                   untilPainted(&raw->list.view,
+                                [&] { raw->left = raw->list.rework(sortedBy(column)); });
                },
-               [raw, column] {
+               [raw, column, &w, settle] {
                    PlainModel::Columns cells = rawRows(raw->query);
                    if (column == 1) {
                        std::vector<int> byId(cells[0].size());
@@ -222,10 +230,22 @@ Sides sortByHeading(int column)
                        });
                        cells = reordered(cells, byId);
                    }
-                   raw->model.replace(std::move(cells));
+                   raw->list.show(std::move(cells));
+                   raw->list.widthsOf(w.STable);
+                   settle();
                },
                [raw] { raw->left.clear(); }};
-    return {figure, bound};
+    const auto same = [&w, raw, column]() -> std::string {
+        const PlainModel::Columns& shown = raw->list.model.columns();
+        if (w.STable->ListCount() != qint64(shown[size_t(column)].size()))
+            return "the window lists " + std::to_string(w.STable->ListCount()) + " rows";
+        for (qint64 row = 0; row < w.STable->ListCount(); ++row) {
+            if (w.STable->CellText(row, column) != shown[size_t(column)][size_t(row)])
+                return "the lists differ at row " + std::to_string(row);
+        }
+        return {};
+    };
+    return {figure, bound, same};
 }
 
 // A sort is a pass of a few tens of milliseconds: more rounds than the long runs.
@@ -275,19 +295,21 @@ Sides pins(qint64 size, bool replace)
     auto db = std::make_shared<RawDb>(listsData().path);
     // Replace on: a number drawn from the system's secure source for each, as the generator
     // draws them, written by one prepared statement in one transaction. Replace off: every
-    // listed student's PIN read by the IDs of the list, and tested.
+    // listed student's PIN read by the IDs of the list, and tested; a number is drawn for each
+    // row all the same, since the run draws every row's PIN before it tests the row (so that
+    // each row takes its own draw of the source, whichever rows are written).
     Side bound{[db, size, replace] {
+        // The system's source read a block at a time, as the generator reads it.
+        std::array<quint32, 256> block;
+        size_t used = block.size();
+        const auto next = [&] {
+            if (used == block.size()) {
+                QRandomGenerator::system()->fillRange(block.data(), qsizetype(block.size()));
+                used = 0;
+            }
+            return block[used++];
+        };
         if (replace) {
-            // The system's source read a block at a time, as the generator reads it.
-            std::array<quint32, 256> block;
-            size_t used = block.size();
-            const auto next = [&] {
-                if (used == block.size()) {
-                    QRandomGenerator::system()->fillRange(block.data(), qsizetype(block.size()));
-                    used = 0;
-                }
-                return block[used++];
-            };
             exec(*db, "BEGIN");
             {
                 Statement update(*db, "UPDATE Students SET Pin = ? WHERE ID = ?");
@@ -312,8 +334,10 @@ Sides pins(qint64 size, bool replace)
             sqlite3_reset(read.get());
         }
         qint64 assigned = 0;
-        for (qint64 id = 1; id <= size; ++id)
+        for (qint64 id = 1; id <= size; ++id) {
+            benchmark::DoNotOptimize(1000 + next() % 9000);
             assigned += held.value(QString::number(id)).isEmpty() ? 0 : 1;
+        }
         if (assigned != size)
             throw std::runtime_error("a listed student holds no PIN");
     }};

@@ -326,8 +326,13 @@ Qt::ItemFlags ListModel::flags(const QModelIndex& index) const
         flags |= Qt::ItemIsDragEnabled;
     if (size_t(index.column()) < m_editable.size() && m_editable[size_t(index.column())])
         flags |= Qt::ItemIsEditable;
-    if (m_userCheckable && cellData(index.row(), index.column(), Qt::CheckStateRole).isValid())
-        flags |= Qt::ItemIsUserCheckable;
+    // Asked of every row whenever the view lays its rows out: the check state is looked at
+    // where it is held, not copied out.
+    if (m_userCheckable) {
+        const QVariant* state = heldData(index.row(), index.column(), Qt::CheckStateRole);
+        if (state && state->isValid())
+            flags |= Qt::ItemIsUserCheckable;
+    }
     return flags;
 }
 
@@ -498,13 +503,21 @@ QVariant ListModel::cellData(int row, int column, int role) const
         return {};
     if (role == TagRole && column == 0)
         return m_tags[size_t(row)];
+    const QVariant* held = heldData(row, column, role);
+    return held ? *held : QVariant();
+}
+
+const QVariant* ListModel::heldData(int row, int column, int role) const
+{
+    if (row < 0 || row >= m_rowCount)
+        return nullptr;
     const Extras* extras = m_extras[size_t(row)].get();
     if (!extras)
-        return {};
+        return nullptr;
     for (const Extras::Value& value : extras->values)
         if (value.column == column && value.role == role)
-            return value.value;
-    return {};
+            return &value.value;
+    return nullptr;
 }
 
 void ListModel::setCellData(int row, int column, int role, const QVariant& value)

@@ -137,6 +137,8 @@ public:
 
 private:
     struct Extras;
+    // The value a cell holds for a role other than the tag, where it holds one; read in place.
+    const QVariant* heldData(int row, int column, int role) const;
     bool inside(int row, int column) const;
     // Rows wider than the headings widen the list, as on the item lists.
     void widen(size_t columns);

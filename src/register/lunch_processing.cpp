@@ -621,7 +621,9 @@ bool Lunch::TakeChange(const QString& account, const QString& deposit, const QSt
 
 void Lunch::ClearLunch()
 {
-    EnterID->clear();
+    // Emptied as a new text, not as an edit to undo: a scan's number is never typed back by
+    // undoing, and an undoable clearing is made of one step for each character taken.
+    EnterID->setText(QString());
     // Emptying a text box remakes its document: only one with a note has anything to empty.
     if (!EFNotes->document()->isEmpty())
         EFNotes->clear();

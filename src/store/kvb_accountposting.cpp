@@ -36,7 +36,8 @@ qint64 countToday(const QString& stored, QString& counter)
 {
     const QDate date = Dates::today();
     const QString today = QString::number(date.day());
-    const QString wholeDate = date.toString(Qt::ISODate);
+    // Made once a day: the register counts on every scan.
+    const QString wholeDate = Dates::sqlDate(date);
     QStringList fields = stored.split(QLatin1Char(':'));
     while (fields.size() < 5)
         fields << QString();
@@ -67,21 +68,21 @@ using AppObject = class App;
 
 // Columns of the register's look-up and the current-student property each fills, as text
 // (the two money columns are read as money text).
-const std::pair<QString AppObject::*, const char*> kLookupColumns[] = {
-    {&AppObject::ID, "ID"},
-    {&AppObject::Breakfasts, "Breakfasts"},
-    {&AppObject::Extra, "Extra"},
-    {&AppObject::First, "First"},
-    {&AppObject::Last, "Last"},
-    {&AppObject::Last_Transaction_Date, "Last_Transaction_Date"},
-    {&AppObject::Lunches, "Lunches"},
-    {&AppObject::Milks, "Milks"},
-    {&AppObject::Snacks, "Snacks"},
-    {&AppObject::Status, "Status"},
-    {&AppObject::Track, "Track"},
-    {&AppObject::FamID, "FamilyID"},
-    {&AppObject::Blocked, "Block_Activity"},
-    {&AppObject::Notes, "Note"},
+const std::pair<QString AppObject::*, const char16_t*> kLookupColumns[] = {
+    {&AppObject::ID, u"ID"},
+    {&AppObject::Breakfasts, u"Breakfasts"},
+    {&AppObject::Extra, u"Extra"},
+    {&AppObject::First, u"First"},
+    {&AppObject::Last, u"Last"},
+    {&AppObject::Last_Transaction_Date, u"Last_Transaction_Date"},
+    {&AppObject::Lunches, u"Lunches"},
+    {&AppObject::Milks, u"Milks"},
+    {&AppObject::Snacks, u"Snacks"},
+    {&AppObject::Status, u"Status"},
+    {&AppObject::Track, u"Track"},
+    {&AppObject::FamID, u"FamilyID"},
+    {&AppObject::Blocked, u"Block_Activity"},
+    {&AppObject::Notes, u"Note"},
 };
 
 double moneyNumber(const QString& text)
@@ -133,7 +134,7 @@ qint64 KVB::GetSingleLunch(const QString& ID, DbConnection::Sent counter)
         return -1;
     rows->moveFirst();
     for (const auto& [property, column] : kLookupColumns)
-        app.*property = rows->text(QString::fromLatin1(column));
+        app.*property = rows->text(QStringView(column));
     for (const auto& [property, column, words] :
          {std::tuple{&AppObject::Ala_Carte, u"Ala_Carte", "The à la carte total"},
           std::tuple{&AppObject::Balance, u"Balance", "The balance"}}) {

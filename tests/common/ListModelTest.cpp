@@ -54,6 +54,9 @@ TEST_F(ListModelTest, EveryOperationKeepsTheModelSoundAndSendsOneNotice)
     model.setCellData(0, 1, Qt::ForegroundRole, QBrush(Qt::red));
     model.setCellData(0, 0, Qt::CheckStateRole, int(Qt::Checked));
     EXPECT_TRUE(model.flags(model.index(0, 0)) & Qt::ItemIsUserCheckable);
+    // Only the cell with a check state: not its neighbour with a colour, nor a plain row.
+    EXPECT_FALSE(model.flags(model.index(0, 1)) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(model.flags(model.index(1, 0)) & Qt::ItemIsUserCheckable);
     EXPECT_EQ(columnOf(model, 0), QStringList({"3", "9", "1", "2", "5", "4", "6"}));
 
     model.sort(1, Qt::AscendingOrder); // as names are read: "C" among the small letters
