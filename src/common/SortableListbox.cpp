@@ -340,14 +340,16 @@ bool SortableListbox::firstColumnNumeric(SortableListbox* list, int column)
 
 void SortableListbox::headingClicked(int column)
 {
-    if (SortColumn && SortColumn(column))
+    if (SortColumn && SortColumn(column)) {
+        // A click its window's handler takes leaves the list's own sort and its mark as
+        // they were.
+        header()->setSortIndicator(m_sortedColumn, m_sortedOrder);
         return;
+    }
     // The list's own heading sort: a second click on the same heading turns the order.
-    const QHeaderView* heading = header();
-    Qt::SortOrder order = Qt::AscendingOrder;
-    if (heading->isSortIndicatorShown() && heading->sortIndicatorSection() == column &&
-        heading->sortIndicatorOrder() == Qt::AscendingOrder)
-        order = Qt::DescendingOrder;
+    const Qt::SortOrder order = m_sortedColumn == column && m_sortedOrder == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
     header()->setSortIndicatorShown(true);
     sortItems(column, order);
 }

@@ -108,7 +108,12 @@ public:
     qint64 RowAt(const QPoint& point) const;
 
     // The list's own heading sort: by text, ties kept in their order, the heading marked.
-    void sortItems(int column, Qt::SortOrder order) { sortByColumn(column, order); }
+    void sortItems(int column, Qt::SortOrder order)
+    {
+        m_sortedColumn = column;
+        m_sortedOrder = order;
+        sortByColumn(column, order);
+    }
 
     // The owner's answer to a heading click: true when it sorted the list itself, so the
     // list's own heading sort does not run.
@@ -155,6 +160,10 @@ private:
     QModelIndex cellIndex(qint64 row, qint64 column) const;
 
     ListModel m_rows;
+    // The list's own sort as last made (no column: none yet). The header turns its mark on a
+    // click before the list hears of the click, so the mark cannot say which way to turn.
+    int m_sortedColumn = -1;
+    Qt::SortOrder m_sortedOrder = Qt::AscendingOrder;
     QSet<qint64> m_editable;
     QPersistentModelIndex m_editing;
     QString m_editingFrom; // the cell's text when m_editing's edit began

@@ -171,6 +171,40 @@ TEST_F(SortableListboxTest, FirstHeadingSortsNumericallyEveryTime)
     EXPECT_EQ(column(1), (QStringList{"a", "b", "c"}));
 }
 
+// Clicked with the mouse, as the header turns its own mark first: each click on the same
+// heading turns the order, and a first-column click the window's handler takes leaves the
+// list's own sort where it was.
+TEST_F(SortableListboxTest, ClickingAHeadingAgainTurnsTheOrder)
+{
+    SortableListbox& sortable = list({{"10", "b"}, {"9", "c"}, {"100", "a"}});
+    sortable.SortColumn = [&sortable](int column) {
+        return SortableListbox::firstColumnNumeric(&sortable, column);
+    };
+    sortable.resize(400, 200);
+    sortable.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sortable));
+    QHeaderView& heading = *sortable.header();
+    const auto click = [&heading](int section) {
+        QTest::mouseClick(heading.viewport(), Qt::LeftButton, {},
+                          QPoint(heading.sectionViewportPosition(section) + 5,
+                                 heading.height() / 2));
+    };
+    const QStringList rising{"a", "b", "c"};
+    const QStringList falling{"c", "b", "a"};
+    click(1);
+    EXPECT_EQ(column(1), rising);
+    click(1);
+    EXPECT_EQ(column(1), falling);
+    click(1);
+    EXPECT_EQ(column(1), rising);
+    click(0);
+    EXPECT_EQ(column(0), (QStringList{"9", "10", "100"}));
+    EXPECT_EQ(heading.sortIndicatorSection(), 1);
+    EXPECT_EQ(heading.sortIndicatorOrder(), Qt::AscendingOrder);
+    click(1);
+    EXPECT_EQ(column(1), falling);
+}
+
 TEST_F(SortableListboxTest, RowsMoveWholeWithTagCheckStateAndColours)
 {
     SortableListbox& sortable = list({{"3", "c"}, {"1", "a"}, {"2", "b"}});
