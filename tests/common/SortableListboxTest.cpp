@@ -185,9 +185,9 @@ TEST_F(SortableListboxTest, ClickingAHeadingAgainTurnsTheOrder)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sortable));
     QHeaderView& heading = *sortable.header();
     const auto click = [&heading](int section) {
-        QTest::mouseClick(heading.viewport(), Qt::LeftButton, {},
-                          QPoint(heading.sectionViewportPosition(section) + 5,
-                                 heading.height() / 2));
+        QTest::mouseClick(
+            heading.viewport(), Qt::LeftButton, {},
+            QPoint(heading.sectionViewportPosition(section) + 5, heading.height() / 2));
     };
     const QStringList rising{"a", "b", "c"};
     const QStringList falling{"c", "b", "a"};
