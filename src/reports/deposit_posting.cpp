@@ -236,6 +236,8 @@ void DepositReport::DoDeposit()
             Progress* progress = Progress::instance();
             progress->setWindowTitle(QStringLiteral("Posting Deposits..."));
             progress->ProgressBar1->setMaximum(int(n));
+            m_sendsAhead = queueRun() && store().onServer();
+            m_sentHistory.reset();
             for (qint64 row = 0; row < n; ++row) {
                 progress->advance(row + 1, n);
                 const RowOutcome outcome = postRow(row);
@@ -251,6 +253,20 @@ void DepositReport::DoDeposit()
                     return;
                 }
                 if (outcome == RowOutcome::Stopped) {
+                    app.MealPostError = 1;
+                    closeRun();
+                    return;
+                }
+            }
+            // The last deposit's history row, sent ahead, is answered with a statement that
+            // only asks.
+            if (m_sentHistory) {
+                const bool answered = store().RBData->select(QStringLiteral("SELECT 1")) != nullptr;
+                bool again = false;
+                const bool settled = settleHistory(again);
+                if (settled && !answered && !again && !runLost())
+                    store().CheckError(QStringLiteral("PostHistory"), 1);
+                if (!settled || (!answered && !again)) {
                     app.MealPostError = 1;
                     closeRun();
                     return;
@@ -287,6 +303,7 @@ void DepositReport::DoDeposit()
         m_ranThrough = true;
     } catch (const std::exception&) {
         Progress::closeIfOpen();
+        m_sentHistory.reset();
         rollBackRun();
         app.MealPostError = 1; // nothing may commit after an error the run did not expect
         Prompt::message(QStringLiteral("An error happened while posting the deposit. Please "
@@ -394,7 +411,18 @@ DepositReport::RowOutcome DepositReport::postRow(qint64 row)
     if (queueRun()) {
         bool tagged = false;
         const qint64 rowid = SortableList(*Dtable).rowTag(int(row)).toLongLong(&tagged);
-        fromQueue.emplace(rdb.RBData.get(), QStringLiteral("PostQueuedDeposit"));
+        const auto begin = [&fromQueue, &rdb] {
+            fromQueue.emplace(rdb.RBData.get(), QStringLiteral("PostQueuedDeposit"));
+        };
+        begin();
+        // The history row of the deposit before, sent ahead, is answered with the savepoint.
+        bool again = false;
+        if (!settleHistory(again))
+            return RowOutcome::Stopped;
+        if (again) {
+            fromQueue.reset();
+            begin();
+        }
         if (!tagged || !fromQueue->begun() || !rdb.DepDelete({rowid}))
             return RowOutcome::Skipped;
     }
@@ -432,10 +460,35 @@ DepositReport::RowOutcome DepositReport::postRow(qint64 row)
         addStatusPending(Money::toCents(amount),
                          family ? QStringLiteral("F") : QStringLiteral("S"));
     if (finalRun() && Money::readNumber(line[1]) > 0 &&
-        PostHistory(line[1], line[2], QStringLiteral("D"), line[3], entryDate, line[4], ReportDate,
-                    reference, 0) == 0)
+        postHistory({line[1], line[2], line[3], entryDate, line[4], reference}, m_sendsAhead) == 0)
         return RowOutcome::Stopped;
     return RowOutcome::Posted;
+}
+
+qint64 DepositReport::postHistory(const HistoryRow& row, bool ahead)
+{
+    // Written just after the deposit onto an account the run read in its own transaction,
+    // which holds the posting lock: only the engine can refuse the row, and the next
+    // statement waited for says so.
+    if (ahead && store().AddMealDepositHistoryRecord(
+                     row.id, row.name, QStringLiteral("D"), row.amount, row.balance, ReportDate,
+                     row.entryDate, row.reference, 0, QString(), DbConnection::Sent::Ahead) == 1) {
+        m_sentHistory = row;
+        return 1;
+    }
+    return PostHistory(row.id, row.name, QStringLiteral("D"), row.amount, row.entryDate,
+                       row.balance, ReportDate, row.reference, 0);
+}
+
+bool DepositReport::settleHistory(bool& again)
+{
+    again = false;
+    const std::optional<HistoryRow> sent = std::exchange(m_sentHistory, std::nullopt);
+    // A lost server undid the run: the run stops as the row waited for would have stopped it.
+    if (!sent || store().RBData->failedSent() == 0 || runLost())
+        return true;
+    again = true;
+    return postHistory(*sent, false) != 0;
 }
 
 // ---- History and summary rows ---------------------------------------------------------------
