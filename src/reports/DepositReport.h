@@ -132,10 +132,12 @@ private:
     // Answered with the statement just waited for: the history row of the deposit before, sent
     // ahead. The server did not run it, nor anything after it, when the engine refused it:
     // the row is then written again on its own, with the same Try Again box, and `again` says
-    // that the statement waited for was not run. False when the run stopped there.
+    // that the statement waited for was not run (nor, when the history row was, one sent after
+    // it). False when the run stopped there.
     bool settleHistory(bool& again);
-    // On the server, a run over the queue sends each deposit's history row ahead of the next
-    // deposit's savepoint, the last one's ahead of a statement that only asks.
+    // On the server, a run over the queue sends each deposit's history row and the next
+    // deposit's savepoint ahead of the deletion of that deposit's pending row, the last
+    // deposit's history row ahead of a statement that only asks.
     bool m_sendsAhead = false;
     std::optional<HistoryRow> m_sentHistory;
 };

@@ -411,19 +411,28 @@ DepositReport::RowOutcome DepositReport::postRow(qint64 row)
     if (queueRun()) {
         bool tagged = false;
         const qint64 rowid = SortableList(*Dtable).rowTag(int(row)).toLongLong(&tagged);
-        const auto begin = [&fromQueue, &rdb] {
-            fromQueue.emplace(rdb.RBData.get(), QStringLiteral("PostQueuedDeposit"));
+        // Sent ahead, the savepoint goes with the deletion of the pending row, which answers it
+        // and the history row of the deposit before.
+        const auto take = [&](DbConnection::Sent sent) {
+            fromQueue.emplace(rdb.RBData.get(), QStringLiteral("PostQueuedDeposit"), sent);
+            return tagged && fromQueue->begun() && rdb.DepDelete({rowid});
         };
-        begin();
-        // The history row of the deposit before, sent ahead, is answered with the savepoint.
-        bool again = false;
-        if (!settleHistory(again))
-            return RowOutcome::Stopped;
-        if (again) {
+        bool taken =
+            take(m_sendsAhead && tagged ? DbConnection::Sent::Ahead : DbConnection::Sent::Waited);
+        if (rdb.RBData->failedSent() != 0 && !runLost()) {
+            // One sent ahead was refused, and nothing after it was run. A refused history row
+            // is written again on its own, and the savepoint and deletion are made then; a
+            // refused savepoint skips the deposit, as one waited for does.
+            const bool historyRefused = m_sentHistory && rdb.RBData->failedSent() == 1;
+            fromQueue->notTaken();
             fromQueue.reset();
-            begin();
+            bool again = false;
+            if (!settleHistory(again))
+                return RowOutcome::Stopped;
+            taken = historyRefused && take(DbConnection::Sent::Waited);
         }
-        if (!tagged || !fromQueue->begun() || !rdb.DepDelete({rowid}))
+        m_sentHistory.reset();
+        if (!taken)
             return RowOutcome::Skipped;
     }
 
@@ -488,7 +497,8 @@ bool DepositReport::settleHistory(bool& again)
     if (!sent || store().RBData->failedSent() == 0 || runLost())
         return true;
     again = true;
-    return postHistory(*sent, false) != 0;
+    // Refused after it, the statement sent ahead with it found the row written.
+    return store().RBData->failedSent() != 1 || postHistory(*sent, false) != 0;
 }
 
 // ---- History and summary rows ---------------------------------------------------------------

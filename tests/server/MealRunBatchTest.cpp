@@ -495,12 +495,13 @@ TEST_F(MealRunBatchTest, ADepositsHistoryRowGoesAheadAndTheRunPostsWhatItPostedW
     EXPECT_EQ(posted.value(7), QStringLiteral("12 35.00"));
     EXPECT_EQ(posted.filter(u" D 2.50 ").size(), 8);
     EXPECT_TRUE(posted.last().contains(u"Lee")) << posted.last().toStdString();
-    // Two deposits more: each its savepoint, the deletion of its pending row, its look-up,
-    // its write and its release; waiting for each, its history row was one more.
+    // Two deposits more: each the deletion of its pending row (its savepoint and the history
+    // row before with it), its look-up, its write and its release; waiting for each, the
+    // savepoint and the history row were two more.
     const auto perDeposit = [](const std::vector<BatchRun>& runs) {
         return (runs[2].exchanges - runs[1].exchanges) / 2.0;
     };
-    EXPECT_EQ(perDeposit(ahead), 5);
+    EXPECT_EQ(perDeposit(ahead), 4);
     EXPECT_EQ(perDeposit(waited), 6);
 }
 
@@ -549,6 +550,43 @@ TEST_F(MealRunBatchTest, AHistoryRowTheEngineRefusesAsksAtItsDepositAsTheRunWait
             EXPECT_EQ(ahead.rows.filter(u" D 2.50 ").size(), 0);
             EXPECT_EQ(ahead.rows.filter(u"D 8").size(), 1);
         }
+    }
+}
+
+// Refused once among the statements sent ahead: the history row of the second deposit, which
+// is written again on its own (the refusal, which did not come again, is not said, where the
+// run waiting for it asks Try Again), or the third deposit's savepoint, which skips that
+// deposit as the run waiting for it does.
+TEST_F(MealRunBatchTest, AStatementOfADepositRefusedOnceLeavesWhatTheRunWaitingLeaves)
+{
+    for (const char* refused : {"INSERT INTO History", "SAVEPOINT PostQueuedDeposit"}) {
+        const bool history = QLatin1String(refused).startsWith(u"INSERT");
+        std::map<StationTalk, std::vector<BatchRun>> runs;
+        for (StationTalk talk : {StationTalk::EachStatement, StationTalk::Ahead}) {
+            TestServer server;
+            ASSERT_NO_FATAL_FAILURE(open(server, StationTalk::EachStatement, false, false));
+            auto* engine = dynamic_cast<FlakyConnection*>(store().RBData.get());
+            ASSERT_NE(engine, nullptr);
+            engine->refuseAt(QLatin1String(refused), 19, QStringLiteral("constraint failed"), false,
+                             history ? 1 : 2);
+            if (talk == StationTalk::Ahead)
+                store().RBData = std::make_unique<AsServer>(std::move(store().RBData));
+            int minute = 0;
+            for (const char* account : {"7", "8", "9", "F12"})
+                ASSERT_NO_FATAL_FAILURE(deposit(account, "2.50", ++minute));
+            runs[talk].push_back(runAnswering(Prompt::Choice::Default, true));
+            close();
+        }
+        const BatchRun& ahead = runs[StationTalk::Ahead].back();
+        const BatchRun& waited = runs[StationTalk::EachStatement].back();
+        EXPECT_EQ(ahead.rows, waited.rows) << refused;
+        const QStringList done{kDepositsPosted, kDepositsReported};
+        EXPECT_EQ(ahead.messages, done) << ahead.messages.join(u'\n').toStdString();
+        EXPECT_EQ(waited.messages.size(), history ? 4 : 2)
+            << waited.messages.join(u'\n').toStdString();
+        // Every history row once; the skipped deposit of 9 still waits.
+        EXPECT_EQ(ahead.rows.filter(u" D 2.50 ").size(), history ? 4 : 3) << refused;
+        EXPECT_EQ(ahead.rows.filter(u"D 9").size(), history ? 0 : 1) << refused;
     }
 }
 
