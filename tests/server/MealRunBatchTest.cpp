@@ -457,9 +457,9 @@ TEST_F(MealRunBatchTest, AFamilyHistoryRowRefusedOnceIsWrittenAgainAfterTheWrite
 }
 
 // The deposit report run over the pending deposits through the server sends each deposit's
-// history row ahead of the next deposit's savepoint (the last one's ahead of a statement that
-// only asks): a deposit is an exchange fewer, and the run posts what the run waiting for each
-// statement posts.
+// history row and the next deposit's savepoint ahead of that deposit's deletion from the
+// pending deposits (the last history row ahead of a statement that only asks): a deposit is two
+// exchanges fewer, and the run posts what the run waiting for each statement posts.
 TEST_F(MealRunBatchTest, ADepositsHistoryRowGoesAheadAndTheRunPostsWhatItPostedWaiting)
 {
     std::map<StationTalk, std::vector<BatchRun>> runs;
