@@ -80,6 +80,11 @@ public:
     }
     bool savepoint(const QString& name, Sent sent) override
     {
+        // Sent ahead as the server takes it: in order with the statements sent before it.
+        if (sent == Sent::Ahead) {
+            m_inner->send(QStringLiteral("SAVEPOINT ") + name);
+            return true;
+        }
         return took(m_inner->savepoint(name, sent));
     }
     bool releaseSavepoint(const QString& name, Sent sent) override

@@ -98,12 +98,10 @@ public:
     {
         return pass(statement, Step::Undo, {}, [&] { return m_inner->rollback(statement); });
     }
-    bool savepoint(const QString& name, Sent sent = Sent::Waited) override
+    bool savepoint(const QString& name, Sent = Sent::Waited) override
     {
-        return ahead(sent, [&] {
-            return pass(QStringLiteral("SAVEPOINT ") + name, Step::Open, name,
-                        [&] { return m_inner->savepoint(name); });
-        });
+        return pass(QStringLiteral("SAVEPOINT ") + name, Step::Open, name,
+                    [&] { return m_inner->savepoint(name); });
     }
     bool releaseSavepoint(const QString& name, Sent sent = Sent::Waited) override
     {
@@ -157,10 +155,8 @@ private:
         m_sending = true;
         const bool ok = run();
         m_sending = false;
-        // Not run for a statement sent before it that failed: that one is the failure.
         if (!ok)
-            m_held = Held{m_lost, errorCode(), errorMessage(),
-                          failedSent() != 0 ? failedSent() : number};
+            m_held = Held{m_lost, errorCode(), errorMessage(), number};
         return true;
     }
 
