@@ -122,4 +122,22 @@ private:
     DepositFiles::SummaryPage summaryPage(qint64 n) const;
     ReportRuns::RunLoss m_loss;
     ReportRuns::StoredMark m_mark;
+    // A deposit's history row, as PostHistory writes it.
+    struct HistoryRow {
+        QString id, name, amount, entryDate, balance, reference;
+    };
+    // Writes the row; sent ahead, it is answered with the next statement waited for, and the
+    // row is kept until then.
+    qint64 postHistory(const HistoryRow& row, bool ahead);
+    // Answered with the statement just waited for: the history row of the deposit before, sent
+    // ahead. The server did not run it, nor anything after it, when the engine refused it:
+    // the row is then written again on its own, with the same Try Again box, and `again` says
+    // that the statement waited for was not run (nor, when the history row was, one sent after
+    // it). False when the run stopped there.
+    bool settleHistory(bool& again);
+    // On the server, a run over the queue sends each deposit's history row and the next
+    // deposit's savepoint ahead of the deletion of that deposit's pending row, the last
+    // deposit's history row ahead of a statement that only asks.
+    bool m_sendsAhead = false;
+    std::optional<HistoryRow> m_sentHistory;
 };

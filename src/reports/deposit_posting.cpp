@@ -236,6 +236,8 @@ void DepositReport::DoDeposit()
             Progress* progress = Progress::instance();
             progress->setWindowTitle(QStringLiteral("Posting Deposits..."));
             progress->ProgressBar1->setMaximum(int(n));
+            m_sendsAhead = queueRun() && store().onServer();
+            m_sentHistory.reset();
             for (qint64 row = 0; row < n; ++row) {
                 progress->advance(row + 1, n);
                 const RowOutcome outcome = postRow(row);
@@ -251,6 +253,20 @@ void DepositReport::DoDeposit()
                     return;
                 }
                 if (outcome == RowOutcome::Stopped) {
+                    app.MealPostError = 1;
+                    closeRun();
+                    return;
+                }
+            }
+            // The last deposit's history row, sent ahead, is answered with a statement that
+            // only asks.
+            if (m_sentHistory) {
+                const bool answered = store().RBData->select(QStringLiteral("SELECT 1")) != nullptr;
+                bool again = false;
+                const bool settled = settleHistory(again);
+                if (settled && !answered && !again && !runLost())
+                    store().CheckError(QStringLiteral("PostHistory"), 1);
+                if (!settled || (!answered && !again)) {
                     app.MealPostError = 1;
                     closeRun();
                     return;
@@ -287,6 +303,7 @@ void DepositReport::DoDeposit()
         m_ranThrough = true;
     } catch (const std::exception&) {
         Progress::closeIfOpen();
+        m_sentHistory.reset();
         rollBackRun();
         app.MealPostError = 1; // nothing may commit after an error the run did not expect
         Prompt::message(QStringLiteral("An error happened while posting the deposit. Please "
@@ -394,8 +411,28 @@ DepositReport::RowOutcome DepositReport::postRow(qint64 row)
     if (queueRun()) {
         bool tagged = false;
         const qint64 rowid = SortableList(*Dtable).rowTag(int(row)).toLongLong(&tagged);
-        fromQueue.emplace(rdb.RBData.get(), QStringLiteral("PostQueuedDeposit"));
-        if (!tagged || !fromQueue->begun() || !rdb.DepDelete({rowid}))
+        // Sent ahead, the savepoint goes with the deletion of the pending row, which answers it
+        // and the history row of the deposit before.
+        const auto take = [&](DbConnection::Sent sent) {
+            fromQueue.emplace(rdb.RBData.get(), QStringLiteral("PostQueuedDeposit"), sent);
+            return tagged && fromQueue->begun() && rdb.DepDelete({rowid});
+        };
+        bool taken =
+            take(m_sendsAhead && tagged ? DbConnection::Sent::Ahead : DbConnection::Sent::Waited);
+        if (rdb.RBData->failedSent() != 0 && !runLost()) {
+            // One sent ahead was refused, and nothing after it was run. A refused history row
+            // is written again on its own, and the savepoint and deletion are made then; a
+            // refused savepoint skips the deposit, as one waited for does.
+            const bool historyRefused = m_sentHistory && rdb.RBData->failedSent() == 1;
+            fromQueue->notTaken();
+            fromQueue.reset();
+            bool again = false;
+            if (!settleHistory(again))
+                return RowOutcome::Stopped;
+            taken = historyRefused && take(DbConnection::Sent::Waited);
+        }
+        m_sentHistory.reset();
+        if (!taken)
             return RowOutcome::Skipped;
     }
 
@@ -432,10 +469,36 @@ DepositReport::RowOutcome DepositReport::postRow(qint64 row)
         addStatusPending(Money::toCents(amount),
                          family ? QStringLiteral("F") : QStringLiteral("S"));
     if (finalRun() && Money::readNumber(line[1]) > 0 &&
-        PostHistory(line[1], line[2], QStringLiteral("D"), line[3], entryDate, line[4], ReportDate,
-                    reference, 0) == 0)
+        postHistory({line[1], line[2], line[3], entryDate, line[4], reference}, m_sendsAhead) == 0)
         return RowOutcome::Stopped;
     return RowOutcome::Posted;
+}
+
+qint64 DepositReport::postHistory(const HistoryRow& row, bool ahead)
+{
+    // Written just after the deposit onto an account the run read in its own transaction,
+    // which holds the posting lock: only the engine can refuse the row, and the next
+    // statement waited for says so.
+    if (ahead && store().AddMealDepositHistoryRecord(
+                     row.id, row.name, QStringLiteral("D"), row.amount, row.balance, ReportDate,
+                     row.entryDate, row.reference, 0, QString(), DbConnection::Sent::Ahead) == 1) {
+        m_sentHistory = row;
+        return 1;
+    }
+    return PostHistory(row.id, row.name, QStringLiteral("D"), row.amount, row.entryDate,
+                       row.balance, ReportDate, row.reference, 0);
+}
+
+bool DepositReport::settleHistory(bool& again)
+{
+    again = false;
+    const std::optional<HistoryRow> sent = std::exchange(m_sentHistory, std::nullopt);
+    // A lost server undid the run: the run stops as the row waited for would have stopped it.
+    if (!sent || store().RBData->failedSent() == 0 || runLost())
+        return true;
+    again = true;
+    // Refused after it, the statement sent ahead with it found the row written.
+    return store().RBData->failedSent() != 1 || postHistory(*sent, false) != 0;
 }
 
 // ---- History and summary rows ---------------------------------------------------------------

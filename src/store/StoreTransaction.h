@@ -27,6 +27,9 @@ public:
     bool commit(DbConnection::Sent sent = DbConnection::Sent::Waited);
     // The release sent ahead was done.
     void released() { m_done = true; }
+    // The savepoint sent ahead was not taken (it, or a statement sent before it, was refused):
+    // there is nothing to undo.
+    void notTaken() { m_done = true; }
     // Undoes the writes now.
     void rollback();
 

@@ -315,6 +315,10 @@ bool KVB::DepDelete(const std::vector<qint64>& rowids)
     QString failure;
     if (deleteListed(QStringLiteral("D"), rowids, &failure))
         return true;
+    // A statement sent ahead of the deletion failed, and the deletion was not run: the one
+    // who sent it says what became of it.
+    if (RBData->failedSent() != 0)
+        return false;
     if (RBData->error())
         CheckError(QStringLiteral("DepDelete"), 1);
     else

@@ -498,6 +498,14 @@ const Case kCases[] = {
     {"DepositRunKilledAtItsBegin", Work::DepositRun, "Begin Transaction PostDeposit", Fault::Kill},
     {"DepositRunKilledInside", Work::DepositRun, "INSERT INTO History", Fault::Kill, 2},
     {"DepositRunFrozenInside", Work::DepositRun, "INSERT INTO History", Fault::Freeze, 2},
+    // A deposit's history row and the next deposit's savepoint go ahead of that deposit's
+    // deletion from the pending deposits, the last history row ahead of a statement that only
+    // asks: struck as they are given, or while the server has them.
+    {"DepositRunKilledWithADepositsHistory", Work::DepositRun, "INSERT INTO History", Fault::Kill},
+    {"DepositRunFrozenWithADepositsHistory", Work::DepositRun, "INSERT INTO History",
+     Fault::Freeze},
+    {"DepositRunKilledWithTheNextSavepoint", Work::DepositRun, "SAVEPOINT PostQueuedDeposit",
+     Fault::Kill, 2},
     {"DepositRunKilledDuringTheCommit", Work::DepositRun, "End Transaction", Fault::StallKill},
     {"DepositRunFrozenDuringTheCommit", Work::DepositRun, "End Transaction", Fault::StallFreeze},
     {"DepositRunCommitStalledPastTheWait", Work::DepositRun, "End Transaction", Fault::Stall},

@@ -3,7 +3,8 @@
 // entry of a student is one exchange, one of a family two (the family's row is read). What it
 // posts is what the run that waits for every statement posts, and a write the server's engine
 // refuses among those sent ahead asks the same Continue or Abort Report at the same entry,
-// with the same words, and leaves the same rows.
+// with the same words, and leaves the same rows. The deposit report run's history rows, sent
+// ahead the same way, are held to the same.
 
 #include "CountingClient.h"
 #include "StationFixture.h"
@@ -17,12 +18,18 @@
 #include "support/FlakyConnection.h"
 #include "support/ReadingResponder.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <map>
 
 namespace {
 
 const QString kRunPosted = QStringLiteral("The Meal Report was posted successfully.");
+const QString kDepositsPosted = QStringLiteral("The deposit report was posted successfully.");
+const QString kDepositsReported =
+    QStringLiteral("Deposit report completed successfully. Press OK to Continue!");
 
 // How the station talks to the server: as the program does, or (a connection in front that
 // is no server's) waiting for the answer to every statement, as the run did before.
@@ -73,6 +80,11 @@ public:
     }
     bool savepoint(const QString& name, Sent sent) override
     {
+        // Sent ahead as the server takes it: in order with the statements sent before it.
+        if (sent == Sent::Ahead) {
+            m_inner->send(QStringLiteral("SAVEPOINT ") + name);
+            return true;
+        }
         return took(m_inner->savepoint(name, sent));
     }
     bool releaseSavepoint(const QString& name, Sent sent) override
@@ -147,7 +159,7 @@ protected:
     // with a deposit posted before), a family of two who pay from the family's account (which
     // has one), and student 40, whose row the engine refuses to write again when asked to
     // (its record is then as long as a value may be).
-    void open(TestServer& server, StationTalk talk, bool unwritable)
+    void open(TestServer& server, StationTalk talk, bool unwritable, bool depositsPosted = true)
     {
         ReportWindows::provide();
         ASSERT_NO_FATAL_FAILURE(openOn(server));
@@ -172,20 +184,17 @@ protected:
             "VALUES (12, 'Ada', 'Irwin', 30, '0', '2:31:32:')")));
         ASSERT_TRUE(
             other->execute(QStringLiteral("INSERT INTO Students (ID, Track) VALUES (-1, 0)")));
+        if (!depositsPosted) {
+            if (talk == StationTalk::EachStatement)
+                FlakyConnection::installIn(store());
+            return;
+        }
         for (const char* id : {"7", "8", "9", "F12"})
             ASSERT_TRUE(store().AddMealRecord(QStringLiteral("D"), QStringLiteral("5.00"),
                                               QLatin1String(id), QStringLiteral("Lee"), 0,
                                               QStringLiteral("2026-03-16 08:00:00"), 1, QString()));
-        prompts->onMessage(QStringLiteral("The deposit report was posted successfully."))
-            .onPrintDialog(false)
-            .onMessage(QStringLiteral("Deposit report completed successfully. Press OK to "
-                                      "Continue!"));
-        app()._ReportsDepositReport_Action();
-        auto* deposits =
-            qobject_cast<DepositReport*>(WorkWindows::existing(QStringLiteral("DepositReport")));
-        ASSERT_NE(deposits, nullptr);
-        deposits->Continue1->click();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        prompts->onMessage(kDepositsPosted).onPrintDialog(false).onMessage(kDepositsReported);
+        ASSERT_GE(runDeposits(), 0);
         ASSERT_EQ(prompts->pending(), 0) << prompts->messages.join(u'|').toStdString();
         prompts->messages.clear();
         if (unwritable) {
@@ -209,16 +218,36 @@ protected:
             QStringLiteral("2026-03-16 11:%1:00").arg(minute, 2, 10, QChar(u'0')), minute,
             QString()));
     }
+    // Runs the deposit report over the pending deposits from its Continue button; answers its
+    // exchanges with the server.
+    int runDeposits()
+    {
+        app()._ReportsDepositReport_Action();
+        auto* deposits =
+            qobject_cast<DepositReport*>(WorkWindows::existing(QStringLiteral("DepositReport")));
+        EXPECT_NE(deposits, nullptr);
+        return deposits ? exchangesOf(*deposits->Continue1) : -1;
+    }
+    void deposit(const char* account, const char* amount, int minute)
+    {
+        ASSERT_TRUE(store().AddMealRecord(
+            QStringLiteral("D"), QLatin1String(amount), QLatin1String(account),
+            QStringLiteral("Lee"), 0,
+            QStringLiteral("2026-03-16 08:%1:00").arg(minute, 2, 10, QChar(u'0')), 1, QString()));
+    }
     // Runs the lunch report from its CONTINUE button; answers its exchanges with the server.
     int runReport()
     {
         app()._ReportsLunchReport_Action();
         MealReport* w = Windows::find<MealReport>();
         EXPECT_NE(w, nullptr);
-        if (!w)
-            return -1;
+        return w ? exchangesOf(*w->ContinueMealReport) : -1;
+    }
+    // Clicks the run's button; the exchanges with the server its run had.
+    int exchangesOf(QAbstractButton& run)
+    {
         const int before = station->exchanges;
-        w->ContinueMealReport->click();
+        run.click();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return station->exchanges - before;
     }
@@ -261,18 +290,32 @@ protected:
         return o;
     }
 
-    // Runs the report with every box read and each question answered so.
-    BatchRun runAnswering(Prompt::Choice answer)
+    // Runs the report (or the deposit report) with every box read and each question answered
+    // so.
+    BatchRun runAnswering(Prompt::Choice answer, bool deposits = false)
     {
         BatchRun run;
         {
             AnsweringResponder office(answer);
-            run.exchanges = runReport();
+            run.exchanges = deposits ? runDeposits() : runReport();
             run.messages = office.boxes;
             run.quitCode = office.quitCode;
         }
         run.rows = rows();
         return run;
+    }
+
+    // Each run sent ahead left and said what the same run waiting for each statement did.
+    static void expectSame(std::map<StationTalk, std::vector<BatchRun>>& runs)
+    {
+        const std::vector<BatchRun>& ahead = runs[StationTalk::Ahead];
+        const std::vector<BatchRun>& waited = runs[StationTalk::EachStatement];
+        ASSERT_EQ(ahead.size(), waited.size());
+        for (size_t run = 0; run < ahead.size(); ++run) {
+            EXPECT_EQ(ahead[run].rows, waited[run].rows) << run;
+            EXPECT_EQ(ahead[run].messages, waited[run].messages) << run;
+            EXPECT_EQ(ahead[run].quitCode, waited[run].quitCode) << run;
+        }
     }
 
     static constexpr qint64 kLongestValue = 32 * 1024 * 1024;
@@ -304,12 +347,9 @@ TEST_F(MealRunBatchTest, AnEntryIsOneExchangeAndTheRunPostsWhatItPostedWaitingFo
         }
         close();
     }
+    expectSame(runs);
     const std::vector<BatchRun>& ahead = runs[StationTalk::Ahead];
     const std::vector<BatchRun>& waited = runs[StationTalk::EachStatement];
-    for (size_t run = 0; run < ahead.size(); ++run) {
-        EXPECT_EQ(ahead[run].rows, waited[run].rows) << run;
-        EXPECT_EQ(ahead[run].messages, waited[run].messages) << run;
-    }
     // Students, families, then the history rows: the deposits, the warm-up's, and the runs'.
     const QStringList& posted = ahead.back().rows;
     EXPECT_EQ(posted.mid(0, 9),
@@ -346,7 +386,7 @@ TEST_F(MealRunBatchTest, AnEntryIsOneExchangeAndTheRunPostsWhatItPostedWaitingFo
 TEST_F(MealRunBatchTest, AChargeTheEngineRefusesAsksAtItsEntryAsTheRunWaitingForItAsked)
 {
     for (Prompt::Choice answer : {Prompt::Choice::Default, Prompt::Choice::Alternate}) {
-        std::map<StationTalk, BatchRun> runs;
+        std::map<StationTalk, std::vector<BatchRun>> runs;
         for (StationTalk talk : {StationTalk::EachStatement, StationTalk::Ahead}) {
             TestServer server;
             ASSERT_NO_FATAL_FAILURE(open(server, talk, true));
@@ -355,14 +395,11 @@ TEST_F(MealRunBatchTest, AChargeTheEngineRefusesAsksAtItsEntryAsTheRunWaitingFor
             // in the order of the entries or of their accounts).
             for (const char* id : {"7", "40", "31", "32", "40"})
                 ASSERT_NO_FATAL_FAILURE(lunch(QLatin1String(id), ++minute));
-            runs[talk] = runAnswering(answer);
+            runs[talk].push_back(runAnswering(answer));
             close();
         }
-        const BatchRun& ahead = runs[StationTalk::Ahead];
-        const BatchRun& waited = runs[StationTalk::EachStatement];
-        EXPECT_EQ(ahead.rows, waited.rows);
-        EXPECT_EQ(ahead.messages, waited.messages);
-        EXPECT_EQ(ahead.quitCode, waited.quitCode);
+        expectSame(runs);
+        const BatchRun& ahead = runs[StationTalk::Ahead].back();
         ASSERT_GE(ahead.messages.size(), 2);
         EXPECT_TRUE(ahead.messages.at(0).startsWith(u"there is an error in :PostOpenRecord"))
             << ahead.messages.at(0).toStdString();
@@ -422,6 +459,140 @@ TEST_F(MealRunBatchTest, AFamilyHistoryRowRefusedOnceIsWrittenAgainAfterTheWrite
     EXPECT_EQ(ahead.messages.last(), kRunPosted);
     EXPECT_EQ(ahead.rows.mid(6, 3), (QStringList{"--", "12 32.25", "--"}));
     EXPECT_EQ(ahead.rows.filter(u"12 L--Ida 2.75 32.25").size(), 1);
+}
+
+// The deposit report run over the pending deposits through the server sends each deposit's
+// history row and the next deposit's savepoint ahead of that deposit's deletion from the
+// pending deposits (the last history row ahead of a statement that only asks): a deposit is two
+// exchanges fewer, and the run posts what the run waiting for each statement posts.
+TEST_F(MealRunBatchTest, ADepositsHistoryRowGoesAheadAndTheRunPostsWhatItPostedWaiting)
+{
+    std::map<StationTalk, std::vector<BatchRun>> runs;
+    for (StationTalk talk : {StationTalk::EachStatement, StationTalk::Ahead}) {
+        TestServer server;
+        ASSERT_NO_FATAL_FAILURE(open(server, talk, false, false));
+        // The first run, with a bulk deposit, also reads what a session reads once; then one
+        // deposit, and three: two students' and a family's.
+        for (const std::vector<const char*>& accounts :
+             {std::vector<const char*>{"7", "8", "-1", "9", "F12"}, {"8"}, {"7", "F12", "9"}}) {
+            int minute = 0;
+            for (const char* account : accounts)
+                ASSERT_NO_FATAL_FAILURE(deposit(account, "2.50", ++minute));
+            prompts->onMessage(kDepositsPosted).onPrintDialog(false).onMessage(kDepositsReported);
+            const int exchanges = runDeposits();
+            EXPECT_EQ(prompts->pending(), 0) << prompts->messages.join(u'|').toStdString();
+            runs[talk].push_back(outcome(exchanges));
+            // The run's last deposit report file, as the Last Report Manager reads it.
+            QDir saved(app().ExternalsLocation + QStringLiteral("Deposit"));
+            for (const QString& name : saved.entryList(QDir::Files, QDir::Name)) {
+                QFile file(saved.filePath(name));
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                runs[talk].back().rows << name << QString::fromUtf8(file.readAll());
+            }
+        }
+        close();
+    }
+    expectSame(runs);
+    const std::vector<BatchRun>& ahead = runs[StationTalk::Ahead];
+    const std::vector<BatchRun>& waited = runs[StationTalk::EachStatement];
+    const QStringList& posted = ahead.back().rows;
+    EXPECT_EQ(posted.mid(0, 3), (QStringList{"7 9.00 0 ", "8 9.00 0 ", "9 9.00 0 "}));
+    EXPECT_EQ(posted.value(7), QStringLiteral("12 35.00"));
+    EXPECT_EQ(posted.filter(u" D 2.50 ").size(), 8);
+    EXPECT_TRUE(posted.last().contains(u"Lee")) << posted.last().toStdString();
+    // Two deposits more: each the deletion of its pending row (its savepoint and the history
+    // row before with it), its look-up, its write and its release; waiting for each, the
+    // savepoint and the history row were two more.
+    const auto perDeposit = [](const std::vector<BatchRun>& runs) {
+        return (runs[2].exchanges - runs[1].exchanges) / 2.0;
+    };
+    EXPECT_EQ(perDeposit(ahead), 4);
+    EXPECT_EQ(perDeposit(waited), 6);
+}
+
+// The engine refuses the history row of student 8's deposit, in the middle of the run and at
+// its last deposit: sent ahead, the run asks the same Try Again box at the same deposit, with
+// the same words, and leaves the same rows, whether the office skips the row or leaves the run.
+TEST_F(MealRunBatchTest, AHistoryRowTheEngineRefusesAsksAtItsDepositAsTheRunWaitingForItAsked)
+{
+    struct Case {
+        std::vector<const char*> accounts;
+        Prompt::Choice answer;
+    };
+    const Case cases[] = {{{"7", "8", "F12", "9"}, Prompt::Choice::Alternate},
+                          {{"7", "8", "F12", "9"}, Prompt::Choice::Cancel},
+                          {{"7", "9", "8"}, Prompt::Choice::Alternate},
+                          {{"7", "9", "8"}, Prompt::Choice::Cancel}};
+    for (const Case& c : cases) {
+        std::map<StationTalk, std::vector<BatchRun>> runs;
+        for (StationTalk talk : {StationTalk::EachStatement, StationTalk::Ahead}) {
+            TestServer server;
+            ASSERT_NO_FATAL_FAILURE(open(server, talk, false, false));
+            ASSERT_TRUE(other->execute(QStringLiteral(
+                "CREATE TRIGGER Refused BEFORE INSERT ON History WHEN NEW.HistoryID = 8 "
+                "BEGIN SELECT RAISE(ABORT, 'refused'); END")))
+                << other->errorMessage().toStdString();
+            int minute = 0;
+            for (const char* account : c.accounts)
+                ASSERT_NO_FATAL_FAILURE(deposit(account, "2.50", ++minute));
+            runs[talk].push_back(runAnswering(c.answer, true));
+            close();
+        }
+        expectSame(runs);
+        const BatchRun& ahead = runs[StationTalk::Ahead].back();
+        EXPECT_EQ(
+            ahead.messages.filter(u"I'm having trouble posting the history for account # 8").size(),
+            1)
+            << ahead.messages.join(u'\n').toStdString();
+        const QString students = ahead.rows.mid(0, 3).join(u'|');
+        if (c.answer == Prompt::Choice::Alternate) {
+            // Skipped: every deposit is posted, 8's without its history row.
+            EXPECT_EQ(students, QStringLiteral("7 6.50 0 |8 6.50 0 |9 6.50 0 "));
+            EXPECT_EQ(ahead.rows.filter(u" D 2.50 ").size(), int(c.accounts.size()) - 1);
+        } else {
+            // Left: nothing is posted, and every deposit still waits.
+            EXPECT_EQ(students, QStringLiteral("7 4.00 0 |8 4.00 0 |9 4.00 0 "));
+            EXPECT_EQ(ahead.rows.filter(u" D 2.50 ").size(), 0);
+            EXPECT_EQ(ahead.rows.filter(u"D 8").size(), 1);
+        }
+    }
+}
+
+// Refused once among the statements sent ahead: the history row of the second deposit, which
+// is written again on its own (the refusal, which did not come again, is not said, where the
+// run waiting for it asks Try Again), or the third deposit's savepoint, which skips that
+// deposit as the run waiting for it does.
+TEST_F(MealRunBatchTest, AStatementOfADepositRefusedOnceLeavesWhatTheRunWaitingLeaves)
+{
+    for (const char* refused : {"INSERT INTO History", "SAVEPOINT PostQueuedDeposit"}) {
+        const bool history = QLatin1String(refused).startsWith(u"INSERT");
+        std::map<StationTalk, std::vector<BatchRun>> runs;
+        for (StationTalk talk : {StationTalk::EachStatement, StationTalk::Ahead}) {
+            TestServer server;
+            ASSERT_NO_FATAL_FAILURE(open(server, StationTalk::EachStatement, false, false));
+            auto* engine = dynamic_cast<FlakyConnection*>(store().RBData.get());
+            ASSERT_NE(engine, nullptr);
+            engine->refuseAt(QLatin1String(refused), 19, QStringLiteral("constraint failed"), false,
+                             history ? 1 : 2);
+            if (talk == StationTalk::Ahead)
+                store().RBData = std::make_unique<AsServer>(std::move(store().RBData));
+            int minute = 0;
+            for (const char* account : {"7", "8", "9", "F12"})
+                ASSERT_NO_FATAL_FAILURE(deposit(account, "2.50", ++minute));
+            runs[talk].push_back(runAnswering(Prompt::Choice::Default, true));
+            close();
+        }
+        const BatchRun& ahead = runs[StationTalk::Ahead].back();
+        const BatchRun& waited = runs[StationTalk::EachStatement].back();
+        EXPECT_EQ(ahead.rows, waited.rows) << refused;
+        const QStringList done{kDepositsPosted, kDepositsReported};
+        EXPECT_EQ(ahead.messages, done) << ahead.messages.join(u'\n').toStdString();
+        EXPECT_EQ(waited.messages.size(), history ? 4 : 2)
+            << waited.messages.join(u'\n').toStdString();
+        // Every history row once; the skipped deposit of 9 still waits.
+        EXPECT_EQ(ahead.rows.filter(u" D 2.50 ").size(), history ? 4 : 3) << refused;
+        EXPECT_EQ(ahead.rows.filter(u"D 9").size(), history ? 0 : 1) << refused;
+    }
 }
 
 } // namespace
