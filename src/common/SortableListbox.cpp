@@ -346,8 +346,10 @@ void SortableListbox::headingClicked(int column)
         header()->setSortIndicator(m_sortedColumn, m_sortedOrder);
         return;
     }
-    // The list's own heading sort: a second click on the same heading turns the order.
-    const Qt::SortOrder order = m_sortedColumn == column && m_sortedOrder == Qt::AscendingOrder
+    // The list's own heading sort: a second click on the same heading turns the order, while
+    // the heading shows that sort's mark.
+    const Qt::SortOrder order = header()->isSortIndicatorShown() && m_sortedColumn == column &&
+                                        m_sortedOrder == Qt::AscendingOrder
                                     ? Qt::DescendingOrder
                                     : Qt::AscendingOrder;
     header()->setSortIndicatorShown(true);

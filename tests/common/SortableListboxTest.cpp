@@ -203,6 +203,10 @@ TEST_F(SortableListboxTest, ClickingAHeadingAgainTurnsTheOrder)
     EXPECT_EQ(heading.sortIndicatorOrder(), Qt::AscendingOrder);
     click(1);
     EXPECT_EQ(column(1), falling);
+    // With its mark hidden, the list holds no sort to turn.
+    heading.setSortIndicatorShown(false);
+    click(1);
+    EXPECT_EQ(column(1), rising);
 }
 
 TEST_F(SortableListboxTest, RowsMoveWholeWithTagCheckStateAndColours)
