@@ -682,9 +682,10 @@ bool Run::addStudent()
     // so the account's history adds up to its balance from its first day.
     if (Money::toCents(m_app.Balance) == 0)
         return true;
-    return m_store.AddHistoryRecord(m_app.ID, m_app.Last + QStringLiteral(", ") + m_app.First,
-                                    ChangeAccount::historyCode(&App::Balance), m_app.Balance,
-                                    QString(), QString(), QString(), QString(), 0, QString());
+    // A history row names its account by number only: no name is made for it.
+    static const QString code = ChangeAccount::historyCode(&App::Balance);
+    return m_store.AddHistoryRecord(m_app.ID, QString(), code, m_app.Balance, QString(), QString(),
+                                    QString(), QString(), 0, QString());
 }
 
 bool Run::updateStudent(const QString& id, bool filled, const QStringList* stored,
