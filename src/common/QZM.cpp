@@ -247,7 +247,9 @@ namespace Code {
 QString CleanStr(const QString& text)
 {
     // Most texts hold no quote: they are shared as they are, not copied.
-    if (!text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\'')))
+    // One look along a short text, not a search for each quote.
+    if (std::none_of(text.cbegin(), text.cend(),
+                     [](QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); }))
         return text;
     QString out = text;
     out.remove(QLatin1Char('"'));

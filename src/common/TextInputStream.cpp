@@ -2,6 +2,8 @@
 
 #include "common/BoundedFile.h"
 
+#include <algorithm>
+
 namespace {
 constexpr qint64 kChunk = 64 * 1024;
 
@@ -85,8 +87,11 @@ QString TextInputStream::readLine()
 {
     qsizetype end = m_at;
     for (;;) {
-        while (end < m_buffer.size() && m_buffer[end] != '\r' && m_buffer[end] != '\n')
-            ++end;
+        // Read through the bytes as they stand: a line is looked at once, never detached.
+        const char* const bytes = m_buffer.constData();
+        const char* const stop = bytes + m_buffer.size();
+        end =
+            std::find_if(bytes + end, stop, [](char c) { return c == '\r' || c == '\n'; }) - bytes;
         if (end < m_buffer.size())
             break;
         const qsizetype read = end - m_at;

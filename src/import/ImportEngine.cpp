@@ -99,7 +99,22 @@ Totals totalsOf(const LineGroups::Counts& saved)
     return totals;
 }
 
-const char* const kStatusCodes[] = {"F", "R", "R2", "P1", "P2", "P3", "A"};
+const QLatin1StringView kStatusCodes[] = {QLatin1StringView("F"),  QLatin1StringView("R"),
+                                          QLatin1StringView("R2"), QLatin1StringView("P1"),
+                                          QLatin1StringView("P2"), QLatin1StringView("P3"),
+                                          QLatin1StringView("A")};
+
+// The codes as a line's status is written: made once and shared, not made per line.
+const QString& statusCodeText(size_t code)
+{
+    static const std::array<QString, std::size(kStatusCodes)> texts = [] {
+        std::array<QString, std::size(kStatusCodes)> made;
+        for (size_t i = 0; i < made.size(); ++i)
+            made[i] = QString(kStatusCodes[i]);
+        return made;
+    }();
+    return texts[code];
+}
 
 // The current-record properties a line starts from; the photo is left alone.
 void clearCurrentRecord(class App& app)
@@ -258,6 +273,10 @@ private:
     // storedColumns() of the fields present, kept while the lines hold the same fields.
     std::optional<std::array<bool, kFieldCount>> m_storedFor;
     QStringList m_stored;
+    // updateStudent()'s columns and values, their room kept for the next line.
+    QStringList m_sets;
+    QStringList m_setValues;
+    std::vector<ImportFields::FigureCell> m_figures;
     bool m_compare = false;
     std::array<QString, 7> m_boxes;
     std::int64_t m_ignored = 0;
@@ -423,12 +442,16 @@ void Run::logSaved(qint64 lines)
 void Run::readLine(const QStringList& fields)
 {
     clearCurrentRecord(m_app);
-    m_values.fill(QString());
     m_present.fill(false);
     for (size_t f = 0; f < kFieldCount; ++f) {
         const qint64 at = m_column[f];
-        if (at < 1 || at > fields.size())
+        // A field the mapping leaves out is never given a value: it stays empty.
+        if (at < 1)
             continue;
+        if (at > fields.size()) {
+            m_values[f].clear();
+            continue;
+        }
         m_present[f] = true;
         const QString& text = fields[at - 1];
         switch (kFields[f].kind) {
@@ -659,17 +682,22 @@ bool Run::addStudent()
     // so the account's history adds up to its balance from its first day.
     if (Money::toCents(m_app.Balance) == 0)
         return true;
-    return m_store.AddHistoryRecord(m_app.ID, m_app.Last + QStringLiteral(", ") + m_app.First,
-                                    ChangeAccount::historyCode(&App::Balance), m_app.Balance,
-                                    QString(), QString(), QString(), QString(), 0, QString());
+    // A history row names its account by number only: no name is made for it.
+    static const QString code = ChangeAccount::historyCode(&App::Balance);
+    return m_store.AddHistoryRecord(m_app.ID, QString(), code, m_app.Balance, QString(), QString(),
+                                    QString(), QString(), 0, QString());
 }
 
 bool Run::updateStudent(const QString& id, bool filled, const QStringList* stored,
                         std::optional<qint64> rowid)
 {
-    QStringList sets;
-    QStringList values;
-    std::vector<ImportFields::FigureCell> figures;
+    // Kept from line to line with their room: a run writes the same columns for every line.
+    QStringList& sets = m_sets;
+    QStringList& values = m_setValues;
+    std::vector<ImportFields::FigureCell>& figures = m_figures;
+    sets.clear();
+    values.clear();
+    figures.clear();
     QStringList kept;
     for (size_t f = 1; f < kFieldCount; ++f) {
         const Field& field = kFields[f];
@@ -688,24 +716,27 @@ bool Run::updateStudent(const QString& id, bool filled, const QStringList* store
         const bool blankKeeps = field.kind != Kind::Text;
         if (text.isEmpty() && (filled || blankKeeps))
             continue;
-        QString written = text;
+        QString written;
         if (field.kind == Kind::Money || field.kind == Kind::Count) {
-            const std::optional<QString> number = figureOf(field.kind, text);
+            std::optional<QString> number = figureOf(field.kind, text);
             if (!number) {
                 logFigure(field, id);
                 continue;
             }
-            written = *number;
+            written = std::move(*number);
         } else if (field.kind == Kind::Text) {
             written = Code::CleanStr(text);
+        } else {
+            written = text;
         }
         if (figure) {
             // The balance, counters and dates a CHANGE line alters, each with its history row.
-            figures.push_back({field.property, facts().column[f], ruleOf(field.kind), written});
+            figures.push_back(
+                {field.property, facts().column[f], ruleOf(field.kind), std::move(written)});
             continue;
         }
         sets << facts().column[f];
-        values << written;
+        values << std::move(written);
     }
     if (!kept.isEmpty())
         log(ImportFields::keptFigures(id, kept));
@@ -747,9 +778,9 @@ QString statusCode(const QString& text, bool compare, const std::array<QString, 
     for (size_t i = 0; i < boxes.size(); ++i) {
         const bool matches =
             compare ? !boxes[i].isEmpty() && text.compare(boxes[i], Qt::CaseInsensitive) == 0
-                    : text.compare(QLatin1String(kStatusCodes[i]), Qt::CaseInsensitive) == 0;
+                    : text.compare(kStatusCodes[i], Qt::CaseInsensitive) == 0;
         if (matches)
-            return QString::fromLatin1(kStatusCodes[i]);
+            return statusCodeText(i);
     }
     return QStringLiteral("P1");
 }

@@ -65,6 +65,10 @@ std::optional<QString> accountID(const QString& text)
 {
     if (!Records::isWholeNumber(text))
         return std::nullopt;
+    // Digits without a leading 0 that no qint64 overflows are written as they stand, shared
+    // rather than made again (a file of a district writes most of its IDs so).
+    if (text.size() <= 18 && text.front() != QLatin1Char('0'))
+        return text;
     bool ok = false;
     const qint64 id = text.toLongLong(&ok);
     if (!ok || id <= 0)

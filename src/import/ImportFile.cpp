@@ -47,8 +47,11 @@ public:
                 ++i;
                 continue;
             } else {
-                const qsizetype tab = line.indexOf(QLatin1Char('\t'), i);
-                const qsizetype end = tab < 0 ? n : tab;
+                // Cells are short: a plain look along them beats a search call per cell.
+                const char16_t* const units = line.utf16();
+                qsizetype end = i;
+                while (end < n && units[end] != u'\t')
+                    ++end;
                 // A plain cell (the most of them) is made once, from its part of the line.
                 if (m_cell.isEmpty()) {
                     m_cells << line.sliced(i, end - i).toString();

@@ -131,11 +131,14 @@ void Import::ImportRecords()
             linesRead = record.line + record.lines - 1;
             clearStudent(app);
             const QStringList& cells = record.cells;
-            const auto cell = [&](size_t field) -> std::optional<QString> {
+            // The line's cell of a field, or null where the line has none for it.
+            const auto cellOf = [&](size_t field) -> const QString* {
                 const qint64 at = column[field];
-                if (at < 1 || at > cells.size())
-                    return std::nullopt;
-                return cells[at - 1];
+                return at < 1 || at > cells.size() ? nullptr : &cells[at - 1];
+            };
+            const auto cell = [&](size_t field) -> std::optional<QString> {
+                const QString* text = cellOf(field);
+                return text ? std::optional<QString>(*text) : std::nullopt;
             };
             // A line names an account only by a whole number above 0: the header line, an
             // empty line and the posting lock's row are passed over. So is a line whose cells
@@ -144,7 +147,7 @@ void Import::ImportRecords()
             if (!fits)
                 AddLog(unfitLine(lineNumber, cells.size(), DataList->ListCount()));
             const std::optional<QString> id =
-                fits ? accountID(cell(0).value_or(QString())) : std::nullopt;
+                fits && cellOf(0) ? accountID(*cellOf(0)) : std::nullopt;
             LineGroups::Counts wrote;
             bool failed = false;
             groups.begin();
@@ -157,7 +160,7 @@ void Import::ImportRecords()
                 const auto take = [&](bool replacing) {
                     QStringList kept;
                     for (size_t f = 1; f < kCount; ++f) {
-                        const std::optional<QString> text = cell(f);
+                        const QString* text = cellOf(f);
                         if (!text)
                             continue;
                         const Field& field = kFields[f];
@@ -170,9 +173,10 @@ void Import::ImportRecords()
                             (field.rule == Rule::Money || field.rule == Rule::Count))
                             continue;
                         QString why;
-                        if (const std::optional<QString> value = valueOf(
-                                field, replacing ? Code::CleanStr(*text) : *text, *this, &why))
-                            app.*field.property = *value;
+                        if (std::optional<QString> value =
+                                replacing ? valueOf(field, Code::CleanStr(*text), *this, &why)
+                                          : valueOf(field, *text, *this, &why))
+                            app.*field.property = std::move(*value);
                         else
                             AddLog(QStringLiteral("Record: ") + *id + QLatin1Char(' ') +
                                    nameOf(field) + QStringLiteral(" not imported: \"") + *text +

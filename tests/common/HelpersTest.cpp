@@ -40,7 +40,16 @@ TEST_F(CommonHelpersTest, NumberAndTextHelpers)
         {"", ".00"}, {"abc", ".00"}, {"0.5", ".50"}, {"-3.5", "-3.50"}, {"1234567", "1234567.00"}};
     for (const auto& [in, out] : dollars)
         EXPECT_EQ(Code::Dollars(QString::fromLatin1(in)), QString::fromLatin1(out));
-    EXPECT_EQ(Code::CleanStr(QStringLiteral("O'Brien \"Jr\"")), QStringLiteral("OBrien Jr"));
+    const std::pair<const char*, const char*> cleaned[] = {{"O'Brien \"Jr\"", "OBrien Jr"},
+                                                           {"Lee", "Lee"},
+                                                           {"", ""},
+                                                           {"O'Neil", "ONeil"},
+                                                           {"\"Jr\"", "Jr"},
+                                                           {"''", ""},
+                                                           {"Ann'", "Ann"},
+                                                           {"\u00c9lise", "\u00c9lise"}};
+    for (const auto& [in, out] : cleaned)
+        EXPECT_EQ(Code::CleanStr(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
     EXPECT_EQ(QZM::isLen(QString()), QStringLiteral("0"));
     EXPECT_EQ(QZM::isLen(QStringLiteral(" ")), QStringLiteral(" "));
     EXPECT_EQ(QZM::Inc(41), 42);

@@ -155,6 +155,41 @@ TEST_F(ImportEngineTest, StatusAndTrackRules)
             << text;
 }
 
+TEST_F(ImportEngineTest, AnAccountIdIsAWholeNumberAboveZeroWrittenWithoutLeadingZeros)
+{
+    // IDs already written as the store writes them are taken as they are; the others are
+    // read as a number first, and both must give what that reading gives.
+    const std::pair<const char*, const char*> cases[] = {
+        {"7", "7"},
+        {"100001", "100001"},
+        {"0042", "42"},
+        {"000000000000000000007", "7"},
+        {"123456789012345678", "123456789012345678"},
+        {"1234567890123456789", "1234567890123456789"},
+        {"9223372036854775807", "9223372036854775807"},
+        {"9223372036854775808", nullptr},
+        {"99999999999999999999", nullptr},
+        {"0", nullptr},
+        {"00", nullptr},
+        {"-5", nullptr},
+        {"+5", nullptr},
+        {" 5", nullptr},
+        {"5 ", nullptr},
+        {"4.0", nullptr},
+        {"ID", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& [text, id] : cases) {
+        const std::optional<QString> taken = ImportFields::accountID(QString::fromLatin1(text));
+        ASSERT_EQ(taken.has_value(), id != nullptr) << text;
+        if (id) {
+            EXPECT_EQ(*taken, QString::fromLatin1(id)) << text;
+        }
+    }
+    // Digits of other scripts are no ID.
+    EXPECT_FALSE(ImportFields::accountID(QStringLiteral("\u0661\u0662")));
+}
+
 TEST_F(ImportEngineTest, AmountsTakeTheirStoredFormWhicheverWayTheFileWritesThem)
 {
     // Texts already in the stored form are taken as they are; every other text goes through
