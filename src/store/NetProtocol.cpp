@@ -6,7 +6,9 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -51,7 +53,7 @@ private:
 class Reader {
 public:
     Reader(const QByteArray& body, Type expected)
-        : m_at(body.constData()), m_end(body.constData() + body.size())
+        : m_begin(body.constData()), m_at(m_begin), m_end(body.constData() + body.size())
     {
         quint8 type = 0;
         *this >> type;
@@ -80,6 +82,10 @@ public:
         }
         return *this;
     }
+    // Where the next field starts, counting from the body's first byte.
+    qsizetype at() const { return m_at - m_begin; }
+    // Passes over bytes known to be there.
+    void skip(qsizetype bytes) { m_at += std::min(bytes, qsizetype(m_end - m_at)); }
     // Every field read so far was there.
     bool good() const { return m_good; }
     bool atEnd() const { return m_at == m_end; }
@@ -142,6 +148,7 @@ public:
     }
 
 private:
+    const char* const m_begin;
     const char* m_at;
     const char* const m_end;
     bool m_good = true;
@@ -286,19 +293,60 @@ void appendValue(QByteArray& bytes, const QVariant& v)
 
 } // namespace
 
-ResultFrame::ResultFrame(const QStringList& columns, const QStringList& declaredTypes)
+QByteArray Headings::bytesOf(const QStringList& columns, const QStringList& declaredTypes)
 {
-    // Room for the heading and a few rows: most answers are one account or one sum.
-    qsizetype heading = 64;
-    for (const QStringList* texts : {&columns, &declaredTypes}) {
-        for (const QString& t : *texts)
-            heading += 4 + t.size() * 2;
+    for (const Known& known : m_known) {
+        if (known.columns == columns && known.declaredTypes == declaredTypes)
+            return known.bytes;
     }
-    m_bytes.reserve(heading + 512);
+    QByteArray bytes;
+    appendStrings(bytes, columns);
+    appendStrings(bytes, declaredTypes);
+    remember(Known{columns, declaredTypes, bytes});
+    return bytes;
+}
+
+const Headings::Known* Headings::startOf(const QByteArray& body, qsizetype at) const
+{
+    for (const Known& known : m_known) {
+        if (body.size() - at >= known.bytes.size() &&
+            std::memcmp(body.constData() + at, known.bytes.constData(),
+                        size_t(known.bytes.size())) == 0)
+            return &known;
+    }
+    return nullptr;
+}
+
+void Headings::remember(Known known)
+{
+    if (known.bytes.size() > kLargest)
+        return;
+    if (m_known.size() >= kKept)
+        m_known.erase(m_known.begin());
+    m_known.push_back(std::move(known));
+}
+
+ResultFrame::ResultFrame(const QStringList& columns, const QStringList& declaredTypes,
+                         Headings* headings)
+{
+    const QByteArray heading = headings ? headings->bytesOf(columns, declaredTypes) : QByteArray();
+    // Room for the heading and a few rows: most answers are one account or one sum.
+    qsizetype room = 64 + heading.size();
+    if (!headings) {
+        for (const QStringList* texts : {&columns, &declaredTypes}) {
+            for (const QString& t : *texts)
+                room += 4 + t.size() * 2;
+        }
+    }
+    m_bytes.reserve(room + 512);
     append(m_bytes, quint32(0)); // the length, once it is known
     append(m_bytes, quint8(Type::Result));
-    appendStrings(m_bytes, columns);
-    appendStrings(m_bytes, declaredTypes);
+    if (headings) {
+        m_bytes.append(heading);
+    } else {
+        appendStrings(m_bytes, columns);
+        appendStrings(m_bytes, declaredTypes);
+    }
     m_rowCountAt = m_bytes.size();
     append(m_bytes, quint32(0));
 }
@@ -553,7 +601,7 @@ std::optional<Request> readRequest(const QByteArray& body, quint32 mostValues, b
     return q;
 }
 
-std::optional<Reply> readReply(const QByteArray& body)
+std::optional<Reply> readReply(const QByteArray& body, Headings* headings)
 {
     const auto type = typeOf(body);
     if (type != Type::Result && type != Type::SqlError)
@@ -572,8 +620,18 @@ std::optional<Reply> readReply(const QByteArray& body)
         return p;
     }
     quint32 rowCount = 0;
-    if (!readTexts(r, p.columns) || !readTexts(r, p.declaredTypes))
-        return std::nullopt;
+    const qsizetype headingAt = r.at();
+    if (const Headings::Known* known = headings ? headings->startOf(body, headingAt) : nullptr) {
+        p.columns = known->columns;
+        p.declaredTypes = known->declaredTypes;
+        r.skip(known->bytes.size());
+    } else {
+        if (!readTexts(r, p.columns) || !readTexts(r, p.declaredTypes))
+            return std::nullopt;
+        if (headings)
+            headings->remember(Headings::Known{p.columns, p.declaredTypes,
+                                               body.mid(headingAt, r.at() - headingAt)});
+    }
     in >> rowCount;
     if (!in.good() || !r.plausible(rowCount))
         return std::nullopt;

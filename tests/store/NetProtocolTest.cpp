@@ -285,4 +285,36 @@ TEST(NetProtocolTest, FramesAreQDataStreamsFormAndReadBackWhole)
     EXPECT_FALSE(readReply(replyBody + '\0'));
 }
 
+// A connection's answers of the same statements again and again: their headings, made and
+// decoded once, give the same bytes and the same columns as made anew, whichever comes next,
+// and a heading that only starts like a known one is read as itself.
+TEST(NetProtocolTest, HeadingsKeptByAConnectionGiveTheSameFramesAndColumns)
+{
+    const QStringList account{QStringLiteral("rowid"), QStringLiteral("Last")};
+    const QStringList sums{QStringLiteral("Due")};
+    const QStringList longer{QStringLiteral("rowid"), QStringLiteral("Last"), QStringLiteral("X")};
+    Headings serverSide;
+    Headings stationSide;
+    int turn = 0;
+    for (const QStringList* columns : {&account, &sums, &account, &longer, &sums, &longer}) {
+        const QStringList types(columns->size(), QStringLiteral("TEXT"));
+        ResultFrame kept(*columns, types, &serverSide);
+        ResultFrame anew(*columns, types);
+        for (ResultFrame* f : {&kept, &anew}) {
+            f->beginRow(int(columns->size()));
+            for (qsizetype c = 0; c < columns->size(); ++c)
+                f->addInteger(turn * 10 + c);
+        }
+        const QByteArray bytes = kept.finish(0, 0, false, 9);
+        ASSERT_EQ(bytes, anew.finish(0, 0, false, 9)) << turn;
+        const auto read = readReply(bodyOf(bytes), &stationSide);
+        ASSERT_TRUE(read) << turn;
+        EXPECT_EQ(read->columns, *columns) << turn;
+        EXPECT_EQ(read->declaredTypes, types) << turn;
+        ASSERT_EQ(read->rows.size(), 1u) << turn;
+        EXPECT_EQ(read->rows[0].back().toLongLong(), turn * 10 + columns->size() - 1) << turn;
+        ++turn;
+    }
+}
+
 } // namespace
