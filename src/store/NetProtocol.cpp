@@ -228,9 +228,9 @@ template <typename List> bool readValues(Reader& r, quint32 count, List& values)
 // The big-endian bytes of a number, added to the end of a frame being made.
 template <typename Number> void append(QByteArray& bytes, Number value)
 {
-    char raw[sizeof(Number)];
-    qToBigEndian(value, raw);
-    bytes.append(raw, qsizetype(sizeof raw));
+    const qsizetype at = bytes.size();
+    bytes.resize(at + qsizetype(sizeof(Number)));
+    qToBigEndian(value, bytes.data() + at);
 }
 
 // A text in QString form, as QDataStream writes it (its UTF-16 bytes' count, then them).
