@@ -22,7 +22,7 @@ RowsAnswer::~RowsAnswer()
 void RowsAnswer::heading(const QStringList& names, const QStringList& types)
 {
     drop();
-    m_frame.emplace(names, types);
+    m_frame.emplace(names, types, &m_headings);
 }
 
 bool RowsAnswer::makeRoom(qint64 bytes)

@@ -36,5 +36,6 @@ private:
 
     qint64 m_mostBytes;
     std::optional<NetProtocol::ResultFrame> m_frame;
+    NetProtocol::Headings m_headings; // of the statements the session answered
     qint64 m_counted = 0; // of the session's share
 };

@@ -22,8 +22,10 @@ namespace {
 // The program sends this after connecting; SQLite is in autocommit mode anyway.
 bool isSetAutocommit(const QString& sql)
 {
-    // Every statement passes here: most are told apart without making a copy.
-    if (!sql.contains(QLatin1String("AUTOCOMMIT"), Qt::CaseInsensitive))
+    // Every statement passes here: most are told apart by their first word, without a search
+    // of their whole text or a copy of it.
+    if (!QStringView(sql).trimmed().startsWith(QLatin1String("SET"), Qt::CaseInsensitive) ||
+        !sql.contains(QLatin1String("AUTOCOMMIT"), Qt::CaseInsensitive))
         return false;
     QString text = sql.simplified().toUpper();
     if (text.endsWith(QLatin1Char(';')))

@@ -6,7 +6,10 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace NetProtocol {
@@ -44,32 +47,60 @@ private:
     QDataStream m_out;
 };
 
-// A body being read, past its type byte.
+// A body being read, past its type byte: the fields in QDataStream's big-endian form, taken
+// straight from the body's bytes (a QDataStream would pass each field through a QIODevice).
+// Once a field is missing every later one reads as zero and the body is not ok().
 class Reader {
 public:
-    Reader(const QByteArray& body, Type expected) : m_body(body), m_in(body)
+    Reader(const QByteArray& body, Type expected)
+        : m_begin(body.constData()), m_at(m_begin), m_end(body.constData() + body.size())
     {
-        prepare(m_in);
         quint8 type = 0;
-        m_in >> type;
-        m_typeMatches = type == quint8(expected);
+        *this >> type;
+        m_typeMatches = m_good && type == quint8(expected);
     }
-    QDataStream& in() { return m_in; }
-    // True when everything read so far was present and nothing is left over.
-    bool ok() { return m_typeMatches && m_in.status() == QDataStream::Ok && m_in.atEnd(); }
-    // A count can never exceed the bytes left, since every counted item takes at least one.
-    bool plausible(quint32 count) const
+    // A number, a bool (one byte) or a double (its eight bytes), as QDataStream writes them.
+    template <typename Number> Reader& operator>>(Number& value)
     {
-        return m_in.device() && count <= quint64(m_in.device()->bytesAvailable());
+        static_assert(std::is_arithmetic_v<Number>);
+        if constexpr (std::is_same_v<Number, bool>) {
+            quint8 byte = 0;
+            *this >> byte;
+            value = byte != 0;
+        } else if constexpr (std::is_floating_point_v<Number>) {
+            quint64 bits = 0;
+            *this >> bits;
+            value = std::bit_cast<Number>(bits);
+        } else {
+            value = 0;
+            if (!m_good || m_end - m_at < qsizetype(sizeof(Number))) {
+                m_good = false;
+                return *this;
+            }
+            value = qFromBigEndian<Number>(m_at);
+            m_at += sizeof(Number);
+        }
+        return *this;
     }
+    // Where the next field starts, counting from the body's first byte.
+    qsizetype at() const { return m_at - m_begin; }
+    // Passes over bytes known to be there.
+    void skip(qsizetype bytes) { m_at += std::min(bytes, qsizetype(m_end - m_at)); }
+    // Every field read so far was there.
+    bool good() const { return m_good; }
+    bool atEnd() const { return m_at == m_end; }
+    // True when everything read so far was present and nothing is left over.
+    bool ok() const { return m_typeMatches && m_good && atEnd(); }
+    // A count can never exceed the bytes left, since every counted item takes at least one.
+    bool plausible(quint32 count) const { return m_good && count <= quint64(m_end - m_at); }
     // The byte count before a text, checked against the bytes left; nullopt when it is not
     // there or claims more than the body holds. kNull (which takes no bytes) is a null text.
     static constexpr quint32 kNull = 0xFFFFFFFFu;
     std::optional<quint32> textLength()
     {
         quint32 length = 0;
-        m_in >> length;
-        if (m_in.status() != QDataStream::Ok || (length != kNull && !plausible(length)))
+        *this >> length;
+        if (!m_good || (length != kNull && !plausible(length)))
             return std::nullopt;
         return length;
     }
@@ -83,8 +114,21 @@ public:
             text = QString();
             return true;
         }
-        text = QString::fromUtf8(m_body.constData() + m_in.device()->pos(), qsizetype(*length));
-        return m_in.skipRawData(int(*length)) == int(*length);
+        text = QString::fromUtf8(m_at, qsizetype(*length));
+        m_at += *length;
+        return true;
+    }
+    // A blob's bytes, in QByteArray form too; nullopt when they are not all there.
+    std::optional<QByteArray> readBytes()
+    {
+        const std::optional<quint32> length = textLength();
+        if (!length)
+            return std::nullopt;
+        if (*length == kNull)
+            return QByteArray();
+        QByteArray bytes(m_at, qsizetype(*length));
+        m_at += *length;
+        return bytes;
     }
     // Text in QString form (UTF-16, big-endian), read the same way: QDataStream's own reader
     // allocates whatever length the peer claims before it finds the bytes missing.
@@ -98,35 +142,36 @@ public:
             return true;
         }
         text.resize(qsizetype(*length / 2));
-        qFromBigEndian<quint16>(m_body.constData() + m_in.device()->pos(), text.size(),
-                                text.data());
-        return m_in.skipRawData(int(*length)) == int(*length);
+        qFromBigEndian<quint16>(m_at, text.size(), text.data());
+        m_at += *length;
+        return true;
     }
 
 private:
-    const QByteArray& m_body;
-    QDataStream m_in;
+    const char* const m_begin;
+    const char* m_at;
+    const char* const m_end;
+    bool m_good = true;
     bool m_typeMatches = false;
 };
 
 bool readValue(Reader& r, QVariant& v)
 {
-    QDataStream& in = r.in();
     quint8 tag = 0;
-    in >> tag;
+    r >> tag;
     switch (Tag(tag)) {
     case Tag::Null:
         v = QVariant();
         return true;
     case Tag::Integer: {
         qint64 n = 0;
-        in >> n;
+        r >> n;
         v = n;
         return true;
     }
     case Tag::Real: {
         double d = 0;
-        in >> d;
+        r >> d;
         v = d;
         return true;
     }
@@ -138,10 +183,11 @@ bool readValue(Reader& r, QVariant& v)
         return true;
     }
     case Tag::Blob: {
-        QByteArray bytes;
-        in >> bytes;
+        std::optional<QByteArray> bytes = r.readBytes();
+        if (!bytes)
+            return false;
         // A blob is never null, even when empty.
-        v = bytes.isNull() ? QByteArray("") : bytes;
+        v = bytes->isEmpty() ? QByteArray("") : *std::move(bytes);
         return true;
     }
     }
@@ -153,8 +199,8 @@ bool readValue(Reader& r, QVariant& v)
 bool readTexts(Reader& r, QStringList& texts)
 {
     quint32 count = 0;
-    r.in() >> count;
-    if (r.in().status() != QDataStream::Ok || !r.plausible(count))
+    r >> count;
+    if (!r.good() || !r.plausible(count))
         return false;
     for (quint32 i = 0; i < count; ++i) {
         QString t;
@@ -173,7 +219,7 @@ template <typename List> bool readValues(Reader& r, quint32 count, List& values)
     values.reserve(count);
     for (quint32 i = 0; i < count; ++i) {
         QVariant& v = values.emplace_back();
-        if (!readValue(r, v) || r.in().status() != QDataStream::Ok)
+        if (!readValue(r, v) || !r.good())
             return false;
     }
     return true;
@@ -182,9 +228,9 @@ template <typename List> bool readValues(Reader& r, quint32 count, List& values)
 // The big-endian bytes of a number, added to the end of a frame being made.
 template <typename Number> void append(QByteArray& bytes, Number value)
 {
-    char raw[sizeof(Number)];
-    qToBigEndian(value, raw);
-    bytes.append(raw, qsizetype(sizeof raw));
+    const qsizetype at = bytes.size();
+    bytes.resize(at + qsizetype(sizeof(Number)));
+    qToBigEndian(value, bytes.data() + at);
 }
 
 // A text in QString form, as QDataStream writes it (its UTF-16 bytes' count, then them).
@@ -195,8 +241,11 @@ void appendString(QByteArray& bytes, const QString& text)
         return;
     }
     append(bytes, quint32(text.size() * 2));
-    for (const QChar c : text)
-        append(bytes, c.unicode());
+    // The whole text at once: a statement's SQL and a result's heading are hundreds of
+    // characters, each of which would otherwise be an append of its own.
+    const qsizetype at = bytes.size();
+    bytes.resize(at + text.size() * 2);
+    qToBigEndian<quint16>(text.utf16(), text.size(), bytes.data() + at);
 }
 
 void appendStrings(QByteArray& bytes, const QStringList& texts)
@@ -244,12 +293,60 @@ void appendValue(QByteArray& bytes, const QVariant& v)
 
 } // namespace
 
-ResultFrame::ResultFrame(const QStringList& columns, const QStringList& declaredTypes)
+QByteArray Headings::bytesOf(const QStringList& columns, const QStringList& declaredTypes)
 {
+    for (const Known& known : m_known) {
+        if (known.columns == columns && known.declaredTypes == declaredTypes)
+            return known.bytes;
+    }
+    QByteArray bytes;
+    appendStrings(bytes, columns);
+    appendStrings(bytes, declaredTypes);
+    remember(Known{columns, declaredTypes, bytes});
+    return bytes;
+}
+
+const Headings::Known* Headings::startOf(const QByteArray& body, qsizetype at) const
+{
+    for (const Known& known : m_known) {
+        if (body.size() - at >= known.bytes.size() &&
+            std::memcmp(body.constData() + at, known.bytes.constData(),
+                        size_t(known.bytes.size())) == 0)
+            return &known;
+    }
+    return nullptr;
+}
+
+void Headings::remember(Known known)
+{
+    if (known.bytes.size() > kLargest)
+        return;
+    if (m_known.size() >= kKept)
+        m_known.erase(m_known.begin());
+    m_known.push_back(std::move(known));
+}
+
+ResultFrame::ResultFrame(const QStringList& columns, const QStringList& declaredTypes,
+                         Headings* headings)
+{
+    const QByteArray heading = headings ? headings->bytesOf(columns, declaredTypes) : QByteArray();
+    // Room for the heading and a few rows: most answers are one account or one sum.
+    qsizetype room = 64 + heading.size();
+    if (!headings) {
+        for (const QStringList* texts : {&columns, &declaredTypes}) {
+            for (const QString& t : *texts)
+                room += 4 + t.size() * 2;
+        }
+    }
+    m_bytes.reserve(room + 512);
     append(m_bytes, quint32(0)); // the length, once it is known
     append(m_bytes, quint8(Type::Result));
-    appendStrings(m_bytes, columns);
-    appendStrings(m_bytes, declaredTypes);
+    if (headings) {
+        m_bytes.append(heading);
+    } else {
+        appendStrings(m_bytes, columns);
+        appendStrings(m_bytes, declaredTypes);
+    }
     m_rowCountAt = m_bytes.size();
     append(m_bytes, quint32(0));
 }
@@ -388,6 +485,8 @@ QByteArray frame(const Greeting& greeting)
 QByteArray frame(const Request& request)
 {
     QByteArray bytes;
+    // Room for the fixed fields, the SQL and small values, so the frame grows once at most.
+    bytes.reserve(32 + request.sql.size() * 2 + request.params.size() * 16);
     append(bytes, quint32(0)); // the length, once it is known
     append(bytes, quint8(Type::Execute));
     appendString(bytes, request.sql);
@@ -452,13 +551,13 @@ std::optional<Hello> readHello(const QByteArray& body)
 {
     Reader r(body, Type::Hello);
     Hello h;
-    r.in() >> h.magic >> h.version;
+    r >> h.magic >> h.version;
     if (!r.readString(h.user) || !r.readString(h.password) || !r.readString(h.database) ||
         !r.readString(h.station))
         return std::nullopt;
     // Stations of protocol 3 send no locale: they are still read, to be told their version
     // is not the server's.
-    if (!r.in().atEnd() && !r.readString(h.locale))
+    if (!r.atEnd() && !r.readString(h.locale))
         return std::nullopt;
     if (!r.ok())
         return std::nullopt;
@@ -473,12 +572,12 @@ std::optional<Greeting> readGreeting(const QByteArray& body)
     Greeting g;
     g.welcome = type == Type::Welcome;
     Reader r(body, *type);
-    r.in() >> g.magic >> g.version;
+    r >> g.magic >> g.version;
     if (g.welcome) {
-        r.in() >> g.epoch;
+        r >> g.epoch;
     } else {
         quint16 reason = 0;
-        r.in() >> reason;
+        r >> reason;
         g.reason = Refusal(reason);
         if (!r.readString(g.message))
             return std::nullopt;
@@ -495,14 +594,14 @@ std::optional<Request> readRequest(const QByteArray& body, quint32 mostValues, b
     quint32 count = 0;
     if (!r.readString(q.sql))
         return std::nullopt;
-    r.in() >> q.wantRows >> q.quiet >> q.lockWaitMs >> count;
-    tooMany = r.in().status() == QDataStream::Ok && count > mostValues;
-    if (r.in().status() != QDataStream::Ok || tooMany || !readValues(r, count, q.params) || !r.ok())
+    r >> q.wantRows >> q.quiet >> q.lockWaitMs >> count;
+    tooMany = r.good() && count > mostValues;
+    if (!r.good() || tooMany || !readValues(r, count, q.params) || !r.ok())
         return std::nullopt;
     return q;
 }
 
-std::optional<Reply> readReply(const QByteArray& body)
+std::optional<Reply> readReply(const QByteArray& body, Headings* headings)
 {
     const auto type = typeOf(body);
     if (type != Type::Result && type != Type::SqlError)
@@ -510,7 +609,7 @@ std::optional<Reply> readReply(const QByteArray& body)
     Reader r(body, *type);
     Reply p;
     p.ok = type == Type::Result;
-    QDataStream& in = r.in();
+    Reader& in = r;
     if (!p.ok) {
         in >> p.code >> p.extendedCode;
         if (!r.readString(p.message))
@@ -521,17 +620,27 @@ std::optional<Reply> readReply(const QByteArray& body)
         return p;
     }
     quint32 rowCount = 0;
-    if (!readTexts(r, p.columns) || !readTexts(r, p.declaredTypes))
-        return std::nullopt;
+    const qsizetype headingAt = r.at();
+    if (const Headings::Known* known = headings ? headings->startOf(body, headingAt) : nullptr) {
+        p.columns = known->columns;
+        p.declaredTypes = known->declaredTypes;
+        r.skip(known->bytes.size());
+    } else {
+        if (!readTexts(r, p.columns) || !readTexts(r, p.declaredTypes))
+            return std::nullopt;
+        if (headings)
+            headings->remember(Headings::Known{p.columns, p.declaredTypes,
+                                               body.mid(headingAt, r.at() - headingAt)});
+    }
     in >> rowCount;
-    if (in.status() != QDataStream::Ok || !r.plausible(rowCount))
+    if (!in.good() || !r.plausible(rowCount))
         return std::nullopt;
     p.rows.reserve(rowCount);
     for (quint32 i = 0; i < rowCount; ++i) {
         quint32 cells = 0;
         in >> cells;
         std::vector<QVariant> row;
-        if (in.status() != QDataStream::Ok || !readValues(r, cells, row))
+        if (!in.good() || !readValues(r, cells, row))
             return std::nullopt;
         p.rows.push_back(std::move(row));
     }

@@ -145,12 +145,38 @@ struct Reply { // Result or SqlError
     quint64 epoch = 0;
 };
 
+// The headings of Result frames (the columns and their declared types) as the bytes they are
+// sent as, for one connection: it answers or reads the same few statements again and again,
+// and makes or decodes each of their headings once. Holds a few small headings at most.
+class Headings {
+public:
+    // The bytes of this heading, made now or kept from before.
+    QByteArray bytesOf(const QStringList& columns, const QStringList& declaredTypes);
+
+private:
+    friend std::optional<Reply> readReply(const QByteArray& body, Headings* headings);
+    struct Known {
+        QStringList columns;
+        QStringList declaredTypes;
+        QByteArray bytes;
+    };
+    // The heading whose bytes the body has from `at`; nullptr when none known.
+    const Known* startOf(const QByteArray& body, qsizetype at) const;
+    void remember(Known known);
+
+    static constexpr size_t kKept = 16;
+    static constexpr qsizetype kLargest = 4096;
+    std::vector<Known> m_known; // the newest last
+};
+
 // A Result frame made as its rows are read, so that an answer is held only as the bytes it is
 // sent as: no row is kept as values, and the frame is never copied. The heading goes first,
 // then each row (its count of cells, then each cell), then what follows the rows.
 class ResultFrame {
 public:
-    ResultFrame(const QStringList& columns, const QStringList& declaredTypes);
+    // headings: the connection's, whose bytes for a heading it answered before are copied.
+    ResultFrame(const QStringList& columns, const QStringList& declaredTypes,
+                Headings* headings = nullptr);
 
     // What a row adds besides its cells, and each cell besides a text's or a blob's bytes.
     static constexpr qint64 kRowBytes = 4;
@@ -201,6 +227,7 @@ std::optional<Hello> readHello(const QByteArray& body);
 std::optional<Greeting> readGreeting(const QByteArray& body);
 // A request with more values than mostValues is not decoded: tooMany is set.
 std::optional<Request> readRequest(const QByteArray& body, quint32 mostValues, bool& tooMany);
-std::optional<Reply> readReply(const QByteArray& body);
+// headings: the connection's, which decodes each heading it has read before only once.
+std::optional<Reply> readReply(const QByteArray& body, Headings* headings = nullptr);
 
 } // namespace NetProtocol

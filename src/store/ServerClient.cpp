@@ -464,7 +464,7 @@ bool ServerClient::setUpSession()
         request += outgoing(Step::Write, statements[i], {}, false, i + 1 < statements.size()).frame;
     QString why;
     const auto body = m_link->exchange(request, answerWaitMs, replyTimeoutMs, why);
-    const auto reply = body ? readReply(*body) : std::nullopt;
+    const auto reply = body ? readReply(*body, &m_headings) : std::nullopt;
     if (reply && reply->ok && reply->epoch == m_epoch)
         return true;
     // A session without what the statements count on is no session to work in.
@@ -627,7 +627,7 @@ std::optional<Reply> ServerClient::exchange(std::vector<Outgoing> exchanged)
                     [](const Outgoing& statement) { return repeatable(statement.step); });
     if (!body && !inTransactionBefore && !unanswered && safeToRepeat && reconnect())
         body = m_link->exchange(request, answerWaitMs, replyTimeoutMs, why);
-    auto reply = body ? readReply(*body) : std::nullopt;
+    auto reply = body ? readReply(*body, &m_headings) : std::nullopt;
     // An answer from another session than the one the statements went to cannot be trusted.
     if (reply && reply->epoch != m_epoch)
         reply.reset();

@@ -142,6 +142,7 @@ private:
     mutable std::recursive_mutex m_mutex;
     std::unique_ptr<ServerLink> m_link;
     std::vector<Outgoing> m_sent; // given to send(), not yet on their way
+    NetProtocol::Headings m_headings; // of the answers read
     std::thread m_pinger;
     std::mutex m_pingMutex;
     std::condition_variable m_pingWake;

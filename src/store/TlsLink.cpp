@@ -212,6 +212,10 @@ std::optional<QByteArray> TlsLink::readFrame(quint32 limit, const QDeadlineTimer
 bool TlsLink::read(const QDeadlineTimer& deadline, QString& why)
 {
     char chunk[kChunk];
+    // With nothing come and nothing of a record held, a read could only ask for more: the
+    // bytes are waited for first.
+    if (!SSL_has_pending(m_ssl) && BIO_ctrl_pending(m_in) == 0 && !fill(deadline, why))
+        return false;
     for (;;) {
         ERR_clear_error();
         const int n = SSL_read(m_ssl, chunk, int(sizeof chunk));

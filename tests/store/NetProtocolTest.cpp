@@ -2,6 +2,8 @@
 
 #include "store/NetProtocol.h"
 
+#include <QDataStream>
+#include <QIODevice>
 #include <QtEndian>
 #include <atomic>
 #include <cstddef>
@@ -192,6 +194,127 @@ TEST(NetProtocolTest, TheSessionsStateAndTheLockWaitReadBack)
     QByteArray older = bodyOf(frame(statement));
     older.remove(older.size() - 8, 4);
     EXPECT_FALSE(readRequest(older, 10, tooMany));
+}
+
+// The frames are QDataStream's big-endian form, which stations and servers of other builds
+// read and write: a statement with every kind of value, and an answer with every kind of cell,
+// come out byte for byte as a QDataStream writes them and read back as they went in. Cut short
+// anywhere, or with a byte too many, neither is taken.
+TEST(NetProtocolTest, FramesAreQDataStreamsFormAndReadBackWhole)
+{
+    const QString sql = QStringLiteral("SELECT Last FROM Students WHERE ID = ? -- Åsa Ørn ½ 漢");
+    const QVariantList values{
+        QVariant(),  qint64(-5'000'000'000),        12.5,          QStringLiteral("Zoë"),
+        QString(""), QByteArray("\x00\x01\xff", 3), QByteArray("")};
+    const auto body = [](const std::function<void(QDataStream&)>& fields) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_4);
+        fields(out);
+        return bytes;
+    };
+    // Each value: its tag, then an integer, a double, or the bytes of a text (UTF-8) or blob.
+    const auto valuesOf = [](QDataStream& out, const QVariantList& list) {
+        for (const QVariant& v : list) {
+            if (v.isNull())
+                out << quint8(0);
+            else if (v.typeId() == QMetaType::LongLong)
+                out << quint8(1) << v.toLongLong();
+            else if (v.typeId() == QMetaType::Double)
+                out << quint8(2) << v.toDouble();
+            else if (v.typeId() == QMetaType::QString)
+                out << quint8(3) << v.toString().toUtf8();
+            else
+                out << quint8(4) << v.toByteArray();
+        }
+    };
+
+    Request request{sql, true, values};
+    request.lockWaitMs = 3750;
+    const QByteArray requestBody = body([&](QDataStream& out) {
+        out << quint8(Type::Execute) << sql << true << false << quint32(3750)
+            << quint32(values.size());
+        valuesOf(out, values);
+    });
+    EXPECT_EQ(bodyOf(frame(request)), requestBody);
+    bool tooMany = false;
+    const auto read = readRequest(requestBody, 10, tooMany);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->sql, sql);
+    EXPECT_TRUE(read->wantRows);
+    EXPECT_FALSE(read->quiet);
+    EXPECT_EQ(read->lockWaitMs, 3750u);
+    EXPECT_EQ(read->params, values);
+    EXPECT_FALSE(read->params[5].toByteArray().isNull());
+    EXPECT_FALSE(read->params[6].toByteArray().isNull()) << "a blob is never null";
+
+    Reply answer;
+    answer.columns = QStringList{QStringLiteral("Last"), QStringLiteral("Größe")};
+    answer.declaredTypes = QStringList{QStringLiteral("TEXT"), QString()};
+    answer.rows = {{values[3], values[1]}, {values[0], values[2]}, {values[5], values[4]}};
+    answer.changes = 2;
+    answer.lastInsertRowId = 77;
+    answer.inTransaction = true;
+    answer.epoch = 0x0102030405060708ull;
+    const QByteArray replyBody = body([&](QDataStream& out) {
+        out << quint8(Type::Result) << quint32(2) << answer.columns[0] << answer.columns[1]
+            << quint32(2) << answer.declaredTypes[0] << answer.declaredTypes[1] << quint32(3);
+        for (const auto& row : answer.rows) {
+            out << quint32(row.size());
+            valuesOf(out, QVariantList(row.begin(), row.end()));
+        }
+        out << qint64(2) << qint64(77) << true << answer.epoch;
+    });
+    EXPECT_EQ(bodyOf(frame(answer)), replyBody);
+    const auto reply = readReply(replyBody);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->columns, answer.columns);
+    EXPECT_EQ(reply->declaredTypes, answer.declaredTypes);
+    EXPECT_TRUE(reply->declaredTypes[1].isNull());
+    EXPECT_EQ(reply->rows, answer.rows);
+    EXPECT_EQ(reply->changes, 2);
+    EXPECT_EQ(reply->lastInsertRowId, 77);
+    EXPECT_TRUE(reply->inTransaction);
+    EXPECT_EQ(reply->epoch, answer.epoch);
+
+    for (qsizetype cut = 0; cut < requestBody.size(); ++cut)
+        EXPECT_FALSE(readRequest(requestBody.left(cut), 10, tooMany)) << cut;
+    EXPECT_FALSE(readRequest(requestBody + '\0', 10, tooMany));
+    for (qsizetype cut = 0; cut < replyBody.size(); ++cut)
+        EXPECT_FALSE(readReply(replyBody.left(cut))) << cut;
+    EXPECT_FALSE(readReply(replyBody + '\0'));
+}
+
+// A connection's answers of the same statements again and again: their headings, made and
+// decoded once, give the same bytes and the same columns as made anew, whichever comes next,
+// and a heading that only starts like a known one is read as itself.
+TEST(NetProtocolTest, HeadingsKeptByAConnectionGiveTheSameFramesAndColumns)
+{
+    const QStringList account{QStringLiteral("rowid"), QStringLiteral("Last")};
+    const QStringList sums{QStringLiteral("Due")};
+    const QStringList longer{QStringLiteral("rowid"), QStringLiteral("Last"), QStringLiteral("X")};
+    Headings serverSide;
+    Headings stationSide;
+    int turn = 0;
+    for (const QStringList* columns : {&account, &sums, &account, &longer, &sums, &longer}) {
+        const QStringList types(columns->size(), QStringLiteral("TEXT"));
+        ResultFrame kept(*columns, types, &serverSide);
+        ResultFrame anew(*columns, types);
+        for (ResultFrame* f : {&kept, &anew}) {
+            f->beginRow(int(columns->size()));
+            for (qsizetype c = 0; c < columns->size(); ++c)
+                f->addInteger(turn * 10 + c);
+        }
+        const QByteArray bytes = kept.finish(0, 0, false, 9);
+        ASSERT_EQ(bytes, anew.finish(0, 0, false, 9)) << turn;
+        const auto read = readReply(bodyOf(bytes), &stationSide);
+        ASSERT_TRUE(read) << turn;
+        EXPECT_EQ(read->columns, *columns) << turn;
+        EXPECT_EQ(read->declaredTypes, types) << turn;
+        ASSERT_EQ(read->rows.size(), 1u) << turn;
+        EXPECT_EQ(read->rows[0].back().toLongLong(), turn * 10 + columns->size() - 1) << turn;
+        ++turn;
+    }
 }
 
 } // namespace
