@@ -896,7 +896,7 @@ bool KVB::ReadAccountInto(const QString& id, quint64 columns, bool* failed, Read
             int at = 1;
             for (size_t i = 0; i < kStudentColumnCount; ++i) {
                 if (columns >> i & 1)
-                    texts[i] = RecordSet::cellText(row.value(at++));
+                    texts[i] = row.cellText(at++);
             }
         });
     if (!read) {
@@ -1147,7 +1147,7 @@ KVB::readListColumns(const SqlQuery& query, const QStringList& names,
                 built[c].appendNumber(row.value(column).toLongLong());
                 break;
             default:
-                built[c].append(RecordSet::cellText(row.value(column)));
+                built[c].append(row.cellText(column));
                 break;
             }
         }
@@ -1295,7 +1295,7 @@ std::optional<QStringList> KVB::ReadStudentTexts(const QString& id, const QStrin
                 *rowid = row.integer(0);
             texts.reserve(count);
             for (int i = 1; i <= count; ++i)
-                texts << RecordSet::cellText(row.value(i));
+                texts << row.cellText(i);
         });
     if (found)
         *found = read && any;
