@@ -886,8 +886,8 @@ bool KVB::ReadAccountInto(const QString& id, quint64 columns, bool* failed, Read
     values.clear();
     values.columnText(id, true);
     // The texts wait until the read has succeeded: a failed read leaves the properties alone.
-    thread_local std::vector<QString> texts;
-    texts.assign(kStudentColumnCount, QString());
+    // Only the columns read are written: the others are never looked at.
+    thread_local std::vector<QString> texts(kStudentColumnCount);
     bool found = false;
     // Of two rows of one number (which the key allows none of), the first.
     const bool read =
@@ -906,7 +906,7 @@ bool KVB::ReadAccountInto(const QString& id, quint64 columns, bool* failed, Read
     // An account a window holds is read by ReadAccount, which keeps its figures for that
     // window's later save.
     static const size_t idAt = placeOf(&App::ID);
-    if (found && m_loadedPosting.count(texts[idAt])) {
+    if (found && (columns >> idAt & 1) && m_loadedPosting.count(texts[idAt])) {
         const std::optional<StoredAccount> account = ReadAccount(id, columns, failed, told);
         if (!account)
             return false;
