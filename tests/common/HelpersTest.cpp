@@ -18,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -123,6 +124,22 @@ TEST_F(CommonHelpersTest, TypedAmountsReadWhollyAsMoneyOrNotAtAll)
         {1250, "12.5"}, {1325, "13.25"}, {700, "7"}, {0, "0"}, {-310, "-3.1"}, {5, "0.05"}};
     for (const auto& [cents, text] : plain)
         EXPECT_EQ(Money::plainText(cents), QString::fromLatin1(text));
+
+    // Amounts as the files and lists show them: two decimals, the zero before the point only
+    // where asked for, down to the last cent the type holds.
+    const std::tuple<Money::Cents, const char*, const char*> fixed[] = {
+        {0, ".00", "0.00"},
+        {5, ".05", "0.05"},
+        {-5, "-.05", "-0.05"},
+        {-100, "-1.00", "-1.00"},
+        {1250, "12.50", "12.50"},
+        {-123456, "-1234.56", "-1234.56"},
+        {std::numeric_limits<Money::Cents>::min(), "-92233720368547758.08",
+         "-92233720368547758.08"}};
+    for (const auto& [cents, text, withZero] : fixed) {
+        EXPECT_EQ(Money::text(cents), QString::fromLatin1(text));
+        EXPECT_EQ(Money::fixedText(cents), QString::fromLatin1(withZero));
+    }
 }
 
 // A number with a fraction reads as the text's own conversion reads its digits, to the last
