@@ -6,6 +6,7 @@
 #include "common/Money.h"
 #include "store/RecordSet.h"
 #include "common/QZM.h"
+#include "common/ShownName.h"
 #include "common/SpreadsheetText.h"
 #include "common/TextCut.h"
 #include "support/PlatewellTest.h"
@@ -140,6 +141,23 @@ TEST_F(CommonHelpersTest, TypedAmountsReadWhollyAsMoneyOrNotAtAll)
         EXPECT_EQ(Money::text(cents), QString::fromLatin1(text));
         EXPECT_EQ(Money::fixedText(cents), QString::fromLatin1(withZero));
     }
+}
+
+// A printed name: a part typed in one case is given capitals, each part by itself; a name
+// typed with its own capitals is shown as typed.
+TEST_F(CommonHelpersTest, PrintedNamesTidyOnlyPartsTypedInOneCase)
+{
+    const std::pair<const char*, const char*> names[] = {{"SMITH, JOHN", "Smith, John"},
+                                                         {"smith", "Smith"},
+                                                         {"Lee, ANN", "Lee, Ann"},
+                                                         {"McDonald, Ann", "McDonald, Ann"},
+                                                         {"Last12, First12", "Last12, First12"},
+                                                         {"", ""},
+                                                         {"van Dyke, Jo", "van Dyke, Jo"},
+                                                         {"Ng, Li, JR", "Ng, Li, Jr"},
+                                                         {"12, 34", "12, 34"}};
+    for (const auto& [typed, shown] : names)
+        EXPECT_EQ(ShownName::tidied(QString::fromUtf8(typed)), QString::fromUtf8(shown)) << typed;
 }
 
 // A number with a fraction reads as the text's own conversion reads its digits, to the last
