@@ -10,6 +10,7 @@
 
 #include <QDir>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -121,7 +122,9 @@ Sides depositRun(int deposits)
         exec(db, "BEGIN");
         {
             Statement savepoint(db, "SAVEPOINT row");
-            Statement remove(db, "DELETE FROM Meal WHERE rowid = ?");
+            // A listed row leaves the queue only while it is still of the run's kind, as the run
+            // checks: its rowid may have gone to another row since the list was read.
+            Statement remove(db, "DELETE FROM Meal WHERE rowid = ? AND MealType LIKE 'D%'");
             Statement account(db, "SELECT rowid, Balance, Deposit_Total, Status FROM Students "
                                   "WHERE ID = ?");
             Statement deposit(db, "UPDATE Students SET Balance = ?, Deposit_Total = ?, "
@@ -140,8 +143,14 @@ Sides depositRun(int deposits)
                 account.bind(1, e.id);
                 account.step();
                 const sqlite3_int64 rowid = sqlite3_column_int64(account.get(), 0);
-                const double balance = sqlite3_column_double(account.get(), 1) + 12.5;
-                const double deposits = sqlite3_column_double(account.get(), 2) + 12.5;
+                // In whole cents, as the program keeps money: the floating-point sum would
+                // store a figure the program never writes, off in its last digits.
+                const auto plus = [&account](int column) {
+                    return (std::round(sqlite3_column_double(account.get(), column) * 100) + 1250) /
+                           100;
+                };
+                const double balance = plus(1);
+                const double deposits = plus(2);
                 sqlite3_reset(account.get());
                 deposit.bind(1, balance).bind(2, deposits).bind(3, rowid).run();
                 release.run();

@@ -10,6 +10,7 @@
 
 #include <QDir>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -173,7 +174,9 @@ Sides mealRun(int entries)
         }
         exec(db, "BEGIN");
         {
-            Statement remove(db, "DELETE FROM Meal WHERE rowid = ?");
+            // A listed row leaves the queue only while it is still of the run's kind, as the run
+            // checks: its rowid may have gone to another row since the list was read.
+            Statement remove(db, "DELETE FROM Meal WHERE rowid = ? AND MealType LIKE 'L%'");
             for (const Entry& e : listed)
                 remove.bind(1, e.rowid).run();
         }
@@ -195,7 +198,11 @@ Sides mealRun(int entries)
                     reinterpret_cast<const char*>(sqlite3_column_text(account.get(), 1));
                 const double price = 0.40 + 0.25 * priceRow(status);
                 const std::string eligibility(1, status[0]);
-                e.balance = sqlite3_column_double(account.get(), 0) - price;
+                // In whole cents, as the program keeps money: the floating-point difference
+                // would store a balance the program never writes, off in its last digits.
+                e.balance = (std::round(sqlite3_column_double(account.get(), 0) * 100) -
+                             std::round(price * 100)) /
+                            100;
                 const sqlite3_int64 lunches = sqlite3_column_int64(account.get(), 2) + 1;
                 sqlite3_reset(account.get());
                 charge.bind(1, e.balance).bind(2, lunches).bind(3, today).bind(4, e.id).run();

@@ -126,14 +126,18 @@ QString format(Cents cents, bool zeroBeforePoint)
         negative ? std::uint64_t(0) - std::uint64_t(cents) : std::uint64_t(cents);
     const std::uint64_t whole = magnitude / 100;
     const std::uint64_t part = magnitude % 100;
-    QString out;
+    // Written into one buffer and made a text once: a run formats an amount or two for each
+    // of its entries.
+    char text[32];
+    char* at = text;
     if (negative)
-        out += QLatin1Char('-');
+        *at++ = '-';
     if (whole > 0 || zeroBeforePoint)
-        out += QString::number(whole);
-    out += QLatin1Char('.');
-    out += QString::number(part).rightJustified(2, QLatin1Char('0'));
-    return out;
+        at = std::to_chars(at, text + sizeof text, whole).ptr;
+    *at++ = '.';
+    *at++ = char('0' + part / 10);
+    *at++ = char('0' + part % 10);
+    return QString::fromLatin1(text, at - text);
 }
 } // namespace
 

@@ -49,11 +49,16 @@ bool needsIsolating(QStringView text)
 }
 
 // Whether the text's letters are all capitals or all small letters (at least one of them).
-bool oneCase(const QString& text)
+bool oneCase(QStringView text)
 {
     bool upper = false;
     bool lower = false;
-    for (const char32_t code : text.toUcs4()) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t code = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
         if (u_istitle(UChar32(code)))
             return false;
         upper = upper || u_isUUppercase(UChar32(code));
@@ -62,10 +67,22 @@ bool oneCase(const QString& text)
     return upper != lower;
 }
 
+// Whether any part of the name is in one case. A report prints thousands of names, nearly
+// all typed as they should be: those are handed back as they are, with no text made.
+bool needsTidying(QStringView name)
+{
+    const qsizetype comma = name.indexOf(u", ");
+    if (comma >= 0)
+        return needsTidying(name.left(comma)) || needsTidying(name.mid(comma + 2));
+    return oneCase(name);
+}
+
 } // namespace
 
 QString tidied(const QString& name)
 {
+    if (!needsTidying(name))
+        return name;
     // The two parts were typed apart: each is judged by itself.
     const qsizetype comma = name.indexOf(QStringLiteral(", "));
     if (comma >= 0)

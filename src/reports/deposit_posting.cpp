@@ -27,7 +27,7 @@ KVB& store()
     return *App().RDB;
 }
 
-bool same(const QString& a, const char* b)
+bool same(QStringView a, const char* b)
 {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
@@ -55,8 +55,9 @@ bool queueRun()
 bool bulkAccount(const QString& account)
 {
     static const char* const ids[] = {"-1", "-2", "-3", "-4", "-5", "Milk"};
+    const QStringView trimmed = QStringView(account).trimmed();
     for (const char* id : ids) {
-        if (same(account.trimmed(), id))
+        if (same(trimmed, id))
             return true;
     }
     return false;

@@ -1,5 +1,7 @@
 #include "store/DbConnection.h"
 
+#include "store/RecordSet.h"
+
 #include <QStringList>
 
 #include <atomic>
@@ -299,4 +301,9 @@ void DbConnection::startSession()
 {
     static std::atomic<quint64> sessions{0};
     m_session = ++sessions;
+}
+
+QString DbConnection::Row::cellText(int column) const
+{
+    return RecordSet::cellText(value(column));
 }

@@ -62,6 +62,8 @@ public:
         // (NULL and text that is no number give 0).
         virtual qint64 integer(int column) const { return value(column).toLongLong(); }
         virtual double real(int column) const { return value(column).toDouble(); }
+        // The cell as RecordSet::cellText writes its value.
+        virtual QString cellText(int column) const;
         // A column by name, as `RecordSet::columnIndex` finds it; -1 when there is none.
         virtual int columnIndex(QStringView name) const = 0;
     };

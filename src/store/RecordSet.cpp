@@ -38,17 +38,20 @@ QString RecordSet::cellText(const QVariant& value)
         return *static_cast<const QString*>(value.constData());
     case QMetaType::LongLong:
         return QString::number(*static_cast<const qint64*>(value.constData()));
-    case QMetaType::Double: {
-        const double number = *static_cast<const double*>(value.constData());
-        char amount[16];
-        if (const int size = amountText(number, amount))
-            return QString::fromLatin1(amount, size);
-        return QString::number(number, 'f', QLocale::FloatingPointShortest);
-    }
+    case QMetaType::Double:
+        return realText(*static_cast<const double*>(value.constData()));
     default:
         break;
     }
     return value.toString();
+}
+
+QString RecordSet::realText(double value)
+{
+    char amount[16];
+    if (const int size = amountText(value, amount))
+        return QString::fromLatin1(amount, size);
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
 void RecordSet::appendRealText(QByteArray& text, double value)

@@ -38,6 +38,8 @@ public:
     // needs and never in exponent form: a balance of 1,000,000 reads "1000000", not "1e+06",
     // which every money reader would take for 1.
     static QString cellText(const QVariant& cell);
+    // The text cellText makes of a floating-point cell.
+    static QString realText(double value);
     // The text cellText makes of a floating-point cell, added as UTF-8 to the end of `text`.
     static void appendRealText(QByteArray& text, double value);
     qint64 integer(QStringView name) const { return field(name).toLongLong(); }

@@ -2,6 +2,7 @@
 
 #include "common/Collation.h"
 #include "store/CaseFold.h"
+#include "store/RecordSet.h"
 
 #include <sqlite3.h>
 
@@ -124,6 +125,27 @@ public:
     double real(int column) const override
     {
         return inRange(column) ? sqlite3_column_double(m_stmt, column) : 0;
+    }
+    // Read as the engine holds the cell, with no QVariant between: a run reads many cells
+    // an entry.
+    QString cellText(int column) const override
+    {
+        if (!inRange(column))
+            return {};
+        sqlite3_value* cell = sqlite3_column_value(m_stmt, column);
+        switch (sqlite3_value_type(cell)) {
+        case SQLITE_INTEGER:
+            return QString::number(qint64(sqlite3_value_int64(cell)));
+        case SQLITE_FLOAT:
+            return RecordSet::realText(sqlite3_value_double(cell));
+        case SQLITE_TEXT:
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(cell)),
+                                     sqlite3_value_bytes(cell));
+        case SQLITE_NULL:
+            return {};
+        default:
+            return RecordSet::cellText(cellValue(m_stmt, column, nullptr));
+        }
     }
     DbConnection::Storage storage(int column) const override
     {

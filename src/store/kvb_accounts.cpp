@@ -886,8 +886,8 @@ bool KVB::ReadAccountInto(const QString& id, quint64 columns, bool* failed, Read
     values.clear();
     values.columnText(id, true);
     // The texts wait until the read has succeeded: a failed read leaves the properties alone.
-    thread_local std::vector<QString> texts;
-    texts.assign(kStudentColumnCount, QString());
+    // Only the columns read are written: the others are never looked at.
+    thread_local std::vector<QString> texts(kStudentColumnCount);
     bool found = false;
     // Of two rows of one number (which the key allows none of), the first.
     const bool read =
@@ -896,7 +896,7 @@ bool KVB::ReadAccountInto(const QString& id, quint64 columns, bool* failed, Read
             int at = 1;
             for (size_t i = 0; i < kStudentColumnCount; ++i) {
                 if (columns >> i & 1)
-                    texts[i] = RecordSet::cellText(row.value(at++));
+                    texts[i] = row.cellText(at++);
             }
         });
     if (!read) {
@@ -906,7 +906,7 @@ bool KVB::ReadAccountInto(const QString& id, quint64 columns, bool* failed, Read
     // An account a window holds is read by ReadAccount, which keeps its figures for that
     // window's later save.
     static const size_t idAt = placeOf(&App::ID);
-    if (found && m_loadedPosting.count(texts[idAt])) {
+    if (found && (columns >> idAt & 1) && m_loadedPosting.count(texts[idAt])) {
         const std::optional<StoredAccount> account = ReadAccount(id, columns, failed, told);
         if (!account)
             return false;
@@ -1147,7 +1147,7 @@ KVB::readListColumns(const SqlQuery& query, const QStringList& names,
                 built[c].appendNumber(row.value(column).toLongLong());
                 break;
             default:
-                built[c].append(RecordSet::cellText(row.value(column)));
+                built[c].append(row.cellText(column));
                 break;
             }
         }
@@ -1295,7 +1295,7 @@ std::optional<QStringList> KVB::ReadStudentTexts(const QString& id, const QStrin
                 *rowid = row.integer(0);
             texts.reserve(count);
             for (int i = 1; i <= count; ++i)
-                texts << RecordSet::cellText(row.value(i));
+                texts << row.cellText(i);
         });
     if (found)
         *found = read && any;

@@ -30,8 +30,9 @@ QString stationPattern(const QString& kind)
 
 // The same test for statements run once per row: a LIKE with a bound pattern makes the engine
 // prepare its statement again at every execution, a comparison does not. Letters match in
-// either case, as they do for LIKE.
-const QString kStationPrefix = QStringLiteral("upper(substr(MealType, 1, ?)) = upper(?)");
+// either case, as they do for LIKE; the collation folds them as it compares, where upper()
+// would make two texts to compare at every row.
+const QString kStationPrefix = QStringLiteral("substr(MealType, 1, ?) = ? COLLATE NOCASE");
 
 // Empty text stays empty text in the table; only a value the writer leaves out is NULL.
 QVariant textValue(const QString& text)

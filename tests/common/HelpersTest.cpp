@@ -6,6 +6,7 @@
 #include "common/Money.h"
 #include "store/RecordSet.h"
 #include "common/QZM.h"
+#include "common/ShownName.h"
 #include "common/SpreadsheetText.h"
 #include "common/TextCut.h"
 #include "support/PlatewellTest.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -132,6 +134,39 @@ TEST_F(CommonHelpersTest, TypedAmountsReadWhollyAsMoneyOrNotAtAll)
         {1250, "12.5"}, {1325, "13.25"}, {700, "7"}, {0, "0"}, {-310, "-3.1"}, {5, "0.05"}};
     for (const auto& [cents, text] : plain)
         EXPECT_EQ(Money::plainText(cents), QString::fromLatin1(text));
+
+    // Amounts as the files and lists show them: two decimals, the zero before the point only
+    // where asked for, down to the last cent the type holds.
+    const std::tuple<Money::Cents, const char*, const char*> fixed[] = {
+        {0, ".00", "0.00"},
+        {5, ".05", "0.05"},
+        {-5, "-.05", "-0.05"},
+        {-100, "-1.00", "-1.00"},
+        {1250, "12.50", "12.50"},
+        {-123456, "-1234.56", "-1234.56"},
+        {std::numeric_limits<Money::Cents>::min(), "-92233720368547758.08",
+         "-92233720368547758.08"}};
+    for (const auto& [cents, text, withZero] : fixed) {
+        EXPECT_EQ(Money::text(cents), QString::fromLatin1(text));
+        EXPECT_EQ(Money::fixedText(cents), QString::fromLatin1(withZero));
+    }
+}
+
+// A printed name: a part typed in one case is given capitals, each part by itself; a name
+// typed with its own capitals is shown as typed.
+TEST_F(CommonHelpersTest, PrintedNamesTidyOnlyPartsTypedInOneCase)
+{
+    const std::pair<const char*, const char*> names[] = {{"SMITH, JOHN", "Smith, John"},
+                                                         {"smith", "Smith"},
+                                                         {"Lee, ANN", "Lee, Ann"},
+                                                         {"McDonald, Ann", "McDonald, Ann"},
+                                                         {"Last12, First12", "Last12, First12"},
+                                                         {"", ""},
+                                                         {"van Dyke, Jo", "van Dyke, Jo"},
+                                                         {"Ng, Li, JR", "Ng, Li, Jr"},
+                                                         {"12, 34", "12, 34"}};
+    for (const auto& [typed, shown] : names)
+        EXPECT_EQ(ShownName::tidied(QString::fromUtf8(typed)), QString::fromUtf8(shown)) << typed;
 }
 
 // A number with a fraction reads as the text's own conversion reads its digits, to the last

@@ -146,6 +146,31 @@ TEST_F(PendingEntriesTest, PostingDeletesExactlyTheListedRows)
               QStringList({"3", "4"}));
 }
 
+TEST_F(PendingEntriesTest, PostingDeletesARowOnlyOfItsKindAndStation)
+{
+    // The row's type beside the station posting lunches: its letter in either case, the
+    // office reaching every station's rows, a station only its own.
+    const struct {
+        const char* type;
+        qint64 station;
+        bool deleted;
+    } cases[] = {{"L", 0, true},  {"l", 0, true},   {"L3", 0, true}, {"l3", 0, true},
+                 {"B", 0, false}, {"", 0, false},   {"L3", 3, true}, {"l3", 3, true},
+                 {"L", 3, false}, {"L2", 3, false}, {"B3", 3, false}};
+    for (const auto& c : cases) {
+        store().MealDeleteAll();
+        addPending(QString::fromLatin1(c.type), QStringLiteral("1"), QStringLiteral("Meal"));
+        const qint64 rowid = one(QStringLiteral("SELECT rowid FROM Meal")).toLongLong();
+        app().ActLike = c.station;
+        EXPECT_EQ(store().MealDeletePost(QStringLiteral("L"), {rowid}), c.deleted)
+            << c.type << " at station " << c.station;
+        EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM Meal")),
+                  c.deleted ? QStringLiteral("0") : QStringLiteral("1"))
+            << c.type << " at station " << c.station;
+    }
+    app().ActLike = 0;
+}
+
 TEST_F(PendingEntriesTest, DepDeleteReportsAListThatNoLongerMatches)
 {
     addPending(QStringLiteral("D"), QStringLiteral("1"), QStringLiteral("5.00"));
