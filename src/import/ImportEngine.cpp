@@ -99,22 +99,10 @@ Totals totalsOf(const LineGroups::Counts& saved)
     return totals;
 }
 
-const QLatin1StringView kStatusCodes[] = {QLatin1StringView("F"),  QLatin1StringView("R"),
-                                          QLatin1StringView("R2"), QLatin1StringView("P1"),
-                                          QLatin1StringView("P2"), QLatin1StringView("P3"),
-                                          QLatin1StringView("A")};
-
 // The codes as a line's status is written: made once and shared, not made per line.
-const QString& statusCodeText(size_t code)
-{
-    static const std::array<QString, std::size(kStatusCodes)> texts = [] {
-        std::array<QString, std::size(kStatusCodes)> made;
-        for (size_t i = 0; i < made.size(); ++i)
-            made[i] = QString(kStatusCodes[i]);
-        return made;
-    }();
-    return texts[code];
-}
+const QString kStatusCodes[] = {QStringLiteral("F"),  QStringLiteral("R"),  QStringLiteral("R2"),
+                                QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3"),
+                                QStringLiteral("A")};
 
 // The current-record properties a line starts from; the photo is left alone.
 void clearCurrentRecord(class App& app)
@@ -780,7 +768,7 @@ QString statusCode(const QString& text, bool compare, const std::array<QString, 
             compare ? !boxes[i].isEmpty() && text.compare(boxes[i], Qt::CaseInsensitive) == 0
                     : text.compare(kStatusCodes[i], Qt::CaseInsensitive) == 0;
         if (matches)
-            return statusCodeText(i);
+            return kStatusCodes[i];
     }
     return QStringLiteral("P1");
 }

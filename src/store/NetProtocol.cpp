@@ -609,12 +609,11 @@ std::optional<Reply> readReply(const QByteArray& body, Headings* headings)
     Reader r(body, *type);
     Reply p;
     p.ok = type == Type::Result;
-    Reader& in = r;
     if (!p.ok) {
-        in >> p.code >> p.extendedCode;
+        r >> p.code >> p.extendedCode;
         if (!r.readString(p.message))
             return std::nullopt;
-        in >> p.failedAt >> p.inTransaction >> p.epoch;
+        r >> p.failedAt >> p.inTransaction >> p.epoch;
         if (!r.ok())
             return std::nullopt;
         return p;
@@ -632,19 +631,19 @@ std::optional<Reply> readReply(const QByteArray& body, Headings* headings)
             headings->remember(Headings::Known{p.columns, p.declaredTypes,
                                                body.mid(headingAt, r.at() - headingAt)});
     }
-    in >> rowCount;
-    if (!in.good() || !r.plausible(rowCount))
+    r >> rowCount;
+    if (!r.good() || !r.plausible(rowCount))
         return std::nullopt;
     p.rows.reserve(rowCount);
     for (quint32 i = 0; i < rowCount; ++i) {
         quint32 cells = 0;
-        in >> cells;
+        r >> cells;
         std::vector<QVariant> row;
-        if (!in.good() || !readValues(r, cells, row))
+        if (!r.good() || !readValues(r, cells, row))
             return std::nullopt;
         p.rows.push_back(std::move(row));
     }
-    in >> p.changes >> p.lastInsertRowId >> p.inTransaction >> p.epoch;
+    r >> p.changes >> p.lastInsertRowId >> p.inTransaction >> p.epoch;
     if (!r.ok())
         return std::nullopt;
     return p;
