@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -120,6 +121,36 @@ struct Result {
             return 0;
         const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
         return (*hi - *lo) / 2 / m;
+    }
+    // The ranks (from 0, in the sorted values) of the interval that holds the median of what
+    // n rounds measure with at least 90 % confidence, by the count of rounds on either side of
+    // it alone (no shape of the spread assumed): none under 5 rounds.
+    static std::pair<size_t, size_t> medianInterval(size_t n)
+    {
+        // The chance that at most j of n rounds fall under the median, taken from j = 0 up.
+        double below = 0;
+        double term = std::pow(0.5, double(n));
+        size_t j = 0;
+        while (j < n && below + term <= 0.05) {
+            below += term;
+            term = term * double(n - j) / double(j + 1);
+            ++j;
+        }
+        if (j == 0)
+            return {1, 0};
+        return {j - 1, n - j};
+    }
+    // Whether the rounds tell on which side of its goal the pair's median ratio lies: the whole
+    // interval above it, or none of it. A pair whose interval holds its goal takes more rounds.
+    bool settled() const
+    {
+        if (!failed.empty())
+            return true;
+        std::vector<double> r = ratios(figure, bound);
+        std::sort(r.begin(), r.end());
+        const auto [lo, hi] = medianInterval(r.size());
+        // Too few rounds to tell (fewer than 5, as asked): the number asked is kept.
+        return lo > hi || r[lo] > goal || r[hi] <= goal;
     }
     double ratio() const { return median(ratios(figure, bound)); }
     double cpuRatio() const { return median(ratios(figureCpu, boundCpu)); }
@@ -253,8 +284,16 @@ inline std::vector<Result> runSizes(const Pair& pair)
         order.emplace_back(k, true);
         order.emplace_back(k, false);
     }
+    // A pair whose rounds leave its verdict in doubt (its goal inside the interval its median
+    // ratio lies in) takes more rounds, one at a time, up to three times its number: so that
+    // a verdict near the goal stands on enough rounds to be told the same in the next run,
+    // and a clear one takes no longer than it needs.
     const int count = std::max(rounds(), pair.rounds);
-    for (int round = 0; round < count; ++round) {
+    const auto settled = [&] {
+        return std::all_of(results.begin(), results.end(),
+                           [](const Result& r) { return r.settled(); });
+    };
+    for (int round = 0; round < count || (round < 3 * count && !settled()); ++round) {
         for (const auto& [k, isFigure] : order) {
             Result& result = results[k];
             const auto [ms, cpu] = timePass(isFigure ? sides[k].figure : sides[k].bound);
@@ -358,8 +397,8 @@ inline void printTable(const std::vector<Result>& all)
 {
     if (all.empty())
         return;
-    std::printf("\n%-46s %11s %5s %11s %5s %6s %11s %6s %5s  %s\n", "pair (size)", "figure", "+-%",
-                "bound", "+-%", "ratio", "range", "cpu", "goal", "met");
+    std::printf("\n%-46s %11s %5s %11s %5s %6s %11s %3s %6s %5s  %s\n", "pair (size)", "figure",
+                "+-%", "bound", "+-%", "ratio", "range", "n", "cpu", "goal", "met");
     int unmet = 0;
     int limited = 0;
     int overLimit = 0;
@@ -393,10 +432,11 @@ inline void printTable(const std::vector<Result>& all)
         }
         unmet += r.met() ? 0 : 1;
         std::printf(
-            "%-46s %11s %4.0f%% %11s %4.0f%% %6.2f %11s %6.2f %5.2f  %s\n", captionOf(r).c_str(),
-            timeText(Result::median(r.figure) / r.items).c_str(), 100 * Result::spread(r.figure),
-            timeText(Result::median(r.bound) / r.items).c_str(), 100 * Result::spread(r.bound),
-            r.ratio(), range, r.cpuRatio(), r.goal, verdict.c_str());
+            "%-46s %11s %4.0f%% %11s %4.0f%% %6.2f %11s %3zu %6.2f %5.2f  %s\n",
+            captionOf(r).c_str(), timeText(Result::median(r.figure) / r.items).c_str(),
+            100 * Result::spread(r.figure), timeText(Result::median(r.bound) / r.items).c_str(),
+            100 * Result::spread(r.bound), r.ratio(), range,
+            std::min(r.figure.size(), r.bound.size()), r.cpuRatio(), r.goal, verdict.c_str());
     }
     // Growth: each round's per-item time of the figure at the largest size over the smallest
     // (the two measured in the same round), over the work's growth: the size's or the lines
