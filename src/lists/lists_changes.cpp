@@ -186,6 +186,9 @@ Lists::RunTally Lists::changeRows(const QString& name, Progress& progress, Bar b
     std::vector<char> changedRows(size_t(rows), 0);
     std::vector<char> keptRows(size_t(rows), 0);
     const QString accountName = name + QStringLiteral("Account");
+    const auto marked = [](const std::vector<char>& marks, qint64 row) {
+        return size_t(row) < marks.size() && marks[size_t(row)] != 0;
+    };
     std::vector<qint64> batchRows;
     std::optional<StoreTransaction> batch;
     QElapsedTimer batchAge;
@@ -258,7 +261,7 @@ Lists::RunTally Lists::changeRows(const QString& name, Progress& progress, Bar b
             if (bar == Bar::ChangedRow)
                 barValue = row + 1;
         }
-        if (done == RowDone::Kept && !keptRows[size_t(row)]) {
+        if (done == RowDone::Kept) {
             keptRows[size_t(row)] = 1;
             ++tally.kept;
         }
@@ -276,9 +279,9 @@ Lists::RunTally Lists::changeRows(const QString& name, Progress& progress, Bar b
     // A finished run empties the list but for the accounts it kept; a stopped one takes
     // off only the accounts it changed.
     if (tally.stopped)
-        STable->RemoveRowsWhere([&](qint64 row) { return changedRows[size_t(row)] != 0; });
+        STable->RemoveRowsWhere([&](qint64 row) { return marked(changedRows, row); });
     else
-        STable->RemoveRowsWhere([&](qint64 row) { return keptRows[size_t(row)] == 0; });
+        STable->RemoveRowsWhere([&](qint64 row) { return !marked(keptRows, row); });
     CountStable();
     return tally;
 }
