@@ -292,13 +292,22 @@ Sides pins(qint64 size, bool replace)
                         throw std::runtime_error("the generator showed a message");
                 },
                 listed};
+    // The listed students' numbers, in the list's order.
+    auto order = std::make_shared<std::vector<sqlite3_int64>>();
+    for (qint64 row = 0; row < w.STable->ListCount(); ++row)
+        order->push_back(w.STable->Cell(row, 0).toLongLong());
+    if (qint64(order->size()) != size)
+        throw std::runtime_error("the list holds another number of students");
     auto db = std::make_shared<RawDb>(listsData().path);
     // Replace on: a number drawn from the system's secure source for each, as the generator
-    // draws them, written by one prepared statement in one transaction. Replace off: every
-    // listed student's PIN read by the IDs of the list, and tested; a number is drawn for each
+    // draws them, written by one prepared statement in one transaction, in the list's order:
+    // each row takes the draw of its place in the list, and a failure's message commits the
+    // rows above it, so no program may write them in another order. Replace off: every
+    // listed student's PIN read by the IDs of the list in the order of the numbers (a read
+    // may take any order), and tested; a number is drawn for each
     // row all the same, since the run draws every row's PIN before it tests the row (so that
     // each row takes its own draw of the source, whichever rows are written).
-    Side bound{[db, size, replace] {
+    Side bound{[db, size, replace, order] {
         // The system's source read a block at a time, as the generator reads it.
         std::array<quint32, 256> block;
         size_t used = block.size();
@@ -313,10 +322,8 @@ Sides pins(qint64 size, bool replace)
             exec(*db, "BEGIN");
             {
                 Statement update(*db, "UPDATE Students SET Pin = ? WHERE ID = ?");
-                for (int id = 1; id <= size; ++id)
-                    update.bind(1, std::to_string(1000 + next() % 9000))
-                        .bind(2, sqlite3_int64(id))
-                        .run();
+                for (const sqlite3_int64 id : *order)
+                    update.bind(1, std::to_string(1000 + next() % 9000)).bind(2, id).run();
             }
             exec(*db, "COMMIT");
             return;

@@ -28,7 +28,6 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <optional>
-#include <set>
 
 namespace {
 
@@ -142,10 +141,9 @@ Done withHistory(KVB::RowChange change, const SortableListbox& list, qint64 row,
     const Done done = doneBy<Done>(change);
     if (done != Done::Changed)
         return done;
-    const QString name =
-        list.Cell(row, col::Last) + QStringLiteral(", ") + list.Cell(row, col::First);
-    return App().RDB->AddHistoryRecord(list.Cell(row, col::ID), name, kind, value, QString(), today,
-                                       QString(), QString(), 0, QString())
+    // A history row names its account by number alone: no name is made for it.
+    return App().RDB->AddHistoryRecord(list.Cell(row, col::ID), QString(), kind, value, QString(),
+                                       today, QString(), QString(), 0, QString())
                ? Done::Changed
                : Done::Failed;
 }
@@ -183,8 +181,14 @@ Lists::RunTally Lists::changeRows(const QString& name, Progress& progress, Bar b
     KVB& store = *app.RDB;
     DbConnection* db = store.RBData.get();
     RunTally tally;
-    std::set<qint64> changedRows;
-    std::set<qint64> keptRows;
+    const qint64 rows = STable->ListCount();
+    // What became of each row, by its number: a run goes over every row of the list once.
+    std::vector<char> changedRows(size_t(rows), 0);
+    std::vector<char> keptRows(size_t(rows), 0);
+    const QString accountName = name + QStringLiteral("Account");
+    const auto marked = [](const std::vector<char>& marks, qint64 row) {
+        return size_t(row) < marks.size() && marks[size_t(row)] != 0;
+    };
     std::vector<qint64> batchRows;
     std::optional<StoreTransaction> batch;
     QElapsedTimer batchAge;
@@ -208,13 +212,15 @@ Lists::RunTally Lists::changeRows(const QString& name, Progress& progress, Bar b
         if (!committed)
             store.CheckError(name, 3);
         batch.reset();
-        if (committed)
-            changedRows.insert(batchRows.begin(), batchRows.end());
+        if (committed) {
+            for (const qint64 row : batchRows)
+                changedRows[size_t(row)] = 1;
+            tally.changed += qint64(batchRows.size());
+        }
         batchRows.clear();
         return committed;
     };
 
-    const qint64 rows = STable->ListCount();
     for (qint64 row = 0; row < rows; ++row) {
         if (app.quitRequested() || !db) {
             tally.stopped = true;
@@ -234,7 +240,7 @@ Lists::RunTally Lists::changeRows(const QString& name, Progress& progress, Bar b
             barValue = row;
         RowDone done = RowDone::Failed;
         {
-            StoreTransaction account(db, name + QStringLiteral("Account"));
+            StoreTransaction account(db, accountName);
             if (!account.begun()) {
                 store.CheckError(name, 2);
             } else {
@@ -255,8 +261,10 @@ Lists::RunTally Lists::changeRows(const QString& name, Progress& progress, Bar b
             if (bar == Bar::ChangedRow)
                 barValue = row + 1;
         }
-        if (done == RowDone::Kept)
-            keptRows.insert(row);
+        if (done == RowDone::Kept) {
+            keptRows[size_t(row)] = 1;
+            ++tally.kept;
+        }
         if (shown.elapsed() >= kRedrawMs)
             showBar();
         if (batchAge.elapsed() >= kBatchMs && !commitBatch()) {
@@ -266,16 +274,14 @@ Lists::RunTally Lists::changeRows(const QString& name, Progress& progress, Bar b
     }
     if (!commitBatch())
         tally.stopped = true;
-    tally.changed = qint64(changedRows.size());
-    tally.kept = qint64(keptRows.size());
     showBar();
 
     // A finished run empties the list but for the accounts it kept; a stopped one takes
     // off only the accounts it changed.
     if (tally.stopped)
-        STable->RemoveRowsWhere([&](qint64 row) { return changedRows.count(row) > 0; });
+        STable->RemoveRowsWhere([&](qint64 row) { return marked(changedRows, row); });
     else
-        STable->RemoveRowsWhere([&](qint64 row) { return keptRows.count(row) == 0; });
+        STable->RemoveRowsWhere([&](qint64 row) { return !marked(keptRows, row); });
     CountStable();
     return tally;
 }

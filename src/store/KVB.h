@@ -966,6 +966,15 @@ private:
         DbConnection::Repeated* statement = nullptr;
     };
     DbConnection::Repeated* repeated(ShapedStatement& shape, const std::function<QString()>& sql);
+    // One column of the student rows of an ID written, by the shape's statement; the
+    // locations name a failure.
+    struct ColumnChange {
+        const char* column;
+        const char* location;
+        const char* lastLocation;
+    };
+    RowChange changeColumn(ShapedStatement& shape, const ColumnChange& change, const QString& id,
+                           const QString& value);
     // The prepared read of an account's rowid and these columns by its ID.
     DbConnection::Repeated* accountSelect(quint64 columns);
     // Takes exactly these pending entries of the kind (and station) out of the queue, all or

@@ -12,11 +12,13 @@ bool SqlQuery::readsOnly() const
 
 QString SqlQuery::inList(const QStringList& values, QVariantList& params)
 {
-    QStringList marks;
-    marks.reserve(values.size());
-    for (const QString& value : values) {
-        marks << QStringLiteral("?");
-        params << value;
+    // Written into one text of its final size: a look-up by the numbers of a whole list
+    // makes a mark for each of tens of thousands of accounts.
+    QString marks(values.isEmpty() ? 0 : 2 * values.size() - 1, QLatin1Char(','));
+    params.reserve(params.size() + values.size());
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        marks[2 * i] = QLatin1Char('?');
+        params << values.at(i);
     }
-    return marks.join(QLatin1Char(','));
+    return marks;
 }

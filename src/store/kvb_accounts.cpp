@@ -1423,44 +1423,48 @@ void KVB::SearchSingle(const QString& id)
 
 // ---- One-column changes ---------------------------------------------------------------------
 
-namespace {
-struct ColumnChange {
-    const char* column;
-    const char* location;
-    const char* lastLocation;
-};
-} // namespace
-
-static KVB::RowChange changeColumn(KVB& store, const ColumnChange& change, const QString& id,
-                                   const QString& value)
+KVB::RowChange KVB::changeColumn(ShapedStatement& shape, const ColumnChange& change,
+                                 const QString& id, const QString& value)
 {
-    store.ServerConnectCheck();
-    if (!store.isOpen())
-        return KVB::RowChange::Failed;
-    // One statement: the bulk changes of the List Wizard run this for a whole school.
-    const bool written = store.RBData->execute(
-        QStringLiteral("Update Students set %1 = ? where ID = ?").arg(QLatin1String(change.column)),
-        {value, id});
-    store.CheckError(QString::fromLatin1(change.location), 2);
-    store.CheckError(QString::fromLatin1(change.lastLocation), 3);
+    ServerConnectCheck();
+    if (!isOpen())
+        return RowChange::Failed;
+    // One statement, prepared once and bound without a text made for each value: the bulk
+    // changes of the List Wizard run this for a whole school.
+    DbConnection::Repeated* update = repeated(shape, [&change] {
+        return QStringLiteral("Update Students set %1 = ? where ID = ?")
+            .arg(QLatin1String(change.column));
+    });
+    thread_local RowValues values;
+    values.clear();
+    values.text(value).text(id);
+    const bool written = update && update->run(values.values());
+    // The places are named only for a failure to report.
+    if (RBData->error()) {
+        CheckError(QString::fromLatin1(change.location), 2);
+        CheckError(QString::fromLatin1(change.lastLocation), 3);
+    }
     if (!written)
-        return KVB::RowChange::Failed;
-    return store.RBData->changes() > 0 ? KVB::RowChange::Changed : KVB::RowChange::Missing;
+        return RowChange::Failed;
+    return RBData->changes() > 0 ? RowChange::Changed : RowChange::Missing;
 }
 
 KVB::RowChange KVB::ChangeTeacher(const QString& id, const QString& teacher)
 {
-    return changeColumn(*this, {"Teacher", "ChangeTeacher", "ChangeTeacher"}, id, teacher);
+    thread_local ShapedStatement shape;
+    return changeColumn(shape, {"Teacher", "ChangeTeacher", "ChangeTeacher"}, id, teacher);
 }
 
 KVB::RowChange KVB::ChangeStatus(const QString& id, const QString& status)
 {
-    return changeColumn(*this, {"Status", "ChangeStatus", "ChangeStatus"}, id, status);
+    thread_local ShapedStatement shape;
+    return changeColumn(shape, {"Status", "ChangeStatus", "ChangeStatus"}, id, status);
 }
 
 KVB::RowChange KVB::ChangeTrack(const QString& id, const QString& track)
 {
-    return changeColumn(*this, {"Track", "ChangeTrack", "ChangeTrackr"}, id, track);
+    thread_local ShapedStatement shape;
+    return changeColumn(shape, {"Track", "ChangeTrack", "ChangeTrackr"}, id, track);
 }
 
 // ---- Deletion -----------------------------------------------------------------------------

@@ -209,25 +209,43 @@ std::optional<QHash<QString, KVB::PinHolder>> KVB::PINHolders(bool families, con
     ServerConnectCheck();
     if (!isOpen())
         return std::nullopt;
-    const QString sql =
-        families ? QStringLiteral("SELECT FamilyID, FamilyPIN, Students FROM Families WHERE "
-                                  "FamilyID IN (%1) ORDER BY rowid")
-                 : QStringLiteral("SELECT ID, Pin, NULL FROM Students WHERE ID IN (%1)");
+    // A few hundred bound values per statement keeps within every engine's limit. The one
+    // statement is prepared once and its numbers bound as UTF-8 made in buffers kept from
+    // part to part: a list of a whole district is read in a hundred parts. The last part
+    // leaves the places it does not fill NULL, which no account's number matches.
+    constexpr qsizetype kPerQuery = 500;
+    thread_local ShapedStatement studentShape;
+    thread_local ShapedStatement familyShape;
+    DbConnection::Repeated* read = repeated(families ? familyShape : studentShape, [families] {
+        const QString marks = QStringList(kPerQuery, QStringLiteral("?")).join(QLatin1Char(','));
+        return (families ? QStringLiteral("SELECT FamilyID, FamilyPIN, Students FROM Families "
+                                          "WHERE FamilyID IN (%1) ORDER BY rowid")
+                         : QStringLiteral("SELECT ID, Pin, NULL FROM Students WHERE ID IN (%1)"))
+            .arg(marks);
+    });
+    if (!read) {
+        showEngineMessage();
+        return std::nullopt;
+    }
     QHash<QString, PinHolder> held;
     held.reserve(ids.size());
-    // A few hundred bound values per statement keeps within every engine's limit.
-    constexpr qsizetype kPerQuery = 500;
+    RowValues values;
     for (qsizetype from = 0; from < ids.size(); from += kPerQuery) {
-        QVariantList values;
-        const QString marks = SqlQuery::inList(ids.mid(from, kPerQuery), values);
-        const bool read =
-            RBData->selectEach(sql.arg(marks), values, [&held](const DbConnection::Row& row) {
-                // Of two families of one number, the PIN write reaches the first.
-                const QString id = row.text(0);
-                if (!held.contains(id))
-                    held.insert(id, PinHolder{row.text(1), row.text(2)});
-            });
-        if (!read) {
+        values.clear();
+        for (qsizetype i = from; i < from + kPerQuery; ++i) {
+            if (i < ids.size())
+                values.text(ids.at(i));
+            else
+                values.null();
+        }
+        const bool answered = read->select(values.values(), [&held](const DbConnection::Row& row) {
+            // Of two families of one number, the PIN write reaches the first.
+            const qsizetype before = held.size();
+            PinHolder& holder = held[row.text(0)];
+            if (held.size() != before)
+                holder = PinHolder{row.text(1), row.text(2)};
+        });
+        if (!answered) {
             showEngineMessage();
             return std::nullopt;
         }

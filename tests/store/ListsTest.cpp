@@ -173,4 +173,24 @@ TEST_F(ListsTest, ExportAppendsTabbedLinesOfTwentyNineColumns)
     store().ExportSearchCriteria(QStringLiteral("Select ID, Last from Students"));
 }
 
+TEST(SqlQueryInList, MarksOneParameterForEachValueAfterThoseGiven)
+{
+    const struct {
+        QStringList values;
+        QString marks;
+    } cases[] = {
+        {{}, QString()},
+        {{QStringLiteral("7")}, QStringLiteral("?")},
+        {{QStringLiteral("7"), QString(), QStringLiteral("O'Neil")}, QStringLiteral("?,?,?")},
+    };
+    for (const auto& c : cases) {
+        QVariantList params{QStringLiteral("before")};
+        EXPECT_EQ(SqlQuery::inList(c.values, params), c.marks);
+        ASSERT_EQ(params.size(), c.values.size() + 1);
+        EXPECT_EQ(params.at(0).toString(), QStringLiteral("before"));
+        for (qsizetype i = 0; i < c.values.size(); ++i)
+            EXPECT_EQ(params.at(i + 1).toString(), c.values.at(i));
+    }
+}
+
 } // namespace

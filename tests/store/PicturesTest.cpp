@@ -233,4 +233,29 @@ TEST_F(PicturesTest, PinsAreStoredAsGivenAndTheAnswerSaysWhetherTheyWere)
     EXPECT_EQ(value(QStringLiteral("Select Pin from Students")), QString());
 }
 
+TEST_F(PicturesTest, PinHoldersAreReadByNumberAndTheFirstOfTwoFamiliesOfOneNumberIsKept)
+{
+    addStudent(17, QStringLiteral("Ann"), QStringLiteral("Lee"));
+    addStudent(18, QStringLiteral("Bo"), QStringLiteral("Lee"));
+    exec(QStringLiteral("Update Students set Pin = '4321' where ID = 18"));
+    addFamily(7, QStringLiteral("2:17:18"));
+    addFamily(7, QStringLiteral("1:18"));
+    exec(QStringLiteral("Update Families set FamilyPIN = '99' where rowid = (select max(rowid) "
+                        "from Families)"));
+
+    const auto students = store().PINHolders(
+        false, {QStringLiteral("18"), QStringLiteral("99"), QStringLiteral("17")});
+    ASSERT_TRUE(students);
+    EXPECT_EQ(students->size(), 2);
+    EXPECT_EQ(students->value(QStringLiteral("18")).pin, QStringLiteral("4321"));
+    EXPECT_TRUE(students->contains(QStringLiteral("17")));
+    EXPECT_FALSE(students->contains(QStringLiteral("99")));
+
+    const auto families = store().PINHolders(true, {QStringLiteral("7"), QStringLiteral("7")});
+    ASSERT_TRUE(families);
+    ASSERT_EQ(families->size(), 1);
+    EXPECT_EQ(families->value(QStringLiteral("7")).pin, QString());
+    EXPECT_EQ(families->value(QStringLiteral("7")).members, QStringLiteral("2:17:18"));
+}
+
 } // namespace
