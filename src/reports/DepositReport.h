@@ -140,4 +140,11 @@ private:
     // deposit's history row ahead of a statement that only asks.
     bool m_sendsAhead = false;
     std::optional<HistoryRow> m_sentHistory;
+    // The kind of run, taken once as the posting starts: each deposit asks it.
+    struct RunKind {
+        bool final = false;  // posts (a trial only figures)
+        bool queue = false;  // each posted row leaves the queue
+        bool import = false; // a deposit file's rows, checked against the history
+    };
+    RunKind m_kind;
 };

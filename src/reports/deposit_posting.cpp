@@ -56,6 +56,9 @@ bool bulkAccount(const QString& account)
 {
     static const char* const ids[] = {"-1", "-2", "-3", "-4", "-5", "Milk"};
     const QStringView trimmed = QStringView(account).trimmed();
+    // An account number starts with neither: most entries are told apart by one character.
+    if (trimmed.isEmpty() || (trimmed.front() != u'-' && trimmed.front().toLower() != u'm'))
+        return false;
     for (const char* id : ids) {
         if (same(trimmed, id))
             return true;
@@ -237,7 +240,8 @@ void DepositReport::DoDeposit()
             Progress* progress = Progress::instance();
             progress->setWindowTitle(QStringLiteral("Posting Deposits..."));
             progress->ProgressBar1->setMaximum(int(n));
-            m_sendsAhead = queueRun() && store().onServer();
+            m_kind = {finalRun(), queueRun(), importRun()};
+            m_sendsAhead = m_kind.queue && store().onServer();
             m_sentHistory.reset();
             for (qint64 row = 0; row < n; ++row) {
                 progress->advance(row + 1, n);
@@ -333,7 +337,7 @@ std::optional<bool> DepositReport::postWithRetries(bool family, const QString& a
 {
     class App& app = App();
     KVB& rdb = store();
-    const bool trial = !finalRun();
+    const bool trial = !m_kind.final;
     if (family)
         app.FamID.clear();
     else
@@ -398,7 +402,7 @@ DepositReport::RowOutcome DepositReport::postRow(qint64 row)
     const QString number = family ? account.mid(1, 25) : account;
     auto& line = app.Work[size_t(row + 1)];
 
-    if (importRun()) {
+    if (m_kind.import) {
         const QString why = refusal(row, family, account);
         if (!why.isEmpty()) {
             m_refused << account + QStringLiteral("  ") + name + QStringLiteral("  ") + amount +
@@ -409,7 +413,7 @@ DepositReport::RowOutcome DepositReport::postRow(qint64 row)
     // On a run over the queue the row leaves it with its posting, all or nothing: a row that
     // is skipped, or that another station took meanwhile, stays as the table has it.
     std::optional<StoreTransaction> fromQueue;
-    if (queueRun()) {
+    if (m_kind.queue) {
         bool tagged = false;
         const qint64 rowid = SortableList(*Dtable).rowTag(int(row)).toLongLong(&tagged);
         // Sent ahead, the savepoint goes with the deletion of the pending row, which answers it
@@ -469,7 +473,7 @@ DepositReport::RowOutcome DepositReport::postRow(qint64 row)
     if (!bulk)
         addStatusPending(Money::toCents(amount),
                          family ? QStringLiteral("F") : QStringLiteral("S"));
-    if (finalRun() && Money::readNumber(line[1]) > 0 &&
+    if (m_kind.final && Money::readNumber(line[1]) > 0 &&
         postHistory({line[1], line[2], line[3], entryDate, line[4], reference}, m_sendsAhead) == 0)
         return RowOutcome::Stopped;
     return RowOutcome::Posted;

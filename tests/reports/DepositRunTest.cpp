@@ -333,6 +333,30 @@ TEST_F(DepositRunTest, SkippedAndLateRowsStayPendingAndASkippedLineIsEmpty)
     EXPECT_EQ(app().D, 2);
 }
 
+// The bulk and milk-ticket accounts are told in any case and post to their own sums; an account
+// that only starts as one of them is an account, and one not there is asked about.
+TEST_F(DepositRunTest, BulkAccountsAreToldInAnyCaseAndNoOtherAccountIs)
+{
+    addAccount(101, QStringLiteral("Lee"), QStringLiteral("F"));
+    const char* const entries[][2] = {
+        {"milk", "1.50"}, {"MILK", "2.00"}, {"-2", "3.00"}, {"m7", "4.00"}, {"101", "5.00"}};
+    for (const auto& [id, amount] : entries)
+        addPending(QLatin1String(id), QStringLiteral("Name"), QLatin1String(amount));
+    QPointer<DepositReport> w = openReport();
+    ASSERT_EQ(w->Dtable->ListCount(), 5);
+    prompts->onQuestion(Prompt::Choice::Alternate);
+    expectCompletedRun(true);
+    w->Continue1->click();
+    ASSERT_EQ(prompts->questions.size(), 1);
+    EXPECT_EQ(prompts->questions.front().message,
+              QStringLiteral("The program experienced trouble posting to student account # m7"));
+    EXPECT_EQ(app().MealPostError, 0);
+    EXPECT_EQ(row(QStringLiteral("Select Free, CG, Milk, Total from Summaries")),
+              QStringList({"5", "3", "3.5", "11.5"}));
+    EXPECT_EQ(column(QStringLiteral("Select MealID from Meal")), QStringList({"m7"}));
+    EXPECT_EQ(column(QStringLiteral("Select HistoryID from History")), QStringList({"101"}));
+}
+
 // A deposit onto a balance beyond any amount of money is refused once, naming the account,
 // without the retry question; it stays waiting, and the other deposits post.
 TEST_F(DepositRunTest, ADepositOntoABalanceBeyondTheRangeOfCentsIsRefused)
