@@ -35,9 +35,12 @@ KVB& store()
     return *App().RDB;
 }
 
+// Letters fold one for one, so texts of two lengths never match: most of an entry's status
+// look-ups end there without folding a letter.
 bool same(const QString& a, const char* b)
 {
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+    const QLatin1String code(b);
+    return a.size() == code.size() && a.compare(code, Qt::CaseInsensitive) == 0;
 }
 
 // The status codes in the order of their track-count rows 1 to 9 (row 0 takes any other).

@@ -64,6 +64,8 @@ public:
         virtual double real(int column) const { return value(column).toDouble(); }
         // The cell as RecordSet::cellText writes its value.
         virtual QString cellText(int column) const;
+        // The same text written into `into`, whose room is used again where it is its own.
+        virtual void cellTextInto(int column, QString& into) const { into = cellText(column); }
         // A column by name, as `RecordSet::columnIndex` finds it; -1 when there is none.
         virtual int columnIndex(QStringView name) const = 0;
     };

@@ -6,7 +6,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -97,6 +99,16 @@ public:
 private:
     sqlite3_mutex* m_lock;
 };
+
+// Latin-1 bytes (here only ASCII) as the text of `into`, in the room it holds when that is
+// its own.
+void widenInto(QString& into, const char* bytes, int size)
+{
+    into.resize(size);
+    std::transform(bytes, bytes + size, into.data(),
+                   [](char c) { return QChar(char16_t(static_cast<unsigned char>(c))); });
+}
+
 // The row a statement stands on, handed to the function of a read that keeps no rows.
 class StatementRow : public DbConnection::Row {
 public:
@@ -145,6 +157,41 @@ public:
             return {};
         default:
             return RecordSet::cellText(cellValue(m_stmt, column, nullptr));
+        }
+    }
+    // A text of plain ASCII or a whole number is widened into the room `into` has already:
+    // an account read for each entry of a run writes a dozen texts, and making each anew
+    // took an allocation and a release. Every other cell is made as cellText makes it.
+    void cellTextInto(int column, QString& into) const override
+    {
+        if (!inRange(column)) {
+            into = QString();
+            return;
+        }
+        sqlite3_value* cell = sqlite3_column_value(m_stmt, column);
+        switch (sqlite3_value_type(cell)) {
+        case SQLITE_INTEGER: {
+            char digits[24];
+            const auto end =
+                std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(cell)).ptr;
+            widenInto(into, digits, int(end - digits));
+            return;
+        }
+        case SQLITE_TEXT: {
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+            const int size = sqlite3_value_bytes(cell);
+            // An empty text is made as cellText makes it, null or not as that says.
+            if (size > 0 && std::all_of(bytes, bytes + size, [](char c) {
+                    return static_cast<unsigned char>(c) < 0x80;
+                }))
+                widenInto(into, bytes, size);
+            else
+                into = QString::fromUtf8(bytes, size);
+            return;
+        }
+        default:
+            into = cellText(column);
+            return;
         }
     }
     DbConnection::Storage storage(int column) const override

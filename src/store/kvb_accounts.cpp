@@ -896,7 +896,7 @@ bool KVB::ReadAccountInto(const QString& id, quint64 columns, bool* failed, Read
             int at = 1;
             for (size_t i = 0; i < kStudentColumnCount; ++i) {
                 if (columns >> i & 1)
-                    texts[i] = row.cellText(at++);
+                    row.cellTextInto(at++, texts[i]);
             }
         });
     if (!read) {
@@ -915,10 +915,11 @@ bool KVB::ReadAccountInto(const QString& id, quint64 columns, bool* failed, Read
     }
     if (!found)
         return false;
+    // Swapped, not moved: the property's old text is the room the next read writes into.
     class App& app = App();
     for (size_t i = 0; i < kStudentColumnCount; ++i) {
         if (columns >> i & 1)
-            app.*(kStudentColumns[i].property) = std::move(texts[i]);
+            std::swap(app.*(kStudentColumns[i].property), texts[i]);
     }
     return true;
 }

@@ -449,6 +449,26 @@ TEST_F(AccountPostingTest, AnAccountReadIntoTheCurrentStudentReadsAsALoad)
         EXPECT_EQ(app().*property, whole->text(property)) << (app().*property).toStdString();
     EXPECT_EQ(app().Balance, QStringLiteral("1000000"));
 
+    // The next account's texts, longer and shorter, are its own; a copy of the last ones
+    // keeps what it held.
+    addStudent(70, QStringLiteral("Christopher"), QStringLiteral("Lee"), 250, QStringLiteral("F"),
+               1);
+    const QString firstBefore = app().First;
+    const QString idBefore = app().ID;
+    ASSERT_TRUE(store().ReadAccountInto(QStringLiteral("70"), columns, &failed));
+    const std::optional<KVB::StoredAccount> next = store().ReadAccount(QStringLiteral("70"));
+    ASSERT_TRUE(next);
+    for (QString App::*property : read)
+        EXPECT_EQ(app().*property, next->text(property)) << (app().*property).toStdString();
+    EXPECT_EQ(firstBefore, QStringLiteral("Ann"));
+    EXPECT_EQ(idBefore, QStringLiteral("7"));
+    // Read twice: the second time into the room the longer texts left.
+    for (int again = 0; again < 2; ++again) {
+        ASSERT_TRUE(store().ReadAccountInto(QStringLiteral("7"), columns, &failed));
+        for (QString App::*property : read)
+            EXPECT_EQ(app().*property, whole->text(property)) << (app().*property).toStdString();
+    }
+
     app().First = QStringLiteral("kept");
     EXPECT_FALSE(store().ReadAccountInto(QStringLiteral("8"), columns, &failed));
     EXPECT_FALSE(failed);

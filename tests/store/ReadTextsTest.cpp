@@ -72,4 +72,43 @@ TEST(CellTextTest, TheTextOfEveryAmountIsItsPlainDigits)
     EXPECT_EQ(RecordSet::cellText(QVariant(1e6)), QStringLiteral("1000000"));
 }
 
+// A cell written into a text that is already there reads exactly as the cell's own text, null
+// or empty as that is, whatever the text held before (nothing, a longer or a shorter text, or
+// one shared with a copy, which keeps what it held).
+TEST_F(ReadTextsTest, ACellWrittenIntoATextReadsAsItsOwnText)
+{
+    SqliteConnection db;
+    ASSERT_TRUE(
+        db.open(programFile(QStringLiteral("into.db")), SqliteConnection::Mode::CreateIfMissing));
+    const QString cells = QStringLiteral(
+        "SELECT 'Ann', '', NULL, 42, -7, 9007199254740993, 12.5, 0.30000000000000004, "
+        "'Zo\u00EB', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', x'4142', 0");
+    const QString kept = QStringLiteral("a text held elsewhere, longer than any cell");
+    const std::vector<QString> before = {QString(), QStringLiteral(""), kept, QStringLiteral("x")};
+    int rows = 0;
+    // The last column is one the row lacks.
+    ASSERT_TRUE(db.selectEach(cells, {}, [&](const DbConnection::Row& row) {
+        ++rows;
+        QString running; // each cell in turn, in the room the cell before left
+        for (int column = 0; column <= 12; ++column) {
+            const QString expected = row.cellText(column);
+            row.cellTextInto(column, running);
+            EXPECT_EQ(running, expected) << column;
+            EXPECT_EQ(running.isNull(), expected.isNull()) << column;
+            for (const QString& start : before) {
+                QString into = start;
+                QString copy = into; // shares its text
+                row.cellTextInto(column, into);
+                EXPECT_EQ(into, expected) << column;
+                EXPECT_EQ(into.isNull(), expected.isNull()) << column;
+                EXPECT_EQ(copy, start) << column;
+                // Written again, into the room it has now.
+                row.cellTextInto(column, into);
+                EXPECT_EQ(into, expected) << column;
+            }
+        }
+    }));
+    EXPECT_EQ(rows, 1);
+}
+
 } // namespace
