@@ -14,7 +14,9 @@ namespace bench {
 
 inline std::shared_ptr<Lunch> openLunchRegister(std::function<void()> closed = {})
 {
-    Dates::setClock([] { return QDateTime(QDate(2022, 4, 7), QTime(11, 30)); });
+    // The moment is made once: making a local date and time reads the zone, work that a
+    // system clock read by the program does not repeat for each look at the day.
+    Dates::setClock([moment = QDateTime(QDate(2022, 4, 7), QTime(11, 30))] { return moment; });
     class App& app = App();
     app.SetExternals();
     app.FamilyBalance = false;

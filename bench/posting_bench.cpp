@@ -27,14 +27,19 @@ namespace {
 constexpr int kLookups = 500; // a pass
 
 // The day counter a look-up writes, made from the stored one as the register makes it: the day
-// of the month, then the breakfasts, lunches and snacks counted that day, the lunch one more.
-std::string nextCounter(const char* stored, int day)
+// of the month, the breakfasts, lunches and snacks counted that day (the lunch one more), then
+// the whole date, without which a counter of the same day of another month would count on.
+std::string nextCounter(const char* stored, const QDate& date)
 {
     const QStringList fields = QString::fromUtf8(stored ? stored : "").split(QLatin1Char(':'));
-    const bool today = fields.value(0) == QString::number(day);
+    const QString day = QString::number(date.day());
+    const QString whole = Dates::sqlDate(date);
+    const QString dated = fields.value(4);
+    const bool today = fields.value(0) == day && (dated.isEmpty() || dated == whole);
     const QString lunches = QString::number((today ? fields.value(2).toLongLong() : 0) + 1);
-    return (QString::number(day) + QLatin1Char(':') + (today ? fields.value(1) : QString()) +
-            QLatin1Char(':') + lunches + QLatin1Char(':') + (today ? fields.value(3) : QString()))
+    return (day + QLatin1Char(':') + (today ? fields.value(1) : QString()) + QLatin1Char(':') +
+            lunches + QLatin1Char(':') + (today ? fields.value(3) : QString()) + QLatin1Char(':') +
+            whole)
         .toStdString();
 }
 
@@ -58,7 +63,7 @@ std::string familyPendingSql()
 struct RawLookup {
     explicit RawLookup(sqlite3* db) : account(db, kAccount), counter(db, kCounter) {}
 
-    std::string operator()(sqlite3_int64 id, int day)
+    std::string operator()(sqlite3_int64 id, const QDate& day)
     {
         account.bind(1, std::to_string(id));
         std::string name;
@@ -116,7 +121,7 @@ Sides lookups()
     };
     auto raw = std::make_shared<Raw>(file.path);
     Side bound{[raw] {
-        const int day = Dates::today().day();
+        const QDate day = Dates::today();
         const auto drain = [](Statement& sums) {
             while (sums.step() == SQLITE_ROW)
                 benchmark::DoNotOptimize(sqlite3_column_int64(sums.get(), 4));
@@ -222,7 +227,7 @@ Sides scans(int queued)
         Raw& r = *raw;
         for (int i = 0; i < kScans; ++i) {
             r.next = r.next >= kStudents ? 2 * kFamilies + 1 : r.next + 1;
-            const std::string name = r.lookup(r.next, 7);
+            const std::string name = r.lookup(r.next, QDate(2022, 4, 7));
             if (r.beforeId > 0) {
                 r.begin.run();
                 r.insert.bind(1, std::to_string(r.beforeId))

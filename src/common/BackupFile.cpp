@@ -40,7 +40,12 @@ void appendLine(QString& text, const QStringList& fields)
 
 QByteArray line(const QStringList& fields)
 {
+    // Made at its length at once: the register adds a line for each entry.
+    qsizetype length = fields.size() + lineEnd().size();
+    for (const QString& field : fields)
+        length += field.size();
     QString text;
+    text.reserve(length);
     appendLine(text, fields);
     return text.toUtf8();
 }

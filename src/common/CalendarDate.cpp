@@ -69,7 +69,7 @@ QString CalendarDate::entryTime(const QDateTime& moment)
 {
     followClock();
     const QString day = m_followsClock ? Dates::sqlDate(moment.date()) : GetDate();
-    return day + QLatin1Char(' ') + moment.time().toString(QStringLiteral("HH:mm:ss"));
+    return day + QLatin1Char(' ') + Dates::sqlTime(moment.time());
 }
 
 qint64 CalendarDate::datePart(const QString& text, int part)

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <numeric>
 
@@ -77,6 +78,16 @@ QString sqlDate(const QDate& date)
 QString sqlDateTime(const QDateTime& when)
 {
     return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString sqlTime(const QTime& time)
+{
+    if (!time.isValid())
+        return {};
+    const auto two = [](int n) { return std::array{QChar(u'0' + n / 10), QChar(u'0' + n % 10)}; };
+    const auto h = two(time.hour()), m = two(time.minute()), s = two(time.second());
+    const QChar text[] = {h[0], h[1], u':', m[0], m[1], u':', s[0], s[1]};
+    return QString(text, qsizetype(std::size(text)));
 }
 
 QString shortDate(const QDate& date)

@@ -25,6 +25,9 @@ bool clockIsSet();
 
 QString sqlDate(const QDate& date);
 QString sqlDateTime(const QDateTime& when);
+// The time of day as those texts end ("07:05:09"), written out digit by digit: the register
+// dates an entry on every scan. Empty for a time that is not valid.
+QString sqlTime(const QTime& time);
 // The long date and time that report headings show, both in the forms of the user's language
 // ("Thursday, April 7, 2022" and "11:32:05 AM"; "Donnerstag, 7. April 2022" and "11:32:05"): the
 // language's long time form without its time zone. The C locale writes English hours.

@@ -716,7 +716,10 @@ void Lunch::UpdateState()
         QFont font = mode->font();
         font.setBold(mode->isChecked());
         font.setPointSize(Design::points(mode->isChecked() ? 16 : 12));
-        mode->setFont(font);
+        // Set again only when it changes: each setting lays the button out anew, and the
+        // register does this after every scan.
+        if (!mode->testAttribute(Qt::WA_SetFont) || font != mode->font())
+            mode->setFont(font);
     }
 }
 

@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -165,6 +166,8 @@ Lunch::CurrentAccount Lunch::currentAccount() const
 {
     const class App& app = App();
     CurrentAccount account;
+    // Kept twice on every scan: the list is made at its size at once.
+    account.texts.reserve(qsizetype(std::size(kAccountTexts)));
     for (QString AppObject::*text : kAccountTexts)
         account.texts << app.*text;
     account.pict = app.pict;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -343,6 +344,24 @@ sqlite3_stmt* SqliteConnection::compile(const QString& sql)
         return nullptr;
     }
     return stmt;
+}
+
+size_t SqliteConnection::SqlHash::operator()(const QString& sql) const noexcept
+{
+    // FNV-1a over the text's 8-byte words, then its last few characters.
+    constexpr quint64 prime = 0x100000001b3ULL;
+    quint64 hash = 0xcbf29ce484222325ULL ^ quint64(sql.size());
+    const char* bytes = reinterpret_cast<const char*>(sql.constData());
+    const size_t size = size_t(sql.size()) * sizeof(QChar);
+    size_t at = 0;
+    for (; at + sizeof(quint64) <= size; at += sizeof(quint64)) {
+        quint64 word = 0;
+        std::memcpy(&word, bytes + at, sizeof word);
+        hash = (hash ^ word) * prime;
+    }
+    for (; at < size; ++at)
+        hash = (hash ^ quint64(static_cast<unsigned char>(bytes[at]))) * prime;
+    return size_t(hash ^ (hash >> 29));
 }
 
 bool SqliteConnection::prepare(const QString& sql, const QVariantList& params, Lease& lease)

@@ -110,7 +110,13 @@ private:
     // Prepared statements by SQL text: the register runs the same few look-ups on every scan,
     // and a posting run the same few writes thousands of times. The map's nodes stay where
     // they are, so a call hands its statement back without a second look-up.
-    std::unordered_map<QString, Slot> m_cache;
+    // Hashed by a quick pass over the text's words rather than Qt's string hash, which takes
+    // several times as long over a statement's text: two texts alike are told apart by the
+    // map's comparison, never by the hash.
+    struct SqlHash {
+        size_t operator()(const QString& sql) const noexcept;
+    };
+    std::unordered_map<QString, Slot, SqlHash> m_cache;
     // Counts clearings of the cache: a statement lent out before one is not handed back.
     quint64 m_generation = 0;
     // The repeated statements lent out, which closing the connection finalizes.

@@ -16,6 +16,9 @@
 #include <QDate>
 #include <QSet>
 
+#include <array>
+#include <iterator>
+#include <numeric>
 #include <tuple>
 
 namespace {
@@ -38,16 +41,24 @@ qint64 countToday(const QString& stored, QString& counter)
     const QString today = QString::number(date.day());
     // Made once a day: the register counts on every scan.
     const QString wholeDate = Dates::sqlDate(date);
-    QStringList fields = stored.split(QLatin1Char(':'));
-    while (fields.size() < 5)
-        fields << QString();
-    const QString dated = fields.at(4);
-    if (fields.at(0) != today || (!dated.isEmpty() && dated != wholeDate)) {
-        for (int i = 1; i <= 3; ++i)
-            fields[i].clear();
+    // The stored fields where they stand, without a copy of each: the register counts on every
+    // scan. Fields past the fifth are dropped; missing ones are empty.
+    std::array<QStringView, 5> fields{};
+    const QStringView text(stored);
+    for (qsizetype from = 0, i = 0; i < qsizetype(fields.size()); ++i) {
+        const qsizetype colon = text.indexOf(QLatin1Char(':'), from);
+        fields[size_t(i)] = text.sliced(from, (colon < 0 ? text.size() : colon) - from);
+        if (colon < 0)
+            break;
+        from = colon + 1;
+    }
+    const QStringView dated = fields[4];
+    if (fields[0] != today || (!dated.isEmpty() && dated != wholeDate)) {
+        for (size_t i = 1; i <= 3; ++i)
+            fields[i] = {};
     }
     const QString& meal = App().Transaction;
-    int field = 0;
+    size_t field = 0;
     if (meal == QLatin1String("Breakfast"))
         field = 1;
     else if (meal == QLatin1String("Lunch"))
@@ -55,12 +66,22 @@ qint64 countToday(const QString& stored, QString& counter)
     else if (meal == QLatin1String("Snack"))
         field = 3;
     qint64 result = 0;
+    QString number;
     if (field > 0) {
-        result = Money::clampedRead(fields.at(field)) + 1;
-        fields[field] = QString::number(result);
+        result = Money::clampedRead(fields[field]) + 1;
+        number = QString::number(result);
+        fields[field] = number;
     }
-    counter = QStringList{today, fields.at(1), fields.at(2), fields.at(3), wholeDate}.join(
-        QLatin1Char(':'));
+    fields[0] = today;
+    fields[4] = wholeDate;
+    counter.clear();
+    counter.reserve(std::accumulate(fields.begin(), fields.end(), qsizetype(4),
+                                    [](qsizetype n, QStringView f) { return n + f.size(); }));
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            counter += QLatin1Char(':');
+        counter += fields[i];
+    }
     return result;
 }
 
@@ -133,11 +154,21 @@ qint64 KVB::GetSingleLunch(const QString& ID, DbConnection::Sent counter)
     if (rows->rowCount() == 0)
         return -1;
     rows->moveFirst();
-    for (const auto& [property, column] : kLookupColumns)
-        app.*property = rows->text(QStringView(column));
+    // Where each column stands in the answer, found by its name once: the statement is always
+    // the same, and it runs on every scan.
+    static const std::array<int, std::size(kLookupColumns)> at = [&rows] {
+        std::array<int, std::size(kLookupColumns)> columns{};
+        for (size_t i = 0; i < columns.size(); ++i)
+            columns[i] = rows->columnIndex(QStringView(kLookupColumns[i].second));
+        return columns;
+    }();
+    for (size_t i = 0; i < at.size(); ++i)
+        app.*kLookupColumns[i].first = rows->text(at[i]);
+    static const int alaCarteAt = rows->columnIndex(u"Ala_Carte");
+    static const int balanceAt = rows->columnIndex(u"Balance");
     for (const auto& [property, column, words] :
-         {std::tuple{&AppObject::Ala_Carte, u"Ala_Carte", "The à la carte total"},
-          std::tuple{&AppObject::Balance, u"Balance", "The balance"}}) {
+         {std::tuple{&AppObject::Ala_Carte, alaCarteAt, "The à la carte total"},
+          std::tuple{&AppObject::Balance, balanceAt, "The balance"}}) {
         const std::optional<QString> money = moneyText(rows->field(column));
         if (!money) {
             // Never counted onto: another program's or a damaged file's number.

@@ -117,10 +117,15 @@ bool KVB::AddMealRecord(const QString& kind, const QString& amount, const QStrin
                         mealTrans,      textValue(date),   number,        textValue(alaCarte)};
     if (!key.isEmpty())
         values << key;
-    const QString insert =
-        insertPending(QStringLiteral("MealType, MealAmt, MealID, MealName, MealTrans, MealDate, "
-                                     "TransNumber, AlaCarte"),
-                      QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?"), !key.isEmpty());
+    // Made once: the register stores a row on every scan.
+    const auto made = [](bool keyed) {
+        return insertPending(QStringLiteral("MealType, MealAmt, MealID, MealName, MealTrans, "
+                                            "MealDate, TransNumber, AlaCarte"),
+                             QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?"), keyed);
+    };
+    static const QString keyedInsert = made(true);
+    static const QString plainInsert = made(false);
+    const QString& insert = key.isEmpty() ? plainInsert : keyedInsert;
     if (sent == DbConnection::Sent::Ahead && !rowid) {
         RBData->send(insert, values);
         return true;
@@ -153,9 +158,14 @@ bool KVB::DepBulk(const QString& ID, const QString& amount, const QString& name,
     if (!key.isEmpty())
         values << key;
     // No running number and no reference: those columns stay without a value.
-    const QString insert =
-        insertPending(QStringLiteral("MealID, MealTrans, MealType, MealAmt, MealName, MealDate"),
-                      QStringLiteral("?, 0, ?, ?, ?, ?"), !key.isEmpty());
+    const auto made = [](bool keyed) {
+        return insertPending(
+            QStringLiteral("MealID, MealTrans, MealType, MealAmt, MealName, MealDate"),
+            QStringLiteral("?, 0, ?, ?, ?, ?"), keyed);
+    };
+    static const QString keyedInsert = made(true);
+    static const QString plainInsert = made(false);
+    const QString& insert = key.isEmpty() ? plainInsert : keyedInsert;
     if (sent == DbConnection::Sent::Ahead) {
         RBData->send(insert, values);
         return true;
@@ -420,7 +430,14 @@ KVB::PendingRead KVB::PendingFor(const QString& ID)
 {
     PendingRead read;
     read.id = ID;
-    read.sql = memberRows({ID}, read.params);
+    // One account's statement is always the same text: made once, as the register reads it on
+    // every scan.
+    static const QString one = [] {
+        QVariantList params;
+        return memberRows({QString()}, params);
+    }();
+    read.sql = one;
+    read.params << ID;
     return read;
 }
 

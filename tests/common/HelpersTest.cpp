@@ -60,6 +60,23 @@ TEST_F(CommonHelpersTest, NumberAndTextHelpers)
     EXPECT_EQ(GeneralUtils::Entr(), QString(QChar(3)));
 }
 
+TEST_F(CommonHelpersTest, TimesOfDayAreWrittenWithTwoDigitsEach)
+{
+    const std::pair<QTime, const char*> times[] = {
+        {QTime(0, 0), "00:00:00"},
+        {QTime(9, 5, 7), "09:05:07"},
+        {QTime(11, 30), "11:30:00"},
+        {QTime(23, 59, 59, 999), "23:59:59"},
+        {QTime(12, 0, 0, 1), "12:00:00"},
+        {QTime(), ""},
+        {QTime(25, 0), ""},
+    };
+    for (const auto& [time, text] : times) {
+        EXPECT_EQ(Dates::sqlTime(time), QString::fromLatin1(text)) << text;
+        EXPECT_EQ(Dates::sqlTime(time), time.toString(QStringLiteral("HH:mm:ss"))) << text;
+    }
+}
+
 TEST_F(CommonHelpersTest, TextIsCutBetweenCharacters)
 {
     const struct {

@@ -49,6 +49,10 @@ TEST_F(AccountPostingTest, LookupCountsTheMealOfTheDay)
         {"Other", "7:1:2::2026-12-07", "7:1:2::2026-12-07", 0},
         {"Breakfast", "", "7:1:::2026-12-07", 1},
         {"Snack", "7:0:2:0", "7:0:2:1:2026-12-07", 1},
+        // Fields past the date are dropped; a counter never written starts every count.
+        {"Lunch", "7:1:2:3:2026-12-07:9:9", "7:1:3:3:2026-12-07", 3},
+        {"Other", "", "7::::2026-12-07", 0},
+        {"Lunch", "7:::", "7::1::2026-12-07", 1},
     };
     for (const auto& c : cases) {
         setExtra(7, QString::fromLatin1(c.extraBefore));
@@ -61,6 +65,40 @@ TEST_F(AccountPostingTest, LookupCountsTheMealOfTheDay)
     EXPECT_EQ(app().Balance, QStringLiteral("5.50"));
     EXPECT_EQ(app().FamID, QStringLiteral("12"));
     EXPECT_TRUE(app().pict.isNull());
+}
+
+TEST_F(AccountPostingTest, LookupFillsEachPropertyFromItsOwnColumn)
+{
+    // Every column a different text, so a property read from another column shows.
+    exec(QStringLiteral("INSERT INTO Students (ID, First, Last, Balance, Ala_Carte, Status, "
+                        "FamilyID, Breakfasts, Lunches, Milks, Snacks, Track, Block_Activity, "
+                        "Note, Last_Transaction_Date) VALUES (7, 'Ann', 'Lee', 5.5, 1.25, 'R2', "
+                        "12, '21', '22', '23', '24', 'T3', '0*1*0*1', 'A note', '2026-12-01')"));
+    app().Transaction = QStringLiteral("Other");
+    for (int look = 0; look < 2; ++look) {
+        ASSERT_EQ(store().GetSingleLunch(QStringLiteral("7")), 0);
+        const std::pair<QString, const char*> filled[] = {
+            {app().ID, "7"},
+            {app().First, "Ann"},
+            {app().Last, "Lee"},
+            {app().Balance, "5.50"},
+            {app().Ala_Carte, "1.25"},
+            {app().Status, "R2"},
+            {app().FamID, "12"},
+            {app().Breakfasts, "21"},
+            {app().Lunches, "22"},
+            {app().Milks, "23"},
+            {app().Snacks, "24"},
+            {app().Track, "T3"},
+            {app().Blocked, "0*1*0*1"},
+            {app().Notes, "A note"},
+            {app().Last_Transaction_Date, "2026-12-01"},
+        };
+        for (const auto& [property, text] : filled)
+            EXPECT_EQ(property, QString::fromUtf8(text)) << text;
+        // Read again over another account's texts.
+        app().First = app().Last = app().Notes = app().Track = QString();
+    }
 }
 
 TEST_F(AccountPostingTest, LookupRefusesMissingAndClosedAccounts)
