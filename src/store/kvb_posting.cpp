@@ -97,6 +97,17 @@ QString insertPending(const QString& columns, const QString& values, bool keyed)
            values +
            (keyed ? QStringLiteral(", ?) ON CONFLICT (EntryKey) DO NOTHING") : QStringLiteral(")"));
 }
+
+// A pending row's insert with its entry key and without, made once: the register and the
+// deposit window store a row for each entry.
+struct PendingInsert {
+    PendingInsert(const QString& columns, const QString& values)
+        : plain(insertPending(columns, values, false)), keyed(insertPending(columns, values, true))
+    {}
+    const QString& sql(const QString& key) const { return key.isEmpty() ? plain : keyed; }
+    QString plain;
+    QString keyed;
+};
 } // namespace
 
 QString KVB::NewEntryKey()
@@ -117,15 +128,10 @@ bool KVB::AddMealRecord(const QString& kind, const QString& amount, const QStrin
                         mealTrans,      textValue(date),   number,        textValue(alaCarte)};
     if (!key.isEmpty())
         values << key;
-    // Made once: the register stores a row on every scan.
-    const auto made = [](bool keyed) {
-        return insertPending(QStringLiteral("MealType, MealAmt, MealID, MealName, MealTrans, "
-                                            "MealDate, TransNumber, AlaCarte"),
-                             QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?"), keyed);
-    };
-    static const QString keyedInsert = made(true);
-    static const QString plainInsert = made(false);
-    const QString& insert = key.isEmpty() ? plainInsert : keyedInsert;
+    static const PendingInsert inserts(QStringLiteral("MealType, MealAmt, MealID, MealName, "
+                                                      "MealTrans, MealDate, TransNumber, AlaCarte"),
+                                       QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?"));
+    const QString& insert = inserts.sql(key);
     if (sent == DbConnection::Sent::Ahead && !rowid) {
         RBData->send(insert, values);
         return true;
@@ -158,14 +164,10 @@ bool KVB::DepBulk(const QString& ID, const QString& amount, const QString& name,
     if (!key.isEmpty())
         values << key;
     // No running number and no reference: those columns stay without a value.
-    const auto made = [](bool keyed) {
-        return insertPending(
-            QStringLiteral("MealID, MealTrans, MealType, MealAmt, MealName, MealDate"),
-            QStringLiteral("?, 0, ?, ?, ?, ?"), keyed);
-    };
-    static const QString keyedInsert = made(true);
-    static const QString plainInsert = made(false);
-    const QString& insert = key.isEmpty() ? plainInsert : keyedInsert;
+    static const PendingInsert inserts(
+        QStringLiteral("MealID, MealTrans, MealType, MealAmt, MealName, MealDate"),
+        QStringLiteral("?, 0, ?, ?, ?, ?"));
+    const QString& insert = inserts.sql(key);
     if (sent == DbConnection::Sent::Ahead) {
         RBData->send(insert, values);
         return true;
