@@ -368,8 +368,14 @@ bool TlsLink::flush(const QDeadlineTimer& deadline, QString& why)
             return fail(Failure::Broken, why, systemError(errno));
         }
     }
-    if (pending > 0)
-        (void)BIO_reset(m_out);
+    // The sent bytes are read out rather than reset away: a reset clears all the room the
+    // buffer holds, which one large answer leaves at a whole piece, so every small answer
+    // after it would clear a quarter of a megabyte; reading costs only what was sent.
+    if (pending > 0) {
+        char chunk[kChunk];
+        while (BIO_read(m_out, chunk, int(sizeof chunk)) > 0) {
+        }
+    }
     return true;
 }
 
