@@ -60,12 +60,14 @@ std::optional<NameIndex::Stamp> NameIndex::stamp(DbConnection& db)
     // connection's writes to the names are numbered where it watches them; otherwise every
     // write of it counts.
     const bool watched = m_watchedSession == db.session();
-    const auto read =
-        db.select(QStringLiteral("SELECT d.data_version, s.schema_version, ") +
-                  (watched ? QStringLiteral("(SELECT seq FROM temp.sqlite_sequence "
-                                            "WHERE name = 'platewell_name_writes')")
-                           : QStringLiteral("total_changes()")) +
-                  QStringLiteral(" FROM pragma_data_version AS d, pragma_schema_version AS s"));
+    static const QString whenWatched = QStringLiteral(
+        "SELECT d.data_version, s.schema_version, (SELECT seq FROM temp.sqlite_sequence "
+        "WHERE name = 'platewell_name_writes') "
+        "FROM pragma_data_version AS d, pragma_schema_version AS s");
+    static const QString whenNot =
+        QStringLiteral("SELECT d.data_version, s.schema_version, total_changes() "
+                       "FROM pragma_data_version AS d, pragma_schema_version AS s");
+    const auto read = db.select(watched ? whenWatched : whenNot);
     if (!read || read->rowCount() == 0)
         return std::nullopt;
     return Stamp{db.session(), read->field(0).toLongLong(), read->field(1).toLongLong(),
@@ -153,14 +155,20 @@ bool NameIndex::refresh(DbConnection& db)
             m_readAt = now;
             return true;
         }
-        // Watched again at every reading, outside a transaction (whose rollback would take the
-        // triggers away): the table may have been made again since. Unwatched (a table that
-        // is not there), every write of the connection counts; the reading below reports the
-        // failure, if any.
-        watch(db, now->watched && now->writes > kMostNotes);
-        now = stamp(db);
-        if (!now)
-            return false;
+        // Watched again at a reading, outside a transaction (whose rollback would take the
+        // triggers away), when the table may have been made again since (the schema moved),
+        // or the notes have grown long. Not otherwise: making the triggers again changes the
+        // connection's schema, and every statement it has prepared is prepared again at its
+        // next use, a key's among them. Unwatched (a table that is not there), every write of
+        // the connection counts; the reading below reports the failure, if any.
+        const bool longNotes = now->watched && now->writes > kMostNotes;
+        if (!now->watched || now->schemaVersion != m_watchedSchema || longNotes) {
+            watch(db, longNotes);
+            now = stamp(db);
+            if (!now)
+                return false;
+            m_watchedSchema = now->schemaVersion;
+        }
     }
     if (!load(db))
         return false;
@@ -279,27 +287,27 @@ constexpr qint64 kMostApplied = 1000;
 
 bool NameIndex::applyWrites(DbConnection& db, qint64 after, qint64 upTo)
 {
-    const QString noted =
-        QStringLiteral("SELECT row FROM temp.platewell_name_writes WHERE n > ? AND n <= ?");
-    // Every note must be there (another index of the connection may have taken some).
+    // The students noted, each once, with its notes: every note must be there (another index
+    // of the connection may have taken some). One reading of the notes, which a key after a
+    // rename waits for.
+    static const QString notedRows = QStringLiteral(
+        "SELECT row, count(*) FROM temp.platewell_name_writes WHERE n > ? AND n <= ? "
+        "GROUP BY row ORDER BY row");
+    static const QString notedStudents = QStringLiteral(
+        "SELECT rowid, ID, Last, First FROM Students WHERE rowid IN "
+        "(SELECT row FROM temp.platewell_name_writes WHERE n > ? AND n <= ?) ORDER BY rowid");
     const QVariantList range{after, upTo};
-    const auto counted = db.select(QStringLiteral("SELECT count(*), count(DISTINCT row) FROM (") +
-                                       noted + QLatin1Char(')'),
-                                   range);
-    if (!counted || counted->rowCount() == 0 || counted->field(0).toLongLong() != upTo - after ||
-        counted->field(1).toLongLong() > kMostApplied)
-        return false;
     std::vector<qint64> touched;
-    bool read = db.selectEach(
-        QStringLiteral("SELECT DISTINCT row FROM (") + noted + QStringLiteral(") ORDER BY row"),
-        range, [&touched](const auto& row) { touched.push_back(row.utf8(0).toLongLong()); });
-    if (!read)
+    qint64 notes = 0;
+    bool read = db.selectEach(notedRows, range, [&touched, &notes](const auto& row) {
+        touched.push_back(row.utf8(0).toLongLong());
+        notes += row.utf8(1).toLongLong();
+    });
+    if (!read || notes != upTo - after || qint64(touched.size()) > kMostApplied)
         return false;
     std::vector<Student> now; // in record order
-    read = db.selectEach(
-        QStringLiteral("SELECT rowid, ID, Last, First FROM Students WHERE rowid IN (") + noted +
-            QStringLiteral(") ORDER BY rowid"),
-        range, [&now](const auto& row) { now.push_back(readStudent(row)); });
+    read = db.selectEach(notedStudents, range,
+                         [&now](const auto& row) { now.push_back(readStudent(row)); });
     if (!read)
         return false;
     if (renameInPlace(now, touched))

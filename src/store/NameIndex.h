@@ -120,6 +120,8 @@ private:
     std::optional<Stamp> m_readAt;   // unset: nothing read, or read where it may go stale
     // The session whose own writes to the names are counted by the connection itself.
     quint64 m_watchedSession = 0;
+    // The schema version the watching was made at: a table made again takes its triggers.
+    qint64 m_watchedSchema = 0;
     // Made when first needed after a reading: each field's folded names and the students with
     // a name ordered by them; each listing's ranking of the students; the picker's texts and
     // tags.
