@@ -380,14 +380,8 @@ bool NameIndex::applyWrites(DbConnection& db, qint64 after, qint64 upTo)
     Ranking& listed = m_rankings[int(Listing::Columns)];
     if (!listed.order.empty()) {
         const Collation::Comparer names;
-        mergeChanged(listed.order, renumbered, changed, [this, &names](int a, int b) {
-            const Student& x = m_students[size_t(a)];
-            const Student& y = m_students[size_t(b)];
-            if (x.hasLast != y.hasLast) // NULL first
-                return !x.hasLast;
-            const int sign = x.hasLast ? names(x.last, y.last) : 0;
-            return sign != 0 ? sign < 0 : a < b; // equal names in record order
-        });
+        mergeChanged(listed.order, renumbered, changed,
+                     [this, &names](int a, int b) { return listedBefore(names, a, b); });
         rankAll(listed);
         const std::vector<int>& rank = listed.rank;
         Ranking& picker = m_rankings[int(Listing::Picker)];
@@ -406,6 +400,34 @@ bool NameIndex::applyWrites(DbConnection& db, qint64 after, qint64 upTo)
     }
     return true;
 }
+
+namespace {
+// The place the entry at `from` of a sorted order takes among the others once its key has
+// changed: where a sorted insert would put it with it taken out.
+template <class Less>
+size_t placeAmongOthers(const std::vector<int>& order, size_t from, int entry, const Less& less)
+{
+    const auto begin = order.begin();
+    const auto before = std::lower_bound(begin, begin + qsizetype(from), entry, less);
+    if (before != begin + qsizetype(from))
+        return size_t(before - begin);
+    return size_t(std::lower_bound(begin + qsizetype(from) + 1, order.end(), entry, less) - begin) -
+           1;
+}
+
+// Moves the entry at `from` to the place `to`, the entries between shifting by one: a name
+// changed a little moves a short way, and nothing past it is touched. Answers the first and
+// last places whose entries changed.
+std::pair<size_t, size_t> moveTo(std::vector<int>& order, size_t from, size_t to)
+{
+    const auto at = [&order](size_t place) { return order.begin() + qsizetype(place); };
+    if (from < to)
+        std::rotate(at(from), at(from + 1), at(to + 1));
+    else if (to < from)
+        std::rotate(at(to), at(from), at(from + 1));
+    return {std::min(from, to), std::max(from, to)};
+}
+} // namespace
 
 bool NameIndex::renameInPlace(const std::vector<Student>& now, const std::vector<qint64>& touched)
 {
@@ -427,68 +449,75 @@ bool NameIndex::renameInPlace(const std::vector<Student>& now, const std::vector
     Ranking& picker = m_rankings[int(Listing::Picker)];
     // Made again when next asked: it is the listed order grouped by name.
     m_rankings[int(Listing::ByLast)] = {};
+    const auto listedLess = [this, &names](int a, int b) { return listedBefore(names, a, b); };
+    const auto pickerLess = [this, &names, &rank = listed.rank](int a, int b) {
+        const int sign = names(m_pickerTexts[size_t(a)], m_pickerTexts[size_t(b)]);
+        return sign != 0 ? sign < 0 : rank[size_t(a)] < rank[size_t(b)];
+    };
+    // Moved to its new place, and the places between ranked again.
+    const auto move = [](Ranking& ranking, int i, const auto& less) {
+        const size_t from = size_t(ranking.rank[size_t(i)]);
+        const auto [first, last] =
+            moveTo(ranking.order, from, placeAmongOthers(ranking.order, from, i, less));
+        for (size_t place = first; place <= last; ++place)
+            ranking.rank[size_t(ranking.order[place])] = int(place);
+    };
     for (size_t n = 0; n < now.size(); ++n) {
         const int i = int(places[n]);
-        // Out of every order made, under the old names.
-        for (int f = 0; f < kNameFields; ++f)
-            std::erase(m_byFolded[f], i);
-        for (Ranking* ranking : {&listed, &picker}) {
-            if (!ranking->order.empty())
-                ranking->order.erase(ranking->order.begin() + ranking->rank[size_t(i)]);
-        }
-        m_students[size_t(i)] = now[n];
+        const Student before = std::exchange(m_students[size_t(i)], now[n]);
         const Student& student = m_students[size_t(i)];
-        // Back in, under the new ones, where a whole sort would put them.
+        // Each name's folded order, with the student under its new name where a whole sort
+        // would put it (in it only with a name).
         for (int f = 0; f < kNameFields; ++f) {
-            if (m_folded[f].empty())
-                continue;
-            const bool has = f == int(Field::Last) ? student.hasLast : student.hasFirst;
             std::vector<QString>& folded = m_folded[f];
-            folded[size_t(i)] =
-                has ? CaseFold::fold(f == int(Field::Last) ? student.last : student.first)
-                    : QString();
-            if (!has)
+            if (folded.empty())
                 continue;
+            const bool last = f == int(Field::Last);
+            const bool had = last ? before.hasLast : before.hasFirst;
+            const bool has = last ? student.hasLast : student.hasFirst;
             std::vector<int>& order = m_byFolded[f];
-            order.insert(std::lower_bound(order.begin(), order.end(), i,
-                                          [&folded](int a, int b) {
-                                              return folded[size_t(a)] < folded[size_t(b)];
-                                          }),
-                         i);
+            const auto less = [&folded](int a, int b) {
+                return folded[size_t(a)] < folded[size_t(b)];
+            };
+            // Found among the students of its old folded name.
+            auto at = order.end();
+            if (had) {
+                const auto [begin, end] = std::equal_range(order.begin(), order.end(), i, less);
+                at = std::find(begin, end, i);
+            }
+            folded[size_t(i)] =
+                has ? CaseFold::fold(last ? student.last : student.first) : QString();
+            if (at != order.end() && has) {
+                const size_t from = size_t(at - order.begin());
+                moveTo(order, from, placeAmongOthers(order, from, i, less));
+            } else if (at != order.end()) {
+                order.erase(at);
+            } else if (has) {
+                order.insert(std::lower_bound(order.begin(), order.end(), i, less), i);
+            }
         }
         if (!m_pickerTexts.empty()) {
             m_pickerTexts[size_t(i)] = student.last + QStringLiteral(", ") + student.first;
             m_pickerTags[size_t(i)] = QVariant(student.id);
         }
+        // The picker's ties are broken by the listed ranks, which are brought up to date first.
         if (!listed.order.empty()) {
-            listed.order.insert(std::lower_bound(listed.order.begin(), listed.order.end(), i,
-                                                 [this, &names](int a, int b) {
-                                                     const Student& x = m_students[size_t(a)];
-                                                     const Student& y = m_students[size_t(b)];
-                                                     if (x.hasLast != y.hasLast) // NULL first
-                                                         return !x.hasLast;
-                                                     const int sign =
-                                                         x.hasLast ? names(x.last, y.last) : 0;
-                                                     return sign != 0 ? sign < 0 : a < b;
-                                                 }),
-                                i);
-            rankAll(listed);
-        }
-        if (!picker.order.empty()) {
-            const std::vector<int>& rank = listed.rank;
-            picker.order.insert(
-                std::lower_bound(picker.order.begin(), picker.order.end(), i,
-                                 [this, &rank, &names](int a, int b) {
-                                     const int sign =
-                                         names(m_pickerTexts[size_t(a)], m_pickerTexts[size_t(b)]);
-                                     return sign != 0 ? sign < 0
-                                                      : rank[size_t(a)] < rank[size_t(b)];
-                                 }),
-                i);
-            rankAll(picker);
+            move(listed, i, listedLess);
+            if (!picker.order.empty())
+                move(picker, i, pickerLess);
         }
     }
     return true;
+}
+
+bool NameIndex::listedBefore(const Collation::Comparer& names, int a, int b) const
+{
+    const Student& x = m_students[size_t(a)];
+    const Student& y = m_students[size_t(b)];
+    if (x.hasLast != y.hasLast) // NULL first
+        return !x.hasLast;
+    const int sign = x.hasLast ? names(x.last, y.last) : 0;
+    return sign != 0 ? sign < 0 : a < b; // equal names in record order
 }
 
 void NameIndex::forgetOrders()

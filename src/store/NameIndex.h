@@ -7,6 +7,7 @@
 // noted by the connection itself, and only the students they touched are read again (a write
 // that changes no name reads nothing). A search always finds the table as it is.
 
+#include "common/Collation.h"
 #include "common/ListModel.h"
 #include "store/CaseFold.h"
 #include "store/DbConnection.h"
@@ -104,6 +105,9 @@ private:
     // away): each is changed where it is and moved within each order made, the others left
     // in place. False (nothing changed) when the writes are of another kind.
     bool renameInPlace(const std::vector<Student>& now, const std::vector<qint64>& touched);
+    // The listed order: students without a last name first, then by it as names collate,
+    // equal names in record order.
+    bool listedBefore(const Collation::Comparer& names, int a, int b) const;
     void forgetOrders();
     static void rankAll(Ranking& ranking);
     void groupByName(Ranking& ranking) const;
