@@ -970,7 +970,9 @@ inline PlainModel::Columns readColumns(sqlite3_stmt* statement, int shared = -1)
 // picker's "Last, First"), as the program keeps them between keys. A key finds the students
 // whose folded last name begins with its folded text by a binary search, puts them in the
 // listing's order and hands their cells over. A write this connection makes to a name is noted
-// by a temporary trigger, and only the students it touched are read again at the next key.
+// by a temporary trigger, and only the students it touched are read again at the next key and
+// moved to their new places in both orders, the students between them and the old places
+// ranked again: no key after a rename can do less.
 class KeptNames {
 public:
     enum class Listing { Columns, Picker };
@@ -1075,6 +1077,7 @@ private:
         m_rank.assign(m_students.size(), 0);
         for (size_t place = 0; place < shown.size(); ++place)
             m_rank[size_t(shown[place])] = int(place);
+        m_shown = std::move(shown);
         m_byFolded.resize(m_students.size());
         std::iota(m_byFolded.begin(), m_byFolded.end(), 0);
         std::sort(m_byFolded.begin(), m_byFolded.end(), [this](int a, int b) {
@@ -1108,44 +1111,67 @@ private:
             if (at == m_students.end() || at->rowid != rowid)
                 continue;
             const int s = int(at - m_students.begin());
+            const auto byFolded = [this](int a, int b) {
+                return m_students[size_t(a)].folded < m_students[size_t(b)].folded;
+            };
+            // Found under its old name, moved to its new place in both orders: a name changed
+            // a little moves a short way, and the students past it stay where they are.
+            const auto [same, sameEnd] =
+                std::equal_range(m_byFolded.begin(), m_byFolded.end(), s, byFolded);
+            const size_t from = size_t(std::find(same, sameEnd, s) - m_byFolded.begin());
             *at = read(changed.get());
-            // Out of both orders, and back in its places.
-            std::erase(m_byFolded, s);
-            m_byFolded.insert(std::lower_bound(m_byFolded.begin(), m_byFolded.end(), s,
-                                               [this](int a, int b) {
-                                                   return m_students[size_t(a)].folded <
-                                                          m_students[size_t(b)].folded;
-                                               }),
-                              s);
+            moveTo(m_byFolded, from,
+                   placeAmongOthers(m_byFolded, from, [&](int b) { return byFolded(b, s); }));
             reRank(s);
         }
         m_noted = last;
     }
 
+    // The place the student at `from` takes among the others of an order, as a sorted insert
+    // with it taken out would put it; `before(b)`: whether b stays before it.
+    template <class Before>
+    static size_t placeAmongOthers(const std::vector<int>& order, size_t from, const Before& before)
+    {
+        const auto begin = order.begin();
+        const auto left = std::partition_point(begin, begin + qsizetype(from), before);
+        if (left != begin + qsizetype(from))
+            return size_t(left - begin);
+        return size_t(std::partition_point(begin + qsizetype(from) + 1, order.end(), before) -
+                      begin) -
+               1;
+    }
+
+    static void moveTo(std::vector<int>& order, size_t from, size_t to)
+    {
+        const auto at = [&order](size_t place) { return order.begin() + qsizetype(place); };
+        if (from < to)
+            std::rotate(at(from), at(from + 1), at(to + 1));
+        else if (to < from)
+            std::rotate(at(to), at(from), at(from + 1));
+    }
+
     void reRank(int s)
     {
         const Collation::Comparer names;
-        std::vector<int> shown(m_students.size());
-        for (size_t i = 0; i < m_rank.size(); ++i)
-            shown[size_t(m_rank[i])] = int(i);
-        std::erase(shown, s);
-        const Student& moved = m_students[size_t(s)];
         const auto key = [&](int i) -> const QString& {
             return m_listing == Listing::Picker ? m_students[size_t(i)].picker
                                                 : m_students[size_t(i)].last;
         };
-        const QString& own = m_listing == Listing::Picker ? moved.picker : moved.last;
-        shown.insert(std::upper_bound(shown.begin(), shown.end(), s,
-                                      [&](int, int b) { return names(own, key(b)) < 0; }),
-                     s);
-        for (size_t place = 0; place < shown.size(); ++place)
-            m_rank[size_t(shown[place])] = int(place);
+        const QString& own = key(s);
+        // After the students of the same name, as the whole sort's upper bound puts it.
+        const size_t from = size_t(m_rank[size_t(s)]);
+        const size_t to =
+            placeAmongOthers(m_shown, from, [&](int b) { return names(own, key(b)) >= 0; });
+        moveTo(m_shown, from, to);
+        for (size_t place = std::min(from, to); place <= std::max(from, to); ++place)
+            m_rank[size_t(m_shown[place])] = int(place);
     }
 
     RawDb m_db;
     Listing m_listing;
     std::vector<Student> m_students; // in record order
     std::vector<int> m_byFolded;     // by folded last name
+    std::vector<int> m_shown;        // in the listing's order
     std::vector<int> m_rank;         // each student's place in the listing
     qint64 m_noted = 0;
     qint64 m_dataVersion = 0;

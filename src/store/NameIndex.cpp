@@ -60,12 +60,14 @@ std::optional<NameIndex::Stamp> NameIndex::stamp(DbConnection& db)
     // connection's writes to the names are numbered where it watches them; otherwise every
     // write of it counts.
     const bool watched = m_watchedSession == db.session();
-    const auto read =
-        db.select(QStringLiteral("SELECT d.data_version, s.schema_version, ") +
-                  (watched ? QStringLiteral("(SELECT seq FROM temp.sqlite_sequence "
-                                            "WHERE name = 'platewell_name_writes')")
-                           : QStringLiteral("total_changes()")) +
-                  QStringLiteral(" FROM pragma_data_version AS d, pragma_schema_version AS s"));
+    static const QString whenWatched = QStringLiteral(
+        "SELECT d.data_version, s.schema_version, (SELECT seq FROM temp.sqlite_sequence "
+        "WHERE name = 'platewell_name_writes') "
+        "FROM pragma_data_version AS d, pragma_schema_version AS s");
+    static const QString whenNot =
+        QStringLiteral("SELECT d.data_version, s.schema_version, total_changes() "
+                       "FROM pragma_data_version AS d, pragma_schema_version AS s");
+    const auto read = db.select(watched ? whenWatched : whenNot);
     if (!read || read->rowCount() == 0)
         return std::nullopt;
     return Stamp{db.session(), read->field(0).toLongLong(), read->field(1).toLongLong(),
@@ -153,14 +155,20 @@ bool NameIndex::refresh(DbConnection& db)
             m_readAt = now;
             return true;
         }
-        // Watched again at every reading, outside a transaction (whose rollback would take the
-        // triggers away): the table may have been made again since. Unwatched (a table that
-        // is not there), every write of the connection counts; the reading below reports the
-        // failure, if any.
-        watch(db, now->watched && now->writes > kMostNotes);
-        now = stamp(db);
-        if (!now)
-            return false;
+        // Watched again at a reading, outside a transaction (whose rollback would take the
+        // triggers away), when the table may have been made again since (the schema moved),
+        // or the notes have grown long. Not otherwise: making the triggers again changes the
+        // connection's schema, and every statement it has prepared is prepared again at its
+        // next use, a key's among them. Unwatched (a table that is not there), every write of
+        // the connection counts; the reading below reports the failure, if any.
+        const bool longNotes = now->watched && now->writes > kMostNotes;
+        if (!now->watched || now->schemaVersion != m_watchedSchema || longNotes) {
+            watch(db, longNotes);
+            now = stamp(db);
+            if (!now)
+                return false;
+            m_watchedSchema = now->schemaVersion;
+        }
     }
     if (!load(db))
         return false;
@@ -279,27 +287,27 @@ constexpr qint64 kMostApplied = 1000;
 
 bool NameIndex::applyWrites(DbConnection& db, qint64 after, qint64 upTo)
 {
-    const QString noted =
-        QStringLiteral("SELECT row FROM temp.platewell_name_writes WHERE n > ? AND n <= ?");
-    // Every note must be there (another index of the connection may have taken some).
+    // The students noted, each once, with its notes: every note must be there (another index
+    // of the connection may have taken some). One reading of the notes, which a key after a
+    // rename waits for.
+    static const QString notedRows = QStringLiteral(
+        "SELECT row, count(*) FROM temp.platewell_name_writes WHERE n > ? AND n <= ? "
+        "GROUP BY row ORDER BY row");
+    static const QString notedStudents = QStringLiteral(
+        "SELECT rowid, ID, Last, First FROM Students WHERE rowid IN "
+        "(SELECT row FROM temp.platewell_name_writes WHERE n > ? AND n <= ?) ORDER BY rowid");
     const QVariantList range{after, upTo};
-    const auto counted = db.select(QStringLiteral("SELECT count(*), count(DISTINCT row) FROM (") +
-                                       noted + QLatin1Char(')'),
-                                   range);
-    if (!counted || counted->rowCount() == 0 || counted->field(0).toLongLong() != upTo - after ||
-        counted->field(1).toLongLong() > kMostApplied)
-        return false;
     std::vector<qint64> touched;
-    bool read = db.selectEach(
-        QStringLiteral("SELECT DISTINCT row FROM (") + noted + QStringLiteral(") ORDER BY row"),
-        range, [&touched](const auto& row) { touched.push_back(row.utf8(0).toLongLong()); });
-    if (!read)
+    qint64 notes = 0;
+    bool read = db.selectEach(notedRows, range, [&touched, &notes](const auto& row) {
+        touched.push_back(row.utf8(0).toLongLong());
+        notes += row.utf8(1).toLongLong();
+    });
+    if (!read || notes != upTo - after || qint64(touched.size()) > kMostApplied)
         return false;
     std::vector<Student> now; // in record order
-    read = db.selectEach(
-        QStringLiteral("SELECT rowid, ID, Last, First FROM Students WHERE rowid IN (") + noted +
-            QStringLiteral(") ORDER BY rowid"),
-        range, [&now](const auto& row) { now.push_back(readStudent(row)); });
+    read = db.selectEach(notedStudents, range,
+                         [&now](const auto& row) { now.push_back(readStudent(row)); });
     if (!read)
         return false;
     if (renameInPlace(now, touched))
@@ -372,14 +380,8 @@ bool NameIndex::applyWrites(DbConnection& db, qint64 after, qint64 upTo)
     Ranking& listed = m_rankings[int(Listing::Columns)];
     if (!listed.order.empty()) {
         const Collation::Comparer names;
-        mergeChanged(listed.order, renumbered, changed, [this, &names](int a, int b) {
-            const Student& x = m_students[size_t(a)];
-            const Student& y = m_students[size_t(b)];
-            if (x.hasLast != y.hasLast) // NULL first
-                return !x.hasLast;
-            const int sign = x.hasLast ? names(x.last, y.last) : 0;
-            return sign != 0 ? sign < 0 : a < b; // equal names in record order
-        });
+        mergeChanged(listed.order, renumbered, changed,
+                     [this, &names](int a, int b) { return listedBefore(names, a, b); });
         rankAll(listed);
         const std::vector<int>& rank = listed.rank;
         Ranking& picker = m_rankings[int(Listing::Picker)];
@@ -398,6 +400,34 @@ bool NameIndex::applyWrites(DbConnection& db, qint64 after, qint64 upTo)
     }
     return true;
 }
+
+namespace {
+// The place the entry at `from` of a sorted order takes among the others once its key has
+// changed: where a sorted insert would put it with it taken out.
+template <class Less>
+size_t placeAmongOthers(const std::vector<int>& order, size_t from, int entry, const Less& less)
+{
+    const auto begin = order.begin();
+    const auto before = std::lower_bound(begin, begin + qsizetype(from), entry, less);
+    if (before != begin + qsizetype(from))
+        return size_t(before - begin);
+    return size_t(std::lower_bound(begin + qsizetype(from) + 1, order.end(), entry, less) - begin) -
+           1;
+}
+
+// Moves the entry at `from` to the place `to`, the entries between shifting by one: a name
+// changed a little moves a short way, and nothing past it is touched. Answers the first and
+// last places whose entries changed.
+std::pair<size_t, size_t> moveTo(std::vector<int>& order, size_t from, size_t to)
+{
+    const auto at = [&order](size_t place) { return order.begin() + qsizetype(place); };
+    if (from < to)
+        std::rotate(at(from), at(from + 1), at(to + 1));
+    else if (to < from)
+        std::rotate(at(to), at(from), at(from + 1));
+    return {std::min(from, to), std::max(from, to)};
+}
+} // namespace
 
 bool NameIndex::renameInPlace(const std::vector<Student>& now, const std::vector<qint64>& touched)
 {
@@ -419,68 +449,75 @@ bool NameIndex::renameInPlace(const std::vector<Student>& now, const std::vector
     Ranking& picker = m_rankings[int(Listing::Picker)];
     // Made again when next asked: it is the listed order grouped by name.
     m_rankings[int(Listing::ByLast)] = {};
+    const auto listedLess = [this, &names](int a, int b) { return listedBefore(names, a, b); };
+    const auto pickerLess = [this, &names, &rank = listed.rank](int a, int b) {
+        const int sign = names(m_pickerTexts[size_t(a)], m_pickerTexts[size_t(b)]);
+        return sign != 0 ? sign < 0 : rank[size_t(a)] < rank[size_t(b)];
+    };
+    // Moved to its new place, and the places between ranked again.
+    const auto move = [](Ranking& ranking, int i, const auto& less) {
+        const size_t from = size_t(ranking.rank[size_t(i)]);
+        const auto [first, last] =
+            moveTo(ranking.order, from, placeAmongOthers(ranking.order, from, i, less));
+        for (size_t place = first; place <= last; ++place)
+            ranking.rank[size_t(ranking.order[place])] = int(place);
+    };
     for (size_t n = 0; n < now.size(); ++n) {
         const int i = int(places[n]);
-        // Out of every order made, under the old names.
-        for (int f = 0; f < kNameFields; ++f)
-            std::erase(m_byFolded[f], i);
-        for (Ranking* ranking : {&listed, &picker}) {
-            if (!ranking->order.empty())
-                ranking->order.erase(ranking->order.begin() + ranking->rank[size_t(i)]);
-        }
-        m_students[size_t(i)] = now[n];
+        const Student before = std::exchange(m_students[size_t(i)], now[n]);
         const Student& student = m_students[size_t(i)];
-        // Back in, under the new ones, where a whole sort would put them.
+        // Each name's folded order, with the student under its new name where a whole sort
+        // would put it (in it only with a name).
         for (int f = 0; f < kNameFields; ++f) {
-            if (m_folded[f].empty())
-                continue;
-            const bool has = f == int(Field::Last) ? student.hasLast : student.hasFirst;
             std::vector<QString>& folded = m_folded[f];
-            folded[size_t(i)] =
-                has ? CaseFold::fold(f == int(Field::Last) ? student.last : student.first)
-                    : QString();
-            if (!has)
+            if (folded.empty())
                 continue;
+            const bool last = f == int(Field::Last);
+            const bool had = last ? before.hasLast : before.hasFirst;
+            const bool has = last ? student.hasLast : student.hasFirst;
             std::vector<int>& order = m_byFolded[f];
-            order.insert(std::lower_bound(order.begin(), order.end(), i,
-                                          [&folded](int a, int b) {
-                                              return folded[size_t(a)] < folded[size_t(b)];
-                                          }),
-                         i);
+            const auto less = [&folded](int a, int b) {
+                return folded[size_t(a)] < folded[size_t(b)];
+            };
+            // Found among the students of its old folded name.
+            auto at = order.end();
+            if (had) {
+                const auto [begin, end] = std::equal_range(order.begin(), order.end(), i, less);
+                at = std::find(begin, end, i);
+            }
+            folded[size_t(i)] =
+                has ? CaseFold::fold(last ? student.last : student.first) : QString();
+            if (at != order.end() && has) {
+                const size_t from = size_t(at - order.begin());
+                moveTo(order, from, placeAmongOthers(order, from, i, less));
+            } else if (at != order.end()) {
+                order.erase(at);
+            } else if (has) {
+                order.insert(std::lower_bound(order.begin(), order.end(), i, less), i);
+            }
         }
         if (!m_pickerTexts.empty()) {
             m_pickerTexts[size_t(i)] = student.last + QStringLiteral(", ") + student.first;
             m_pickerTags[size_t(i)] = QVariant(student.id);
         }
+        // The picker's ties are broken by the listed ranks, which are brought up to date first.
         if (!listed.order.empty()) {
-            listed.order.insert(std::lower_bound(listed.order.begin(), listed.order.end(), i,
-                                                 [this, &names](int a, int b) {
-                                                     const Student& x = m_students[size_t(a)];
-                                                     const Student& y = m_students[size_t(b)];
-                                                     if (x.hasLast != y.hasLast) // NULL first
-                                                         return !x.hasLast;
-                                                     const int sign =
-                                                         x.hasLast ? names(x.last, y.last) : 0;
-                                                     return sign != 0 ? sign < 0 : a < b;
-                                                 }),
-                                i);
-            rankAll(listed);
-        }
-        if (!picker.order.empty()) {
-            const std::vector<int>& rank = listed.rank;
-            picker.order.insert(
-                std::lower_bound(picker.order.begin(), picker.order.end(), i,
-                                 [this, &rank, &names](int a, int b) {
-                                     const int sign =
-                                         names(m_pickerTexts[size_t(a)], m_pickerTexts[size_t(b)]);
-                                     return sign != 0 ? sign < 0
-                                                      : rank[size_t(a)] < rank[size_t(b)];
-                                 }),
-                i);
-            rankAll(picker);
+            move(listed, i, listedLess);
+            if (!picker.order.empty())
+                move(picker, i, pickerLess);
         }
     }
     return true;
+}
+
+bool NameIndex::listedBefore(const Collation::Comparer& names, int a, int b) const
+{
+    const Student& x = m_students[size_t(a)];
+    const Student& y = m_students[size_t(b)];
+    if (x.hasLast != y.hasLast) // NULL first
+        return !x.hasLast;
+    const int sign = x.hasLast ? names(x.last, y.last) : 0;
+    return sign != 0 ? sign < 0 : a < b; // equal names in record order
 }
 
 void NameIndex::forgetOrders()

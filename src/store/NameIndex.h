@@ -7,6 +7,7 @@
 // noted by the connection itself, and only the students they touched are read again (a write
 // that changes no name reads nothing). A search always finds the table as it is.
 
+#include "common/Collation.h"
 #include "common/ListModel.h"
 #include "store/CaseFold.h"
 #include "store/DbConnection.h"
@@ -104,6 +105,9 @@ private:
     // away): each is changed where it is and moved within each order made, the others left
     // in place. False (nothing changed) when the writes are of another kind.
     bool renameInPlace(const std::vector<Student>& now, const std::vector<qint64>& touched);
+    // The listed order: students without a last name first, then by it as names collate,
+    // equal names in record order.
+    bool listedBefore(const Collation::Comparer& names, int a, int b) const;
     void forgetOrders();
     static void rankAll(Ranking& ranking);
     void groupByName(Ranking& ranking) const;
@@ -120,6 +124,8 @@ private:
     std::optional<Stamp> m_readAt;   // unset: nothing read, or read where it may go stale
     // The session whose own writes to the names are counted by the connection itself.
     quint64 m_watchedSession = 0;
+    // The schema version the watching was made at: a table made again takes its triggers.
+    qint64 m_watchedSchema = 0;
     // Made when first needed after a reading: each field's folded names and the students with
     // a name ordered by them; each listing's ranking of the students; the picker's texts and
     // tags.

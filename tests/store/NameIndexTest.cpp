@@ -330,10 +330,17 @@ TEST_F(NameIndexTest, SeesEveryChangeAtTheNextKey)
         {"UPDATE Students SET Balance = 5 WHERE ID = 4", true, {"4", "1"}},
         {"UPDATE Students SET ID = 9 WHERE ID = 4", true, {"9", "1"}},
         {"UPDATE Students SET Last = 'Abel' WHERE ID = 9", false, {"1"}},
+        // The table made again by the other, then written by this connection.
+        {"CREATE TABLE Made AS SELECT * FROM Students; DROP TABLE Students; "
+         "ALTER TABLE Made RENAME TO Students",
+         true,
+         {"1"}},
+        {"UPDATE Students SET Last = 'Lamb' WHERE ID = 9", false, {"9", "1"}},
     };
     for (const auto& step : steps) {
         DbConnection& writer = step.byOther ? other : db();
-        ASSERT_TRUE(writer.execute(QString::fromUtf8(step.change))) << step.change;
+        for (const QString& statement : QString::fromUtf8(step.change).split(QStringLiteral("; ")))
+            ASSERT_TRUE(writer.execute(statement)) << statement.toStdString();
         EXPECT_EQ(idsFound(QStringLiteral("l")), step.found) << step.change;
     }
 }
