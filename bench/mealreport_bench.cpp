@@ -30,7 +30,12 @@ void queueLunches(const DataFile& file, int entries)
 // ---- The list -----------------------------------------------------------------------------
 
 // The list read again from the store: the pending rows of the kind, one list row each;
-// beside the same rows read by one prepared statement into the columns of a plain list.
+// beside the same rows read by one prepared statement into the columns of a plain list. One
+// reading takes a few milliseconds, which what the process's heap and the machine's caches hold
+// from the runs before changes by half: a pass reads the list a few times over on both sides,
+// so that a round's ratio stands on more than one reading.
+constexpr int kListReadings = 5;
+
 Sides mealList()
 {
     DataFile& file = data();
@@ -47,9 +52,11 @@ Sides mealList()
         Dates::setClock({});
     });
     Side figure{[report] {
-        report->Refresh_Action(0);
-        if (report->cTable->ListCount() != kPendingLunches)
-            throw std::runtime_error("the report did not list the queue");
+        for (int reading = 0; reading < kListReadings; ++reading) {
+            report->Refresh_Action(0);
+            if (report->cTable->ListCount() != kPendingLunches)
+                throw std::runtime_error("the report did not list the queue");
+        }
     }};
     struct Raw {
         explicit Raw(const QString& path)
@@ -62,8 +69,11 @@ Sides mealList()
         PlainModel model{9};
     };
     auto raw = std::make_shared<Raw>(file.path);
-    Side bound{[raw] { raw->model.replace(readColumns(raw->rows.get())); }};
-    return {figure, bound};
+    Side bound{[raw] {
+        for (int reading = 0; reading < kListReadings; ++reading)
+            raw->model.replace(readColumns(raw->rows.get()));
+    }};
+    return {figure, bound, {}, kListReadings};
 }
 
 [[maybe_unused]] const bool listPair = pair({"MealReportList", "meal report list", 0, mealList});
