@@ -7,6 +7,7 @@
 #include "common/Collation.h"
 #include "common/Paths.h"
 #include "common/Printing.h"
+#include "common/SortedMove.h"
 #include "common/Prompt.h"
 #include "store/CaseFold.h"
 #include "store/KVB.h"
@@ -1120,34 +1121,12 @@ private:
                 std::equal_range(m_byFolded.begin(), m_byFolded.end(), s, byFolded);
             const size_t from = size_t(std::find(same, sameEnd, s) - m_byFolded.begin());
             *at = read(changed.get());
-            moveTo(m_byFolded, from,
-                   placeAmongOthers(m_byFolded, from, [&](int b) { return byFolded(b, s); }));
+            SortedMove::moveTo(m_byFolded, from,
+                               SortedMove::placeAmongOthers(m_byFolded, from,
+                                                            [&](int b) { return byFolded(b, s); }));
             reRank(s);
         }
         m_noted = last;
-    }
-
-    // The place the student at `from` takes among the others of an order, as a sorted insert
-    // with it taken out would put it; `before(b)`: whether b stays before it.
-    template <class Before>
-    static size_t placeAmongOthers(const std::vector<int>& order, size_t from, const Before& before)
-    {
-        const auto begin = order.begin();
-        const auto left = std::partition_point(begin, begin + qsizetype(from), before);
-        if (left != begin + qsizetype(from))
-            return size_t(left - begin);
-        return size_t(std::partition_point(begin + qsizetype(from) + 1, order.end(), before) -
-                      begin) -
-               1;
-    }
-
-    static void moveTo(std::vector<int>& order, size_t from, size_t to)
-    {
-        const auto at = [&order](size_t place) { return order.begin() + qsizetype(place); };
-        if (from < to)
-            std::rotate(at(from), at(from + 1), at(to + 1));
-        else if (to < from)
-            std::rotate(at(to), at(from), at(from + 1));
     }
 
     void reRank(int s)
@@ -1160,10 +1139,10 @@ private:
         const QString& own = key(s);
         // After the students of the same name, as the whole sort's upper bound puts it.
         const size_t from = size_t(m_rank[size_t(s)]);
-        const size_t to =
-            placeAmongOthers(m_shown, from, [&](int b) { return names(own, key(b)) >= 0; });
-        moveTo(m_shown, from, to);
-        for (size_t place = std::min(from, to); place <= std::max(from, to); ++place)
+        const size_t to = SortedMove::placeAmongOthers(
+            m_shown, from, [&](int b) { return names(own, key(b)) >= 0; });
+        const auto [first, last] = SortedMove::moveTo(m_shown, from, to);
+        for (size_t place = first; place <= last; ++place)
             m_rank[size_t(m_shown[place])] = int(place);
     }
 

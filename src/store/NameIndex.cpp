@@ -1,6 +1,7 @@
 #include "store/NameIndex.h"
 
 #include "common/Collation.h"
+#include "common/SortedMove.h"
 #include "store/DbConnection.h"
 
 #include <algorithm>
@@ -401,34 +402,6 @@ bool NameIndex::applyWrites(DbConnection& db, qint64 after, qint64 upTo)
     return true;
 }
 
-namespace {
-// The place the entry at `from` of a sorted order takes among the others once its key has
-// changed: where a sorted insert would put it with it taken out.
-template <class Less>
-size_t placeAmongOthers(const std::vector<int>& order, size_t from, int entry, const Less& less)
-{
-    const auto begin = order.begin();
-    const auto before = std::lower_bound(begin, begin + qsizetype(from), entry, less);
-    if (before != begin + qsizetype(from))
-        return size_t(before - begin);
-    return size_t(std::lower_bound(begin + qsizetype(from) + 1, order.end(), entry, less) - begin) -
-           1;
-}
-
-// Moves the entry at `from` to the place `to`, the entries between shifting by one: a name
-// changed a little moves a short way, and nothing past it is touched. Answers the first and
-// last places whose entries changed.
-std::pair<size_t, size_t> moveTo(std::vector<int>& order, size_t from, size_t to)
-{
-    const auto at = [&order](size_t place) { return order.begin() + qsizetype(place); };
-    if (from < to)
-        std::rotate(at(from), at(from + 1), at(to + 1));
-    else if (to < from)
-        std::rotate(at(to), at(from), at(from + 1));
-    return {std::min(from, to), std::max(from, to)};
-}
-} // namespace
-
 bool NameIndex::renameInPlace(const std::vector<Student>& now, const std::vector<qint64>& touched)
 {
     // A handful at most: a bulk change reads the names whole anyway.
@@ -457,8 +430,9 @@ bool NameIndex::renameInPlace(const std::vector<Student>& now, const std::vector
     // Moved to its new place, and the places between ranked again.
     const auto move = [](Ranking& ranking, int i, const auto& less) {
         const size_t from = size_t(ranking.rank[size_t(i)]);
-        const auto [first, last] =
-            moveTo(ranking.order, from, placeAmongOthers(ranking.order, from, i, less));
+        const auto [first, last] = SortedMove::moveTo(
+            ranking.order, from,
+            SortedMove::placeAmongOthers(ranking.order, from, [&](int b) { return less(b, i); }));
         for (size_t place = first; place <= last; ++place)
             ranking.rank[size_t(ranking.order[place])] = int(place);
     };
@@ -489,7 +463,9 @@ bool NameIndex::renameInPlace(const std::vector<Student>& now, const std::vector
                 has ? CaseFold::fold(last ? student.last : student.first) : QString();
             if (at != order.end() && has) {
                 const size_t from = size_t(at - order.begin());
-                moveTo(order, from, placeAmongOthers(order, from, i, less));
+                SortedMove::moveTo(
+                    order, from,
+                    SortedMove::placeAmongOthers(order, from, [&](int b) { return less(b, i); }));
             } else if (at != order.end()) {
                 order.erase(at);
             } else if (has) {
