@@ -790,6 +790,14 @@ public:
         endResetModel();
         return taken;
     }
+    // Columns whose cells view the blocks that come with them, kept as long as they are shown.
+    void replace(Columns columns, std::vector<QString> blocks)
+    {
+        beginResetModel();
+        m_columns = std::move(columns);
+        m_blocks = std::move(blocks);
+        endResetModel();
+    }
     const Columns& columns() const { return m_columns; }
     // The rows shown, for work on them in place before put() shows what it made of them.
     Columns& cells() { return m_columns; }
@@ -827,6 +835,7 @@ public:
 
 private:
     Columns m_columns;
+    std::vector<QString> m_blocks;
 };
 
 class PlainList {
@@ -962,6 +971,53 @@ inline PlainModel::Columns readColumns(sqlite3_stmt* statement, int shared = -1)
     }
     sqlite3_reset(statement);
     return columns;
+}
+
+// Every row of the statement into columns of texts, each column's texts in one block that its
+// cells view (a value of none a cell of no text), as the program keeps a long list: no heap
+// block is made or freed for a cell.
+struct BlockColumns {
+    PlainModel::Columns columns;
+    std::vector<QString> blocks;
+};
+
+inline BlockColumns readBlockColumns(sqlite3_stmt* statement)
+{
+    const size_t count = size_t(sqlite3_column_count(statement));
+    BlockColumns read{PlainModel::Columns(count), std::vector<QString>(count)};
+    std::vector<std::vector<qsizetype>> ends(count);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (size_t c = 0; c < count; ++c) {
+            const auto* text =
+                reinterpret_cast<const char*>(sqlite3_column_text(statement, int(c)));
+            if (!text) {
+                ends[c].push_back(-1);
+                continue;
+            }
+            const QByteArrayView bytes(text, sqlite3_column_bytes(statement, int(c)));
+            QString& block = read.blocks[c];
+            if (std::all_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) == 0; }))
+                block.append(QLatin1StringView(bytes.data(), bytes.size()));
+            else
+                block.append(QString::fromUtf8(bytes));
+            ends[c].push_back(block.size());
+        }
+    }
+    sqlite3_reset(statement);
+    for (size_t c = 0; c < count; ++c) {
+        std::vector<QString>& cells = read.columns[c];
+        cells.reserve(ends[c].size());
+        qsizetype start = 0;
+        for (const qsizetype end : ends[c]) {
+            if (end < 0) {
+                cells.emplace_back();
+                continue;
+            }
+            cells.push_back(QString::fromRawData(read.blocks[c].constData() + start, end - start));
+            start = end;
+        }
+    }
+    return read;
 }
 
 // ---- The names a type-ahead answers from ------------------------------------------------------

@@ -654,11 +654,12 @@ bool loadPending(KVB& store, const QString& kind, const QString& order, bool mea
     if (order.isEmpty())
         return true;
     // Read straight into the list's columns, with no record set between, and listed in one
-    // batch: a report may hold thousands of entries.
+    // batch: a report may hold thousands of entries. Each column's texts go into one block
+    // that its cells view, so a reading makes and frees no heap block per cell.
     class App& app = App();
     const int cells = mealReport ? 8 : 7;
+    std::vector<ListModel::ColumnBuilder> built(static_cast<size_t>(cells));
     ListModel::Rows listed;
-    listed.columns.resize(size_t(cells));
     std::vector<qint64> rowids;
     const bool read = store.RBData->selectEach(
         QStringLiteral("SELECT rowid, MealID, MealName, MealAmt, MealDate, MealTrans, "
@@ -668,15 +669,25 @@ bool loadPending(KVB& store, const QString& kind, const QString& order, bool mea
             rowids.push_back(row.integer(0));
             listed.tags.emplace_back(row.value(0));
             for (int c = 0; c < cells; ++c) {
-                QString text = row.text(c + 1);
-                listed.columns[size_t(c)].push_back(c == 2 && !mealReport ? app.SDollars(text)
-                                                                          : std::move(text));
+                ListModel::ColumnBuilder& column = built[size_t(c)];
+                if (c == 2 && !mealReport) {
+                    column.append(app.SDollars(row.text(c + 1)));
+                    continue;
+                }
+                // A value of none stays no text, as the list's cells have always read it.
+                const QByteArrayView bytes = row.utf8(c + 1);
+                if (bytes.isNull() && row.isNull(c + 1))
+                    column.append(QStringView());
+                else
+                    column.appendUtf8(bytes);
             }
         });
     if (!read) {
         store.CheckError(name, 1);
         return false;
     }
+    for (ListModel::ColumnBuilder& column : built)
+        listed.columns.push_back(column.take(listed));
     if (order == kEntryOrder) {
         if (const std::vector<int> happened = Dates::happenedOrder(listed.columns[3], rowids);
             !happened.empty())

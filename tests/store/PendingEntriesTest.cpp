@@ -4,6 +4,8 @@
 #include "store/PostingFixture.h"
 
 #include "common/Dates.h"
+#include "common/ListControl.h"
+#include "common/SortableListbox.h"
 #include "support/TimeZones.h"
 
 #include <QDate>
@@ -209,6 +211,76 @@ TEST_F(PendingEntriesTest, MealReportListOrdersAndCells)
     EXPECT_EQ(listed(1), QStringList({"1045", "203"}));
     EXPECT_TRUE(store().MealLoadReport(QStringLiteral("L"), 3, *list));
     EXPECT_EQ(list->rowCount(), 0);
+}
+
+// The window's list keeps a report's cells in blocks of its own: every cell reads as stored,
+// a value left out as no value, and stays so after the list is read again and sorted.
+TEST_F(PendingEntriesTest, TheWindowsListHoldsEveryCellAsStored)
+{
+    addPending(QStringLiteral("L"), QStringLiteral("1045"), QStringLiteral("Meal"),
+               QStringLiteral("2022-04-07 11:00:01"), 5, QStringLiteral("Ålund, Zoë"));
+    addPending(QStringLiteral("L3"), QStringLiteral("F12"), QStringLiteral("3.25"),
+               QStringLiteral("2022-04-07 11:00:02"), QVariant(), QStringLiteral("Able"),
+               QVariant());
+    addPending(QStringLiteral("L"), QStringLiteral("7"), QStringLiteral("Milk"),
+               QStringLiteral("2022-04-07 11:00:03"), 2, QString(),
+               QStringLiteral("1:::A:*:Jus d’orange:*:1.00:::"));
+    addPending(QStringLiteral("D"), QStringLiteral("7"), QStringLiteral("12.5"),
+               QStringLiteral("2022-04-07 11:00:04"), 3, QStringLiteral("Lee, Ann"), QVariant());
+    addPending(QStringLiteral("D"), QStringLiteral("3"), QStringLiteral("-2"),
+               QStringLiteral("2022-04-07 11:00:05"), 4, QStringLiteral("Brøn, Åsa"));
+    SortableListbox box;
+    box.setColumnCount(8);
+    SortableList shown(box);
+    // Each row's cells joined, a cell of no value shown as such.
+    const auto cells = [&shown](int columns) {
+        QStringList out;
+        for (int r = 0; r < shown.rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < columns; ++c) {
+                const QString cell = shown.cell(r, c);
+                row << (cell.isNull() ? QStringLiteral("<null>") : cell);
+            }
+            out << row.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    const struct {
+        bool deposits;
+        QStringList listed;
+        QStringList byId;
+    } cases[] = {
+        {false,
+         {"1045|Ålund, Zoë|Meal|2022-04-07 11:00:01|1|5||L",
+          "F12|Able|3.25|2022-04-07 11:00:02|1|<null>|<null>|L3",
+          "7||Milk|2022-04-07 11:00:03|1|2|1:::A:*:Jus d’orange:*:1.00:::|L"},
+         {"1045", "7", "F12"}},
+        {true,
+         {"7|Lee, Ann|12.50|2022-04-07 11:00:04|1|3|<null>",
+          "3|Brøn, Åsa|-2.00|2022-04-07 11:00:05|1|4|"},
+         {"3", "7"}},
+    };
+    for (const auto& c : cases) {
+        const int columns = c.deposits ? 7 : 8;
+        const auto load = [&] {
+            return c.deposits ? store().DepLoadReport(shown)
+                              : store().MealLoadReport(QStringLiteral("L"), 0, shown);
+        };
+        ASSERT_TRUE(load());
+        EXPECT_EQ(cells(columns), c.listed) << c.deposits;
+        // Read again, the first reading's blocks let go, then sorted: the same rows.
+        ASSERT_TRUE(load());
+        box.Sort(0, SortableListbox::Alphabetic, false);
+        QStringList sorted = cells(columns);
+        QStringList ids;
+        for (const QString& row : sorted)
+            ids << row.section(QLatin1Char('|'), 0, 0);
+        EXPECT_EQ(ids, c.byId) << c.deposits;
+        QStringList listed = c.listed;
+        sorted.sort();
+        listed.sort();
+        EXPECT_EQ(sorted, listed) << c.deposits;
+    }
 }
 
 TEST_F(PendingEntriesTest, DepositListsShowMoneyTextAndBulkRowsLast)
