@@ -946,33 +946,6 @@ inline std::function<PlainModel::Columns(PlainModel::Columns&)> sortedBy(int col
     };
 }
 
-// Every row of the statement into columns of texts. The texts of the column `shared` (a last
-// name) are made once for each different one and shared by their cells, which a list of a
-// district holds many times over and a sort then finds equal at once.
-inline PlainModel::Columns readColumns(sqlite3_stmt* statement, int shared = -1)
-{
-    PlainModel::Columns columns(size_t(sqlite3_column_count(statement)));
-    QHash<QByteArray, QString> made;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (size_t c = 0; c < columns.size(); ++c) {
-            if (int(c) != shared) {
-                columns[c].push_back(columnText(statement, int(c)));
-                continue;
-            }
-            const QByteArray bytes = QByteArray::fromRawData(
-                reinterpret_cast<const char*>(sqlite3_column_text(statement, int(c))),
-                sqlite3_column_bytes(statement, int(c)));
-            auto at = made.constFind(bytes);
-            if (at == made.constEnd())
-                at = made.insert(QByteArray(bytes.constData(), bytes.size()),
-                                 QString::fromUtf8(bytes));
-            columns[c].push_back(*at);
-        }
-    }
-    sqlite3_reset(statement);
-    return columns;
-}
-
 // Every row of the statement into columns of texts, each column's texts in one block that its
 // cells view (a value of none a cell of no text), as the program keeps a long list: no heap
 // block is made or freed for a cell.

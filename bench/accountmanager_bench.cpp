@@ -17,17 +17,17 @@ namespace {
 
 using namespace bench;
 
-// The rows of a listing's statement in record order (each repeated name made once), sorted by
-// last name as names collate (students of one name kept in record order), with `marked`
-// telling each row's mark.
-PlainModel::Columns rawListing(Statement& students,
-                               const std::function<void(const std::vector<QString>& ids)>& marked)
+// The rows of a listing's statement in record order, each column's texts in one block as the
+// program's list keeps them, sorted by last name as names collate (students of one name kept
+// in record order), with `marked` telling each row's mark.
+BlockColumns rawListing(Statement& students,
+                        const std::function<void(const std::vector<QString>& ids)>& marked)
 {
-    const PlainModel::Columns read = readColumns(students.get(), 1);
-    PlainModel::Columns sorted = reordered(read, Collation::order(read[1]));
+    BlockColumns read = readBlockColumns(students.get());
+    read.columns = reordered(read.columns, Collation::order(read.columns[1]));
     if (marked)
-        marked(sorted[0]);
-    return sorted;
+        marked(read.columns[0]);
+    return read;
 }
 
 // ---- The opening -----------------------------------------------------------------------------
@@ -62,7 +62,8 @@ Sides opening(const QString& path, qint64 students)
     Side bound{[raw] {
         raw->count.step();
         sqlite3_reset(raw->count.get());
-        raw->model.replace(rawListing(raw->students, {}));
+        BlockColumns listed = rawListing(raw->students, {});
+        raw->model.replace(std::move(listed.columns), std::move(listed.blocks));
     }};
     return {figure, bound};
 }
@@ -133,7 +134,7 @@ Sides freeListing()
     const std::string year = Dates::schoolYear(Dates::today()).toStdString();
     Side bound{[raw, year] {
         raw->students.bind(1, "F%");
-        raw->model.replace(rawListing(raw->students, [&](const std::vector<QString>& ids) {
+        BlockColumns listed = rawListing(raw->students, [&](const std::vector<QString>& ids) {
             raw->marks.assign(ids.size(), false);
             for (size_t row = 0; row < ids.size(); ++row) {
                 raw->backing.bind(1, ids[row].toStdString()).bind(2, year);
@@ -144,7 +145,8 @@ Sides freeListing()
                 sqlite3_reset(raw->backing.get());
                 raw->marks[row] = !backed;
             }
-        }));
+        });
+        raw->model.replace(std::move(listed.columns), std::move(listed.blocks));
     }};
     const auto same = [&window, raw]() -> std::string {
         if (window.ListAccounts->ListCount() != raw->model.rowCount())

@@ -37,28 +37,6 @@ std::vector<Value> reordered(std::vector<Value>& values, const std::vector<int>&
     return std::exchange(values, std::move(moved));
 }
 
-// The same where `order` takes every value once, in place: a district's rows are put in order
-// without a second vector of them.
-template <class Value>
-void permuteInPlace(std::vector<Value>& values, const std::vector<int>& order)
-{
-    std::vector<bool> placed(order.size());
-    for (size_t start = 0; start < order.size(); ++start) {
-        if (placed[start])
-            continue;
-        // Each cycle of the order moves its values one step, the first one last.
-        Value first = std::move(values[start]);
-        size_t at = start;
-        for (size_t from = size_t(order[at]); from != start; from = size_t(order[at])) {
-            values[at] = std::move(values[from]);
-            placed[at] = true;
-            at = from;
-        }
-        values[at] = std::move(first);
-        placed[at] = true;
-    }
-}
-
 using Storage = std::vector<std::shared_ptr<const QString>>;
 
 // Cells a list no longer shows are freed on a worker thread, with the storage they may view;
@@ -174,14 +152,17 @@ void ListModel::Rows::add(const QStringList& cells, const QVariant& tag)
 
 void ListModel::Rows::reorder(const std::vector<int>& order)
 {
-    // A short column or tag list holds empty values past its end.
+    // A short column or tag list holds empty values past its end. Each is gathered into a new
+    // vector in the order's sequence, one column at a time: writing in sequence costs a
+    // district's list far less than following the order's cycles in place, and the room of
+    // one column more is small.
     for (std::vector<QString>& column : columns) {
         column.resize(order.size());
-        permuteInPlace(column, order);
+        reordered(column, order);
     }
     if (!tags.empty()) {
         tags.resize(order.size());
-        permuteInPlace(tags, order);
+        reordered(tags, order);
     }
 }
 

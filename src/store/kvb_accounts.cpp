@@ -1145,7 +1145,7 @@ KVB::readListColumns(const SqlQuery& query, const QStringList& names,
                 built[c].appendUtf8(row.utf8(column));
                 break;
             case DbConnection::Storage::Integer:
-                built[c].appendNumber(row.value(column).toLongLong());
+                built[c].appendNumber(row.integer(column));
                 break;
             default:
                 built[c].append(row.cellText(column));
