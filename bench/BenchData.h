@@ -1031,8 +1031,21 @@ public:
             return m_students[size_t(s)].folded.startsWith(prefix);
         });
         std::vector<int> found(begin, end);
-        std::sort(found.begin(), found.end(),
-                  [this](int a, int b) { return m_rank[size_t(a)] < m_rank[size_t(b)]; });
+        if (found.size() * 8 < m_shown.size()) {
+            std::sort(found.begin(), found.end(),
+                      [this](int a, int b) { return m_rank[size_t(a)] < m_rank[size_t(b)]; });
+            return found;
+        }
+        // Many found: the listing's order walked once, keeping those found, costs less than
+        // sorting them by their places.
+        std::vector<char> isFound(m_students.size(), 0);
+        for (const int s : found)
+            isFound[size_t(s)] = 1;
+        found.clear();
+        for (const int s : m_shown) {
+            if (isFound[size_t(s)])
+                found.push_back(s);
+        }
         return found;
     }
 
@@ -1062,7 +1075,7 @@ public:
         rows.reserve(found.size());
         for (const int s : found) {
             const Student& student = m_students[size_t(s)];
-            rows.push_back({student.rowid, student.id.toLongLong(), student.last, student.first});
+            rows.push_back({student.rowid, student.number, student.last, student.first});
         }
         return rows;
     }
@@ -1071,6 +1084,7 @@ private:
     struct Student {
         qint64 rowid = 0;
         QString id, last, first, folded, picker;
+        qint64 number = 0; // the ID as the record set hands it over, read once
     };
 
     void readAll()
@@ -1088,6 +1102,7 @@ private:
         Student student{sqlite3_column_int64(row, 0), columnText(row, 1), columnText(row, 2),
                         columnText(row, 3)};
         student.folded = CaseFold::fold(student.last);
+        student.number = sqlite3_column_int64(row, 1);
         if (m_listing == Listing::Picker)
             student.picker = student.last + QStringLiteral(", ") + student.first;
         return student;

@@ -376,7 +376,7 @@ bool NameIndex::applyWrites(DbConnection& db, qint64 after, qint64 upTo)
             return student.last + QStringLiteral(", ") + student.first;
         });
         renumber(m_pickerTags, renumbered, count, changed,
-                 [this](int i) { return QVariant(m_students[size_t(i)].id); });
+                 [this](int i) { return m_students[size_t(i)].idValue; });
     }
     Ranking& listed = m_rankings[int(Listing::Columns)];
     if (!listed.order.empty()) {
@@ -474,7 +474,7 @@ bool NameIndex::renameInPlace(const std::vector<Student>& now, const std::vector
         }
         if (!m_pickerTexts.empty()) {
             m_pickerTexts[size_t(i)] = student.last + QStringLiteral(", ") + student.first;
-            m_pickerTags[size_t(i)] = QVariant(student.id);
+            m_pickerTags[size_t(i)] = student.idValue;
         }
         // The picker's ties are broken by the listed ranks, which are brought up to date first.
         if (!listed.order.empty()) {
@@ -575,7 +575,7 @@ const NameIndex::Ranking& NameIndex::ranking(Listing listing)
             m_pickerTags.reserve(m_students.size());
             for (const Student& student : m_students) {
                 m_pickerTexts.push_back(student.last + QStringLiteral(", ") + student.first);
-                m_pickerTags.emplace_back(student.id);
+                m_pickerTags.push_back(student.idValue);
             }
         }
         sorted = ranking(Listing::Columns).order;

@@ -128,7 +128,8 @@ private:
     qint64 m_watchedSchema = 0;
     // Made when first needed after a reading: each field's folded names and the students with
     // a name ordered by them; each listing's ranking of the students; the picker's texts and
-    // tags.
+    // tags (the ID as the record set hands it over: a whole number is kept as one, so that
+    // listing a district copies no text for its tags).
     std::vector<QString> m_folded[2];
     std::vector<int> m_byFolded[2];
     Ranking m_rankings[3];
