@@ -32,6 +32,8 @@ BlockColumns rawListing(Statement& students,
 
 // ---- The opening -----------------------------------------------------------------------------
 
+// The window opened on the district, its list of every student filled, and closed; beside the
+// same rows read and sorted by raw SQLite and shown in a plain list, laid out.
 Sides opening(const QString& path, qint64 students)
 {
     // The store on the large district's file for the large size's passes.
@@ -56,14 +58,17 @@ Sides opening(const QString& path, qint64 students)
         {}
         RawDb db;
         Statement count, students;
-        PlainModel model{3};
+        // Shown, as the window's list is: a shown list lays its rows out when it takes them
+        // (the size does not change what that costs: every row is laid out).
+        PlainList list{3, QSize(640, 480)};
     };
     auto raw = std::make_shared<Raw>(path);
     Side bound{[raw] {
         raw->count.step();
         sqlite3_reset(raw->count.get());
         BlockColumns listed = rawListing(raw->students, {});
-        raw->model.replace(std::move(listed.columns), std::move(listed.blocks));
+        raw->list.model.replace(std::move(listed.columns), std::move(listed.blocks));
+        raw->list.view.doItemsLayout();
     }};
     return {figure, bound};
 }
