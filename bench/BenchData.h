@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "common/Collation.h"
+#include "common/ListModel.h"
 #include "common/Paths.h"
 #include "common/Printing.h"
 #include "common/SortedMove.h"
@@ -791,7 +792,7 @@ public:
         return taken;
     }
     // Columns whose cells view the blocks that come with them, kept as long as they are shown.
-    void replace(Columns columns, std::vector<QString> blocks)
+    void replace(Columns columns, std::vector<std::shared_ptr<const QString>> blocks)
     {
         beginResetModel();
         m_columns = std::move(columns);
@@ -835,7 +836,7 @@ public:
 
 private:
     Columns m_columns;
-    std::vector<QString> m_blocks;
+    std::vector<std::shared_ptr<const QString>> m_blocks;
 };
 
 class PlainList {
@@ -947,49 +948,32 @@ inline std::function<PlainModel::Columns(PlainModel::Columns&)> sortedBy(int col
 }
 
 // Every row of the statement into columns of texts, each column's texts in one block that its
-// cells view (a value of none a cell of no text), as the program keeps a long list: no heap
-// block is made or freed for a cell.
+// cells view (a value of none a cell of no text), built as the program builds a long list's
+// columns: no heap block is made or freed for a cell.
 struct BlockColumns {
     PlainModel::Columns columns;
-    std::vector<QString> blocks;
+    std::vector<std::shared_ptr<const QString>> blocks;
 };
 
 inline BlockColumns readBlockColumns(sqlite3_stmt* statement)
 {
-    const size_t count = size_t(sqlite3_column_count(statement));
-    BlockColumns read{PlainModel::Columns(count), std::vector<QString>(count)};
-    std::vector<std::vector<qsizetype>> ends(count);
+    std::vector<ListModel::ColumnBuilder> built(size_t(sqlite3_column_count(statement)));
     while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (size_t c = 0; c < count; ++c) {
+        for (size_t c = 0; c < built.size(); ++c) {
             const auto* text =
                 reinterpret_cast<const char*>(sqlite3_column_text(statement, int(c)));
-            if (!text) {
-                ends[c].push_back(-1);
-                continue;
-            }
-            const QByteArrayView bytes(text, sqlite3_column_bytes(statement, int(c)));
-            QString& block = read.blocks[c];
-            if (std::all_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) == 0; }))
-                block.append(QLatin1StringView(bytes.data(), bytes.size()));
+            if (text)
+                built[c].appendUtf8(QByteArrayView(text, sqlite3_column_bytes(statement, int(c))));
             else
-                block.append(QString::fromUtf8(bytes));
-            ends[c].push_back(block.size());
+                built[c].append(QStringView());
         }
     }
     sqlite3_reset(statement);
-    for (size_t c = 0; c < count; ++c) {
-        std::vector<QString>& cells = read.columns[c];
-        cells.reserve(ends[c].size());
-        qsizetype start = 0;
-        for (const qsizetype end : ends[c]) {
-            if (end < 0) {
-                cells.emplace_back();
-                continue;
-            }
-            cells.push_back(QString::fromRawData(read.blocks[c].constData() + start, end - start));
-            start = end;
-        }
-    }
+    ListModel::Rows rows; // takes the blocks
+    BlockColumns read;
+    for (ListModel::ColumnBuilder& column : built)
+        read.columns.push_back(column.take(rows));
+    read.blocks = std::move(rows.storage);
     return read;
 }
 

@@ -162,10 +162,10 @@ Sides studentList()
         RawDb db;
         Statement students;
         PlainModel model{3};
-        std::vector<QString> blocks; // the texts the shown cells view
+        std::vector<std::shared_ptr<const QString>> blocks; // the texts the shown cells view
         // Freed after the pass, as the window frees a list's old rows.
         PlainModel::Columns left;
-        std::vector<QString> leftBlocks;
+        std::vector<std::shared_ptr<const QString>> leftBlocks;
     };
     auto raw = std::make_shared<Raw>(data().path);
     Side bound{[raw] {
