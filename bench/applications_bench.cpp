@@ -1,8 +1,9 @@
 // Application analysis under load: the month grid of a school year and the list of expired
 // free statuses, on a data file of 50,000 students with two application entries each (and
 // 5,000 of them with two entries of the year before); beside the grid, raw SQLite reaching the
-// same grid (one prepared SELECT of the same rows and each student's cells made from them), and
-// beside the list one raw SELECT of the same rows, measured in the same run.
+// same grid (one prepared SELECT of the same rows, each student's tag, cells and bold months
+// made from them, and the same current student), and beside the list one raw SELECT of the same
+// rows, measured in the same run.
 
 #include "BenchData.h"
 
@@ -149,9 +150,12 @@ Sides applicationGrid(qint64 students)
     // The same grid with raw SQLite: the year's entries with their students' names read by one
     // prepared statement, and for each student, in the order of its first entry, its number
     // (the row's tag), its name and in each month the latest entry's status and method (five
-    // characters, each such text made once), carried forward up to the current month (June for
-    // a year that has ended), a month with an entry of its own bold; then the last student
-    // listed who is on file read with his picture, as the program makes him the current one.
+    // characters), carried forward up to the current month (June for a year that has ended), a
+    // month with an entry of its own bold; then the last student listed who is on file read
+    // with his picture, as the program makes him the current one. The floor of that: each row
+    // read once as UTF-8, and only what the grid shows made into text (a number and a name for
+    // each student, each different entry text once, shared by every cell that shows it); the
+    // students found in the program's own table of numbers; one date kept for each month shown.
     struct Raw {
         explicit Raw(qint64 students)
             : db(data().path),
