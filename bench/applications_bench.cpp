@@ -1,8 +1,9 @@
 // Application analysis under load: the month grid of a school year and the list of expired
 // free statuses, on a data file of 50,000 students with two application entries each (and
 // 5,000 of them with two entries of the year before); beside the grid, raw SQLite reaching the
-// same grid (one prepared SELECT of the same rows and each student's cells made from them), and
-// beside the list one raw SELECT of the same rows, measured in the same run.
+// same grid (one prepared SELECT of the same rows, each student's tag, cells and bold months
+// made from them, and the same current student), and beside the list one raw SELECT of the same
+// rows, measured in the same run.
 
 #include "BenchData.h"
 
@@ -12,6 +13,7 @@
 #include "common/Prompt.h"
 #include "common/SortableListbox.h"
 #include "common/TextGrid.h"
+#include "common/TextPlaces.h"
 #include "store/KVB.h"
 #include "store/Schema.h"
 
@@ -117,6 +119,19 @@ DataFile& data()
 
 // ---- The month grid ------------------------------------------------------------------------
 
+// A row of the bound's grid: the student's number, his name and the twelve months.
+struct GridRow {
+    QString tag;
+    std::array<QString, 13> cells;
+    quint64 bold = 0; // bit n: month column n holds an entry of its own month
+};
+
+// Texts as the keys of a hash, looked up by the bytes a row hands over without a copy.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
 // The grid of a school year: `students` of them have entries in it.
 Sides applicationGrid(qint64 students)
 {
@@ -124,15 +139,23 @@ Sides applicationGrid(qint64 students)
     auto grid =
         std::make_shared<TextGrid>(QStringList{"Name", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC",
                                                "JAN", "FEB", "MAR", "APR", "MAY", "JUN"});
-    Side figure{[grid, students, &file] {
+    // The student the analysis left current.
+    auto current = std::make_shared<QString>();
+    Side figure{[grid, students, current, &file] {
         App().RDB->ApplicationAnalyze(*grid, QLatin1String(yearOf(students)), std::nullopt);
         if (grid->rows() != students || file.responder.taken() > 0)
             throw std::runtime_error("the grid did not hold every student");
+        *current = App().ID;
     }};
     // The same grid with raw SQLite: the year's entries with their students' names read by one
-    // prepared statement, and for each student, in the order of its first entry, its name and
-    // in each month the latest entry's status and method (five characters, each such text made
-    // once), carried forward up to the current month (June for a year that has ended).
+    // prepared statement, and for each student, in the order of its first entry, its number
+    // (the row's tag), its name and in each month the latest entry's status and method (five
+    // characters), carried forward up to the current month (June for a year that has ended), a
+    // month with an entry of its own bold; then the last student listed who is on file read
+    // with his picture, as the program makes him the current one. The floor of that: each row
+    // read once as UTF-8, and only what the grid shows made into text (a number and a name for
+    // each student, each different entry text once, shared by every cell that shows it); the
+    // students found in the program's own table of numbers; one date kept for each month shown.
     struct Raw {
         explicit Raw(qint64 students)
             : db(data().path),
@@ -140,68 +163,127 @@ Sides applicationGrid(qint64 students)
                         "a.ApplicationMethod, s.ID, s.Last, s.First FROM Application a LEFT "
                         "JOIN Students s ON s.ID = a.ApplicationLink WHERE a.ApplicationYear "
                         "= ? ORDER BY a.rowid"),
-              year(yearOf(students)), current(students <= kStudentsBefore ? 12 : 10)
-        {}
+              student(db, "SELECT rowid, * FROM Students WHERE ID = ?"),
+              picture(db, "SELECT Image FROM Pictures WHERE PictureID = ?"), year(yearOf(students)),
+              current(students <= kStudentsBefore ? 12 : 10)
+        {
+            for (int c = 0; c < sqlite3_column_count(student.get()); ++c) {
+                if (std::strcmp(sqlite3_column_name(student.get(), c), "ID") == 0)
+                    idColumn = c;
+            }
+        }
         bench::RawDb db;
         Statement query;
+        Statement student;
+        Statement picture;
         const char* year;
         int current; // April of the year that runs
-        size_t students = 0;
+        int idColumn = 0;
+        // The grid reached, kept until the next pass replaces it, as the program's grid keeps
+        // its rows; and the current student's fields.
+        std::vector<GridRow> rows;
+        QStringList fields;
     };
     auto raw = std::make_shared<Raw>(students);
     Side bound{[raw] {
         Statement& query = raw->query;
-        query.bind(1, raw->year);
         const auto text = [&query](int c) {
             return std::string_view(
                 reinterpret_cast<const char*>(sqlite3_column_text(query.get(), c)),
                 size_t(sqlite3_column_bytes(query.get(), c)));
         };
+        // The last pass's grid goes as the new one is made, as the program's does.
+        std::vector<GridRow>& rows = raw->rows;
+        rows.clear();
+        // Each student's place by his number, in the program's own table of them (one block of
+        // bytes, no heap block a student); for each month the entry date shown there (an index
+        // into dates, 0 for none).
+        TextPlaces at;
+        std::vector<std::array<quint32, 13>> shown;
+        std::vector<std::string> dates{std::string()};
         std::string entry;
-        std::unordered_map<std::string, QString> entries;
-        std::unordered_map<std::string, size_t> at;
-        std::vector<std::array<QString, 13>> cells;
-        std::vector<std::array<std::string, 13>> dates;
+        std::unordered_map<std::string, QString, TextHash, std::equal_to<>> entries;
+        std::string lastOnFile;
+        query.bind(1, raw->year);
         while (query.step() == SQLITE_ROW) {
-            const std::string link(text(0));
-            auto found = at.find(link);
-            if (found == at.end()) {
-                found = at.emplace(link, cells.size()).first;
-                cells.emplace_back();
-                dates.emplace_back();
-                cells.back()[0] =
-                    sqlite3_column_type(query.get(), 4) == SQLITE_NULL
-                        ? QString::fromStdString(link)
-                        : QString::fromUtf8(std::string(text(5)) + ", " + std::string(text(6)));
+            const std::string_view link = text(0);
+            const auto [place, added] = at.place(link);
+            if (added) {
+                GridRow& row = rows.emplace_back();
+                row.tag = QString::fromUtf8(link.data(), qsizetype(link.size()));
+                if (sqlite3_column_type(query.get(), 4) == SQLITE_NULL) {
+                    row.cells[0] = row.tag;
+                } else {
+                    entry.assign(text(5)).append(", ").append(text(6));
+                    row.cells[0] = QString::fromUtf8(entry.data(), qsizetype(entry.size()));
+                    lastOnFile.assign(link);
+                }
+                shown.emplace_back().fill(0);
             }
             const std::string_view date = text(1);
             const int month = (date[5] - '0') * 10 + (date[6] - '0');
             const size_t column = size_t(month <= 6 ? month + 6 : month - 6);
-            std::string& shown = dates[found->second][column];
-            if (date < shown)
+            quint32& shownDate = shown[place][column];
+            if (date < dates[shownDate])
                 continue;
-            shown = date;
-            // The few different entry texts are made once.
+            shownDate = quint32(dates.size());
+            dates.emplace_back(date);
             entry.assign(text(2)).append("-").append(text(3).substr(0, 5));
-            auto made = entries.find(entry);
+            auto made = entries.find(std::string_view(entry));
             if (made == entries.end())
                 made = entries.emplace(entry, QString::fromStdString(entry)).first;
-            cells[found->second][column] = made->second;
+            rows[place].cells[column] = made->second;
         }
         sqlite3_reset(query.get());
-        for (auto& row : cells) {
+        for (GridRow& row : rows) {
             QString remembered;
-            for (int column = 1; column <= raw->current; ++column) {
-                if (row[size_t(column)].isEmpty())
-                    row[size_t(column)] = remembered;
-                else
-                    remembered = row[size_t(column)];
+            for (size_t column = 1; column <= size_t(raw->current); ++column) {
+                if (row.cells[column].isEmpty()) {
+                    row.cells[column] = remembered;
+                } else {
+                    row.bold |= quint64(1) << column;
+                    remembered = row.cells[column];
+                }
             }
         }
-        raw->students = cells.size();
-        benchmark::DoNotOptimize(cells.data());
+        raw->fields.clear();
+        if (!lastOnFile.empty()) {
+            Statement& student = raw->student;
+            student.bind(1, lastOnFile);
+            if (student.step() == SQLITE_ROW) {
+                for (int c = 0; c < sqlite3_column_count(student.get()); ++c)
+                    raw->fields << bench::columnText(student.get(), c);
+            }
+            sqlite3_reset(student.get());
+            Statement& picture = raw->picture;
+            picture.bind(1, lastOnFile);
+            if (picture.step() == SQLITE_ROW)
+                raw->fields << QString::number(sqlite3_column_bytes(picture.get(), 0));
+            sqlite3_reset(picture.get());
+        }
     }};
-    return {figure, bound};
+    // Row for row the same tags, texts and bold months, and the same current student.
+    const auto same = [grid, raw, current]() -> std::string {
+        if (grid->rows() != int(raw->rows.size()))
+            return "the grid held " + std::to_string(grid->rows()) + " students, the bound " +
+                   std::to_string(raw->rows.size());
+        for (int r = 0; r < grid->rows(); ++r) {
+            const GridRow& row = raw->rows[size_t(r)];
+            bool differs = grid->rowTag(r).toString() != row.tag;
+            for (int c = 0; c < grid->columns(); ++c)
+                differs = differs || grid->cell(r, c) != row.cells[size_t(c)] ||
+                          grid->bold(r, c) != bool(row.bold >> c & 1);
+            if (differs)
+                return "row " + std::to_string(r) + " differs (" +
+                       grid->rowTag(r).toString().toStdString() + ")";
+        }
+        const QString bound = raw->fields.value(raw->idColumn);
+        if (*current != bound)
+            return "the current student is " + current->toStdString() + ", the bound's " +
+                   bound.toStdString();
+        return {};
+    };
+    return {figure, bound, same};
 }
 
 // The free students without an entry since the cut-off, listed; beside one raw SELECT of the

@@ -5,9 +5,10 @@
 
 #include "common/Dates.h"
 #include "common/Money.h"
-#include "common/TextGrid.h"
-
 #include "common/SortableListbox.h"
+#include "common/TextGrid.h"
+#include "common/TextPlaces.h"
+
 #include <array>
 #include <cmath>
 #include <string>
@@ -78,7 +79,7 @@ QString fromUtf8(const std::string& text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-// Student numbers as the keys of a hash, looked up by their UTF-8 bytes without a copy.
+// Texts as the keys of a hash, looked up by their UTF-8 bytes without a copy.
 struct TextHash {
     using is_transparent = void;
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
@@ -145,7 +146,7 @@ void KVB::ApplicationAnalyze(TextGrid& grid, const QString& schoolYear, std::opt
     // Students in the order of their first entry; entries in the order they were added. The
     // rows are read as UTF-8 and only what the grid shows becomes text of its own.
     std::vector<TextGrid::Row> students;
-    std::unordered_map<std::string, size_t, TextHash, std::equal_to<>> at;
+    TextPlaces at;
     // For each student and month, the date of the entry shown there (an index into dates, 0
     // for none): of several in a month, the latest shows.
     std::vector<std::array<quint32, kMonths + 1>> shown;
@@ -156,8 +157,8 @@ void KVB::ApplicationAnalyze(TextGrid& grid, const QString& schoolYear, std::opt
     std::unordered_map<std::string, QString, TextHash, std::equal_to<>> entryTexts;
     const auto each = [&](const DbConnection::Row& row) {
         const std::string_view link = view(row.utf8(0));
-        auto found = at.find(link);
-        if (found == at.end()) {
+        const auto [place, added] = at.place(link);
+        if (added) {
             TextGrid::Row& student = students.emplace_back();
             const QString id = QString::fromUtf8(link.data(), qsizetype(link.size()));
             student.tag = id;
@@ -171,14 +172,13 @@ void KVB::ApplicationAnalyze(TextGrid& grid, const QString& schoolYear, std::opt
                 last = id;
             }
             shown.emplace_back().fill(0);
-            found = at.emplace(std::string(link), students.size() - 1).first;
         }
         const std::string_view date = view(row.utf8(1));
         const int month = entryMonth(date);
         if (month == 0)
             return;
         const int column = monthColumn(month);
-        quint32& shownDate = shown[found->second][size_t(column)];
+        quint32& shownDate = shown[place][size_t(column)];
         // Of one date the later added counts.
         if (date < dates[shownDate])
             return;
@@ -188,7 +188,7 @@ void KVB::ApplicationAnalyze(TextGrid& grid, const QString& schoolYear, std::opt
         auto entryText = entryTexts.find(std::string_view(text));
         if (entryText == entryTexts.end())
             entryText = entryTexts.emplace(text, fromUtf8(text)).first;
-        students[found->second].cells[column] = entryText->second;
+        students[place].cells[column] = entryText->second;
     };
     grid.removeAllRows();
     if (!isOpen() || !RBData->selectEach(sql, params, each)) {
