@@ -276,9 +276,10 @@ Sides removeBalance()
 // a click on the Last heading (names as they collate) of the list ordered by ID, each to the
 // painted list, the selected row selected where it went; beside a plain list of the same rows
 // in blocks, shown with the window's column widths, whose rows are ordered by the same keys,
-// each parsed once, and put in as a new layout of the rows shown, as the window's list
-// reorders its own, then painted: a view the user sees cannot take a new order of its rows
-// without laying them out again and painting them.
+// each parsed once, and moved into that order as a new layout of the rows shown, each column
+// in turn through one spare column, as the window's list reorders its own, then painted: a
+// view the user sees cannot take a new order of its rows without laying them out again and
+// painting them.
 Sides sortByHeading(int column)
 {
     Lists& w = *listsData().window;
@@ -305,14 +306,8 @@ Sides sortByHeading(int column)
     // The rows in the order of the heading's keys, the selected row selected where it went.
     const auto sort = [raw](int by) {
         const int selected = raw->selected();
-        std::vector<int> order;
-        raw->left.columns = raw->list.rework([&order, by](PlainModel::Columns& cells) {
-            order = headingOrder(cells, by);
-            // Rows in that order already stay as they are, as the list keeps them.
-            if (std::is_sorted(order.begin(), order.end()))
-                return std::move(cells);
-            return movedRows(cells, order);
-        });
+        const std::vector<int> order = headingOrder(raw->list.model.columns(), by);
+        raw->list.model.permute(order);
         raw->select(int(std::find(order.begin(), order.end(), selected) - order.begin()));
     };
     Side bound{[raw, sort, column] { untilPainted(&raw->list.view, [&] { sort(column); }); },
@@ -323,8 +318,7 @@ Sides sortByHeading(int column)
                    raw->list.widthsOf(w.STable);
                    settle();
                    raw->left = {};
-               },
-               [raw] { raw->left = {}; }};
+               }};
     return {figure, bound, [&w, raw] { return differentLists(*w.STable, *raw); }};
 }
 
