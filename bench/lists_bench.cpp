@@ -174,7 +174,11 @@ std::vector<int> headingOrder(const PlainModel::Columns& cells, int column)
 struct StudentList {
     explicit StudentList(QSize size)
         : db(listsData().path), query(db, kAllStudents), list(KVB::kListColumns, size)
-    {}
+    {
+        // A row selected in code leaves the rows in sight where they are, as on the window's
+        // list, which is hidden while it sorts: both paint the same rows.
+        list.view.setAutoScroll(false);
+    }
     // Every student put in with one change notice, the first row selected (which lays the
     // rows out), as the search leaves the window's list.
     void fill()
