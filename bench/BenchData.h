@@ -800,6 +800,22 @@ public:
         endResetModel();
     }
     const Columns& columns() const { return m_columns; }
+    // The rows shown put in a new order, row r the old row order[r], as a long list reorders
+    // its own: each column gathered in turn into one spare column, whose room the next column
+    // takes, and the views told of a new layout. Rows in that order already stay as they are.
+    void permute(const std::vector<int>& order)
+    {
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        if (!std::is_sorted(order.begin(), order.end())) {
+            std::vector<QString> spare(order.size());
+            for (std::vector<QString>& column : m_columns) {
+                for (size_t row = 0; row < order.size(); ++row)
+                    spare[row] = std::move(column[size_t(order[row])]);
+                column.swap(spare);
+            }
+        }
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
     // The rows shown, for work on them in place before put() shows what it made of them.
     Columns& cells() { return m_columns; }
     // The rows put in place of those shown, which are handed back: the same rows in another

@@ -1,7 +1,9 @@
 // The List Wizard under load, on a data file of 50,000 students: "Show All Students" (the
-// search, its reading and its 18 cells a row into the list) and the "Balance>=0" filter on
-// that list; beside each, a baseline in the same run: the same rows read with raw SQLite into
-// a tree widget in one step, and the kept rows built once.
+// search, its reading and its 18 cells a row into the list), the "Balance>=0" filter on that
+// list, a click on the ID or the Last heading, and "Generate Random PINs" over the listed
+// students; beside each, a bound in the same run: the same rows read with raw SQLite by the
+// window's statement into a plain list that keeps each column's texts in one block, as the
+// window's list keeps them, and the same work done on them.
 
 #include "BenchData.h"
 
@@ -16,13 +18,15 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 #include <QRandomGenerator>
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -30,10 +34,12 @@ using namespace bench;
 
 namespace {
 
+// The window's own search for every student: the columns the list shows, in name order as
+// people read names.
 const char* const kAllStudents =
     "Select ID, Last, First, Balance, Teacher, Status, Track, Last_Transaction_Date, Phone, "
     "Address, City, State, Zip, Marked, Email, Pin, FamilyID from Students where ID > 0 "
-    "order by last, first";
+    "order by last COLLATE NAMES, first COLLATE NAMES";
 
 struct ListsData : BenchFolder {
     Lists* window = nullptr;
@@ -94,50 +100,128 @@ void showAllStudents(Lists& w)
 
 // ---- "Show All Students" ----------------------------------------------------------------------
 
-// The cells of every student with raw SQLite, 18 a row as the list shows them (the balance as
-// money text, the kind cell "S"), column by column; each last name made once and shared, as
-// the program's reading shares the texts that repeat down a column.
-PlainModel::Columns rawRows(Statement& query)
+constexpr int kBalanceCell = 3;
+constexpr int kKindCell = 14;
+
+// Every student's 18 cells as the list keeps them, read with raw SQLite by the window's own
+// statement: each column's texts in one block that its cells view (the list's own column
+// builder), a whole number written straight from the engine's integer, the balance as money
+// text, the kind cell "S" one shared text. The connection's lock is held for the whole
+// reading, as the program's reading holds it, so that each cell's read finds it held. Nothing
+// is read or made that the list does not show.
+BlockColumns studentRows(sqlite3* db, sqlite3_stmt* query)
 {
-    PlainModel::Columns cells(18);
-    for (auto& column : cells)
-        column.reserve(kStudents);
-    QHash<QByteArray, QString> lasts;
-    sqlite3_stmt* row = query.get();
-    while (query.step() == SQLITE_ROW) {
-        for (int c = 0; c < 3; ++c) {
-            if (c != 1) {
-                cells[size_t(c)].push_back(columnText(row, c));
+    const int read = sqlite3_column_count(query);
+    std::vector<ListModel::ColumnBuilder> built(size_t(read) + 1);
+    size_t rows = 0;
+    sqlite3_mutex* lock = sqlite3_db_mutex(db);
+    sqlite3_mutex_enter(lock);
+    while (sqlite3_step(query) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < read; ++c) {
+            ListModel::ColumnBuilder& cells = built[size_t(c < kKindCell ? c : c + 1)];
+            if (c == kBalanceCell) {
+                cells.append(
+                    Money::text(Money::fromDouble(sqlite3_column_double(query, c)).value_or(0)));
                 continue;
             }
-            const QByteArray bytes =
-                QByteArray::fromRawData(reinterpret_cast<const char*>(sqlite3_column_text(row, c)),
-                                        sqlite3_column_bytes(row, c));
-            auto at = lasts.constFind(bytes);
-            if (at == lasts.constEnd())
-                at = lasts.insert(QByteArray(bytes.constData(), bytes.size()),
-                                  QString::fromUtf8(bytes));
-            cells[1].push_back(*at);
+            switch (sqlite3_column_type(query, c)) {
+            case SQLITE_INTEGER:
+                cells.appendNumber(sqlite3_column_int64(query, c));
+                break;
+            case SQLITE_NULL:
+                cells.append(QStringView());
+                break;
+            default:
+                cells.appendUtf8(
+                    QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(query, c)),
+                                   sqlite3_column_bytes(query, c)));
+            }
         }
-        cells[3].push_back(
-            Money::text(Money::fromDouble(sqlite3_column_double(row, 3)).value_or(0)));
-        for (int c = 4; c < 14; ++c)
-            cells[size_t(c)].push_back(columnText(row, c));
-        cells[14].push_back(QStringLiteral("S"));
-        for (int c = 14; c < 17; ++c)
-            cells[size_t(c + 1)].push_back(columnText(row, c));
     }
-    sqlite3_reset(row);
+    sqlite3_reset(query);
+    sqlite3_mutex_leave(lock);
+    ListModel::Rows taken; // takes the blocks
+    BlockColumns cells;
+    for (size_t c = 0; c < built.size(); ++c)
+        cells.columns.push_back(c == kKindCell ? std::vector<QString>(rows, QStringLiteral("S"))
+                                               : built[c].take(taken));
+    cells.blocks = std::move(taken.storage);
     return cells;
 }
 
-struct RawList {
-    RawList() : db(listsData().path), query(db, kAllStudents) {}
+// The rows in the order a click on the heading puts them: IDs by their numbers, each read
+// once by the rule the list reads numbers with, every other column's texts as names collate;
+// rows of equal keys in their order.
+std::vector<int> headingOrder(const PlainModel::Columns& cells, int column)
+{
+    if (column != 0)
+        return Collation::order(cells[size_t(column)]);
+    std::vector<double> ids;
+    ids.reserve(cells[0].size());
+    for (const QString& id : cells[0])
+        ids.push_back(Money::readNumber(id));
+    std::vector<int> order(ids.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&ids](int a, int b) { return ids[size_t(a)] < ids[size_t(b)]; });
+    return order;
+}
+
+// A plain list of the window's size and column widths, shown, that holds every student's
+// cells in blocks as the window's list does; the rows it no longer shows are handed to
+// `left` and freed after the pass, as the program frees a list's old rows on a worker.
+struct StudentList {
+    explicit StudentList(QSize size)
+        : db(listsData().path), query(db, kAllStudents), list(KVB::kListColumns, size)
+    {
+        // A row selected in code leaves the rows in sight where they are, as on the window's
+        // list, which is hidden while it sorts: both paint the same rows.
+        list.view.setAutoScroll(false);
+    }
+    // Every student put in with one change notice, the first row selected (which lays the
+    // rows out), as the search leaves the window's list.
+    void fill()
+    {
+        BlockColumns read = studentRows(db, query.get());
+        left.columns = list.model.put(std::move(read.columns), false);
+        left.blocks = std::exchange(blocks, std::move(read.blocks));
+        select(0);
+    }
+    // The row made the current and only selected one, as the list's rows are selected.
+    void select(int row) { list.view.setCurrentIndex(list.model.index(row, 0)); }
+    int selected() const
+    {
+        const QModelIndexList rows = list.view.selectionModel()->selectedRows();
+        return rows.isEmpty() ? -1 : rows.first().row();
+    }
+
     RawDb db;
     Statement query;
-    PlainModel model{18};
-    PlainModel::Columns left; // freed after the pass, as the program frees a list's old rows
+    PlainList list;
+    std::vector<std::shared_ptr<const QString>> blocks; // what the cells shown view
+    BlockColumns left;
 };
+
+// Where the window's list and the plain one differ: the first cell, or the selected row.
+std::string differentLists(const SortableListbox& shown, const StudentList& raw)
+{
+    const PlainModel::Columns& cells = raw.list.model.columns();
+    if (shown.ListCount() != raw.list.rows())
+        return "the window lists " + std::to_string(shown.ListCount()) + " rows, the bound " +
+               std::to_string(raw.list.rows());
+    for (size_t c = 0; c < cells.size(); ++c) {
+        for (size_t row = 0; row < cells[c].size(); ++row) {
+            if (shown.CellText(qint64(row), qint64(c)) != cells[c][row])
+                return "the lists differ at row " + std::to_string(row) + ", column " +
+                       std::to_string(c);
+        }
+    }
+    if (shown.ListIndex() != raw.selected())
+        return "the window selects row " + std::to_string(shown.ListIndex()) + ", the bound " +
+               std::to_string(raw.selected());
+    return {};
+}
 
 Sides showAll()
 {
@@ -147,43 +231,59 @@ Sides showAll()
         if (w.STable->ListCount() != kStudents)
             throw std::runtime_error("not every student was listed");
     }};
-    auto raw = std::make_shared<RawList>();
-    Side bound{[raw] { raw->model.replace(rawRows(raw->query)); }};
-    return {figure, bound};
+    auto raw = std::make_shared<StudentList>(w.STable->size());
+    Side bound{[raw] { raw->fill(); }, [raw, &w] { raw->list.widthsOf(w.STable); },
+               [raw] { raw->left = {}; }};
+    return {figure, bound, [&w, raw] { return differentLists(*w.STable, *raw); }};
 }
 
 // "Balance>=0" on the list of every student: the rows whose balance is 0 or more taken out, the
-// others kept in their order; beside the same test over the plain list's balance cells and
-// the kept rows put in with one change notice.
+// others kept in their order with one change notice, the selected row selected again where it
+// went; beside the same test over the plain list's balance cells, each read in place.
 Sides removeBalance()
 {
     Lists& w = *listsData().window;
     Side figure{[&w] { w.BtnRemove->Choose(11); }, [&w] { showAllStudents(w); }};
-    auto raw = std::make_shared<RawList>();
+    auto raw = std::make_shared<StudentList>(w.STable->size());
     Side bound{[raw] {
-                   raw->left = raw->model.take();
+                   const int selected = raw->selected();
                    std::vector<int> kept;
-                   for (size_t row = 0; row < raw->left[3].size(); ++row) {
-                       if (Money::readNumber(raw->left[3][row]) < 0)
-                           kept.push_back(int(row));
-                   }
-                   raw->model.replace(movedRows(raw->left, kept));
+                   raw->left.columns = raw->list.rework([&kept](PlainModel::Columns& cells) {
+                       const std::vector<QString>& balances = cells[size_t(kBalanceCell)];
+                       for (size_t row = 0; row < balances.size(); ++row) {
+                           if (Money::readNumber(balances[row]) < 0)
+                               kept.push_back(int(row));
+                       }
+                       return movedRows(cells, kept);
+                   });
+                   const auto at = std::lower_bound(kept.begin(), kept.end(), selected);
+                   if (at != kept.end() && *at == selected)
+                       raw->list.view.selectionModel()->select(
+                           raw->list.model.index(int(at - kept.begin()), 0),
+                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
                },
-               [raw] { raw->model.replace(rawRows(raw->query)); }, [raw] { raw->left.clear(); }};
+               [raw, &w] {
+                   raw->fill();
+                   raw->list.widthsOf(w.STable);
+               },
+               [raw] { raw->left = {}; }};
     const auto same = [&w, raw]() -> std::string {
-        if (w.STable->ListCount() != raw->model.rowCount())
-            return "the window kept " + std::to_string(w.STable->ListCount()) + " rows";
-        return {};
+        const std::string differs = differentLists(*w.STable, *raw);
+        if (!differs.empty() || w.STable->ListCount() < kStudents)
+            return differs;
+        return "the window kept every row";
     };
     return {figure, bound, same};
 }
 
 // A click on the ID heading (numeric, rising) of all 50,000 students listed by last name, and
 // a click on the Last heading (names as they collate) of the list ordered by ID, each to the
-// painted list; beside a plain list of the same rows, shown with the window's column widths,
-// whose rows are ordered by the same keys, each parsed once, and put in as a new layout of the
-// rows shown, as the window's list reorders its own, then painted: a view the user sees cannot
-// take a new order of its rows without laying them out again and painting them.
+// painted list, the selected row selected where it went; beside a plain list of the same rows
+// in blocks, shown with the window's column widths, whose rows are ordered by the same keys,
+// each parsed once, and moved into that order as a new layout of the rows shown, each column
+// in turn through one spare column, as the window's list reorders its own, then painted: a
+// view the user sees cannot take a new order of its rows without laying them out again and
+// painting them.
 Sides sortByHeading(int column)
 {
     Lists& w = *listsData().window;
@@ -206,46 +306,24 @@ Sides sortByHeading(int column)
                     }
                     settle();
                 }};
-    struct Shown {
-        explicit Shown(QSize size) : db(listsData().path), query(db, kAllStudents), list(18, size)
-        {}
-        RawDb db;
-        Statement query;
-        PlainList list;
-        PlainModel::Columns left; // freed after the pass, as the program frees a list's old rows
+    auto raw = std::make_shared<StudentList>(w.STable->size());
+    // The rows in the order of the heading's keys, the selected row selected where it went.
+    const auto sort = [raw](int by) {
+        const int selected = raw->selected();
+        const std::vector<int> order = headingOrder(raw->list.model.columns(), by);
+        raw->list.model.permute(order);
+        raw->select(int(std::find(order.begin(), order.end(), selected) - order.begin()));
     };
-    auto raw = std::make_shared<Shown>(w.STable->size());
-    Side bound{[raw, column] {
-                   untilPainted(&raw->list.view,
-                                [&] { raw->left = raw->list.rework(sortedBy(column)); });
-               },
-               [raw, column, &w, settle] {
-                   PlainModel::Columns cells = rawRows(raw->query);
-                   if (column == 1) {
-                       std::vector<int> byId(cells[0].size());
-                       std::iota(byId.begin(), byId.end(), 0);
-                       std::sort(byId.begin(), byId.end(), [&cells](int a, int b) {
-                           return cells[0][size_t(a)].toLongLong() <
-                                  cells[0][size_t(b)].toLongLong();
-                       });
-                       cells = reordered(cells, byId);
-                   }
-                   raw->list.show(std::move(cells));
+    Side bound{[raw, sort, column] { untilPainted(&raw->list.view, [&] { sort(column); }); },
+               [raw, column, &w, settle, sort] {
+                   raw->fill();
+                   if (column == 1)
+                       sort(0);
                    raw->list.widthsOf(w.STable);
                    settle();
-               },
-               [raw] { raw->left.clear(); }};
-    const auto same = [&w, raw, column]() -> std::string {
-        const PlainModel::Columns& shown = raw->list.model.columns();
-        if (w.STable->ListCount() != qint64(shown[size_t(column)].size()))
-            return "the window lists " + std::to_string(w.STable->ListCount()) + " rows";
-        for (qint64 row = 0; row < w.STable->ListCount(); ++row) {
-            if (w.STable->CellText(row, column) != shown[size_t(column)][size_t(row)])
-                return "the lists differ at row " + std::to_string(row);
-        }
-        return {};
-    };
-    return {figure, bound, same};
+                   raw->left = {};
+               }};
+    return {figure, bound, [&w, raw] { return differentLists(*w.STable, *raw); }};
 }
 
 // A sort is a pass of a few tens of milliseconds: more rounds than the long runs.

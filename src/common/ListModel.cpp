@@ -37,6 +37,19 @@ std::vector<Value> reordered(std::vector<Value>& values, const std::vector<int>&
     return std::exchange(values, std::move(moved));
 }
 
+// The values in a new order of them all, gathered into `spare`, which then takes their place:
+// value r is the old value order[r]. The vector the values leave, every one moved out of it,
+// is handed back as the spare, so that the columns of a list reordered one after another
+// take turns in the room of one column instead of each making a new one.
+template <class Value>
+void permuted(std::vector<Value>& values, const std::vector<int>& order, std::vector<Value>& spare)
+{
+    spare.resize(order.size());
+    for (size_t row = 0; row < order.size(); ++row)
+        spare[row] = std::move(values[size_t(order[row])]);
+    values.swap(spare);
+}
+
 using Storage = std::vector<std::shared_ptr<const QString>>;
 
 // Cells a list no longer shows are freed on a worker thread, with the storage they may view;
@@ -656,10 +669,22 @@ qint64 ListModel::removeRowsWhere(const std::function<bool(int row)>& remove)
 
 void ListModel::reorderRows(const std::vector<int>& order)
 {
-    if (order.size() < size_t(m_rowCount))
-        forgetHeld();
-    // Every column, the tags and the attributes take the same order; the cells of rows left
-    // out, and the columns the cells have left (a sort's), are freed later.
+    if (order.size() == size_t(m_rowCount)) {
+        // Every row in a new order (a sort): no cell is left out, so the columns take turns
+        // in one spare column, and a sort of a district's list makes and frees one column's
+        // room, not one for each column.
+        std::vector<QString> spare;
+        for (auto& cells : m_cells)
+            permuted(cells.vector(), order, spare);
+        std::vector<QVariant> spareTags;
+        permuted(m_tags.vector(), order, spareTags);
+        std::vector<std::unique_ptr<Extras>> spareExtras;
+        permuted(m_extras.vector(), order, spareExtras);
+        return;
+    }
+    forgetHeld();
+    // Every column, the tags and the attributes take the rows kept, in their order; the cells
+    // of the rows left out are freed later.
     std::vector<std::vector<QString>> left;
     left.reserve(m_cells.size());
     for (auto& cells : m_cells)

@@ -228,6 +228,47 @@ TEST_F(ListModelTest, ReorderedRowsTakeTheirTagsAndEmptyCellsAlong)
     EXPECT_EQ(tags, QStringList({"2 tag", "0 tag", "1 tag", "3 tag", "5 tag", "4 tag"}));
 }
 
+// A sort moves every column the list keeps, one after another: cells that view a block and
+// cells of their own, a cell parked past the headings, the tags and a colour, sort after sort.
+TEST_F(ListModelTest, SortsOneAfterAnotherMoveEveryKeptColumn)
+{
+    ListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setHeadings({"ID", "Name"});
+    ListModel::Rows rows;
+    ListModel::ColumnBuilder ids;
+    ListModel::ColumnBuilder names;
+    const QStringList named = {"dora", "Abe", "cy", "Bo", "eli"};
+    for (qsizetype i = 0; i < named.size(); ++i) {
+        ids.appendNumber(i + 1);
+        names.append(named[i]);
+        rows.tags.push_back(i + 1);
+    }
+    rows.columns.push_back(ids.take(rows));
+    rows.columns.push_back(names.take(rows));
+    model.setRows(std::move(rows));
+    model.insertRow(0, {QStringLiteral("0"), QStringLiteral("zed")}, 0); // room at the top
+    model.setCell(3, 1, QStringLiteral("Cy")); // a text of its own among the views
+    model.setCell(3, 4, QStringLiteral("parked 3"));
+    model.setCellData(3, 0, Qt::ForegroundRole, QBrush(Qt::red));
+    for (const Qt::SortOrder order : {Qt::DescendingOrder, Qt::AscendingOrder}) {
+        model.sort(1, order);
+        const QStringList expected = order == Qt::AscendingOrder
+                                         ? QStringList{"Abe", "Bo", "Cy", "dora", "eli", "zed"}
+                                         : QStringList{"zed", "eli", "dora", "Cy", "Bo", "Abe"};
+        ASSERT_EQ(columnOf(model, 1), expected);
+        const QHash<QString, int> idOf = {{"zed", 0}, {"dora", 1}, {"Abe", 2},
+                                          {"Cy", 3},  {"Bo", 4},   {"eli", 5}};
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const int id = idOf.value(model.cell(row, 1), -1);
+            EXPECT_EQ(model.cell(row, 0), QString::number(id)) << row;
+            EXPECT_EQ(model.tag(row).toInt(), id) << row;
+            EXPECT_EQ(model.cell(row, 4), id == 3 ? QStringLiteral("parked 3") : QString());
+            EXPECT_EQ(model.cellData(row, 0, Qt::ForegroundRole).isValid(), id == 3) << row;
+        }
+    }
+}
+
 TEST_F(ListModelTest, ADistrictFillsInOneBatchAndReadsBackRight)
 {
     constexpr int kStudents = 50000;

@@ -156,6 +156,30 @@ TEST_F(SortableListboxTest, AgreesWithAStableReferenceOnLargeLists)
     }
 }
 
+// A district's list in name order holds its numbers in runs: sorted by them, rising or
+// falling, each row comes to its one place with its cells, and the selected row with it.
+TEST_F(SortableListboxTest, DistinctNumbersInRunsTakeTheirOneOrder)
+{
+    constexpr int kRows = 2000;
+    constexpr int kRuns = 97;
+    std::vector<QStringList> rows;
+    for (int run = 0; run < kRuns; ++run)
+        for (int id = run + 1; id <= kRows; id += kRuns)
+            rows.push_back({QString::number(id), QStringLiteral("x%1").arg(id)});
+    for (const bool descending : {false, true}) {
+        SortableListbox& sortable = list(rows);
+        sortable.setListIndex(5);
+        const QString selected = sortable.Cell(5, 0);
+        sortable.Sort(0, SortableListbox::Numeric, descending);
+        for (int row = 0; row < kRows; ++row) {
+            const int id = descending ? kRows - row : row + 1;
+            ASSERT_EQ(sortable.Cell(row, 0), QString::number(id)) << row;
+            ASSERT_EQ(sortable.Cell(row, 1), QStringLiteral("x%1").arg(id)) << row;
+        }
+        EXPECT_EQ(sortable.Cell(sortable.ListIndex(), 0), selected);
+    }
+}
+
 TEST_F(SortableListboxTest, FirstHeadingSortsNumericallyEveryTime)
 {
     SortableListbox& sortable = list({{"10", "b"}, {"9", "a"}, {"100", "c"}});
