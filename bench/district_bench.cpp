@@ -57,7 +57,8 @@ const char* const kListedColumns[] = {
     "Phone", "Address", "City",  "State",   "Zip",     "Marked", nullptr, "Email",
     "Pin",   "FamilyID"};
 constexpr int kListColumnCount = int(std::size(kListedColumns));
-const char* const kByName = " ORDER BY Last, First";
+// The order of every list of accounts, as the window's statements ask for it.
+const char* const kByName = " ORDER BY Last COLLATE NAMES, First COLLATE NAMES";
 
 std::string listedSelect(const char* table = "Students")
 {
@@ -252,16 +253,33 @@ struct RawList {
     std::vector<std::string> bound; // texts bound to the statement's parameters, in order
     int shown = -1;
     // The column whose texts order the rows read, as names collate, rows of one name in the
-    // order read (-1: the statement's order).
+    // order read (-1: the statement's order), and the column that orders rows of one such name
+    // in turn (-1: none). Only the first statement's rows are ordered so.
     int sortBy = -1;
+    int thenBy = -1;
     // The column of amounts, shown as the list shows money ("-12.50", ".00"; -1: none).
     int money = -1;
     // The kind cell's column and its text on every row (-1: none).
     int kindColumn = -1;
     std::string kind = "S";
+    // A second SELECT whose rows follow those of the first, read into the same columns (none
+    // when empty).
+    std::string then = {};
 };
 
-RawList listedRaw(const std::string& condition, std::vector<std::string> bound = {})
+RawList listedRaw(const std::string& condition, std::vector<std::string> bound = {});
+
+// The listed columns of the rows that meet the condition, read in record order and put in
+// name order in memory (byNames): the least work that lists them as the window does.
+RawList byName(const std::string& condition, std::vector<std::string> bound = {})
+{
+    RawList raw = listedRaw(condition + " ORDER BY rowid", std::move(bound));
+    raw.sortBy = 1;
+    raw.thenBy = 2;
+    return raw;
+}
+
+RawList listedRaw(const std::string& condition, std::vector<std::string> bound)
 {
     RawList raw{listedSelect() + " WHERE " + condition, {}, std::move(bound)};
     raw.money = 3;
@@ -312,21 +330,59 @@ char* moneyText(double amount, char* at)
     return at;
 }
 
+// The order of the first `count` rows by the names of `raw.sortBy`, then of `raw.thenBy`, as
+// names collate, rows of the same names in the order read; the rows after them stay in theirs.
+// Ordered in memory, a stable ordering by the second names and then one by the first, which
+// compares the texts the list holds: less than the engine's sorter, which writes every row
+// out as a record and calls the collation on the records it compares.
+std::vector<int> byNames(const PlainModel::Columns& columns, const RawList& raw, size_t count)
+{
+    const size_t rows = columns.front().size();
+    // The names of the first rows; all of a column, as it stands, when they are all.
+    std::vector<QString> part;
+    const auto firstOf = [&](int column) -> const std::vector<QString>& {
+        const std::vector<QString>& cells = columns[size_t(column)];
+        if (count == rows)
+            return cells;
+        part.assign(cells.begin(), cells.begin() + std::ptrdiff_t(count));
+        return part;
+    };
+    std::vector<int> sorted;
+    if (raw.thenBy < 0) {
+        sorted = Collation::order(firstOf(raw.sortBy));
+    } else {
+        const std::vector<int> bySecond = Collation::order(firstOf(raw.thenBy));
+        std::vector<QString> names;
+        names.reserve(count);
+        for (const int row : bySecond)
+            names.push_back(columns[size_t(raw.sortBy)][size_t(row)]);
+        sorted = Collation::order(names);
+        for (int& row : sorted)
+            row = bySecond[size_t(row)];
+    }
+    for (size_t row = count; row < rows; ++row)
+        sorted.push_back(int(row));
+    return sorted;
+}
+
 // The rows of a list's statement as the program reads them into its list: each column's
 // texts in one block that its cells view (no heap block made or freed for a cell), whole
 // numbers written as digits, an amount as money text made from its number, the fixed texts one
 // shared text; the connection's lock held for the whole reading, as the program's reading
 // holds it, rather than taken and left at every call. Then, when the list is ordered by names
 // in memory, one ordering of that column as names collate and the rows gathered in it.
-BlockColumns readListed(sqlite3_stmt* statement, const RawList& raw)
+BlockColumns readListed(sqlite3_stmt* first, const RawList& raw, sqlite3_stmt* then = nullptr)
 {
     for (size_t i = 0; i < raw.bound.size(); ++i)
-        sqlite3_bind_text(statement, int(i + 1), raw.bound[i].c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(first, int(i + 1), raw.bound[i].c_str(), -1, SQLITE_STATIC);
     std::vector<ListModel::ColumnBuilder> built(raw.columns.size());
     size_t rows = 0;
-    {
-        sqlite3_mutex* lock = sqlite3_db_mutex(sqlite3_db_handle(statement));
-        sqlite3_mutex_enter(lock);
+    size_t firstRows = 0;
+    sqlite3_mutex* lock = sqlite3_db_mutex(sqlite3_db_handle(first));
+    sqlite3_mutex_enter(lock);
+    for (sqlite3_stmt* statement : {first, then}) {
+        if (!statement)
+            continue;
         while (sqlite3_step(statement) == SQLITE_ROW) {
             for (size_t c = 0; c < built.size(); ++c) {
                 const int from = raw.columns[c];
@@ -361,8 +417,10 @@ BlockColumns readListed(sqlite3_stmt* statement, const RawList& raw)
             ++rows;
         }
         sqlite3_reset(statement);
-        sqlite3_mutex_leave(lock);
+        if (statement == first)
+            firstRows = rows;
     }
+    sqlite3_mutex_leave(lock);
     ListModel::Rows taken; // takes the blocks
     BlockColumns read;
     for (size_t c = 0; c < built.size(); ++c) {
@@ -375,7 +433,7 @@ BlockColumns readListed(sqlite3_stmt* statement, const RawList& raw)
     }
     read.blocks = std::move(taken.storage);
     if (raw.sortBy >= 0)
-        read.columns = movedRows(read.columns, Collation::order(read.columns[size_t(raw.sortBy)]));
+        read.columns = movedRows(read.columns, byNames(read.columns, raw, firstRows));
     return read;
 }
 
@@ -493,12 +551,14 @@ RawSide rawSide(const RawList& raw, const ListLook& look,
     struct View {
         View(const RawList& raw, const ListLook& look)
             : db(district().path), statement(db, raw.sql.c_str()),
+              then(raw.then.empty() ? nullptr : std::make_unique<Statement>(db, raw.then.c_str())),
               model(int(raw.columns.size()), raw.shown >= 0 ? raw.shown : int(raw.columns.size()))
         {
             showPlain(view, model, look);
         }
         RawDb db;
         Statement statement;
+        std::unique_ptr<Statement> then;
         ShownModel model;
         QTreeView view;
     };
@@ -506,7 +566,9 @@ RawSide rawSide(const RawList& raw, const ListLook& look,
     Side side{[shown, raw] {
                   toPaint([shown] { return shown->view.viewport(); },
                           [&] {
-                              BlockColumns read = readListed(shown->statement.get(), raw);
+                              BlockColumns read =
+                                  readListed(shown->statement.get(), raw,
+                                             shown->then ? shown->then->get() : nullptr);
                               shown->model.replace(std::move(read.columns), std::move(read.blocks));
                           });
               },
@@ -857,31 +919,26 @@ void registerWizard()
     const auto removing = [](const char* text) {
         return [text] { choose(wizard().BtnRemove, QLatin1String(text)); };
     };
-    const std::string all = std::string("ID > 0") + kByName;
 
-    registerCase({"ShowAll", search("Show All Students"), showAll, listedRaw(all)});
-    registerCase({"ShowAllIntoEmpty", search("Show All Students"), clearList, listedRaw(all)});
-    registerCase({"Designated",
-                  search("Show Designated Students"),
-                  showAll,
-                  {"SELECT ID, Last, First, Balance, Teacher, Status, Track, "
-                   "Last_Transaction_Date, Phone, Address, City, State, Zip, Marked, Email, Pin, "
-                   "FamilyID FROM (SELECT ID, Last, First, Balance, Teacher, Status, Track, "
-                   "Last_Transaction_Date, Phone, Address, City, State, Zip, Marked, Email, Pin, "
-                   "FamilyID, 0 AS part, Last AS k1, First AS k2 FROM Students "
-                   "WHERE FamilyID < 1 UNION ALL SELECT s.ID, s.Last, s.First, f.Family_Amt, "
-                   "s.Teacher, s.Status, s.Track, s.Last_Transaction_Date, s.Phone, s.Address, "
-                   "s.City, s.State, s.Zip, s.Marked, s.Email, s.Pin, s.FamilyID, 1, f.Last, '' "
-                   "FROM (SELECT Family_Amt, Last, substr(Students, instr(Students, ':') + 1) "
-                   "AS rest FROM Families) f JOIN Students s ON s.ID = CAST(CASE WHEN "
-                   "instr(f.rest, ':') > 0 THEN substr(f.rest, 1, instr(f.rest, ':') - 1) ELSE "
-                   "f.rest END AS INTEGER)) ORDER BY part, k1, k2",
-                   listedRaw("").columns,
-                   {},
-                   -1,
-                   -1,
-                   3,
-                   14}});
+    const RawList all = byName("ID > 0");
+    registerCase({"ShowAll", search("Show All Students"), showAll, all});
+    registerCase({"ShowAllIntoEmpty", search("Show All Students"), clearList, all});
+    // The students of no family in name order, then each family's first member with the
+    // family's balance, in the order of the families' last names (which the rows do not show,
+    // so the engine sorts those few): two statements, as the window reads its two parts, each
+    // ordering only the rows it lists.
+    {
+        RawList designated = byName("FamilyID < 1");
+        designated.then =
+            "SELECT s.ID, s.Last, s.First, f.Family_Amt, s.Teacher, s.Status, s.Track, "
+            "s.Last_Transaction_Date, s.Phone, s.Address, s.City, s.State, s.Zip, s.Marked, "
+            "s.Email, s.Pin, s.FamilyID FROM Families f JOIN Students s ON s.ID = CAST(CASE "
+            "WHEN instr(substr(f.Students, instr(f.Students, ':') + 1), ':') > 0 THEN "
+            "substr(substr(f.Students, instr(f.Students, ':') + 1), 1, instr(substr(f.Students, "
+            "instr(f.Students, ':') + 1), ':') - 1) ELSE substr(f.Students, instr(f.Students, "
+            "':') + 1) END AS INTEGER) ORDER BY f.Last COLLATE NAMES";
+        registerCase({"Designated", search("Show Designated Students"), showAll, designated});
+    }
     registerCase({"DelinquentConsiderFamily",
                   search("Show All Delinquent consider Family"),
                   showAll,
@@ -890,15 +947,15 @@ void registerWizard()
                   0,
                   delinquentByFamily});
     registerCase({"DelinquentAccounts", search("Show All Delinquent Accounts"), showAll,
-                  listedRaw(std::string("Balance < 0") + kByName)});
+                  byName("Balance < 0")});
     registerCase({"FreeStudents", search("Show All Free Students"), showAll,
-                  listedRaw(std::string("CAST(status AS TEXT) = 'F'") + kByName)});
-    registerCase({"WithEmail", search("Show All Accounts with Email"), showAll,
-                  listedRaw(std::string("email like '%@%'") + kByName)});
-    registerCase({"NoFamily", search("Show Students with no Family"), showAll,
-                  listedRaw(std::string("FamilyID < 1") + kByName)});
+                  byName("CAST(status AS TEXT) = 'F'")});
+    registerCase(
+        {"WithEmail", search("Show All Accounts with Email"), showAll, byName("email like '%@%'")});
+    registerCase(
+        {"NoFamily", search("Show Students with no Family"), showAll, byName("FamilyID < 1")});
     registerCase({"Class", [] { choose(wizard().BtnSelectClass, QLatin1String(kOneClass)); },
-                  showAll, listedRaw(std::string("Teacher = ?") + kByName, {kOneClass})});
+                  showAll, byName("Teacher = ?", {kOneClass})});
 
     // The family searches list the families' own columns.
     RawList families = listedRaw("");
@@ -923,7 +980,9 @@ void registerWizard()
     }
     const auto familyRaw = [families](const std::string& condition) {
         RawList raw = families;
-        raw.sql += condition + kByName;
+        raw.sql += condition + " ORDER BY rowid";
+        raw.sortBy = 1;
+        raw.thenBy = 2;
         return raw;
     };
     registerCase(
@@ -935,7 +994,7 @@ void registerWizard()
 
     // The Remove menu's filters on the full list, and a click on each heading of it: the work
     // on the listed rows is the bound's too.
-    const RawList listed = listedRaw(all);
+    const RawList& listed = all;
     const auto balance = [](double limit) {
         return [limit](const QString& cell) { return Money::readNumber(cell) < limit; };
     };
