@@ -585,8 +585,8 @@ RawSide rawSide(const RawList& raw, const ListLook& look,
 // click, untimed), `work` makes the new rows from them, which are put in and painted: rows
 // reordered as a new layout of the rows shown, as the program's list reorders its own, and
 // rows taken out as a new list.
-Side inMemorySide(const RawList& listed, const QTreeView* like,
-                  std::function<PlainModel::Columns(PlainModel::Columns&)> work)
+RawSide inMemorySide(const RawList& listed, const QTreeView* like,
+                     std::function<PlainModel::Columns(PlainModel::Columns&)> work)
 {
     struct Kept {
         Kept(const RawList& raw, QSize size)
@@ -599,23 +599,24 @@ Side inMemorySide(const RawList& listed, const QTreeView* like,
         PlainModel::Columns left; // freed after the pass, as the program frees a list's old rows
     };
     auto kept = std::make_shared<Kept>(listed, like->size());
-    return Side{[kept, work] {
-                    // Waited for as the window's list is.
-                    toPaint([kept] { return kept->list.view.viewport(); },
-                            [&] { kept->left = kept->list.rework(work); });
-                },
-                [kept, listed, like] {
-                    // The rows held as the program's list holds what it read: each column's
-                    // texts in one block.
-                    BlockColumns read = readListed(kept->statement.get(), listed);
-                    untilPainted(&kept->list.view, [&] {
-                        kept->list.model.replace(std::move(read.columns), std::move(read.blocks));
-                    });
-                    // The same cells in sight, in the same letters, on both sides.
-                    ListLook::of(*like).give(kept->list.view);
-                    settle();
-                },
-                [kept] { kept->left.clear(); }};
+    Side side{[kept, work] {
+                  // Waited for as the window's list is.
+                  toPaint([kept] { return kept->list.view.viewport(); },
+                          [&] { kept->left = kept->list.rework(work); });
+              },
+              [kept, listed, like] {
+                  // The rows held as the program's list holds what it read: each column's
+                  // texts in one block.
+                  BlockColumns read = readListed(kept->statement.get(), listed);
+                  untilPainted(&kept->list.view, [&] {
+                      kept->list.model.replace(std::move(read.columns), std::move(read.blocks));
+                  });
+                  // The same cells in sight, in the same letters, on both sides.
+                  ListLook::of(*like).give(kept->list.view);
+                  settle();
+              },
+              [kept] { kept->left.clear(); }};
+    return {side, std::shared_ptr<const QAbstractItemModel>(kept, &kept->list.model)};
 }
 
 // The rows for which `keep` holds of their cell in `column`, in their order.
@@ -898,10 +899,9 @@ void registerCase(const WizardCase& c)
                   sides.figure = figure;
                   return sides;
               }
-              if (c.work)
-                  return Sides{figure, inMemorySide(c.raw, wizard().STable, c.work)};
               // The same rows, cells and order as the window's list.
-              const RawSide bound = rawSide(c.raw, look, [] { return wizard().STable; });
+              const RawSide bound = c.work ? inMemorySide(c.raw, wizard().STable, c.work)
+                                           : rawSide(c.raw, look, [] { return wizard().STable; });
               return Sides{figure, bound.side,
                            [model = bound.model] { return sameCells(*wizard().STable, *model); }};
           },
