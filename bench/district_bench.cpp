@@ -15,6 +15,7 @@
 #include "app/Menu.h"
 #include "app/WorkWindows.h"
 #include "common/Dates.h"
+#include "common/FreeLater.h"
 #include "common/Money.h"
 #include "common/PlatformControls.h"
 #include "common/SortableListbox.h"
@@ -538,41 +539,64 @@ void showPlain(QTreeView& view, QAbstractItemModel& model, const ListLook& look)
 }
 
 // The raw bound of a list: the SELECT read as the list reads it (readListed), its rows put in
-// with one change notice and the view painted. Before each pass, untimed, the view takes the
-// look of the program's list as it is then (`live`, when that list is open).
+// with one change notice in place of those the list held, which are handed to a worker thread
+// to be freed, as the program's list hands its old rows, and the view painted. Before each
+// pass, untimed, the view takes the look of the program's list as it is then (`live`, when that
+// list is open), and, where the click finds the list holding rows (`standing`: every student,
+// or none when its statement is empty), the plain list is given the same rows, so that the
+// pass replaces as many as the window's does.
 struct RawSide {
     Side side;
     std::shared_ptr<const QAbstractItemModel> model; // what the bound showed, for `same`
 };
 
 RawSide rawSide(const RawList& raw, const ListLook& look,
-                std::function<const QTreeView*()> live = {})
+                std::function<const QTreeView*()> live = {},
+                std::optional<RawList> standing = std::nullopt)
 {
     struct View {
-        View(const RawList& raw, const ListLook& look)
+        View(const RawList& raw, const ListLook& look, const std::optional<RawList>& standing)
             : db(district().path), statement(db, raw.sql.c_str()),
               then(raw.then.empty() ? nullptr : std::make_unique<Statement>(db, raw.then.c_str())),
+              before(standing && !standing->sql.empty()
+                         ? std::make_unique<Statement>(db, standing->sql.c_str())
+                         : nullptr),
               model(int(raw.columns.size()), raw.shown >= 0 ? raw.shown : int(raw.columns.size()))
         {
             showPlain(view, model, look);
         }
+        // The rows read put in place of those shown, the old ones freed on a worker.
+        void put(BlockColumns read)
+        {
+            PlainModel::Columns old = model.put(std::move(read.columns), false);
+            freeLater(
+                std::make_pair(std::move(old), std::exchange(blocks, std::move(read.blocks))));
+        }
         RawDb db;
         Statement statement;
         std::unique_ptr<Statement> then;
+        std::unique_ptr<Statement> before;
         ShownModel model;
+        std::vector<std::shared_ptr<const QString>> blocks; // what the model's cells view
         QTreeView view;
     };
-    auto shown = std::make_shared<View>(raw, look);
+    auto shown = std::make_shared<View>(raw, look, standing);
     Side side{[shown, raw] {
                   toPaint([shown] { return shown->view.viewport(); },
                           [&] {
-                              BlockColumns read =
-                                  readListed(shown->statement.get(), raw,
-                                             shown->then ? shown->then->get() : nullptr);
-                              shown->model.replace(std::move(read.columns), std::move(read.blocks));
+                              shown->put(readListed(shown->statement.get(), raw,
+                                                    shown->then ? shown->then->get() : nullptr));
                           });
               },
-              [shown, live] {
+              [shown, live, standing] {
+                  if (standing) {
+                      BlockColumns held;
+                      if (shown->before)
+                          held = readListed(shown->before->get(), *standing);
+                      else
+                          held.columns.resize(standing->columns.size());
+                      untilPainted(&shown->view, [&] { shown->put(std::move(held)); });
+                  }
                   if (const QTreeView* list = live ? live() : nullptr)
                       ListLook::of(*list).give(shown->view);
                   settle();
@@ -884,6 +908,9 @@ struct WizardCase {
     // A bound of its own, for a search of several steps (its figure left out), with the check
     // that it reached the same rows.
     std::function<Sides(const ListLook&)> bound = {};
+    // The rows the window's list holds at the click, which a search replaces: none for an
+    // empty statement; when not given, every student, as "Show All Students" left them.
+    std::optional<RawList> standing = std::nullopt;
 };
 
 constexpr double kListLimitMs = 100;
@@ -901,7 +928,9 @@ void registerCase(const WizardCase& c)
               }
               // The same rows, cells and order as the window's list.
               const RawSide bound = c.work ? inMemorySide(c.raw, wizard().STable, c.work)
-                                           : rawSide(c.raw, look, [] { return wizard().STable; });
+                                           : rawSide(
+                                                 c.raw, look, [] { return wizard().STable; },
+                                                 c.standing ? *c.standing : byName("ID > 0"));
               return Sides{figure, bound.side,
                            [model = bound.model] { return sameCells(*wizard().STable, *model); }};
           },
@@ -922,7 +951,11 @@ void registerWizard()
 
     const RawList all = byName("ID > 0");
     registerCase({"ShowAll", search("Show All Students"), showAll, all});
-    registerCase({"ShowAllIntoEmpty", search("Show All Students"), clearList, all});
+    {
+        WizardCase intoEmpty{"ShowAllIntoEmpty", search("Show All Students"), clearList, all};
+        intoEmpty.standing = RawList{};
+        registerCase(intoEmpty);
+    }
     // The students of no family in name order, then each family's first member with the
     // family's balance, in the order of the families' last names (which the rows do not show,
     // so the engine sorts those few): two statements, as the window reads its two parts, each
