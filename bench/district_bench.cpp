@@ -2,10 +2,11 @@
 // handler) to the painted list: the List Wizard's searches, filters and heading sorts, the
 // Account Manager's opening and full listing, the History window's student list, and the
 // register's opening with its student picker. Beside each, its raw bound in the same run: one
-// prepared SQLite statement reading the same rows and columns into plain vectors, then one
-// paint of a plain tree view over a minimal model of those vectors. The List Wizard's resident
-// memory with every student listed is a counter. A table of figure, bound and ratio closes the
-// run.
+// prepared SQLite statement reading the same rows and columns into blocks of text as the
+// program's list reads them, then one paint of a plain tree view over a minimal model of those
+// columns, drawn as the program's list is drawn (its size, font, scroll bars and column
+// widths), so that both paint the same cells. The List Wizard's resident memory with every
+// student listed is a counter. A table of figure, bound and ratio closes the run.
 
 #include "BenchData.h"
 
@@ -14,6 +15,7 @@
 #include "app/Menu.h"
 #include "app/WorkWindows.h"
 #include "common/Dates.h"
+#include "common/FreeLater.h"
 #include "common/Money.h"
 #include "common/PlatformControls.h"
 #include "common/SortableListbox.h"
@@ -24,12 +26,16 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QFont>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QThreadPool>
 #include <QTreeView>
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <cstring>
 #include <map>
@@ -52,7 +58,8 @@ const char* const kListedColumns[] = {
     "Phone", "Address", "City",  "State",   "Zip",     "Marked", nullptr, "Email",
     "Pin",   "FamilyID"};
 constexpr int kListColumnCount = int(std::size(kListedColumns));
-const char* const kByName = " ORDER BY Last, First";
+// The order of every list of accounts, as the window's statements ask for it.
+const char* const kByName = " ORDER BY Last COLLATE NAMES, First COLLATE NAMES";
 
 std::string listedSelect(const char* table = "Students")
 {
@@ -238,24 +245,46 @@ private:
     RawColumns m_rows;
 };
 
-// One SELECT prepared once; `columns` maps each read column to a selected one (-1: a fixed
-// text, as the list's kind cell). The view shows the first `shown` of them (-1: all).
+// One SELECT prepared once; `columns` maps each read column to a selected one (-1: none, a
+// cell left empty, or the kind cell's fixed text). The view shows the first `shown` of them
+// (-1: all).
 struct RawList {
     std::string sql;
     std::vector<int> columns;
     std::vector<std::string> bound; // texts bound to the statement's parameters, in order
     int shown = -1;
     // The column whose texts order the rows read, as names collate, rows of one name in the
-    // order read (-1: the statement's order).
+    // order read (-1: the statement's order), and the column that orders rows of one such name
+    // in turn (-1: none). Only the first statement's rows are ordered so.
     int sortBy = -1;
-    // The names that repeat down that column made once and shared, as the program reads a
-    // column of last names; a column of different texts is made text by text.
-    bool sharedNames = true;
+    int thenBy = -1;
+    // The column of amounts, shown as the list shows money ("-12.50", ".00"; -1: none).
+    int money = -1;
+    // The kind cell's column and its text on every row (-1: none).
+    int kindColumn = -1;
+    std::string kind = "S";
+    // A second SELECT whose rows follow those of the first, read into the same columns (none
+    // when empty).
+    std::string then = {};
 };
 
-RawList listedRaw(const std::string& condition, std::vector<std::string> bound = {})
+RawList listedRaw(const std::string& condition, std::vector<std::string> bound = {});
+
+// The listed columns of the rows that meet the condition, read in record order and put in
+// name order in memory (byNames): the least work that lists them as the window does.
+RawList byName(const std::string& condition, std::vector<std::string> bound = {})
+{
+    RawList raw = listedRaw(condition + " ORDER BY rowid", std::move(bound));
+    raw.sortBy = 1;
+    raw.thenBy = 2;
+    return raw;
+}
+
+RawList listedRaw(const std::string& condition, std::vector<std::string> bound)
 {
     RawList raw{listedSelect() + " WHERE " + condition, {}, std::move(bound)};
+    raw.money = 3;
+    raw.kindColumn = 14;
     int selected = 0;
     for (const char* column : kListedColumns)
         raw.columns.push_back(column ? selected++ : -1);
@@ -282,69 +311,297 @@ RawColumns readRaw(sqlite3_stmt* statement, const RawList& raw)
         ++read.rows;
     }
     sqlite3_reset(statement);
-    if (raw.sortBy < 0)
-        return read;
-    // Ordered in memory, as the program's lists order what they read: cheaper than the engine
-    // calling the collation for every comparison of its sort. Each different name is made a
-    // text once and shared by the rows that repeat it, as the program's reading shares it, so
-    // that the sort meets a name it has seen as the same text.
-    std::vector<QString> names;
-    names.reserve(size_t(read.rows));
-    QHash<QByteArrayView, QString> made;
-    for (const std::string& name : read.columns[size_t(raw.sortBy)]) {
-        const QByteArrayView bytes(name.data(), qsizetype(name.size()));
-        if (!raw.sharedNames) {
-            names.push_back(QString::fromUtf8(bytes));
-            continue;
-        }
-        auto at = made.find(bytes);
-        if (at == made.end())
-            at = made.insert(bytes, QString::fromUtf8(bytes));
-        names.push_back(*at);
-    }
-    const std::vector<int> order = Collation::order(names);
-    for (auto& column : read.columns) {
-        std::vector<std::string> sorted;
-        sorted.reserve(column.size());
-        for (const int row : order)
-            sorted.push_back(std::move(column[size_t(row)]));
-        column = std::move(sorted);
-    }
     return read;
 }
 
-// A plain tree view of `model` as large as the window's list, shown and settled.
-void showPlain(QTreeView& view, QAbstractItemModel& model, QSize size)
+// Money text as the list shows an amount: minus only when below zero, no zero before the
+// point, two decimals ("-12.50", ".00"), written where `at` points; answers its end.
+char* moneyText(double amount, char* at)
+{
+    const std::int64_t cents = std::llround(amount * 100.0);
+    const std::uint64_t magnitude =
+        cents < 0 ? std::uint64_t(0) - std::uint64_t(cents) : std::uint64_t(cents);
+    if (cents < 0)
+        *at++ = '-';
+    if (magnitude >= 100)
+        at = std::to_chars(at, at + 24, magnitude / 100).ptr;
+    *at++ = '.';
+    *at++ = char('0' + magnitude % 100 / 10);
+    *at++ = char('0' + magnitude % 10);
+    return at;
+}
+
+// The order of the first `count` rows by the names of `raw.sortBy`, then of `raw.thenBy`, as
+// names collate, rows of the same names in the order read; the rows after them stay in theirs.
+// Ordered in memory, a stable ordering by the second names and then one by the first, which
+// compares the texts the list holds: less than the engine's sorter, which writes every row
+// out as a record and calls the collation on the records it compares.
+std::vector<int> byNames(const PlainModel::Columns& columns, const RawList& raw, size_t count)
+{
+    const size_t rows = columns.front().size();
+    // The names of the first rows; all of a column, as it stands, when they are all.
+    std::vector<QString> part;
+    const auto firstOf = [&](int column) -> const std::vector<QString>& {
+        const std::vector<QString>& cells = columns[size_t(column)];
+        if (count == rows)
+            return cells;
+        part.assign(cells.begin(), cells.begin() + std::ptrdiff_t(count));
+        return part;
+    };
+    std::vector<int> sorted;
+    if (raw.thenBy < 0) {
+        sorted = Collation::order(firstOf(raw.sortBy));
+    } else {
+        const std::vector<int> bySecond = Collation::order(firstOf(raw.thenBy));
+        std::vector<QString> names;
+        names.reserve(count);
+        for (const int row : bySecond)
+            names.push_back(columns[size_t(raw.sortBy)][size_t(row)]);
+        sorted = Collation::order(names);
+        for (int& row : sorted)
+            row = bySecond[size_t(row)];
+    }
+    for (size_t row = count; row < rows; ++row)
+        sorted.push_back(int(row));
+    return sorted;
+}
+
+// The rows of a list's statement as the program reads them into its list: each column's
+// texts in one block that its cells view (no heap block made or freed for a cell), whole
+// numbers written as digits, an amount as money text made from its number, the fixed texts one
+// shared text; the connection's lock held for the whole reading, as the program's reading
+// holds it, rather than taken and left at every call. Then, when the list is ordered by names
+// in memory, one ordering of that column as names collate and the rows gathered in it.
+BlockColumns readListed(sqlite3_stmt* first, const RawList& raw, sqlite3_stmt* then = nullptr)
+{
+    for (size_t i = 0; i < raw.bound.size(); ++i)
+        sqlite3_bind_text(first, int(i + 1), raw.bound[i].c_str(), -1, SQLITE_STATIC);
+    std::vector<ListModel::ColumnBuilder> built(raw.columns.size());
+    size_t rows = 0;
+    size_t firstRows = 0;
+    sqlite3_mutex* lock = sqlite3_db_mutex(sqlite3_db_handle(first));
+    sqlite3_mutex_enter(lock);
+    for (sqlite3_stmt* statement : {first, then}) {
+        if (!statement)
+            continue;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (size_t c = 0; c < built.size(); ++c) {
+                const int from = raw.columns[c];
+                if (from < 0)
+                    continue;
+                switch (sqlite3_column_type(statement, from)) {
+                case SQLITE_INTEGER:
+                    if (int(c) != raw.money) {
+                        built[c].appendNumber(sqlite3_column_int64(statement, from));
+                        break;
+                    }
+                    [[fallthrough]];
+                case SQLITE_FLOAT:
+                    if (int(c) == raw.money) {
+                        char text[32];
+                        const char* end = moneyText(sqlite3_column_double(statement, from), text);
+                        built[c].appendUtf8(QByteArrayView(text, end - text));
+                        break;
+                    }
+                    [[fallthrough]];
+                default: {
+                    const auto* text =
+                        reinterpret_cast<const char*>(sqlite3_column_text(statement, from));
+                    if (text)
+                        built[c].appendUtf8(
+                            QByteArrayView(text, sqlite3_column_bytes(statement, from)));
+                    else
+                        built[c].append(QStringView());
+                }
+                }
+            }
+            ++rows;
+        }
+        sqlite3_reset(statement);
+        if (statement == first)
+            firstRows = rows;
+    }
+    sqlite3_mutex_leave(lock);
+    ListModel::Rows taken; // takes the blocks
+    BlockColumns read;
+    for (size_t c = 0; c < built.size(); ++c) {
+        if (int(c) == raw.kindColumn)
+            read.columns.emplace_back(rows, QString::fromStdString(raw.kind));
+        else if (raw.columns[c] < 0)
+            read.columns.emplace_back(rows);
+        else
+            read.columns.push_back(built[c].take(taken));
+    }
+    read.blocks = std::move(taken.storage);
+    if (raw.sortBy >= 0)
+        read.columns = movedRows(read.columns, byNames(read.columns, raw, firstRows));
+    return read;
+}
+
+// How a program's list is drawn, as far as it decides which cells a paint has in sight: its
+// size, font, scroll bars and column widths. A plain view given the same look paints the same
+// cells, in the same letters, as the program's list: no more rows in a smaller font, no more
+// columns at Qt's default widths.
+struct ListLook {
+    QSize size;
+    QFont font;
+    Qt::ScrollBarPolicy across = Qt::ScrollBarAsNeeded;
+    Qt::ScrollBarPolicy down = Qt::ScrollBarAsNeeded;
+    bool stretchLast = true;
+    std::vector<int> widths;
+
+    static ListLook of(const QTreeView& list)
+    {
+        ListLook look{list.size(),
+                      list.font(),
+                      list.horizontalScrollBarPolicy(),
+                      list.verticalScrollBarPolicy(),
+                      list.header()->stretchLastSection(),
+                      {}};
+        for (int c = 0; c < list.header()->count(); ++c)
+            look.widths.push_back(list.header()->sectionSize(c));
+        return look;
+    }
+    // Given to the view, laid out and painted at once when anything changed, so that a pass
+    // that follows meets the view settled.
+    void give(QTreeView& view) const
+    {
+        bool changed = false;
+        const auto set = [&changed](auto now, auto wanted, auto apply) {
+            if (now != wanted) {
+                apply(wanted);
+                changed = true;
+            }
+        };
+        set(view.size(), size, [&view](QSize to) { view.resize(to); });
+        set(view.font(), font, [&view](const QFont& to) { view.setFont(to); });
+        set(view.horizontalScrollBarPolicy(), across,
+            [&view](Qt::ScrollBarPolicy to) { view.setHorizontalScrollBarPolicy(to); });
+        set(view.verticalScrollBarPolicy(), down,
+            [&view](Qt::ScrollBarPolicy to) { view.setVerticalScrollBarPolicy(to); });
+        set(view.header()->stretchLastSection(), stretchLast,
+            [&view](bool to) { view.header()->setStretchLastSection(to); });
+        const int columns = std::min(view.header()->count(), int(widths.size()));
+        for (int c = 0; c < columns; ++c) {
+            // A stretched last column takes what is left, on both sides alike.
+            if (stretchLast && c == columns - 1)
+                break;
+            set(view.header()->sectionSize(c), widths[size_t(c)],
+                [&view, c](int to) { view.header()->resizeSection(c, to); });
+        }
+        if (changed)
+            settle();
+    }
+};
+
+// The columns a plain view shows of its rows: the first `shown` (those past them ride with
+// the rows, as a list's tags do).
+class ShownModel : public PlainModel {
+public:
+    ShownModel(int columns, int shown) : PlainModel(columns), m_shown(shown) {}
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : std::min(m_shown, PlainModel::columnCount());
+    }
+
+private:
+    int m_shown;
+};
+
+// The cells of the program's list against those of a bound's model, every row and shown
+// column; what differs first, or nothing.
+std::string sameCells(const SortableListbox& list, const QAbstractItemModel& model)
+{
+    if (list.ListCount() != model.rowCount())
+        return "the lists have " + std::to_string(list.ListCount()) + " and " +
+               std::to_string(model.rowCount()) + " rows";
+    const int columns = std::min(list.columnCount(), model.columnCount());
+    for (int row = 0; row < model.rowCount(); ++row) {
+        for (int c = 0; c < columns; ++c) {
+            const QString bound = model.index(row, c).data().toString();
+            if (list.CellText(row, c) != bound)
+                return "row " + std::to_string(row + 1) + ", column " + std::to_string(c + 1) +
+                       ": " + list.Cell(row, c).toStdString() + " against " + bound.toStdString();
+        }
+    }
+    return std::string();
+}
+
+// A plain tree view of `model` looking as the window's list, shown and settled.
+void showPlain(QTreeView& view, QAbstractItemModel& model, const ListLook& look)
 {
     view.setUniformRowHeights(true);
     view.setRootIsDecorated(false);
     view.setModel(&model);
-    view.resize(size);
     view.show();
+    look.give(view);
     settle();
 }
 
-// The raw bound of a list of `size`: the SELECT into vectors, then the view painted.
-Side rawSide(const RawList& raw, QSize size)
+// The raw bound of a list: the SELECT read as the list reads it (readListed), its rows put in
+// with one change notice in place of those the list held, which are handed to a worker thread
+// to be freed, as the program's list hands its old rows, and the view painted. Before each
+// pass, untimed, the view takes the look of the program's list as it is then (`live`, when that
+// list is open), and, where the click finds the list holding rows (`standing`: every student,
+// or none when its statement is empty), the plain list is given the same rows, so that the
+// pass replaces as many as the window's does.
+struct RawSide {
+    Side side;
+    std::shared_ptr<const QAbstractItemModel> model; // what the bound showed, for `same`
+};
+
+RawSide rawSide(const RawList& raw, const ListLook& look,
+                std::function<const QTreeView*()> live = {},
+                std::optional<RawList> standing = std::nullopt)
 {
     struct View {
-        View(const RawList& raw, QSize size)
+        View(const RawList& raw, const ListLook& look, const std::optional<RawList>& standing)
             : db(district().path), statement(db, raw.sql.c_str()),
-              model(raw.shown >= 0 ? raw.shown : int(raw.columns.size()))
+              then(raw.then.empty() ? nullptr : std::make_unique<Statement>(db, raw.then.c_str())),
+              before(standing && !standing->sql.empty()
+                         ? std::make_unique<Statement>(db, standing->sql.c_str())
+                         : nullptr),
+              model(int(raw.columns.size()), raw.shown >= 0 ? raw.shown : int(raw.columns.size()))
         {
-            showPlain(view, model, size);
+            showPlain(view, model, look);
+        }
+        // The rows read put in place of those shown, the old ones freed on a worker.
+        void put(BlockColumns read)
+        {
+            PlainModel::Columns old = model.put(std::move(read.columns), false);
+            freeLater(
+                std::make_pair(std::move(old), std::exchange(blocks, std::move(read.blocks))));
         }
         RawDb db;
         Statement statement;
-        RawModel model;
+        std::unique_ptr<Statement> then;
+        std::unique_ptr<Statement> before;
+        ShownModel model;
+        std::vector<std::shared_ptr<const QString>> blocks; // what the model's cells view
         QTreeView view;
     };
-    auto shown = std::make_shared<View>(raw, size);
-    return Side{[shown, raw] {
-                    toPaint([shown] { return shown->view.viewport(); },
-                            [&] { shown->model.replace(readRaw(shown->statement.get(), raw)); });
-                },
-                settle};
+    auto shown = std::make_shared<View>(raw, look, standing);
+    Side side{[shown, raw] {
+                  toPaint([shown] { return shown->view.viewport(); },
+                          [&] {
+                              shown->put(readListed(shown->statement.get(), raw,
+                                                    shown->then ? shown->then->get() : nullptr));
+                          });
+              },
+              [shown, live, standing] {
+                  if (standing) {
+                      BlockColumns held;
+                      if (shown->before)
+                          held = readListed(shown->before->get(), *standing);
+                      else
+                          held.columns.resize(standing->columns.size());
+                      untilPainted(&shown->view, [&] { shown->put(std::move(held)); });
+                  }
+                  if (const QTreeView* list = live ? live() : nullptr)
+                      ListLook::of(*list).give(shown->view);
+                  settle();
+              }};
+    return {side, std::shared_ptr<const QAbstractItemModel>(shown, &shown->model)};
 }
 
 // The bound of a click that works on the list as it stands (a filter, a heading's sort): the
@@ -352,10 +609,9 @@ Side rawSide(const RawList& raw, QSize size)
 // click, untimed), `work` makes the new rows from them, which are put in and painted: rows
 // reordered as a new layout of the rows shown, as the program's list reorders its own, and
 // rows taken out as a new list.
-Side inMemorySide(const RawList& listed, const QTreeView* widthsOf,
-                  std::function<PlainModel::Columns(PlainModel::Columns&)> work)
+RawSide inMemorySide(const RawList& listed, const QTreeView* like,
+                     std::function<PlainModel::Columns(PlainModel::Columns&)> work)
 {
-    const QSize size = widthsOf->size();
     struct Kept {
         Kept(const RawList& raw, QSize size)
             : db(district().path), statement(db, raw.sql.c_str()),
@@ -366,36 +622,25 @@ Side inMemorySide(const RawList& listed, const QTreeView* widthsOf,
         PlainList list;
         PlainModel::Columns left; // freed after the pass, as the program frees a list's old rows
     };
-    auto kept = std::make_shared<Kept>(listed, size);
-    return Side{[kept, work] {
-                    // Waited for as the window's list is.
-                    toPaint([kept] { return kept->list.view.viewport(); },
-                            [&] { kept->left = kept->list.rework(work); });
-                },
-                [kept, listed, widthsOf] {
-                    // The texts that repeat down a column made once, as the program's list
-                    // holds them, and made in the order of the rows, as the program reads
-                    // them: a column of different texts lies in memory as the list's does.
-                    const RawColumns read = readRaw(kept->statement.get(), listed);
-                    PlainModel::Columns columns(read.columns.size());
-                    for (size_t c = 0; c < columns.size(); ++c) {
-                        QHash<QByteArrayView, QString> made;
-                        columns[c].reserve(size_t(read.rows));
-                        for (const std::string& text : read.columns[c]) {
-                            const QByteArrayView bytes(text.data(), qsizetype(text.size()));
-                            auto at = made.find(bytes);
-                            if (at == made.end())
-                                at = made.insert(bytes, QString::fromUtf8(bytes));
-                            columns[c].push_back(*at);
-                        }
-                    }
-                    kept->list.show(std::move(columns));
-                    // The columns as wide as the window's list has them, so that the same
-                    // cells are in sight and painted on both sides.
-                    kept->list.widthsOf(widthsOf);
-                    settle();
-                },
-                [kept] { kept->left.clear(); }};
+    auto kept = std::make_shared<Kept>(listed, like->size());
+    Side side{[kept, work] {
+                  // Waited for as the window's list is.
+                  toPaint([kept] { return kept->list.view.viewport(); },
+                          [&] { kept->left = kept->list.rework(work); });
+              },
+              [kept, listed, like] {
+                  // The rows held as the program's list holds what it read: each column's
+                  // texts in one block.
+                  BlockColumns read = readListed(kept->statement.get(), listed);
+                  untilPainted(&kept->list.view, [&] {
+                      kept->list.model.replace(std::move(read.columns), std::move(read.blocks));
+                  });
+                  // The same cells in sight, in the same letters, on both sides.
+                  ListLook::of(*like).give(kept->list.view);
+                  settle();
+              },
+              [kept] { kept->left.clear(); }};
+    return {side, std::shared_ptr<const QAbstractItemModel>(kept, &kept->list.model)};
 }
 
 // The rows for which `keep` holds of their cell in `column`, in their order.
@@ -500,10 +745,10 @@ void BM_Lists_Memory(benchmark::State& state)
 // member's balance cell the family's, and the rows whose balance that counts is 0 or more left
 // out, before the view is painted. One joined query would reach the same rows without the steps
 // whose beeps and loaded record the program must show: less than the search's work.
-Sides delinquentByFamily(QSize size)
+Sides delinquentByFamily(const ListLook& look)
 {
     struct View {
-        explicit View(QSize size)
+        explicit View(const ListLook& look)
             : db(district().path),
               listed(db, (listedSelect() + " WHERE Balance < 1" + kByName).c_str()),
               members(db, "With L(n, k) as (select key, value from json_each(?)) Select L.n, "
@@ -514,7 +759,7 @@ Sides delinquentByFamily(QSize size)
               family(db, "Select rowid, * from Families where FamilyID = ?"),
               picture(db, "Select Image from Pictures where PictureID = ?"), model(kListColumnCount)
         {
-            showPlain(view, model, size);
+            showPlain(view, model, look);
         }
         // Reads the row of a statement on `key`, each cell of it; answers its family balance
         // when it is a family's row.
@@ -538,7 +783,7 @@ Sides delinquentByFamily(QSize size)
         RawModel model;
         QTreeView view;
     };
-    auto shown = std::make_shared<View>(size);
+    auto shown = std::make_shared<View>(look);
     const RawList columns = listedRaw("");
     const Side bound{
         [shown, columns] {
@@ -662,7 +907,10 @@ struct WizardCase {
     int rounds = 0; // more for a click of a few tens of milliseconds
     // A bound of its own, for a search of several steps (its figure left out), with the check
     // that it reached the same rows.
-    std::function<Sides(QSize)> bound = {};
+    std::function<Sides(const ListLook&)> bound = {};
+    // The rows the window's list holds at the click, which a search replaces: none for an
+    // empty statement; when not given, every student, as "Show All Students" left them.
+    std::optional<RawList> standing = std::nullopt;
 };
 
 constexpr double kListLimitMs = 100;
@@ -671,16 +919,20 @@ void registerCase(const WizardCase& c)
 {
     pair({"Lists_" + c.name, "List Wizard " + c.name, 0,
           [c] {
-              const QSize size = wizard().STable->size();
+              const ListLook look = ListLook::of(*wizard().STable);
               Side figure = paintSide(wizardViewport, c.action, c.prepare);
               if (c.bound) {
-                  Sides sides = c.bound(size);
+                  Sides sides = c.bound(look);
                   sides.figure = figure;
                   return sides;
               }
-              const Side bound =
-                  c.work ? inMemorySide(c.raw, wizard().STable, c.work) : rawSide(c.raw, size);
-              return Sides{figure, bound};
+              // The same rows, cells and order as the window's list.
+              const RawSide bound = c.work ? inMemorySide(c.raw, wizard().STable, c.work)
+                                           : rawSide(
+                                                 c.raw, look, [] { return wizard().STable; },
+                                                 c.standing ? *c.standing : byName("ID > 0"));
+              return Sides{figure, bound.side,
+                           [model = bound.model] { return sameCells(*wizard().STable, *model); }};
           },
           kBoundGoal, 1, kListLimitMs, c.rounds});
 }
@@ -696,27 +948,30 @@ void registerWizard()
     const auto removing = [](const char* text) {
         return [text] { choose(wizard().BtnRemove, QLatin1String(text)); };
     };
-    const std::string all = std::string("ID > 0") + kByName;
 
-    registerCase({"ShowAll", search("Show All Students"), showAll, listedRaw(all)});
-    registerCase({"ShowAllIntoEmpty", search("Show All Students"), clearList, listedRaw(all)});
-    registerCase({"Designated",
-                  search("Show Designated Students"),
-                  showAll,
-                  {"SELECT ID, Last, First, Balance, Teacher, Status, Track, "
-                   "Last_Transaction_Date, Phone, Address, City, State, Zip, Marked, Email, Pin, "
-                   "FamilyID FROM (SELECT ID, Last, First, Balance, Teacher, Status, Track, "
-                   "Last_Transaction_Date, Phone, Address, City, State, Zip, Marked, Email, Pin, "
-                   "FamilyID, 0 AS part, Last AS k1, First AS k2 FROM Students "
-                   "WHERE FamilyID < 1 UNION ALL SELECT s.ID, s.Last, s.First, f.Family_Amt, "
-                   "s.Teacher, s.Status, s.Track, s.Last_Transaction_Date, s.Phone, s.Address, "
-                   "s.City, s.State, s.Zip, s.Marked, s.Email, s.Pin, s.FamilyID, 1, f.Last, '' "
-                   "FROM (SELECT Family_Amt, Last, substr(Students, instr(Students, ':') + 1) "
-                   "AS rest FROM Families) f JOIN Students s ON s.ID = CAST(CASE WHEN "
-                   "instr(f.rest, ':') > 0 THEN substr(f.rest, 1, instr(f.rest, ':') - 1) ELSE "
-                   "f.rest END AS INTEGER)) ORDER BY part, k1, k2",
-                   listedRaw("").columns,
-                   {}}});
+    const RawList all = byName("ID > 0");
+    registerCase({"ShowAll", search("Show All Students"), showAll, all});
+    {
+        WizardCase intoEmpty{"ShowAllIntoEmpty", search("Show All Students"), clearList, all};
+        intoEmpty.standing = RawList{};
+        registerCase(intoEmpty);
+    }
+    // The students of no family in name order, then each family's first member with the
+    // family's balance, in the order of the families' last names (which the rows do not show,
+    // so the engine sorts those few): two statements, as the window reads its two parts, each
+    // ordering only the rows it lists.
+    {
+        RawList designated = byName("FamilyID < 1");
+        designated.then =
+            "SELECT s.ID, s.Last, s.First, f.Family_Amt, s.Teacher, s.Status, s.Track, "
+            "s.Last_Transaction_Date, s.Phone, s.Address, s.City, s.State, s.Zip, s.Marked, "
+            "s.Email, s.Pin, s.FamilyID FROM Families f JOIN Students s ON s.ID = CAST(CASE "
+            "WHEN instr(substr(f.Students, instr(f.Students, ':') + 1), ':') > 0 THEN "
+            "substr(substr(f.Students, instr(f.Students, ':') + 1), 1, instr(substr(f.Students, "
+            "instr(f.Students, ':') + 1), ':') - 1) ELSE substr(f.Students, instr(f.Students, "
+            "':') + 1) END AS INTEGER) ORDER BY f.Last COLLATE NAMES";
+        registerCase({"Designated", search("Show Designated Students"), showAll, designated});
+    }
     registerCase({"DelinquentConsiderFamily",
                   search("Show All Delinquent consider Family"),
                   showAll,
@@ -725,15 +980,15 @@ void registerWizard()
                   0,
                   delinquentByFamily});
     registerCase({"DelinquentAccounts", search("Show All Delinquent Accounts"), showAll,
-                  listedRaw(std::string("Balance < 0") + kByName)});
+                  byName("Balance < 0")});
     registerCase({"FreeStudents", search("Show All Free Students"), showAll,
-                  listedRaw(std::string("CAST(status AS TEXT) = 'F'") + kByName)});
-    registerCase({"WithEmail", search("Show All Accounts with Email"), showAll,
-                  listedRaw(std::string("email like '%@%'") + kByName)});
-    registerCase({"NoFamily", search("Show Students with no Family"), showAll,
-                  listedRaw(std::string("FamilyID < 1") + kByName)});
+                  byName("CAST(status AS TEXT) = 'F'")});
+    registerCase(
+        {"WithEmail", search("Show All Accounts with Email"), showAll, byName("email like '%@%'")});
+    registerCase(
+        {"NoFamily", search("Show Students with no Family"), showAll, byName("FamilyID < 1")});
     registerCase({"Class", [] { choose(wizard().BtnSelectClass, QLatin1String(kOneClass)); },
-                  showAll, listedRaw(std::string("Teacher = ?") + kByName, {kOneClass})});
+                  showAll, byName("Teacher = ?", {kOneClass})});
 
     // The family searches list the families' own columns.
     RawList families = listedRaw("");
@@ -754,10 +1009,13 @@ void registerWizard()
             }
         }
         families.sql = sql + " FROM Families WHERE ";
+        families.kind = "F";
     }
     const auto familyRaw = [families](const std::string& condition) {
         RawList raw = families;
-        raw.sql += condition + kByName;
+        raw.sql += condition + " ORDER BY rowid";
+        raw.sortBy = 1;
+        raw.thenBy = 2;
         return raw;
     };
     registerCase(
@@ -769,7 +1027,7 @@ void registerWizard()
 
     // The Remove menu's filters on the full list, and a click on each heading of it: the work
     // on the listed rows is the bound's too.
-    const RawList listed = listedRaw(all);
+    const RawList& listed = all;
     const auto balance = [](double limit) {
         return [limit](const QString& cell) { return Money::readNumber(cell) < limit; };
     };
@@ -818,26 +1076,36 @@ void closeAccountManager()
     settle();
 }
 
-QSize accountListSize()
+// The window's list as it looks with every student listed.
+ListLook accountListLook()
 {
     district();
     App().MenuBar = Menu();
-    const QSize size = Data::shared()->ListAccounts->size();
+    Data::shared();
+    settle();
+    const ListLook look = ListLook::of(*Data::shared()->ListAccounts);
     closeAccountManager();
-    return size;
+    return look;
+}
+
+const QTreeView* openAccountList()
+{
+    Data* open = Windows::find<Data>();
+    return open ? open->ListAccounts : nullptr;
 }
 
 // The opening: the window made and opened with every student listed, from the click to the
 // painted list; its bound the students read in last-name order by one statement and painted.
 Sides accountManagerOpening()
 {
-    const QSize size = accountListSize();
+    const ListLook look = accountListLook();
     auto closing = std::shared_ptr<void>(nullptr, [](void*) { closeAccountManager(); });
     Side figure = paintSide(
         accountViewport, [] { Data::shared(); }, closeAccountManager);
-    return {figure, rawSide(kNamesByLast, size), [closing] {
+    const RawSide bound = rawSide(kNamesByLast, look, openAccountList);
+    return {figure, bound.side, [closing, model = bound.model] {
                 return Data::shared()->ListAccounts->ListCount() == kStudents
-                           ? std::string()
+                           ? sameCells(*Data::shared()->ListAccounts, *model)
                            : std::string("not every student was listed");
             }};
 }
@@ -845,11 +1113,14 @@ Sides accountManagerOpening()
 // "Show All" in the open window.
 Sides accountManagerListing()
 {
-    const QSize size = accountListSize();
+    const ListLook look = accountListLook();
     Data* window = Data::shared();
     auto closing = std::shared_ptr<void>(nullptr, [](void*) { closeAccountManager(); });
     Side figure = paintSide(accountViewport, [window] { window->ShowAll_Action(); });
-    return {figure, rawSide(kNamesByLast, size), [closing] { return std::string(); }};
+    const RawSide bound = rawSide(kNamesByLast, look, openAccountList);
+    return {figure, bound.side, [closing, window, model = bound.model] {
+                return sameCells(*window->ListAccounts, *model);
+            }};
 }
 
 History& history()
@@ -875,7 +1146,8 @@ Sides historyStudentList()
     const int shown = w.StudentList->columnCount();
     for (int c = 0; c < shown; ++c)
         raw.columns.push_back(c < 3 ? c : -1);
-    return {figure, rawSide(raw, w.StudentList->size()), [&w] {
+    return {figure, rawSide(raw, ListLook::of(*w.StudentList), [&w] { return w.StudentList; }).side,
+            [&w] {
                 return w.StudentList->ListCount() == kStudents
                            ? std::string()
                            : std::string("not every student was listed");
@@ -916,10 +1188,10 @@ void prepareRegister()
 Sides registerOpening()
 {
     prepareRegister();
-    QSize size;
+    ListLook look;
     {
         Lunch* made = qobject_cast<Lunch*>(WorkWindows::openRegister(QStringLiteral("L")));
-        size = made->StudentList->size();
+        look = ListLook::of(*made->StudentList);
         closeRegister();
     }
     auto closing = std::shared_ptr<void>(nullptr, [](void*) { closeRegister(); });
@@ -932,9 +1204,9 @@ Sides registerOpening()
                      {0, 1},
                      {},
                      1,
-                     0,
-                     false},
-                    size),
+                     0},
+                    look)
+                .side,
             [closing] { return std::string(); }};
 }
 

@@ -427,30 +427,37 @@ namespace {
 // Rows lo to hi of `order` by their keys, rising (direction above 0) or falling, where no two
 // of the keys are equal: then there is one order, the one the quick sort reaches too, and a
 // district's list reaches it faster this way. False, with `order` as it was, where two keys
-// are equal (the quick sort places those rows its own way) or a key is not a number. A list
-// is most often partly in order by its keys already (the numbers of a list in name order
-// rise in runs): a merge sort takes such a list in about a quarter of an introsort's time,
-// and where the keys are distinct it reaches the same order.
+// are equal (the quick sort places those rows its own way) or a key is not a number.
 template <class Key>
 bool sortDistinct(std::vector<int>& order, qint64 lo, qint64 hi, qint64 direction,
                   const std::vector<Key>& keys)
 {
     const auto first = order.begin() + lo;
     const auto last = order.begin() + hi + 1;
-    if constexpr (std::is_floating_point_v<Key>) {
-        if (std::any_of(first, last, [&keys](int row) { return std::isnan(keys[size_t(row)]); }))
-            return false;
+    // Each row beside its key, so that the sort compares the keys it moves instead of reading
+    // each one from its row's place among all of them.
+    std::vector<std::pair<Key, int>> keyed;
+    keyed.reserve(size_t(last - first));
+    for (auto at = first; at != last; ++at) {
+        const Key key = keys[size_t(*at)];
+        if constexpr (std::is_floating_point_v<Key>) {
+            if (std::isnan(key))
+                return false;
+        }
+        keyed.emplace_back(key, *at);
     }
-    std::vector<int> sorted(first, last);
-    std::stable_sort(sorted.begin(), sorted.end(), [&keys, direction](int a, int b) {
-        return direction > 0 ? keys[size_t(a)] < keys[size_t(b)] : keys[size_t(b)] < keys[size_t(a)];
-    });
-    const auto tie = std::adjacent_find(sorted.begin(), sorted.end(), [&keys](int a, int b) {
-        return keys[size_t(a)] == keys[size_t(b)];
-    });
-    if (tie != sorted.end())
+    // A merge sort: a list's numbers often come in rising runs (the IDs of each name), which
+    // it merges rather than partitions again.
+    const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::stable_sort(keyed.begin(), keyed.end(), byKey);
+    const auto sameKey = [](const auto& a, const auto& b) { return a.first == b.first; };
+    if (std::adjacent_find(keyed.begin(), keyed.end(), sameKey) != keyed.end())
         return false;
-    std::copy(sorted.begin(), sorted.end(), first);
+    // Distinct keys falling are the rising ones the other way round.
+    if (direction > 0)
+        std::transform(keyed.begin(), keyed.end(), first, [](const auto& k) { return k.second; });
+    else
+        std::transform(keyed.rbegin(), keyed.rend(), first, [](const auto& k) { return k.second; });
     return true;
 }
 } // namespace

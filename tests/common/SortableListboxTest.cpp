@@ -11,6 +11,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <algorithm>
+#include <numeric>
+#include <random>
 
 namespace {
 
@@ -156,27 +158,49 @@ TEST_F(SortableListboxTest, AgreesWithAStableReferenceOnLargeLists)
     }
 }
 
-// A district's list in name order holds its numbers in runs: sorted by them, rising or
-// falling, each row comes to its one place with its cells, and the selected row with it.
-TEST_F(SortableListboxTest, DistinctNumbersInRunsTakeTheirOneOrder)
+// A district's list in name order holds its IDs in many rising runs, each number once; a
+// numeric sort of it, either way, puts every row whole, with its tag, in the numbers' order and
+// the selection where its row went. Decimals and negatives count as the numbers they are.
+TEST_F(SortableListboxTest, DistinctNumbersOfALongListOrderWholeRowsEitherWay)
 {
-    constexpr int kRows = 2000;
-    constexpr int kRuns = 97;
+    constexpr int kRows = 3000;
+    std::vector<int> ids(kRows);
+    std::iota(ids.begin(), ids.end(), 1);
+    // Runs that rise, as the IDs of one last name do, in a shuffled order of runs.
+    std::vector<std::vector<int>> runs(97);
+    for (const int id : ids)
+        runs[size_t(id % 97)].push_back(id);
+    std::shuffle(runs.begin(), runs.end(), std::mt19937(7));
+    std::vector<QString> keys;
+    for (const auto& run : runs)
+        for (const int id : run)
+            keys.push_back(QString::number(id));
+    keys.insert(keys.begin() + 17, QStringLiteral("0.75"));
+    keys.insert(keys.begin() + 1234, QStringLiteral("-2.5"));
     std::vector<QStringList> rows;
-    for (int run = 0; run < kRuns; ++run)
-        for (int id = run + 1; id <= kRows; id += kRuns)
-            rows.push_back({QString::number(id), QStringLiteral("x%1").arg(id)});
+    for (const QString& key : keys)
+        rows.push_back({key, QStringLiteral("row ") + key});
+    std::vector<QString> rising = keys;
+    std::sort(rising.begin(), rising.end(),
+              [](const QString& a, const QString& b) { return a.toDouble() < b.toDouble(); });
+
     for (const bool descending : {false, true}) {
         SortableListbox& sortable = list(rows);
-        sortable.setListIndex(5);
-        const QString selected = sortable.Cell(5, 0);
+        for (qint64 row = 0; row < sortable.ListCount(); ++row)
+            sortable.setRowTag(row, sortable.Cell(row, 0));
+        sortable.setListIndex(1234); // the row of -2.5
         sortable.Sort(0, SortableListbox::Numeric, descending);
-        for (int row = 0; row < kRows; ++row) {
-            const int id = descending ? kRows - row : row + 1;
-            ASSERT_EQ(sortable.Cell(row, 0), QString::number(id)) << row;
-            ASSERT_EQ(sortable.Cell(row, 1), QStringLiteral("x%1").arg(id)) << row;
+        std::vector<QString> expected = rising;
+        if (descending)
+            std::reverse(expected.begin(), expected.end());
+        ASSERT_EQ(sortable.ListCount(), qint64(expected.size()));
+        for (qint64 row = 0; row < sortable.ListCount(); ++row) {
+            ASSERT_EQ(sortable.Cell(row, 0), expected[size_t(row)]) << row;
+            ASSERT_EQ(sortable.Cell(row, 1), QStringLiteral("row ") + expected[size_t(row)]);
+            ASSERT_EQ(sortable.RowTag(row).toString(), expected[size_t(row)]);
         }
-        EXPECT_EQ(sortable.Cell(sortable.ListIndex(), 0), selected);
+        EXPECT_EQ(sortable.Cell(sortable.ListIndex(), 0), QStringLiteral("-2.5"));
+        EXPECT_FALSE(sortable.isHidden());
     }
 }
 
