@@ -11,6 +11,7 @@
 #include "common/SortedMove.h"
 #include "common/Prompt.h"
 #include "store/CaseFold.h"
+#include "store/HeldLock.h"
 #include "store/KVB.h"
 #include "store/Schema.h"
 
@@ -965,7 +966,8 @@ inline std::function<PlainModel::Columns(PlainModel::Columns&)> sortedBy(int col
 
 // Every row of the statement into columns of texts, each column's texts in one block that its
 // cells view (a value of none a cell of no text), built as the program builds a long list's
-// columns: no heap block is made or freed for a cell.
+// columns: no heap block is made or freed for a cell. The connection's lock is held through
+// the reading, as the program's readings hold it.
 struct BlockColumns {
     PlainModel::Columns columns;
     std::vector<std::shared_ptr<const QString>> blocks;
@@ -974,6 +976,7 @@ struct BlockColumns {
 inline BlockColumns readBlockColumns(sqlite3_stmt* statement)
 {
     std::vector<ListModel::ColumnBuilder> built(size_t(sqlite3_column_count(statement)));
+    const HeldLock held(sqlite3_db_handle(statement));
     while (sqlite3_step(statement) == SQLITE_ROW) {
         for (size_t c = 0; c < built.size(); ++c) {
             const auto* text =

@@ -379,49 +379,50 @@ BlockColumns readListed(sqlite3_stmt* first, const RawList& raw, sqlite3_stmt* t
     std::vector<ListModel::ColumnBuilder> built(raw.columns.size());
     size_t rows = 0;
     size_t firstRows = 0;
-    sqlite3_mutex* lock = sqlite3_db_mutex(sqlite3_db_handle(first));
-    sqlite3_mutex_enter(lock);
-    for (sqlite3_stmt* statement : {first, then}) {
-        if (!statement)
-            continue;
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            for (size_t c = 0; c < built.size(); ++c) {
-                const int from = raw.columns[c];
-                if (from < 0)
-                    continue;
-                switch (sqlite3_column_type(statement, from)) {
-                case SQLITE_INTEGER:
-                    if (int(c) != raw.money) {
-                        built[c].appendNumber(sqlite3_column_int64(statement, from));
-                        break;
+    {
+        const HeldLock held(sqlite3_db_handle(first));
+        for (sqlite3_stmt* statement : {first, then}) {
+            if (!statement)
+                continue;
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                for (size_t c = 0; c < built.size(); ++c) {
+                    const int from = raw.columns[c];
+                    if (from < 0)
+                        continue;
+                    switch (sqlite3_column_type(statement, from)) {
+                    case SQLITE_INTEGER:
+                        if (int(c) != raw.money) {
+                            built[c].appendNumber(sqlite3_column_int64(statement, from));
+                            break;
+                        }
+                        [[fallthrough]];
+                    case SQLITE_FLOAT:
+                        if (int(c) == raw.money) {
+                            char text[32];
+                            const char* end =
+                                moneyText(sqlite3_column_double(statement, from), text);
+                            built[c].appendUtf8(QByteArrayView(text, end - text));
+                            break;
+                        }
+                        [[fallthrough]];
+                    default: {
+                        const auto* text =
+                            reinterpret_cast<const char*>(sqlite3_column_text(statement, from));
+                        if (text)
+                            built[c].appendUtf8(
+                                QByteArrayView(text, sqlite3_column_bytes(statement, from)));
+                        else
+                            built[c].append(QStringView());
                     }
-                    [[fallthrough]];
-                case SQLITE_FLOAT:
-                    if (int(c) == raw.money) {
-                        char text[32];
-                        const char* end = moneyText(sqlite3_column_double(statement, from), text);
-                        built[c].appendUtf8(QByteArrayView(text, end - text));
-                        break;
                     }
-                    [[fallthrough]];
-                default: {
-                    const auto* text =
-                        reinterpret_cast<const char*>(sqlite3_column_text(statement, from));
-                    if (text)
-                        built[c].appendUtf8(
-                            QByteArrayView(text, sqlite3_column_bytes(statement, from)));
-                    else
-                        built[c].append(QStringView());
                 }
-                }
+                ++rows;
             }
-            ++rows;
+            sqlite3_reset(statement);
+            if (statement == first)
+                firstRows = rows;
         }
-        sqlite3_reset(statement);
-        if (statement == first)
-            firstRows = rows;
     }
-    sqlite3_mutex_leave(lock);
     ListModel::Rows taken; // takes the blocks
     BlockColumns read;
     for (size_t c = 0; c < built.size(); ++c) {

@@ -114,33 +114,33 @@ BlockColumns studentRows(sqlite3* db, sqlite3_stmt* query)
     const int read = sqlite3_column_count(query);
     std::vector<ListModel::ColumnBuilder> built(size_t(read) + 1);
     size_t rows = 0;
-    sqlite3_mutex* lock = sqlite3_db_mutex(db);
-    sqlite3_mutex_enter(lock);
-    while (sqlite3_step(query) == SQLITE_ROW) {
-        ++rows;
-        for (int c = 0; c < read; ++c) {
-            ListModel::ColumnBuilder& cells = built[size_t(c < kKindCell ? c : c + 1)];
-            if (c == kBalanceCell) {
-                cells.append(
-                    Money::text(Money::fromDouble(sqlite3_column_double(query, c)).value_or(0)));
-                continue;
-            }
-            switch (sqlite3_column_type(query, c)) {
-            case SQLITE_INTEGER:
-                cells.appendNumber(sqlite3_column_int64(query, c));
-                break;
-            case SQLITE_NULL:
-                cells.append(QStringView());
-                break;
-            default:
-                cells.appendUtf8(
-                    QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(query, c)),
-                                   sqlite3_column_bytes(query, c)));
+    {
+        const HeldLock held(db);
+        while (sqlite3_step(query) == SQLITE_ROW) {
+            ++rows;
+            for (int c = 0; c < read; ++c) {
+                ListModel::ColumnBuilder& cells = built[size_t(c < kKindCell ? c : c + 1)];
+                if (c == kBalanceCell) {
+                    cells.append(Money::text(
+                        Money::fromDouble(sqlite3_column_double(query, c)).value_or(0)));
+                    continue;
+                }
+                switch (sqlite3_column_type(query, c)) {
+                case SQLITE_INTEGER:
+                    cells.appendNumber(sqlite3_column_int64(query, c));
+                    break;
+                case SQLITE_NULL:
+                    cells.append(QStringView());
+                    break;
+                default:
+                    cells.appendUtf8(
+                        QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(query, c)),
+                                       sqlite3_column_bytes(query, c)));
+                }
             }
         }
+        sqlite3_reset(query);
     }
-    sqlite3_reset(query);
-    sqlite3_mutex_leave(lock);
     ListModel::Rows taken; // takes the blocks
     BlockColumns cells;
     for (size_t c = 0; c < built.size(); ++c)

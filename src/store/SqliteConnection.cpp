@@ -2,6 +2,7 @@
 
 #include "common/Collation.h"
 #include "store/CaseFold.h"
+#include "store/HeldLock.h"
 #include "store/RecordSet.h"
 
 #include <sqlite3.h>
@@ -86,20 +87,6 @@ QVariant cellValue(sqlite3_stmt* stmt, int column, ColumnTexts* texts)
         return {};
     }
 }
-
-// The connection's own lock, held for a whole read and its error check: every cell read
-// would take and release it otherwise, and no other thread's statement comes between two
-// rows or between a failure and its message.
-class HeldLock {
-public:
-    explicit HeldLock(sqlite3* db) : m_lock(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(m_lock); }
-    ~HeldLock() { sqlite3_mutex_leave(m_lock); }
-    HeldLock(const HeldLock&) = delete;
-    HeldLock& operator=(const HeldLock&) = delete;
-
-private:
-    sqlite3_mutex* m_lock;
-};
 
 // Latin-1 bytes (here only ASCII) as the text of `into`, in the room it holds when that is
 // its own.
