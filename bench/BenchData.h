@@ -856,6 +856,61 @@ private:
     std::vector<std::shared_ptr<const QString>> m_blocks;
 };
 
+// How a program's list is drawn, as far as it decides which cells a paint has in sight: its
+// size, font, scroll bars and column widths. A plain view given the same look paints the same
+// cells, in the same letters, as the program's list: no more rows in a smaller font, no more
+// columns at Qt's default widths.
+struct ListLook {
+    QSize size;
+    QFont font;
+    Qt::ScrollBarPolicy across = Qt::ScrollBarAsNeeded;
+    Qt::ScrollBarPolicy down = Qt::ScrollBarAsNeeded;
+    bool stretchLast = true;
+    std::vector<int> widths;
+
+    static ListLook of(const QTreeView& list)
+    {
+        ListLook look{list.size(),
+                      list.font(),
+                      list.horizontalScrollBarPolicy(),
+                      list.verticalScrollBarPolicy(),
+                      list.header()->stretchLastSection(),
+                      {}};
+        for (int c = 0; c < list.header()->count(); ++c)
+            look.widths.push_back(list.header()->sectionSize(c));
+        return look;
+    }
+    // Given to the view; whether anything changed (the view then to be laid out and painted
+    // before a pass, so that the pass meets it settled).
+    bool give(QTreeView& view) const
+    {
+        bool changed = false;
+        const auto set = [&changed](auto now, auto wanted, auto apply) {
+            if (now != wanted) {
+                apply(wanted);
+                changed = true;
+            }
+        };
+        set(view.size(), size, [&view](QSize to) { view.resize(to); });
+        set(view.font(), font, [&view](const QFont& to) { view.setFont(to); });
+        set(view.horizontalScrollBarPolicy(), across,
+            [&view](Qt::ScrollBarPolicy to) { view.setHorizontalScrollBarPolicy(to); });
+        set(view.verticalScrollBarPolicy(), down,
+            [&view](Qt::ScrollBarPolicy to) { view.setVerticalScrollBarPolicy(to); });
+        set(view.header()->stretchLastSection(), stretchLast,
+            [&view](bool to) { view.header()->setStretchLastSection(to); });
+        const int columns = std::min(view.header()->count(), int(widths.size()));
+        for (int c = 0; c < columns; ++c) {
+            // A stretched last column takes what is left, on both sides alike.
+            if (stretchLast && c == columns - 1)
+                break;
+            set(view.header()->sectionSize(c), widths[size_t(c)],
+                [&view, c](int to) { view.header()->resizeSection(c, to); });
+        }
+        return changed;
+    }
+};
+
 class PlainList {
 public:
     PlainList(int columns, QSize size) : model(columns)
@@ -882,22 +937,12 @@ public:
         return model.put(std::move(made), reordered);
     }
     int rows() const { return model.rowCount(); }
-    // The columns as wide as the program's list has them, so the same cells are in sight and
-    // painted on both sides.
-    void widthsOf(const QTreeView* list)
+    // Drawn as the program's list is (its size, font, scroll bars and column widths), so that
+    // the same cells are in sight and painted on both sides.
+    void lookOf(const QTreeView* list)
     {
-        bool changed = false;
-        // The last column stretches to the edge on both sides.
-        const int set = std::min(model.columnCount(), list->header()->count()) - 1;
-        for (int column = 0; column < set; ++column) {
-            const int width = list->header()->sectionSize(column);
-            if (view.header()->sectionSize(column) != width) {
-                view.header()->resizeSection(column, width);
-                changed = true;
-            }
-        }
         // Laid out and painted now, not in the pass that follows.
-        if (changed)
+        if (ListLook::of(*list).give(view))
             QCoreApplication::processEvents();
     }
 

@@ -104,7 +104,7 @@ Sides searchKeys(const char* typed, const char* key, int rows)
     auto list = std::make_shared<PlainList>(3, window.ListAccounts->viewport()->size());
     // Untimed before each pass: the widths the window's list has taken for its rows.
     Side bound{keptNameKeys(names, list, typed, key, rows, kKeys),
-               [list, &window] { list->widthsOf(window.ListAccounts); }};
+               [list, &window] { list->lookOf(window.ListAccounts); }};
     return {figure, bound, {}, kKeys};
 }
 

@@ -439,62 +439,6 @@ BlockColumns readListed(sqlite3_stmt* first, const RawList& raw, sqlite3_stmt* t
     return read;
 }
 
-// How a program's list is drawn, as far as it decides which cells a paint has in sight: its
-// size, font, scroll bars and column widths. A plain view given the same look paints the same
-// cells, in the same letters, as the program's list: no more rows in a smaller font, no more
-// columns at Qt's default widths.
-struct ListLook {
-    QSize size;
-    QFont font;
-    Qt::ScrollBarPolicy across = Qt::ScrollBarAsNeeded;
-    Qt::ScrollBarPolicy down = Qt::ScrollBarAsNeeded;
-    bool stretchLast = true;
-    std::vector<int> widths;
-
-    static ListLook of(const QTreeView& list)
-    {
-        ListLook look{list.size(),
-                      list.font(),
-                      list.horizontalScrollBarPolicy(),
-                      list.verticalScrollBarPolicy(),
-                      list.header()->stretchLastSection(),
-                      {}};
-        for (int c = 0; c < list.header()->count(); ++c)
-            look.widths.push_back(list.header()->sectionSize(c));
-        return look;
-    }
-    // Given to the view, laid out and painted at once when anything changed, so that a pass
-    // that follows meets the view settled.
-    void give(QTreeView& view) const
-    {
-        bool changed = false;
-        const auto set = [&changed](auto now, auto wanted, auto apply) {
-            if (now != wanted) {
-                apply(wanted);
-                changed = true;
-            }
-        };
-        set(view.size(), size, [&view](QSize to) { view.resize(to); });
-        set(view.font(), font, [&view](const QFont& to) { view.setFont(to); });
-        set(view.horizontalScrollBarPolicy(), across,
-            [&view](Qt::ScrollBarPolicy to) { view.setHorizontalScrollBarPolicy(to); });
-        set(view.verticalScrollBarPolicy(), down,
-            [&view](Qt::ScrollBarPolicy to) { view.setVerticalScrollBarPolicy(to); });
-        set(view.header()->stretchLastSection(), stretchLast,
-            [&view](bool to) { view.header()->setStretchLastSection(to); });
-        const int columns = std::min(view.header()->count(), int(widths.size()));
-        for (int c = 0; c < columns; ++c) {
-            // A stretched last column takes what is left, on both sides alike.
-            if (stretchLast && c == columns - 1)
-                break;
-            set(view.header()->sectionSize(c), widths[size_t(c)],
-                [&view, c](int to) { view.header()->resizeSection(c, to); });
-        }
-        if (changed)
-            settle();
-    }
-};
-
 // The columns a plain view shows of its rows: the first `shown` (those past them ride with
 // the rows, as a list's tags do).
 class ShownModel : public PlainModel {

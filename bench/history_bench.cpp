@@ -92,51 +92,51 @@ Sides dayListing()
     };
     auto raw = std::make_shared<Raw>(data().path, history.HistoryList->size());
     Side bound{[raw] {
-        sqlite3_stmt* row = raw->day.get();
-        raw->day.bind(1, std::string(kDay) + "%")
-            .bind(2, std::string(kDay))
-            .bind(3, std::string("2022-03-16"));
-        const int rowid = 0;
-        const int id = raw->column("historyid");
-        const int trans = raw->column("trans");
-        const int amount = raw->column("amount");
-        const int balance = raw->column("balance");
-        const int mealDate = raw->column("mealdate");
-        const int alaCarte = raw->column("alacarte");
-        const int transDate = raw->column("transdate");
-        const int number = raw->column("transnumber");
-        const int eligibility = raw->column("eligibility");
-        const int namedId = raw->column("namedid");
-        const int last = raw->column("namedlast");
-        const int first = raw->column("namedfirst");
-        PlainModel::Columns cells(7);
-        // The values the list does not show, held as the record set holds them.
-        std::vector<qint64> rowids, numbers;
-        std::vector<QString> written, eligibilities;
-        while (raw->day.step() == SQLITE_ROW) {
-            rowids.push_back(sqlite3_column_int64(row, rowid));
-            numbers.push_back(sqlite3_column_int64(row, number));
-            written.push_back(columnText(row, transDate));
-            eligibilities.push_back(columnText(row, eligibility));
-            const QString code = columnText(row, trans);
-            const QString items = columnText(row, alaCarte);
-            cells[0].push_back(columnText(row, id));
-            cells[1].push_back(sqlite3_column_type(row, namedId) == SQLITE_NULL
-                                   ? QString()
-                                   : columnText(row, last) + QStringLiteral(", ") +
-                                         columnText(row, first));
-            cells[2].push_back(History::KindText(code, items));
-            cells[3].push_back(History::AmountText(code, columnText(row, amount)));
-            cells[4].push_back(columnText(row, balance));
-            cells[5].push_back(columnText(row, mealDate));
-            cells[6].push_back(items);
-        }
-        sqlite3_reset(row);
-        raw->list.model.replace(std::move(cells));
-        raw->list.view.scrollToBottom();
-    },
+                   sqlite3_stmt* row = raw->day.get();
+                   raw->day.bind(1, std::string(kDay) + "%")
+                       .bind(2, std::string(kDay))
+                       .bind(3, std::string("2022-03-16"));
+                   const int rowid = 0;
+                   const int id = raw->column("historyid");
+                   const int trans = raw->column("trans");
+                   const int amount = raw->column("amount");
+                   const int balance = raw->column("balance");
+                   const int mealDate = raw->column("mealdate");
+                   const int alaCarte = raw->column("alacarte");
+                   const int transDate = raw->column("transdate");
+                   const int number = raw->column("transnumber");
+                   const int eligibility = raw->column("eligibility");
+                   const int namedId = raw->column("namedid");
+                   const int last = raw->column("namedlast");
+                   const int first = raw->column("namedfirst");
+                   PlainModel::Columns cells(7);
+                   // The values the list does not show, held as the record set holds them.
+                   std::vector<qint64> rowids, numbers;
+                   std::vector<QString> written, eligibilities;
+                   while (raw->day.step() == SQLITE_ROW) {
+                       rowids.push_back(sqlite3_column_int64(row, rowid));
+                       numbers.push_back(sqlite3_column_int64(row, number));
+                       written.push_back(columnText(row, transDate));
+                       eligibilities.push_back(columnText(row, eligibility));
+                       const QString code = columnText(row, trans);
+                       const QString items = columnText(row, alaCarte);
+                       cells[0].push_back(columnText(row, id));
+                       cells[1].push_back(sqlite3_column_type(row, namedId) == SQLITE_NULL
+                                              ? QString()
+                                              : columnText(row, last) + QStringLiteral(", ") +
+                                                    columnText(row, first));
+                       cells[2].push_back(History::KindText(code, items));
+                       cells[3].push_back(History::AmountText(code, columnText(row, amount)));
+                       cells[4].push_back(columnText(row, balance));
+                       cells[5].push_back(columnText(row, mealDate));
+                       cells[6].push_back(items);
+                   }
+                   sqlite3_reset(row);
+                   raw->list.model.replace(std::move(cells));
+                   raw->list.view.scrollToBottom();
+               },
                // Untimed: the columns as wide as the window's list has them.
-               [raw, &history] { raw->list.widthsOf(history.HistoryList); }};
+               [raw, &history] { raw->list.lookOf(history.HistoryList); }};
     return {figure, bound};
 }
 

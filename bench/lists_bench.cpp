@@ -232,7 +232,7 @@ Sides showAll()
             throw std::runtime_error("not every student was listed");
     }};
     auto raw = std::make_shared<StudentList>(w.STable->size());
-    Side bound{[raw] { raw->fill(); }, [raw, &w] { raw->list.widthsOf(w.STable); },
+    Side bound{[raw] { raw->fill(); }, [raw, &w] { raw->list.lookOf(w.STable); },
                [raw] { raw->left = {}; }};
     return {figure, bound, [&w, raw] { return differentLists(*w.STable, *raw); }};
 }
@@ -264,7 +264,7 @@ Sides removeBalance()
                },
                [raw, &w] {
                    raw->fill();
-                   raw->list.widthsOf(w.STable);
+                   raw->list.lookOf(w.STable);
                },
                [raw] { raw->left = {}; }};
     const auto same = [&w, raw]() -> std::string {
@@ -319,7 +319,7 @@ Sides sortByHeading(int column)
                    raw->fill();
                    if (column == 1)
                        sort(0);
-                   raw->list.widthsOf(w.STable);
+                   raw->list.lookOf(w.STable);
                    settle();
                    raw->left = {};
                }};

@@ -289,7 +289,12 @@ Sides registerNameKeys(const char* typed, const char* key, int rows)
     Side figure{typeAheadKeys(search, typed, key, rows, kKeys)};
     auto names = std::make_shared<KeptNames>(data().path, KeptNames::Listing::Picker);
     auto list = std::make_shared<PlainList>(1, lunch->StudentList->viewport()->size());
-    Side bound{keptNameKeys(names, list, typed, key, rows, kKeys)};
+    // Untimed before each pass: drawn as the register's list is.
+    const auto* shown = qobject_cast<const QTreeView*>(search.list);
+    Side bound{keptNameKeys(names, list, typed, key, rows, kKeys), [list, shown] {
+                   if (shown)
+                       list->lookOf(shown);
+               }};
     return {figure, bound, {}, kKeys};
 }
 

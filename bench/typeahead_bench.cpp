@@ -68,7 +68,7 @@ Sides keys(const TypeAhead& search, KeptNames::Listing listing, int columns, con
     const auto* shown = qobject_cast<const QTreeView*>(search.list);
     Side bound{keptNameKeys(names, list, typed, key, rows, kKeys), [list, shown] {
                    if (shown)
-                       list->widthsOf(shown);
+                       list->lookOf(shown);
                }};
     return {figure, bound, {}, kKeys};
 }
