@@ -192,8 +192,8 @@ private:
     // Searches (lists_searches.cpp).
     enum class Filled { Failed, Empty, Found };
     // Fills the list anew with the students ("Students") or families ("Family") that meet the
-    // condition, chosen as `text` from `button`, which then shows `restCaption` again. A
-    // search that fails leaves the list and its labels as they were.
+    // condition, in name order, chosen as `text` from `button`, which then shows `restCaption`
+    // again. A search that fails leaves the list and its labels as they were.
     Filled selectAccounts(MenuButton* button, const QString& text, const QString& kind,
                           const SqlQuery& condition, const QString& restCaption);
     void designatedStudents();

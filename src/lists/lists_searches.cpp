@@ -26,7 +26,7 @@ struct Search {
 
 const char* const kDesignated = "Show Designated Students";
 // Every list of accounts is in name order, as people read names.
-const QString kByName = QStringLiteral(" order by last COLLATE NAMES, first COLLATE NAMES");
+constexpr KVB::ListOrder kByName = KVB::ListOrder::ByName;
 const char* const kDelinquentByFamily = "Show All Delinquent consider Family";
 
 const Search kStudentSearches[] = {
@@ -189,7 +189,7 @@ void Lists::startList(const QString& kind)
 Lists::Filled Lists::selectAccounts(MenuButton* button, const QString& text, const QString& kind,
                                     const SqlQuery& condition, const QString& restCaption)
 {
-    auto found = App().RDB->ListAccounts(kind, condition);
+    auto found = App().RDB->ListAccounts(kind, condition, kByName);
     if (!found)
         return Filled::Failed;
     startList(kind == QLatin1String("Students") ? QStringLiteral("Students")
@@ -215,7 +215,7 @@ void Lists::BtnStudentSearch_Action(const QString& text)
     if (!search)
         return;
     const Filled filled = selectAccounts(BtnStudentSearch, text, QStringLiteral("Students"),
-                                         SqlQuery(QLatin1String(search->condition) + kByName),
+                                         SqlQuery(QLatin1String(search->condition)),
                                          QStringLiteral("Select Student Search"));
     if (filled == Filled::Found && sameText(text, kDelinquentByFamily)) {
         // Family members owe what their family owes; then only the accounts in debt stay.
@@ -228,22 +228,20 @@ void Lists::BtnFamilySearch_Action(const QString& text)
 {
     if (const Search* search = searchOf(text, kFamilySearches))
         selectAccounts(BtnFamilySearch, text, QStringLiteral("Family"),
-                       SqlQuery(QLatin1String(search->condition) + kByName),
+                       SqlQuery(QLatin1String(search->condition)),
                        QStringLiteral("Select Family Search"));
 }
 
 void Lists::BtnSelectClass_Action(const QString& text)
 {
     selectAccounts(BtnSelectClass, text, QStringLiteral("Students"),
-                   SqlQuery(QStringLiteral("Teacher = ?") + kByName, {text}),
-                   QStringLiteral("Select Class"));
+                   SqlQuery(QStringLiteral("Teacher = ?"), {text}), QStringLiteral("Select Class"));
 }
 
 void Lists::BtnSelectGrade_Action(const QString& text)
 {
     selectAccounts(BtnSelectGrade, text, QStringLiteral("Students"),
-                   SqlQuery(QStringLiteral("Grade = ?") + kByName, {text}),
-                   QStringLiteral("Select Grade"));
+                   SqlQuery(QStringLiteral("Grade = ?"), {text}), QStringLiteral("Select Grade"));
 }
 
 // Every student without a family, then for each family its first listed member showing the
@@ -255,7 +253,7 @@ void Lists::designatedStudents()
     class App& app = App();
     KVB& store = *app.RDB;
     auto withoutFamily =
-        store.ListAccounts(QStringLiteral("Students"), QStringLiteral("FamilyID < 1") + kByName);
+        store.ListAccounts(QStringLiteral("Students"), QStringLiteral("FamilyID < 1"), kByName);
     if (!withoutFamily)
         return;
     const auto families =

@@ -676,10 +676,14 @@ public:
     bool DisplayList(const QString& table, SortableListbox* list, const SqlQuery& condition,
                      bool includeAddrs);
     // The cells of a List Wizard row for every student ("Students") or family (any other
-    // table) that meets the condition, in the condition's order, read once. nullopt when the
-    // search failed; the error has then been shown.
+    // table) that meets the condition, read once: in the condition's order, or ByName in
+    // name order (by last name, then first name, as names collate; a missing name before
+    // every other, as the engine orders it). nullopt when the search failed; the error has
+    // then been shown.
     static constexpr int kListColumns = 18;
-    std::optional<ListModel::Rows> ListAccounts(const QString& table, const SqlQuery& condition);
+    enum class ListOrder { AsSelected, ByName };
+    std::optional<ListModel::Rows> ListAccounts(const QString& table, const SqlQuery& condition,
+                                                ListOrder order = ListOrder::AsSelected);
     // Appends such rows in one step and selects the list's first row.
     static void AppendAccounts(SortableListbox* list, ListModel::Rows rows);
     static void AppendAccounts(SortableListbox* list, const std::vector<QStringList>& rows);

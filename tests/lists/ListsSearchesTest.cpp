@@ -106,6 +106,15 @@ TEST_F(ListsSearchesTest, NamesListAsPeopleReadThem)
         EXPECT_EQ(column(w, 1).first(), QStringLiteral("Zeta")) << c.locale;
         EXPECT_EQ(column(w, 1).last(), QStringLiteral("brown")) << c.locale;
     }
+
+    // A missing name comes before every other, as the engine's ORDER BY puts it, and an empty
+    // one before every letter.
+    exec(QStringLiteral("Insert into Students (ID, Last, First) values (10, NULL, 'Bo'), "
+                        "(11, '', 'Cy'), (12, 'Brown', NULL), (13, 'Ćwik', '')"));
+    const LocaleScope locale("en_US");
+    choose(w.BtnStudentSearch, QStringLiteral("Show All Students"));
+    EXPECT_EQ(ids(w),
+              QStringList({"10", "11", "5", "12", "3", "7", "2", "4", "1", "6", "13", "8", "9"}));
 }
 
 TEST_F(ListsSearchesTest, DesignatedStudentsAreTheLonersThenEachFamilysFirstMember)
