@@ -1012,7 +1012,7 @@ inline std::function<PlainModel::Columns(PlainModel::Columns&)> sortedBy(int col
 // Every row of the statement into columns of texts, each column's texts in one block that its
 // cells view (a value of none a cell of no text), built as the program builds a long list's
 // columns: no heap block is made or freed for a cell. The connection's lock is held through
-// the reading, as the program's readings hold it.
+// the reading, as the program's readings hold it, and each cell's value is looked at once.
 struct BlockColumns {
     PlainModel::Columns columns;
     std::vector<std::shared_ptr<const QString>> blocks;
@@ -1024,10 +1024,16 @@ inline BlockColumns readBlockColumns(sqlite3_stmt* statement)
     const HeldLock held(sqlite3_db_handle(statement));
     while (sqlite3_step(statement) == SQLITE_ROW) {
         for (size_t c = 0; c < built.size(); ++c) {
-            const auto* text =
-                reinterpret_cast<const char*>(sqlite3_column_text(statement, int(c)));
+            // One look at the cell's value (the lock is held): a whole number written from its
+            // number, a text taken as it is stored.
+            sqlite3_value* cell = sqlite3_column_value(statement, int(c));
+            if (sqlite3_value_type(cell) == SQLITE_INTEGER) {
+                built[c].appendNumber(sqlite3_value_int64(cell));
+                continue;
+            }
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
             if (text)
-                built[c].appendUtf8(QByteArrayView(text, sqlite3_column_bytes(statement, int(c))));
+                built[c].appendUtf8(QByteArrayView(text, sqlite3_value_bytes(cell)));
             else
                 built[c].append(QStringView());
         }

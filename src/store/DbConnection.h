@@ -62,6 +62,20 @@ public:
         // (NULL and text that is no number give 0).
         virtual qint64 integer(int column) const { return value(column).toLongLong(); }
         virtual double real(int column) const { return value(column).toDouble(); }
+        // How the cell is stored, with its UTF-8 text when it is text (valid while the row is
+        // being handled) or its number when it is a whole number: what a long list takes
+        // straight into its columns, in one look at the cell.
+        struct Plain {
+            Storage storage = Storage::Null;
+            QByteArrayView text;
+            qint64 number = 0;
+        };
+        virtual Plain plain(int column) const
+        {
+            const Storage kind = storage(column);
+            return {kind, kind == Storage::Text ? utf8(column) : QByteArrayView(),
+                    kind == Storage::Integer ? integer(column) : 0};
+        }
         // The cell as RecordSet::cellText writes its value.
         virtual QString cellText(int column) const;
         // The same text written into `into`, whose room is used again where it is its own.

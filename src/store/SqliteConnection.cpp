@@ -108,11 +108,12 @@ public:
         return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
     }
     QString text(int column) const override { return QString::fromUtf8(utf8(column)); }
+    // The value looked at once for its text and its length (the reading holds the lock).
     QByteArrayView utf8(int column) const override
     {
-        const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-        return chars ? QByteArrayView(chars, sqlite3_column_bytes(m_stmt, column))
-                     : QByteArrayView();
+        sqlite3_value* cell = sqlite3_column_value(m_stmt, column);
+        const auto* chars = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+        return chars ? QByteArrayView(chars, sqlite3_value_bytes(cell)) : QByteArrayView();
     }
     QVariant value(int column) const override
     {
@@ -197,6 +198,29 @@ public:
             return DbConnection::Storage::Blob;
         default:
             return DbConnection::Storage::Null;
+        }
+    }
+    // The cell's value looked at once: the reading holds the connection's lock, so the value
+    // is read without taking it again for its type, its text and its length.
+    Plain plain(int column) const override
+    {
+        if (!inRange(column))
+            return {};
+        sqlite3_value* cell = sqlite3_column_value(m_stmt, column);
+        switch (sqlite3_value_type(cell)) {
+        case SQLITE_INTEGER:
+            return {DbConnection::Storage::Integer, {}, sqlite3_value_int64(cell)};
+        case SQLITE_FLOAT:
+            return {DbConnection::Storage::Real};
+        case SQLITE_TEXT: {
+            const auto* chars = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+            return {DbConnection::Storage::Text,
+                    chars ? QByteArrayView(chars, sqlite3_value_bytes(cell)) : QByteArrayView()};
+        }
+        case SQLITE_BLOB:
+            return {DbConnection::Storage::Blob};
+        default:
+            return {};
         }
     }
     int columnIndex(QStringView name) const override

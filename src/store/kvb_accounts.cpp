@@ -1140,12 +1140,13 @@ KVB::readListColumns(const SqlQuery& query, const QStringList& names,
         for (size_t c = 0; c < columns.size(); ++c) {
             const int column = columns[c];
             // Texts and numbers go straight in; other values as they show as text.
-            switch (row.storage(column)) {
+            const DbConnection::Row::Plain cell = row.plain(column);
+            switch (cell.storage) {
             case DbConnection::Storage::Text:
-                built[c].appendUtf8(row.utf8(column));
+                built[c].appendUtf8(cell.text);
                 break;
             case DbConnection::Storage::Integer:
-                built[c].appendNumber(row.integer(column));
+                built[c].appendNumber(cell.number);
                 break;
             default:
                 built[c].append(row.cellText(column));
