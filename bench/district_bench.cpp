@@ -333,9 +333,9 @@ char* moneyText(double amount, char* at)
 
 // The order of the first `count` rows by the names of `raw.sortBy`, then of `raw.thenBy`, as
 // names collate, rows of the same names in the order read; the rows after them stay in theirs.
-// Ordered in memory, a stable ordering by the second names and then one by the first, which
-// compares the texts the list holds: less than the engine's sorter, which writes every row
-// out as a record and calls the collation on the records it compares.
+// Ordered in memory by one sort of the texts the list holds, the second names compared only
+// where the first tie, as the program orders its lists: less than the engine's sorter, which
+// writes every row out as a record and calls the collation on the records it compares.
 std::vector<int> byNames(const PlainModel::Columns& columns, const RawList& raw, size_t count)
 {
     const size_t rows = columns.front().size();
@@ -352,14 +352,18 @@ std::vector<int> byNames(const PlainModel::Columns& columns, const RawList& raw,
     if (raw.thenBy < 0) {
         sorted = Collation::order(firstOf(raw.sortBy));
     } else {
-        const std::vector<int> bySecond = Collation::order(firstOf(raw.thenBy));
-        std::vector<QString> names;
-        names.reserve(count);
-        for (const int row : bySecond)
-            names.push_back(columns[size_t(raw.sortBy)][size_t(row)]);
-        sorted = Collation::order(names);
-        for (int& row : sorted)
-            row = bySecond[size_t(row)];
+        // One sort by both names: the second compared only where the first ties.
+        const auto& names = columns[size_t(raw.sortBy)];
+        const auto& then = columns[size_t(raw.thenBy)];
+        if (count == rows) {
+            sorted = Collation::order(names, then);
+        } else {
+            const auto end = [count](const std::vector<QString>& cells) {
+                return cells.begin() + std::ptrdiff_t(count);
+            };
+            sorted = Collation::order(std::vector<QString>(names.begin(), end(names)),
+                                      std::vector<QString>(then.begin(), end(then)));
+        }
     }
     for (size_t row = count; row < rows; ++row)
         sorted.push_back(int(row));

@@ -34,12 +34,11 @@ using namespace bench;
 
 namespace {
 
-// The window's own search for every student: the columns the list shows, in name order as
-// people read names.
+// The window's own search for every student: the columns the list shows, read in the
+// condition's order and put in name order in memory, as the window puts them.
 const char* const kAllStudents =
     "Select ID, Last, First, Balance, Teacher, Status, Track, Last_Transaction_Date, Phone, "
-    "Address, City, State, Zip, Marked, Email, Pin, FamilyID from Students where ID > 0 "
-    "order by last COLLATE NAMES, first COLLATE NAMES";
+    "Address, City, State, Zip, Marked, Email, Pin, FamilyID from Students where ID > 0";
 
 struct ListsData : BenchFolder {
     Lists* window = nullptr;
@@ -184,6 +183,7 @@ struct StudentList {
     void fill()
     {
         BlockColumns read = studentRows(db, query.get());
+        read.columns = reordered(read.columns, Collation::order(read.columns[1], read.columns[2]));
         left.columns = list.model.put(std::move(read.columns), false);
         left.blocks = std::exchange(blocks, std::move(read.blocks));
         select(0);

@@ -260,6 +260,25 @@ std::vector<int> order(const std::vector<QString>& texts, Qt::SortOrder directio
     return rows;
 }
 
+std::vector<int> order(const std::vector<QString>& texts, const std::vector<QString>& then)
+{
+    const Comparer names;
+    const auto compare = [&names](const QString& a, const QString& b) {
+        if (a.isNull() || b.isNull())
+            return int(b.isNull()) - int(a.isNull());
+        return names(a, b);
+    };
+    std::vector<int> rows(texts.size());
+    std::iota(rows.begin(), rows.end(), 0);
+    const auto before = [&](int a, int b) {
+        const int first = compare(texts[size_t(a)], texts[size_t(b)]);
+        return first != 0 ? first < 0 : compare(then[size_t(a)], then[size_t(b)]) < 0;
+    };
+    if (!std::is_sorted(rows.begin(), rows.end(), before))
+        std::stable_sort(rows.begin(), rows.end(), before);
+    return rows;
+}
+
 bool registerCollation(sqlite3* db)
 {
     return sqlite3_create_collation_v2(db, "NAMES", SQLITE_UTF8, nullptr, &compareUtf8, nullptr) ==

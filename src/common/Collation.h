@@ -36,6 +36,11 @@ private:
 std::vector<int> order(const std::vector<QString>& texts,
                        Qt::SortOrder direction = Qt::AscendingOrder);
 
+// The rows by the texts, then by `then` where they collate equal, rising, a null text (a
+// missing value) before every other as the engine's ORDER BY puts NULL; rows equal in both
+// keep their order: a list of accounts by last name and first name.
+std::vector<int> order(const std::vector<QString>& texts, const std::vector<QString>& then);
+
 // Makes the collator of the calling thread the one of the current default locale (or of the
 // thread's own, see below); the SQL collation uses it without asking for the locale at every
 // comparison. The connections call it before each statement.

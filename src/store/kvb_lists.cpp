@@ -65,31 +65,6 @@ private:
 };
 } // namespace
 
-namespace {
-// The rows by last name, then first name, as names collate, a missing name (NULL) before every
-// other as the engine's ORDER BY puts it, and rows of the same names in the order read. A
-// district's list is ordered here, in memory, rather than by the engine, whose sort of so many
-// rows of 18 cells goes through temporary files.
-std::vector<int> nameOrder(const std::vector<QString>& last, const std::vector<QString>& first)
-{
-    const Collation::Comparer names;
-    const auto compare = [&names](const QString& a, const QString& b) {
-        if (a.isNull() || b.isNull())
-            return int(b.isNull()) - int(a.isNull());
-        return names(a, b);
-    };
-    std::vector<int> rows(last.size());
-    std::iota(rows.begin(), rows.end(), 0);
-    const auto before = [&](int a, int b) {
-        const int byLast = compare(last[size_t(a)], last[size_t(b)]);
-        return byLast != 0 ? byLast < 0 : compare(first[size_t(a)], first[size_t(b)]) < 0;
-    };
-    if (!std::is_sorted(rows.begin(), rows.end(), before))
-        std::stable_sort(rows.begin(), rows.end(), before);
-    return rows;
-}
-} // namespace
-
 std::optional<ListModel::Rows> KVB::ListAccounts(const QString& table, const SqlQuery& condition,
                                                  ListOrder order)
 {
@@ -135,8 +110,10 @@ std::optional<ListModel::Rows> KVB::ListAccounts(const QString& table, const Sql
     found->columns[kBalanceCell] = balances.take(*found);
     found->columns[kKindCell].assign(found->columns[0].size(),
                                      students ? QStringLiteral("S") : QStringLiteral("F"));
+    // A district's list is put in name order here, in memory, rather than by the engine,
+    // whose sort of so many rows of 18 cells goes through temporary files.
     if (order == ListOrder::ByName)
-        found->reorder(nameOrder(found->columns[kLastCell], found->columns[kFirstCell]));
+        found->reorder(Collation::order(found->columns[kLastCell], found->columns[kFirstCell]));
     return found;
 }
 
