@@ -33,7 +33,6 @@
 #include <QTreeView>
 #include <benchmark/benchmark.h>
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -314,23 +313,6 @@ RawColumns readRaw(sqlite3_stmt* statement, const RawList& raw)
     return read;
 }
 
-// Money text as the list shows an amount: minus only when below zero, no zero before the
-// point, two decimals ("-12.50", ".00"), written where `at` points; answers its end.
-char* moneyText(double amount, char* at)
-{
-    const std::int64_t cents = std::llround(amount * 100.0);
-    const std::uint64_t magnitude =
-        cents < 0 ? std::uint64_t(0) - std::uint64_t(cents) : std::uint64_t(cents);
-    if (cents < 0)
-        *at++ = '-';
-    if (magnitude >= 100)
-        at = std::to_chars(at, at + 24, magnitude / 100).ptr;
-    *at++ = '.';
-    *at++ = char('0' + magnitude % 100 / 10);
-    *at++ = char('0' + magnitude % 10);
-    return at;
-}
-
 // The order of the first `count` rows by the names of `raw.sortBy`, then of `raw.thenBy`, as
 // names collate, rows of the same names in the order read; the rows after them stay in theirs.
 // Ordered in memory by one sort of the texts the list holds, the second names compared only
@@ -402,10 +384,9 @@ BlockColumns readListed(sqlite3_stmt* first, const RawList& raw, sqlite3_stmt* t
                         [[fallthrough]];
                     case SQLITE_FLOAT:
                         if (int(c) == raw.money) {
-                            char text[32];
-                            const char* end =
-                                moneyText(sqlite3_column_double(statement, from), text);
-                            built[c].appendUtf8(QByteArrayView(text, end - text));
+                            built[c].append(Money::text(
+                                Money::fromDouble(sqlite3_column_double(statement, from))
+                                    .value_or(0)));
                             break;
                         }
                         [[fallthrough]];

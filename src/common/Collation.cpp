@@ -245,19 +245,26 @@ int compare(QStringView a, QStringView b)
     return compareWith(current(), a, b);
 }
 
-std::vector<int> order(const std::vector<QString>& texts, Qt::SortOrder direction)
+namespace {
+// Rows 0 to count - 1 in the order `before` gives, rows it holds equal in their own order. A
+// list read in that order already is not sorted again.
+template <class Before> std::vector<int> stableOrder(size_t count, const Before& before)
 {
-    const Comparer names;
-    std::vector<int> rows(texts.size());
+    std::vector<int> rows(count);
     std::iota(rows.begin(), rows.end(), 0);
-    const auto before = [&](int a, int b) {
-        const int sign = names(texts[size_t(a)], texts[size_t(b)]);
-        return direction == Qt::AscendingOrder ? sign < 0 : sign > 0;
-    };
-    // A list read in that order already is not sorted again.
     if (!std::is_sorted(rows.begin(), rows.end(), before))
         std::stable_sort(rows.begin(), rows.end(), before);
     return rows;
+}
+} // namespace
+
+std::vector<int> order(const std::vector<QString>& texts, Qt::SortOrder direction)
+{
+    const Comparer names;
+    return stableOrder(texts.size(), [&](int a, int b) {
+        const int sign = names(texts[size_t(a)], texts[size_t(b)]);
+        return direction == Qt::AscendingOrder ? sign < 0 : sign > 0;
+    });
 }
 
 std::vector<int> order(const std::vector<QString>& texts, const std::vector<QString>& then)
@@ -268,15 +275,10 @@ std::vector<int> order(const std::vector<QString>& texts, const std::vector<QStr
             return int(b.isNull()) - int(a.isNull());
         return names(a, b);
     };
-    std::vector<int> rows(texts.size());
-    std::iota(rows.begin(), rows.end(), 0);
-    const auto before = [&](int a, int b) {
+    return stableOrder(texts.size(), [&](int a, int b) {
         const int first = compare(texts[size_t(a)], texts[size_t(b)]);
         return first != 0 ? first < 0 : compare(then[size_t(a)], then[size_t(b)]) < 0;
-    };
-    if (!std::is_sorted(rows.begin(), rows.end(), before))
-        std::stable_sort(rows.begin(), rows.end(), before);
-    return rows;
+    });
 }
 
 bool registerCollation(sqlite3* db)

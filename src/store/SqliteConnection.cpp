@@ -97,6 +97,23 @@ void widenInto(QString& into, const char* bytes, int size)
                    [](char c) { return QChar(char16_t(static_cast<unsigned char>(c))); });
 }
 
+// How the engine stores a value of this type.
+DbConnection::Storage storageOf(int type)
+{
+    switch (type) {
+    case SQLITE_INTEGER:
+        return DbConnection::Storage::Integer;
+    case SQLITE_FLOAT:
+        return DbConnection::Storage::Real;
+    case SQLITE_TEXT:
+        return DbConnection::Storage::Text;
+    case SQLITE_BLOB:
+        return DbConnection::Storage::Blob;
+    default:
+        return DbConnection::Storage::Null;
+    }
+}
+
 // The row a statement stands on, handed to the function of a read that keeps no rows.
 class StatementRow : public DbConnection::Row {
 public:
@@ -185,20 +202,8 @@ public:
     }
     DbConnection::Storage storage(int column) const override
     {
-        if (!inRange(column))
-            return DbConnection::Storage::Null;
-        switch (sqlite3_column_type(m_stmt, column)) {
-        case SQLITE_INTEGER:
-            return DbConnection::Storage::Integer;
-        case SQLITE_FLOAT:
-            return DbConnection::Storage::Real;
-        case SQLITE_TEXT:
-            return DbConnection::Storage::Text;
-        case SQLITE_BLOB:
-            return DbConnection::Storage::Blob;
-        default:
-            return DbConnection::Storage::Null;
-        }
+        return inRange(column) ? storageOf(sqlite3_column_type(m_stmt, column))
+                               : DbConnection::Storage::Null;
     }
     // The cell's value looked at once: the reading holds the connection's lock, so the value
     // is read without taking it again for its type, its text and its length.
@@ -207,21 +212,14 @@ public:
         if (!inRange(column))
             return {};
         sqlite3_value* cell = sqlite3_column_value(m_stmt, column);
-        switch (sqlite3_value_type(cell)) {
-        case SQLITE_INTEGER:
-            return {DbConnection::Storage::Integer, {}, sqlite3_value_int64(cell)};
-        case SQLITE_FLOAT:
-            return {DbConnection::Storage::Real};
-        case SQLITE_TEXT: {
-            const auto* chars = reinterpret_cast<const char*>(sqlite3_value_text(cell));
-            return {DbConnection::Storage::Text,
-                    chars ? QByteArrayView(chars, sqlite3_value_bytes(cell)) : QByteArrayView()};
+        Plain plain{storageOf(sqlite3_value_type(cell))};
+        if (plain.storage == DbConnection::Storage::Integer) {
+            plain.number = sqlite3_value_int64(cell);
+        } else if (plain.storage == DbConnection::Storage::Text) {
+            if (const auto* chars = reinterpret_cast<const char*>(sqlite3_value_text(cell)))
+                plain.text = QByteArrayView(chars, sqlite3_value_bytes(cell));
         }
-        case SQLITE_BLOB:
-            return {DbConnection::Storage::Blob};
-        default:
-            return {};
-        }
+        return plain;
     }
     int columnIndex(QStringView name) const override
     {
