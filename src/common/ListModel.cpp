@@ -37,6 +37,34 @@ std::vector<Value> reordered(std::vector<Value>& values, const std::vector<int>&
     return std::exchange(values, std::move(moved));
 }
 
+// The values of the rows kept (rising row numbers) closed up in place, in their order: each
+// kept value changes places with the first value past those already kept. A district's list
+// that loses some rows so touches each column once and makes no new room for it; the values
+// of the rows left out end past the kept ones, where the caller takes them.
+template <class Value> void closedUp(std::vector<Value>& values, const std::vector<int>& kept)
+{
+    size_t to = 0;
+    for (const int row : kept) {
+        if (size_t(row) != to)
+            std::swap(values[to], values[size_t(row)]);
+        ++to;
+    }
+}
+
+// A column's kept cells closed up, and the cells of the rows left out that hold texts of their
+// own handed back; those that view a block free nothing and go at once.
+std::vector<QString> closedUpCells(std::vector<QString>& cells, const std::vector<int>& kept)
+{
+    closedUp(cells, kept);
+    std::vector<QString> owning;
+    for (auto cell = cells.begin() + qsizetype(kept.size()); cell != cells.end(); ++cell) {
+        if (cell->data_ptr().d_ptr())
+            owning.push_back(std::move(*cell));
+    }
+    cells.resize(kept.size());
+    return owning;
+}
+
 // The values in a new order of them all, gathered into `spare`, which then takes their place:
 // value r is the old value order[r]. The vector the values leave, every one moved out of it,
 // is handed back as the spare, so that the columns of a list reordered one after another
@@ -683,15 +711,17 @@ void ListModel::reorderRows(const std::vector<int>& order)
         return;
     }
     forgetHeld();
-    // Every column, the tags and the attributes take the rows kept, in their order; the cells
-    // of the rows left out are freed later.
+    // Some rows kept, in their order: every column, the tags and the attributes close up over
+    // the rows left out, whose cells are freed later.
     std::vector<std::vector<QString>> left;
     left.reserve(m_cells.size());
     for (auto& cells : m_cells)
-        left.push_back(reordered(cells.vector(), order));
+        left.push_back(closedUpCells(cells.vector(), order));
     freeCells(std::move(left));
-    reordered(m_tags.vector(), order);
-    reordered(m_extras.vector(), order);
+    closedUp(m_tags.vector(), order);
+    m_tags.vector().resize(order.size());
+    closedUp(m_extras.vector(), order);
+    m_extras.vector().resize(order.size());
     m_rowCount = int(order.size());
 }
 

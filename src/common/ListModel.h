@@ -143,6 +143,7 @@ private:
     // Rows wider than the headings widen the list, as on the item lists.
     void widen(size_t columns);
     void takeColumns(Rows& rows);
+    // `order` holds every row in a new order (a sort), or the rows kept in rising order.
     void reorderRows(const std::vector<int>& order);
 
     bool m_movable = false;

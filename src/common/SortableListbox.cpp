@@ -228,6 +228,25 @@ qint64 SortableListbox::RemoveRowsWhere(const std::function<bool(qint64 row)>& r
     // Asked from the last row up, as the windows' own loops did.
     for (qint64 row = count - 1; row >= 0; --row)
         gone[size_t(row)] = remove(row) ? 1 : 0;
+    return removeGone(gone, selected);
+}
+
+qint64 SortableListbox::RemoveRowsWhere(qint64 column,
+                                        const std::function<bool(QStringView cell)>& remove)
+{
+    const std::vector<qint64> selected = SelectedRows();
+    const ListModel::Cells& cells = m_rows.column(int(column));
+    const size_t count = size_t(ListCount());
+    std::vector<char> gone(count, 0);
+    for (size_t row = 0; row < count; ++row)
+        gone[row] = remove(row < cells.size() ? QStringView(cells[row]) : QStringView()) ? 1 : 0;
+    return removeGone(gone, selected);
+}
+
+qint64 SortableListbox::removeGone(const std::vector<char>& gone,
+                                   const std::vector<qint64>& selected)
+{
+    const qint64 count = qint64(gone.size());
     const qint64 removed = m_rows.removeRowsWhere([&gone](int row) { return gone[size_t(row)]; });
     if (removed == 0)
         return 0;

@@ -89,6 +89,9 @@ public:
     // Removes every row for which `remove` (given the row's number) is true, in one pass:
     // the rows that stay keep their order and their selection. Answers how many went.
     qint64 RemoveRowsWhere(const std::function<bool(qint64 row)>& remove);
+    // The same, for a test of one cell of each row: the column's cells are read where they
+    // lie, which a district's list asks of every row.
+    qint64 RemoveRowsWhere(qint64 column, const std::function<bool(QStringView cell)>& remove);
 
     // The selected row, -1 when none.
     qint64 ListIndex() const;
@@ -147,6 +150,8 @@ protected:
     void commitData(QWidget* editor) override;
 
 private:
+    // Removes the rows marked gone (one mark for each row), keeping the selection of the rest.
+    qint64 removeGone(const std::vector<char>& gone, const std::vector<qint64>& selected);
     enum class Key { Text, Number, Date };
     void sortRows(Key kind, qint64 lo, qint64 hi, qint64 direction);
     template <class Keys, class Less>

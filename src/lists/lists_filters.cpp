@@ -67,8 +67,8 @@ void Lists::BtnRemove_Action(qint64 position, const QString& text)
 
 void Lists::RemoveRow(qint64 column, const QString& value)
 {
-    STable->RemoveRowsWhere([this, column, &value](qint64 row) {
-        return STable->CellText(row, column).compare(value, Qt::CaseInsensitive) == 0;
+    STable->RemoveRowsWhere(column, [&value](QStringView cell) {
+        return cell.compare(value, Qt::CaseInsensitive) == 0;
     });
 }
 
@@ -86,17 +86,16 @@ void Lists::RemoveBalance(const QString& threshold)
         return;
     }
     const double limit = found->second;
-    STable->RemoveRowsWhere([this, limit](qint64 row) {
-        return Money::readNumber(STable->CellText(row, col::Balance)) >= limit;
-    });
+    STable->RemoveRowsWhere(col::Balance,
+                            [limit](QStringView cell) { return Money::readNumber(cell) >= limit; });
 }
 
 void Lists::RemoveEmail(const QString& which)
 {
     // One "@" anywhere makes an address, however many the cell holds.
     const bool withEmail = sameText(which, QStringLiteral("True"));
-    STable->RemoveRowsWhere([this, withEmail](qint64 row) {
-        return STable->CellText(row, col::Email).contains(QLatin1Char('@')) == withEmail;
+    STable->RemoveRowsWhere(col::Email, [withEmail](QStringView cell) {
+        return cell.contains(QLatin1Char('@')) == withEmail;
     });
 }
 
@@ -110,9 +109,8 @@ void Lists::BevelButton3_Action()
 void Lists::BtnMySchool_Action()
 {
     const double school = double(App().ActLike);
-    STable->RemoveRowsWhere([this, school](qint64 row) {
-        return Money::readNumber(STable->Cell(row, col::Track)) != school;
-    });
+    STable->RemoveRowsWhere(
+        col::Track, [school](QStringView cell) { return Money::readNumber(cell) != school; });
     CountStable();
 }
 

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QThreadPool>
 #include <algorithm>
 #include <numeric>
 #include <random>
@@ -364,6 +365,55 @@ TEST_F(SortableListboxTest, CellTextReadsEachCellInPlace)
         EXPECT_EQ(l.CellText(c.row, c.column), QLatin1String(c.text)) << c.row << "," << c.column;
         EXPECT_EQ(l.CellText(c.row, c.column), l.Cell(c.row, c.column));
     }
+}
+
+// A filter over a district's list: two rows in three go, their own texts freed off the window's
+// thread, while the rows kept close up with their views, tags, colours and selection.
+TEST_F(SortableListboxTest, RowsLeftOutOfALongListGoAndEveryKeptCellStays)
+{
+    constexpr int kRows = 30000;
+    ListModel::Rows rows;
+    ListModel::ColumnBuilder ids;
+    ListModel::ColumnBuilder emails;
+    std::vector<QString> names;
+    for (int i = 0; i < kRows; ++i) {
+        ids.appendNumber(i);
+        emails.append(i % 3 == 0 ? QString() : QStringLiteral("p%1@school.org").arg(i));
+        names.push_back(QStringLiteral("name %1").arg(i)); // a text of its own
+        rows.tags.push_back(i);
+    }
+    rows.columns.push_back(ids.take(rows));
+    rows.columns.push_back(std::move(names));
+    rows.columns.push_back(emails.take(rows));
+    SortableListbox& l = list({});
+    l.setColumnCount(3);
+    l.FillRows(std::move(rows));
+    l.setCellColor(5, 1, Qt::red);
+    l.setCellColor(6, 1, Qt::blue);
+    l.selectionModel()->select(l.rows().index(3, 0),
+                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    l.selectionModel()->select(l.rows().index(4, 0),
+                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+    EXPECT_EQ(l.RemoveRowsWhere(2, [](QStringView cell) { return cell.contains(u'@'); }),
+              2 * kRows / 3);
+    const auto kept = [&l] {
+        ASSERT_EQ(l.ListCount(), kRows / 3);
+        for (qint64 row = 0; row < l.ListCount(); ++row) {
+            const QString id = QString::number(3 * row);
+            ASSERT_EQ(l.Cell(row, 0), id) << row;
+            ASSERT_EQ(l.Cell(row, 1), QStringLiteral("name ") + id) << row;
+            ASSERT_EQ(l.Cell(row, 2), QString()) << row;
+            ASSERT_EQ(l.RowTag(row).toInt(), 3 * row) << row;
+        }
+    };
+    kept();
+    EXPECT_EQ(l.SelectedRows(), std::vector<qint64>{1}); // row 3 stayed, row 4 went
+    EXPECT_EQ(l.CellColor(2, 1), QColor(Qt::blue));      // row 6's; row 5's went with it
+    EXPECT_FALSE(l.CellColor(1, 1).isValid());
+    // The texts of the rows that went are freed; the rows kept still read the same.
+    QThreadPool::globalInstance()->waitForDone();
+    kept();
 }
 
 } // namespace
