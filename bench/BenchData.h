@@ -927,6 +927,11 @@ public:
     {
         untilPainted(&view, [&] { model.replace(std::move(columns)); });
     }
+    // Cells that view the blocks that come with them.
+    void show(PlainModel::Columns columns, std::vector<std::shared_ptr<const QString>> blocks)
+    {
+        untilPainted(&view, [&] { model.replace(std::move(columns), std::move(blocks)); });
+    }
     // The rows `work` makes of those shown put in their place (painted once the events run);
     // the rows left of the shown ones are handed back.
     PlainModel::Columns rework(const std::function<PlainModel::Columns(PlainModel::Columns&)>& work)
@@ -1072,6 +1077,8 @@ public:
         m_dataVersion = sqlite3_column_int64(version.get(), 0);
     }
     sqlite3* db() const { return m_db; }
+    // The blocks the cells handed out may view, which a list showing them keeps.
+    const std::vector<std::shared_ptr<const QString>>& blocks() const { return m_blocks; }
 
     // The students a key finds, in the listing's order.
     std::vector<int> find(const QString& typed)
@@ -1103,9 +1110,15 @@ public:
         return found;
     }
 
-    // Their cells: ID, Last and First, or the picker's one text.
-    PlainModel::Columns cells(const std::vector<int>& found) const
+    // Their cells: ID, Last and First, or the picker's one text, with each row's student
+    // number in `tags` (the picker's rows carry them, as the register's list does).
+    PlainModel::Columns cells(const std::vector<int>& found,
+                              std::vector<qint64>* tags = nullptr) const
     {
+        if (tags) {
+            tags->clear();
+            tags->reserve(found.size());
+        }
         PlainModel::Columns columns(m_listing == Listing::Picker ? 1 : 3);
         for (auto& column : columns)
             column.reserve(found.size());
@@ -1113,6 +1126,8 @@ public:
             const Student& student = m_students[size_t(s)];
             if (m_listing == Listing::Picker) {
                 columns[0].push_back(student.picker);
+                if (tags)
+                    tags->push_back(student.number);
                 continue;
             }
             columns[0].push_back(student.id);
@@ -1137,7 +1152,9 @@ public:
 private:
     struct Student {
         qint64 rowid = 0;
-        QString id, last, first, folded, picker;
+        QString id, last, first, folded;
+        // Side by side, as a key that lists a district reads both of every student.
+        QString picker;
         qint64 number = 0; // the ID as the record set hands it over, read once
     };
 
@@ -1148,6 +1165,21 @@ private:
                             "ORDER BY rowid");
         while (all.step() == SQLITE_ROW)
             m_students.push_back(read(all.get()));
+        if (m_listing == Listing::Picker) {
+            // The picker's texts in one block, each a view of it, as the program keeps them;
+            // a student renamed later takes a text of its own.
+            ListModel::Rows holder;
+            std::vector<QString> views = NameIndex::pickerTexts(
+                m_students.size(),
+                [this](size_t i) {
+                    return std::pair<QStringView, QStringView>(m_students[i].last,
+                                                               m_students[i].first);
+                },
+                holder);
+            for (size_t i = 0; i < m_students.size(); ++i)
+                m_students[i].picker = std::move(views[i]);
+            m_blocks = std::move(holder.storage);
+        }
         order();
     }
 
@@ -1249,6 +1281,7 @@ private:
     std::vector<Student> m_students; // in record order
     std::vector<int> m_byFolded;     // by folded last name
     std::vector<int> m_shown;        // in the listing's order
+    std::vector<std::shared_ptr<const QString>> m_blocks; // what the picker's texts view
     std::vector<int> m_rank;         // each student's place in the listing
     qint64 m_noted = 0;
     qint64 m_dataVersion = 0;
@@ -1297,8 +1330,10 @@ inline std::function<void()> keptNameKeys(const std::shared_ptr<KeptNames>& name
 {
     const QString text = QString::fromUtf8(typed) + QString::fromUtf8(key);
     return [=] {
+        // Each row's student kept beside the list, as the program's rows carry theirs.
+        std::vector<qint64> tags;
         for (int k = 0; k < keys; ++k)
-            list->show(names->cells(names->find(text)));
+            list->show(names->cells(names->find(text), &tags), names->blocks());
         if (list->rows() != rows)
             throw std::runtime_error("the bound did not find the students expected");
     };

@@ -80,12 +80,13 @@ void permuted(std::vector<Value>& values, const std::vector<int>& order, std::ve
 
 using Storage = std::vector<std::shared_ptr<const QString>>;
 
-// Cells a list no longer shows are freed on a worker thread, with the storage they may view;
-// a short list's are freed at once.
-void freeCells(std::vector<std::vector<QString>> columns, Storage storage = {})
+// Cells a list no longer shows are freed on a worker thread, with the storage they may view
+// and the rows' tags; a short list's are freed at once.
+void freeCells(std::vector<std::vector<QString>> columns, Storage storage = {},
+               std::vector<QVariant> tags = {})
 {
     constexpr size_t kFreedAtOnce = 20000;
-    size_t cells = 0;
+    size_t cells = tags.size();
     for (const std::vector<QString>& column : columns)
         cells += column.size();
     if (cells < kFreedAtOnce)
@@ -93,8 +94,9 @@ void freeCells(std::vector<std::vector<QString>> columns, Storage storage = {})
     struct Held {
         std::vector<std::vector<QString>> columns;
         Storage storage;
+        std::vector<QVariant> tags;
     };
-    freeLater(Held{std::move(columns), std::move(storage)});
+    freeLater(Held{std::move(columns), std::move(storage), std::move(tags)});
 }
 
 } // namespace
@@ -612,7 +614,7 @@ void ListModel::setRows(Rows rows)
     for (Cells& cells : m_cells)
         old.push_back(std::move(cells.vector()));
     m_cells.assign(old.size(), Cells());
-    freeCells(std::move(old), std::exchange(m_storage, {}));
+    freeCells(std::move(old), std::exchange(m_storage, {}), std::move(m_tags.vector()));
     m_tags.clear();
     m_extras.clear();
     m_rowCount = 0;

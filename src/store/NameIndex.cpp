@@ -154,6 +154,7 @@ bool NameIndex::refresh(DbConnection& db)
         if (m_readAt && now->watched && before == *now &&
             applyWrites(db, m_readAt->writes, now->writes)) {
             m_readAt = now;
+            noteLockRows();
             return true;
         }
         // Watched again at a reading, outside a transaction (whose rollback would take the
@@ -173,6 +174,7 @@ bool NameIndex::refresh(DbConnection& db)
     }
     if (!load(db))
         return false;
+    noteLockRows();
     // Read inside a transaction, the names may hold writes that are rolled back later, which
     // no count shows: they are read again next time.
     if (!db.inTransaction())
@@ -370,13 +372,9 @@ bool NameIndex::applyWrites(DbConnection& db, qint64 after, qint64 upTo)
         mergeChanged(m_byFolded[f], renumbered, named,
                      [&folded](int a, int b) { return folded[size_t(a)] < folded[size_t(b)]; });
     }
-    if (!m_pickerTexts.empty()) {
-        renumber(m_pickerTexts, renumbered, count, changed, [this](int i) {
-            const Student& student = m_students[size_t(i)];
-            return student.last + QStringLiteral(", ") + student.first;
-        });
-        renumber(m_pickerTags, renumbered, count, changed,
-                 [this](int i) { return m_students[size_t(i)].idValue; });
+    if (!m_picker.empty()) {
+        renumber(m_picker, renumbered, count, changed,
+                 [this](int i) { return picked(m_students[size_t(i)]); });
     }
     Ranking& listed = m_rankings[int(Listing::Columns)];
     if (!listed.order.empty()) {
@@ -388,7 +386,7 @@ bool NameIndex::applyWrites(DbConnection& db, qint64 after, qint64 upTo)
         Ranking& picker = m_rankings[int(Listing::Picker)];
         if (!picker.order.empty()) {
             mergeChanged(picker.order, renumbered, changed, [this, &rank, &names](int a, int b) {
-                const int sign = names(m_pickerTexts[size_t(a)], m_pickerTexts[size_t(b)]);
+                const int sign = names(m_picker[size_t(a)].text, m_picker[size_t(b)].text);
                 return sign != 0 ? sign < 0 : rank[size_t(a)] < rank[size_t(b)];
             });
             rankAll(picker);
@@ -424,7 +422,7 @@ bool NameIndex::renameInPlace(const std::vector<Student>& now, const std::vector
     m_rankings[int(Listing::ByLast)] = {};
     const auto listedLess = [this, &names](int a, int b) { return listedBefore(names, a, b); };
     const auto pickerLess = [this, &names, &rank = listed.rank](int a, int b) {
-        const int sign = names(m_pickerTexts[size_t(a)], m_pickerTexts[size_t(b)]);
+        const int sign = names(m_picker[size_t(a)].text, m_picker[size_t(b)].text);
         return sign != 0 ? sign < 0 : rank[size_t(a)] < rank[size_t(b)];
     };
     // Moved to its new place, and the places between ranked again.
@@ -472,10 +470,8 @@ bool NameIndex::renameInPlace(const std::vector<Student>& now, const std::vector
                 order.insert(std::lower_bound(order.begin(), order.end(), i, less), i);
             }
         }
-        if (!m_pickerTexts.empty()) {
-            m_pickerTexts[size_t(i)] = student.last + QStringLiteral(", ") + student.first;
-            m_pickerTags[size_t(i)] = student.idValue;
-        }
+        if (!m_picker.empty())
+            m_picker[size_t(i)] = picked(student);
         // The picker's ties are broken by the listed ranks, which are brought up to date first.
         if (!listed.order.empty()) {
             move(listed, i, listedLess);
@@ -484,6 +480,37 @@ bool NameIndex::renameInPlace(const std::vector<Student>& now, const std::vector
         }
     }
     return true;
+}
+
+std::vector<QString>
+NameIndex::pickerTexts(size_t count,
+                       const std::function<std::pair<QStringView, QStringView>(size_t)>& namesOf,
+                       ListModel::Rows& rows)
+{
+    ListModel::ColumnBuilder texts;
+    texts.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const auto [last, first] = namesOf(i);
+        texts.add(last);
+        texts.add(u", ");
+        texts.add(first);
+        texts.endCell();
+    }
+    return texts.take(rows);
+}
+
+NameIndex::Picked NameIndex::picked(const Student& student)
+{
+    return {student.last + QStringLiteral(", ") + student.first, student.idValue};
+}
+
+void NameIndex::noteLockRows()
+{
+    m_lockRows.clear();
+    for (size_t i = 0; i < m_students.size(); ++i) {
+        if (m_students[i].lockRow)
+            m_lockRows.push_back(int(i));
+    }
 }
 
 bool NameIndex::listedBefore(const Collation::Comparer& names, int a, int b) const
@@ -504,8 +531,8 @@ void NameIndex::forgetOrders()
     }
     for (Ranking& ranking : m_rankings)
         ranking = {};
-    m_pickerTexts.clear();
-    m_pickerTags.clear();
+    m_picker.clear();
+    m_pickerStorage.clear();
 }
 
 void NameIndex::rankAll(Ranking& ranking)
@@ -570,17 +597,23 @@ const NameIndex::Ranking& NameIndex::ranking(Listing listing)
             return names(x.last, y.last) < 0;
         });
     } else if (listing == Listing::Picker) {
-        if (m_pickerTexts.empty()) {
-            m_pickerTexts.reserve(m_students.size());
-            m_pickerTags.reserve(m_students.size());
-            for (const Student& student : m_students) {
-                m_pickerTexts.push_back(student.last + QStringLiteral(", ") + student.first);
-                m_pickerTags.push_back(student.idValue);
-            }
+        if (m_picker.empty()) {
+            ListModel::Rows holder;
+            std::vector<QString> views = pickerTexts(
+                m_students.size(),
+                [this](size_t i) {
+                    return std::pair<QStringView, QStringView>(m_students[i].last,
+                                                               m_students[i].first);
+                },
+                holder);
+            m_pickerStorage = std::move(holder.storage);
+            m_picker.reserve(m_students.size());
+            for (size_t i = 0; i < m_students.size(); ++i)
+                m_picker.push_back({std::move(views[i]), m_students[i].idValue});
         }
         sorted = ranking(Listing::Columns).order;
         std::stable_sort(sorted.begin(), sorted.end(), [this, &names](int a, int b) {
-            return names(m_pickerTexts[size_t(a)], m_pickerTexts[size_t(b)]) < 0;
+            return names(m_picker[size_t(a)].text, m_picker[size_t(b)].text) < 0;
         });
     } else {
         // The search's order is by last name already.
@@ -651,8 +684,10 @@ std::vector<int> NameIndex::ranked(std::vector<int> found, const Ranking& rankin
 std::vector<int> NameIndex::found(const Search& search, const Ranking& by)
 {
     std::vector<int> found = search.text.isEmpty() ? by.order : ranked(matching(search), by);
-    if (search.withoutLockRow) {
-        std::erase_if(found, [this](int i) { return m_students[size_t(i)].lockRow; });
+    if (search.withoutLockRow && !m_lockRows.empty()) {
+        std::erase_if(found, [this](int i) {
+            return std::binary_search(m_lockRows.begin(), m_lockRows.end(), i);
+        });
     }
     return found;
 }
@@ -708,9 +743,11 @@ std::optional<ListModel::Rows> NameIndex::list(DbConnection& db, const Search& s
         rows.columns.resize(1);
         rows.columns[0].reserve(students.size());
         rows.tags.reserve(students.size());
+        rows.storage = m_pickerStorage;
         for (const int i : students) {
-            rows.columns[0].push_back(m_pickerTexts[size_t(i)]);
-            rows.tags.push_back(m_pickerTags[size_t(i)]);
+            const Picked& student = m_picker[size_t(i)];
+            rows.columns[0].push_back(student.text);
+            rows.tags.push_back(student.tag);
         }
         return rows;
     }

@@ -14,6 +14,7 @@
 #include "store/RecordSet.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -62,6 +63,14 @@ public:
     // Whether a pattern typed with LIKE's wildcards matches a name, both folded already.
     static bool likeMatches(QStringView name, QStringView pattern);
 
+    // The picker's text of each of `count` students, "Last, First" of the names `namesOf`
+    // gives, in one block of storage (put in `rows`), each a view of it: a key that lists a
+    // district then copies views, not shared texts whose counts it must change.
+    static std::vector<QString>
+    pickerTexts(size_t count,
+                const std::function<std::pair<QStringView, QStringView>(size_t)>& namesOf,
+                ListModel::Rows& rows);
+
 private:
     struct Student {
         qint64 rowid = 0;
@@ -91,6 +100,15 @@ private:
         std::vector<int> rank;
         std::vector<int> group; // by student: students of equal keys share a number
     };
+
+    // A student's row in the register's picker: its text and its tag, kept side by side
+    // because a key that lists a district reads both of every student.
+    struct Picked {
+        QString text;
+        QVariant tag;
+    };
+    static Picked picked(const Student& student);
+    void noteLockRows();
 
     bool refresh(DbConnection& db);
     std::optional<Stamp> stamp(DbConnection& db);
@@ -133,6 +151,12 @@ private:
     std::vector<QString> m_folded[2];
     std::vector<int> m_byFolded[2];
     Ranking m_rankings[3];
-    std::vector<QString> m_pickerTexts;
-    std::vector<QVariant> m_pickerTags;
+    std::vector<Picked> m_picker;
+    // The block the picker's texts view, but for those of students renamed since (texts of
+    // their own); every list of them keeps it too.
+    std::vector<std::shared_ptr<const QString>> m_pickerStorage;
+    // The students a register's search leaves out (the posting lock's row, or no ID), in
+    // record order: noted at each reading, so that a search of every student looks at none of
+    // the others.
+    std::vector<int> m_lockRows;
 };

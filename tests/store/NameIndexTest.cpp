@@ -281,6 +281,11 @@ TEST_F(NameIndexTest, OwnWritesAreAppliedToTheNamesKept)
         "UPDATE Students SET Last = NULL WHERE ID = 7",
         "UPDATE Students SET Last = 'Adams', First = NULL WHERE ID = 3",
         "UPDATE Students SET ID = 90 WHERE ID = 70",
+        // The posting lock's row taken away, a student made it, and made a student again: a
+        // register's search leaves out whichever row is it now.
+        "DELETE FROM Students WHERE ID = -1",
+        "UPDATE Students SET ID = -1 WHERE ID = 8",
+        "UPDATE Students SET ID = 81 WHERE ID = -1",
         "UPDATE Students SET Last = Last, Balance = 1",
         "UPDATE Students SET Last = upper(Last) WHERE ID > 40",
     };
