@@ -154,7 +154,6 @@ bool NameIndex::refresh(DbConnection& db)
         if (m_readAt && now->watched && before == *now &&
             applyWrites(db, m_readAt->writes, now->writes)) {
             m_readAt = now;
-            noteLockRows();
             return true;
         }
         // Watched again at a reading, outside a transaction (whose rollback would take the
@@ -397,6 +396,8 @@ bool NameIndex::applyWrites(DbConnection& db, qint64 after, qint64 upTo)
             groupByName(byLast);
         }
     }
+    // The students renumbered: the lock rows noted again with the rest.
+    noteLockRows();
     return true;
 }
 
@@ -438,6 +439,13 @@ bool NameIndex::renameInPlace(const std::vector<Student>& now, const std::vector
         const int i = int(places[n]);
         const Student before = std::exchange(m_students[size_t(i)], now[n]);
         const Student& student = m_students[size_t(i)];
+        if (before.lockRow != student.lockRow) {
+            const auto at = std::lower_bound(m_lockRows.begin(), m_lockRows.end(), i);
+            if (student.lockRow)
+                m_lockRows.insert(at, i);
+            else
+                m_lockRows.erase(at);
+        }
         // Each name's folded order, with the student under its new name where a whole sort
         // would put it (in it only with a name).
         for (int f = 0; f < kNameFields; ++f) {
