@@ -1023,25 +1023,28 @@ struct BlockColumns {
     std::vector<std::shared_ptr<const QString>> blocks;
 };
 
+// A cell's value put into its column in one look (the caller holds the connection's lock): a
+// whole number written from its number, a text taken as it is stored, none as a null cell.
+inline void appendValue(ListModel::ColumnBuilder& column, sqlite3_value* cell)
+{
+    if (sqlite3_value_type(cell) == SQLITE_INTEGER) {
+        column.appendNumber(sqlite3_value_int64(cell));
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+    if (text)
+        column.appendUtf8(QByteArrayView(text, sqlite3_value_bytes(cell)));
+    else
+        column.append(QStringView());
+}
+
 inline BlockColumns readBlockColumns(sqlite3_stmt* statement)
 {
     std::vector<ListModel::ColumnBuilder> built(size_t(sqlite3_column_count(statement)));
     const HeldLock held(sqlite3_db_handle(statement));
     while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (size_t c = 0; c < built.size(); ++c) {
-            // One look at the cell's value (the lock is held): a whole number written from its
-            // number, a text taken as it is stored.
-            sqlite3_value* cell = sqlite3_column_value(statement, int(c));
-            if (sqlite3_value_type(cell) == SQLITE_INTEGER) {
-                built[c].appendNumber(sqlite3_value_int64(cell));
-                continue;
-            }
-            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
-            if (text)
-                built[c].appendUtf8(QByteArrayView(text, sqlite3_value_bytes(cell)));
-            else
-                built[c].append(QStringView());
-        }
+        for (size_t c = 0; c < built.size(); ++c)
+            appendValue(built[c], sqlite3_column_value(statement, int(c)));
     }
     sqlite3_reset(statement);
     ListModel::Rows rows; // takes the blocks

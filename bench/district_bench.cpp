@@ -375,23 +375,15 @@ BlockColumns readListed(sqlite3_stmt* first, const RawList& raw, sqlite3_stmt* t
                     const int from = raw.columns[c];
                     if (from < 0)
                         continue;
-                    // One look at the cell's value (the lock is held), as the window's
-                    // reading looks: a whole number written from its number, a balance as
-                    // money, a text taken as it is stored.
+                    // One look at the cell's value, as the window's reading looks; a
+                    // balance as money.
                     sqlite3_value* cell = sqlite3_column_value(statement, from);
                     const int type = sqlite3_value_type(cell);
-                    if (int(c) == raw.money && (type == SQLITE_INTEGER || type == SQLITE_FLOAT)) {
+                    if (int(c) == raw.money && (type == SQLITE_INTEGER || type == SQLITE_FLOAT))
                         built[c].append(
                             Money::text(Money::fromDouble(sqlite3_value_double(cell)).value_or(0)));
-                    } else if (type == SQLITE_INTEGER) {
-                        built[c].appendNumber(sqlite3_value_int64(cell));
-                    } else {
-                        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
-                        if (text)
-                            built[c].appendUtf8(QByteArrayView(text, sqlite3_value_bytes(cell)));
-                        else
-                            built[c].append(QStringView());
-                    }
+                    else
+                        appendValue(built[c], cell);
                 }
                 ++rows;
             }

@@ -51,6 +51,13 @@ template <class Value> void closedUp(std::vector<Value>& values, const std::vect
     }
 }
 
+// The kept values closed up and the others let go.
+template <class Value> void keptOnly(std::vector<Value>& values, const std::vector<int>& kept)
+{
+    closedUp(values, kept);
+    values.resize(kept.size());
+}
+
 // A column's kept cells closed up, and the cells of the rows left out that hold texts of their
 // own handed back; those that view a block free nothing and go at once.
 std::vector<QString> closedUpCells(std::vector<QString>& cells, const std::vector<int>& kept)
@@ -86,10 +93,10 @@ void freeCells(std::vector<std::vector<QString>> columns, Storage storage = {},
                std::vector<QVariant> tags = {})
 {
     constexpr size_t kFreedAtOnce = 20000;
-    size_t cells = tags.size();
+    size_t values = tags.size();
     for (const std::vector<QString>& column : columns)
-        cells += column.size();
-    if (cells < kFreedAtOnce)
+        values += column.size();
+    if (values < kFreedAtOnce)
         return;
     struct Held {
         std::vector<std::vector<QString>> columns;
@@ -720,10 +727,8 @@ void ListModel::reorderRows(const std::vector<int>& order)
     for (auto& cells : m_cells)
         left.push_back(closedUpCells(cells.vector(), order));
     freeCells(std::move(left));
-    closedUp(m_tags.vector(), order);
-    m_tags.vector().resize(order.size());
-    closedUp(m_extras.vector(), order);
-    m_extras.vector().resize(order.size());
+    keptOnly(m_tags.vector(), order);
+    keptOnly(m_extras.vector(), order);
     m_rowCount = int(order.size());
 }
 
