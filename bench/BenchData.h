@@ -1126,13 +1126,14 @@ public:
         for (auto& column : columns)
             column.reserve(found.size());
         for (const int s : found) {
-            const Student& student = m_students[size_t(s)];
             if (m_listing == Listing::Picker) {
-                columns[0].push_back(student.picker);
+                const Picked& picked = m_picker[size_t(s)];
+                columns[0].push_back(picked.text);
                 if (tags)
-                    tags->push_back(student.number);
+                    tags->push_back(picked.number);
                 continue;
             }
+            const Student& student = m_students[size_t(s)];
             columns[0].push_back(student.id);
             columns[1].push_back(student.last);
             columns[2].push_back(student.first);
@@ -1156,9 +1157,14 @@ private:
     struct Student {
         qint64 rowid = 0;
         QString id, last, first, folded;
-        // Side by side, as a key that lists a district reads both of every student.
-        QString picker;
         qint64 number = 0; // the ID as the record set hands it over, read once
+    };
+    // A student's picker text beside the number its row carries, in an array of their own,
+    // none across two cache lines: a key that lists a district reads both of every student
+    // in name order, and reads nothing else of them.
+    struct alignas(32) Picked {
+        QString text;
+        qint64 number = 0;
     };
 
     void readAll()
@@ -1179,8 +1185,10 @@ private:
                                                                m_students[i].first);
                 },
                 holder);
+            m_picker.clear();
+            m_picker.reserve(m_students.size());
             for (size_t i = 0; i < m_students.size(); ++i)
-                m_students[i].picker = std::move(views[i]);
+                m_picker.push_back({std::move(views[i]), m_students[i].number});
             m_blocks = std::move(holder.storage);
         }
         order();
@@ -1192,8 +1200,6 @@ private:
                         columnText(row, 3)};
         student.folded = CaseFold::fold(student.last);
         student.number = sqlite3_column_int64(row, 1);
-        if (m_listing == Listing::Picker)
-            student.picker = student.last + QStringLiteral(", ") + student.first;
         return student;
     }
 
@@ -1203,10 +1209,9 @@ private:
         std::vector<int> shown(m_students.size());
         std::iota(shown.begin(), shown.end(), 0);
         std::stable_sort(shown.begin(), shown.end(), [&](int a, int b) {
-            const Student& x = m_students[size_t(a)];
-            const Student& y = m_students[size_t(b)];
-            return m_listing == Listing::Picker ? names(x.picker, y.picker) < 0
-                                                : names(x.last, y.last) < 0;
+            return m_listing == Listing::Picker
+                       ? names(m_picker[size_t(a)].text, m_picker[size_t(b)].text) < 0
+                       : names(m_students[size_t(a)].last, m_students[size_t(b)].last) < 0;
         });
         m_rank.assign(m_students.size(), 0);
         for (size_t place = 0; place < shown.size(); ++place)
@@ -1254,6 +1259,8 @@ private:
                 std::equal_range(m_byFolded.begin(), m_byFolded.end(), s, byFolded);
             const size_t from = size_t(std::find(same, sameEnd, s) - m_byFolded.begin());
             *at = read(changed.get());
+            if (m_listing == Listing::Picker)
+                m_picker[size_t(s)] = {at->last + QStringLiteral(", ") + at->first, at->number};
             SortedMove::moveTo(m_byFolded, from,
                                SortedMove::placeAmongOthers(m_byFolded, from,
                                                             [&](int b) { return byFolded(b, s); }));
@@ -1266,7 +1273,7 @@ private:
     {
         const Collation::Comparer names;
         const auto key = [&](int i) -> const QString& {
-            return m_listing == Listing::Picker ? m_students[size_t(i)].picker
+            return m_listing == Listing::Picker ? m_picker[size_t(i)].text
                                                 : m_students[size_t(i)].last;
         };
         const QString& own = key(s);
@@ -1282,6 +1289,7 @@ private:
     RawDb m_db;
     Listing m_listing;
     std::vector<Student> m_students; // in record order
+    std::vector<Picked> m_picker;    // the same, for the picker's listing
     std::vector<int> m_byFolded;     // by folded last name
     std::vector<int> m_shown;        // in the listing's order
     std::vector<std::shared_ptr<const QString>> m_blocks; // what the picker's texts view

@@ -101,9 +101,10 @@ private:
         std::vector<int> group; // by student: students of equal keys share a number
     };
 
-    // A student's row in the register's picker: its text and its tag, kept side by side
-    // because a key that lists a district reads both of every student.
-    struct Picked {
+    // A student's row in the register's picker: its text and its tag, kept side by side in one
+    // cache line because a key that lists a district reads both of every student, in name
+    // order (a row across two lines would be read from memory twice).
+    struct alignas(64) Picked {
         QString text;
         QVariant tag;
     };
