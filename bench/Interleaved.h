@@ -5,12 +5,14 @@
 // the machine as it is at that moment. A bound is the floor of its run: raw SQLite or a plain
 // Qt list reaching the same end by the least work that reaches it (the same statements, rows,
 // files, syncs and renames, the same cache; nothing read again that the run keeps in memory),
-// so that a figure close to it has little left to gain and a bound never flatters its figure. Each pair is a benchmark of its own (its name can be
-// chosen with --benchmark_filter); the program ends with one table of every pair measured, with
-// the median of each side, its spread, the median of the rounds' ratios and their range, and
-// the ratio of processor time beside the ratio of the clock. When PLATEWELL_BENCH_TABLE names
-// a file, the rows are added to it too, so that scripts/bench can print one table of every
-// program's pairs at the end (platewell_bench_table).
+// so that a figure close to it has little left to gain and a bound never flatters its figure. Each
+// pair is a benchmark of its own (its name can be chosen with --benchmark_filter); the program ends
+// with one table of every pair measured, with the median of each side, its spread, the median of
+// the rounds' ratios and their range, and the ratio of processor time beside the ratio of the
+// clock, and the share of its processors' time the machine's host took for other work while the
+// pair ran (on a shared virtual machine, what makes one run's verdicts differ from the next). When
+// PLATEWELL_BENCH_TABLE names a file, the rows are added to it too, so that scripts/bench can print
+// one table of every program's pairs at the end (platewell_bench_table).
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +26,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -97,6 +100,9 @@ struct Result {
     // empty for a pair of one size.
     std::string together;
     bool workIsBound = false; // the growth is judged against the bound's own, round by round
+    // The share of the processors' time the host took for other work (the kernel's "steal")
+    // while the pair's rounds ran, on the processors the benchmark may run on.
+    double stolen = 0;
 
     static double median(std::vector<double> v)
     {
@@ -225,6 +231,49 @@ inline std::string loadAverage()
     return load;
 }
 
+// The kernel's count of clock ticks, and of those the host took for other work ("steal"),
+// on the processors this process may run on.
+struct Ticks {
+    unsigned long long total = 0;
+    unsigned long long stolen = 0;
+
+    static Ticks now()
+    {
+        Ticks ticks;
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+            return ticks;
+        std::FILE* file = std::fopen("/proc/stat", "r");
+        if (!file)
+            return ticks;
+        char line[512];
+        while (std::fgets(line, sizeof line, file)) {
+            // "cpuN user nice system idle iowait irq softirq steal ...": the machine's own
+            // line ("cpu ", the sum of every processor's) is left out.
+            if (std::strncmp(line, "cpu", 3) != 0 || line[3] < '0' || line[3] > '9')
+                continue;
+            int processor = -1;
+            unsigned long long f[8] = {};
+            if (std::sscanf(line, "cpu%d %llu %llu %llu %llu %llu %llu %llu %llu", &processor,
+                            &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7]) != 9 ||
+                processor < 0 || processor >= CPU_SETSIZE || !CPU_ISSET(processor, &allowed))
+                continue;
+            for (const unsigned long long v : f)
+                ticks.total += v;
+            ticks.stolen += f[7];
+        }
+        std::fclose(file);
+        return ticks;
+    }
+    // The share of the ticks since `before` that the host took.
+    double stolenSince(const Ticks& before) const
+    {
+        const unsigned long long ticks = total - before.total;
+        return ticks > 0 ? double(stolen - before.stolen) / double(ticks) : 0;
+    }
+};
+
 inline double processMs()
 {
     timespec t{};
@@ -293,6 +342,7 @@ inline std::vector<Result> runSizes(const Pair& pair)
         return std::all_of(results.begin(), results.end(),
                            [](const Result& r) { return r.settled(); });
     };
+    const Ticks started = Ticks::now();
     for (int round = 0; round < count || (round < 3 * count && !settled()); ++round) {
         for (const auto& [k, isFigure] : order) {
             Result& result = results[k];
@@ -302,8 +352,10 @@ inline std::vector<Result> runSizes(const Pair& pair)
         }
         std::reverse(order.begin(), order.end());
     }
+    const double stolen = Ticks::now().stolenSince(started);
     for (size_t k = 0; k < sides.size(); ++k) {
         Result& result = results[k];
+        result.stolen = stolen;
         result.work = sides[k].workIsBound ? Result::median(result.bound)
                       : sides[k].work      ? sides[k].work()
                                            : double(result.size);
@@ -397,8 +449,8 @@ inline void printTable(const std::vector<Result>& all)
 {
     if (all.empty())
         return;
-    std::printf("\n%-46s %11s %5s %11s %5s %6s %11s %3s %6s %5s  %s\n", "pair (size)", "figure",
-                "+-%", "bound", "+-%", "ratio", "range", "n", "cpu", "goal", "met");
+    std::printf("\n%-46s %11s %5s %11s %5s %6s %11s %3s %6s %5s %5s  %s\n", "pair (size)", "figure",
+                "+-%", "bound", "+-%", "ratio", "range", "n", "cpu", "host", "goal", "met");
     int unmet = 0;
     int limited = 0;
     int overLimit = 0;
@@ -431,12 +483,13 @@ inline void printTable(const std::vector<Result>& all)
             overLimit += r.withinLimit() ? 0 : 1;
         }
         unmet += r.met() ? 0 : 1;
-        std::printf(
-            "%-46s %11s %4.0f%% %11s %4.0f%% %6.2f %11s %3zu %6.2f %5.2f  %s\n",
-            captionOf(r).c_str(), timeText(Result::median(r.figure) / r.items).c_str(),
-            100 * Result::spread(r.figure), timeText(Result::median(r.bound) / r.items).c_str(),
-            100 * Result::spread(r.bound), r.ratio(), range,
-            std::min(r.figure.size(), r.bound.size()), r.cpuRatio(), r.goal, verdict.c_str());
+        std::printf("%-46s %11s %4.0f%% %11s %4.0f%% %6.2f %11s %3zu %6.2f %4.0f%% %5.2f  %s\n",
+                    captionOf(r).c_str(), timeText(Result::median(r.figure) / r.items).c_str(),
+                    100 * Result::spread(r.figure),
+                    timeText(Result::median(r.bound) / r.items).c_str(),
+                    100 * Result::spread(r.bound), r.ratio(), range,
+                    std::min(r.figure.size(), r.bound.size()), r.cpuRatio(), 100 * r.stolen, r.goal,
+                    verdict.c_str());
     }
     // Growth: each round's per-item time of the figure at the largest size over the smallest
     // (the two measured in the same round), over the work's growth: the size's or the lines
@@ -533,8 +586,8 @@ inline void appendRows(const std::vector<Result>& all)
         list(r.bound);
         list(r.figureCpu);
         list(r.boundCpu);
-        std::fprintf(file, "%s\t%s\t%d\t%s\n", differs.c_str(), r.together.c_str(),
-                     r.workIsBound ? 1 : 0, oneLine(r.failed).c_str());
+        std::fprintf(file, "%s\t%s\t%d\t%s\t%.6g\n", differs.c_str(), r.together.c_str(),
+                     r.workIsBound ? 1 : 0, oneLine(r.failed).c_str(), r.stolen);
     }
     std::fclose(file);
 }
@@ -592,6 +645,8 @@ inline std::vector<Result> readRows(const char* path)
         }
         if (fields.size() >= 15)
             r.failed = fields[14];
+        if (fields.size() >= 16)
+            r.stolen = std::strtod(fields[15].c_str(), nullptr);
         all.push_back(std::move(r));
     }
     std::fclose(file);
