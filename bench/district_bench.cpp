@@ -40,7 +40,7 @@
 #include <map>
 #include <optional>
 #include <random>
-#include <set>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -209,41 +209,6 @@ Side paintSide(const std::function<QWidget*()>& viewport, const std::function<vo
 
 // ---- The raw bound ----------------------------------------------------------------------------
 
-// Rows read column by column as the bytes SQLite gives.
-struct RawColumns {
-    std::vector<std::vector<std::string>> columns;
-    int rows = 0;
-};
-
-class RawModel : public QAbstractTableModel {
-public:
-    explicit RawModel(int shownColumns) : m_shown(shownColumns) {}
-    void replace(RawColumns rows)
-    {
-        beginResetModel();
-        m_rows = std::move(rows);
-        endResetModel();
-    }
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : m_rows.rows;
-    }
-    int columnCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : m_shown;
-    }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (role != Qt::DisplayRole || index.column() >= int(m_rows.columns.size()))
-            return {};
-        return QString::fromStdString(m_rows.columns[size_t(index.column())][size_t(index.row())]);
-    }
-
-private:
-    int m_shown;
-    RawColumns m_rows;
-};
-
 // One SELECT prepared once; `columns` maps each read column to a selected one (-1: none, a
 // cell left empty, or the kind cell's fixed text). The view shows the first `shown` of them
 // (-1: all).
@@ -288,29 +253,6 @@ RawList listedRaw(const std::string& condition, std::vector<std::string> bound)
     for (const char* column : kListedColumns)
         raw.columns.push_back(column ? selected++ : -1);
     return raw;
-}
-
-RawColumns readRaw(sqlite3_stmt* statement, const RawList& raw)
-{
-    RawColumns read;
-    read.columns.resize(raw.columns.size());
-    for (size_t i = 0; i < raw.bound.size(); ++i)
-        sqlite3_bind_text(statement, int(i + 1), raw.bound[i].c_str(), -1, SQLITE_STATIC);
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (size_t c = 0; c < raw.columns.size(); ++c) {
-            const int from = raw.columns[c];
-            if (from < 0) {
-                read.columns[c].emplace_back("S");
-                continue;
-            }
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, from));
-            read.columns[c].emplace_back(text ? text : "",
-                                         size_t(sqlite3_column_bytes(statement, from)));
-        }
-        ++read.rows;
-    }
-    sqlite3_reset(statement);
-    return read;
 }
 
 // The order of the first `count` rows by the names of `raw.sortBy`, then of `raw.thenBy`, as
@@ -650,28 +592,32 @@ void BM_Lists_Memory(benchmark::State& state)
 }
 
 // "Show All Delinquent consider Family" must do its work in its order, so its bound does the
-// same statements in the same order: the students with a balance under 1 listed by the search's
-// own SELECT (a search that matches nothing beeps and stops there); the listed members'
-// families read by the store's batch statements (the listed IDs but the last, 2,000 a statement
-// as one JSON array, then the batch's families the same way); the last student and family the
-// batches found, and the last listed student with its family and picture, each read whole, as
-// the program's record is left as a walk of the rows would leave it; then, in memory, each
-// member's balance cell the family's, and the rows whose balance that counts is 0 or more left
-// out, before the view is painted. One joined query would reach the same rows without the steps
-// whose beeps and loaded record the program must show: less than the search's work.
+// same statements in the same order: the students with a balance under 1 read as the list reads
+// them and put in name order in memory, as every search of the window lists its rows (a search
+// that matches nothing beeps and stops there); the listed members' families read by the store's
+// batch statements (the listed IDs but the last, 2,000 a statement as one JSON array, then the
+// batch's families the same way); the last student and family the batches found, and the last
+// listed student with its family and picture, each read whole, as the program's record is left
+// as a walk of the rows would leave it; then, in memory, each member's balance cell the
+// family's, and the rows whose balance that counts is 0 or more closed out of the columns in
+// place, before the view is painted. The rows the list held (every student, as "Show All
+// Students" leaves them) and those closed out are freed on a worker thread, as the program's
+// list frees its own. One joined query would reach the same rows without the steps whose beeps
+// and loaded record the program must show: less than the search's work.
 Sides delinquentByFamily(const ListLook& look)
 {
     struct View {
         explicit View(const ListLook& look)
-            : db(district().path),
-              listed(db, (listedSelect() + " WHERE Balance < 1" + kByName).c_str()),
+            : db(district().path), raw(byName("Balance < 1")), listed(db, raw.sql.c_str()),
+              every(byName("ID > 0")), everyone(db, every.sql.c_str()),
               members(db, "With L(n, k) as (select key, value from json_each(?)) Select L.n, "
                           "A.rowid, A.FamilyID from L join Students A on A.ID = L.k"),
               families(db, "With L(n, k) as (select key, value from json_each(?)) Select L.n, "
                            "A.rowid, A.Family_Amt from L join Families A on A.FamilyID = L.k"),
               student(db, "Select rowid, * from Students where ID = ?"),
               family(db, "Select rowid, * from Families where FamilyID = ?"),
-              picture(db, "Select Image from Pictures where PictureID = ?"), model(kListColumnCount)
+              picture(db, "Select Image from Pictures where PictureID = ?"),
+              model(int(raw.columns.size()), kListColumnCount)
         {
             showPlain(view, model, look);
         }
@@ -692,35 +638,45 @@ Sides delinquentByFamily(const ListLook& look)
             sqlite3_reset(statement.get());
             return amount;
         }
+        // The rows read put in place of those shown, the old ones freed on a worker.
+        void put(BlockColumns read)
+        {
+            PlainModel::Columns old = model.put(std::move(read.columns), false);
+            freeLater(
+                std::make_pair(std::move(old), std::exchange(blocks, std::move(read.blocks))));
+        }
         RawDb db;
-        Statement listed, members, families, student, family, picture;
-        RawModel model;
+        RawList raw;
+        Statement listed;
+        RawList every;
+        Statement everyone;
+        Statement members, families, student, family, picture;
+        ShownModel model;
+        std::vector<std::shared_ptr<const QString>> blocks; // what the model's cells view
         QTreeView view;
     };
     auto shown = std::make_shared<View>(look);
-    const RawList columns = listedRaw("");
     const Side bound{
-        [shown, columns] {
+        [shown] {
             toPaint(
                 [shown] { return shown->view.viewport(); },
                 [&] {
                     View& v = *shown;
-                    RawColumns read = readRaw(v.listed.get(), columns);
-                    if (read.rows == 0)
-                        return v.model.replace(std::move(read));
-                    std::vector<std::string>& ids = read.columns[0];
-                    std::vector<std::string>& balances = read.columns[3];
-                    std::vector<double> counts(size_t(read.rows));
-                    for (size_t row = 0; row < counts.size(); ++row)
-                        counts[row] = std::strtod(balances[row].c_str(), nullptr);
+                    BlockColumns read = readListed(v.listed.get(), v.raw);
+                    const size_t rows = read.columns.front().size();
+                    if (rows == 0)
+                        return v.put(std::move(read));
+                    const std::vector<QString>& ids = read.columns[0];
+                    std::vector<QString>& balances = read.columns[3];
                     std::string lastStudent, lastFamily;
                     const auto json = [&ids](size_t from, size_t to) {
-                        std::string list = "[";
+                        QString list = QStringLiteral("[");
                         for (size_t i = from; i < to; ++i)
-                            list += (i > from ? ",\"" : "\"") + ids[i] + "\"";
-                        return list + "]";
+                            list += (i > from ? QStringLiteral(",\"") : QStringLiteral("\"")) +
+                                    ids[i] + QLatin1Char('"');
+                        return (list + QLatin1Char(']')).toStdString();
                     };
-                    const size_t walked = ids.size() - 1;
+                    const size_t walked = rows - 1;
                     for (size_t from = 0; from < walked; from += KVB::kBatchIDs) {
                         const size_t to = std::min(walked, from + size_t(KVB::kBatchIDs));
                         std::vector<std::pair<size_t, std::string>> member; // row, family
@@ -728,71 +684,76 @@ Sides delinquentByFamily(const ListLook& look)
                         while (v.members.step() == SQLITE_ROW) {
                             const size_t row =
                                 from + size_t(sqlite3_column_int64(v.members.get(), 0));
-                            lastStudent = ids[row];
+                            lastStudent = ids[row].toStdString();
                             const sqlite3_int64 id = sqlite3_column_int64(v.members.get(), 2);
                             if (id > 0)
                                 member.emplace_back(row, std::to_string(id));
                         }
                         sqlite3_reset(v.members.get());
                         // Each family of the batch once, however many members are listed.
-                        std::set<std::string> asked;
-                        std::vector<std::string> placed; // the families by their places
+                        std::unordered_map<std::string, size_t> asked;
                         std::string list = "[";
                         for (const auto& [row, id] : member) {
-                            if (asked.insert(id).second) {
+                            if (asked.emplace(id, asked.size()).second)
                                 list += (list.size() > 1 ? ",\"" : "\"") + id + "\"";
-                                placed.push_back(id);
-                            }
                         }
                         v.families.bind(1, list + "]");
-                        std::map<std::string, double> found;
+                        std::vector<std::optional<double>> found(asked.size());
                         while (v.families.step() == SQLITE_ROW)
-                            found[placed.at(size_t(sqlite3_column_int64(v.families.get(), 0)))] =
+                            found.at(size_t(sqlite3_column_int64(v.families.get(), 0))) =
                                 sqlite3_column_double(v.families.get(), 2);
                         sqlite3_reset(v.families.get());
                         for (const auto& [row, id] : member) {
-                            const auto at = found.find(id);
-                            if (at == found.end())
+                            const std::optional<double>& amount = found[asked.at(id)];
+                            if (!amount)
                                 continue;
-                            counts[row] = at->second;
-                            char text[32];
-                            std::snprintf(text, sizeof text, "%.2f", at->second);
-                            balances[row] = text;
+                            balances[row] = Money::text(Money::fromDouble(*amount).value_or(0));
                             lastFamily = id;
                         }
                     }
                     v.readWhole(v.student, lastStudent);
                     v.readWhole(v.family, lastFamily);
                     // The last listed student, and its family's balance for its cell.
-                    const size_t last = ids.size() - 1;
-                    v.readWhole(v.student, ids.back());
-                    const std::string& id = read.columns[17][last];
+                    const size_t last = rows - 1;
+                    const std::string lastId = ids[last].toStdString();
+                    v.readWhole(v.student, lastId);
+                    const std::string id = read.columns[17][last].toStdString();
                     if (std::atoll(id.c_str()) > 0) {
-                        if (const auto amount = v.readWhole(v.family, id)) {
-                            counts[last] = *amount;
-                            char text[32];
-                            std::snprintf(text, sizeof text, "%.2f", *amount);
-                            balances[last] = text;
-                        }
+                        if (const auto amount = v.readWhole(v.family, id))
+                            balances[last] = Money::text(Money::fromDouble(*amount).value_or(0));
                     }
-                    v.readWhole(v.picture, ids.back());
-                    RawColumns kept;
-                    kept.columns.resize(read.columns.size());
-                    for (size_t row = 0; row < counts.size(); ++row) {
-                        if (counts[row] >= 0)
-                            continue;
-                        for (size_t c = 0; c < kept.columns.size(); ++c)
-                            kept.columns[c].push_back(std::move(read.columns[c][row]));
-                        ++kept.rows;
+                    v.readWhole(v.picture, lastId);
+                    // The rows whose balance counts 0 or more closed out in place, each column's
+                    // kept cells moved up over them; the cells closed out freed on a worker.
+                    std::vector<size_t> kept;
+                    for (size_t row = 0; row < rows; ++row) {
+                        if (Money::readNumber(balances[row]) < 0)
+                            kept.push_back(row);
                     }
-                    v.model.replace(std::move(kept));
+                    PlainModel::Columns left(read.columns.size());
+                    for (size_t c = 0; c < read.columns.size(); ++c) {
+                        std::vector<QString>& cells = read.columns[c];
+                        for (size_t k = 0; k < kept.size(); ++k)
+                            std::swap(cells[k], cells[kept[k]]);
+                        left[c].assign(
+                            std::make_move_iterator(cells.begin() + std::ptrdiff_t(kept.size())),
+                            std::make_move_iterator(cells.end()));
+                        cells.resize(kept.size());
+                    }
+                    freeLater(std::move(left));
+                    v.put(std::move(read));
                 });
         },
-        settle};
+        [shown] {
+            // The list holds every student at the click, as "Show All Students" left it.
+            BlockColumns every = readListed(shown->everyone.get(), shown->every);
+            untilPainted(&shown->view, [&] { shown->put(std::move(every)); });
+            settle();
+        }};
     // The same students in the same order, each with the same balance that counts.
     const auto same = [shown] {
         const SortableListbox& list = *wizard().STable;
-        const RawModel& model = shown->model;
+        const QAbstractItemModel& model = shown->model;
         if (list.ListCount() != model.rowCount())
             return "the lists have " + std::to_string(list.ListCount()) + " and " +
                    std::to_string(model.rowCount()) + " rows";
