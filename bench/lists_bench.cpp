@@ -104,10 +104,10 @@ constexpr int kKindCell = 14;
 
 // Every student's 18 cells as the list keeps them, read with raw SQLite by the window's own
 // statement: each column's texts in one block that its cells view (the list's own column
-// builder), a whole number written straight from the engine's integer, the balance as money
-// text, the kind cell "S" one shared text. The connection's lock is held for the whole
-// reading, as the program's reading holds it, so that each cell's read finds it held. Nothing
-// is read or made that the list does not show.
+// builder), each cell's value looked at once, a whole number written straight from the engine's
+// integer, the balance as money text, the kind cell "S" one shared text. The connection's lock is
+// held for the whole reading, as the program's reading holds it, so that each cell's read finds it
+// held. Nothing is read or made that the list does not show.
 BlockColumns studentRows(sqlite3* db, sqlite3_stmt* query)
 {
     const int read = sqlite3_column_count(query);
@@ -124,18 +124,8 @@ BlockColumns studentRows(sqlite3* db, sqlite3_stmt* query)
                         Money::fromDouble(sqlite3_column_double(query, c)).value_or(0)));
                     continue;
                 }
-                switch (sqlite3_column_type(query, c)) {
-                case SQLITE_INTEGER:
-                    cells.appendNumber(sqlite3_column_int64(query, c));
-                    break;
-                case SQLITE_NULL:
-                    cells.append(QStringView());
-                    break;
-                default:
-                    cells.appendUtf8(
-                        QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(query, c)),
-                                       sqlite3_column_bytes(query, c)));
-                }
+                // One look at the cell's value, as the window's reading looks.
+                appendValue(cells, sqlite3_column_value(query, c));
             }
         }
         sqlite3_reset(query);
