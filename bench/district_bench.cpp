@@ -401,6 +401,20 @@ void showPlain(QTreeView& view, QAbstractItemModel& model, const ListLook& look)
 // list is open), and, where the click finds the list holding rows (`standing`: every student,
 // or none when its statement is empty), the plain list is given the same rows, so that the
 // pass replaces as many as the window's does.
+// A plain list's rows in blocks, as the window's list holds them: rows read are put in place
+// of those shown with one change notice, the old ones handed to a worker thread to be freed,
+// as the program's list hands its own.
+struct ShownRows {
+    ShownRows(int columns, int shown) : model(columns, shown) {}
+    void put(BlockColumns read)
+    {
+        PlainModel::Columns old = model.put(std::move(read.columns), false);
+        freeLater(std::make_pair(std::move(old), std::exchange(blocks, std::move(read.blocks))));
+    }
+    ShownModel model;
+    std::vector<std::shared_ptr<const QString>> blocks; // what the model's cells view
+};
+
 struct RawSide {
     Side side;
     std::shared_ptr<const QAbstractItemModel> model; // what the bound showed, for `same`
@@ -417,31 +431,24 @@ RawSide rawSide(const RawList& raw, const ListLook& look,
               before(standing && !standing->sql.empty()
                          ? std::make_unique<Statement>(db, standing->sql.c_str())
                          : nullptr),
-              model(int(raw.columns.size()), raw.shown >= 0 ? raw.shown : int(raw.columns.size()))
+              rows(int(raw.columns.size()), raw.shown >= 0 ? raw.shown : int(raw.columns.size()))
         {
-            showPlain(view, model, look);
-        }
-        // The rows read put in place of those shown, the old ones freed on a worker.
-        void put(BlockColumns read)
-        {
-            PlainModel::Columns old = model.put(std::move(read.columns), false);
-            freeLater(
-                std::make_pair(std::move(old), std::exchange(blocks, std::move(read.blocks))));
+            showPlain(view, rows.model, look);
         }
         RawDb db;
         Statement statement;
         std::unique_ptr<Statement> then;
         std::unique_ptr<Statement> before;
-        ShownModel model;
-        std::vector<std::shared_ptr<const QString>> blocks; // what the model's cells view
+        ShownRows rows;
         QTreeView view;
     };
     auto shown = std::make_shared<View>(raw, look, standing);
     Side side{[shown, raw] {
                   toPaint([shown] { return shown->view.viewport(); },
                           [&] {
-                              shown->put(readListed(shown->statement.get(), raw,
-                                                    shown->then ? shown->then->get() : nullptr));
+                              shown->rows.put(
+                                  readListed(shown->statement.get(), raw,
+                                             shown->then ? shown->then->get() : nullptr));
                           });
               },
               [shown, live, standing] {
@@ -451,13 +458,13 @@ RawSide rawSide(const RawList& raw, const ListLook& look,
                           held = readListed(shown->before->get(), *standing);
                       else
                           held.columns.resize(standing->columns.size());
-                      untilPainted(&shown->view, [&] { shown->put(std::move(held)); });
+                      untilPainted(&shown->view, [&] { shown->rows.put(std::move(held)); });
                   }
                   if (const QTreeView* list = live ? live() : nullptr)
                       ListLook::of(*list).give(shown->view);
                   settle();
               }};
-    return {side, std::shared_ptr<const QAbstractItemModel>(shown, &shown->model)};
+    return {side, std::shared_ptr<const QAbstractItemModel>(shown, &shown->rows.model)};
 }
 
 // The bound of a click that works on the list as it stands (a filter, a heading's sort): the
@@ -599,9 +606,9 @@ void BM_Lists_Memory(benchmark::State& state)
 // batch's families the same way); the last student and family the batches found, and the last
 // listed student with its family and picture, each read whole, as the program's record is left
 // as a walk of the rows would leave it; then, in memory, each member's balance cell the
-// family's, and the rows whose balance that counts is 0 or more closed out of the columns in
-// place, before the view is painted. The rows the list held (every student, as "Show All
-// Students" leaves them) and those closed out are freed on a worker thread, as the program's
+// family's, and the rows whose balance that counts is 0 or more left out (as the filter bounds
+// leave theirs), before the view is painted. The rows the list held (every student, as "Show All
+// Students" leaves them) and those left out are freed on a worker thread, as the program's
 // list frees its own. One joined query would reach the same rows without the steps whose beeps
 // and loaded record the program must show: less than the search's work.
 Sides delinquentByFamily(const ListLook& look)
@@ -617,9 +624,9 @@ Sides delinquentByFamily(const ListLook& look)
               student(db, "Select rowid, * from Students where ID = ?"),
               family(db, "Select rowid, * from Families where FamilyID = ?"),
               picture(db, "Select Image from Pictures where PictureID = ?"),
-              model(int(raw.columns.size()), kListColumnCount)
+              rows(int(raw.columns.size()), kListColumnCount)
         {
-            showPlain(view, model, look);
+            showPlain(view, rows.model, look);
         }
         // Reads the row of a statement on `key`, each cell of it; answers its family balance
         // when it is a family's row.
@@ -638,21 +645,13 @@ Sides delinquentByFamily(const ListLook& look)
             sqlite3_reset(statement.get());
             return amount;
         }
-        // The rows read put in place of those shown, the old ones freed on a worker.
-        void put(BlockColumns read)
-        {
-            PlainModel::Columns old = model.put(std::move(read.columns), false);
-            freeLater(
-                std::make_pair(std::move(old), std::exchange(blocks, std::move(read.blocks))));
-        }
         RawDb db;
         RawList raw;
         Statement listed;
         RawList every;
         Statement everyone;
         Statement members, families, student, family, picture;
-        ShownModel model;
-        std::vector<std::shared_ptr<const QString>> blocks; // what the model's cells view
+        ShownRows rows;
         QTreeView view;
     };
     auto shown = std::make_shared<View>(look);
@@ -665,7 +664,7 @@ Sides delinquentByFamily(const ListLook& look)
                     BlockColumns read = readListed(v.listed.get(), v.raw);
                     const size_t rows = read.columns.front().size();
                     if (rows == 0)
-                        return v.put(std::move(read));
+                        return v.rows.put(std::move(read));
                     const std::vector<QString>& ids = read.columns[0];
                     std::vector<QString>& balances = read.columns[3];
                     std::string lastStudent, lastFamily;
@@ -723,37 +722,25 @@ Sides delinquentByFamily(const ListLook& look)
                             balances[last] = Money::text(Money::fromDouble(*amount).value_or(0));
                     }
                     v.readWhole(v.picture, lastId);
-                    // The rows whose balance counts 0 or more closed out in place, each column's
-                    // kept cells moved up over them; the cells closed out freed on a worker.
-                    std::vector<size_t> kept;
-                    for (size_t row = 0; row < rows; ++row) {
-                        if (Money::readNumber(balances[row]) < 0)
-                            kept.push_back(row);
-                    }
-                    PlainModel::Columns left(read.columns.size());
-                    for (size_t c = 0; c < read.columns.size(); ++c) {
-                        std::vector<QString>& cells = read.columns[c];
-                        for (size_t k = 0; k < kept.size(); ++k)
-                            std::swap(cells[k], cells[kept[k]]);
-                        left[c].assign(
-                            std::make_move_iterator(cells.begin() + std::ptrdiff_t(kept.size())),
-                            std::make_move_iterator(cells.end()));
-                        cells.resize(kept.size());
-                    }
-                    freeLater(std::move(left));
-                    v.put(std::move(read));
+                    // The rows whose balance counts 0 or more left out, as the window's filter
+                    // leaves them; the cells left out freed on a worker.
+                    PlainModel::Columns kept = keeping(v.raw.money, [](const QString& balance) {
+                        return Money::readNumber(balance) < 0;
+                    })(read.columns);
+                    freeLater(std::exchange(read.columns, std::move(kept)));
+                    v.rows.put(std::move(read));
                 });
         },
         [shown] {
             // The list holds every student at the click, as "Show All Students" left it.
             BlockColumns every = readListed(shown->everyone.get(), shown->every);
-            untilPainted(&shown->view, [&] { shown->put(std::move(every)); });
+            untilPainted(&shown->view, [&] { shown->rows.put(std::move(every)); });
             settle();
         }};
     // The same students in the same order, each with the same balance that counts.
     const auto same = [shown] {
         const SortableListbox& list = *wizard().STable;
-        const QAbstractItemModel& model = shown->model;
+        const QAbstractItemModel& model = shown->rows.model;
         if (list.ListCount() != model.rowCount())
             return "the lists have " + std::to_string(list.ListCount()) + " and " +
                    std::to_string(model.rowCount()) + " rows";
