@@ -258,27 +258,34 @@ bool DbConnection::selectPaged(const QString& columns, const QString& table,
                                const QString& condition, const QVariantList& params,
                                const std::function<void(const Row&)>& each, qint64 pageRows)
 {
-    const QString read =
-        QStringLiteral("SELECT rowid, ") + columns + QStringLiteral(" FROM ") + quotedName(table) +
-        QStringLiteral(" WHERE ") +
-        (condition.isEmpty() ? QString()
-                             : QLatin1Char('(') + condition + QStringLiteral(") AND ")) +
-        QStringLiteral("rowid > ? ORDER BY rowid LIMIT ?");
-    QVariant after = std::numeric_limits<qint64>::min();
-    for (;;) {
+    // The first page from the least record number there is (a row may have it), each next
+    // page from the one after the last row read.
+    const auto read = [&](const char* from) {
+        return QStringLiteral("SELECT rowid, ") + columns + QStringLiteral(" FROM ") +
+               quotedName(table) + QStringLiteral(" WHERE ") +
+               (condition.isEmpty() ? QString()
+                                    : QLatin1Char('(') + condition + QStringLiteral(") AND ")) +
+               QStringLiteral("rowid ") + QLatin1StringView(from) +
+               QStringLiteral(" ? ORDER BY rowid LIMIT ?");
+    };
+    const QString first = read(">=");
+    const QString next = read(">");
+    QVariant from = std::numeric_limits<qint64>::min();
+    for (bool firstPage = true;; firstPage = false) {
         qint64 rows = 0;
         qint64 last = 0;
         const bool read_ok =
-            selectEach(read, QVariantList(params) << after << pageRows, [&](const Row& row) {
-                ++rows;
-                last = row.integer(0);
-                each(row);
-            });
+            selectEach(firstPage ? first : next, QVariantList(params) << from << pageRows,
+                       [&](const Row& row) {
+                           ++rows;
+                           last = row.integer(0);
+                           each(row);
+                       });
         if (!read_ok)
             return false;
         if (rows < pageRows)
             return true;
-        after = last;
+        from = last;
     }
 }
 

@@ -121,7 +121,11 @@ DbConnection* copyRows(DbConnection& live, DbConnection& copy, const QString& ta
     progress.ProgressBar1->setValue(0);
     progress.refreshNow();
 
-    const QString read = QStringLiteral("SELECT rowid, * FROM ") + name +
+    // The first page from the least record number there is (a row may have it), each next
+    // page from the one after the last row copied.
+    const QString first = QStringLiteral("SELECT rowid, * FROM ") + name +
+                          QStringLiteral(" WHERE rowid >= ? ORDER BY rowid LIMIT ?");
+    const QString next = QStringLiteral("SELECT rowid, * FROM ") + name +
                          QStringLiteral(" WHERE rowid > ? ORDER BY rowid LIMIT ?");
     QVariant after = std::numeric_limits<qint64>::min();
     qint64 pageRows = kFirstPageRows;
@@ -129,7 +133,7 @@ DbConnection* copyRows(DbConnection& live, DbConnection& copy, const QString& ta
     QElapsedTimer shown;
     shown.start();
     for (;;) {
-        const auto page = live.select(read, {after, pageRows});
+        const auto page = live.select(done == 0 ? first : next, {after, pageRows});
         if (!page)
             return &live;
         // The record number goes into the copy's rowid, every other value into its column.

@@ -78,6 +78,9 @@ inline void fillEveryTable(DbConnection& db)
     run(db, QStringLiteral("CREATE TABLE \"Station Log\" (Station integer, Note Text, Amount "
                            "NUMERIC(10,2))"));
     run(db, QStringLiteral("INSERT INTO \"Station Log\" VALUES (3, 'opened', 1.5)"));
+    // The least record number there can be is a row like any other.
+    run(db, QStringLiteral("INSERT INTO \"Station Log\" (rowid, Station, Note) VALUES "
+                           "(-9223372036854775808, 4, 'first of all')"));
     run(db, QStringLiteral("COMMIT"));
 }
 

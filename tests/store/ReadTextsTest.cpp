@@ -5,6 +5,8 @@
 #include "store/SqliteConnection.h"
 #include "support/PlatewellTest.h"
 
+#include <limits>
+
 namespace {
 
 class ReadTextsTest : public PlatewellTest {};
@@ -38,6 +40,32 @@ TEST_F(ReadTextsTest, RepeatedTextsOfAColumnShareOneString)
         // A number stays a number, an empty text stays empty.
         EXPECT_EQ(text(row, 2), row % 7 ? QString() : QStringLiteral("42")) << row;
         EXPECT_EQ(rows[size_t(row)][2].typeId() == QMetaType::LongLong, row % 7 == 0) << row;
+    }
+}
+
+// A read a page at a time hands on every row once, in record order, the least and the
+// greatest record numbers there can be included, whether the pages end on the last row or not.
+TEST_F(ReadTextsTest, APagedReadHandsOnEveryRowOnce)
+{
+    SqliteConnection db;
+    ASSERT_TRUE(
+        db.open(programFile(QStringLiteral("paged.db")), SqliteConnection::Mode::CreateIfMissing));
+    ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE T (Name TEXT)")));
+    const std::vector<qint64> rowids = {std::numeric_limits<qint64>::min(), -1, 0, 5,
+                                        std::numeric_limits<qint64>::max()};
+    for (const qint64 rowid : rowids)
+        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO T (rowid, Name) VALUES (?, ?)"),
+                               {rowid, QString::number(rowid)}));
+    for (const qint64 page : {1, 2, 5, 100}) {
+        std::vector<qint64> read;
+        ASSERT_TRUE(db.selectPaged(
+            QStringLiteral("Name"), QStringLiteral("T"), QString(), {},
+            [&read](const DbConnection::Row& row) {
+                read.push_back(row.integer(0));
+                EXPECT_EQ(row.text(1), QString::number(row.integer(0)));
+            },
+            page));
+        EXPECT_EQ(read, rowids) << "pages of " << page;
     }
 }
 
