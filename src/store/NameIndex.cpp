@@ -509,7 +509,13 @@ NameIndex::pickerTexts(size_t count,
 
 NameIndex::Picked NameIndex::picked(const Student& student)
 {
-    return {student.last + QStringLiteral(", ") + student.first, student.idValue};
+    return {student.last + QStringLiteral(", ") + student.first, pickedNumber(student)};
+}
+
+qint64 NameIndex::pickedNumber(const Student& student)
+{
+    // A whole number equal to kOwnTag is read from the student too, as the same number.
+    return student.idValue.typeId() == QMetaType::LongLong ? student.idValue.toLongLong() : kOwnTag;
 }
 
 void NameIndex::noteLockRows()
@@ -617,7 +623,7 @@ const NameIndex::Ranking& NameIndex::ranking(Listing listing)
             m_pickerStorage = std::move(holder.storage);
             m_picker.reserve(m_students.size());
             for (size_t i = 0; i < m_students.size(); ++i)
-                m_picker.push_back({std::move(views[i]), m_students[i].idValue});
+                m_picker.push_back({std::move(views[i]), pickedNumber(m_students[i])});
         }
         sorted = ranking(Listing::Columns).order;
         std::stable_sort(sorted.begin(), sorted.end(), [this, &names](int a, int b) {
@@ -755,7 +761,10 @@ std::optional<ListModel::Rows> NameIndex::list(DbConnection& db, const Search& s
         for (const int i : students) {
             const Picked& student = m_picker[size_t(i)];
             rows.columns[0].push_back(student.text);
-            rows.tags.push_back(student.tag);
+            if (student.number != kOwnTag)
+                rows.tags.emplace_back(qlonglong(student.number));
+            else
+                rows.tags.push_back(m_students[size_t(i)].idValue);
         }
         return rows;
     }

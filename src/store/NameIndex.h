@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -101,14 +102,20 @@ private:
         std::vector<int> group; // by student: students of equal keys share a number
     };
 
-    // A student's row in the register's picker: its text and its tag, kept side by side in one
-    // cache line because a key that lists a district reads both of every student, in name
-    // order (a row across two lines would be read from memory twice).
-    struct alignas(64) Picked {
+    // A student's row in the register's picker: its text and its tag, kept side by side in
+    // half a cache line because a key that lists a district reads both of every student, in
+    // name order (a row across two lines would be read from memory twice). The tag is kept as
+    // the number it nearly always is: a list's tag is then made from it, not copied through
+    // its type.
+    struct alignas(32) Picked {
         QString text;
-        QVariant tag;
+        // The student's ID when it is a whole number; kOwnTag: the tag is the student's own
+        // (an ID that is no whole number, or none), read from the student.
+        qint64 number = kOwnTag;
     };
+    static constexpr qint64 kOwnTag = std::numeric_limits<qint64>::min();
     static Picked picked(const Student& student);
+    static qint64 pickedNumber(const Student& student);
     void noteLockRows();
 
     bool refresh(DbConnection& db);

@@ -11,6 +11,7 @@
 #include "store/SqliteConnection.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -201,6 +202,43 @@ TEST_F(NameIndexTest, ListingsAreTheRowsFoundInTheListsOrder)
                                 Listing::ByLast, Qt::DescendingOrder);
     ASSERT_TRUE(lee);
     EXPECT_EQ(lee->columns[0], (std::vector<QString>{"70", "12", "3", "40", "71", "7"}));
+}
+
+// A picker row's tag is the student's ID as the engine hands it over, a whole number as one,
+// the least and greatest there can be too; the same after a rename.
+TEST_F(NameIndexTest, PickerTagsAreTheIdsAsStored)
+{
+    const QVariant ids[] = {qint64(12), QVariant(), std::numeric_limits<qint64>::min(), qint64(-1),
+                            std::numeric_limits<qint64>::max()};
+    for (size_t i = 0; i < std::size(ids); ++i)
+        exec(QStringLiteral("INSERT INTO Students (ID, Last, First) VALUES (?, ?, 'x')"),
+             {ids[i], QStringLiteral("Name%1").arg(i)});
+    const auto expected = [this] {
+        std::vector<QVariant> tags;
+        const auto rows = db().select(
+            QStringLiteral("SELECT typeof(ID), ID FROM Students ORDER BY Last COLLATE NAMES"));
+        for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+            const QString type = rows->text(0);
+            tags.push_back(type == u"integer" ? QVariant(rows->field(1).toLongLong())
+                           : type == u"null"  ? QVariant()
+                                              : QVariant(rows->text(1)));
+        }
+        return tags;
+    };
+    const auto typed = [](const std::vector<QVariant>& tags) {
+        QStringList out;
+        for (const QVariant& tag : tags)
+            out << QStringLiteral("%1:%2").arg(tag.metaType().name(), tag.toString());
+        return out;
+    };
+    NameIndex index;
+    const auto listed = index.list(db(), {QString()}, NameIndex::Listing::Picker);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(typed(listed->tags), typed(expected()));
+    exec(QStringLiteral("UPDATE Students SET Last = 'Name9' WHERE ID IN (12, -1)"));
+    const auto renamed = index.list(db(), {QString()}, NameIndex::Listing::Picker);
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(typed(renamed->tags), typed(expected()));
 }
 
 // The connection's own writes are counted by the connection itself: whatever statement
