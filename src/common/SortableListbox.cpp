@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QItemSelection>
 #include <QItemSelectionModel>
 #include <QTimer>
@@ -68,6 +69,11 @@ SortableListbox::SortableListbox(QWidget* parent) : QTreeView(parent)
     });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &SortableListbox::SelectionChanged);
+    // A list emptied or filled anew starts at its first row, as a list whose rows were all
+    // removed and added again does: a search's first matches are in sight, not those at the
+    // place the last list was scrolled to.
+    connect(&m_rows, &QAbstractItemModel::modelReset, this,
+            [this] { verticalScrollBar()->setValue(verticalScrollBar()->minimum()); });
     ColumnShares::fitContents(this);
 }
 

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTest>
 #include <QThreadPool>
 #include <algorithm>
@@ -414,6 +415,49 @@ TEST_F(SortableListboxTest, RowsLeftOutOfALongListGoAndEveryKeptCellStays)
     // The texts of the rows that went are freed; the rows kept still read the same.
     QThreadPool::globalInstance()->waitForDone();
     kept();
+}
+
+// A list filled anew, or emptied and filled row by row, shows its first row; rows taken out of
+// it leave it where it was scrolled to.
+TEST_F(SortableListboxTest, AListFilledAnewStartsAtItsFirstRow)
+{
+    std::vector<QStringList> many;
+    for (int i = 0; i < 500; ++i)
+        many.push_back({QString::number(i), QStringLiteral("name %1").arg(i)});
+    SortableListbox& l = list(many);
+    l.resize(300, 200);
+    l.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&l));
+    const auto scrolledDown = [&l] {
+        l.ScrollToRow(l.ListCount() - 1);
+        QCoreApplication::processEvents();
+        return l.verticalScrollBar()->value() > 0;
+    };
+    const auto topRow = [&l] {
+        QCoreApplication::processEvents();
+        return l.RowAt(QPoint(2, 2));
+    };
+
+    ASSERT_TRUE(scrolledDown());
+    ListModel::Rows fewer;
+    for (int i = 0; i < 300; ++i)
+        fewer.add({QString::number(1000 + i), QStringLiteral("other %1").arg(i)});
+    l.FillRows(std::move(fewer));
+    EXPECT_EQ(topRow(), 0);
+
+    ASSERT_TRUE(scrolledDown());
+    l.DeleteAllRows();
+    for (int i = 0; i < 300; ++i)
+        l.AddRow({QString::number(i)});
+    EXPECT_EQ(topRow(), 0);
+
+    l.scrollTo(l.rows().index(100, 0), QAbstractItemView::PositionAtTop);
+    QCoreApplication::processEvents();
+    const int before = l.verticalScrollBar()->value();
+    ASSERT_GT(before, 0);
+    l.RemoveRowsWhere([](qint64 row) { return row >= 280; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(l.verticalScrollBar()->value(), before);
 }
 
 } // namespace
