@@ -32,7 +32,7 @@ void ListControl::addColumns(ListModel::Rows rows)
         for (const std::vector<QString>& column : rows.columns)
             added[r].cells << (r < column.size() ? ListModel::handedOut(column[r]) : QString());
         if (r < rows.tags.size())
-            added[r].tag = rows.tags[r];
+            added[r].tag = rows.tags[r].value();
     }
     addRows(added);
 }

@@ -88,20 +88,27 @@ void permuted(std::vector<Value>& values, const std::vector<int>& order, std::ve
 using Storage = std::vector<std::shared_ptr<const QString>>;
 
 // Cells a list no longer shows are freed on a worker thread, with the storage they may view
-// and the rows' tags; a short list's are freed at once.
+// and the rows' tags, when they hold many blocks of their own to give back. Cells that view
+// a block and tags that hold a plain number free nothing of their own: their rows' room goes
+// at once, here, where the list that replaced them is about to use it again. Handed to
+// another thread, each line of that room would be read there and then taken back from it.
 void freeCells(std::vector<std::vector<QString>> columns, Storage storage = {},
-               std::vector<QVariant> tags = {})
+               std::vector<RowTag> tags = {})
 {
     constexpr size_t kFreedAtOnce = 20000;
-    size_t values = tags.size();
-    for (const std::vector<QString>& column : columns)
-        values += column.size();
-    if (values < kFreedAtOnce)
+    size_t owning = 0;
+    for (std::vector<QString>& column : columns) {
+        for (auto cell = column.begin(); cell != column.end() && owning < kFreedAtOnce; ++cell)
+            owning += cell->data_ptr().d_ptr() != nullptr;
+    }
+    for (auto tag = tags.begin(); tag != tags.end() && owning < kFreedAtOnce; ++tag)
+        owning += tag->holdsBlock();
+    if (owning < kFreedAtOnce)
         return;
     struct Held {
         std::vector<std::vector<QString>> columns;
         Storage storage;
-        std::vector<QVariant> tags;
+        std::vector<RowTag> tags;
     };
     freeLater(Held{std::move(columns), std::move(storage), std::move(tags)});
 }
@@ -245,7 +252,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return handedOut(m_cells[size_t(index.column())][size_t(index.row())]);
     if (role == TagRole && index.column() == 0)
-        return m_tags[size_t(index.row())];
+        return m_tags[size_t(index.row())].value();
     return cellData(index.row(), index.column(), role);
 }
 
@@ -333,7 +340,7 @@ bool ListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int r
             copies.push_back(cells[size_t(r)]);
         cells.insert(cells.begin() + at, copies.begin(), copies.end());
     }
-    std::vector<QVariant> tags;
+    std::vector<RowTag> tags;
     std::vector<std::unique_ptr<Extras>> extras;
     for (const int r : rows) {
         tags.push_back(m_tags[size_t(r)]);
@@ -519,7 +526,7 @@ void ListModel::setCells(int column, const std::vector<std::pair<int, QString>>&
 
 QVariant ListModel::tag(int row) const
 {
-    return row >= 0 && row < m_rowCount ? m_tags[size_t(row)] : QVariant();
+    return row >= 0 && row < m_rowCount ? m_tags[size_t(row)].value() : QVariant();
 }
 
 void ListModel::setTag(int row, const QVariant& tag)
@@ -533,14 +540,14 @@ QVariant ListModel::cellData(int row, int column, int role) const
     if (row < 0 || row >= m_rowCount)
         return {};
     if (role == TagRole && column == 0)
-        return m_tags[size_t(row)];
+        return m_tags[size_t(row)].value();
     const QVariant* held = heldData(row, column, role);
     return held ? *held : QVariant();
 }
 
 const QVariant* ListModel::heldData(int row, int column, int role) const
 {
-    if (row < 0 || row >= m_rowCount)
+    if (!m_anyExtras || row < 0 || row >= m_rowCount)
         return nullptr;
     const Extras* extras = m_extras[size_t(row)].get();
     if (!extras)
@@ -560,8 +567,10 @@ void ListModel::setCellData(int row, int column, int role, const QVariant& value
         return;
     }
     std::unique_ptr<Extras>& extras = m_extras[size_t(row)];
-    if (!extras)
+    if (!extras) {
         extras = std::make_unique<Extras>();
+        m_anyExtras = true;
+    }
     auto& values = extras->values;
     const auto found = std::find_if(values.begin(), values.end(), [&](const Extras::Value& v) {
         return v.column == column && v.role == role;
@@ -624,6 +633,7 @@ void ListModel::setRows(Rows rows)
     freeCells(std::move(old), std::exchange(m_storage, {}), std::move(m_tags.vector()));
     m_tags.clear();
     m_extras.clear();
+    m_anyExtras = false;
     m_rowCount = 0;
     takeColumns(rows);
     endResetModel();
@@ -713,7 +723,7 @@ void ListModel::reorderRows(const std::vector<int>& order)
         std::vector<QString> spare;
         for (auto& cells : m_cells)
             permuted(cells.vector(), order, spare);
-        std::vector<QVariant> spareTags;
+        std::vector<RowTag> spareTags;
         permuted(m_tags.vector(), order, spareTags);
         std::vector<std::unique_ptr<Extras>> spareExtras;
         permuted(m_extras.vector(), order, spareExtras);

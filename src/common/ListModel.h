@@ -5,6 +5,7 @@
 // Filling, appending, removing and reordering rows each send one change notice.
 
 #include "common/FrontVector.h"
+#include "common/RowTag.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -30,7 +31,7 @@ public:
     // views of a block of storage that goes with them.
     struct Rows {
         std::vector<std::vector<QString>> columns;
-        std::vector<QVariant> tags;
+        std::vector<RowTag> tags;
         std::vector<std::shared_ptr<const QString>> storage;
         qint64 count() const;
         // Adds one row given by its cells, for the short lists that are built row by row.
@@ -155,9 +156,12 @@ private:
     std::vector<bool> m_names;
     std::vector<Cells> m_cells;                            // by column, then row
     std::vector<std::shared_ptr<const QString>> m_storage; // the blocks cells may be views of
-    FrontVector<QVariant> m_tags;
+    FrontVector<RowTag> m_tags;
     // Only the rows that carry an attribute have one.
     FrontVector<std::unique_ptr<Extras>> m_extras;
+    // Whether a row has had one since the list was last filled: a view that lays out a
+    // district's rows asks each row's flags, which then look at no row's attributes.
+    bool m_anyExtras = false;
     // The texts of one column with the number of their cells, while they are known.
     void countHeld(int column, const QString& text, int by);
     void forgetHeld();

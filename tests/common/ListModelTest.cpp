@@ -8,11 +8,13 @@
 #include "common/SortableListbox.h"
 
 #include <QAbstractItemModelTester>
+#include <QDate>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTreeWidget>
 #include <limits>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -214,6 +216,53 @@ TEST_F(ListModelTest, ASortByEachKindCarriesTagsColoursAndTheSelection)
     }
 }
 
+// A row's tag reads back as it was given, of the same type, through every way a tag comes in
+// and every way rows move: whole numbers are kept in place, other values apart.
+TEST_F(ListModelTest, EveryTagReadsBackAsItWasGiven)
+{
+    const QVariant tags[] = {QVariant(),
+                             QVariant(qlonglong(9000000000)),
+                             QVariant(std::numeric_limits<qlonglong>::min()),
+                             QVariant(7), // an int stays an int
+                             QVariant(QStringLiteral("S-12")),
+                             QVariant(2.5),
+                             QVariant(QMetaType::fromType<QString>()), // typed, but null
+                             QVariant(QDate(2026, 12, 21))};
+    const auto same = [](const QVariant& read, const QVariant& given) {
+        return read.metaType() == given.metaType() && read.isNull() == given.isNull() &&
+               read == given;
+    };
+    ListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ListModel::Rows rows;
+    for (const QVariant& tag : tags) {
+        rows.columns.resize(1);
+        rows.columns[0].push_back(QString::number(rows.columns[0].size()));
+        rows.tags.push_back(tag);
+    }
+    model.setRows(std::move(rows));
+    const int count = int(std::size(tags));
+    for (int row = 0; row < count; ++row) {
+        EXPECT_TRUE(same(model.tag(row), tags[row])) << row;
+        EXPECT_TRUE(same(model.data(model.index(row, 0), ListModel::TagRole), tags[row])) << row;
+    }
+    // Turned round, each row's tag goes with it.
+    std::vector<int> reversed(static_cast<size_t>(count));
+    std::iota(reversed.rbegin(), reversed.rend(), 0);
+    model.permute(reversed);
+    for (int row = 0; row < count; ++row)
+        EXPECT_TRUE(same(model.tag(row), tags[count - 1 - row])) << row;
+    // Put in one by one, and set again in place.
+    for (int i = 0; i < count; ++i)
+        model.insertRow(0, {QStringLiteral("new")}, tags[i]);
+    for (int i = 0; i < count; ++i)
+        EXPECT_TRUE(same(model.tag(count - 1 - i), tags[i])) << i;
+    for (int i = 0; i < count; ++i) {
+        model.setTag(i, tags[i]);
+        EXPECT_TRUE(same(model.tag(i), tags[i])) << i;
+    }
+}
+
 TEST_F(ListModelTest, ReorderedRowsTakeTheirTagsAndEmptyCellsAlong)
 {
     ListModel::Rows rows = rowsOf({{"0", "a"}, {"1", "b"}, {"2", "c"}, {"3"}, {"4"}, {"5"}});
@@ -223,8 +272,8 @@ TEST_F(ListModelTest, ReorderedRowsTakeTheirTagsAndEmptyCellsAlong)
     EXPECT_EQ(rows.columns[0], (std::vector<QString>{"2", "0", "1", "3", "5", "4"}));
     EXPECT_EQ(rows.columns[1], (std::vector<QString>{"c", "a", "b", "", "", ""}));
     QStringList tags;
-    for (const QVariant& tag : rows.tags)
-        tags << tag.toString();
+    for (const RowTag& tag : rows.tags)
+        tags << tag.value().toString();
     EXPECT_EQ(tags, QStringList({"2 tag", "0 tag", "1 tag", "3 tag", "5 tag", "4 tag"}));
 }
 
@@ -242,7 +291,7 @@ TEST_F(ListModelTest, SortsOneAfterAnotherMoveEveryKeptColumn)
     for (qsizetype i = 0; i < named.size(); ++i) {
         ids.appendNumber(i + 1);
         names.append(named[i]);
-        rows.tags.push_back(i + 1);
+        rows.tags.emplace_back(qlonglong(i + 1));
     }
     rows.columns.push_back(ids.take(rows));
     rows.columns.push_back(names.take(rows));

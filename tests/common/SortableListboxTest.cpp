@@ -381,7 +381,7 @@ TEST_F(SortableListboxTest, RowsLeftOutOfALongListGoAndEveryKeptCellStays)
         ids.appendNumber(i);
         emails.append(i % 3 == 0 ? QString() : QStringLiteral("p%1@school.org").arg(i));
         names.push_back(QStringLiteral("name %1").arg(i)); // a text of its own
-        rows.tags.push_back(i);
+        rows.tags.push_back(QVariant(i));
     }
     rows.columns.push_back(ids.take(rows));
     rows.columns.push_back(std::move(names));

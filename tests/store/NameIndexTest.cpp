@@ -143,7 +143,7 @@ TEST_F(NameIndexTest, ListingsAreTheRowsFoundInTheListsOrder)
             QStringList cells;
             for (const auto& column : rows.columns)
                 cells << column.at(size_t(row));
-            cells << (size_t(row) < rows.tags.size() ? rows.tags[size_t(row)].toString()
+            cells << (size_t(row) < rows.tags.size() ? rows.tags[size_t(row)].value().toString()
                                                      : QString());
             out << cells.join(QLatin1Char('|'));
         }
@@ -214,7 +214,7 @@ TEST_F(NameIndexTest, PickerTagsAreTheIdsAsStored)
         exec(QStringLiteral("INSERT INTO Students (ID, Last, First) VALUES (?, ?, 'x')"),
              {ids[i], QStringLiteral("Name%1").arg(i)});
     const auto expected = [this] {
-        std::vector<QVariant> tags;
+        std::vector<RowTag> tags;
         const auto rows = db().select(
             QStringLiteral("SELECT typeof(ID), ID FROM Students ORDER BY Last COLLATE NAMES"));
         for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
@@ -225,10 +225,12 @@ TEST_F(NameIndexTest, PickerTagsAreTheIdsAsStored)
         }
         return tags;
     };
-    const auto typed = [](const std::vector<QVariant>& tags) {
+    const auto typed = [](const std::vector<RowTag>& tags) {
         QStringList out;
-        for (const QVariant& tag : tags)
+        for (const RowTag& held : tags) {
+            const QVariant tag = held.value();
             out << QStringLiteral("%1:%2").arg(tag.metaType().name(), tag.toString());
+        }
         return out;
     };
     NameIndex index;
