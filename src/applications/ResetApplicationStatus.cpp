@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "common/Anchors.h"
 #include "common/Dates.h"
+#include "common/FieldEvents.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
 #include "common/WindowAccess.h"
@@ -38,6 +39,13 @@ ResetApplicationStatus::ResetApplicationStatus() : QWidget(nullptr, Qt::Window)
 
     connect(LIstViolators, &SortableListbox::RowClicked, this,
             [this](qint64 row) { LIstViolators_CellClick(row); });
+    // Space flips the tick of the row the keyboard is on, as a click on it does.
+    FieldEvents::onKeyDown(LIstViolators, [this](const QString& key) {
+        if (key != QLatin1String(" ") || LIstViolators->ListIndex() < 0)
+            return false;
+        LIstViolators_CellClick(LIstViolators->ListIndex());
+        return true;
+    });
     connect(BevelButton1, &QPushButton::clicked, this,
             &ResetApplicationStatus::BevelButton1_Action);
     connect(StatusViolationPOP, &QComboBox::currentIndexChanged, this,

@@ -9,6 +9,7 @@
 #include "store/SqliteConnection.h"
 
 #include <QFile>
+#include <QTest>
 
 namespace {
 
@@ -118,6 +119,16 @@ TEST_F(ResetApplicationStatusTest, ListsStudentsWithoutACurrentApplication)
     EXPECT_EQ(w.LIstViolators->CheckState(0, 0), Qt::Unchecked);
     w.LIstViolators->setCheckState(0, 0, Qt::PartiallyChecked);
     w.LIstViolators_CellClick(0);
+    EXPECT_EQ(w.LIstViolators->CheckState(0, 0), Qt::Checked);
+    // From the keyboard: Space flips the tick of the row it is on.
+    w.LIstViolators->setFocus();
+    w.LIstViolators->setListIndex(0);
+    QTest::keyClick(w.LIstViolators, Qt::Key_Down);
+    ASSERT_EQ(w.LIstViolators->ListIndex(), 1);
+    QTest::keyClick(w.LIstViolators, Qt::Key_Space);
+    EXPECT_EQ(w.LIstViolators->CheckState(1, 0), Qt::Checked);
+    QTest::keyClick(w.LIstViolators, Qt::Key_Space);
+    EXPECT_EQ(w.LIstViolators->CheckState(1, 0), Qt::Unchecked);
     EXPECT_EQ(w.LIstViolators->CheckState(0, 0), Qt::Checked);
     w.CheckAll->click();
     for (qint64 row = 0; row < w.LIstViolators->ListCount(); ++row)
