@@ -5,11 +5,14 @@
 #include "common/Windows.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QTemporaryFile>
+#include <cerrno>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -41,6 +44,29 @@ void failOnCritical(QtMsgType type, const QMessageLogContext& context, const QSt
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
 }
 
+// A file of the tests' home that holds `content`, named by it, or an empty name when it can't
+// be written. Test programs start side by side and read these files as they start, so a file
+// is never replaced, even by the same bytes: it is written whole under a name of its own and
+// then linked to its place, which fails if a program beside this one got there first. A file
+// of that name holds the same bytes, since the name comes from them.
+QString sharedFile(const QString& home, const QString& stem, const QString& extension,
+                   const QByteArray& content)
+{
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex().left(16));
+    const QString path = QStringLiteral("%1/%2-%3.%4").arg(home, stem, digest, extension);
+    if (QFile::exists(path))
+        return path;
+    QTemporaryFile part(home + QStringLiteral("/%1-XXXXXX.part").arg(stem));
+    if (!part.open() || part.write(content) != content.size() || !part.flush())
+        return {};
+    if (::link(QFile::encodeName(part.fileName()).constData(),
+               QFile::encodeName(path).constData()) != 0 &&
+        errno != EEXIST)
+        return {};
+    return path;
+}
+
 // The offscreen platform with one screen of a small school laptop, 1024 x 768, whose windows
 // have frames: the windows are tried on the smallest screen they must fit. A test that needs
 // another screen runs the program again with PLATEWELL_TEST_SCREEN ("1366x768"), and with
@@ -57,22 +83,17 @@ void useSmallOffscreenScreen(const QString& home)
         width = asked[0].toInt();
         height = asked[1].toInt();
     }
-    // Each screen in a file of its own: programs with other screens start side by side.
     const QString config =
-        home + QStringLiteral("/offscreen-screen-%1x%2.json").arg(width).arg(height);
-    // Test programs start side by side: each one reads a whole file, never a half-written one.
-    QSaveFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(QStringLiteral(R"({"windowFrameMargins": true, "screens": [{"name": "laptop",
+        sharedFile(home, QStringLiteral("offscreen-screen-%1x%2").arg(width).arg(height),
+                   QStringLiteral("json"),
+                   QStringLiteral(R"({"windowFrameMargins": true, "screens": [{"name": "laptop",
         "x": 0, "y": 0, "width": %1, "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96,
         "dpr": 1}]})")
-                   .arg(width)
-                   .arg(height)
-                   .toUtf8());
-    if (!file.commit())
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
+                       .arg(width)
+                       .arg(height)
+                       .toUtf8());
+    if (!config.isEmpty())
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
 }
 
 // The Liberation fonts (fonts-liberation2, which scripts/setup-debian installs), and no other:
@@ -84,9 +105,6 @@ void useOnlyTheTestFonts(const QString& home)
     const QString folder = QStringLiteral("/usr/share/fonts/truetype/liberation2");
     if (!QFile::exists(folder + QStringLiteral("/LiberationSans-Regular.ttf")))
         return;
-    QSaveFile file(home + QStringLiteral("/fonts.conf"));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
     // How the machine draws its fonts (hinting, antialiasing, the small sizes left unhinted)
     // is kept: those rules choose no family, and a caption is measured as a desktop draws it.
     QString drawing;
@@ -96,7 +114,8 @@ void useOnlyTheTestFonts(const QString& home)
         drawing += QStringLiteral("  <include ignore_missing=\"yes\">%1</include>\n")
                        .arg(rules.filePath(name).toHtmlEscaped());
     // The generic family goes last in every request, before the generic names are resolved.
-    file.write(QStringLiteral(R"(<?xml version="1.0"?>
+    const QString fonts = sharedFile(home, QStringLiteral("fonts"), QStringLiteral("conf"),
+                                     QStringLiteral(R"(<?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
 <fontconfig>
   <dir>%1</dir>
@@ -112,10 +131,10 @@ void useOnlyTheTestFonts(const QString& home)
   <alias><family>monospace</family><prefer><family>Liberation Mono</family></prefer></alias>
 </fontconfig>
 )")
-                   .arg(folder, home + QStringLiteral("/fontconfig"), drawing)
-                   .toUtf8());
-    if (file.commit())
-        qputenv("FONTCONFIG_FILE", QFile::encodeName(file.fileName()));
+                                         .arg(folder, home + QStringLiteral("/fontconfig"), drawing)
+                                         .toUtf8());
+    if (!fonts.isEmpty())
+        qputenv("FONTCONFIG_FILE", QFile::encodeName(fonts));
 }
 
 } // namespace
