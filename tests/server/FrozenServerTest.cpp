@@ -117,8 +117,7 @@ protected:
 
     void prepare(TestServer& server)
     {
-        ASSERT_NO_FATAL_FAILURE(openOn(
-            server, {QStringLiteral("Server/AnswerWait=%1").arg(TestServer::kPatientMs / 1000)}));
+        ASSERT_NO_FATAL_FAILURE(openOn(server));
         DbConnection& db = *store().RBData;
         ASSERT_NO_FATAL_FAILURE(addPrices(db));
         for (const auto& [id, first, last] :

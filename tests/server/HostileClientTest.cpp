@@ -93,10 +93,8 @@ bool handshake(quint16 port, const std::function<void(SSL_CTX*)>& configure)
 void connectAtOnce(std::vector<std::unique_ptr<ServerClient>>& clients)
 {
     std::vector<std::thread> connecting;
-    for (auto& c : clients) {
-        c->connectTimeoutMs = TestServer::kPatientMs;
+    for (auto& c : clients)
         connecting.emplace_back([&c] { c->connect(); });
-    }
     for (auto& t : connecting)
         t.join();
 }

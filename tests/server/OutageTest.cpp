@@ -47,7 +47,6 @@ TEST(OutageTest, AReadIsRepeatedOnANewConnectionAfterARestart)
     ASSERT_TRUE(server.start());
     auto station = server.client();
     station->reconnectPatienceMs = 20000;
-    station->connectTimeoutMs = TestServer::kPatientMs;
     ASSERT_EQ(count(*station, QStringLiteral("SELECT count(*) FROM Meal")), 0);
 
     // Between statements: the next one finds the new server.
@@ -69,7 +68,6 @@ TEST(OutageTest, AWriteInFlightIsNotSentTwice)
     ASSERT_TRUE(server.start());
     auto station = server.client();
     station->reconnectPatienceMs = 20000;
-    station->connectTimeoutMs = TestServer::kPatientMs;
     bool written = true;
     restartDuring(server, [&] { written = station->execute(kLongInsert); });
     EXPECT_FALSE(written);
@@ -174,7 +172,6 @@ TEST(OutageTest, AStoppedServerFailsWhatWasNotDoneUntilItIsBack)
     auto station = server.client();
     station->reconnectPatienceMs = kPatienceMs;
     station->reconnectPauseMs = kPauseMs;
-    station->connectTimeoutMs = TestServer::kPatientMs;
 
     // A transaction the server lost: its statements fail as not done, and its rollback is
     // what already happened.

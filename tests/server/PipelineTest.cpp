@@ -228,7 +228,6 @@ TEST(PipelineTest, ALostConnectionUnderSentStatementsIsJudgedAsBefore)
         const QString marker = QStringLiteral("lost %1").arg(++run);
         auto station = server.client();
         station->answerWaitMs = kHungAfterMs;
-        station->connectTimeoutMs = TestServer::kPatientMs;
         station->reconnectPauseMs = 100;
         if (c.transaction)
             station->begin(QStringLiteral("BEGIN"), Sent::Ahead);
@@ -290,11 +289,9 @@ TEST(PipelineTest, StationsCommittingTogetherLoseAndDoubleNothingThroughACrashAn
     constexpr int kStations = 7;
     std::vector<std::unique_ptr<Posting::Station>> stations;
     for (int s = 1; s <= kStations; ++s) {
-        // A short wait for an answer, so that the hang is taken for one; a loaded machine's
-        // wait for a connection, so that what was lost is always looked for in time.
+        // A short wait for an answer, so that the hang is taken for one.
         auto client = server.client();
         client->answerWaitMs = 1000;
-        client->connectTimeoutMs = TestServer::kPatientMs;
         stations.push_back(std::make_unique<Posting::Station>(std::move(client), s,
                                                               Posting::Way{true, true, 0, 100000}));
     }

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
+
 class StationFixture : public PlatewellTest {
 protected:
     // Starts the server and opens the store on it through the connection script.
@@ -20,11 +22,17 @@ protected:
     void openOn(TestServer& server, const QStringList& more = {})
     {
         ASSERT_TRUE(server.start());
-        writeSettings(
-            QStringList{QStringLiteral("RunMode/MultiUser=true"),
-                        QStringLiteral("Server/Password=") + server.password,
-                        QStringLiteral("Server/CertificateFingerprint=") + server.fingerprint} +
-            more);
+        QStringList lines{QStringLiteral("RunMode/MultiUser=true"),
+                          QStringLiteral("Server/Password=") + server.password,
+                          QStringLiteral("Server/CertificateFingerprint=") + server.fingerprint};
+        // A machine slowed by other work may keep the server from answering for a while: the
+        // station waits as long as the tests' other patient waits, unless the test sets its
+        // own wait.
+        if (std::none_of(more.begin(), more.end(), [](const QString& line) {
+                return line.startsWith(QLatin1String("Server/AnswerWait="));
+            }))
+            lines << QStringLiteral("Server/AnswerWait=%1").arg(TestServer::kPatientMs / 1000);
+        writeSettings(lines + more);
         QFile script(programFile(QStringLiteral("ConnectScript.txt")));
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
         script.write(QStringLiteral("127.0.0.1\r\n%1\r\n").arg(server.port).toUtf8());

@@ -295,6 +295,10 @@ std::unique_ptr<ServerClient> TestServer::client(const QString& database, bool c
     c->fingerprint = fingerprint;
     c->station = QStringLiteral("test");
     c->pingIntervalMs = pingIntervalMs;
+    // A machine slowed by other work may keep the server from answering a connection for a
+    // while: a test station waits for one as long as the tests' other patient waits. A test
+    // of that wait sets its own.
+    c->connectTimeoutMs = kPatientMs;
     if (connect) {
         EXPECT_TRUE(c->connect()) << c->errorMessage().toStdString();
     }
