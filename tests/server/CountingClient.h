@@ -18,6 +18,9 @@ public:
         return [&station]() -> std::unique_ptr<ServerConnection> {
             auto client = std::make_unique<CountingClient>();
             client->fingerprint = App().Installation.serverFingerprint;
+            // The installation's wait, as the program's own stations take it.
+            client->answerWaitMs = client->connectTimeoutMs =
+                int(App().Installation.serverAnswerWait * 1000);
             client->station = QStringLiteral("test/1");
             station = client.get();
             return client;
