@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -31,11 +33,27 @@ std::vector<QPointer<QWidget>>& keyTakers()
     return windows;
 }
 
+// The widget a key sent to this object is for. A key from the keyboard reaches the window
+// system's window of a widget first, and only then the widget with the focus in it: both must
+// be let through, or the key never gets to the widget.
+QWidget* widgetOf(QObject* watched)
+{
+    if (auto* widget = qobject_cast<QWidget*>(watched))
+        return widget;
+    const auto* handle = qobject_cast<QWindow*>(watched);
+    if (!handle)
+        return nullptr;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const auto found = std::find_if(windows.begin(), windows.end(),
+                                    [handle](QWidget* w) { return w->windowHandle() == handle; });
+    return found == windows.end() ? nullptr : *found;
+}
+
 // Whether a key sent to this object goes to a window that takes it after a wait: the window
 // itself, or a box up while it is shown (the window keeps what is typed into the box).
 bool takesKeys(QObject* watched)
 {
-    auto* widget = qobject_cast<QWidget*>(watched);
+    QWidget* widget = widgetOf(watched);
     if (!widget)
         return false;
     std::erase_if(keyTakers(), [](const QPointer<QWidget>& window) { return window.isNull(); });
@@ -119,7 +137,7 @@ void letKeysThrough(QWidget* window)
     keyTakers().emplace_back(window);
 }
 
-void begin(double seconds)
+void begin(double seconds, Cause cause)
 {
     if (!onWindowThread())
         return;
@@ -145,9 +163,17 @@ void begin(double seconds)
     line->setAutoFillBackground(true);
     line->setStyleSheet(QStringLiteral("background: #fff3b0; color: black; padding: 4px; "
                                        "border: 1px solid #b08800;"));
-    line->setText(QStringLiteral("Waiting for the database server (at most %1 seconds)... What "
-                                 "is typed or clicked meanwhile is not taken.")
-                      .arg(seconds));
+    const QString waitingFor =
+        cause == Cause::DataFile
+            ? QStringLiteral("Waiting for the data file, which another office or program is "
+                             "writing (at most %1 seconds)...")
+            : QStringLiteral("Waiting for the database server (at most %1 seconds)...");
+    // The register takes what is scanned meanwhile; every other window takes nothing.
+    line->setText(waitingFor.arg(seconds) +
+                  (takesKeys(window) ? QStringLiteral(" What is scanned meanwhile is taken when "
+                                                      "the wait is over; clicks are not taken.")
+                                     : QStringLiteral(" What is typed or clicked meanwhile is "
+                                                      "not taken.")));
     const int width = window->width();
     line->setGeometry(0, 0, width,
                       line->heightForWidth(width) > 0 ? line->heightForWidth(width) : 40);

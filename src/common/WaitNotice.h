@@ -1,7 +1,8 @@
 #pragma once
 
-// Shows that the program is waiting for the database server: a busy cursor and a line across
-// the window in front, painted at once, since the thread that waits is the one that paints.
+// Shows that the program is waiting for the database server (or for the data file another
+// program holds locked): a busy cursor and a line across the window in front, painted at
+// once, since the thread that waits is the one that paints.
 // What is typed or clicked while it waits is not taken: it would otherwise run when the wait
 // ends, in whatever window is in front by then (a scan typed into another window's fields);
 // each scan thrown away so (its Return) beeps. A window that takes what is typed into it
@@ -16,9 +17,13 @@ namespace WaitNotice {
 // over, in the order typed; clicks are still not taken. For as long as the window lives.
 void letKeysThrough(QWidget* window);
 
-// A wait has lasted a moment; it lasts at most this many seconds before the server is given
-// up for lost. Waits on other threads than the windows' are not shown.
-void begin(double seconds);
+// What is waited for: the database server's answer, or the data file, whose write lock
+// another program (another office on the same file) holds.
+enum class Cause { Server, DataFile };
+
+// A wait has lasted a moment; it lasts at most this many seconds before the server (or the
+// lock) is given up on. Waits on other threads than the windows' are not shown.
+void begin(double seconds, Cause cause = Cause::Server);
 // The wait is over. Input that came during it is still thrown away (but for the windows that
 // let it through) until the windows have taken in what was waiting for them.
 void end();

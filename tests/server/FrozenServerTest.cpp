@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <QThread>
+#include <QWindow>
 #include <future>
 #include <thread>
 #include <gtest/gtest.h>
@@ -254,11 +255,11 @@ TEST_F(FrozenServerTest, AScanTypedWhileTheRegisterWaitsIsTakenOnceTheWaitIsOver
     scan(*lunch, QStringLiteral("1001"));
     ASSERT_EQ(lunch->name->text(), QStringLiteral("Adams, Ann"));
     Frozen frozen(server, *store().RBData);
-    // Typed while the register waits: the keys wait in the queue until the wait is over.
-    const auto type = [lunch](Qt::Key key, const QString& text) {
+    // Typed while the register waits: the keys wait in the queue until the wait is over. They
+    // reach the register's window first, as the keyboard sends them.
+    const auto type = [window = lunch->windowHandle()](Qt::Key key, const QString& text) {
         for (const QEvent::Type kind : {QEvent::KeyPress, QEvent::KeyRelease})
-            QCoreApplication::postEvent(lunch->EnterID,
-                                        new QKeyEvent(kind, key, Qt::NoModifier, text));
+            QCoreApplication::postEvent(window, new QKeyEvent(kind, key, Qt::NoModifier, text));
     };
     for (const QChar digit : QStringLiteral("1005"))
         type(Qt::Key(Qt::Key_0 + digit.digitValue()), QString(digit));
@@ -284,6 +285,71 @@ TEST_F(FrozenServerTest, AScanTypedWhileTheRegisterWaitsIsTakenOnceTheWaitIsOver
     EXPECT_EQ(rows->text(0), QStringLiteral("1001,1005"));
     EXPECT_EQ(prompts->pending(), 0);
 }
+
+// A cashier scans on while the server is held up for less than the station's wait: every
+// scan typed meanwhile reaches the register through its window, as the keyboard sends it, and
+// is stored once, in the order scanned.
+class HeldServerTest : public FrozenServerTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HeldServerTest, EveryScanTypedWhileTheServerIsHeldIsStoredInOrder)
+{
+    TestServer server;
+    ASSERT_NO_FATAL_FAILURE(prepare(server));
+    QStringList ids;
+    for (int id = 2001; id <= 2010; ++id) {
+        ASSERT_TRUE(store().RBData->execute(
+            QStringLiteral("INSERT INTO Students (ID, First, Last, Balance, Status, Extra) "
+                           "VALUES (?, 'Kid', ?, 20, 'P1', '')"),
+            {id, QStringLiteral("Number%1").arg(id)}));
+        ids << QString::number(id);
+    }
+    Lunch* lunch = openRegister();
+    ASSERT_NE(lunch, nullptr);
+    scan(*lunch, QStringLiteral("1001"));
+    ASSERT_EQ(lunch->name->text(), QStringLiteral("Adams, Ann"));
+
+    const int holdMs = GetParam();
+    server.freeze();
+    // The scanner types into the register's window while the register waits for the server,
+    // which is let go on before the station's wait is over.
+    QWindow* window = lunch->windowHandle();
+    ASSERT_NE(window, nullptr);
+    std::thread cashier([&server, window, ids, holdMs] {
+        QElapsedTimer held;
+        held.start();
+        const auto type = [window](Qt::Key key, const QString& text) {
+            for (const QEvent::Type kind : {QEvent::KeyPress, QEvent::KeyRelease})
+                QCoreApplication::postEvent(window, new QKeyEvent(kind, key, Qt::NoModifier, text));
+        };
+        for (const QString& id : ids) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs / (ids.size() + 2)));
+            for (const QChar digit : id)
+                type(Qt::Key(Qt::Key_0 + digit.digitValue()), QString(digit));
+            type(Qt::Key_Return, QStringLiteral("\r"));
+        }
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::max<qint64>(0, holdMs - held.elapsed())));
+        server.thaw();
+    });
+    scan(*lunch, QStringLiteral("1003"));
+    cashier.join();
+    for (QDeadlineTimer patience(TestServer::kPatientMs);
+         lunch->ID->text() != ids.last() && !patience.hasExpired();)
+        QTest::qWait(50);
+    EXPECT_EQ(lunch->ID->text(), ids.last()) << lunch->Warning->text().toStdString();
+    lunch->Save->click();
+    auto check = server.client();
+    const auto rows = check->select(QStringLiteral(
+        "SELECT group_concat(MealID) FROM (SELECT MealID FROM Meal ORDER BY TransNumber)"));
+    ASSERT_TRUE(rows) << check->errorMessage().toStdString();
+    EXPECT_EQ(rows->text(0), (QStringList{"1001", "1003"} + ids).join(u','));
+    EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, HeldServerTest, ::testing::Values(500, 1500, 3000),
+                         [](const ::testing::TestParamInfo<int>& hold) {
+                             return QStringLiteral("Held%1ms").arg(hold.param).toStdString();
+                         });
 
 // A register opened while the server hangs opens (its scans say the server is not there), and
 // says so once, not once for each of its lists.
