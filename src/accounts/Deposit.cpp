@@ -483,6 +483,7 @@ void Deposit::Accept_Action()
             Reference->setCurrentText(QString());
             m_settled = false;
             IDNumber->setFocus();
+            sayPostedMeanwhile();
             return;
         }
     }
@@ -563,8 +564,10 @@ bool Deposit::AppendDeposit(QStringList row, Money::Cents amount)
         m_unsure = deposit;
         // Written again at once if the server answers again; its key keeps it from being
         // stored twice.
-        if (settleUnsure().has_value())
+        if (settleUnsure().has_value()) {
+            sayPostedMeanwhile();
             return true;
+        }
         sayServerLost(QStringLiteral("The connection was lost while the deposit was being "
                                      "saved, so it may or may not have been saved. It stays in "
                                      "the fields: the window saves it when the server is back, "
@@ -574,7 +577,10 @@ bool Deposit::AppendDeposit(QStringList row, Money::Cents amount)
     --TransNumber;
     if (rdb.connectionLost())
         sayServerLost(QStringLiteral("The deposit was not saved. It stays in the fields: press "
-                                     "Accept again when the server is back."));
+                                     "Accept again ") +
+                      (rdb.RBData->lost() == DbConnection::Lost::Busy
+                           ? QStringLiteral("in a moment.")
+                           : QStringLiteral("when the server is back.")));
     return false;
 }
 
@@ -585,6 +591,12 @@ bool Deposit::write(const Unsure& deposit)
                                0, deposit.date, deposit.number, deposit.reference, &rowid,
                                deposit.key))
         return false;
+    // Written again after its answer was lost, and posted by a deposit report meanwhile: it
+    // is stored, once, and no longer pending.
+    if (rowid == 0) {
+        m_postedMeanwhile = true;
+        return true;
+    }
     QStringList row = deposit.row;
     row[3] = deposit.date;
     ListDeposit->InsertRow(0, row, rowid);
@@ -603,12 +615,25 @@ std::optional<bool> Deposit::settleUnsure()
     return true;
 }
 
+void Deposit::sayPostedMeanwhile()
+{
+    if (std::exchange(m_postedMeanwhile, false))
+        showPreview(QStringLiteral("The deposit was saved, once. A deposit report has posted it "
+                                   "since, so it is not in the list of pending deposits."));
+}
+
 void Deposit::sayServerLost(const QString& what)
 {
     const bool busy = store().RBData->lost() == DbConnection::Lost::Busy;
-    Prompt::message((busy ? QStringLiteral("The database server is busy: another station is "
-                                           "writing, for longer than this window waits. ")
-                          : QStringLiteral("The database server cannot be reached. ")) +
+    // On a data file of its own, only another program holding the file's lock holds it up.
+    Prompt::message((busy && !App().postgres
+                         ? QStringLiteral("Another office or program is writing the "
+                                          "data file, for longer than this window "
+                                          "waits. ")
+                     : busy ? QStringLiteral("The database server is busy: another "
+                                             "station is writing, for longer than "
+                                             "this window waits. ")
+                            : QStringLiteral("The database server cannot be reached. ")) +
                         what,
                     Prompt::Icon::Caution);
 }

@@ -108,8 +108,13 @@ private:
         QString key;
     };
     std::optional<Unsure> m_unsure;
-    // Writes the deposit with its key; true when it is stored (then it is listed).
+    // Writes the deposit with its key; true when it is stored (then it is listed, unless a
+    // deposit report posted it meanwhile).
     bool write(const Unsure& deposit);
+    // A deposit written again was found posted meanwhile: said once, where the window's
+    // messages are shown.
+    bool m_postedMeanwhile = false;
+    void sayPostedMeanwhile();
     // Whether the unsure deposit is stored now (then it is listed); nullopt while it cannot
     // be written.
     std::optional<bool> settleUnsure();

@@ -321,6 +321,10 @@ private:
     // settleUnsure, saying why it could not write them and that the scan `notTaken` (empty
     // when none) was not taken; true when nothing is in doubt any more.
     bool settledOrSaid(const QString& notTaken);
+    // Says that the account scanned as `scanned` could not be looked up (the data file or the
+    // server refused the look-up itself), that the scan was not taken and that the entry on
+    // screen stays: in plain words first, the engine's own after them.
+    void sayLookupFailed(const QString& scanned);
     // Says why the entry on screen was not stored (a lost server, a full disk whose report
     // is given, or another failure), and what became of the scan `notTaken`.
     void sayNotStored(const std::optional<QString>& fullDisk, const QString& notTaken);
@@ -352,6 +356,9 @@ private:
     // The day changed under the register: said on the warning line, again after the next scan.
     void sayNewDay(const QDate& day);
     QString m_dayNotice;
+    // An entry whose commit went unanswered that is stored now: said on the next scan's
+    // warning line, since the entry has left the screen.
+    QString m_savedNotice;
 
     // ---- Scans typed while a box is up: kept, and taken once it has closed and the register
     // is between its own steps; those the register cannot take any more are refused aloud.

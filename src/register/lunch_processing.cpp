@@ -299,6 +299,12 @@ void Lunch::doLunch(const QString& entry)
         ClearEnter();
         return;
     }
+    if (RecordExists == KVB::kLookupFailed) {
+        restoreAccount(onScreen);
+        sayLookupFailed(FilterNumber(entry));
+        ClearEnter();
+        return;
+    }
     if (RecordExists == -1) {
         restoreAccount(onScreen);
         Warning->setText(kNotFound);
@@ -358,6 +364,8 @@ void Lunch::closingSteps()
     CheckWarning();
     if (!m_dayNotice.isEmpty())
         Warning->setText(Warning->text() + std::exchange(m_dayNotice, QString()) + kLineBreak);
+    if (!m_savedNotice.isEmpty())
+        Warning->setText(Warning->text() + std::exchange(m_savedNotice, QString()) + kLineBreak);
     ClearEnter();
 }
 
@@ -848,6 +856,11 @@ std::optional<bool> Lunch::settleUnsure()
     const std::vector<StoredRow> rows = std::exchange(m_unsure, {});
     m_serverLostSaid = false;
     m_lostAs = DbConnection::Lost::No;
+    // Stored once, whether the first write was done or not, and whether or not the office
+    // has posted it since.
+    if (!rows.empty())
+        m_savedNotice = QStringLiteral("Saved once: the entry of ") + rows.front().name +
+                        QStringLiteral(" (") + rows.front().id + QStringLiteral(").");
     // Listed and backed up, and the entry leaves the screen; what is being typed stays.
     std::vector<StoredRow> listed;
     for (const StoredRow& row : rows) {
@@ -870,6 +883,26 @@ bool Lunch::settledOrSaid(const QString& notTaken)
         return true;
     sayNotStored(fullDisk.take(), notTaken);
     return false;
+}
+
+void Lunch::sayLookupFailed(const QString& scanned)
+{
+    const DbConnection& db = *App().RDB->RBData;
+    QStringList said{QStringLiteral("The account ") + scanned +
+                     QStringLiteral(" could not be looked up in the data file.")};
+    QStringList shown{QStringLiteral("Account ") + scanned +
+                      QStringLiteral(" could not be looked up!!!")};
+    sayKept(said, shown, QStringLiteral("that can be looked up"), scanned);
+    Warning->setText(shown.join(kLineBreak));
+    beep(2);
+    Prompt::message(said.join(QLatin1Char(' ')) + kLineBreak + kLineBreak +
+                        QStringLiteral("Keep the register open: nothing on screen is lost. If "
+                                       "every scan says this, ask the office to check the data "
+                                       "file.") +
+                        kLineBreak + kLineBreak + QStringLiteral("The data file answered: ") +
+                        db.errorMessage() + QStringLiteral(" (error ") +
+                        QString::number(db.errorCode()) + QStringLiteral(", GetSingleLunch)"),
+                    Prompt::Icon::Caution);
 }
 
 void Lunch::sayNotStored(const std::optional<QString>& fullDisk, const QString& notTaken)
@@ -940,17 +973,23 @@ void Lunch::sayDiskFull(const QString& report, const QString& notTaken)
 
 void Lunch::sayServerLost(const QString& notTaken)
 {
-    // Held up by another station's writing, or the server gone: the same for the entry.
+    // Held up by another station's writing, or the server gone: the same for the entry. On a
+    // data file of its own, only another program holding the file's lock holds it up.
     const DbConnection& db = *App().RDB->RBData;
     const bool busy = (db.connectionLost() ? db.lost() : m_lostAs) == DbConnection::Lost::Busy;
+    const bool file = busy && !App().postgres;
     // The box says it whole; the warning line, read at a glance between scans, in short.
-    QStringList said{busy ? QStringLiteral("The database server is busy: another station is "
-                                           "writing, for longer than the register waits.")
-                          : QStringLiteral("The database server cannot be reached.")};
-    QStringList shown{busy ? QStringLiteral("Server busy: another station is writing!!!")
-                           : QStringLiteral("Server cannot be reached!!!")};
-    const QString once = busy ? QStringLiteral("once the server answers")
-                              : QStringLiteral("once the server is back");
+    QStringList said{file   ? QStringLiteral("Another office or program is writing the data "
+                                               "file, for longer than the register waits.")
+                     : busy ? QStringLiteral("The database server is busy: another station is "
+                                             "writing, for longer than the register waits.")
+                            : QStringLiteral("The database server cannot be reached.")};
+    QStringList shown{file   ? QStringLiteral("Data file busy: another office is writing!!!")
+                      : busy ? QStringLiteral("Server busy: another station is writing!!!")
+                             : QStringLiteral("Server cannot be reached!!!")};
+    const QString once = file   ? QStringLiteral("once the data file is free")
+                         : busy ? QStringLiteral("once the server answers")
+                                : QStringLiteral("once the server is back");
     if (!m_unsure.empty()) {
         said << QStringLiteral("The entry on screen may already be saved: the register saves "
                                "it ") +
@@ -967,11 +1006,16 @@ void Lunch::sayServerLost(const QString& notTaken)
     // Said in a box once; until the server answers again the warning line says it.
     m_serverLostSaid = true;
     Prompt::message(said.join(QLatin1Char(' ')) + kLineBreak + kLineBreak +
-                        QStringLiteral("Keep the register open: nothing on screen is lost. If "
-                                       "the server does not come back within a few minutes, "
-                                       "ask the office to check that the database server is "
-                                       "running and that this computer reaches it over the "
-                                       "network."),
+                        (file ? QStringLiteral("Keep the register open: nothing on screen is "
+                                               "lost. If it goes on for more than a few "
+                                               "minutes, ask the office whose Platewell shares "
+                                               "this data file to finish what it is doing (an "
+                                               "import, a restore or a year-end) or to quit.")
+                              : QStringLiteral("Keep the register open: nothing on screen is "
+                                               "lost. If the server does not come back within "
+                                               "a few minutes, ask the office to check that "
+                                               "the database server is running and that this "
+                                               "computer reaches it over the network.")),
                     Prompt::Icon::Caution);
 }
 

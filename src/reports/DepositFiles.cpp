@@ -99,7 +99,7 @@ void quitUnableTo(const QString& what)
                                        "and doing the deposit report one more time. If this "
                                        "problem continues, call Ostrel."),
                     Prompt::Icon::Stop);
-    App().quit(0);
+    App().quit(1);
 }
 
 EntryClick doubleClickEntry(SortableListbox& list, int row, const QString& referenceCaption)

@@ -89,7 +89,7 @@ void MealReport::ContinueMealReport_Action()
         Prompt::message(QStringLiteral("The externals folder (DEZozurodev) cannot be reached. "
                                        "The program will now quit."),
                         Prompt::Icon::Stop);
-        app.quit(0);
+        app.quit(1);
         return;
     }
     // Another station holding the lock, or the lock statement failing (the engine's message
@@ -176,7 +176,7 @@ void MealReport::ContinueMealReport_Action()
             // The program quits; nothing of the run may stay, and no lock either.
             rollBackRun();
             rdb.LockReset();
-            app.quit(0);
+            app.quit(1);
             return;
         }
         // Exactly the listed entries leave the queue: one stored since the list was read

@@ -246,8 +246,9 @@ public:
     // Pending entries (kvb_posting.cpp). The writers answer whether the row is stored.
     // With `rowid`, the row's rowid is put there when it is stored.
     // A row given its own key (NewEntryKey) is written with an insert that does nothing when a
-    // row of that key is there already: an entry or a deposit whose answer was lost is simply
-    // written again with its key, and is stored once whatever became of the first write.
+    // row of that key is there already, or was and has left the queue (posted): an entry or a
+    // deposit whose answer was lost is simply written again with its key, and is stored once
+    // whatever became of the first write. Posted meanwhile, its rowid is 0.
     // Sent ahead (DbConnection::send, with no rowid asked for), the row goes with the next
     // statement waited for, which reports its failure; the writer then answers true.
     bool AddMealRecord(const QString& kind, const QString& amount, const QString& ID,
@@ -313,10 +314,13 @@ public:
 
     // Register account lookup and the day counter (kvb_accountposting.cpp). Answers the day's
     // count of the meal, -1 for no such (or a closed) account, kNotReached when the database
-    // server could not be reached (nothing loaded or counted). The counter's write sent ahead
-    // goes with the next statement waited for (the entry the register stores next), which
-    // reports its failure (DbConnection::failedSent).
+    // server could not be reached or another writer held the data up for longer than the
+    // station waits (nothing loaded or counted), kLookupFailed when the look-up failed
+    // otherwise (the connection's error says how; nothing is shown). The counter's write
+    // sent ahead goes with the next statement waited for (the entry the register stores
+    // next), which reports its failure (DbConnection::failedSent).
     static constexpr qint64 kNotReached = -2;
+    static constexpr qint64 kLookupFailed = -3;
     qint64 GetSingleLunch(const QString& ID,
                           DbConnection::Sent counter = DbConnection::Sent::Waited);
     qint64 CheckDup(const QString& id);

@@ -119,7 +119,8 @@ void endRun(const QString& text)
         return;
     }
     Prompt::message(text, Prompt::Icon::Stop);
-    App().quit(0);
+    // The program ends on a failure: its exit status says so.
+    App().quit(1);
 }
 
 QString accessFailure(const QString& what, const QString& gap, const QString& kind,

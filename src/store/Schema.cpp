@@ -88,6 +88,20 @@ QString mealEntryKey()
     return QStringLiteral("EntryKey");
 }
 
+QString createPostedKeys()
+{
+    return table(QStringLiteral("PostedKeys"),
+                 {mealEntryKey() + QStringLiteral(" Text"), QStringLiteral("PostedDate Text")});
+}
+
+QStringList createPostedKeysIndexes()
+{
+    return {QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS postedkeys_entrykey_index ON "
+                           "PostedKeys (EntryKey);"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS postedkeys_posteddate_index ON "
+                           "PostedKeys (PostedDate);")};
+}
+
 const QStringList& createScript()
 {
     static const QStringList script = {
@@ -125,6 +139,9 @@ const QStringList& createScript()
         createMealEntryKeyIndex(),
         table(QStringLiteral("Message"), {QStringLiteral("Notes Text")}),
         createParentCheck(),
+        createPostedKeys(),
+        createPostedKeysIndexes().at(0),
+        createPostedKeysIndexes().at(1),
         table(QStringLiteral("Pictures"),
               {QStringLiteral("PictureID Integer"), QStringLiteral("Image Blob")}),
         table(QStringLiteral("Prefs"),
@@ -180,7 +197,8 @@ const QStringList& createScript()
 
 const QStringList& upgradeTables()
 {
-    static const QStringList tables = {QStringLiteral("Letters"), QStringLiteral("Application")};
+    static const QStringList tables = {QStringLiteral("Letters"), QStringLiteral("Application"),
+                                       QStringLiteral("PostedKeys")};
     return tables;
 }
 

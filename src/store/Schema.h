@@ -9,7 +9,7 @@
 
 namespace Schema {
 
-// The eighteen statements of the creating script, in the order they run.
+// The statements of the creating script, in the order they run.
 const QStringList& createScript();
 
 // Single statements that the in-place upgrade and the yearly updater also run.
@@ -31,6 +31,11 @@ QString createMealIDIndex();
 QString createMealEntryKeyIndex();
 // The column of a pending row's own key, which the files written from the table leave out.
 QString mealEntryKey();
+// The keys of pending rows that have left the queue (posted, or deleted by the office), each
+// with the date it left, and its indexes: a row written again with its key after its row was
+// posted stores nothing, as while the row was pending.
+QString createPostedKeys();
+QStringList createPostedKeysIndexes();
 
 // What the in-place upgrade adds when it is missing: an older data file may lack these.
 const QStringList& upgradeTables();

@@ -22,7 +22,8 @@
 
 namespace {
 constexpr int kCacheLimit = 64;
-constexpr int kBusyTimeoutMs = 5000;
+// A wait for a lock is told once it has lasted this long, as a wait for the server is.
+constexpr int kNoticeAfterMs = 400;
 std::atomic<qint64> s_lastLockWait{0};
 constexpr int kMultipleStatements = SQLITE_MISUSE;
 
@@ -250,10 +251,31 @@ int SqliteConnection::waitForLock(void* connection, int tries)
     s_lastLockWait.store(now);
     if (tries == 0)
         self->m_lockWaitFrom = now;
-    if (now - self->m_lockWaitFrom >= kBusyTimeoutMs)
+    const qint64 waited = now - self->m_lockWaitFrom;
+    if (waited >= self->lockWaitMs)
         return 0;
+    if (waited >= kNoticeAfterMs && !self->m_lockNoticed && self->waitingForLock) {
+        self->m_lockNoticed = true;
+        self->waitingForLock(true);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(tries < 5 ? 1 : 5));
     return 1;
+}
+
+int SqliteConnection::step(sqlite3_stmt* stmt)
+{
+    const int rc = sqlite3_step(stmt);
+    if (m_lockNoticed) {
+        m_lockNoticed = false;
+        if (waitingForLock)
+            waitingForLock(false);
+    }
+    return rc;
+}
+
+DbConnection::Lost SqliteConnection::lost() const
+{
+    return error() && (errorCode() & 0xff) == SQLITE_BUSY ? Lost::Busy : Lost::No;
 }
 
 SqliteConnection::~SqliteConnection()
@@ -494,7 +516,7 @@ bool SqliteConnection::execute(const QString& sql, const QVariantList& params)
     if (!prepare(sql, params, lease))
         return false;
     int rc;
-    while ((rc = sqlite3_step(lease.stmt)) == SQLITE_ROW) {
+    while ((rc = step(lease.stmt)) == SQLITE_ROW) {
     }
     return finish(lease, rc, sql);
 }
@@ -524,7 +546,7 @@ std::unique_ptr<RecordSet> SqliteConnection::select(const QString& sql, const QV
     std::vector<ColumnTexts> texts;
     int rc;
     const HeldLock held(m_db);
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    while ((rc = step(stmt)) == SQLITE_ROW) {
         // A read of one row (an account being loaded) has nothing to share.
         if (rows.size() == 1)
             texts.resize(size_t(count));
@@ -549,7 +571,7 @@ bool SqliteConnection::selectRows(const QString& sql, const QVariantList& params
     reader.heading(heading.names, heading.types);
     const HeldLock held(m_db);
     int rc;
-    while ((rc = sqlite3_step(lease.stmt)) == SQLITE_ROW) {
+    while ((rc = step(lease.stmt)) == SQLITE_ROW) {
         if (!reader.row(lease.stmt)) {
             release(lease);
             setError(reader.failureCode, reader.failureMessage);
@@ -588,7 +610,7 @@ bool SqliteConnection::selectEach(const QString& sql, const QVariantList& params
     const StatementRow row(lease.stmt, headingOf(lease, scratch).names);
     const HeldLock held(m_db);
     int rc;
-    while ((rc = sqlite3_step(lease.stmt)) == SQLITE_ROW)
+    while ((rc = step(lease.stmt)) == SQLITE_ROW)
         each(row);
     return finish(lease, rc, sql);
 }
@@ -686,7 +708,7 @@ private:
                     m_columns << QString::fromUtf8(sqlite3_column_name(m_stmt, c));
             }
             const StatementRow row(m_stmt, m_columns);
-            while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+            while ((rc = db.step(m_stmt)) == SQLITE_ROW) {
                 if (each)
                     (*each)(row);
                 if (firstOnly) {

@@ -53,6 +53,16 @@ public:
     };
     bool selectRows(const QString& sql, const QVariantList& params, RowReader& reader);
 
+    // How long a statement waits for a lock another connection holds on the file (another
+    // office's program on a shared data file, or a reader of this one) before it fails as
+    // Busy: nothing of it was done, and the connection goes on.
+    int lockWaitMs = 5000;
+    // Told on the calling thread when a statement has waited a moment for such a lock (true),
+    // and when that wait is over (false).
+    std::function<void(bool waiting)> waitingForLock;
+    // Busy after a statement failed because the lock it waited for was not let go in time.
+    Lost lost() const override;
+
     QString path() const { return m_path; }
     sqlite3* handle() const { return m_db; }
 
@@ -103,10 +113,13 @@ private:
     const Heading& headingOf(Lease& lease, Heading& scratch);
 
     static int waitForLock(void* connection, int tries);
+    // Steps the statement, and ends the notice of a wait for a lock the step may have begun.
+    int step(sqlite3_stmt* stmt);
 
     sqlite3* m_db = nullptr;
     QString m_path;
-    qint64 m_lockWaitFrom = 0; // when the current wait for a lock began
+    qint64 m_lockWaitFrom = 0;  // when the current wait for a lock began
+    bool m_lockNoticed = false; // waitingForLock was told of the current wait
     // Prepared statements by SQL text: the register runs the same few look-ups on every scan,
     // and a posting run the same few writes thousands of times. The map's nodes stay where
     // they are, so a call hands its statement back without a second look-up.

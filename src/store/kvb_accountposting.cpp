@@ -128,29 +128,17 @@ qint64 KVB::GetSingleLunch(const QString& ID, DbConnection::Sent counter)
     ServerConnectCheck();
     class App& app = App();
     const QString location = QStringLiteral("GetSingleLunch");
-    const auto fail = [&](qint64 where) {
-        if (connectionLost()) {
-            sayConnectionLost();
-            return kNotReached;
-        }
-        app.NilException(where, location);
-        Prompt::message(
-            QStringLiteral("Error happened in Lunch.  Trying to access record number ") + ID +
-                supportTail(),
-            Prompt::Icon::Stop);
-        app.quit(1);
-        return qint64(-1);
-    };
     if (!isOpen())
-        return fail(2);
+        return kLookupFailed;
     const auto rows = RBData->select(
         QStringLiteral("SELECT rowid, ID, Ala_Carte, Balance, Breakfasts, Extra, First, Last, "
                        "Last_Transaction_Date, Lunches, Milks, Snacks, Status, Track, "
                        "Block_Activity, Note, FamilyID FROM Students WHERE ID = ?"),
         {ID});
-    CheckError(location, 1);
+    // Nothing was loaded or counted: the register says why, in its own words, and goes on
+    // with what is on screen.
     if (!rows)
-        return fail(2);
+        return connectionLost() ? kNotReached : kLookupFailed;
     if (rows->rowCount() == 0)
         return -1;
     rows->moveFirst();

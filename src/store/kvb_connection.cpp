@@ -8,6 +8,7 @@
 #include "common/Money.h"
 #include "common/Paths.h"
 #include "common/Prompt.h"
+#include "common/WaitNotice.h"
 #include "store/DataFileCheck.h"
 #include "store/IndexCheck.h"
 #include "store/NetProtocol.h"
@@ -278,6 +279,16 @@ void KVB::OpenNewData()
     qint64 location = 0;
     try {
         auto connection = std::make_unique<SqliteConnection>();
+        // Another office's program on the same data file may hold its lock a while: a window
+        // waits for it as long as for a server's answer, and shows that it waits.
+        const double wait = App().Installation.serverAnswerWait;
+        connection->lockWaitMs = int(wait * 1000);
+        connection->waitingForLock = [wait](bool waiting) {
+            if (waiting)
+                WaitNotice::begin(wait, WaitNotice::Cause::DataFile);
+            else
+                WaitNotice::end();
+        };
         const bool opened = connection->open(Paths::programFile(App().RdbDataFile),
                                              SqliteConnection::Mode::OpenExisting);
         const qint64 code = connection->errorCode();

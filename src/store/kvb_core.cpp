@@ -185,10 +185,12 @@ bool KVB::CheckError1(const QString& location, qint64 step)
 QString KVB::lostConnectionText(DbConnection::Lost lost)
 {
     if (lost == DbConnection::Lost::Busy)
-        return QStringLiteral("The database server is busy: another station is writing, for "
-                              "longer than this station waits, so what was being done was not "
-                              "done and nothing of it was saved. The program goes on: try again "
-                              "in a moment.");
+        return (App().postgres ? QStringLiteral("The database server is busy: another station "
+                                                "is writing, for longer than this station waits")
+                               : QStringLiteral("Another office or program is writing the data "
+                                                "file, for longer than this computer waits")) +
+               QStringLiteral(", so what was being done was not done and nothing of it was "
+                              "saved. The program goes on: try again in a moment.");
     const QString what =
         lost == DbConnection::Lost::Unknown
             ? QStringLiteral("The connection to the database server was lost before the server "

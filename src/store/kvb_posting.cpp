@@ -89,13 +89,20 @@ std::vector<qint64> KVB::ListedRowIds(const ListControl& list)
 
 namespace {
 // An insert of a pending row, which stores nothing when the row carries a key another row
-// has: that row is this one, written before.
+// has (that row is this one, written before) or the key of a row that has left the queue
+// (this one, written before and posted since): an entry written again after its answer was
+// lost is stored once, whatever the office did meanwhile.
 QString insertPending(const QString& columns, const QString& values, bool keyed)
 {
-    return QStringLiteral("INSERT INTO Meal (") + columns +
-           (keyed ? QStringLiteral(", EntryKey) VALUES (") : QStringLiteral(") VALUES (")) +
+    if (!keyed)
+        return QStringLiteral("INSERT INTO Meal (") + columns + QStringLiteral(") VALUES (") +
+               values + QLatin1Char(')');
+    // The key is the value after the row's own; it is looked for by its number.
+    const QString key = QStringLiteral("?%1").arg(values.count(QLatin1Char('?')) + 1);
+    return QStringLiteral("INSERT INTO Meal (") + columns + QStringLiteral(", EntryKey) SELECT ") +
            values +
-           (keyed ? QStringLiteral(", ?) ON CONFLICT (EntryKey) DO NOTHING") : QStringLiteral(")"));
+           QStringLiteral(", ? WHERE NOT EXISTS (SELECT 1 FROM PostedKeys WHERE EntryKey = ") +
+           key + QStringLiteral(") ON CONFLICT (EntryKey) DO NOTHING");
 }
 
 // A pending row's insert with its entry key and without, made once: the register and the
@@ -140,9 +147,12 @@ bool KVB::AddMealRecord(const QString& kind, const QString& amount, const QStrin
     if (stored && rowid) {
         *rowid = RBData->lastInsertRowId();
         if (!key.isEmpty() && RBData->changes() == 0) {
-            // Written before: the row is there, and its rowid is read by its key.
+            // Written before: the row is there, and its rowid is read by its key; or it has
+            // been posted since, and no pending row is left (rowid 0).
             const auto found = RBData->select(
-                QStringLiteral("SELECT rowid FROM Meal WHERE EntryKey = ? LIMIT 1"), {key});
+                QStringLiteral("SELECT rowid FROM Meal WHERE EntryKey = ? UNION ALL SELECT 0 "
+                               "FROM PostedKeys WHERE EntryKey = ? LIMIT 1"),
+                {key, key});
             stored = found && found->rowCount() == 1;
             if (stored)
                 *rowid = found->field(0).toLongLong();
@@ -238,13 +248,36 @@ void KVB::CountMealAdd(const QString& code)
 
 // ---- Deleting ------------------------------------------------------------------------------
 
+namespace {
+// Keeps the keys of the pending rows `where` picks, dated today: written again, those rows
+// store nothing. The date is the first value, the condition's follow.
+QString keepKeys(const QString& where)
+{
+    return QStringLiteral("INSERT OR IGNORE INTO PostedKeys (EntryKey, PostedDate) SELECT "
+                          "EntryKey, ? FROM Meal WHERE EntryKey IS NOT NULL AND (") +
+           where + QLatin1Char(')');
+}
+
+// Deletes the pending rows `where` picks, keeping their keys first: no row leaves without its
+// key kept. A key kept for a row that then stays (its deletion failed) keeps nothing out that
+// the row's own key would let in. Answers how many rows were deleted, nullopt on failure (the
+// error is on the connection).
+std::optional<qint64> removePending(DbConnection& db, const QString& where,
+                                    const QVariantList& params)
+{
+    if (!db.execute(keepKeys(where), QVariantList{Dates::sqlDate(Dates::today())} + params) ||
+        !db.execute(QStringLiteral("DELETE FROM Meal WHERE ") + where, params))
+        return std::nullopt;
+    return db.changes();
+}
+} // namespace
+
 bool KVB::MealDelete(const QString& kind)
 {
     ServerConnectCheck();
     if (!isOpen())
         return false;
-    const bool deleted = RBData->execute(QStringLiteral("DELETE FROM Meal WHERE ") + kStationMatch,
-                                         {stationPattern(kind)});
+    const bool deleted = removePending(*RBData, kStationMatch, {stationPattern(kind)}).has_value();
     CheckError(QStringLiteral("MealDelete"), 1);
     return deleted;
 }
@@ -254,7 +287,7 @@ bool KVB::MealDeleteAll()
     ServerConnectCheck();
     if (!isOpen())
         return false;
-    const bool deleted = RBData->execute(QStringLiteral("DELETE FROM Meal"));
+    const bool deleted = removePending(*RBData, QStringLiteral("1"), {}).has_value();
     CheckError(QStringLiteral("MEalDeleteAll"), 1);
     return deleted;
 }
@@ -265,13 +298,13 @@ bool KVB::DeleteMealItem(const QString& kind, const QString& ID, const QString& 
     ServerConnectCheck();
     if (!isOpen())
         return false;
-    const bool ok =
-        RBData->execute(QStringLiteral("DELETE FROM Meal WHERE ") + kStationMatch +
-                            QStringLiteral(" AND MealID = ? AND MealDate = ? AND TransNumber = ? "
-                                           "AND MealAmt = ?"),
-                        {stationPattern(kind), ID, date, number, amount});
+    const std::optional<qint64> deleted = removePending(
+        *RBData,
+        kStationMatch +
+            QStringLiteral(" AND MealID = ? AND MealDate = ? AND TransNumber = ? AND MealAmt = ?"),
+        {stationPattern(kind), ID, date, number, amount});
     CheckError(QStringLiteral("DeleteMeal"), 1);
-    return ok && RBData->changes() > 0;
+    return deleted.value_or(0) > 0;
 }
 
 // Deletes exactly the given rows of the station's kind, all or none: a row that is gone or
@@ -288,13 +321,31 @@ bool KVB::deleteListed(const QString& kind, const std::vector<qint64>& rowids, Q
         if (!deletion->begun())
             return false;
     }
+    // The rows' keys outlive them: an entry written again after its answer was lost stores
+    // nothing once posted. One row's key is kept by rowid, a run's in a few statements over
+    // lists of rowids; they go ahead of the first deletion, in its exchange with a server,
+    // which reports their failure.
+    const QString today = Dates::sqlDate(Dates::today());
+    const QString code = KVB::KindCode(kind);
+    if (rowids.size() == 1)
+        db.send(keepKeys(QStringLiteral("rowid = ? AND ") + kStationPrefix),
+                {today, rowids.front(), code.size(), code});
+    constexpr size_t kKeysAtOnce = 5000;
+    for (size_t from = 0; rowids.size() > 1 && from < rowids.size(); from += kKeysAtOnce) {
+        QByteArray listed("[");
+        for (size_t i = from; i < std::min(rowids.size(), from + kKeysAtOnce); ++i)
+            listed += (i > from ? "," : "") + QByteArray::number(rowids[i]);
+        listed += ']';
+        db.send(keepKeys(QStringLiteral("rowid IN (SELECT value FROM json_each(?)) AND ") +
+                         kStationPrefix),
+                {today, QString::fromLatin1(listed), code.size(), code});
+    }
     // One statement for every entry of a run, prepared once; the entry's number and code bound
     // as they are.
     thread_local ShapedStatement shape;
     DbConnection::Repeated* remove = repeated(shape, [] {
         return QStringLiteral("DELETE FROM Meal WHERE rowid = ? AND ") + kStationPrefix;
     });
-    const QString code = KVB::KindCode(kind);
     thread_local RowValues values;
     for (const qint64 rowid : rowids) {
         values.clear();
@@ -347,11 +398,10 @@ bool KVB::DeleteDepositItem(const QString& kind, qint64 rowid)
     ServerConnectCheck();
     if (!isOpen())
         return false;
-    const bool ok =
-        RBData->execute(QStringLiteral("DELETE FROM Meal WHERE rowid = ? AND ") + kStationMatch,
-                        {rowid, stationPattern(kind)});
+    const std::optional<qint64> deleted = removePending(
+        *RBData, QStringLiteral("rowid = ? AND ") + kStationMatch, {rowid, stationPattern(kind)});
     CheckError(QStringLiteral("DeleteMeal"), 1);
-    return ok && RBData->changes() == 1;
+    return deleted.value_or(0) == 1;
 }
 
 qint64 KVB::PendingCount(const QString& accountID)

@@ -169,6 +169,11 @@ void KVB::UpdateTables()
         pending = CheckTables(QStringLiteral("Meal"), tables.get());
         if (pending)
             runShowingError(Schema::createMealIDIndex());
+        tables->moveFirst();
+        if (!CheckTables(QStringLiteral("PostedKeys"), tables.get()))
+            runShowingError(Schema::createPostedKeys());
+        for (const QString& index : Schema::createPostedKeysIndexes())
+            runShowingError(index);
     }
 
     // One column list per table, each column sought from its first row.

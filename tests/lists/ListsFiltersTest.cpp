@@ -222,7 +222,7 @@ TEST_F(ListsFiltersTest, AFailedFamilyReadStopsTheWalk)
     ASSERT_EQ(prompts->messages.size(), 1);
     EXPECT_TRUE(prompts->messages.first().startsWith(
         QStringLiteral("Error happened in FamilyGet. Trying to access family number 7.")));
-    EXPECT_EQ(prompts->quitCode, 0);
+    EXPECT_EQ(prompts->quitCode, 1);
     EXPECT_EQ(column(w, 3), QStringList({"12.50", ".00", "-.50", "-5.01", "-5.00"}));
     EXPECT_EQ(Windows::find<Progress>(), nullptr);
 }

@@ -285,7 +285,7 @@ TEST_F(DepositOutputsTest, MissingFoldersStopARunBeforeItPostsOrAreReportedAfter
                                       "report one more time. If this problem continues, call "
                                       "Ostrel."));
     w->Continue1->click();
-    EXPECT_EQ(prompts->quitCode, 0);
+    EXPECT_EQ(prompts->quitCode, 1);
     EXPECT_EQ(tables(), before);
     EXPECT_TRUE(w->Continue1->isVisible());
     w->close();
@@ -298,7 +298,7 @@ TEST_F(DepositOutputsTest, MissingFoldersStopARunBeforeItPostsOrAreReportedAfter
                                       "report one more time. If this problem continues, call "
                                       "Ostrel."));
     w->Continue1->click();
-    EXPECT_EQ(prompts->quitCode, 0);
+    EXPECT_EQ(prompts->quitCode, 1);
     EXPECT_EQ(tables(), before);
     EXPECT_FALSE(db().inTransaction());
 }

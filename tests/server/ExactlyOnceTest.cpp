@@ -8,6 +8,7 @@
 // ahead is struck as it is given, before its exchange leaves). Each then goes on as the office
 // would, and ends with everything stored once and the station working without a restart.
 
+#include "CuedClient.h"
 #include "StationFixture.h"
 
 #include "accounts/AccountWindows.h"
@@ -40,74 +41,6 @@ constexpr int kWaitMs = 1000;
 constexpr int kStallMs = 2600;
 // How long the office goes on trying before the test gives up on it.
 constexpr int kGoingOnMs = 30000;
-
-// The station's own client, which lets the test act just before a statement goes: there the
-// server is killed, frozen or held up.
-class CuedClient : public ServerClient {
-public:
-    // Called once, before the `nth` statement that begins with `start`.
-    void cue(const QString& start, int nth, std::function<void()> action)
-    {
-        m_start = start;
-        m_left = nth;
-        m_action = std::move(action);
-    }
-
-    bool execute(const QString& sql, const QVariantList& params = {}) override
-    {
-        before(sql);
-        return ServerClient::execute(sql, params);
-    }
-    std::unique_ptr<RecordSet> select(const QString& sql, const QVariantList& params = {}) override
-    {
-        before(sql);
-        return ServerClient::select(sql, params);
-    }
-    // A statement sent ahead is cued as it is given: its exchange leaves with the next one
-    // waited for.
-    void send(const QString& sql, const QVariantList& params = {}) override
-    {
-        before(sql);
-        ServerClient::send(sql, params);
-    }
-    bool begin(const QString& statement, Sent sent) override
-    {
-        before(statement);
-        return ServerClient::begin(statement, sent);
-    }
-    bool commit(const QString& statement, Sent sent) override
-    {
-        before(statement);
-        return ServerClient::commit(statement, sent);
-    }
-    bool rollback(const QString& statement, Sent sent) override
-    {
-        before(statement);
-        return ServerClient::rollback(statement, sent);
-    }
-    bool savepoint(const QString& name, Sent sent) override
-    {
-        before(QStringLiteral("SAVEPOINT ") + name);
-        return ServerClient::savepoint(name, sent);
-    }
-    bool releaseSavepoint(const QString& name, Sent sent) override
-    {
-        before(QStringLiteral("RELEASE ") + name);
-        return ServerClient::releaseSavepoint(name, sent);
-    }
-
-private:
-    void before(const QString& sql)
-    {
-        if (!m_action || !sql.startsWith(m_start, Qt::CaseInsensitive) || --m_left > 0)
-            return;
-        std::exchange(m_action, {})();
-    }
-
-    QString m_start;
-    int m_left = 0;
-    std::function<void()> m_action;
-};
 
 // A scan commits the entry on screen with the scanned account's day counter ahead of it and
 // the scanned account's pending sums after it, in one exchange; Save commits it alone, its
@@ -143,37 +76,15 @@ protected:
         registerAtLunch();
         AccountWindows::provide();
         ReportWindows::provide();
-        m_factory = KVB::serverFactory();
         // The station's client as the program makes it, with the test's cue in front.
-        KVB::serverFactory() = [this]() -> std::unique_ptr<ServerConnection> {
-            auto client = std::make_unique<CuedClient>();
-            client->fingerprint = App().Installation.serverFingerprint;
-            client->answerWaitMs = client->connectTimeoutMs = m_waitMs;
-            client->waiting = [](bool waiting) {
-                if (waiting)
-                    WaitNotice::begin(kWaitMs / 1000.0);
-                else
-                    WaitNotice::end();
-            };
-            client->station = QStringLiteral("test/1");
-            m_station = client.get();
-            return client;
-        };
+        m_station.emplace(kWaitMs / 1000.0, QStringLiteral("test/1"));
         TestServer::Options options;
         options.stallableCommits = true;
         server = std::make_unique<TestServer>(options);
         ASSERT_NO_FATAL_FAILURE(
             openOn(*server, {QStringLiteral("Server/AnswerWait=%1").arg(kWaitMs / 1000.0)}));
         app().SetExternals();
-        DbConnection& db = *store().RBData;
-        ASSERT_NO_FATAL_FAILURE(addPrices(db));
-        for (const auto& [id, first, last] :
-             {std::tuple{1001, "Ann", "Adams"}, {1003, "Cal", "Cole"}})
-            ASSERT_TRUE(db.execute(
-                QStringLiteral("INSERT INTO Students (ID, First, Last, Balance, Deposit_Total, "
-                               "Status, Extra, Lunches) VALUES (?, ?, ?, 20, 0, 'P1', '', 0)"),
-                {id, QString::fromLatin1(first), QString::fromLatin1(last)}));
-        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO Students (ID, Track) VALUES (-1, 0)")));
+        ASSERT_NO_FATAL_FAILURE(addPricesAndTwoStudents(*store().RBData));
         check = server->client();
         // From here on the station's boxes are read as the office reads them.
         said.emplace();
@@ -185,7 +96,7 @@ protected:
         WorkWindows::clear();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         app().Event_Close();
-        KVB::serverFactory() = m_factory;
+        m_station.reset();
         StationFixture::TearDown();
     }
 
@@ -193,7 +104,7 @@ protected:
     // server once the station has met the fault (started again, let go on).
     void arm(const Case& c)
     {
-        m_station->cue(QLatin1String(c.at), c.nth, [this, c] {
+        m_station->client->cue(QLatin1String(c.at), c.nth, [this, c] {
             waits(kWaitMs);
             switch (c.fault) {
             case Fault::Kill:
@@ -235,12 +146,7 @@ protected:
         waits(TestServer::kPatientMs);
     }
     // How long the station waits for the server, from now on and on every new connection.
-    void waits(int ms)
-    {
-        m_waitMs = ms;
-        if (m_station)
-            m_station->answerWaitMs = m_station->connectTimeoutMs = ms;
-    }
+    void waits(int ms) { m_station->waits(ms); }
 
     // Scans as a cashier does; the event loop then runs a moment, as between two scans.
     static void scan(Lunch& lunch, const QString& text)
@@ -291,9 +197,7 @@ protected:
     std::optional<ReadingResponder> said;
 
 private:
-    KVB::ServerFactory m_factory;
-    CuedClient* m_station = nullptr;
-    int m_waitMs = TestServer::kPatientMs;
+    std::optional<CuedStation> m_station;
     std::thread m_during;
 };
 
@@ -385,20 +289,7 @@ void ExactlyOnceTest::runOnce(const Case& c)
                                           QStringLiteral("Student ") + id, 0,
                                           QStringLiteral("2026-03-16 08:00:00"), 1, QString()));
     }
-    const auto run = [this, meals] {
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (meals) {
-            app()._ReportsLunchReport_Action();
-            if (auto* w = Windows::find<MealReport>())
-                w->ContinueMealReport->click();
-        } else {
-            app()._ReportsDepositReport_Action();
-            if (auto* w = qobject_cast<DepositReport*>(
-                    WorkWindows::existing(QStringLiteral("DepositReport"))))
-                w->Continue1->click();
-        }
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    };
+    const auto run = [this, meals] { postReport(meals); };
     arm(c);
     run();
     ASSERT_NO_FATAL_FAILURE(endFault());

@@ -500,14 +500,14 @@ TEST_F(MealRunBatchTest, ADepositsHistoryRowGoesAheadAndTheRunPostsWhatItPostedW
     EXPECT_EQ(posted.value(7), QStringLiteral("12 35.00"));
     EXPECT_EQ(posted.filter(u" D 2.50 ").size(), 8);
     EXPECT_TRUE(posted.last().contains(u"Lee")) << posted.last().toStdString();
-    // Two deposits more: each the deletion of its pending row (its savepoint and the history
-    // row before with it), its look-up, its write and its release; waiting for each, the
-    // savepoint and the history row were two more.
+    // Two deposits more: each the deletion of its pending row (its savepoint, the history
+    // row before and the keeping of its key with it), its look-up, its write and its release;
+    // waiting for each, the savepoint, the history row and the key were three more.
     const auto perDeposit = [](const std::vector<BatchRun>& runs) {
         return (runs[2].exchanges - runs[1].exchanges) / 2.0;
     };
     EXPECT_EQ(perDeposit(ahead), 4);
-    EXPECT_EQ(perDeposit(waited), 6);
+    EXPECT_EQ(perDeposit(waited), 7);
 }
 
 // The engine refuses the history row of student 8's deposit, in the middle of the run and at

@@ -115,14 +115,12 @@ TEST_F(StartupTest, AStationStartedWhileTheServerIsDownJoinsItWhenItIsBack)
     EXPECT_FALSE(app().quitRequested());
     ASSERT_NE(Connect::existing(), nullptr);
     EXPECT_EQ(Connect::existing()->Port->text(), QString::number(server.port));
-    // Used meanwhile (a scan), the store says the server cannot be reached; nothing quits.
+    // Used meanwhile (a scan), the look-up answers that the server was not reached, for the
+    // register to say; nothing quits.
     prompts->messages.clear();
-    prompts->onMessage();
     EXPECT_EQ(store().GetSingleLunch(QStringLiteral("1001")), KVB::kNotReached);
     EXPECT_FALSE(app().quitRequested());
-    ASSERT_EQ(prompts->messages.size(), 1) << prompts->messages.join(u'|').toStdString();
-    EXPECT_TRUE(prompts->messages.front().contains(QStringLiteral("could not be reached")))
-        << prompts->messages.front().toStdString();
+    EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join(u'|').toStdString();
 
     // The server comes back: the station joins it by itself, and the start is finished.
     ASSERT_TRUE(server.start());

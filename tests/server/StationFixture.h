@@ -6,10 +6,15 @@
 
 #include "common/Dates.h"
 #include "common/Keyboard.h"
+#include "app/WorkWindows.h"
+#include "common/PlatformControls.h"
 #include "common/Windows.h"
 #include "register/Lunch.h"
+#include "reports/DepositReport.h"
+#include "reports/MealReport.h"
 #include "support/PlatewellTest.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTest>
 
@@ -18,10 +23,13 @@
 class StationFixture : public PlatewellTest {
 protected:
     // Starts the server and opens the store on it through the connection script.
-    // More settings lines may be given ("Server/AnswerWait=1").
-    void openOn(TestServer& server, const QStringList& more = {})
+    // More settings lines may be given ("Server/AnswerWait=1"); the station may reach the
+    // server through another port (a relay's).
+    void openOn(TestServer& server, const QStringList& more = {}, quint16 via = 0)
     {
-        ASSERT_TRUE(server.start());
+        if (!server.running()) {
+            ASSERT_TRUE(server.start());
+        }
         QStringList lines{QStringLiteral("RunMode/MultiUser=true"),
                           QStringLiteral("Server/Password=") + server.password,
                           QStringLiteral("Server/CertificateFingerprint=") + server.fingerprint};
@@ -35,7 +43,7 @@ protected:
         writeSettings(lines + more);
         QFile script(programFile(QStringLiteral("ConnectScript.txt")));
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("127.0.0.1\r\n%1\r\n").arg(server.port).toUtf8());
+        script.write(QStringLiteral("127.0.0.1\r\n%1\r\n").arg(via ? via : server.port).toUtf8());
         script.close();
         app().Event_Open();
         ASSERT_TRUE(store().isOpen());
@@ -56,6 +64,36 @@ protected:
         app()._DataEntryLunch_Action();
         QTest::qWait(400);
         return Windows::find<Lunch>();
+    }
+    // Runs the lunch report or the deposit report as the office does: opened from its menu,
+    // CONTINUE pressed.
+    void postReport(bool meals)
+    {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (meals) {
+            app()._ReportsLunchReport_Action();
+            if (auto* w = Windows::find<MealReport>())
+                w->ContinueMealReport->click();
+        } else {
+            app()._ReportsDepositReport_Action();
+            if (auto* w = qobject_cast<DepositReport*>(
+                    WorkWindows::existing(QStringLiteral("DepositReport"))))
+                w->Continue1->click();
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The prices, two paying students with 20.00 each (1001 Ann Adams, 1003 Cal Cole) and the
+    // posting lock's row.
+    static void addPricesAndTwoStudents(DbConnection& db)
+    {
+        ASSERT_NO_FATAL_FAILURE(addPrices(db));
+        for (const auto& [id, first, last] :
+             {std::tuple{1001, "Ann", "Adams"}, {1003, "Cal", "Cole"}})
+            ASSERT_TRUE(db.execute(
+                QStringLiteral("INSERT INTO Students (ID, First, Last, Balance, Deposit_Total, "
+                               "Status, Extra, Lunches) VALUES (?, ?, ?, 20, 0, 'P1', '', 0)"),
+                {id, QString::fromLatin1(first), QString::fromLatin1(last)}));
+        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO Students (ID, Track) VALUES (-1, 0)")));
     }
     // Meal, milk and item prices for every status, as the preferences keep them.
     static void addPrices(DbConnection& db)

@@ -352,7 +352,8 @@ TEST_F(AccountsTest, RecordsThatCannotBeReadEndTheRunWithTheirNumber)
                                       "number 101. Please report exactly what was going on when "
                                       "this error occured to Ostrel:  555-0199"));
     store().GetSingleRecord(QStringLiteral("101"));
-    EXPECT_EQ(prompts->quitCode, 0);
+    // A failure that ends the program ends it with a status that says so.
+    EXPECT_EQ(prompts->quitCode, 1);
     prompts->onMessage(QStringLiteral("Error happened in SaveOpenRecord. Trying to access record "
                                       "number 101. Please report exactly what was going on when "
                                       "this error occured to Ostrel:  555-0199"));

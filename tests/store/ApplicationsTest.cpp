@@ -121,7 +121,7 @@ TEST_F(ApplicationsTest, AFailedAddShowsTheEngineMessageAndAFailedReadEndsTheRun
                                       "report exactly what was going on when this error occured "
                                       "to Ostrel:  555-0100"));
     store().ApplicationGetRecord(QStringLiteral("1"));
-    EXPECT_EQ(prompts->quitCode, 0);
+    EXPECT_EQ(prompts->quitCode, 1);
 }
 
 TEST_F(ApplicationsTest, DisplayListsOldestFirstWithHandlesAndSelectsTheFirst)

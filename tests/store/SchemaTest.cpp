@@ -67,6 +67,7 @@ const QStringList kNewFile = upper({
     "Message: Notes Text",
     "ParentCheck: Date Text, Who Text, Location Text",
     "Pictures: PictureID Integer, Image Blob",
+    "PostedKeys: EntryKey Text, PostedDate Text",
     "Prefs: PNumber Text, PValue Text",
     "Students: Address Text, Ala_Carte Float, Balance Float, Block_Activity Text, "
     "Breakfasts Integer, City Text, Deposit_Total Float, Extra Text, First Text, Grade Text, "
@@ -84,6 +85,8 @@ const QStringList kNewFile = upper({
     "index history_transdate_index on History",
     "index meal_entrykey_index on Meal",
     "index meal_mealid_index on Meal",
+    "index postedkeys_entrykey_index on PostedKeys",
+    "index postedkeys_posteddate_index on PostedKeys",
     "index studentidindex on Students",
     "index studentstatusindex on Students",
 });
@@ -200,7 +203,7 @@ TEST_F(UpgradeTest, NewFileGetsExactlyTheTwoLaterColumns)
     auto db = connectTo(QStringLiteral("QZD2011.kvb"));
     QStringList expected = kNewFile;
     expected[0] += QStringLiteral(", ApplicationNotes TEXT");
-    expected[10] += QStringLiteral(", Adjust TEXT, Charged TEXT");
+    expected[11] += QStringLiteral(", Adjust TEXT, Charged TEXT");
     EXPECT_EQ(describe(*db), expected);
 
     // Running it again on a current file changes nothing and says nothing.
@@ -227,7 +230,7 @@ TEST_F(UpgradeTest, OlderLayoutGainsMissingTablesAndColumns)
     store().UpdateTables();
     auto db = connectTo(QStringLiteral("QZD2011.kvb"));
     const QStringList got = describe(*db);
-    EXPECT_EQ(got.mid(0, 6),
+    EXPECT_EQ(got.mid(0, 7),
               upper({"Application: ApplicationDate Text, ApplicationMethod Text, "
                      "ApplicationLink Text, ApplicationNotes Text, ApplicationStatus Text, "
                      "ApplicationYear Text, ApplicationNumber Text",
@@ -236,6 +239,7 @@ TEST_F(UpgradeTest, OlderLayoutGainsMissingTablesAndColumns)
                      "Meal: MealAmt Text, AlaCarte Text, MealID Text, MealName Text, "
                      "MealTrans integer, MealDate Text, TransNumber Integer, MealType Text, "
                      "EntryKey TEXT",
+                     "PostedKeys: EntryKey Text, PostedDate Text",
                      "Students: ID integer, EnrollmentDate TEXT, BirthDate TEXT",
                      "Summaries: Type Text, adjust Text, Charged TEXT"}));
     EXPECT_TRUE(got.contains(QStringLiteral("index application_link_index on Application")));

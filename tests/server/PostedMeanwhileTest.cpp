@@ -1,0 +1,209 @@
+// A school's entry (or deposit) reaches the server and is stored, but the answer is lost on
+// the way back: the link between the school and the server fails after the request has left.
+// The office, still connected, posts the report meanwhile. Once the link is back, the school
+// writes its entry again, as it must for one it does not know to be stored: it is stored
+// nothing more, the next posting charges nothing twice, and the school says it was saved.
+
+#include "CuedClient.h"
+#include "Relay.h"
+#include "StationFixture.h"
+
+#include "accounts/AccountWindows.h"
+#include "accounts/Deposit.h"
+#include "app/WorkWindows.h"
+#include "common/PlatformControls.h"
+#include "common/RegisterControls.h"
+#include "common/SortableListbox.h"
+#include "common/WaitNotice.h"
+#include "reports/DepositReport.h"
+#include "reports/MealReport.h"
+#include "reports/ReportWindows.h"
+#include "support/ReadingResponder.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QTest>
+#include <optional>
+
+namespace {
+
+// The school's wait for an answer once its link fails, lowered from its five seconds so the
+// test stays short; before and after, as long as a loaded machine needs.
+constexpr int kWaitMs = 1000;
+constexpr int kGoingOnMs = 30000;
+
+class PostedMeanwhileTest : public StationFixture {
+protected:
+    void SetUp() override
+    {
+        StationFixture::SetUp();
+        registerAtLunch();
+        AccountWindows::provide();
+        ReportWindows::provide();
+        // The school's client as the program makes it, with the test's cue in front.
+        m_school.emplace(kWaitMs / 1000.0, QStringLiteral("school/1"));
+        server = std::make_unique<TestServer>();
+        ASSERT_TRUE(server->start());
+        relay = std::make_unique<Relay>(server->port);
+        ASSERT_NE(relay->port, 0);
+        // The school reaches the server through its own link.
+        ASSERT_NO_FATAL_FAILURE(openOn(*server, {}, relay->port));
+        app().SetExternals();
+        ASSERT_NO_FATAL_FAILURE(addPricesAndTwoStudents(*store().RBData));
+        // The office: a station of its own, straight to the server.
+        office = std::make_unique<KVB>();
+        office->RBData = server->client();
+        check = server->client();
+        said.emplace();
+    }
+    void TearDown() override
+    {
+        said.reset();
+        relay->setMode(Relay::Mode::Pass);
+        WorkWindows::clear();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        app().Event_Close();
+        m_school.reset();
+        StationFixture::TearDown();
+    }
+
+    // From before the statement that begins so on, the server's answers to the school are
+    // lost, and the school waits for them only a short while.
+    void loseAnswersFrom(const QString& statement)
+    {
+        m_school->client->cue(statement, 1, [this] {
+            waits(kWaitMs);
+            relay->setMode(Relay::Mode::DropAnswers);
+        });
+    }
+    // The school's link is back.
+    void linkBack()
+    {
+        relay->setMode(Relay::Mode::Pass);
+        waits(TestServer::kPatientMs);
+    }
+    void waits(int ms) { m_school->waits(ms); }
+
+    // The office posts a meal or deposit report on its own station, as it does from its
+    // launcher, while the school's windows stay as they are.
+    void officePosts(bool meals)
+    {
+        std::swap(app().RDB, office);
+        postReport(meals);
+        std::swap(app().RDB, office);
+    }
+
+    QString value(const QString& sql)
+    {
+        const auto rows = check->select(sql);
+        return rows && rows->rowCount() > 0 ? rows->text(0) : QStringLiteral("unreadable");
+    }
+    // How many times each account was charged or credited: "id:count", by account.
+    QString history()
+    {
+        return value(QStringLiteral("SELECT group_concat(HistoryID || ':' || n) FROM (SELECT "
+                                    "HistoryID, count(*) AS n FROM History GROUP BY HistoryID "
+                                    "ORDER BY HistoryID)"));
+    }
+    static void scan(Lunch& lunch, const QString& text)
+    {
+        lunch.EnterID->clear();
+        QTest::keyClicks(lunch.EnterID, text);
+        QTest::keyClick(lunch.EnterID, Qt::Key_Return);
+        QTest::qWait(250);
+    }
+
+    std::unique_ptr<TestServer> server;
+    std::unique_ptr<Relay> relay;
+    std::unique_ptr<KVB> office;
+    std::unique_ptr<ServerClient> check;
+    std::optional<ReadingResponder> said;
+
+private:
+    std::optional<CuedStation> m_school;
+};
+
+TEST_F(PostedMeanwhileTest, AnEntryWrittenAgainAfterTheOfficePostedItIsChargedOnce)
+{
+    app()._DataEntryLunch_Action();
+    QTest::qWait(400);
+    Lunch* lunch = Windows::find<Lunch>();
+    ASSERT_NE(lunch, nullptr);
+    scan(*lunch, QStringLiteral("1001"));
+    ASSERT_EQ(lunch->name->text(), QStringLiteral("Adams, Ann"));
+    // The next scan commits the entry on screen; the scanned account's sums are the
+    // statement its exchange waits for. The server stores the entry; its answer is lost.
+    loseAnswersFrom(QStringLiteral("SELECT 0, m.MealID"));
+    scan(*lunch, QStringLiteral("1003"));
+    EXPECT_TRUE(lunch->Warning->text().contains(u"may be saved"))
+        << lunch->Warning->text().toStdString();
+    ASSERT_EQ(value(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = '1001'")),
+              QStringLiteral("1"));
+
+    officePosts(true);
+    EXPECT_EQ(history(), QStringLiteral("1001:1"));
+    ASSERT_EQ(value(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("0"));
+
+    // Back: the school writes its entry again before it takes the next scan.
+    linkBack();
+    for (QDeadlineTimer going(kGoingOnMs);
+         lunch->name->text() != QLatin1String("Cole, Cal") && !going.hasExpired();)
+        scan(*lunch, QStringLiteral("1003"));
+    ASSERT_EQ(lunch->name->text(), QStringLiteral("Cole, Cal"));
+    EXPECT_TRUE(lunch->Warning->text().contains(u"Saved once: the entry of Adams, Ann (1001)"))
+        << lunch->Warning->text().toStdString();
+    lunch->Save->click();
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(MealID) FROM Meal")),
+              QStringLiteral("1003"));
+
+    officePosts(true);
+    EXPECT_EQ(history(), QStringLiteral("1001:1,1003:1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT printf('%.2f', Balance) FROM Students WHERE ID = "
+                                   "1001")),
+              QStringLiteral("17.25"));
+    EXPECT_FALSE(said->quitCode.has_value());
+}
+
+TEST_F(PostedMeanwhileTest, ADepositAcceptedAgainAfterTheOfficePostedItIsCreditedOnce)
+{
+    app()._DataEntryDeposit_Action();
+    auto* deposit = qobject_cast<Deposit*>(WorkWindows::existing(QStringLiteral("Deposit")));
+    ASSERT_NE(deposit, nullptr);
+    deposit->IDNumber->setFocus();
+    typeKeys(deposit->IDNumber, QStringLiteral("1001"));
+    pressKey(deposit->IDNumber, Qt::Key_Tab);
+    deposit->DepositAmount->setFocus();
+    typeKeys(deposit->DepositAmount, QStringLiteral("7.50"));
+    // The deposit's row is stored; its answer is lost.
+    loseAnswersFrom(QStringLiteral("INSERT INTO Meal"));
+    deposit->Accept->click();
+    QTest::qWait(250);
+    ASSERT_FALSE(deposit->DepositAmount->text().isEmpty());
+    ASSERT_EQ(value(QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = '1001'")),
+              QStringLiteral("1"));
+
+    officePosts(false);
+    EXPECT_EQ(history(), QStringLiteral("1001:1"));
+    ASSERT_EQ(value(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("0"));
+
+    linkBack();
+    for (QDeadlineTimer going(kGoingOnMs);
+         !deposit->DepositAmount->text().isEmpty() && !going.hasExpired();) {
+        deposit->Accept->click();
+        QTest::qWait(250);
+    }
+    EXPECT_TRUE(deposit->DepositAmount->text().isEmpty());
+    // Saved, and posted already: not among the pending deposits.
+    EXPECT_EQ(deposit->ListDeposit->ListCount(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("0"));
+    deposit->close();
+
+    officePosts(false);
+    EXPECT_EQ(history(), QStringLiteral("1001:1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT printf('%.2f', Balance) FROM Students WHERE ID = "
+                                   "1001")),
+              QStringLiteral("27.50"));
+    EXPECT_FALSE(said->quitCode.has_value());
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+#pragma once
+
+// A network between stations and the server, on 127.0.0.1: it passes the stations'
+// connections on to the server, or, as a black hole, nothing at all (what is sent stays
+// unanswered and connections are neither refused nor closed), or passes what the stations send
+// and drops what the server answers, as a link that fails after a request has left.
+
+#include <QtGlobal>
+
+#include <atomic>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <tuple>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+class Relay {
+public:
+    enum class Mode { Pass, BlackHole, DropAnswers };
+
+    explicit Relay(quint16 target) : m_target(target)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int one = 1;
+        ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+            ::listen(m_listener, 64) != 0)
+            return;
+        socklen_t length = sizeof at;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&at), &length);
+        port = ntohs(at.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~Relay()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        for (const auto& [a, b] : m_pairs) {
+            ::close(a);
+            ::close(b);
+        }
+        ::close(m_listener);
+    }
+    Relay(const Relay&) = delete;
+    Relay& operator=(const Relay&) = delete;
+
+    void blackHole(bool on) { m_mode = on ? Mode::BlackHole : Mode::Pass; }
+    void setMode(Mode mode) { m_mode = mode; }
+
+    quint16 port = 0;
+
+private:
+    int connectToServer() const
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        at.sin_port = htons(m_target);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        return fd;
+    }
+    void run()
+    {
+        char buffer[65536];
+        while (!m_stop) {
+            std::vector<pollfd> watched;
+            const Mode mode = m_mode;
+            if (mode != Mode::BlackHole) {
+                watched.push_back({m_listener, POLLIN, 0});
+                for (const auto& [a, b] : m_pairs) {
+                    watched.push_back({a, POLLIN, 0});
+                    watched.push_back({b, POLLIN, 0});
+                }
+            }
+            if (watched.empty() || ::poll(watched.data(), nfds_t(watched.size()), 50) <= 0) {
+                if (watched.empty())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                continue;
+            }
+            if (watched[0].revents & POLLIN) {
+                const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+                const int server = client >= 0 ? connectToServer() : -1;
+                if (server >= 0) {
+                    const int one = 1;
+                    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                    m_pairs.emplace_back(client, server);
+                } else if (client >= 0) {
+                    ::close(client); // the server is down: refused, as it would be
+                }
+            }
+            std::vector<size_t> ended;
+            for (size_t p = 0, w = 1; p < m_pairs.size() && w + 1 < watched.size(); ++p, w += 2) {
+                const auto [a, b] = m_pairs[p];
+                bool over = false;
+                for (const auto& [from, to, events] :
+                     {std::tuple{a, b, watched[w].revents}, {b, a, watched[w + 1].revents}}) {
+                    if (over || !(events & (POLLIN | POLLHUP | POLLERR)))
+                        continue;
+                    const ssize_t got = ::recv(from, buffer, sizeof buffer, 0);
+                    // An answer dropped on its way is read and never passed on.
+                    const bool dropped = mode == Mode::DropAnswers && from == b;
+                    if (got <= 0 ||
+                        (!dropped && ::send(to, buffer, size_t(got), MSG_NOSIGNAL) != got))
+                        over = true;
+                }
+                if (over)
+                    ended.push_back(p);
+            }
+            for (auto p = ended.rbegin(); p != ended.rend(); ++p) {
+                ::close(m_pairs[*p].first);
+                ::close(m_pairs[*p].second);
+                m_pairs.erase(m_pairs.begin() + qsizetype(*p));
+            }
+        }
+    }
+
+    quint16 m_target;
+    int m_listener = -1;
+    std::vector<std::pair<int, int>> m_pairs;
+    std::atomic<bool> m_stop{false};
+    std::atomic<Mode> m_mode{Mode::Pass};
+    std::thread m_thread;
+};
