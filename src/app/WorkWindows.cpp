@@ -117,6 +117,10 @@ void show(QWidget* window)
     // A window that could not be made has told the user so already.
     if (!window)
         return;
+    // A minimised window is shown as it was left, iconified: it is restored first, keeping
+    // its maximised or full-screen state.
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();

@@ -34,7 +34,7 @@ QString kindOf(const QWidget* window);
 // own close handling (its save check) and made anew; when that closing is refused, the
 // window is returned as it is, still of its own kind. nullptr when nothing provides it.
 QWidget* fetchFor(const QString& name, const QString& kind);
-// Visible and frontmost; nothing for a window that could not be made.
+// Visible, restored when minimised, and frontmost; nothing for a window that could not be made.
 void show(QWidget* window);
 
 // The register for a kind letter ("L", "B", "S") and the meal report for a run ("Lunch

@@ -375,6 +375,36 @@ TEST_F(LauncherTest, MenuAndButtonOpenTheSameWindow)
     EXPECT_EQ(workingWindows(), 1);
 }
 
+TEST_F(LauncherTest, AButtonRestoresItsMinimisedWindow)
+{
+    About& about = launcher();
+    about.show();
+    const std::pair<BevelButton * About::*, const char*> buttons[] = {
+        {&About::AccountManagerBtn, "Data"}, {&About::ListWizardBtn, "Lists"},
+        {&About::HistoryBtn, "History"},     {&About::SummariesBtn, "SummariesWnd"},
+        {&About::LunchBtn, "Lunch"},
+    };
+    for (const auto& [button, className] : buttons) {
+        (about.*button)->click();
+        TaskWindow* opened = window(className);
+        ASSERT_NE(opened, nullptr) << className;
+        opened->showMinimized();
+        ASSERT_TRUE(opened->isMinimized()) << className;
+        (about.*button)->click();
+        EXPECT_EQ(window(className), opened) << className;
+        EXPECT_FALSE(opened->isMinimized()) << className;
+        EXPECT_TRUE(opened->isVisible()) << className;
+    }
+    // A window maximised before it was minimised comes back maximised.
+    TaskWindow* history = window("History");
+    about.HistoryBtn->click();
+    history->showMaximized();
+    history->showMinimized();
+    about.HistoryBtn->click();
+    EXPECT_FALSE(history->isMinimized());
+    EXPECT_TRUE(history->isMaximized());
+}
+
 TEST_F(LauncherTest, ClickingTheLauncherBringsBackTheCurrentWindow)
 {
     About& about = launcher();
