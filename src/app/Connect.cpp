@@ -149,5 +149,5 @@ void Connect::PictureButton1_Open()
 
 void Connect::PictureButton1_Action()
 {
-    Prompt::openUrl(QUrl(QZM::ManualUrl(windowTitle())));
+    QZM::OpenManual(windowTitle());
 }

@@ -216,7 +216,7 @@ void DataUpdater::PictureButton1_Open()
 
 void DataUpdater::PictureButton1_Action()
 {
-    Prompt::openUrl(QUrl(QZM::ManualUrl(windowTitle())));
+    QZM::OpenManual(windowTitle());
 }
 
 void DataUpdater::closeEvent(QCloseEvent* event)

@@ -12,7 +12,6 @@
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QTreeView>
-#include <QUrl>
 #include <algorithm>
 #include <vector>
 
@@ -294,7 +293,7 @@ EHPictureButton::EHPictureButton(QWidget* parent) : QToolButton(parent)
 void EHPictureButton::openManualPage()
 {
     const QWidget* holder = window();
-    Prompt::openUrl(QUrl(QZM::ManualUrl(holder ? holder->windowTitle() : QString())));
+    QZM::OpenManual(holder ? holder->windowTitle() : QString());
 }
 
 EHDateCtrl::EHDateCtrl(QWidget* parent) : QDateEdit(parent)

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
+#include <QUrl>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -238,6 +239,20 @@ QString ManualUrl(const QString& title)
             return root + QLatin1String(path);
     }
     return root;
+}
+
+void OpenManual(const QString& title)
+{
+    // Without a base, the address would be a bare page path that no browser can open.
+    if (App().Installation.manualLocation.trimmed().isEmpty()) {
+        Prompt::message(QStringLiteral("The manual cannot be opened: its address is not set "
+                                       "(Support/ManualLocation in ") +
+                            QDir::toNativeSeparators(InstallSettings::path()) +
+                            QStringLiteral(")."),
+                        Prompt::Icon::Caution);
+        return;
+    }
+    Prompt::openUrl(QUrl(ManualUrl(title)));
 }
 
 } // namespace QZM

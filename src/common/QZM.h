@@ -54,6 +54,9 @@ void ReadMessage();
 QString Range();
 // The address of the manual page that explains the window with this title.
 QString ManualUrl(const QString& title);
+// What a help button does: opens that page in the default browser or, while the manual's
+// address is not set, says so and names the setting.
+void OpenManual(const QString& title);
 // The names of the items of a pending entry's à la carte text ("2:::a:*:Chips:*:0.75:::..."),
 // as many as its count says, one line each: five blanks, the name and a carriage return. An
 // item the text does not hold gives a line of blanks alone; a count beyond the text's fields

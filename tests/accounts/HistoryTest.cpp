@@ -98,6 +98,7 @@ TEST_F(HistoryTest, OpeningRestoresThePositionAndFillsBothListsWithAccountsAbove
     EXPECT_TRUE(window->StudentList->isVisible());
 
     // The help button opens the window's page of the manual.
+    app().Installation.manualLocation = QStringLiteral("https://manual.example/");
     window->PictureButton1->click();
     ASSERT_EQ(prompts->urls.size(), 1);
     EXPECT_TRUE(prompts->urls[0].endsWith(QStringLiteral("doku.php?id=account_history")))

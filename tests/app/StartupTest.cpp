@@ -551,6 +551,7 @@ TEST_F(StartupTest, ConnectWindowChecksItsFields)
     EXPECT_EQ(script.readAll(), QByteArray("old\r\n1\r\nthird line\r\n"));
     EXPECT_TRUE(FakeServer::attempts.empty());
 
+    app().Installation.manualLocation = QStringLiteral("https://manual.example/");
     window->PictureButton1->click();
     EXPECT_TRUE(prompts->urls.at(0).endsWith(QStringLiteral("#connect_script")));
     window->PushButton2->click();

@@ -12,6 +12,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLayout>
 #include <QTest>
 
@@ -603,6 +604,21 @@ TEST_F(LauncherTest, HelpButtonOpensTheManualsBase)
     ASSERT_EQ(prompts->urls.size(), 1);
     EXPECT_EQ(prompts->urls.first(), app().Installation.manualLocation);
     EXPECT_FALSE(launcher().PictureButton1->icon().isNull());
+}
+
+TEST_F(LauncherTest, HelpButtonWithoutAManualNamesTheSetting)
+{
+    // Unset, or only blanks: there is no address to open.
+    for (const char* location : {"", "  "}) {
+        app().Installation.manualLocation = QLatin1String(location);
+        prompts->onMessage(QStringLiteral("The manual cannot be opened: its address is not set "
+                                          "(Support/ManualLocation in ") +
+                           QDir::toNativeSeparators(InstallSettings::path()) +
+                           QStringLiteral(")."));
+        launcher().PictureButton1->click();
+        EXPECT_EQ(prompts->pending(), 0) << '"' << location << '"';
+    }
+    EXPECT_TRUE(prompts->urls.isEmpty());
 }
 
 TEST_F(LauncherTest, PicturesAreLoadedOnceAndShared)

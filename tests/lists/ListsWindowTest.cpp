@@ -222,6 +222,7 @@ TEST_F(ListsWindowTest, TheHelpButtonOpensTheManualPage)
 {
     Lists& w = open();
     // The help button opens the List Wizard's manual page.
+    app().Installation.manualLocation = QStringLiteral("https://manual.example/");
     w.PictureButton1->click();
     ASSERT_EQ(prompts->urls.size(), 1);
     EXPECT_TRUE(prompts->urls.first().endsWith(QStringLiteral("doku.php?id=list_wizard")));

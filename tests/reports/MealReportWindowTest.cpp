@@ -276,6 +276,7 @@ TEST_F(MealReportTest, TheLayoutAndTheBulkFields)
     EXPECT_EQ(app().Status, QStringLiteral("P1"));
 
     // Help: the meal report page for a final report.
+    app().Installation.manualLocation = QStringLiteral("https://manual.example/");
     window.PictureButton1->click();
     EXPECT_TRUE(prompts->urls.value(0).endsWith(QStringLiteral("daily_reports#meal_reports")));
 }

@@ -108,6 +108,7 @@ TEST_F(SummaryAdjustTest, WindowFrameFieldsAndFocusOrder)
     EXPECT_EQ(next(a->field(21)), a->PictureButton1);
     EXPECT_EQ(next(a->BtnClear), a->BtnSave);
 
+    app().Installation.manualLocation = QStringLiteral("https://manual.example/");
     a->PictureButton1->click();
     ASSERT_EQ(prompts->urls.size(), 1);
     EXPECT_TRUE(prompts->urls.at(0).endsWith(
