@@ -202,6 +202,11 @@ void Deposit::Event_Close()
 
 void Deposit::BackupDeposit()
 {
+    // An empty list is no backup: it leaves no file, and the moment is taken all the same.
+    if (ListDeposit->ListCount() == 0) {
+        App().RestoreDate();
+        return;
+    }
     DepositFiles::backUp(QStringLiteral("LWBackup"), KVB::KindCode(QStringLiteral("D")),
                          *ListDeposit);
 }

@@ -181,6 +181,28 @@ Result append(const QString& path, const QStringList& fields)
     return result;
 }
 
+bool removeIfNoEntry(const QString& path)
+{
+    const QByteArray headerOnly = line(header());
+    // Judged by what it holds, read through no link and from no pipe put in its place.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    struct stat st {};
+    // A byte more than the header is asked for: a file that gives it holds more.
+    const bool headerAlone = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                             st.st_size == headerOnly.size() &&
+                             file.read(headerOnly.size() + 1) == headerOnly;
+    file.close();
+    return headerAlone && ::unlink(QFile::encodeName(path).constData()) == 0;
+}
+
 QList<QStringList> read(const QString& path, bool* ok, QString* refusal)
 {
     QList<QStringList> lines;

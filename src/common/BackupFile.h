@@ -31,6 +31,10 @@ struct Result {
 Result create(const QString& folder, const QString& name);
 // Adds one line to a file this program made; never follows a link.
 Result append(const QString& path, const QStringList& fields);
+// Removes a file this program made when it holds its header line alone: a session that took
+// no entry leaves no file behind. A file with anything more, or that cannot be read, is kept.
+// True when removed.
+bool removeIfNoEntry(const QString& path);
 // A new file with the header and every row.
 Result write(const QString& folder, const QString& name, const QList<QStringList>& rows);
 // The fields of every line, one of the header's eight at a time.

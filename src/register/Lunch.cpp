@@ -6,6 +6,7 @@
 
 #include "app/App.h"
 #include "app/WorkWindows.h"
+#include "common/BackupFile.h"
 #include "common/CalendarDate.h"
 #include "common/Dates.h"
 #include "common/ElasticCanvas.h"
@@ -617,6 +618,9 @@ bool Lunch::Event_Close()
             Prompt::Icon::Caution);
         return false;
     }
+    // An opening that stored no entry leaves no file behind; one that stored any keeps it.
+    if (!f.isEmpty())
+        BackupFile::removeIfNoEntry(f);
     const QFileInfo externals(QDir(app.ExternalsLocation).absolutePath());
     if (!app.ExternalsLocation.isEmpty() && externals.isDir())
         BackupMeal();

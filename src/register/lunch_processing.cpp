@@ -1189,6 +1189,9 @@ void Lunch::BackupMeal()
 {
     class App& app = App();
     app.RestoreDate();
+    // An empty list is no backup: it leaves no file.
+    if (BufferList->ListCount() == 0)
+        return;
     const QString mealType = KVB::KindCode(Trans);
     QList<QStringList> rows;
     rows.reserve(BufferList->ListCount());

@@ -431,6 +431,13 @@ TEST_F(DepositWindowTest, RefreshRecountsAndClosingWritesTheBackupFile)
     EXPECT_FALSE(app().WndDepositT.isEmpty());
 }
 
+TEST_F(DepositWindowTest, ClosingWithAnEmptyListLeavesNoBackupFile)
+{
+    open()->close();
+    EXPECT_EQ(QDir(app().ExternalsLocation + QStringLiteral("LWBackup")).entryList(QDir::Files),
+              QStringList());
+}
+
 // A right-to-left override typed into a last name stays in that part of the name wherever
 // the window shows it; the entry stores the name as it is.
 TEST_F(DepositWindowTest, EachPartOfAShownNameKeepsItsOwnDirection)

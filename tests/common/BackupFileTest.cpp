@@ -1,6 +1,7 @@
 #include "common/BackupFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -68,4 +69,46 @@ TEST(BackupFileTest, ReadsBothLineEndsAndReportsAnUnreadableFile)
 
     BackupFile::read(dir.filePath(QStringLiteral("missing.txt")), &ok);
     EXPECT_FALSE(ok);
+}
+
+TEST(BackupFileTest, OnlyAFileOfItsHeaderAloneIsRemovedAsHoldingNoEntry)
+{
+    QTemporaryDir dir;
+    const QByteArray header = BackupFile::line(BackupFile::header());
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"the header alone", header, true},
+        {"an entry", header + BackupFile::line({"Meal", "12", "Ann", "1", "L", "d", "1", ""}),
+         false},
+        {"a line end more", header + "\n", false},
+        {"the header cut short", header.left(header.size() - 1), false},
+        {"another header of the same length", QByteArray(header.size(), 'x'), false},
+        {"nothing", QByteArray(), false},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.what));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        EXPECT_EQ(BackupFile::removeIfNoEntry(path), c.removed) << c.what;
+        EXPECT_EQ(QFile::exists(path), !c.removed) << c.what;
+        if (!c.removed) {
+            EXPECT_EQ(contents(path), c.bytes) << c.what;
+        }
+    }
+    EXPECT_FALSE(BackupFile::removeIfNoEntry(dir.filePath(QStringLiteral("missing"))));
+    // A link in a session file's place is left, and so is what it leads to.
+    const QString target = dir.filePath(QStringLiteral("target"));
+    const auto made = BackupFile::create(dir.path(), QStringLiteral("target"));
+    ASSERT_TRUE(made.ok);
+    const QString link = dir.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(target, link));
+    EXPECT_FALSE(BackupFile::removeIfNoEntry(link));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(contents(target), header);
 }

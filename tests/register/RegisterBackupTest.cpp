@@ -3,6 +3,7 @@
 
 #include "RegisterFixture.h"
 
+#include <QApplication>
 #include <QFile>
 #include <gmock/gmock.h>
 
@@ -80,6 +81,52 @@ TEST_F(RegisterTest, BackupFilesByteForByte)
     EXPECT_EQ(bytes(window), kHeader + "1.25\t1001\tAdams, Ann\t\tL3" + when +
                                  "3\t1:::c:*:Juice:*:1.25:::\n" + "Milk\t1001\tAdams, Ann\t\tL3" +
                                  when + "2\t\n" + "Meal\t1001\tAdams, Ann\t\tL3" + when + "1\t\n");
+}
+
+TEST_F(RegisterTest, AnOpeningWithoutEntriesLeavesNoBackupFileAndOneWithEntriesKeepsBoth)
+{
+    const auto files = [this](const char* folder) {
+        return QDir(app().ExternalsLocation + QLatin1String(folder)).entryList(QDir::Files);
+    };
+    for (const char* kind : {"L", "B", "S"}) {
+        // Each at its own hour, so that no meal-time warning comes up.
+        setClock(*kind == 'B' ? QTime(8, 0) : QTime(11, 30));
+        Lunch& lunch = open(QLatin1String(kind));
+        ASSERT_TRUE(QFile::exists(lunch.f)) << kind;
+        ASSERT_TRUE(lunch.close()) << kind;
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(files("StuffBackup"), QStringList());
+    EXPECT_EQ(files("LWBackup"), QStringList());
+
+    // An entry stored, then taken back off the list: the session file keeps it, the list's
+    // file is not written for an empty list.
+    Lunch& lunch = open();
+    const QString session = lunch.f;
+    enter(lunch, QStringLiteral("1001"));
+    lunch.Save->click();
+    shift = true;
+    prompts->onQuestion(Prompt::Choice::Default);
+    doubleClickRow(*lunch.BufferList, 0);
+    shift = false;
+    ASSERT_EQ(lunch.BufferList->ListCount(), 0);
+    ASSERT_TRUE(lunch.close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(bytes(session), kHeader + "Meal\t1001\tAdams, Ann\t1\tL\t2026-03-16 11:30:00\t1\t\n");
+    EXPECT_EQ(files("LWBackup"), QStringList());
+
+    // A close that quits the program, its list's file not written, keeps the file that holds
+    // its entries.
+    Lunch& failing = open();
+    enter(failing, QStringLiteral("1002"));
+    failing.Save->click();
+    const QByteArray before = bytes(failing.f);
+    ASSERT_TRUE(QDir(app().ExternalsLocation + QStringLiteral("LWBackup")).removeRecursively());
+    prompts->onMessage(kCreateFailed);
+    ASSERT_TRUE(failing.close());
+    EXPECT_EQ(prompts->quitCode, 1);
+    EXPECT_EQ(bytes(failing.f), before);
+    EXPECT_EQ(files("StuffBackup").size(), 2);
 }
 
 TEST_F(RegisterTest, BackupNamesTakeOnlyTheLettersOfTheReport)

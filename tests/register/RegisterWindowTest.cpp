@@ -78,8 +78,9 @@ TEST_F(RegisterTest, OpensForEachKindFromLauncherAndMenu)
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         store().MealDeleteAll();
     }
-    // Every opening kept its own backup file.
-    EXPECT_EQ(QDir(app().ExternalsLocation + QStringLiteral("StuffBackup")).count() - 2, 6u);
+    // Each opening had a backup file of its own, and none stored an entry: none is left.
+    EXPECT_EQ(QDir(app().ExternalsLocation + QStringLiteral("StuffBackup")).entryList(QDir::Files),
+              QStringList());
 }
 
 TEST_F(RegisterTest, AnIDScannedAsTheWindowShowsIsStored)
