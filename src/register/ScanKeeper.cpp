@@ -2,6 +2,7 @@
 
 #include "common/Dates.h"
 #include "common/Prompt.h"
+#include "common/Windows.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -55,18 +56,36 @@ void ScanKeeper::watch(QMessageBox* box)
     });
 }
 
+bool ScanKeeper::registersOwn(const QMessageBox* box) const
+{
+    const auto* owner = qobject_cast<QWidget*>(parent());
+    if (!owner)
+        return true;
+    // Its opening: the register is not shown yet, and whatever window is active lends the
+    // box its place.
+    if (!owner->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        return true;
+    // Once shown, the register may live on hidden or behind another window, whose boxes are
+    // that window's: a box is the register's when it stands over the register, or, over no
+    // window, when the register was the window in front.
+    if (owner->isHidden())
+        return false;
+    if (const QWidget* over = box->parentWidget())
+        return over->window() == owner;
+    for (const QWidget* window : Windows::list()) {
+        if (window->isVisible())
+            return window == owner;
+    }
+    return false;
+}
+
 bool ScanKeeper::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
         return false;
-    // Only a box over the register, or over its opening: once shown, the register may live on
-    // hidden behind another task, whose boxes are that task's.
-    const auto* owner = qobject_cast<QWidget*>(parent());
-    if (owner && owner->testAttribute(Qt::WA_WState_ExplicitShowHide) && owner->isHidden())
-        return false;
     QMessageBox* box = boxUp();
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!box || !widget || (widget != box && !box->isAncestorOf(widget)))
+    if (!box || !widget || (widget != box && !box->isAncestorOf(widget)) || !registersOwn(box))
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool ends =

@@ -1,10 +1,11 @@
 #pragma once
 
-// Keeps what a scanner types while a box is up over the register. Those keys would go to
+// Keeps what a scanner types while a box of the register is up. Those keys would go to
 // the box: its Return would close it and the student would be lost without a sound, and a
 // letter could press one of its buttons. A scan (its characters, ended by Return, Enter or
 // Tab) is kept with the moment it was taken and a beep, and the box stays up for the cashier
-// to read; the register takes the kept scans once the box has closed.
+// to read; the register takes the kept scans once the box has closed. Another window's box
+// takes its keys as usual, while the register stays open behind it.
 
 #include <QDateTime>
 #include <QObject>
@@ -47,6 +48,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Whether the box is one of the register's (its parent), not another window's.
+    bool registersOwn(const QMessageBox* box) const;
+
     std::deque<Scan> m_scans;
     QString m_typing;
     QPointer<QMessageBox> m_watched;

@@ -8,7 +8,6 @@
 #include "support/TimeZones.h"
 
 #include <QApplication>
-#include <QTimer>
 
 namespace {
 
@@ -21,35 +20,6 @@ protected:
     }
     // The clock at this local day and time.
     void at(const QDate& day, const QTime& time) { now = QDateTime(day, time); }
-
-    // The prompt shown as a real box, into which a scanner types while it is up; then the
-    // cashier presses Return to close it, unless the scan already did.
-    static std::function<void()> boxTypedInto(const QString& text, const QString& typed)
-    {
-        return [text, typed] {
-            QTimer::singleShot(0, [typed] {
-                QWidget* box = QApplication::activeModalWidget();
-                ASSERT_NE(box, nullptr);
-                QWidget* at = box->focusWidget() ? box->focusWidget() : box;
-                QTest::keyClicks(at, typed);
-                QTest::keyClick(at, Qt::Key_Return);
-                if (box->isVisible())
-                    QTest::keyClick(at, Qt::Key_Return);
-            });
-            // A box that nothing closes would hold the test for good.
-            QTimer::singleShot(5000, [] {
-                if (QWidget* box = QApplication::activeModalWidget())
-                    box->close();
-            });
-            Prompt::DialogResponder().message(text, Prompt::Icon::Note);
-        };
-    }
-    // What the register has left waiting runs, as after any turn of the event loop.
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-    }
 
     QStringList storedDates()
     {

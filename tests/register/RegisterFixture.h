@@ -16,9 +16,11 @@
 #include "common/Windows.h"
 #include "register/Lunch.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 struct MealRow {
@@ -176,6 +178,39 @@ protected:
     {
         list.setCurrentRow(row);
         QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.CellRect(row).center());
+    }
+
+    // The prompt shown as a real box (over the window in front), into which a scanner types
+    // while it is up; then the cashier presses Return to close it, unless the scan already
+    // did, which `closedByScan` tells.
+    static std::function<void()> boxTypedInto(const QString& text, const QString& typed,
+                                              bool* closedByScan = nullptr)
+    {
+        return [text, typed, closedByScan] {
+            QTimer::singleShot(0, [typed, closedByScan] {
+                QWidget* box = QApplication::activeModalWidget();
+                ASSERT_NE(box, nullptr);
+                QWidget* at = box->focusWidget() ? box->focusWidget() : box;
+                QTest::keyClicks(at, typed);
+                QTest::keyClick(at, Qt::Key_Return);
+                if (closedByScan)
+                    *closedByScan = !box->isVisible();
+                if (box->isVisible())
+                    QTest::keyClick(at, Qt::Key_Return);
+            });
+            // A box that nothing closes would hold the test for good.
+            QTimer::singleShot(5000, [] {
+                if (QWidget* box = QApplication::activeModalWidget())
+                    box->close();
+            });
+            Prompt::DialogResponder().message(text, Prompt::Icon::Note);
+        };
+    }
+    // What the register has left waiting runs, as after any turn of the event loop.
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
     }
 
     bool ctrl = false;

@@ -105,6 +105,48 @@ TEST_F(RegisterTest, AnIDScannedAsTheWindowShowsIsStored)
                                                  "2026-03-16 11:30:00", 1, ""}}));
 }
 
+TEST_F(RegisterTest, OnlyTheRegistersOwnBoxesKeepTheirScans)
+{
+    About* about = About::instance();
+    about->show();
+    about->LunchBtn->click();
+    Lunch* lunch = Windows::find<Lunch>();
+    ASSERT_NE(lunch, nullptr);
+    ASSERT_TRUE(lunch->isVisible());
+    ASSERT_TRUE(about->isVisible());
+    struct Case {
+        const char* what;
+        QWidget* front; // the window the box stands over
+        bool overNone;  // the box stands over no window; `front` is the window in front
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the register's box", lunch, false, true},
+        {"the launcher's box", about, false, false},
+        {"a box over no window, the register in front", lunch, true, true},
+        {"a box over no window, the launcher in front", about, true, false},
+    };
+    for (const Case& c : cases) {
+        store().MealDeleteAll();
+        lunch->EnterID->clear();
+        lunch->ID->clear();
+        Windows::toFront(c.front);
+        QApplication::setActiveWindow(c.overNone ? nullptr : c.front);
+        const int beeps = prompts->beeps;
+        bool closedByScan = false;
+        boxTypedInto(QStringLiteral("A message"), QStringLiteral("1002"), &closedByScan)();
+        settle();
+        // A scan into the register's box is kept with a beep and entered once the box closed;
+        // in another window's box the keys are the box's, and its Return closes it.
+        EXPECT_EQ(closedByScan, !c.kept) << c.what;
+        EXPECT_EQ(prompts->beeps > beeps, c.kept) << c.what;
+        EXPECT_EQ(lunch->ID->text(), c.kept ? QStringLiteral("1002") : QString()) << c.what;
+        EXPECT_TRUE(lunch->EnterID->text().isEmpty()) << c.what;
+        lunch->Save->click();
+        EXPECT_EQ(mealRows().size(), c.kept ? 1u : 0u) << c.what;
+    }
+}
+
 TEST_F(RegisterTest, MealTimeWarnings)
 {
     struct Case {
