@@ -2,6 +2,7 @@
 
 #include "Session.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QHostAddress>
@@ -48,6 +49,9 @@ constexpr qint64 kCheckLookMs = 50;
 constexpr int kChecksAtOnce = kLoginsAtOnce;
 // Past this many addresses with failed logins, those long quiet are forgotten.
 constexpr qsizetype kRememberedAddresses = 4096;
+// How long a stop waits for the sessions to end: each ends at once, rolling back what it had
+// open, unless a statement of it runs on without looking at the stop.
+constexpr int kStopWaitMs = 5000;
 // A session's thread gets a stack of this size instead of the system's default (often 8 MB):
 // each one is address space held for as long as the connection lasts, and MaxPending plus
 // MaxSessions of them must fit where memory is bounded. SQLite's deepest statements need
@@ -609,7 +613,7 @@ void ServerState::passwordCheckDone()
 
 template <typename Shared>
 std::shared_ptr<Shared> ServerState::ofDatabase(QHash<QString, std::shared_ptr<Shared>>& all,
-                                               const QString& path)
+                                                const QString& path)
 {
     std::lock_guard lock(m_mutex);
     auto& shared = all[path];
@@ -626,6 +630,42 @@ std::shared_ptr<WriteLock> ServerState::writeLock(const QString& path)
 std::shared_ptr<CommitSync> ServerState::commitSync(const QString& path)
 {
     return ofDatabase(m_commitSyncs, path);
+}
+
+void ServerState::connectionOpens(int descriptor)
+{
+    std::lock_guard lock(m_connectionsMutex);
+    // Counted only once it is listed: a list with no memory for it counts nothing.
+    m_connections.insert(descriptor);
+    ++m_threads;
+}
+
+void ServerState::connectionCloses(int descriptor)
+{
+    // Taken off before it is closed: the stop never shuts a descriptor that another connection
+    // or file may have been given since.
+    std::lock_guard lock(m_connectionsMutex);
+    m_connections.erase(descriptor);
+}
+
+void ServerState::threadEnds()
+{
+    {
+        std::lock_guard lock(m_connectionsMutex);
+        --m_threads;
+    }
+    m_threadEnded.notify_all();
+}
+
+int ServerState::endConnections(const QDeadlineTimer& until)
+{
+    stopping = true;
+    std::unique_lock lock(m_connectionsMutex);
+    for (const int descriptor : m_connections)
+        ::shutdown(descriptor, SHUT_RDWR);
+    m_threadEnded.wait_for(lock, std::chrono::milliseconds(until.remainingTime()),
+                           [this] { return m_threads == 0; });
+    return m_threads;
 }
 
 void ServerState::loginEnds(const QString& address, std::optional<bool> succeeded)
@@ -739,6 +779,30 @@ QString DbServer::start()
     return {};
 }
 
+void DbServer::stop(const QString& signal)
+{
+    // No connection is taken any more, and so no login.
+    m_server.close();
+    const int sessions = m_state.sessions.load();
+    const int running = m_state.endConnections(QDeadlineTimer(kStopWaitMs));
+    const int ended = sessions - m_state.sessions.load();
+    QString line = QStringLiteral("stopped by %1: %2 %3 ended")
+                       .arg(signal)
+                       .arg(ended)
+                       .arg(ended == 1 ? QStringLiteral("session") : QStringLiteral("sessions"));
+    if (running > 0)
+        line += QStringLiteral("; %1 still at work cut off, whose open transactions the "
+                               "database rolls back when it is next opened")
+                    .arg(running);
+    serverLog(line);
+    if (running > 0) {
+        // Their threads still use what the process would take down as it ends normally.
+        LogWriter::instance().drain();
+        std::_Exit(EXIT_SUCCESS);
+    }
+    QCoreApplication::exit(0);
+}
+
 void DbServer::noteRefused(const QString& address, const QString& why) noexcept
 {
     try {
@@ -773,15 +837,25 @@ void DbServer::startSession(qintptr descriptor)
     }
     // Each session runs on a thread of its own, so one station waiting for a lock never holds
     // up the others.
+    bool counted = false;
     bool started = false;
     try {
+        m_state.connectionOpens(int(descriptor));
+        counted = true;
         started = startDetached([&state = m_state, address, descriptor, pending] {
-            Session session(state, address, int(descriptor), pending);
-            session.serve();
+            {
+                Session session(state, address, int(descriptor), pending);
+                session.serve();
+            }
+            state.threadEnds();
         });
     } catch (const std::bad_alloc&) {
     }
     if (!started) {
+        if (counted) {
+            m_state.connectionCloses(int(descriptor));
+            m_state.threadEnds();
+        }
         m_state.admitted(pending);
         ::close(int(descriptor));
         noteRefused(address, QStringLiteral("no thread for it"));

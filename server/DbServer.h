@@ -199,6 +199,19 @@ public:
     // How long the address waits before its next login is checked; 0 when it need not.
     qint64 loginWaitMs(const QString& address);
 
+    // The server is stopping: no login is taken, and whatever a session waits for or runs
+    // ends, and so does the session.
+    std::atomic<bool> stopping{false};
+    // A connection is handed to a thread of its own (before the thread starts); its socket is
+    // about to be closed; its thread has ended.
+    void connectionOpens(int descriptor);
+    void connectionCloses(int descriptor);
+    void threadEnds();
+    // The stop: every connection's socket is shut, so that whatever its session waits for on
+    // it ends at once, and the sessions' threads are waited for until the deadline. Answers
+    // how many threads still run then.
+    int endConnections(const QDeadlineTimer& until);
+
     // The write lock of a database file, shared by all sessions on it.
     std::shared_ptr<WriteLock> writeLock(const QString& path);
     // Who syncs a database file's commits, shared by all sessions on it.
@@ -252,6 +265,11 @@ private:
     QHash<QString, int> m_sessionsFrom;
     QHash<QString, std::shared_ptr<WriteLock>> m_writeLocks;
     QHash<QString, std::shared_ptr<CommitSync>> m_commitSyncs;
+    // The sockets of the connections not yet closed, and the threads still running.
+    std::mutex m_connectionsMutex;
+    std::condition_variable m_threadEnded;
+    std::set<int> m_connections;
+    int m_threads = 0;
 };
 
 // Hands each accepted connection over as a bare descriptor, so that only the session's thread
@@ -272,6 +290,10 @@ public:
     // Starts listening; the reason when it cannot.
     QString start();
     quint16 port() const { return m_server.serverPort(); }
+    // Stops for the signal of that name: takes no more connections, ends every session as a
+    // lost station's is ended (what it had open is rolled back), logs the stop and ends the
+    // process with success.
+    void stop(const QString& signal);
 
     // Raises the process's open-file limit as far as it may go; answers the limit.
     static qint64 raiseOpenFileLimit();

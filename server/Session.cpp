@@ -113,6 +113,8 @@ constexpr qint64 kWorkingEveryMs = 1000;
 constexpr int kProgressSteps = 10000;
 // How long a login waits for one of the server's password checks per second.
 constexpr int kMostCheckWaitMs = 2000;
+// Why a session ends when the server stops (SIGTERM: the service stopped or restarted).
+const QString kStopping = QStringLiteral("the server is stopping");
 // A station seen still connected this recently has not given up on what it sent: it gives up
 // only after seconds without an answer, and looks for what it sent only after a new login.
 constexpr qint64 kPeerSeenMs = 1;
@@ -191,6 +193,11 @@ std::optional<QByteArray> Session::receive(quint32 limit, const QDeadlineTimer& 
         m_lastHeard.start();
         return body;
     }
+    // The stop shut the socket: that, not the station, ended the wait.
+    if (m_state.stopping) {
+        end(kStopping);
+        return std::nullopt;
+    }
     switch (m_link.failure()) {
     case TlsLink::Failure::TimedOut:
         if (!m_loggedIn)
@@ -213,6 +220,11 @@ std::optional<QByteArray> Session::receive(quint32 limit, const QDeadlineTimer& 
 
 void Session::handle(const QByteArray& body)
 {
+    // What came in as the server began to stop is not run.
+    if (m_state.stopping) {
+        end(kStopping);
+        return;
+    }
     if (!m_loggedIn) {
         hello(body);
         return;
@@ -235,6 +247,11 @@ void Session::handle(const QByteArray& body)
 
 void Session::hello(const QByteArray& body)
 {
+    // A stopping server takes no more logins (the first hello comes here straight).
+    if (m_state.stopping) {
+        end(kStopping);
+        return;
+    }
     const auto h = readHello(body);
     if (!h || h->magic != kMagic) {
         end(QStringLiteral("not a Platewell station"));
@@ -440,8 +457,9 @@ int Session::progress(void* self)
 {
     auto* session = static_cast<Session*>(self);
     session->sayWorking();
-    // A station that takes no word any more is gone: its statement stops.
-    return session->m_ending ? 1 : 0;
+    // A station that takes no word any more is gone, and a stopping server runs nothing on:
+    // the statement stops.
+    return session->m_ending || session->m_state.stopping ? 1 : 0;
 }
 
 int Session::waitForLock(void* self, int attempt)
@@ -450,7 +468,7 @@ int Session::waitForLock(void* self, int attempt)
     if (attempt == 0)
         session->m_waiting.start();
     const qint64 waited = session->m_waiting.elapsed();
-    if (!session->m_watched || session->m_watched->stopped() ||
+    if (!session->m_watched || session->m_watched->stopped() || session->m_state.stopping ||
         waited >= qint64(session->m_state.settings.effectiveBusyTimeout() * 1000))
         return 0;
     // The station waits no longer than it said: its cashier is not held up by another
@@ -732,7 +750,11 @@ void Session::send(const QByteArray& bytes)
     const QDeadlineTimer until =
         m_loggedIn ? deadline() : QDeadlineTimer(qint64(m_state.settings.handshakeTimeout * 1000));
     QString why;
-    if (!m_link.write(bytes, until, why))
+    if (m_link.write(bytes, until, why))
+        return;
+    if (m_state.stopping)
+        end(kStopping);
+    else
         end(m_link.failure() == TlsLink::Failure::TimedOut
                 ? QStringLiteral("the station takes no answer")
                 : QStringLiteral("connection failed: ") + why);
@@ -776,6 +798,7 @@ void Session::finish() noexcept
     if (beforeLogin && !m_state.admitted(m_pending))
         m_why = QStringLiteral("closed to make room for a newer connection");
     m_pending = 0;
+    m_state.connectionCloses(m_descriptor);
     try {
         if (rollBack)
             serverLog(m_who + QStringLiteral(": open transaction rolled back"));

@@ -10,6 +10,7 @@
 #include "PasswordHash.h"
 #include "ServerSettings.h"
 #include "SessionMemory.h"
+#include "StopSignals.h"
 #include "TempSpace.h"
 #include "store/Schema.h"
 #include "store/SqliteConnection.h"
@@ -180,6 +181,12 @@ int main(int argc, char** argv)
         !problem.isEmpty())
         return fail(problem);
     DbServer server(settings);
+    // A stop (the service stopped or restarted, Ctrl+C) ends every session as a lost station's
+    // is ended and says so in the log, rather than leaving SQLite to undo it at the next open.
+    if (const QString problem =
+            StopSignals::install([&server](const QString& signal) { server.stop(signal); });
+        !problem.isEmpty())
+        return fail(problem);
     const QString problem = server.start();
     if (!problem.isEmpty())
         return fail(problem);

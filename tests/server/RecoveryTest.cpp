@@ -151,6 +151,37 @@ TEST(RecoveryTest, KilledServerKeepsOnlyCommittedRows)
     EXPECT_EQ(check->text(0), QStringLiteral("ok"));
 }
 
+TEST(RecoveryTest, AStoppedServerEndsEachSessionAndSaysSo)
+{
+    for (const auto& [number, name] :
+         {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
+        TestServer server;
+        ASSERT_TRUE(server.start());
+        auto idle = server.client();
+        auto reading = server.client();
+        auto posting = server.client();
+        ASSERT_TRUE(Posting::appendPending(*posting, QStringLiteral("L1"), 0, 3));
+        EXPECT_EQ(Posting::count(*reading, QStringLiteral("Select count(*) from Meal")), 3);
+        ASSERT_TRUE(posting->begin(QStringLiteral("Begin Transaction PostMeal")));
+        ASSERT_TRUE(Posting::appendPending(*posting, QStringLiteral("L1"), 3, 2));
+
+        EXPECT_EQ(server.stop(number), 0) << name << server.log().toStdString();
+        const QString log = server.log();
+        // A line for each session, after the rollback of the one inside a transaction, then
+        // one for the stop.
+        EXPECT_EQ(log.count(QStringLiteral(": session ended, the server is stopping")), 3)
+            << name << log.toStdString();
+        EXPECT_EQ(log.count(kRolledBack), 1) << name << log.toStdString();
+        const QString stopped =
+            QStringLiteral("stopped by %1: 3 sessions ended\n").arg(QLatin1String(name));
+        EXPECT_TRUE(log.endsWith(stopped)) << name << log.toStdString();
+
+        ASSERT_TRUE(server.start());
+        auto after = server.client();
+        EXPECT_EQ(Posting::count(*after, QStringLiteral("Select count(*) from Meal")), 3) << name;
+    }
+}
+
 TEST(RecoveryTest, IdleStationsPingAndReconnectOnlyOutsideATransaction)
 {
     TestServer::Options options;

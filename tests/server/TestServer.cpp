@@ -155,6 +155,19 @@ void TestServer::kill()
     log();
 }
 
+std::optional<int> TestServer::stop(int signal)
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return std::nullopt;
+    ::kill(pid_t(m_process.processId()), signal);
+    if (!m_process.waitForFinished(kStartMs))
+        return std::nullopt;
+    log();
+    if (m_process.exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    return m_process.exitCode();
+}
+
 void TestServer::freeze()
 {
     const pid_t pid = pid_t(m_process.processId());

@@ -69,6 +69,9 @@ public:
     bool start();
     // Ends it at once (SIGKILL), as a crash would.
     void kill();
+    // Stops it as the service does (SIGTERM) or Ctrl+C (SIGINT), and waits for it to end: its
+    // exit status, or nullopt when it did not end or ended by a signal.
+    std::optional<int> stop(int signal);
     // Stops it as SIGSTOP does (a hung server: connections are taken in and never answered),
     // and lets it go on.
     void freeze();
