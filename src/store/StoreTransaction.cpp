@@ -6,7 +6,14 @@ StoreTransaction::StoreTransaction(DbConnection* connection, const QString& name
                                    DbConnection::Sent sent)
     : m_db(connection), m_name(name)
 {
-    m_begun = m_db && m_db->savepoint(m_name, sent);
+    // At the top the write lock is taken at once: a read-then-write then meets no other
+    // station's commit between its read and its first write, which a deferred start would
+    // fail on. Inside a caller's transaction it is a savepoint of that transaction.
+    m_top = m_db && !m_db->inTransaction();
+    if (m_top)
+        m_begun = m_db->begin(QStringLiteral("BEGIN IMMEDIATE TRANSACTION ") + m_name, sent);
+    else
+        m_begun = m_db && m_db->savepoint(m_name, sent);
     m_done = !m_begun;
 }
 
@@ -21,7 +28,9 @@ bool StoreTransaction::commit(DbConnection::Sent sent)
         return false;
     // On failure the error stays on the connection for the caller's report; the rollback
     // follows when the guard goes.
-    if (!m_db->releaseSavepoint(m_name, sent))
+    const bool done = m_top ? m_db->commit(QStringLiteral("COMMIT TRANSACTION ") + m_name, sent)
+                            : m_db->releaseSavepoint(m_name, sent);
+    if (!done)
         return false;
     m_done = sent == DbConnection::Sent::Waited;
     return true;
@@ -32,7 +41,10 @@ void StoreTransaction::rollback()
     if (m_done)
         return;
     m_done = true;
-    // The caller has shown the failure already: this only restores the data. A savepoint the
-    // engine or a lost session ended already has nothing left to undo.
-    m_db->rollbackSavepoint(m_name);
+    // The caller has shown the failure already: this only restores the data. A transaction
+    // the engine or a lost session ended already has nothing left to undo.
+    if (!m_top)
+        m_db->rollbackSavepoint(m_name);
+    else if (m_db->inTransaction())
+        m_db->rollback(QStringLiteral("ROLLBACK TRANSACTION ") + m_name);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// Writes that belong together: a savepoint that is rolled back unless commit() is reached,
-// so the failure path is the default. Savepoints nest, so the guard works inside a
-// transaction that a caller already holds.
+// Writes that belong together: a transaction that is rolled back unless commit() is reached,
+// so the failure path is the default. At the top it begins with the write lock taken
+// ("BEGIN IMMEDIATE"); inside a transaction that a caller already holds it is a savepoint, so
+// guards nest.
 
 #include "store/DbConnection.h"
 
@@ -10,7 +11,7 @@
 
 class StoreTransaction {
 public:
-    // Sent ahead, the savepoint goes with the next statement waited for (the writes and the
+    // Sent ahead, its start goes with the next statement waited for (the writes and the
     // commit of a few rows can then be one exchange with a server), which reports its failure.
     StoreTransaction(DbConnection* connection, const QString& name,
                      DbConnection::Sent sent = DbConnection::Sent::Waited);
@@ -18,7 +19,7 @@ public:
     StoreTransaction(const StoreTransaction&) = delete;
     StoreTransaction& operator=(const StoreTransaction&) = delete;
 
-    // False when the savepoint could not be taken; the connection holds the error.
+    // False when it could not be begun; the connection holds the error.
     bool begun() const { return m_begun; }
     // Makes the writes permanent (or part of the caller's transaction); false on failure,
     // and the writes are rolled back when the guard goes. Sent ahead, the release goes with
@@ -27,7 +28,7 @@ public:
     bool commit(DbConnection::Sent sent = DbConnection::Sent::Waited);
     // The release sent ahead was done.
     void released() { m_done = true; }
-    // The savepoint sent ahead was not taken (it, or a statement sent before it, was refused):
+    // The start sent ahead was not taken (it, or a statement sent before it, was refused):
     // there is nothing to undo.
     void notTaken() { m_done = true; }
     // Undoes the writes now.
@@ -36,6 +37,7 @@ public:
 private:
     DbConnection* m_db;
     QString m_name;
+    bool m_top = false; // a transaction of its own, not a savepoint of the caller's
     bool m_begun = false;
     bool m_done = false;
 };

@@ -500,7 +500,7 @@ TEST_F(DataEditTest, ALostServerKeepsTheFormAndSaysWhetherItWasSaved)
         if (c.down)
             server->down();
         else
-            server->breakAt(QStringLiteral("RELEASE SaveAccount"), true);
+            server->breakAt(QStringLiteral("COMMIT TRANSACTION SaveAccount"), true);
         prompts->messages.clear();
         prompts->onMessage();
         w->SaveNew->click();

@@ -559,7 +559,7 @@ TEST_F(FamiliesWindowTest, ALostServerKeepsTheFormAndSaysWhetherItWasSaved)
         if (down)
             server->down();
         else
-            server->breakAt(QStringLiteral("RELEASE StoreFamily"), true);
+            server->breakAt(QStringLiteral("COMMIT TRANSACTION StoreFamily"), true);
         prompts->messages.clear();
         prompts->onMessage();
         w->AddFamily->click();

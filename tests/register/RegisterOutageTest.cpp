@@ -78,9 +78,9 @@ TEST_F(RegisterOutageTest, ACommitWhoseAnswerWasLostIsNeverStoredTwice)
         const char* name;
         bool ran;        // the commit was done before the answer was lost
         bool backAtOnce; // the server answers the register's check right away
-        // The statement whose answer is lost: the release, or the scanned account's pending
+        // The statement whose answer is lost: the commit, or the scanned account's pending
         // sums, which follow it in the same exchange and answer for it.
-        const char* at = "RELEASE RegisterEntry";
+        const char* at = "COMMIT TRANSACTION RegisterEntry";
     };
     const char* const sums = "SELECT 0, m.MealID";
     for (const Case c :

@@ -17,6 +17,8 @@
 
 class CuedClient : public ServerClient {
 public:
+    // Whether a cue is set that has not been acted on yet: its statement never came.
+    bool armed() const { return bool(m_action); }
     // Called once, before the `nth` statement that begins with `start`.
     void cue(const QString& start, int nth, std::function<void()> action)
     {

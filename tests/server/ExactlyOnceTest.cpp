@@ -135,6 +135,8 @@ protected:
     // The server as the station finds it once the fault has passed.
     void endFault()
     {
+        // A fault whose statement never came would let the case pass without being tried.
+        EXPECT_FALSE(m_station->client->armed()) << "no statement began with " << GetParam().at;
         if (m_during.joinable())
             m_during.join();
         if (GetParam().fault == Fault::StallKill)
@@ -350,16 +352,18 @@ TEST_P(ExactlyOnceTest, StoresEveryEntryOnceAndGoesOn)
 const char* const kCharge = "UPDATE Students SET Balance = ?, Breakfasts = ?";
 
 const Case kCases[] = {
-    {"ScanKilledBeforeTheSavepoint", Work::Scan, "SAVEPOINT RegisterEntry", Fault::Kill},
-    {"ScanFrozenBeforeTheSavepoint", Work::Scan, "SAVEPOINT RegisterEntry", Fault::Freeze},
-    {"ScanKilledInsideTheSavepoint", Work::Scan, "INSERT INTO Meal", Fault::Kill},
-    {"ScanRestartedInsideTheSavepoint", Work::Scan, "INSERT INTO Meal", Fault::Restart},
-    {"ScanFrozenInsideTheSavepoint", Work::Scan, "INSERT INTO Meal", Fault::Freeze},
-    {"ScanKilledAfterItsRows", Work::Scan, "RELEASE RegisterEntry", Fault::Kill},
-    {"ScanFrozenAtTheRelease", Work::Scan, "RELEASE RegisterEntry", Fault::Freeze},
-    {"ScanKilledDuringTheCommit", Work::Scan, "RELEASE RegisterEntry", Fault::StallKill},
-    {"ScanFrozenDuringTheCommit", Work::Scan, "RELEASE RegisterEntry", Fault::StallFreeze},
-    {"ScanCommitStalledPastTheWait", Work::Scan, "RELEASE RegisterEntry", Fault::Stall},
+    {"ScanKilledAtItsBegin", Work::Scan, "BEGIN IMMEDIATE TRANSACTION RegisterEntry", Fault::Kill},
+    {"ScanFrozenAtItsBegin", Work::Scan, "BEGIN IMMEDIATE TRANSACTION RegisterEntry",
+     Fault::Freeze},
+    {"ScanKilledInsideItsTransaction", Work::Scan, "INSERT INTO Meal", Fault::Kill},
+    {"ScanRestartedInsideItsTransaction", Work::Scan, "INSERT INTO Meal", Fault::Restart},
+    {"ScanFrozenInsideItsTransaction", Work::Scan, "INSERT INTO Meal", Fault::Freeze},
+    {"ScanKilledAfterItsRows", Work::Scan, "COMMIT TRANSACTION RegisterEntry", Fault::Kill},
+    {"ScanFrozenAtTheCommit", Work::Scan, "COMMIT TRANSACTION RegisterEntry", Fault::Freeze},
+    {"ScanKilledDuringTheCommit", Work::Scan, "COMMIT TRANSACTION RegisterEntry", Fault::StallKill},
+    {"ScanFrozenDuringTheCommit", Work::Scan, "COMMIT TRANSACTION RegisterEntry",
+     Fault::StallFreeze},
+    {"ScanCommitStalledPastTheWait", Work::Scan, "COMMIT TRANSACTION RegisterEntry", Fault::Stall},
     // The scanned account's pending sums are the statement waited for in the entry's exchange:
     // struck as it leaves, the release ahead of it may or may not have been done.
     {"ScanKilledAtTheSums", Work::Scan, "SELECT 0, m.MealID", Fault::Kill},
@@ -367,9 +371,10 @@ const Case kCases[] = {
     {"ScanFrozenAtTheSums", Work::Scan, "SELECT 0, m.MealID", Fault::Freeze},
     {"ScanKilledDuringTheCommitBeforeTheSums", Work::Scan, "SELECT 0, m.MealID", Fault::StallKill},
     {"ScanCommitStalledBeforeTheSums", Work::Scan, "SELECT 0, m.MealID", Fault::Stall},
-    {"SaveKilledDuringTheCommit", Work::Save, "RELEASE RegisterEntry", Fault::StallKill},
-    {"SaveFrozenDuringTheCommit", Work::Save, "RELEASE RegisterEntry", Fault::StallFreeze},
-    {"SaveCommitStalledPastTheWait", Work::Save, "RELEASE RegisterEntry", Fault::Stall},
+    {"SaveKilledDuringTheCommit", Work::Save, "COMMIT TRANSACTION RegisterEntry", Fault::StallKill},
+    {"SaveFrozenDuringTheCommit", Work::Save, "COMMIT TRANSACTION RegisterEntry",
+     Fault::StallFreeze},
+    {"SaveCommitStalledPastTheWait", Work::Save, "COMMIT TRANSACTION RegisterEntry", Fault::Stall},
     {"DepositKilledBeforeItsRow", Work::Deposit, "INSERT INTO Meal", Fault::Kill},
     {"DepositFrozenAtItsRow", Work::Deposit, "INSERT INTO Meal", Fault::Freeze},
     {"DepositKilledDuringTheCommit", Work::Deposit, "INSERT INTO Meal", Fault::StallKill},
