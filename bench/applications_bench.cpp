@@ -67,7 +67,6 @@ struct DataFile : bench::BenchFolder {
         sqlite3* db = nullptr;
         check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
         const QStringList indexes = bench::createTables(db);
-        exec(db, "ALTER TABLE Application ADD ApplicationNotes TEXT");
         exec(db, "BEGIN");
         {
             Statement student(db, "INSERT INTO Students (ID, First, Last, Status, Track, "

@@ -13,7 +13,9 @@
 #include <QRegularExpression>
 #include <chrono>
 #include <new>
+#include <pwd.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 using namespace NetProtocol;
 
@@ -50,6 +52,21 @@ QString withImmediateBegin(const QString& sql)
     if (!match.hasMatch())
         return sql;
     return match.captured(1) + QStringLiteral(" IMMEDIATE") + sql.mid(match.capturedEnd(1));
+}
+
+// What a station is told when the server cannot write its database: the file, whose it is and
+// whom the server runs as, which the administrator needs to mend it.
+QString readOnlyWords(const QString& path, const QString& engine)
+{
+    const QFileInfo file(path);
+    const passwd* self = ::getpwuid(::geteuid());
+    const QString runsAs =
+        self ? QString::fromLocal8Bit(self->pw_name) : QString::number(::geteuid());
+    return QStringLiteral("the server cannot write its database file %1, which belongs to %2, "
+                          "nor its folder perhaps: the server runs as %3, which must be able to "
+                          "write both (%4)")
+        .arg(path, file.owner().isEmpty() ? QString::number(file.ownerId()) : file.owner(), runsAs,
+             engine);
 }
 
 // What a station sends is written to the log only with its control characters blanked, so
@@ -624,6 +641,9 @@ Reply Session::run(const Request& request, bool& stopped)
         } else if (m_busyGaveUp && (reply.code & 0xff) == SQLITE_BUSY) {
             reply.code = Code::Busy;
             reply.message = busyMessage();
+        } else if ((reply.code & 0xff) == SQLITE_READONLY) {
+            // The station's office can do nothing about it; the administrator needs the file.
+            reply.message = readOnlyWords(m_db->path(), reply.message);
         } else if (stopped) {
             reply.code = reply.extendedCode = SQLITE_INTERRUPT;
             reply.message = QStringLiteral("the statement ran longer than the server allows "

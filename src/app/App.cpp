@@ -128,15 +128,25 @@ void App::Event_Open()
 
     if (!CheckForDataFile() || m_quitRequested)
         return;
-    if (!RDB->CheckWriteData()) {
-        Prompt::message(QStringLiteral("The test results of the data file show that it is not "
-                                       "writable. For further instructions on how to proceed, "
-                                       "contact Ostrel at ") +
-                            Installation.supportPhone + QLatin1Char('.') +
-                            DataFileCheck::whyNotWritable(Paths::programFile(RdbDataFile)),
-                        Prompt::Icon::Stop);
-        quit(1);
-    }
+    checkWritable();
+}
+
+void App::checkWritable()
+{
+    QString why;
+    if (RDB->CheckWriteData(&why))
+        return;
+    // A server's database is its own: the server's words say which file and whose it is.
+    Prompt::message(QStringLiteral("The test results of the data file show that it is not "
+                                   "writable. For further instructions on how to proceed, "
+                                   "contact Ostrel at ") +
+                        Installation.supportPhone + QLatin1Char('.') +
+                        (!postgres ? DataFileCheck::whyNotWritable(Paths::programFile(RdbDataFile))
+                         : !why.isEmpty()
+                             ? QStringLiteral("\r\rThe database server answered: ") + why
+                             : QString()),
+                    Prompt::Icon::Stop);
+    quit(1);
 }
 
 void App::Event_Close()
@@ -290,6 +300,32 @@ bool App::checkPostgres()
     return RDB->ServerStartup();
 }
 
+namespace {
+// Says once, in plain words, that the data file could not be brought up to this version.
+void sayUpgrade(const class App& app, KVB::Upgrade upgrade)
+{
+    if (upgrade == KVB::Upgrade::Whole)
+        return;
+    const DbConnection* db = app.RDB->RBData.get();
+    const QString engine = db && db->error() ? db->errorMessage() : QString();
+    Prompt::message(
+        (upgrade == KVB::Upgrade::NotReached
+             ? QStringLiteral("The data file's tables could not be brought up to this version of "
+                              "Platewell now: ") +
+                   (app.postgres ? QStringLiteral("the database server could not be reached, or "
+                                                  "another station was writing for longer than "
+                                                  "this one waits.")
+                                 : QStringLiteral("another office or program was writing the data "
+                                                  "file for longer than Platewell waits."))
+             : QStringLiteral("The data file's tables could not be brought up to this version "
+                              "of Platewell.")) +
+            QStringLiteral(" Platewell goes on, and tries again at its next start; what needs "
+                           "the newer tables may fail until then.") +
+            (engine.isEmpty() ? QString() : QStringLiteral("\r\rThe database answered: ") + engine),
+        Prompt::Icon::Caution);
+}
+} // namespace
+
 void App::finishOpen()
 {
     // Nothing here may run on a store that is not open.
@@ -298,7 +334,7 @@ void App::finishOpen()
     m_tailRunning = true;
     RDB->CountMealType();
     PageSetupPrefs.clear();
-    RDB->UpdateTables();
+    sayUpgrade(*this, RDB->UpdateTables());
     GetPerfs();
     ShowAbout();
     MenuOn();

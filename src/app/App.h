@@ -59,6 +59,8 @@ public:
     virtual void NilException(qint64 location, const QString& method);
     virtual bool checkPostgres();
     virtual void finishOpen();
+    // The start-up write test: a store that takes no writes is said, and the program ends.
+    void checkWritable();
     virtual void CheckDup() {}
     virtual void MoveMoney() {}
     virtual void RunWhich();

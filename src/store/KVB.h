@@ -181,7 +181,13 @@ public:
     // (`cancelled`, when given, tells whether the user cancelled the backup's file chooser).
     QString CreateDataFile(const QString& mode, bool* cancelled = nullptr);
     void CheckDataUpdate();
-    void UpdateTables();
+    // Brings the open database up to the tables, columns and indexes this version uses, once,
+    // in a transaction that holds the write lock (stations started together each find it
+    // done). Whole: nothing was missing, or it is made now; NotReached: the server was lost or
+    // another writer held the lock for longer than the station waits; Failed: the database
+    // refused it (the connection's error says why). Nothing is shown.
+    enum class Upgrade { Whole, NotReached, Failed };
+    Upgrade UpdateTables();
     bool CheckFields(const QString& name, RecordSet* list);
     bool CheckTables(const QString& name, RecordSet* list) { return CheckFields(name, list); }
 
@@ -228,7 +234,9 @@ public:
     QString lockNotTakenText(const std::optional<QString>& fullDisk);
     // The same for a lock a run could not let go (the engine's message `fullDisk`).
     QString lockLeftText(const QString& fullDisk);
-    bool CheckWriteData();
+    // The start-up write test, in one transaction of its own; nothing is shown. A failure's
+    // words from the database go to `why` when given.
+    bool CheckWriteData(QString* why = nullptr);
 
     // ---- Meal and deposit posting: pending entries, history rows, posting to accounts ---------
     // Pending rows of Meal are named by their rowid: the report loaders put it in each list
@@ -880,6 +888,9 @@ public:
     void DisplayApplicationAny(SortableListbox* list, bool withEntries);
 
 private:
+    // The statements that bring the open database up to this version's schema, in the order
+    // they run (none when it is whole); nullopt when it could not be read.
+    std::optional<QStringList> missingSchema();
     // What the structure check found, told to the office; false as structureSoundFor says.
     bool answerStructure(const IndexCheck::Finding& finding, const QString& work);
     bool rebuildIndexes(const IndexCheck::Finding& finding, const QString& work);

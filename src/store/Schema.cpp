@@ -115,10 +115,7 @@ const QStringList& createScript()
                QStringLiteral("Note Text"), QStringLiteral("Family_Amt float"),
                QStringLiteral("Dep_Total Text")}),
         createFamilyIDIndex(),
-        table(QStringLiteral("Application"),
-              {QStringLiteral("ApplicationDate Text"), QStringLiteral("ApplicationMethod Text"),
-               QStringLiteral("ApplicationLink Text"), QStringLiteral("ApplicationStatus Text"),
-               QStringLiteral("ApplicationYear Text"), QStringLiteral("ApplicationNumber Text")}),
+        createApplicationWithNotes(),
         createApplicationLinkIndex(),
         table(QStringLiteral("History"),
               {QStringLiteral("Amount Text"), QStringLiteral("Balance Text"),
@@ -190,7 +187,8 @@ const QStringList& createScript()
                QStringLiteral("Adult Text"),    QStringLiteral("CG Text"),
                QStringLiteral("AG Text"),       QStringLiteral("Milk Text"),
                QStringLiteral("Meals Text"),    QStringLiteral("Total Text"),
-               QStringLiteral("AlaCarte Text"), QStringLiteral("Track Integer")}),
+               QStringLiteral("AlaCarte Text"), QStringLiteral("Track Integer"),
+               QStringLiteral("Adjust Text"),   QStringLiteral("Charged Text")}),
     };
     return script;
 }

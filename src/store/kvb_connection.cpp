@@ -203,6 +203,10 @@ void KVB::joined(std::unique_ptr<ServerConnection> connection)
     if (Connect* window = Connect::existing())
         window->close();
     App().finishOpen();
+    // Tested as a station that reached its server at its start is.
+    App().checkWritable();
+    if (App().quitRequested())
+        return;
     emit App().serverJoined();
 }
 
@@ -223,7 +227,7 @@ bool KVB::ServerStartup()
         if (server->connect()) {
             RBData->execute(QStringLiteral("SET AUTOCOMMIT TO ON;"));
             App().finishOpen();
-            return false;
+            return true;
         }
     }
 

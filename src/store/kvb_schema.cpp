@@ -10,6 +10,7 @@
 #include "store/DataFileCheck.h"
 #include "store/Schema.h"
 #include "store/SqliteConnection.h"
+#include "store/StoreTransaction.h"
 
 #include <QDate>
 #include <QFile>
@@ -139,71 +140,85 @@ bool KVB::CheckFields(const QString& name, RecordSet* list)
     return false;
 }
 
-void KVB::UpdateTables()
+std::optional<QStringList> KVB::missingSchema()
+{
+    QStringList statements;
+    const auto tables = RBData->tableList();
+    const auto indexes =
+        RBData->select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+    if (!tables || !indexes)
+        return std::nullopt;
+    const auto has = [this](RecordSet& list, const QString& name) {
+        list.moveFirst();
+        return CheckFields(name, &list);
+    };
+    const auto table = [&](const QString& name) { return has(*tables, name); };
+    // The tables an older file may lack, made whole.
+    if (!table(QStringLiteral("Letters")))
+        statements << Schema::createLetters();
+    if (!table(QStringLiteral("Application")))
+        statements << Schema::createApplicationWithNotes();
+    if (!table(QStringLiteral("PostedKeys")))
+        statements << Schema::createPostedKeys();
+    const bool pending = table(QStringLiteral("Meal"));
+    // The columns added since, each table's sought in one look.
+    QString looked;
+    std::unique_ptr<RecordSet> columns;
+    for (const Schema::TableColumn& added : Schema::upgradeColumns()) {
+        // A file without pending entries has none to give a key.
+        if (added.table == QLatin1String("Meal") && !pending)
+            continue;
+        if (added.table != looked) {
+            looked = added.table;
+            columns = RBData->columnList(added.table);
+            if (RBData->error())
+                return std::nullopt;
+        }
+        // A table the file lacks altogether gets none of its columns here.
+        if (columns && columns->rowCount() > 0 && !has(*columns, added.column))
+            statements
+                << QStringLiteral("ALTER TABLE %1 ADD %2 TEXT").arg(added.table, added.column);
+    }
+    // The indexes, once their tables and columns are there.
+    const auto index = [&](const QString& statement) {
+        static const QRegularExpression named(QStringLiteral("INDEX (?:IF NOT EXISTS )?(\\w+) ON"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        if (!has(*indexes, named.match(statement).captured(1)))
+            statements << statement;
+    };
+    index(Schema::createApplicationLinkIndex());
+    if (table(QStringLiteral("Families")))
+        index(Schema::createFamilyIDIndex());
+    if (pending) {
+        index(Schema::createMealIDIndex());
+        // The pending rows' keys are one of a kind: a row written again is not stored twice.
+        index(Schema::createMealEntryKeyIndex());
+    }
+    for (const QString& keys : Schema::createPostedKeysIndexes())
+        index(keys);
+    return statements;
+}
+
+KVB::Upgrade KVB::UpdateTables()
 {
     ServerConnectCheck();
     if (!isOpen())
-        return;
-
-    const auto runShowingError = [this](const QString& statement) {
-        if (!RBData->execute(statement))
-            showEngineMessage();
-    };
-
-    auto tables = RBData->tableList();
-    if (RBData->error())
-        showEngineMessage();
-    bool pending = false;
-    if (tables) {
-        tables->moveFirst();
-        if (!CheckTables(QStringLiteral("Letters"), tables.get()))
-            runShowingError(Schema::createLetters());
-        tables->moveFirst();
-        if (!CheckTables(QStringLiteral("Application"), tables.get()))
-            runShowingError(Schema::createApplicationWithNotes());
-        runShowingError(Schema::createApplicationLinkIndex());
-        tables->moveFirst();
-        if (CheckTables(QStringLiteral("Families"), tables.get()))
-            runShowingError(Schema::createFamilyIDIndex());
-        tables->moveFirst();
-        pending = CheckTables(QStringLiteral("Meal"), tables.get());
-        if (pending)
-            runShowingError(Schema::createMealIDIndex());
-        tables->moveFirst();
-        if (!CheckTables(QStringLiteral("PostedKeys"), tables.get()))
-            runShowingError(Schema::createPostedKeys());
-        for (const QString& index : Schema::createPostedKeysIndexes())
-            runShowingError(index);
-    }
-
-    // One column list per table, each column sought from its first row.
-    struct ColumnStep {
-        QString table;
-        QStringList columns;
-    };
-    std::vector<ColumnStep> steps;
-    for (const Schema::TableColumn& added : Schema::upgradeColumns()) {
-        if (steps.empty() || steps.back().table != added.table)
-            steps.push_back({added.table, {}});
-        steps.back().columns << added.column;
-    }
-    for (const ColumnStep& step : steps) {
-        // A file without pending entries has none to give a key.
-        if (step.table == QLatin1String("Meal") && !pending)
-            continue;
-        auto columns = RBData->columnList(step.table);
-        if (!columns)
-            continue;
-        if (RBData->error())
-            showEngineMessage();
-        for (const QString& column : step.columns) {
-            columns->moveFirst();
-            if (!CheckFields(column, columns.get()))
-                runShowingError(
-                    QStringLiteral("ALTER TABLE %1 ADD %2 TEXT").arg(step.table, column));
-        }
-    }
-    // The pending rows' keys are one of a kind: a row written again is not stored twice.
-    if (pending)
-        runShowingError(Schema::createMealEntryKeyIndex());
+        return Upgrade::Failed;
+    // Looked at first without the lock: a file that is whole, as nearly every start finds it,
+    // holds up no other station.
+    std::optional<QStringList> missing = missingSchema();
+    if (missing && missing->isEmpty())
+        return Upgrade::Whole;
+    // Brought up in one transaction that holds the write lock, looked at again inside it:
+    // stations started together upgrade the file once, and each finds it done by then.
+    StoreTransaction upgrade(RBData.get(), QStringLiteral("UpgradeTables"));
+    if (upgrade.begun())
+        missing = missingSchema();
+    bool done = upgrade.begun() && missing.has_value();
+    for (qsizetype i = 0; done && i < missing->size(); ++i)
+        done = RBData->execute(missing->at(i));
+    done = done && upgrade.commit();
+    if (done)
+        return Upgrade::Whole;
+    return connectionLost() ? Upgrade::NotReached : Upgrade::Failed;
 }

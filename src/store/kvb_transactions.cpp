@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "common/Dates.h"
 #include "common/Prompt.h"
+#include "store/StoreTransaction.h"
 
 void KVB::SectionBeginPostMeal()
 {
@@ -279,22 +280,30 @@ bool KVB::LockReset()
     return true;
 }
 
-bool KVB::CheckWriteData()
+bool KVB::CheckWriteData(QString* why)
 {
     ServerConnectCheck();
     if (!isOpen())
         return false;
-    const QString location = QStringLiteral("CheckWriteData");
-    RBData->execute(QStringLiteral("Delete from ParentCheck"));
-    CheckError(location, 1);
-    auto rows = RBData->select(QStringLiteral("Select rowid, * from parentcheck"));
-    CheckError(location, 1);
-    if (!rows || RBData->error() || rows->rowCount() >= 1)
+    // One transaction that holds the write lock: stations started together each test their
+    // own row, and never read another's as their delete not taking. Nothing is shown: the
+    // start says what a failure means, with the database's own words after its own.
+    StoreTransaction test(RBData.get(), QStringLiteral("CheckWriteData"));
+    const auto failed = [&] {
+        if (why && RBData->error())
+            *why = RBData->errorMessage();
         return false;
+    };
+    if (!test.begun() || !RBData->execute(QStringLiteral("Delete from ParentCheck")))
+        return failed();
+    auto rows = RBData->select(QStringLiteral("Select rowid, * from parentcheck"));
+    if (!rows || rows->rowCount() >= 1)
+        return failed();
     if (!RBData->insertRecord(QStringLiteral("ParentCheck"),
                               {{QStringLiteral("Who"), QStringLiteral("test")}}))
-        return false;
+        return failed();
     rows = RBData->select(QStringLiteral("Select rowid, * from parentcheck"));
-    CheckError(location, 1);
-    return rows && !RBData->error() && rows->rowCount() >= 1;
+    if (!rows || rows->rowCount() < 1 || !test.commit())
+        return failed();
+    return true;
 }

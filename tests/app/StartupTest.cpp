@@ -294,12 +294,12 @@ TEST_F(StartupTest, MultiUserConnectsWithTheScriptAndRunsTheTailOnce)
     EXPECT_EQ(a.encryption, 256);
     EXPECT_TRUE(tailRan());
     EXPECT_EQ(About::instance()->Type->text(), QStringLiteral("Multi-User"));
-    // No write test in multi-user mode.
+    // The write test runs in multi-user mode too, and leaves its one row.
     EXPECT_EQ(connectTo(QStringLiteral("QZD2011.kvb"))
                   ->select(QStringLiteral("SELECT count(*) FROM ParentCheck"))
                   ->field(0)
                   .toLongLong(),
-              0);
+              1);
 }
 
 TEST_F(StartupTest, SecondAttemptUsesThePortLine)

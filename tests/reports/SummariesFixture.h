@@ -27,9 +27,6 @@ protected:
         PlatewellTest::SetUp();
         createDataFile();
         openStore();
-        // A data file brought up to date carries the adjustment note and the charges.
-        exec(QStringLiteral("ALTER TABLE Summaries ADD Adjust TEXT"));
-        exec(QStringLiteral("ALTER TABLE Summaries ADD Charged TEXT"));
         ReportWindows::provide();
         Dates::setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 30)); });
         app().SchoolName = QStringLiteral("Lincoln");

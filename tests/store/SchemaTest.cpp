@@ -55,7 +55,7 @@ QStringList upper(const QStringList& list)
 
 const QStringList kNewFile = upper({
     "Application: ApplicationDate Text, ApplicationMethod Text, ApplicationLink Text, "
-    "ApplicationStatus Text, ApplicationYear Text, ApplicationNumber Text",
+    "ApplicationNotes Text, ApplicationStatus Text, ApplicationYear Text, ApplicationNumber Text",
     "Families: FamilyID Integer, First Text, Last Text, Address Text, City Text, State Text, "
     "Zip Text, Phone Text, Email Text, Students Text, FamilyPIN Text, Status Text, Note Text, "
     "Family_Amt float, Dep_Total Text",
@@ -78,7 +78,7 @@ const QStringList kNewFile = upper({
     "Email Text",
     "Summaries: Type Text, Date Text, FW Text, RW Text, PW Text, AW Text, Free Text, "
     "Reduced Text, R2 Text, Pay1 Text, Pay2 Text, Pay3 Text, Adult Text, CG Text, AG Text, "
-    "Milk Text, Meals Text, Total Text, AlaCarte Text, Track Integer",
+    "Milk Text, Meals Text, Total Text, AlaCarte Text, Track Integer, Adjust Text, Charged Text",
     "index application_link_index on Application",
     "index families_familyid_index on Families",
     "index history_historyid_index on History",
@@ -195,20 +195,16 @@ TEST_F(SchemaTest, UploadFileIsMadeAnewEachTime)
 
 class UpgradeTest : public PlatewellTest {};
 
-TEST_F(UpgradeTest, NewFileGetsExactlyTheTwoLaterColumns)
+// A new file is whole from the start: the upgrade finds nothing to do, however often it runs,
+// and says nothing.
+TEST_F(UpgradeTest, ANewFileIsWholeAndTheUpgradeChangesNothing)
 {
     createDataFile();
     openStore();
-    store().UpdateTables();
-    auto db = connectTo(QStringLiteral("QZD2011.kvb"));
-    QStringList expected = kNewFile;
-    expected[0] += QStringLiteral(", ApplicationNotes TEXT");
-    expected[11] += QStringLiteral(", Adjust TEXT, Charged TEXT");
-    EXPECT_EQ(describe(*db), expected);
-
-    // Running it again on a current file changes nothing and says nothing.
-    store().UpdateTables();
-    EXPECT_EQ(describe(*connectTo(QStringLiteral("QZD2011.kvb"))), expected);
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(store().UpdateTables(), KVB::Upgrade::Whole);
+        EXPECT_EQ(describe(*connectTo(QStringLiteral("QZD2011.kvb"))), kNewFile) << run;
+    }
 }
 
 TEST_F(UpgradeTest, OlderLayoutGainsMissingTablesAndColumns)

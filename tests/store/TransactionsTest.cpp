@@ -217,11 +217,13 @@ TEST_F(StoreTest, WriteTestFailsWhenTheStoreRefusesWrites)
                        "SELECT RAISE(ABORT, 'attempt to write a readonly database'); END"));
     EXPECT_FALSE(store().CheckWriteData());
 
+    // The test shows nothing itself: the database's words go to its caller, which says them
+    // after its own.
     store().RBData->execute(QStringLiteral("DROP TABLE ParentCheck"));
-    prompts->onMessage().onMessage();
-    EXPECT_FALSE(store().CheckWriteData());
-    EXPECT_TRUE(prompts->messages.at(0).startsWith(
-        QStringLiteral("there is an error in :CheckWriteData\rerror number: 1\rlocation: 1")));
+    QString why;
+    EXPECT_FALSE(store().CheckWriteData(&why));
+    EXPECT_EQ(why, QStringLiteral("no such table: ParentCheck"));
+    EXPECT_TRUE(prompts->messages.isEmpty());
 }
 
 TEST_F(StoreTest, CodeTableKeepsOneRow)
