@@ -72,9 +72,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    enum class RowOutcome { Posted, Skipped, Left, Stopped };
+    enum class RowOutcome { Posted, Skipped, Left, Stopped, Stale };
     // One listed deposit of the run: posted (with its report line), skipped, the run left at
-    // the posting dialog, or stopped by its history row.
+    // the posting dialog, stopped by its history row, or found posted meanwhile by another
+    // station (the list no longer matches the queue: nothing of the run may stand).
     RowOutcome postRow(qint64 row);
     // Posts one account deposit with the retry dialog; nullopt when the user left the run.
     std::optional<bool> postWithRetries(bool family, const QString& account, const QString& amount);
@@ -96,6 +97,8 @@ private:
     QMenuBar* m_menuBar = nullptr;
     QStringList m_refused;
     bool m_closed = false;
+    // A deposit of the list was posted by another station since the list was read.
+    bool m_stale = false;
     // The deposits could not be read when the window opened: it closes at once, posting
     // nothing.
     bool m_unread = false;

@@ -38,6 +38,13 @@ Prompt::Question retryDialog(const QString& message, bool skip)
     return ask;
 }
 
+QString staleListText()
+{
+    return QStringLiteral("The pending entries no longer match this report: an entry was "
+                          "removed or posted since the report was opened. Nothing was posted. "
+                          "Please open the report again.");
+}
+
 namespace {
 void sayNotSaved(int error, const QString& kind)
 {

@@ -21,6 +21,10 @@ namespace ReportRuns {
 // The dialog of a failed store write: Try Again, Skip where skipping is allowed, and Exit.
 Prompt::Question retryDialog(const QString& message, bool skip);
 
+// What a run says when an entry of its list was removed or posted since the list was read
+// (another station posted the report meanwhile): nothing was posted.
+QString staleListText();
+
 // Writes the last report file of a run that is over (posted, or a trial), whole or not at all,
 // owner-only; one that cannot be written is said, naming the report ("Meal", "Deposit"), and
 // the run stands.

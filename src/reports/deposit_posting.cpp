@@ -91,6 +91,7 @@ void DepositReport::Continue1_Action()
     m_loss = {};
     m_mark = {};
     m_reportKept = false;
+    m_stale = false;
     m_savedBytes.clear();
     m_listed.clear();
     const QDateTime now = Dates::now();
@@ -149,6 +150,8 @@ void DepositReport::Continue1_Action()
     }
     if (lost)
         ReportRuns::sayLost(kReport, !finalRun(), *lost, false, m_loss.busy());
+    else if (m_stale)
+        Prompt::message(ReportRuns::staleListText(), Prompt::Icon::Stop);
     else if (const auto& ended = m_loss.ended())
         ReportRuns::sayEnded(finalRun() ? KVB::runNotPostedText(false) : QString(), *ended);
     if (!m_ranThrough)
@@ -257,7 +260,8 @@ void DepositReport::DoDeposit()
                     closeRun();
                     return;
                 }
-                if (outcome == RowOutcome::Stopped) {
+                if (outcome == RowOutcome::Stopped || outcome == RowOutcome::Stale) {
+                    m_stale = outcome == RowOutcome::Stale;
                     app.MealPostError = 1;
                     closeRun();
                     return;
@@ -418,12 +422,22 @@ DepositReport::RowOutcome DepositReport::postRow(qint64 row)
         const qint64 rowid = SortableList(*Dtable).rowTag(int(row)).toLongLong(&tagged);
         // Sent ahead, the savepoint goes with the deletion of the pending row, which answers it
         // and the history row of the deposit before.
+        bool gone = false;
+        bool refused = false; // the deletion itself failed, not a statement sent ahead of it
         const auto take = [&](DbConnection::Sent sent) {
             fromQueue.emplace(rdb.RBData.get(), QStringLiteral("PostQueuedDeposit"), sent);
-            return tagged && fromQueue->begun() && rdb.DepDelete({rowid});
+            if (!tagged || !fromQueue->begun())
+                return false;
+            const KVB::Removal removed = rdb.DepDelete({rowid});
+            gone = removed == KVB::Removal::Gone;
+            refused = removed == KVB::Removal::Failed && rdb.RBData->failedSent() == 0;
+            return removed == KVB::Removal::Done;
         };
         bool taken =
             take(m_sendsAhead && tagged ? DbConnection::Sent::Ahead : DbConnection::Sent::Waited);
+        // Posted by another station since the list was read: the list is not the queue's.
+        if (gone)
+            return RowOutcome::Stale;
         if (rdb.RBData->failedSent() != 0 && !runLost()) {
             // One sent ahead was refused, and nothing after it was run. A refused history row
             // is written again on its own, and the savepoint and deletion are made then; a
@@ -437,8 +451,13 @@ DepositReport::RowOutcome DepositReport::postRow(qint64 row)
             taken = historyRefused && take(DbConnection::Sent::Waited);
         }
         m_sentHistory.reset();
-        if (!taken)
+        if (gone)
+            return RowOutcome::Stale;
+        if (!taken) {
+            if (refused && !runLost())
+                rdb.CheckError(QStringLiteral("DepDelete"), 1);
             return RowOutcome::Skipped;
+        }
     }
 
     bool posted = true;

@@ -192,9 +192,7 @@ void MealReport::ContinueMealReport_Action()
                 listed.push_back(rowid);
         }
         if (!rdb.MealDeletePost(Trans, listed)) {
-            giveUp(QStringLiteral("The pending entries no longer match this report: an entry "
-                                  "was removed or posted since the report was opened. Nothing "
-                                  "was posted. Please open the report again."));
+            giveUp(ReportRuns::staleListText());
             endRun();
             return;
         }

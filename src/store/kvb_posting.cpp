@@ -371,26 +371,16 @@ bool KVB::MealDeletePost(const QString& kind, const std::vector<qint64>& rowids)
     return deleteListed(kind, rowids, nullptr);
 }
 
-bool KVB::DepDelete(const std::vector<qint64>& rowids)
+KVB::Removal KVB::DepDelete(const std::vector<qint64>& rowids)
 {
     ServerConnectCheck();
     if (!isOpen())
-        return false;
+        return Removal::Failed;
     QString failure;
     if (deleteListed(QStringLiteral("D"), rowids, &failure))
-        return true;
-    // A statement sent ahead of the deletion failed, and the deletion was not run: the one
-    // who sent it says what became of it.
-    if (RBData->failedSent() != 0)
-        return false;
-    if (RBData->error())
-        CheckError(QStringLiteral("DepDelete"), 1);
-    else
-        Prompt::message(QStringLiteral("The posted deposits could not be removed from the "
-                                       "pending deposits.") +
-                            QChar(13) + failure,
-                        Prompt::Icon::Stop);
-    return false;
+        return Removal::Done;
+    // Not there any more, and no statement failed: another station posted it meanwhile.
+    return RBData->error() ? Removal::Failed : Removal::Gone;
 }
 
 bool KVB::DeleteDepositItem(const QString& kind, qint64 rowid)

@@ -2,10 +2,10 @@
 // bell, each in a process of its own: whether the database is new or an older build's, it is
 // brought up to this version once, no station shows a box, and every one opens.
 
-#include "StationFixture.h"
+#include "StationProcess.h"
+#include "TestServer.h"
 
 #include "store/SqliteConnection.h"
-#include "support/ReadingResponder.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -17,39 +17,6 @@
 #include <vector>
 
 namespace {
-
-const char* const kStartVariable = "PLATEWELL_TEST_START";
-
-// A station in a process of its own, run by the test below through this test program itself:
-// it waits until it is told to go, starts as the program starts, and prints every box.
-class StartingStation : public StationFixture {};
-
-TEST_F(StartingStation, DISABLED_OpensWhenToldToGo)
-{
-    const QStringList args = qEnvironmentVariable(kStartVariable).split(QLatin1Char(';'));
-    if (args.size() != 4)
-        GTEST_SKIP() << "runs only as a helper process";
-    writeSettings({QStringLiteral("RunMode/MultiUser=true"),
-                   QStringLiteral("Server/Password=") + args[2],
-                   QStringLiteral("Server/CertificateFingerprint=") + args[1],
-                   QStringLiteral("Server/AnswerWait=%1").arg(TestServer::kPatientMs / 1000)});
-    QFile script(programFile(QStringLiteral("ConnectScript.txt")));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("127.0.0.1\r\n%1\r\n").arg(args[0]).toUtf8());
-    script.close();
-    ReadingResponder said;
-    std::printf("READY\n");
-    std::fflush(stdout);
-    for (const QDeadlineTimer patience(TestServer::kPatientMs);
-         !QFile::exists(args[3]) && !patience.hasExpired();)
-        QThread::msleep(2);
-    app().Event_Open();
-    for (QString box : std::as_const(said.boxes))
-        std::printf("BOX: %s\n", qPrintable(box.replace(QLatin1Char('\r'), QLatin1Char(' '))));
-    std::printf("OPENED %d\n", store().isOpen() && !said.quitCode ? 1 : 0);
-    std::fflush(stdout);
-    app().Event_Close();
-}
 
 // The columns and indexes an older build's database lacks.
 void makeOlder(const QString& path)
@@ -102,39 +69,16 @@ TEST(StartTogetherTest, StationsStartedTogetherUpgradeOnceAndSayNothing)
                 ASSERT_NO_FATAL_FAILURE(makeOlder(server.databasePath()));
             }
             const QString go = flags.filePath(QStringLiteral("go-%1-%2").arg(older).arg(round));
-            std::vector<std::unique_ptr<QProcess>> stations;
-            for (int i = 0; i < kStations; ++i) {
-                auto station = std::make_unique<QProcess>();
-                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-                env.insert(QString::fromLatin1(kStartVariable),
-                           QStringList{QString::number(server.port), server.fingerprint,
-                                       server.password, go}
-                               .join(QLatin1Char(';')));
-                // The station runs its one test whichever shard of this program started it.
-                env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
-                env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
-                station->setProcessEnvironment(env);
-                station->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-                station->start(QCoreApplication::applicationFilePath(),
-                               {QStringLiteral("--gtest_filter=StartingStation.*"),
-                                QStringLiteral("--gtest_also_run_disabled_tests")});
-                stations.push_back(std::move(station));
-            }
+            std::vector<std::unique_ptr<StationProcess>> stations;
+            for (int i = 0; i < kStations; ++i)
+                stations.push_back(
+                    std::make_unique<StationProcess>(server, QStringLiteral("open"), go));
             // Every station ready, then all of them let go at once.
-            std::vector<QByteArray> out(kStations);
+            for (int i = 0; i < kStations; ++i)
+                ASSERT_TRUE(stations[size_t(i)]->ready()) << i;
+            StationProcess::go(go);
             for (int i = 0; i < kStations; ++i) {
-                for (const QDeadlineTimer patience(TestServer::kPatientMs);
-                     !out[size_t(i)].contains("READY") && !patience.hasExpired();) {
-                    stations[size_t(i)]->waitForReadyRead(100);
-                    out[size_t(i)] += stations[size_t(i)]->readAllStandardOutput();
-                }
-            }
-            QFile(go).open(QIODevice::WriteOnly);
-            for (int i = 0; i < kStations; ++i) {
-                QProcess& station = *stations[size_t(i)];
-                EXPECT_TRUE(station.waitForFinished(3 * TestServer::kPatientMs)) << i;
-                out[size_t(i)] += station.readAllStandardOutput();
-                const QString said = QString::fromUtf8(out[size_t(i)]);
+                const QString said = stations[size_t(i)]->finished();
                 EXPECT_TRUE(said.contains(u"OPENED 1")) << i << ": " << said.toStdString();
                 EXPECT_FALSE(said.contains(u"BOX: ")) << i << ": " << said.toStdString();
             }

@@ -338,7 +338,7 @@ TEST_F(AccountPostingTest, DepositRunPostsTheListedDepositsAndRemovesOnlyThem)
                       list->cell(row, 6), 0, QString()),
                   1);
     }
-    ASSERT_TRUE(store().DepDelete(KVB::ListedRowIds(*list)));
+    ASSERT_EQ(store().DepDelete(KVB::ListedRowIds(*list)), KVB::Removal::Done);
     prompts->onMessage(QStringLiteral("The Meal Report was posted successfully."));
     store().SectionEndPostMeal();
     EXPECT_EQ(one(QStringLiteral("SELECT Balance, Deposit_Total FROM Students WHERE ID = 7")),

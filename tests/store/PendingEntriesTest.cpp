@@ -179,10 +179,10 @@ TEST_F(PendingEntriesTest, DepDeleteReportsAListThatNoLongerMatches)
     ASSERT_TRUE(store().DepLoadReport(*list));
     std::vector<qint64> ids = KVB::ListedRowIds(*list);
     ids.push_back(999);
-    prompts->onMessage();
-    EXPECT_FALSE(store().DepDelete(ids));
+    // Said by the run, which knows what became of it; the store only answers.
+    EXPECT_EQ(store().DepDelete(ids), KVB::Removal::Gone);
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("1"));
-    EXPECT_TRUE(store().DepDelete(KVB::ListedRowIds(*list)));
+    EXPECT_EQ(store().DepDelete(KVB::ListedRowIds(*list)), KVB::Removal::Done);
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("0"));
 }
 

@@ -1,0 +1,73 @@
+// The helper test that a StationProcess runs: a station of the district in a process of its
+// own. It does nothing when run as an ordinary test.
+
+#include "StationFixture.h"
+#include "StationProcess.h"
+
+#include "accounts/AccountWindows.h"
+#include "reports/ReportWindows.h"
+#include "support/ReadingResponder.h"
+
+#include <QThread>
+
+namespace {
+
+class StationInAProcess : public StationFixture {};
+
+TEST_F(StationInAProcess, DISABLED_DoesItsJob)
+{
+    const QStringList args =
+        qEnvironmentVariable(StationProcess::kVariable).split(QLatin1Char(';'));
+    if (args.size() != 5)
+        GTEST_SKIP() << "runs only as a helper process";
+    const QString& goFile = args[3];
+    const QString& job = args[4];
+    registerAtLunch();
+    AccountWindows::provide();
+    ReportWindows::provide();
+    writeSettings({QStringLiteral("RunMode/MultiUser=true"),
+                   QStringLiteral("Server/Password=") + args[2],
+                   QStringLiteral("Server/CertificateFingerprint=") + args[1],
+                   QStringLiteral("Server/AnswerWait=%1").arg(TestServer::kPatientMs / 1000)});
+    QFile script(programFile(QStringLiteral("ConnectScript.txt")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("127.0.0.1\r\n%1\r\n").arg(args[0]).toUtf8());
+    script.close();
+    ReadingResponder said;
+    const auto waitForGo = [&goFile] {
+        std::printf("READY\n");
+        std::fflush(stdout);
+        for (const QDeadlineTimer patience(TestServer::kPatientMs);
+             !QFile::exists(goFile) && !patience.hasExpired();)
+            QThread::msleep(2);
+    };
+    if (job == QLatin1String("open"))
+        waitForGo();
+    app().Event_Open();
+    if (job != QLatin1String("open") && store().isOpen()) {
+        app().SetExternals();
+        const bool meals = job == QLatin1String("meal report");
+        // The report is opened and its list read before the go, as an office opens it and
+        // then presses CONTINUE.
+        if (meals)
+            app()._ReportsLunchReport_Action();
+        else
+            app()._ReportsDepositReport_Action();
+        waitForGo();
+        if (auto* w = Windows::find<MealReport>(); meals && w)
+            w->ContinueMealReport->click();
+        if (auto* w = qobject_cast<DepositReport*>(
+                WorkWindows::existing(QStringLiteral("DepositReport")));
+            !meals && w)
+            w->Continue1->click();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    for (QString box : std::as_const(said.boxes))
+        std::printf("BOX: %s\n", qPrintable(box.replace(QLatin1Char('\r'), QLatin1Char(' '))));
+    std::printf("OPENED %d\n", store().isOpen() && !said.quitCode ? 1 : 0);
+    std::fflush(stdout);
+    WorkWindows::clear();
+    app().Event_Close();
+}
+
+} // namespace
