@@ -9,6 +9,7 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <utility>
 
 namespace Prompt {
 
@@ -75,8 +76,55 @@ void runBeforeModal()
     guard->m_running = false;
 }
 
+namespace {
+HeldMessages* g_held = nullptr;
+} // namespace
+
+HeldMessages::HeldMessages() : m_outer(g_held)
+{
+    g_held = this;
+}
+
+HeldMessages::~HeldMessages()
+{
+    release();
+    // Released out of turn, an inner hold is no longer the innermost: it unlinks itself.
+    for (HeldMessages** at = &g_held; *at; at = &(*at)->m_outer) {
+        if (*at == this) {
+            *at = m_outer;
+            break;
+        }
+    }
+}
+
+void HeldMessages::release()
+{
+    if (!m_holding)
+        return;
+    m_holding = false;
+    const std::vector<Kept> kept = std::exchange(m_kept, {});
+    for (const Kept& one : kept) {
+        // Handed to the next hold out, if one still holds.
+        HeldMessages* outer = m_outer;
+        while (outer && !outer->m_holding)
+            outer = outer->m_outer;
+        if (outer) {
+            outer->m_kept.push_back(one);
+            continue;
+        }
+        runBeforeModal();
+        responder().message(one.text, one.icon);
+    }
+}
+
 void message(const QString& text, Icon icon)
 {
+    for (HeldMessages* held = g_held; held; held = held->m_outer) {
+        if (held->m_holding) {
+            held->m_kept.push_back({text, icon});
+            return;
+        }
+    }
     runBeforeModal();
     responder().message(text, icon);
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <vector>
 
 class QDialog;
 class QPrinter;
@@ -89,6 +90,31 @@ private:
     BeforeModal* m_outer;
     bool m_running = false;
     friend void runBeforeModal();
+};
+
+// While one lives, a message is not shown but kept, and the kept ones are shown, in order,
+// when it is released (or goes): a run holds what it says while its transaction is open, so
+// that no other station waits for the write lock while the office reads a box. A question
+// cannot wait: it is the run's to hold. Holds nest; an inner one hands its messages to the
+// outer one.
+class HeldMessages {
+public:
+    HeldMessages();
+    ~HeldMessages();
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+    // Shows (or hands on) what was kept, and keeps nothing more.
+    void release();
+
+private:
+    struct Kept {
+        QString text;
+        Icon icon;
+    };
+    std::vector<Kept> m_kept;
+    HeldMessages* m_outer;
+    bool m_holding = true;
+    friend void message(const QString& text, Icon icon);
 };
 
 // Texts in this program break lines with a single carriage return; a dialog shows them

@@ -10,8 +10,11 @@
 #include "reports/ReportRuns.h"
 #include "ui_DepositReport.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -77,8 +80,10 @@ private:
     // the posting dialog, stopped by its history row, or found posted meanwhile by another
     // station (the list no longer matches the queue: nothing of the run may stand).
     RowOutcome postRow(qint64 row);
-    // Posts one account deposit with the retry dialog; nullopt when the user left the run.
-    std::optional<bool> postWithRetries(bool family, const QString& account, const QString& amount);
+    // Posts one account deposit of the list's row; nullopt when the run stops there (the
+    // connection was lost, or the run holds the retry question of a refused deposit).
+    std::optional<bool> postWithRetries(bool family, const QString& account, const QString& amount,
+                                        qint64 row);
     // Why an imported deposit may not post, or empty when it may.
     QString refusal(qint64 row, bool family, const QString& account);
     // Undoes the whole run now (the user left it at a history or summary row), once, also
@@ -99,6 +104,23 @@ private:
     bool m_closed = false;
     // A deposit of the list was posted by another station since the list was read.
     bool m_stale = false;
+    // ---- What the run would ask: held until its transaction is over (ReportRuns) --------
+    // The run as CONTINUE starts it; run again once the questions it held are answered.
+    void runOnce();
+    std::vector<ReportRuns::HeldQuestion> m_held;
+    QSet<qint64> m_skipped;      // the rows whose deposit the office chose to skip
+    QSet<QString> m_historyLeft; // accounts whose history row the office skipped
+    QHash<QString, int> m_tries; // how often each write was refused this CONTINUE
+    bool m_backedUp = false;     // the run's list backup is written once a CONTINUE
+    // Holds the retry question of a write the store refused, by what it wrote (`what`), and
+    // stops the run there: Try Again runs the run again, Skip (where `skip` is given) runs it
+    // again without the write, and Exit Post Process leaves it. The tenth refusal's Try Again
+    // skips the write where `tenthSkips`, and otherwise leaves the run.
+    void holdRetry(const QString& message, const QString& what, const std::function<void()>& skip,
+                   bool tenthSkips);
+    // What the run says while its transaction is open waits until the transaction is over.
+    std::optional<Prompt::HeldMessages> m_heldMessages;
+    void sayHeld();
     // The deposits could not be read when the window opened: it closes at once, posting
     // nothing.
     bool m_unread = false;

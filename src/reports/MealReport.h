@@ -15,6 +15,7 @@
 #include "ui_MealReport.h"
 
 #include <QHash>
+#include <QSet>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -177,7 +178,7 @@ private:
     bool deletePending(qint64 row);
 
     // How one entry of the pass ended.
-    enum class EntryEnd { Next, Left, Aborted };
+    enum class EntryEnd { Next, Left };
     struct Accounts;
     EntryEnd postEntry(qint64 row, qint64& history, Accounts& accounts);
     // An entry's writes: the student's charge, its history row, and the family's charge and
@@ -215,6 +216,36 @@ private:
     void printPending();
     bool checkDup(std::vector<DupRow>& table, QHash<QString, qint64>& index, qint64& count,
                   const QString& id, const QString& code);
+
+    // ---- What the run would ask: held until its transaction is over (ReportRuns) --------
+    // The run as CONTINUE starts it; run again once the questions it held are answered.
+    void runOnce();
+    // Holds the question of a charge the store refused ("Continue" or "Abort Report"), by its
+    // entry's row and whose charge it is: asked once the run is undone, unless the office
+    // chose Continue for it already (then the charge is left unmade, as Continue leaves it,
+    // and false: nothing is held).
+    bool holdCharge(qint64 row, const QString& whose);
+    std::vector<ReportRuns::HeldQuestion> m_held;
+    QSet<QString> m_uncharged;            // the charges the office chose to leave unmade
+    QSet<QString> m_historyLeft;          // accounts whose history row the office skipped
+    QHash<QString, int> m_historyTries;   // how often an account's history row was refused
+    std::optional<bool> m_rebuiltSummary; // whether a rebuilt report posts its summary
+    bool m_listBackedUp = false;          // the run's list backup is written once a CONTINUE
+    // What the run says while its transaction is open waits until the transaction is over.
+    std::optional<Prompt::HeldMessages> m_heldMessages;
+    void sayHeld();
+    // The run's figures as CONTINUE found them: a run again starts from them.
+    struct RunValues {
+        std::vector<QString> texts;
+        qint64 chargedAccounts = 0, countMealDup = 0, countMilkDup = 0;
+        std::array<qint64, 28> alaCount{};
+        std::array<std::array<qint64, 7>, 11> accuCount{};
+        std::array<std::array<Money::Cents, 7>, 11> accuCharged{};
+        std::vector<DupRow> dupmeal, dupmilk;
+        bool rebuild = false;
+    };
+    RunValues runValues() const;
+    void restore(const RunValues& values);
 
     // Run state that lives only while CONTINUE runs.
     // The listed entries' cells, read from the list once when the run starts.

@@ -45,6 +45,16 @@ QString staleListText()
                           "Please open the report again.");
 }
 
+bool askHeld(std::vector<HeldQuestion>& held)
+{
+    const std::vector<HeldQuestion> asked = std::exchange(held, {});
+    for (const HeldQuestion& one : asked) {
+        if (!one.answered(Prompt::question(one.question)))
+            return false;
+    }
+    return true;
+}
+
 namespace {
 void sayNotSaved(int error, const QString& kind)
 {

@@ -11,8 +11,10 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 class KVB;
 
@@ -24,6 +26,19 @@ Prompt::Question retryDialog(const QString& message, bool skip);
 // What a run says when an entry of its list was removed or posted since the list was read
 // (another station posted the report meanwhile): nothing was posted.
 QString staleListText();
+
+// ---- A question a run meets ----------------------------------------------------------------
+// A run never asks while its transaction is open: every register of the district would wait
+// on the office's box, and the server ends a transaction held too long. What it would ask is
+// held: the run goes on to its end (or stops), is undone, lets go of its lock, and asks then;
+// the answers say whether it runs again, with what they chose remembered, or is left.
+struct HeldQuestion {
+    Prompt::Question question;
+    // What the answer chooses; false when it leaves the run (nothing of it is posted).
+    std::function<bool(Prompt::Choice)> answered;
+};
+// Asks the held questions in the order they came; false as soon as one leaves the run.
+bool askHeld(std::vector<HeldQuestion>& held);
 
 // Writes the last report file of a run that is over (posted, or a trial), whole or not at all,
 // owner-only; one that cannot be written is said, naming the report ("Meal", "Deposit"), and

@@ -82,10 +82,69 @@ const QString kReport = QStringLiteral("The deposit report");
 
 void DepositReport::Continue1_Action()
 {
-    class App& app = App();
-    KVB& rdb = store();
     if (m_unread)
         return;
+    // What the office answers to the run's questions holds for this press of CONTINUE.
+    m_skipped.clear();
+    m_historyLeft.clear();
+    m_tries.clear();
+    m_backedUp = false;
+    // The sums as CONTINUE found them: a run again starts from them.
+    const std::vector<QString DepositReport::*> sums = {
+        &DepositReport::gcAmt,      &DepositReport::gaAmt,        &DepositReport::MilkAmt,
+        &DepositReport::alaAmt,     &DepositReport::TotalDeposit, &DepositReport::FreeAmt,
+        &DepositReport::ReducedAmt, &DepositReport::Pay1Amt,      &DepositReport::Pay2Amt,
+        &DepositReport::Pay3Amt,    &DepositReport::AdultAmt,     &DepositReport::R2Amt};
+    std::vector<QString> before;
+    for (QString DepositReport::*sum : sums)
+        before.push_back(this->*sum);
+    for (;;) {
+        m_held.clear();
+        runOnce();
+        if (m_held.empty())
+            return;
+        // The run is undone: nobody waits on the office's answers. The run then goes again
+        // from the start, with them, or is left, posting nothing.
+        if (!ReportRuns::askHeld(m_held)) {
+            closeRun();
+            return;
+        }
+        for (size_t i = 0; i < sums.size(); ++i)
+            this->*sums[i] = before[i];
+    }
+}
+
+void DepositReport::holdRetry(const QString& message, const QString& what,
+                              const std::function<void()>& skip, bool tenthSkips)
+{
+    // Ten refusals, each answered "Try Again", are as many as the run asks: the tenth answer
+    // skips the write (where `tenthSkips`) or leaves the run.
+    const bool tenth = ++m_tries[what] >= 10;
+    ReportRuns::HeldQuestion held;
+    held.question = retryDialog(message, bool(skip));
+    held.answered = [skip, tenth, tenthSkips](Prompt::Choice choice) {
+        const bool skipping = skip && (choice == Prompt::Choice::Alternate ||
+                                       (choice == Prompt::Choice::Default && tenth && tenthSkips));
+        if (skipping)
+            skip();
+        return skipping || (choice == Prompt::Choice::Default && !tenth);
+    };
+    m_held.push_back(std::move(held));
+    // The run stops here and is undone before the question.
+    App().MealPostError = 1;
+}
+
+void DepositReport::sayHeld()
+{
+    if (m_heldMessages)
+        m_heldMessages->release();
+    m_heldMessages.reset();
+}
+
+void DepositReport::runOnce()
+{
+    class App& app = App();
+    KVB& rdb = store();
     // A lost connection to the server is said once, by the run, with what became of it.
     const KVB::LossSaidByWindow runSaysLoss(rdb);
     m_loss = {};
@@ -101,15 +160,19 @@ void DepositReport::Continue1_Action()
         DepositFiles::quitUnableTo(QStringLiteral("DEZozurodev directory"));
         return;
     }
-    BackupDeposit();
+    if (!std::exchange(m_backedUp, true))
+        BackupDeposit();
     if (app.quitRequested())
         return;
     Continue1->hide();
+    // Nothing the run says while its transaction is open is shown before it is over.
+    m_heldMessages.emplace();
     rdb.SectionBeginPostDeposit();
     if (!rdb.isOpen() || !rdb.RBData->inTransaction()) {
         // Nothing may be written outside the run's transaction (the error has been shown).
         app.MealPostError = 1;
         Continue1->show();
+        sayHeld();
         if (runLost())
             ReportRuns::sayLost(kReport, !finalRun(), ReportRuns::LostRun::NotPosted, false,
                                 m_loss.busy());
@@ -148,6 +211,15 @@ void DepositReport::Continue1_Action()
         rdb.CountMealType();
         app.MenuOn();
     }
+    // The transaction is over: what the run said meanwhile is shown, and a run that met
+    // questions asks them now (its caller does), undone and holding nothing.
+    sayHeld();
+    if (!m_held.empty() && !lost) {
+        Continue1->show();
+        m_reportEntries = -1;
+        return;
+    }
+    m_held.clear();
     if (lost)
         ReportRuns::sayLost(kReport, !finalRun(), *lost, false, m_loss.busy());
     else if (m_stale)
@@ -202,7 +274,8 @@ void DepositReport::reportRun()
 void DepositReport::closeRun()
 {
     Progress::closeIfOpen();
-    if (!m_closed)
+    // A run stopped by a question it holds runs again in this window once it is answered.
+    if (!m_closed && m_held.empty())
         Windows::close(this);
 }
 
@@ -337,7 +410,7 @@ QString DepositReport::refusal(qint64 row, bool family, const QString& account)
 }
 
 std::optional<bool> DepositReport::postWithRetries(bool family, const QString& account,
-                                                   const QString& amount)
+                                                   const QString& amount, qint64 row)
 {
     class App& app = App();
     KVB& rdb = store();
@@ -346,43 +419,34 @@ std::optional<bool> DepositReport::postWithRetries(bool family, const QString& a
         app.FamID.clear();
     else
         app.ID.clear();
-    qint64 attempt = 0;
+    // Skipped as the office chose: not tried again.
+    if (m_skipped.contains(row))
+        return false;
     qint64 result = 0;
-    do {
-        if (family)
-            result = trial ? rdb.PostFamilyDepositTrial(account, amount)
-                           : rdb.PostFamilyDeposit(account, amount);
-        else
-            result = trial ? rdb.PostStudentDepositTrial(account, amount)
-                           : rdb.PostStudentDeposit(account, amount);
-        // A figure beyond any amount of money was said by the store: trying again is no use.
-        if (result == KVB::kRefused)
-            return false;
-        if (result == 0 && runLost())
-            return std::nullopt;
-        if (result == 0) {
-            const QString message =
-                (family ? QStringLiteral("The program experienced trouble posting to family "
-                                         "account # ")
-                        : QStringLiteral("The program experienced trouble posting to student "
-                                         "account # ")) +
-                account;
-            switch (Prompt::question(retryDialog(message, true))) {
-            case Prompt::Choice::Default:
-                break;
-            case Prompt::Choice::Alternate:
-                attempt = 9;
-                break;
-            case Prompt::Choice::Cancel:
-                app.MealPostError = 1;
-                attempt = 20;
-                break;
-            }
-        }
-        ++attempt;
-    } while (attempt <= 9 && result == 0);
-    if (attempt == 21)
+    if (family)
+        result = trial ? rdb.PostFamilyDepositTrial(account, amount)
+                       : rdb.PostFamilyDeposit(account, amount);
+    else
+        result = trial ? rdb.PostStudentDepositTrial(account, amount)
+                       : rdb.PostStudentDeposit(account, amount);
+    // A figure beyond any amount of money was said by the store: trying again is no use.
+    if (result == KVB::kRefused)
+        return false;
+    if (result == 0 && runLost())
         return std::nullopt;
+    if (result == 0) {
+        const QString message =
+            (family ? QStringLiteral("The program experienced trouble posting to family "
+                                     "account # ")
+                    : QStringLiteral("The program experienced trouble posting to student "
+                                     "account # ")) +
+            account;
+        // Asked once the run is undone: the run stops here.
+        holdRetry(
+            message, QStringLiteral("deposit ") + QString::number(row),
+            [this, row] { m_skipped.insert(row); }, true);
+        return std::nullopt;
+    }
     return result == 1;
 }
 
@@ -466,7 +530,7 @@ DepositReport::RowOutcome DepositReport::postRow(qint64 row)
         DepBulk(account, amount);
         grow(TotalDeposit, amount);
     } else {
-        const std::optional<bool> result = postWithRetries(family, number, amount);
+        const std::optional<bool> result = postWithRetries(family, number, amount, row);
         if (!result)
             return RowOutcome::Left;
         posted = *result;
@@ -532,28 +596,23 @@ qint64 DepositReport::PostHistory(const QString& ID, const QString& name, const 
                                   const QString& balance, const QString& /*reportDate*/,
                                   const QString& alaCarte, qint64 /*number*/)
 {
-    bool added = false;
-    bool stopped = false;
-    for (int attempt = 0; !added && !stopped && attempt < 10; ++attempt) {
-        added =
-            store().AddMealDepositHistoryRecord(ID, name, QStringLiteral("D"), amount, balance,
-                                                ReportDate, entryDate, alaCarte, 0, QString()) == 1;
-        if (added || runLost())
-            break;
-        const Prompt::Choice choice = Prompt::question(retryDialog(
-            QStringLiteral("I'm having trouble posting the history for account # ") + ID, true));
-        if (choice == Prompt::Choice::Alternate)
-            return 1;
-        stopped = choice == Prompt::Choice::Cancel;
-    }
-    // Ten refusals answered "Try Again" stop the run as "Exit Post Process" does: a deposit
-    // is never posted without its history row unless the user chose to skip it.
-    if (!added) {
-        rollBackRun();
-        closeRun();
-        return 0;
-    }
-    return 1;
+    // Skipped as the office chose: not tried again.
+    const QString row = ID + QLatin1Char('|') + entryDate + QLatin1Char('|') + amount;
+    if (m_historyLeft.contains(row))
+        return 1;
+    if (store().AddMealDepositHistoryRecord(ID, name, QStringLiteral("D"), amount, balance,
+                                            ReportDate, entryDate, alaCarte, 0, QString()) == 1)
+        return 1;
+    // Asked once the run is undone, and the run stops here. Refused as often as the run asks,
+    // it stops as "Exit Post Process" does: a deposit is never posted without its history row
+    // unless the user chose to skip it.
+    if (!runLost())
+        holdRetry(
+            QStringLiteral("I'm having trouble posting the history for account # ") + ID,
+            QStringLiteral("history ") + row, [this, row] { m_historyLeft.insert(row); }, false);
+    rollBackRun();
+    closeRun();
+    return 0;
 }
 
 QStringList DepositReport::categorySums() const
@@ -570,17 +629,15 @@ qint64 DepositReport::SaveDepositSummary()
                     blank, blank} +
         categorySums() + QStringList{zero, TotalDeposit, zero, alaAmt, QString()});
     const QString record = text.value_or(QString());
-    const Prompt::Question ask =
-        retryDialog(QStringLiteral("I'm having trouble saving the summary "), false);
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        if (text && store().AddSummaryRecord(record) == 1) {
-            m_mark = ReportRuns::markRun(record);
-            return 1;
-        }
-        if (runLost() || Prompt::question(ask) == Prompt::Choice::Cancel)
-            break;
+    if (text && store().AddSummaryRecord(record) == 1) {
+        m_mark = ReportRuns::markRun(record);
+        return 1;
     }
-    // Left, or ten refusals answered "Try Again": the run never commits without its summary.
+    // Asked once the run is undone: Try Again runs it again. Left, or refused as often as the
+    // run asks: the run never commits without its summary.
+    if (!runLost())
+        holdRetry(QStringLiteral("I'm having trouble saving the summary "),
+                  QStringLiteral("summary"), {}, false);
     rollBackRun();
     return 0;
 }

@@ -72,7 +72,152 @@ const QString kReport = QStringLiteral("The Meal Report");
 
 // ---- The run ------------------------------------------------------------------------------------
 
+namespace {
+// The run's figures that CONTINUE starts from, and that a run again starts from once more.
+const std::vector<QString MealReport::*> kRunTexts = {&MealReport::MilkAmount,
+                                                      &MealReport::GuestChildAmount,
+                                                      &MealReport::GuestAdultAmount,
+                                                      &MealReport::AlaReduced,
+                                                      &MealReport::FreeQty,
+                                                      &MealReport::FreeAmt,
+                                                      &MealReport::ReducedQty,
+                                                      &MealReport::ReducedAmt,
+                                                      &MealReport::Pay1Qty,
+                                                      &MealReport::Pay1Amt,
+                                                      &MealReport::Pay2Qty,
+                                                      &MealReport::Pay2Amt,
+                                                      &MealReport::Pay3Qty,
+                                                      &MealReport::Pay3Amt,
+                                                      &MealReport::AdultQty,
+                                                      &MealReport::AdultAmt,
+                                                      &MealReport::GCQty,
+                                                      &MealReport::GCAmt,
+                                                      &MealReport::GAQty,
+                                                      &MealReport::GAAmt,
+                                                      &MealReport::MilkAmt,
+                                                      &MealReport::MilkQty,
+                                                      &MealReport::AlaAmt,
+                                                      &MealReport::AlaQty,
+                                                      &MealReport::TrayQty,
+                                                      &MealReport::TrayMilkQty,
+                                                      &MealReport::TrayMilkAmt,
+                                                      &MealReport::AlaFree,
+                                                      &MealReport::AlaPay1,
+                                                      &MealReport::AlaPay2,
+                                                      &MealReport::AlaPay3,
+                                                      &MealReport::AlaAdult,
+                                                      &MealReport::AlaGC,
+                                                      &MealReport::AlaGA,
+                                                      &MealReport::AlaCarteAmount,
+                                                      &MealReport::TrayAmt,
+                                                      &MealReport::EnrolledFree,
+                                                      &MealReport::EnrolledReduced,
+                                                      &MealReport::ChargedAmount,
+                                                      &MealReport::EnrolledP1,
+                                                      &MealReport::EnrolledP2,
+                                                      &MealReport::EnrolledP3,
+                                                      &MealReport::EnrolledAdult,
+                                                      &MealReport::EnrolledGA,
+                                                      &MealReport::EnrolledGC,
+                                                      &MealReport::AlaBulkQty,
+                                                      &MealReport::MilkBulkQty,
+                                                      &MealReport::WorkersQty,
+                                                      &MealReport::DateShort,
+                                                      &MealReport::DateLong,
+                                                      &MealReport::DateTime,
+                                                      &MealReport::AlaR2,
+                                                      &MealReport::R2Amt,
+                                                      &MealReport::R2Qty,
+                                                      &MealReport::EnrolledR2};
+} // namespace
+
+MealReport::RunValues MealReport::runValues() const
+{
+    RunValues values;
+    for (QString MealReport::*text : kRunTexts)
+        values.texts.push_back(this->*text);
+    values.chargedAccounts = ChargedAccounts;
+    values.countMealDup = CountMealDup;
+    values.countMilkDup = countMilkDup;
+    values.alaCount = AlaCount;
+    values.accuCount = accuCount;
+    values.accuCharged = accuCharged;
+    values.dupmeal = dupmeal;
+    values.dupmilk = dupmilk;
+    values.rebuild = Rebuild;
+    return values;
+}
+
+void MealReport::restore(const RunValues& values)
+{
+    for (size_t i = 0; i < kRunTexts.size(); ++i)
+        this->*kRunTexts[i] = values.texts[i];
+    ChargedAccounts = values.chargedAccounts;
+    CountMealDup = values.countMealDup;
+    countMilkDup = values.countMilkDup;
+    AlaCount = values.alaCount;
+    accuCount = values.accuCount;
+    accuCharged = values.accuCharged;
+    dupmeal = values.dupmeal;
+    dupmilk = values.dupmilk;
+    Rebuild = values.rebuild;
+}
+
 void MealReport::ContinueMealReport_Action()
+{
+    // What the office answers to the run's questions holds for this press of CONTINUE.
+    m_uncharged.clear();
+    m_historyLeft.clear();
+    m_historyTries.clear();
+    m_rebuiltSummary.reset();
+    m_listBackedUp = false;
+    const RunValues before = runValues();
+    for (;;) {
+        m_held.clear();
+        runOnce();
+        if (m_held.empty())
+            return;
+        // The run is undone and its lock is free: nobody waits on the office's answers. The
+        // run then goes again from the start, with them, or is left, posting nothing.
+        if (!ReportRuns::askHeld(m_held)) {
+            m_aborted = true;
+            endRun();
+            return;
+        }
+        restore(before);
+    }
+}
+
+void MealReport::sayHeld()
+{
+    if (m_heldMessages)
+        m_heldMessages->release();
+    m_heldMessages.reset();
+}
+
+bool MealReport::holdCharge(qint64 row, const QString& whose)
+{
+    const QString key = QString::number(row) + QLatin1Char(':') + whose;
+    if (m_uncharged.contains(key))
+        return false;
+    const KVB::ChargeRefusal& refusal = store().chargeRefusal();
+    ReportRuns::HeldQuestion held;
+    held.question.icon = Prompt::Icon::Caution;
+    held.question.message = refusal.message;
+    held.question.explanation = refusal.explanation;
+    held.question.defaultCaption = QStringLiteral("Continue");
+    held.question.alternateCaption = QStringLiteral("Abort Report");
+    held.answered = [this, key](Prompt::Choice choice) {
+        if (choice == Prompt::Choice::Alternate)
+            return false;
+        m_uncharged.insert(key);
+        return true;
+    };
+    m_held.push_back(std::move(held));
+    return true;
+}
+
+void MealReport::runOnce()
 {
     class App& app = App();
     KVB& rdb = store();
@@ -138,6 +283,8 @@ void MealReport::ContinueMealReport_Action()
     app.DateShortDate = DateShort;
     app.DateLongTime = DateTime;
     SumBulk();
+    // Nothing the run says while its transaction is open is shown before it is over.
+    m_heldMessages.emplace();
     rdb.SectionBeginPostMeal();
     // A BEGIN refused (one already open counts too) leaves the run without its own.
     if (!rdb.isOpen() || rdb.RBData->error() || !transactionOpen()) {
@@ -148,6 +295,7 @@ void MealReport::ContinueMealReport_Action()
         const bool freed = rdb.LockReset();
         app.LastReportFlag = false;
         ContinueMealReport->show();
+        sayHeld();
         if (lost)
             ReportRuns::sayLost(kReport, isTrial(), ReportRuns::LostRun::NotPosted, !freed, busy);
         return;
@@ -172,10 +320,11 @@ void MealReport::ContinueMealReport_Action()
     }
     m_unknownCodes.clear();
     if (!isTrial() && !m_loadingBackup) {
-        if (!BackupMeal()) {
+        if (!std::exchange(m_listBackedUp, true) && !BackupMeal()) {
             // The program quits; nothing of the run may stay, and no lock either.
             rollBackRun();
             rdb.LockReset();
+            sayHeld();
             app.quit(1);
             return;
         }
@@ -209,6 +358,8 @@ void MealReport::giveUp(const QString& message)
     rollBackRun();
     app.MealPostError = 1;
     m_left = true;
+    // A run that fails is over: what it would have asked is moot.
+    m_held.clear();
     // A run lost with the connection says so once, at its end.
     if (!message.isEmpty() && !runLost())
         Prompt::message(message, Prompt::Icon::Stop);
@@ -229,6 +380,25 @@ void MealReport::endRun()
 {
     class App& app = App();
     KVB& rdb = store();
+    // A run that met questions is undone, its lock is let go, and the office answers them
+    // before it runs again; nothing of it stands, and it says nothing of itself.
+    if (!m_held.empty() && !runLost()) {
+        rollBackRun();
+        app.RestoreDate();
+        const bool freed = rdb.LockReset();
+        Progress::closeIfOpen();
+        app.LastReportFlag = false;
+        m_printEntries = -1;
+        m_page.reset();
+        m_savedReport = {};
+        // What the run said before its questions explains them.
+        sayHeld();
+        if (freed)
+            return;
+        // The lock could not be let go: the run ends as one lost with its connection.
+        m_held.clear();
+    }
+    m_held.clear();
     // The run's report stands when the run was posted, or ran through as a trial.
     bool reported = false;
     // Abort Report has rolled back and freed the lock already.
@@ -264,6 +434,8 @@ void MealReport::endRun()
             rollBackRun();
             letGo(DbConnection::Lost::No);
         }
+        // The transaction is over and the lock let go: what the run said meanwhile is shown.
+        sayHeld();
         if (lost)
             ReportRuns::sayLost(kReport, isTrial(), *lost, !freed, m_loss.busy());
         else if (const auto& ended = m_loss.ended())
@@ -282,6 +454,7 @@ void MealReport::endRun()
                          : QString()),
                 Prompt::Icon::Caution);
     }
+    sayHeld();
     Progress::closeIfOpen();
     if (reported)
         printPending();
@@ -390,12 +563,6 @@ void MealReport::PostMeal()
             ~Written() { report.writeTallies(); }
         } written{*this};
         const auto ended = [&](EntryEnd end) {
-            if (end == EntryEnd::Aborted) {
-                m_aborted = true;
-                app.MealPostError = 1;
-                Progress::closeIfOpen();
-                return true;
-            }
             if (end == EntryEnd::Left)
                 return true;
             if (runLost()) {
@@ -574,8 +741,9 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
     if (!beyond.isEmpty() && !posted) {
         const KVB::PostResult refused =
             rdb.RefuseCharge(beyond + QStringLiteral(", so this entry was not charged to it"));
-        if (refused == KVB::PostResult::Aborted)
-            return EntryEnd::Aborted;
+        // Asked once the run is undone: the pass stops here.
+        if (refused == KVB::PostResult::Refused && holdCharge(row, QStringLiteral("beyond")))
+            return EntryEnd::Left;
         if (stopped())
             return EntryEnd::Left;
         if (!isTrial())
@@ -646,8 +814,10 @@ MealReport::EntryEnd MealReport::chargeEntry(const EntryCharge& charge, DbConnec
     const auto madeAlready = [&write, made] { return ++write <= made; };
     const KVB::PostResult student =
         madeAlready() ? KVB::PostResult::Posted : rdb.PostStudentMeal(app.ID, sent);
-    if (student == KVB::PostResult::Aborted)
-        return EntryEnd::Aborted;
+    // Not made: asked once the run is undone, and the pass stops here; made unasked as
+    // Continue makes it when the office chose so already.
+    if (student == KVB::PostResult::Refused && holdCharge(charge.row, QStringLiteral("student")))
+        return EntryEnd::Left;
     if (student != KVB::PostResult::Posted && stopped())
         return EntryEnd::Left;
     const bool charged = found && student == KVB::PostResult::Posted;
@@ -659,8 +829,8 @@ MealReport::EntryEnd MealReport::chargeEntry(const EntryCharge& charge, DbConnec
     if (charged && family) {
         const KVB::PostResult paid =
             madeAlready() ? KVB::PostResult::Posted : rdb.PostFamilyMeal(app.FamID, sent);
-        if (paid == KVB::PostResult::Aborted)
-            return EntryEnd::Aborted;
+        if (paid == KVB::PostResult::Refused && holdCharge(charge.row, QStringLiteral("family")))
+            return EntryEnd::Left;
         if (paid != KVB::PostResult::Posted && stopped())
             return EntryEnd::Left;
         if (paid == KVB::PostResult::Posted) {
@@ -994,14 +1164,24 @@ void MealReport::completeRun(qint64 n)
         if (!Rebuild && !m_loadingBackup) {
             SaveMealSummary();
         } else if (m_newlyPosted > 0 && !runLost()) {
-            Prompt::Question ask;
-            ask.icon = Prompt::Icon::Question;
-            ask.message = QStringLiteral("You seem to be posting from a rebuilt meal. Do you want "
-                                         "to post a summary for this report?");
-            ask.defaultCaption = QStringLiteral("Yes");
-            ask.alternateCaption = QStringLiteral("No");
-            if (Prompt::question(ask) == Prompt::Choice::Default)
-                SaveMealSummary();
+            if (m_rebuiltSummary) {
+                if (*m_rebuiltSummary)
+                    SaveMealSummary();
+            } else if (m_held.empty()) {
+                // Asked once the run is undone; the run then goes again with the answer.
+                ReportRuns::HeldQuestion held;
+                held.question.icon = Prompt::Icon::Question;
+                held.question.message = QStringLiteral("You seem to be posting from a rebuilt "
+                                                       "meal. Do you want to post a summary for "
+                                                       "this report?");
+                held.question.defaultCaption = QStringLiteral("Yes");
+                held.question.alternateCaption = QStringLiteral("No");
+                held.answered = [this](Prompt::Choice choice) {
+                    m_rebuiltSummary = choice == Prompt::Choice::Default;
+                    return true;
+                };
+                m_held.push_back(std::move(held));
+            }
         }
         Rebuild = false;
         if (runLost()) {
@@ -1112,30 +1292,42 @@ qint64 MealReport::PostHistory(const QString& ID, const QString& name, const QSt
                                const QString& mealDate, const QString& alaCarte, qint64 number,
                                const QString& eligibility)
 {
-    std::optional<Prompt::Question> ask;
-    for (int attempt = 1; attempt <= 10; ++attempt) {
-        if (store().AddMealDepositHistoryRecord(ID, name, kind, amount, balance, date, mealDate,
-                                                alaCarte, number, eligibility) != 0)
-            return 1;
-        // Nothing is left to try again when the server undid the run with the connection.
-        if (runLost()) {
-            giveUp(QString());
-            return 0;
-        }
-        if (!ask)
-            ask = ReportRuns::retryDialog(
-                QStringLiteral("I'm having trouble posting the history for account # ") + ID, true);
-        const Prompt::Choice choice = Prompt::question(*ask);
-        if (choice == Prompt::Choice::Alternate)
-            return 1;
-        if (choice == Prompt::Choice::Cancel) {
-            giveUp(QString());
-            return 0;
-        }
+    // Skipped as the office chose: not tried again, and the pass goes on without the row. Ten
+    // refusals, each answered "Try Again", are as many as the run asks: it goes on without the
+    // row, and the office is told once which account to check.
+    const QString row = ID + QLatin1Char('|') + kind + QLatin1Char('|') + mealDate +
+                        QLatin1Char('|') + QString::number(number);
+    if (m_historyLeft.contains(row)) {
+        if (m_historyTries.value(row) >= 10)
+            Prompt::message(QStringLiteral("The history for account # ") + ID +
+                                QStringLiteral(" was not written. Please check the record later."),
+                            Prompt::Icon::Caution);
+        return 1;
     }
-    // The run goes on without the row; the office is told once which account to check.
-    Prompt::message(QStringLiteral("The history for account # ") + ID +
-                        QStringLiteral(" was not written. Please check the record later."),
-                    Prompt::Icon::Caution);
-    return 1;
+    if (store().AddMealDepositHistoryRecord(ID, name, kind, amount, balance, date, mealDate,
+                                            alaCarte, number, eligibility) != 0)
+        return 1;
+    // Nothing is left to try again when the server undid the run with the connection.
+    if (runLost()) {
+        giveUp(QString());
+        return 0;
+    }
+    // Asked once the run is undone, and the pass stops here: Try Again runs it again, Skip
+    // runs it again without the row, and Exit Post Process leaves it.
+    const bool tenth = ++m_historyTries[row] >= 10;
+    ReportRuns::HeldQuestion held;
+    held.question = ReportRuns::retryDialog(
+        QStringLiteral("I'm having trouble posting the history for account # ") + ID, true);
+    held.answered = [this, row, tenth](Prompt::Choice choice) {
+        if (choice == Prompt::Choice::Cancel)
+            return false;
+        if (choice == Prompt::Choice::Alternate || tenth)
+            m_historyLeft.insert(row);
+        // Skipped by choice, the row is not said to be missing: that is for the tenth refusal.
+        if (choice == Prompt::Choice::Alternate)
+            m_historyTries[row] = 0;
+        return true;
+    };
+    m_held.push_back(std::move(held));
+    return 0;
 }

@@ -338,17 +338,23 @@ public:
                           DbConnection::Sent counter = DbConnection::Sent::Waited);
     qint64 CheckDup(const QString& id);
 
-    // Posting to accounts. A charge that cannot be made asks Continue or Abort Report;
-    // Abort rolls the run back and frees the posting lock. One lost with the connection to
-    // the server is Skipped unasked: the caller finds the loss on the connection.
+    // Posting to accounts. A charge that cannot be made is Refused, and chargeRefusal() says
+    // why in the words the run asks Continue or Abort Report with; nothing is asked here,
+    // inside the run's transaction. One lost with the connection to the server (or with the
+    // run's transaction, which the engine ended) is Skipped: the caller finds the loss.
     // Sent Ahead (a run's charge to an account it has just read in its own transaction, which
     // only the engine failing can keep from changing that one row), a charge goes as send()
     // sends it and answers Posted: the next statement waited for reports its failure.
-    enum class PostResult { Posted, Skipped, Aborted };
+    enum class PostResult { Posted, Skipped, Refused };
+    struct ChargeRefusal {
+        QString message;     // what failed
+        QString explanation; // the choice the office has
+    };
+    const ChargeRefusal& chargeRefusal() const { return m_chargeRefusal; }
     PostResult PostStudentMeal(const QString& ID,
                                DbConnection::Sent sent = DbConnection::Sent::Waited);
     // A charge onto a balance beyond any amount of money is not made; `words` say which. It
-    // asks Continue or Abort Report as a charge that failed does.
+    // is Refused as a charge that failed is.
     PostResult RefuseCharge(const QString& words);
     PostResult PostFamilyMeal(const QString& FamilyID,
                               DbConnection::Sent sent = DbConnection::Sent::Waited);
@@ -896,6 +902,7 @@ private:
     // The statements that bring the open database up to this version's schema, in the order
     // they run (none when it is whole); nullopt when it could not be read.
     std::optional<QStringList> missingSchema();
+    ChargeRefusal m_chargeRefusal;
     // What the structure check found, told to the office; false as structureSoundFor says.
     bool answerStructure(const IndexCheck::Finding& finding, const QString& work);
     bool rebuildIndexes(const IndexCheck::Finding& finding, const QString& work);

@@ -215,27 +215,17 @@ qint64 KVB::CheckDup(const QString& id)
 // ---- Charges -------------------------------------------------------------------------------
 
 namespace {
-// Asks Continue or Abort Report after a charge that could not be made. Abort undoes the
-// run and frees the posting lock; the report window then stops the run and stays open. A
-// charge lost with the run's transaction is skipped without a question.
-KVB::PostResult postingFailure(KVB& store, const QString& message, const QString& explanation)
+// A charge that could not be made: the run asks Continue or Abort Report once its transaction
+// is over. A charge lost with the run's transaction (the server undid the run with the lost
+// connection, or the engine ended it itself: a full disk) is skipped: nothing is left to go on
+// with, and the run's window stops the run and says what became of it.
+KVB::PostResult postingFailure(KVB& store, KVB::ChargeRefusal& refusal, const QString& message,
+                               const QString& explanation)
 {
-    // The server undid the run with the lost connection, or the engine ended the run's
-    // transaction itself (a full disk): nothing is left to go on with or to abort, and the
-    // run's window stops the run and says what became of it.
     if (store.connectionLost() || (store.isOpen() && !store.RBData->inTransaction()))
         return KVB::PostResult::Skipped;
-    Prompt::Question q;
-    q.icon = Prompt::Icon::Caution;
-    q.message = message;
-    q.explanation = explanation;
-    q.defaultCaption = QStringLiteral("Continue");
-    q.alternateCaption = QStringLiteral("Abort Report");
-    if (Prompt::question(q) != Prompt::Choice::Alternate)
-        return KVB::PostResult::Skipped;
-    store.SectionRollBackPostMeal();
-    store.LockReset();
-    return KVB::PostResult::Aborted;
+    refusal = {message, explanation};
+    return KVB::PostResult::Refused;
 }
 
 const QString kTryAgain = QStringLiteral(
@@ -290,7 +280,7 @@ KVB::PostResult KVB::PostStudentMeal(const QString& ID, DbConnection::Sent sent)
     if (writeOneRow(charge, kStudentCharge, studentChargeValues(ID),
                     QStringLiteral("PostOpenRecord"), 4, sent))
         return PostResult::Posted;
-    return postingFailure(*this,
+    return postingFailure(*this, m_chargeRefusal,
                           QStringLiteral("Error happened while posting to student account ") + ID +
                               QStringLiteral(". This student may not exist."),
                           kTryAgain + kFixLater);
@@ -299,7 +289,7 @@ KVB::PostResult KVB::PostStudentMeal(const QString& ID, DbConnection::Sent sent)
 KVB::PostResult KVB::RefuseCharge(const QString& words)
 {
     ServerConnectCheck();
-    return postingFailure(*this, words, kTryAgain + kFixLater);
+    return postingFailure(*this, m_chargeRefusal, words, kTryAgain + kFixLater);
 }
 
 KVB::PostResult KVB::PostFamilyMeal(const QString& FamilyID, DbConnection::Sent sent)
@@ -315,7 +305,7 @@ KVB::PostResult KVB::PostFamilyMeal(const QString& FamilyID, DbConnection::Sent 
                                    "FROM Families WHERE FamilyID = ? ORDER BY rowid LIMIT 1)"),
                     values, QStringLiteral("PostFamilyMeal"), 2, sent))
         return PostResult::Posted;
-    return postingFailure(*this,
+    return postingFailure(*this, m_chargeRefusal,
                           QStringLiteral("Error happened while posting to family number ") +
                               FamilyID + QStringLiteral(" and the family seems not to exist."),
                           kTryAgain + QStringLiteral(". The student with the family problem is: ") +

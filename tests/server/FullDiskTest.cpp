@@ -3,6 +3,7 @@
 // on screen, and what to do; nothing is claimed locked that is not, and once there is room
 // again the run posts and the entry is stored, once each.
 
+#include "CuedClient.h"
 #include "StationFixture.h"
 
 #include "app/WorkWindows.h"
@@ -33,6 +34,9 @@ protected:
         StationFixture::SetUp();
         registerAtLunch();
         ReportWindows::provide();
+        // The program's station, with a cue in front for the test that fills the disk at a
+        // statement of its own choosing.
+        station.emplace(TestServer::kPatientMs / 1000.0, QStringLiteral("office/0"));
         ASSERT_NO_FATAL_FAILURE(openOn(server));
         app().SetExternals();
         other = server.client();
@@ -48,6 +52,7 @@ protected:
         server.fillDisk(false);
         WorkWindows::clear();
         app().Event_Close();
+        station.reset();
         StationFixture::TearDown();
     }
     QString value(const QString& sql)
@@ -75,6 +80,7 @@ protected:
         return options;
     }()};
     std::unique_ptr<ServerClient> other;
+    std::optional<CuedStation> station;
 };
 
 // CONTINUE of a meal report and of a deposit report on the full disk: one message, the
@@ -161,19 +167,22 @@ TEST_F(FullDiskTest, ContinueOnAFullServerDiskSaysOnceWhatHappenedAndLeavesNothi
               QStringLiteral("1"));
 }
 
-// The disk fills while a meal report runs (while its question about an unknown account waits):
-// the run's commit and the release of its lock both fail, said in one message that tells the
-// lock is still set; clearing it says why it cannot while the disk is full, and with room
-// again the lock clears and the report posts.
+// The disk fills while a meal report runs (just before its commit): the run's commit and the
+// release of its lock both fail, said in one message that tells the lock is still set;
+// clearing it says why it cannot while the disk is full, and with room again the lock clears
+// and the report posts.
 TEST_F(FullDiskTest, ARunWhoseDiskFillsSaysOnceThatItsLockIsStillSetUntilThereIsRoom)
 {
-    for (const auto& [id, minute] : {std::pair{"7", 1}, {"9999", 2}})
+    for (const auto& [id, minute] : {std::pair{"7", 1}, {"8", 2}})
         ASSERT_TRUE(store().AddMealRecord(QStringLiteral("L"), QStringLiteral("Meal"),
                                           QString::fromLatin1(id), QStringLiteral("Lee, Kim"), 1,
                                           QStringLiteral("2026-03-16 11:0%1:00").arg(minute),
                                           minute, QString()));
-    prompts->onQuestion(Prompt::Choice::Default, [this] { server.fillDisk(true); }).onMessage();
+    station->client->cue(QStringLiteral("End Transaction PostMeal"), 1,
+                         [this] { server.fillDisk(true); });
+    prompts->onMessage();
     ASSERT_NO_FATAL_FAILURE(runMealReport());
+    EXPECT_FALSE(station->client->armed());
     EXPECT_EQ(prompts->pending(), 0);
     ASSERT_EQ(prompts->messages.size(), 1) << joined(prompts->messages).toStdString();
     const QString said = prompts->messages.first();
@@ -198,7 +207,6 @@ TEST_F(FullDiskTest, ARunWhoseDiskFillsSaysOnceThatItsLockIsStillSetUntilThereIs
     server.fillDisk(false);
     prompts->onQuestion(Prompt::Choice::Default)
         .onMessage(QStringLiteral("Record Lock Cleared."))
-        .onQuestion(Prompt::Choice::Default)
         .onMessage(QStringLiteral("The Meal Report was posted successfully."))
         .onPrintDialog(false);
     app()._UtilitiesResetLock_Action();

@@ -91,35 +91,27 @@ TEST_F(ServerReportRunTest, ASecondStationsReportIsNotRefusedWhileThePostedMessa
     EXPECT_EQ(KVB::LockHeldOn(*other), false);
 }
 
-TEST_F(ServerReportRunTest, ARunWhoseServerRestartsIsSaidOnceAndPostsOnceWhenRunAgain)
+// The run asks what to do about an account it cannot charge only once it is undone and has
+// let go of its lock: the server restarting while the office reads the question loses nothing,
+// and the run then posts once.
+TEST_F(ServerReportRunTest, AServerRestartWhileTheOfficeAnswersLosesNothingAndTheRunPostsOnce)
 {
     lunch(QStringLiteral("7"), 1);
     lunch(QStringLiteral("9999"), 2); // no such account: the run asks what to do
-    // The server restarts while the question waits, in the middle of the run.
     prompts->onQuestion(Prompt::Choice::Default, [this] {
-        server.kill();
-        ASSERT_TRUE(server.start());
-    });
-    prompts->onMessage();
-    runReport();
-    EXPECT_EQ(prompts->pending(), 0);
-    ASSERT_EQ(prompts->messages.size(), 1) << prompts->messages.join(u'|').toStdString();
-    EXPECT_TRUE(prompts->messages.first().startsWith(
-        QStringLiteral("The Meal Report was not posted. The database server undid everything "
-                       "the run had done")));
-    EXPECT_FALSE(prompts->quitCode.has_value());
-    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("2"));
-    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM History")), QStringLiteral("0"));
-    EXPECT_EQ(value(QStringLiteral("SELECT Lunches FROM Students WHERE ID = 7")),
-              QStringLiteral("0"));
-    EXPECT_EQ(KVB::LockHeldOn(*other), false);
-
-    // Run again, it posts the entries once.
-    prompts->messages.clear();
-    prompts->onQuestion(Prompt::Choice::Default).onMessage(kPosted).onPrintDialog(false);
+                // Nothing of the run is open on the server while the question waits.
+                EXPECT_EQ(KVB::LockHeldOn(*other), false);
+                EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM History")),
+                          QStringLiteral("0"));
+                server.kill();
+                ASSERT_TRUE(server.start());
+            })
+        .onMessage(kPosted)
+        .onPrintDialog(false);
     runReport();
     EXPECT_EQ(prompts->pending(), 0);
     EXPECT_EQ(prompts->messages, QStringList({kPosted}));
+    EXPECT_FALSE(prompts->quitCode.has_value());
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("0"));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 7")),
               QStringLiteral("1"));

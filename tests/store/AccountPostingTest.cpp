@@ -264,7 +264,9 @@ TEST_F(AccountPostingTest, FamilyPaidLunchWritesStudentAndFamilyRows)
                            "0.40|9.60|12|L--Anna|2022-04-07 11:32:05|3||2022-04-07 14:00:00|"}));
 }
 
-TEST_F(AccountPostingTest, AChargeThatCannotBeMadeAsksContinueOrAbort)
+// A charge that cannot be made is refused with the words the run asks Continue or Abort Report
+// with once its transaction is over; the store asks nothing, inside the run's transaction.
+TEST_F(AccountPostingTest, AChargeThatCannotBeMadeIsRefusedWithTheRunsWords)
 {
     addStudent(7, QStringLiteral("Ann"), QStringLiteral("Lee"), 5, QStringLiteral("F"));
     exec(QStringLiteral("INSERT INTO Students (ID, Track) VALUES (-1, -1)"));
@@ -272,25 +274,19 @@ TEST_F(AccountPostingTest, AChargeThatCannotBeMadeAsksContinueOrAbort)
     app().Balance = QStringLiteral("1.00");
     store().SectionBeginPostMeal();
     ASSERT_EQ(store().PostStudentMeal(QStringLiteral("7")), KVB::PostResult::Posted);
-    prompts->onQuestion(Prompt::Choice::Default);
-    EXPECT_EQ(store().PostStudentMeal(QStringLiteral("44")), KVB::PostResult::Skipped);
-    ASSERT_EQ(prompts->questions.size(), 1u);
-    EXPECT_EQ(prompts->questions[0].message,
+    EXPECT_EQ(store().PostStudentMeal(QStringLiteral("44")), KVB::PostResult::Refused);
+    EXPECT_EQ(store().chargeRefusal().message,
               QStringLiteral("Error happened while posting to student account 44. This student "
                              "may not exist."));
-    EXPECT_EQ(prompts->questions[0].defaultCaption, QStringLiteral("Continue"));
-    EXPECT_EQ(prompts->questions[0].alternateCaption, QStringLiteral("Abort Report"));
-    prompts->onQuestion(Prompt::Choice::Cancel);
-    EXPECT_EQ(store().PostFamilyMeal(QStringLiteral("12")), KVB::PostResult::Skipped);
-    EXPECT_TRUE(prompts->questions[1].explanation.contains(
+    EXPECT_EQ(store().PostFamilyMeal(QStringLiteral("12")), KVB::PostResult::Refused);
+    EXPECT_TRUE(store().chargeRefusal().explanation.contains(
         QStringLiteral("The student with the family problem is: 7. This student")));
-    // Abort: the run is undone, the lock is free, and the program goes on.
-    prompts->onQuestion(Prompt::Choice::Alternate);
-    EXPECT_EQ(store().PostStudentMeal(QStringLiteral("45")), KVB::PostResult::Aborted);
-    EXPECT_FALSE(db().inTransaction());
-    EXPECT_FALSE(prompts->quitCode.has_value());
+    EXPECT_TRUE(prompts->questions.empty());
+    // The run's transaction is the run's to end.
+    EXPECT_TRUE(db().inTransaction());
+    store().SectionRollBackPostMeal();
     EXPECT_EQ(rows(QStringLiteral("SELECT ID, Balance, Track FROM Students ORDER BY ID")),
-              QStringList({"-1|<null>|0", "7|5|<null>"}));
+              QStringList({"-1|<null>|-1", "7|5|<null>"}));
 }
 
 TEST_F(AccountPostingTest, SavePostLunchWritesOrEndsTheProgram)
