@@ -708,6 +708,13 @@ void Session::execute(const QByteArray& body)
     }
     bool stopped = false;
     Reply reply = run(*request, stopped);
+    // A stopping server answers nothing more (a statement it stopped would read as the
+    // statement's own failure): the session ends as a lost station's does, rolling back what
+    // it had open, and the station finds it gone.
+    if (m_state.stopping) {
+        end(kStopping);
+        return;
+    }
     reply.failedAt = m_sinceAnswer - 1;
     if (stopped && (m_statementInTransaction || reply.inTransaction)) {
         // What the transaction did is rolled back as the session ends.

@@ -252,7 +252,23 @@ void MealReport::runOnce()
                                      "that stopped, through Utilities > Reset Lock.")) +
             (why.isEmpty() ? QString() : GeneralUtils::CR() + GeneralUtils::CR() + why));
     };
+    // The lock is taken inside the run's transaction, which begins with the write lock: a run
+    // undone for any reason (the server stopped, the connection lost) leaves it free, and two
+    // stations never both take it.
+    rdb.SectionBeginPostMeal();
+    // A BEGIN refused (one already open counts too) leaves the run without its own.
+    if (!rdb.isOpen() || rdb.RBData->error() || !transactionOpen()) {
+        // Nothing may be written outside the run's transaction (the error has been shown);
+        // nothing has changed, so the window stays for another try.
+        const bool lost = rdb.connectionLost();
+        const bool busy = lost && rdb.RBData->lost() == DbConnection::Lost::Busy;
+        if (lost)
+            ReportRuns::sayLost(kReport, isTrial(), ReportRuns::LostRun::NotPosted, false, busy);
+        return;
+    }
+    m_loss.holding();
     if (rdb.LockCheck()) {
+        rollBackRun();
         refused(false);
         return;
     }
@@ -260,14 +276,16 @@ void MealReport::runOnce()
     std::optional<KVB::DiskFullSaidByWindow> lockFailure;
     lockFailure.emplace(rdb);
     if (!rdb.LockSet()) {
-        // A lock taken by a statement whose answer was lost may be ours and set.
-        if (rdb.connectionLost())
-            ReportRuns::sayLost(kReport, isTrial(), ReportRuns::LostRun::NotPosted,
-                                rdb.RBData->lost() == DbConnection::Lost::Unknown,
-                                rdb.RBData->lost() == DbConnection::Lost::Busy);
-        else { // refused without an engine error: another station took the lock first
+        // Undone with the run: nothing of the lock stays.
+        if (runLost()) {
+            rollBackRun();
+            ReportRuns::sayLost(kReport, isTrial(), ReportRuns::LostRun::NotPosted, false,
+                                m_loss.busy());
+        } else { // refused without an engine error: another station took the lock first
             const bool failed = !rdb.RBData || rdb.RBData->error();
-            refused(failed, rdb.lockNotTakenText(lockFailure->take()));
+            const std::optional<QString> fullDisk = lockFailure->take();
+            rollBackRun();
+            refused(failed, rdb.lockNotTakenText(fullDisk));
         }
         return;
     }
@@ -285,22 +303,7 @@ void MealReport::runOnce()
     SumBulk();
     // Nothing the run says while its transaction is open is shown before it is over.
     m_heldMessages.emplace();
-    rdb.SectionBeginPostMeal();
-    // A BEGIN refused (one already open counts too) leaves the run without its own.
-    if (!rdb.isOpen() || rdb.RBData->error() || !transactionOpen()) {
-        // Nothing may be written outside the run's transaction (the error has been shown);
-        // nothing has changed, so the window stays for another try.
-        const bool lost = rdb.connectionLost();
-        const bool busy = lost && rdb.RBData->lost() == DbConnection::Lost::Busy;
-        const bool freed = rdb.LockReset();
-        app.LastReportFlag = false;
-        ContinueMealReport->show();
-        sayHeld();
-        if (lost)
-            ReportRuns::sayLost(kReport, isTrial(), ReportRuns::LostRun::NotPosted, !freed, busy);
-        return;
-    }
-    m_loss.holding();
+
     m_left = m_aborted = false;
     m_printEntries = -1;
     // Every cell is read once: the backup, the queue's deletion and the pass all use them.
@@ -340,8 +343,20 @@ void MealReport::runOnce()
                            code == QLatin1String("3")))
                 listed.push_back(rowid);
         }
-        if (!rdb.MealDeletePost(Trans, listed)) {
+        switch (rdb.MealDeletePost(Trans, listed)) {
+        case KVB::Removal::Done:
+            break;
+        case KVB::Removal::Gone:
             giveUp(ReportRuns::staleListText());
+            endRun();
+            return;
+        case KVB::Removal::Failed:
+            // A lost server is said at the run's end, with what became of the run.
+            giveUp(QStringLiteral("The Meal Report was not posted: the pending entries could "
+                                  "not be taken out of the queue (") +
+                   rdb.RBData->errorMessage() +
+                   QStringLiteral("), so nothing of the run was posted. Please run the report "
+                                  "again."));
             endRun();
             return;
         }
@@ -355,13 +370,15 @@ void MealReport::giveUp(const QString& message)
 {
     class App& app = App();
     Progress::closeIfOpen();
+    // Looked at before the rollback, which a lost connection's undone run answers as done.
+    const bool lost = runLost();
     rollBackRun();
     app.MealPostError = 1;
     m_left = true;
     // A run that fails is over: what it would have asked is moot.
     m_held.clear();
     // A run lost with the connection says so once, at its end.
-    if (!message.isEmpty() && !runLost())
+    if (!message.isEmpty() && !lost)
         Prompt::message(message, Prompt::Icon::Stop);
 }
 
@@ -436,13 +453,16 @@ void MealReport::endRun()
         }
         // The transaction is over and the lock let go: what the run said meanwhile is shown.
         sayHeld();
+        // The lock is taken inside the run's transaction: a run undone before its commit took
+        // its lock back with it, however its release fared.
+        const bool lockMayStay = !freed && !lostInRun;
         if (lost)
-            ReportRuns::sayLost(kReport, isTrial(), *lost, !freed, m_loss.busy());
+            ReportRuns::sayLost(kReport, isTrial(), *lost, lockMayStay, m_loss.busy());
         else if (const auto& ended = m_loss.ended())
             ReportRuns::sayEnded(isTrial() ? QString() : KVB::runNotPostedText(true), *ended);
         const std::optional<QString> fullDisk =
             lockSaid ? std::nullopt : KVB::DiskFullSaidByWindow::takeFrom(rdb);
-        if (!lost && !freed && !lockSaid)
+        if (!lost && lockMayStay && !lockSaid)
             Prompt::message(
                 QStringLiteral("There was a problem resetting the data file lock. "
                                "Contact your Platewell administrator to reset the "

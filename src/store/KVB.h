@@ -283,14 +283,12 @@ public:
     // or the delete failed, reported).
     bool DeleteMealItem(const QString& kind, const QString& ID, const QString& date, qint64 number,
                         const QString& amount);
-    // Delete the listed pending rows of the station's kind; false (and nothing deleted) when
-    // any of them could not be deleted.
-    bool MealDeletePost(const QString& kind, const std::vector<qint64>& rowids);
-    // Takes the listed pending deposits out of the queue, all or none. Gone: one of them is
-    // not there any more (another station posted it), and nothing was taken; Failed: a
-    // statement failed (the connection holds why; failedSent() names one sent ahead of it).
-    // Nothing is shown.
+    // Take the listed pending rows (entries of the station's kind, or its deposits) out of the
+    // queue, all or none. Gone: one of them is not there any more (another station posted it),
+    // and nothing was taken; Failed: a statement failed (the connection holds why;
+    // failedSent() names one sent ahead of it). Nothing is shown.
     enum class Removal { Done, Gone, Failed };
+    Removal MealDeletePost(const QString& kind, const std::vector<qint64>& rowids);
     Removal DepDelete(const std::vector<qint64>& rowids);
     bool DeleteDepositItem(const QString& kind, qint64 rowid);
     // The pending rows of an account ("F12" for a family) at every station; -1 when they

@@ -362,13 +362,15 @@ bool KVB::deleteListed(const QString& kind, const std::vector<qint64>& rowids, Q
     return !deletion || deletion->commit();
 }
 
-bool KVB::MealDeletePost(const QString& kind, const std::vector<qint64>& rowids)
+KVB::Removal KVB::MealDeletePost(const QString& kind, const std::vector<qint64>& rowids)
 {
     ServerConnectCheck();
     if (!isOpen())
-        return false;
-    // Reported by the caller's run, which rolls back as a whole.
-    return deleteListed(kind, rowids, nullptr);
+        return Removal::Failed;
+    // Said by the caller's run, which rolls back as a whole.
+    if (deleteListed(kind, rowids, nullptr))
+        return Removal::Done;
+    return RBData->error() ? Removal::Failed : Removal::Gone;
 }
 
 KVB::Removal KVB::DepDelete(const std::vector<qint64>& rowids)

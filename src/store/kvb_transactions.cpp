@@ -12,7 +12,9 @@ void KVB::SectionBeginPostMeal()
     ServerConnectCheck();
     if (!RBData)
         return;
-    RBData->begin(QStringLiteral("Begin Transaction PostMeal"));
+    // The run reads and then writes: it takes the write lock at once, so no other station's
+    // commit comes between its reads and its first write.
+    RBData->begin(QStringLiteral("Begin Immediate Transaction PostMeal"));
     CheckError(QStringLiteral("BeginTransactionPostMeal"), 3);
 }
 
@@ -30,7 +32,7 @@ void KVB::SectionBeginPostDeposit()
     ServerConnectCheck();
     if (!RBData)
         return;
-    RBData->begin(QStringLiteral("Begin Transaction PostDeposit"));
+    RBData->begin(QStringLiteral("Begin Immediate Transaction PostDeposit"));
     CheckError(QStringLiteral("BeginTransactionPostDeposit"), 3);
 }
 

@@ -934,9 +934,10 @@ TEST_F(MealRunTest, ALostConnectionIsSaidOnceWithWhatBecameOfTheRun)
         {"stopped in the pass, back at once",
          [&] { server->stopAt(QStringLiteral("INSERT INTO History"), true); }, Became::NotPosted,
          false},
+        // The lock goes with the run the server undid.
         {"stopped in the pass, still down",
          [&] { server->stopAt(QStringLiteral("INSERT INTO History"), false); }, Became::NotPosted,
-         true},
+         false},
         {"commit done, its answer lost", [&] { server->breakAt(commit, true, false); },
          Became::Posted, false},
         {"commit not done, its answer lost", [&] { server->loseUndoneAt(commit, false); },

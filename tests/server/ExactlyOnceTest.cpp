@@ -380,7 +380,7 @@ const Case kCases[] = {
     {"DepositKilledDuringTheCommit", Work::Deposit, "INSERT INTO Meal", Fault::StallKill},
     {"DepositFrozenDuringTheCommit", Work::Deposit, "INSERT INTO Meal", Fault::StallFreeze},
     {"DepositCommitStalledPastTheWait", Work::Deposit, "INSERT INTO Meal", Fault::Stall},
-    {"MealRunKilledAtItsBegin", Work::MealRun, "Begin Transaction PostMeal", Fault::Kill},
+    {"MealRunKilledAtItsBegin", Work::MealRun, "Begin Immediate Transaction PostMeal", Fault::Kill},
     {"MealRunKilledInside", Work::MealRun, "INSERT INTO History", Fault::Kill, 2},
     {"MealRunFrozenInside", Work::MealRun, "INSERT INTO History", Fault::Freeze, 2},
     // An entry's writes go ahead of the next entry's look-up, the last entry's ahead of a
@@ -391,7 +391,8 @@ const Case kCases[] = {
     {"MealRunKilledDuringTheCommit", Work::MealRun, "End Transaction", Fault::StallKill},
     {"MealRunFrozenDuringTheCommit", Work::MealRun, "End Transaction", Fault::StallFreeze},
     {"MealRunCommitStalledPastTheWait", Work::MealRun, "End Transaction", Fault::Stall},
-    {"DepositRunKilledAtItsBegin", Work::DepositRun, "Begin Transaction PostDeposit", Fault::Kill},
+    {"DepositRunKilledAtItsBegin", Work::DepositRun, "Begin Immediate Transaction PostDeposit",
+     Fault::Kill},
     {"DepositRunKilledInside", Work::DepositRun, "INSERT INTO History", Fault::Kill, 2},
     {"DepositRunFrozenInside", Work::DepositRun, "INSERT INTO History", Fault::Freeze, 2},
     // A deposit's history row and the next deposit's savepoint go ahead of that deposit's

@@ -102,14 +102,10 @@ TEST_F(FullDiskTest, ContinueOnAFullServerDiskSaysOnceWhatHappenedAndLeavesNothi
              MealReport* w = Windows::find<MealReport>();
              return w ? w->ContinueMealReport : nullptr;
          },
-         QStringLiteral("I'm unable to lock the data file at this time. Please try again in a "
-                        "few moments. If this problem persists, contact your Platewell "
-                        "administrator to see if the data file is in use or needs to be "
-                        "reset.\r\rWhat happened: ") +
-             kServerDisk,
-         QStringLiteral("so the lock could not be taken. Nothing is locked and nothing was "
-                        "posted: the data file does not need to be reset. What to do: ") +
-             kMakeRoom + QStringLiteral(", then press CONTINUE again.")},
+         // The lock is the run's first write: undone with it, nothing is left locked.
+         KVB::runNotPostedText(true) + QStringLiteral("\r\rWhat happened: ") + kServerDisk,
+         QStringLiteral("so the run was undone and nothing of it was posted. What to check: ") +
+             kMakeRoom + QStringLiteral(", then run the report again.")},
         {"deposit report", QStringLiteral("D"), QStringLiteral("5.00"),
          [this] {
              app()._ReportsDepositReport_Action();
@@ -167,10 +163,10 @@ TEST_F(FullDiskTest, ContinueOnAFullServerDiskSaysOnceWhatHappenedAndLeavesNothi
               QStringLiteral("1"));
 }
 
-// The disk fills while a meal report runs (just before its commit): the run's commit and the
-// release of its lock both fail, said in one message that tells the lock is still set;
-// clearing it says why it cannot while the disk is full, and with room again the lock clears
-// and the report posts.
+// The disk fills just as a posted meal report lets go of its lock (the lock is taken inside the
+// run's transaction, so a run undone takes it back with it): the run stands, and it says once
+// that the lock is still set; clearing it says why it cannot while the disk is full, and with
+// room again the lock clears and the next report posts.
 TEST_F(FullDiskTest, ARunWhoseDiskFillsSaysOnceThatItsLockIsStillSetUntilThereIsRoom)
 {
     for (const auto& [id, minute] : {std::pair{"7", 1}, {"8", 2}})
@@ -178,22 +174,22 @@ TEST_F(FullDiskTest, ARunWhoseDiskFillsSaysOnceThatItsLockIsStillSetUntilThereIs
                                           QString::fromLatin1(id), QStringLiteral("Lee, Kim"), 1,
                                           QStringLiteral("2026-03-16 11:0%1:00").arg(minute),
                                           minute, QString()));
-    station->client->cue(QStringLiteral("End Transaction PostMeal"), 1,
+    station->client->cue(QStringLiteral("UPDATE Students SET Track = 0 WHERE ID = -1"), 1,
                          [this] { server.fillDisk(true); });
-    prompts->onMessage();
+    prompts->onMessage(QStringLiteral("The Meal Report was posted successfully."))
+        .onMessage()
+        .onPrintDialog(false);
     ASSERT_NO_FATAL_FAILURE(runMealReport());
     EXPECT_FALSE(station->client->armed());
-    EXPECT_EQ(prompts->pending(), 0);
-    ASSERT_EQ(prompts->messages.size(), 1) << joined(prompts->messages).toStdString();
-    const QString said = prompts->messages.first();
-    EXPECT_TRUE(said.startsWith(KVB::runNotPostedText(true))) << said.toStdString();
-    EXPECT_TRUE(said.contains(u"so the run was undone and nothing of it was posted."));
+    EXPECT_EQ(prompts->pending(), 0) << joined(prompts->messages).toStdString();
+    ASSERT_EQ(prompts->messages.size(), 2) << joined(prompts->messages).toStdString();
+    const QString said = prompts->messages.last();
     EXPECT_TRUE(said.contains(u"the data file lock the run took could not be let go: it is "
                               u"still set"))
         << said.toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")),
               QStringLiteral("-1"));
-    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM History")), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM History")), QStringLiteral("2"));
 
     // Utilities > Reset Lock while the disk is full, then with room again.
     prompts->messages.clear();
@@ -205,6 +201,9 @@ TEST_F(FullDiskTest, ARunWhoseDiskFillsSaysOnceThatItsLockIsStillSetUntilThereIs
         QStringLiteral(" (database or disk is full), so the lock is still set.")))
         << prompts->messages.first().toStdString();
     server.fillDisk(false);
+    ASSERT_TRUE(store().AddMealRecord(QStringLiteral("L"), QStringLiteral("Meal"),
+                                      QStringLiteral("7"), QStringLiteral("Lee, Kim"), 1,
+                                      QStringLiteral("2026-03-16 11:05:00"), 3, QString()));
     prompts->onQuestion(Prompt::Choice::Default)
         .onMessage(QStringLiteral("Record Lock Cleared."))
         .onMessage(QStringLiteral("The Meal Report was posted successfully."))
@@ -213,7 +212,7 @@ TEST_F(FullDiskTest, ARunWhoseDiskFillsSaysOnceThatItsLockIsStillSetUntilThereIs
     ASSERT_NO_FATAL_FAILURE(runMealReport());
     EXPECT_EQ(prompts->pending(), 0) << joined(prompts->messages).toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 7")),
-              QStringLiteral("1"));
+              QStringLiteral("2"));
     EXPECT_EQ(value(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")),
               QStringLiteral("0"));
 }

@@ -3,6 +3,7 @@
 // or whose transaction the server's engine ends itself, is said once to be not posted, leaves
 // the lock free, and posts once when run again.
 
+#include "CuedClient.h"
 #include "StationFixture.h"
 
 #include "app/WorkWindows.h"
@@ -13,6 +14,9 @@
 #include "support/FlakyConnection.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QTest>
+#include <csignal>
 
 namespace {
 
@@ -25,6 +29,9 @@ protected:
         StationFixture::SetUp();
         Dates::setClock([] { return QDateTime(QDate(2026, 3, 16), QTime(14, 0)); });
         ReportWindows::provide();
+        // The program's station, with a cue in front for the tests that stop the server at a
+        // statement of the run.
+        station.emplace(TestServer::kPatientMs / 1000.0, QStringLiteral("office/0"));
         ASSERT_NO_FATAL_FAILURE(openOn(server));
         app().SetExternals();
         other = server.client();
@@ -37,6 +44,7 @@ protected:
     {
         WorkWindows::clear();
         app().Event_Close();
+        station.reset();
         StationFixture::TearDown();
     }
 
@@ -76,7 +84,53 @@ protected:
 
     TestServer server;
     std::unique_ptr<ServerClient> other;
+    std::optional<CuedStation> station;
 };
+
+// The server is stopped, as a service stop or an upgrade's restart stops it, while a meal report
+// takes its entries out of the queue or posts them: the server undoes the run, and with it the
+// posting lock the run took; the run says so in those words, and posts once when run again.
+TEST_F(ServerReportRunTest, ARunWhoseServerIsStoppedIsSaidUndoneAndLeavesTheLockFree)
+{
+    for (const char* at : {"DELETE FROM Meal WHERE rowid", "INSERT INTO History"}) {
+        SCOPED_TRACE(at);
+        ASSERT_TRUE(other->execute(QStringLiteral("DELETE FROM Meal")));
+        ASSERT_TRUE(other->execute(QStringLiteral("DELETE FROM History")));
+        lunch(QStringLiteral("7"), 1);
+        lunch(QStringLiteral("8"), 2);
+        station->client->cue(QLatin1String(at), 1, [this] {
+            station->waits(1000);
+            EXPECT_EQ(server.stop(SIGTERM), 0);
+        });
+        prompts->messages.clear();
+        prompts->onMessage();
+        runReport();
+        EXPECT_FALSE(station->client->armed());
+        EXPECT_EQ(prompts->pending(), 0);
+        ASSERT_EQ(prompts->messages.size(), 1) << prompts->messages.join(u'|').toStdString();
+        EXPECT_TRUE(prompts->messages.first().startsWith(
+            QStringLiteral("The Meal Report was not posted. The database server undid everything "
+                           "the run had done")))
+            << prompts->messages.first().toStdString();
+        EXPECT_FALSE(prompts->messages.first().contains(u"may still be set"));
+        ASSERT_TRUE(server.start());
+        station->waits(TestServer::kPatientMs);
+        // The office tries again a moment later, once the station reaches the server again.
+        for (QDeadlineTimer patience(TestServer::kPatientMs);
+             !store().RBData->select(QStringLiteral("SELECT 1")) && !patience.hasExpired();)
+            QTest::qWait(100);
+        EXPECT_EQ(KVB::LockHeldOn(*other), false);
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("2"));
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM History")), QStringLiteral("0"));
+        // Run again, it posts the entries once.
+        prompts->messages.clear();
+        prompts->onMessage(kPosted).onPrintDialog(false);
+        runReport();
+        EXPECT_EQ(prompts->messages, QStringList({kPosted}));
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM History")), QStringLiteral("2"));
+        EXPECT_EQ(KVB::LockHeldOn(*other), false);
+    }
+}
 
 TEST_F(ServerReportRunTest, ASecondStationsReportIsNotRefusedWhileThePostedMessageWaits)
 {
@@ -98,14 +152,16 @@ TEST_F(ServerReportRunTest, AServerRestartWhileTheOfficeAnswersLosesNothingAndTh
 {
     lunch(QStringLiteral("7"), 1);
     lunch(QStringLiteral("9999"), 2); // no such account: the run asks what to do
-    prompts->onQuestion(Prompt::Choice::Default, [this] {
-                // Nothing of the run is open on the server while the question waits.
-                EXPECT_EQ(KVB::LockHeldOn(*other), false);
-                EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM History")),
-                          QStringLiteral("0"));
-                server.kill();
-                ASSERT_TRUE(server.start());
-            })
+    prompts
+        ->onQuestion(Prompt::Choice::Default,
+                     [this] {
+                         // Nothing of the run is open on the server while the question waits.
+                         EXPECT_EQ(KVB::LockHeldOn(*other), false);
+                         EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM History")),
+                                   QStringLiteral("0"));
+                         server.kill();
+                         ASSERT_TRUE(server.start());
+                     })
         .onMessage(kPosted)
         .onPrintDialog(false);
     runReport();

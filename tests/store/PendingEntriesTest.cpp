@@ -136,14 +136,14 @@ TEST_F(PendingEntriesTest, PostingDeletesExactlyTheListedRows)
     ASSERT_EQ(listed.size(), 2u);
     // An entry taken after the list was loaded stays pending.
     addPending(QStringLiteral("L"), QStringLiteral("4"), QStringLiteral("Meal"));
-    EXPECT_TRUE(store().MealDeletePost(QStringLiteral("L"), listed));
+    EXPECT_EQ(store().MealDeletePost(QStringLiteral("L"), listed), KVB::Removal::Done);
     EXPECT_EQ(rows(QStringLiteral("SELECT MealID FROM Meal ORDER BY rowid")),
               QStringList({"3", "4"}));
     // A listed row that is gone already: nothing at all is deleted.
     ASSERT_TRUE(store().MealLoadReport(QStringLiteral("L"), 0, *list));
     std::vector<qint64> stale = KVB::ListedRowIds(*list);
     stale.push_back(listed.front());
-    EXPECT_FALSE(store().MealDeletePost(QStringLiteral("L"), stale));
+    EXPECT_EQ(store().MealDeletePost(QStringLiteral("L"), stale), KVB::Removal::Gone);
     EXPECT_EQ(rows(QStringLiteral("SELECT MealID FROM Meal ORDER BY rowid")),
               QStringList({"3", "4"}));
 }
@@ -164,7 +164,8 @@ TEST_F(PendingEntriesTest, PostingDeletesARowOnlyOfItsKindAndStation)
         addPending(QString::fromLatin1(c.type), QStringLiteral("1"), QStringLiteral("Meal"));
         const qint64 rowid = one(QStringLiteral("SELECT rowid FROM Meal")).toLongLong();
         app().ActLike = c.station;
-        EXPECT_EQ(store().MealDeletePost(QStringLiteral("L"), {rowid}), c.deleted)
+        EXPECT_EQ(store().MealDeletePost(QStringLiteral("L"), {rowid}) == KVB::Removal::Done,
+                  c.deleted)
             << c.type << " at station " << c.station;
         EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM Meal")),
                   c.deleted ? QStringLiteral("0") : QStringLiteral("1"))
