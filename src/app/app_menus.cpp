@@ -705,13 +705,19 @@ bool App::_UtilitiesResetLock_Action()
         return true;
     }
     const std::optional<QString> report = fullDisk ? fullDisk->take() : std::nullopt;
+    const QString words = RDB ? RDB->lockFailureWords() : QString();
     const QChar cr(13);
     Prompt::message(QStringLiteral("Unable to clear record lock.") +
                         (report ? QString(cr) + cr + QStringLiteral("What happened: ") +
                                       KVB::fullDiskSubject() + QStringLiteral(" (") + *report +
                                       QStringLiteral("), so the lock is still set. What to do: ") +
                                       KVB::makeRoomText(QStringLiteral("clear it again"))
-                                : QString()),
+                         : !words.isEmpty()
+                             ? QString(cr) + cr +
+                                   (RDB->connectionLost()
+                                        ? KVB::lostConnectionText(RDB->RBData->lost())
+                                        : words)
+                             : QString()),
                     Prompt::Icon::Caution);
     return true;
 }

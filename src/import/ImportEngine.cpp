@@ -168,13 +168,19 @@ public:
         if (PostingLock::refuses())
             return;
         if (!app.RDB->LockSet()) {
-            // A failed statement (a full disk) has been said; only a lock held is this.
+            // A full disk has been said; a failed statement is said in plain words first.
+            const QString words = app.RDB->lockFailureWords();
             if (!app.RDB->RBData || !app.RDB->RBData->error())
                 Prompt::message(
                     QStringLiteral("A meal or deposit report is being posted right now. "
                                    "Nothing was changed. Try again when the report has "
                                    "finished."),
                     Prompt::Icon::Caution);
+            else if (!words.isEmpty())
+                Prompt::message(QStringLiteral("The posting lock could not be taken, so "
+                                               "nothing was changed. Try again in a moment.") +
+                                    QStringLiteral("\r\r") + words,
+                                Prompt::Icon::Caution);
             return;
         }
         m_granted = true;

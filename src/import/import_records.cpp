@@ -72,10 +72,16 @@ void Import::ImportRecords()
 
     // In multi-user mode no report posts to the accounts while they are written here.
     if (app.postgres && !store.LockSet()) {
+        const QString words = store.lockFailureWords();
         if (!store.RBData || !store.RBData->error())
             Prompt::message(QStringLiteral("A meal or deposit report is being posted right now. "
                                            "Nothing was imported. Try again when the report "
                                            "has finished."),
+                            Prompt::Icon::Caution);
+        else if (!words.isEmpty())
+            Prompt::message(QStringLiteral("The posting lock could not be taken, so nothing was "
+                                           "imported. Try again in a moment.\r\r") +
+                                words,
                             Prompt::Icon::Caution);
         return;
     }

@@ -284,8 +284,10 @@ void MealReport::runOnce()
         } else { // refused without an engine error: another station took the lock first
             const bool failed = !rdb.RBData || rdb.RBData->error();
             const std::optional<QString> fullDisk = lockFailure->take();
+            const QString words = rdb.lockFailureWords();
             rollBackRun();
-            refused(failed, rdb.lockNotTakenText(fullDisk));
+            const QString why = rdb.lockNotTakenText(fullDisk);
+            refused(failed, why.isEmpty() ? words : why);
         }
         return;
     }
@@ -471,6 +473,8 @@ void MealReport::endRun()
                                                 KVB::lostConnectionText(rdb.RBData->lost())
                      : fullDisk
                          ? GeneralUtils::CR() + GeneralUtils::CR() + rdb.lockLeftText(*fullDisk)
+                     : !rdb.lockFailureWords().isEmpty()
+                         ? GeneralUtils::CR() + GeneralUtils::CR() + rdb.lockFailureWords()
                          : QString()),
                 Prompt::Icon::Caution);
     }

@@ -234,6 +234,9 @@ public:
     QString lockNotTakenText(const std::optional<QString>& fullDisk);
     // The same for a lock a run could not let go (the engine's message `fullDisk`).
     QString lockLeftText(const QString& fullDisk);
+    // After LockSet or LockReset failed, which say nothing but a full disk: the database's own
+    // words for the caller to give after its plain ones (empty for a full disk or none).
+    QString lockFailureWords() const;
     // The start-up write test, in one transaction of its own; nothing is shown. A failure's
     // words from the database go to `why` when given.
     bool CheckWriteData(QString* why = nullptr);
@@ -901,6 +904,7 @@ private:
     // they run (none when it is whole); nullopt when it could not be read.
     std::optional<QStringList> missingSchema();
     ChargeRefusal m_chargeRefusal;
+    void sayLockFailure();
     // What the structure check found, told to the office; false as structureSoundFor says.
     bool answerStructure(const IndexCheck::Finding& finding, const QString& work);
     bool rebuildIndexes(const IndexCheck::Finding& finding, const QString& work);

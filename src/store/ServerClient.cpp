@@ -210,11 +210,20 @@ public:
         const auto greeting = body ? readGreeting(*body) : std::nullopt;
         if (!body && m_tls.failure() == TlsLink::Failure::TimedOut)
             return timedOut();
-        if (!greeting || greeting->magic != kMagic) {
+        // The certificate is the pinned one: the program there is the district's Platewell
+        // server. One that cannot read this version's login (an older one reads it as not a
+        // station's and hangs up) is another version, not another host or port: trying again
+        // would never reach it.
+        const bool unreadable = !greeting || greeting->magic != kMagic;
+        if (unreadable || (greeting->welcome && greeting->version != kVersion)) {
             drop();
-            return Failure{Code::HostOrPort, QStringLiteral("The program at ") + where +
-                                                 QStringLiteral(" is not the Platewell "
-                                                                "database server.")};
+            const bool newer = !unreadable && greeting->version > kVersion;
+            return Failure{Code::Version,
+                           QStringLiteral("The server at ") + where +
+                               (newer ? QStringLiteral(" is a newer Platewell")
+                                      : QStringLiteral(" is an older Platewell")) +
+                               QStringLiteral(": install the same version on the server and the "
+                                              "stations.")};
         }
         if (!greeting->welcome) {
             drop();

@@ -168,19 +168,31 @@ void KVB::joinWhenReachable()
         try {
             std::thread([tries, weak] {
                 Attempt reached;
+                QString otherVersion;
                 for (const Attempt& attempt : tries) {
                     if ((*attempt)->connect()) {
                         reached = attempt;
                         break;
                     }
+                    if ((*attempt)->errorCode() == NetProtocol::Code::Version)
+                        otherVersion = (*attempt)->errorMessage();
                 }
-                QMetaObject::invokeMethod(qApp, [weak, reached] {
+                QMetaObject::invokeMethod(qApp, [weak, reached, otherVersion] {
                     const auto j = weak.lock();
                     if (!j)
                         return;
                     j->trying = false;
-                    if (reached && !j->done)
+                    if (reached && !j->done) {
                         App().RDB->joined(std::move(*reached));
+                    } else if (!reached && !otherVersion.isEmpty() && !j->done) {
+                        // Another version is reached, not a server that is not there yet:
+                        // trying again would never join it.
+                        j->done = true;
+                        j->timer.stop();
+                        Prompt::message(otherVersion + kCR + kCR +
+                                            whatToCheck(NetProtocol::Code::Version, QString()),
+                                        Prompt::Icon::Stop);
+                    }
                 });
             }).detach();
         } catch (const std::system_error&) {

@@ -204,7 +204,7 @@ bool KVB::LockSet()
         return false;
     if (!App().postgres) {
         if (!RBData->execute(QStringLiteral("UPDATE Students SET Track = -1 WHERE ID = -1"))) {
-            showEngineMessage();
+            sayLockFailure();
             return false;
         }
         return true;
@@ -216,10 +216,25 @@ bool KVB::LockSet()
         RBData->execute(
             QStringLiteral("UPDATE Students SET Track = -1 WHERE ID = -1 AND Track = 0"));
     if (!ok) {
-        showEngineMessage();
+        sayLockFailure();
         return false;
     }
     return RBData->changes() == 1;
+}
+
+void KVB::sayLockFailure()
+{
+    // The caller says what became of the lock in its own words, the database's after them; a
+    // full disk only is given to it here, with what to do about it.
+    if (diskFull())
+        sayDiskFull(RBData->errorMessage());
+}
+
+QString KVB::lockFailureWords() const
+{
+    return RBData && RBData->error() && !diskFull()
+               ? QStringLiteral("The database answered: ") + RBData->errorMessage()
+               : QString();
 }
 
 QString KVB::lockNotTakenText(const std::optional<QString>& fullDisk)
@@ -269,7 +284,7 @@ bool KVB::LockReset()
     if (!RBData)
         return false;
     if (!RBData->execute(QStringLiteral("UPDATE Students SET Track = 0 WHERE ID = -1"))) {
-        showEngineMessage();
+        sayLockFailure();
         return false;
     }
     // The keys of entries posted long ago go once a run is over. Only a register or a deposit

@@ -94,6 +94,11 @@ KVB::YearClearEnd KVB::YearClear(const QString& options, const QString& historyC
     if (lock && !LockSet()) {
         if (!RBData->error())
             PostingLock::tellHeld();
+        else if (const QString words = lockFailureWords(); !words.isEmpty())
+            Prompt::message(QStringLiteral("The posting lock could not be taken, so nothing was "
+                                           "cleared. Try again in a moment.\r\r") +
+                                words,
+                            Prompt::Icon::Caution);
         return YearClearEnd::Failed;
     }
     Progress* progress = Progress::instance();

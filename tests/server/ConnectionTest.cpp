@@ -3,8 +3,13 @@
 
 #include "TestServer.h"
 
+#include "support/TestCertificate.h"
+#include "support/TlsTestListener.h"
+
 #include <QDeadlineTimer>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QSslCertificate>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QThread>
@@ -85,6 +90,54 @@ TEST(ConnectionTest, EachFailureHasItsCode)
         if (a.code == Code::Login)
             QThread::msleep(qint64(options.loginDelayLimit * 1000) + 100);
     }
+}
+
+// A Platewell server of an older version, with the district's certificate: it cannot read a
+// newer station's login, takes it for no station's, and hangs up without a word.
+class OlderServer : public TlsTestListener {
+public:
+    using TlsTestListener::TlsTestListener;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        QSslSocket* socket = accept(descriptor);
+        if (!socket)
+            return;
+        socket->setParent(this);
+        connect(socket, &QSslSocket::readyRead, socket, [socket] {
+            socket->readAll();
+            socket->disconnectFromHost();
+        });
+        socket->startServerEncryption();
+    }
+};
+
+// A station that reaches a server of another version says so, with what to do, and does not
+// take it for a wrong host or port (which the program would go on trying for ever).
+TEST(ConnectionTest, AServerOfAnotherVersionIsSaidSoAndNotTakenForAWrongPort)
+{
+    const TestCertificate certificate = TestCertificate::make();
+    ASSERT_FALSE(certificate.serverCertificatePem.isEmpty());
+    auto* older = new OlderServer(certificate.serverCertificatePem, certificate.serverKeyPem);
+    QThread thread;
+    quint16 port = 0;
+    ASSERT_TRUE(TlsTestListener::listenOn(older, thread, port));
+    ServerClient client;
+    client.host = QStringLiteral("127.0.0.1");
+    client.port = port;
+    client.fingerprint = QString::fromLatin1(QSslCertificate(certificate.serverCertificatePem)
+                                                 .digest(QCryptographicHash::Sha256)
+                                                 .toHex());
+    client.user = userName();
+    client.password = QStringLiteral("district secret");
+    client.database = QStringLiteral("QZD2011.kvb");
+    const Attempt a = tryConnect(client);
+    EXPECT_EQ(a.code, Code::Version) << a.message.toStdString();
+    EXPECT_TRUE(a.message.contains(u"is an older Platewell: install the same version on the "
+                                   u"server and the stations"))
+        << a.message.toStdString();
+    TlsTestListener::stop(older, thread);
 }
 
 TEST(ConnectionTest, WrongCertificateNeverGetsThePassword)

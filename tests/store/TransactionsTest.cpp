@@ -189,13 +189,14 @@ TEST_F(StoreTest, LockCheckWithoutStudentsTableSaysSoAndReadsFree)
 {
     app().postgres = true;
     store().RBData->execute(QStringLiteral("DROP TABLE Students"));
-    prompts
-        ->onMessage(QStringLiteral("The database check routine failed. Please report to "
-                                   "Ostrel. Let the tech know exactly what process you were "
-                                   "trying to preform."))
-        .onMessage(QStringLiteral("no such table: Students"));
+    prompts->onMessage(QStringLiteral("The database check routine failed. Please report to "
+                                      "Ostrel. Let the tech know exactly what process you were "
+                                      "trying to preform."));
     EXPECT_FALSE(store().LockCheck());
+    // The lock's failure is the caller's to say, in its words, the database's after them.
     EXPECT_FALSE(store().LockSet());
+    EXPECT_EQ(store().lockFailureWords(),
+              QStringLiteral("The database answered: no such table: Students"));
 }
 
 TEST_F(StoreTest, WriteTestLeavesOneRow)
