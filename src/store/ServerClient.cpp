@@ -442,7 +442,7 @@ bool ServerClient::open()
     target.hello.station = station;
     target.hello.locale = QLocale().name();
     target.fingerprint = fingerprint;
-    target.connectTimeoutMs = connectTimeoutMs;
+    target.connectTimeoutMs = actionWait(connectTimeoutMs);
     target.pingIntervalMs = pingIntervalMs;
     target.waiting = waiting;
     const std::optional<Failure> failure = m_link->open(target);
@@ -489,9 +489,21 @@ bool ServerClient::setUpSession()
     return false;
 }
 
+int ServerClient::actionWait(int ms) const
+{
+    // Too little left to hear even a server that answers at once is a wait not worth making;
+    // a moment is given all the same, for the exchange to fail as one that went unanswered.
+    constexpr qint64 kLeast = 250;
+    if (m_action.isForever())
+        return ms;
+    return int(std::clamp<qint64>(m_action.remainingTime(), kLeast, std::max<qint64>(ms, kLeast)));
+}
+
 bool ServerClient::connect()
 {
     std::lock_guard lock(m_mutex);
+    // A connection asked for by itself takes its whole wait.
+    m_action = QDeadlineTimer(QDeadlineTimer::Forever);
     m_wanted = open();
     return m_wanted;
 }
@@ -545,7 +557,12 @@ ServerClient::Outgoing ServerClient::savepointStep(Step step, const QString& nam
 
 std::optional<Reply> ServerClient::run(Outgoing statement)
 {
+    // The user's action waits no longer than the wait for an answer and a reconnection's
+    // patience, counted from its first moment: a wait for the pinger's own exchange on a dead
+    // connection, and a reconnection after it, come out of that time.
+    const QDeadlineTimer action(answerWaitMs + reconnectPatienceMs);
     std::lock_guard lock(m_mutex);
+    m_action = action;
     // The statements sent ahead go first, in the same write.
     std::vector<Outgoing> exchanged = std::exchange(m_sent, {});
     exchanged.push_back(std::move(statement));
@@ -625,7 +642,8 @@ std::optional<Reply> ServerClient::exchange(std::vector<Outgoing> exchanged)
     for (const Outgoing& statement : exchanged)
         request += statement.frame;
     QString why;
-    std::optional<QByteArray> body = m_link->exchange(request, answerWaitMs, replyTimeoutMs, why);
+    std::optional<QByteArray> body =
+        m_link->exchange(request, actionWait(answerWaitMs), replyTimeoutMs, why);
     // A connection that broke (the server restarted, say) outside a transaction left nothing
     // undone by statements that only read or only start a transaction: they are sent again,
     // once, on a new connection. Ones that went unanswered are not: the server may be hung,
@@ -635,7 +653,7 @@ std::optional<Reply> ServerClient::exchange(std::vector<Outgoing> exchanged)
         std::all_of(exchanged.begin(), exchanged.end(),
                     [](const Outgoing& statement) { return repeatable(statement.step); });
     if (!body && !inTransactionBefore && !unanswered && safeToRepeat && reconnect())
-        body = m_link->exchange(request, answerWaitMs, replyTimeoutMs, why);
+        body = m_link->exchange(request, actionWait(answerWaitMs), replyTimeoutMs, why);
     auto reply = body ? readReply(*body, &m_headings) : std::nullopt;
     // An answer from another session than the one the statements went to cannot be trusted.
     if (reply && reply->epoch != m_epoch)
@@ -752,7 +770,9 @@ bool ServerClient::reconnect()
     }
     // A server that is restarting refuses connections for a moment; a station waits that
     // long rather than fail the cashier's scan.
-    const QDeadlineTimer patience(reconnectPatienceMs);
+    const QDeadlineTimer patience(
+        std::min<qint64>(reconnectPatienceMs,
+                         m_action.isForever() ? reconnectPatienceMs : m_action.remainingTime()));
     while (!open()) {
         // A server that takes connections in and never answers is hung, not restarting: the
         // user is not kept waiting for it again.

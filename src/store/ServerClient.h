@@ -23,6 +23,7 @@
 #include "store/DbConnection.h"
 #include "store/NetProtocol.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QString>
 #include <condition_variable>
@@ -159,6 +160,11 @@ private:
     qint64 m_extendedCode = 0;
     Lost m_lost = Lost::No;
     QElapsedTimer m_failedAt; // when the last reconnection failed
+    // When the user's action in hand must have its answer by (its wait for an answer and a
+    // reconnection's patience from its first moment); forever for a connect() of its own.
+    QDeadlineTimer m_action{QDeadlineTimer::Forever};
+    // A wait of at most `ms` that ends with the action's time.
+    int actionWait(int ms) const;
     bool m_failAtOnce = false;
     std::pair<qint64, QString> m_failure;
 };
