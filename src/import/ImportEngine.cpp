@@ -325,8 +325,6 @@ Totals Run::run()
         progress->ProgressBar1->repaint();
         progress->setWindowTitle(QStringLiteral("Importing Records..."));
         m_shown.start();
-        // The open group is committed before every prompt, the store's error messages included.
-        const Prompt::BeforeModal commitFirst([this] { m_groups.end(); });
         for (;;) {
             const ImportFile::Record record = file.next();
             if (file.failed()) {
@@ -518,9 +516,11 @@ Run::Outcome Run::importLine(const QString& id)
     const Prompt::Question q = ImportFields::duplicateQuestion(value(kIdField), m_app.Last,
                                                                m_app.First, value(2), value(1));
     const QString storedID = m_app.ID;
+    // The open group is committed before the question, so no transaction waits on the
+    // office's answer; the answer's writes start a new one. When that commit failed the run
+    // ends here, so nothing is written outside a group.
+    m_groups.end();
     const Prompt::Choice choice = Prompt::question(q);
-    // The group was committed before the question; the answer's writes start a new one. When
-    // that commit failed the run ends here, so nothing is written outside a group.
     m_groups.begin();
     if (m_groups.lost())
         return Outcome::Stop;
@@ -601,6 +601,7 @@ Run::Outcome Run::changeLine(const QString& id)
     q.defaultCaption = QStringLiteral("Add New Record");
     q.alternateCaption = QStringLiteral("Don't Add New");
     q.cancelCaption = QStringLiteral("Abort");
+    m_groups.end();
     const Prompt::Choice choice = Prompt::question(q);
     m_groups.begin();
     if (m_groups.lost())

@@ -213,7 +213,6 @@ bool writeFigures(KVB& store, const QString& id, const std::vector<FigureCell>& 
     if (changes.empty())
         return true;
     // A history row names its account by number only: the name is not asked for.
-    const Prompt::BeforeModal wholeLine([] {});
     return store.SaveOpenRecord(id, QString(), changes, nullptr) == KVB::FiguresSaved::Saved;
 }
 

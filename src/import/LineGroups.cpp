@@ -17,8 +17,11 @@ void LineGroups::begin()
         return;
     m_open.emplace(m_db, m_name);
     // Without a transaction each line is written on its own.
-    if (!m_open->begun())
+    if (!m_open->begun()) {
         m_open.reset();
+        return;
+    }
+    m_held.emplace();
     m_age.start();
 }
 
@@ -29,7 +32,10 @@ void LineGroups::lineDone(const Counts& line, qint64 fileLines)
     m_allLines += fileLines;
     if (many && m_onManyLines)
         m_onManyLines();
-    if (++m_lines >= kLines || (m_open && m_age.elapsed() >= kMilliseconds))
+    // A transaction the engine ended under the line (a full disk) took the group with it:
+    // the run stops here rather than write its next lines one by one.
+    if (++m_lines >= kLines ||
+        (m_open && (!m_db->inTransaction() || m_age.elapsed() >= kMilliseconds)))
         end();
 }
 
@@ -40,6 +46,7 @@ bool LineGroups::end()
             m_lost = true;
         m_open.reset();
     }
+    m_held.reset();
     if (!m_lost) {
         add(m_saved, m_pending);
         const bool more = m_allLines > m_savedLines;
@@ -61,6 +68,7 @@ void LineGroups::rollback()
     }
     m_open->rollback();
     m_open.reset();
+    m_held.reset();
     m_pending = {};
     m_lines = 0;
     m_allLines = m_savedLines;

@@ -8,13 +8,16 @@
 #include <functional>
 #include <optional>
 
+#include "common/Prompt.h"
 #include "store/StoreTransaction.h"
 
 class DbConnection;
 
 // The lines of a run are written in groups, each one transaction. A group ends after a number
 // of lines or a few seconds (a database server rolls back a transaction held too long, and
-// other stations wait for it), before any prompt waits for the user and at the end of the run.
+// other stations wait for it), where the run is about to ask the user something (it ends the
+// group there itself), and at the end of the run. What the run says while a group is open is
+// shown once the group has ended: no other station waits while the office reads a message.
 // Each line is whole in its group, so whatever is committed is whole lines; a failure rolls
 // back to the last commit, and only what stayed written is counted.
 class LineGroups {
@@ -63,6 +66,7 @@ private:
     DbConnection* m_db;
     QString m_name;
     std::optional<StoreTransaction> m_open;
+    std::optional<Prompt::HeldMessages> m_held; // while a group is open
     QElapsedTimer m_age;
     int m_lines = 0;
     qint64 m_allLines = 0;

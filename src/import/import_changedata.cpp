@@ -176,8 +176,6 @@ void Import::ChangeData()
 
     LineGroups groups(store.RBData.get(), QStringLiteral("ChangeData"));
     groups.onManyLines([&store] { store.ManyNameWrites(); });
-    // No transaction stays open while a message waits for the user.
-    const Prompt::BeforeModal commitFirst([&groups] { groups.end(); });
     qint64 rejected = 0;
     // The last account read, the fields its line set, and whether the last line had one.
     std::optional<KVB::StoredAccount> last;
@@ -290,6 +288,10 @@ void Import::ChangeData()
     }
     const bool whole = groups.end() && !file.failed();
     showCount(true);
+    if (groups.lost())
+        AddLog(QStringLiteral("Import stopped: the data file did not keep the changes read. "
+                              "The lines from line ") +
+               QString::number(groups.savedLines() + 1) + QStringLiteral(" on were not changed."));
     if (!whole) {
         fail();
         return;

@@ -123,8 +123,6 @@ void Import::ImportRecords()
         progress->ProgressBar1->repaint();
         progress->setWindowTitle(QStringLiteral("Importing Records..."));
 
-        // No transaction stays open while a question waits for the user.
-        const Prompt::BeforeModal commitFirst([&groups] { groups.end(); });
         qint64 lineNumber = 0;
         // The last line of the file read whole.
         qint64 linesRead = 0;
@@ -207,10 +205,16 @@ void Import::ImportRecords()
                         return;
                     const QString storedLast = app.Last;
                     const QString storedFirst = app.First;
+                    // No transaction stays open while the question waits for the user: the
+                    // open group is committed first, and the answer's writes start a new one.
+                    groups.end();
                     // The ID as the file writes it, so the office finds the line.
-                    switch (Prompt::question(duplicateQuestion(*cell(0), storedLast, storedFirst,
-                                                               cell(2).value_or(QString()),
-                                                               cell(1).value_or(QString())))) {
+                    const Prompt::Choice answer = Prompt::question(duplicateQuestion(
+                        *cell(0), storedLast, storedFirst, cell(2).value_or(QString()),
+                        cell(1).value_or(QString())));
+                    groups.begin();
+                    // A commit that failed ends the run at the line's end, with its words.
+                    switch (groups.lost() ? Prompt::Choice::Cancel : answer) {
                     case Prompt::Choice::Default: {
                         AddLog(QStringLiteral("Duplicate Record: ") + app.ID +
                                QStringLiteral("-----Replaced"));
@@ -231,7 +235,8 @@ void Import::ImportRecords()
                         ++ignored;
                         break;
                     case Prompt::Choice::Cancel:
-                        AddLog(QStringLiteral("Import aborted by user."));
+                        if (!groups.lost())
+                            AddLog(QStringLiteral("Import aborted by user."));
                         stop = true;
                         break;
                     }

@@ -158,7 +158,13 @@ TEST_F(ChangeDataTest, ALineWithAFigureIsWrittenWholeOrNotAtAll)
            QStringLiteral("NEW.HistoryID = 1003"));
     // No backup first; each refused write is told (the store's three checks after an account,
     // one after a history row), and the run goes on.
-    prompts->onQuestion(Prompt::Choice::Alternate).onMessage().onMessage().onMessage().onMessage();
+    // They are shown once the group is committed: no transaction waits on the office's OK.
+    const auto noTransaction = [this] { EXPECT_FALSE(db().inTransaction()); };
+    prompts->onQuestion(Prompt::Choice::Alternate)
+        .onMessage(std::nullopt, noTransaction)
+        .onMessage()
+        .onMessage()
+        .onMessage(std::nullopt, noTransaction);
     window.ChangeDataBtn->click();
     EXPECT_EQ(column(QStringLiteral("Select HistoryID || ' ' || Amount from History order by "
                                     "rowid")),
@@ -292,20 +298,25 @@ TEST_F(ChangeDataTest, RefusedSavesAndAFailureMidFile)
            QStringLiteral("NEW.ID = 1002"));
     exec(QStringLiteral("CREATE TRIGGER lose BEFORE UPDATE ON Students WHEN NEW.ID = 1003 BEGIN "
                         "SELECT RAISE(ROLLBACK, 'disk I/O error'); END"));
-    prompts->onMessage().onMessage().onMessage().onMessage().onMessage(
+    prompts->onMessage().onMessage().onMessage().onMessage().onMessage().onMessage().onMessage(
         QStringLiteral("There was a nilobjectexception"));
     run(window, false);
 
-    // The line before the refusal was committed before its message; the run stopped at 1003.
-    EXPECT_EQ(stored(1001, "First"), QStringLiteral("A"));
+    // The run stopped at 1003, whose failure took the open group with it: 1001 is as it was,
+    // and the refusal's message waited for the group to end.
+    EXPECT_EQ(stored(1001, "First"), QStringLiteral("Ann"));
     EXPECT_EQ(stored(1002, "First"), QStringLiteral("Ben"));
     EXPECT_EQ(stored(1003, "First"), QStringLiteral("Cal"));
     EXPECT_EQ(stored(1004, "First"), QStringLiteral("Dee"));
     const QString log = window.ImportLog->text();
     EXPECT_TRUE(log.endsWith(QStringLiteral("Importing First Name") + kCR +
                              QStringLiteral("Record: 1002 was not changed.") + kCR +
-                             QStringLiteral("Record: 1003 was not changed.") + kCR));
-    EXPECT_EQ(window.RecordNumber->text(), QStringLiteral("1"));
+                             QStringLiteral("Record: 1003 was not changed.") + kCR +
+                             QStringLiteral("Import stopped: the data file did not keep the "
+                                            "changes read. The lines from line 1 on were not "
+                                            "changed.") +
+                             kCR));
+    EXPECT_EQ(window.RecordNumber->text(), QStringLiteral("0"));
     // The mapping stays for another try; the busy bar stays up.
     EXPECT_EQ(window.DataList->ListCount(), 2);
     Progress* progress = Windows::find<Progress>();

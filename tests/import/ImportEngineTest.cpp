@@ -6,6 +6,7 @@
 #include "common/Dates.h"
 #include "import/ImportEngine.h"
 #include "import/ImportFields.h"
+#include "import/LineGroups.h"
 
 #include <QDir>
 #include <QFile>
@@ -527,20 +528,24 @@ TEST_F(ImportEngineTest, FailedWriteKeepsEarlierGroupsLogsTheLineAndFreesTheLock
 {
     App().postgres = true;
     QByteArray lines;
-    for (int id = 1; id <= 2500; ++id)
+    // The first group is whole; the failure is in the second, whose lines go with it.
+    const int firstGroup = LineGroups::kLines;
+    for (int id = 1; id <= firstGroup + 500; ++id)
         lines += QByteArray::number(id) + "\tL" + QByteArray::number(id) + "\n";
     write(lines);
     failOn(QStringLiteral("full"), QStringLiteral("INSERT"), QStringLiteral("Students"),
-           QStringLiteral("NEW.ID = 2100"));
-    prompts->onMessage();
+           QStringLiteral("NEW.ID = ") + QString::number(firstGroup + 100));
+    // The store's three checks after the insert each tell the failure.
+    prompts->onMessage().onMessage().onMessage();
     const ImportEngine::Totals totals = run("IMPORT");
     EXPECT_FALSE(totals.complete);
-    EXPECT_EQ(wizard.log, kHead +
-                              QStringLiteral("Line 2100: the record could not be written; the "
-                                             "import stopped. Lines 1 to 2099 were imported; no "
-                                             "later line was.\r") +
-                              closing(2099, 0, 0));
-    EXPECT_EQ(students(), 2099);
+    const QString kept = QString::number(firstGroup);
+    EXPECT_EQ(wizard.log, kHead + QStringLiteral("Line ") + QString::number(firstGroup + 100) +
+                              QStringLiteral(": the record could not be written; the "
+                                             "import stopped. Lines 1 to ") +
+                              kept + QStringLiteral(" were imported; no later line was.\r") +
+                              closing(firstGroup, 0, 0));
+    EXPECT_EQ(students(), firstGroup);
     EXPECT_EQ(stored(-1, "Track"), QStringLiteral("0"));
     EXPECT_EQ(value(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 }

@@ -180,14 +180,16 @@ TEST_F(ImportRecordsTest, AFailedWriteStopsTheRunWhereItHappened)
 {
     exec(QStringLiteral("Create trigger refuse before insert on Students when NEW.ID = 3003 "
                         "begin select raise(abort, 'refused'); end"));
-    Import& window =
-        run("ID\tFirst\n3001\tA\n3002\tB\n3003\tC\n3004\tD\n", [this] { prompts->onMessage(); });
+    Import& window = run("ID\tFirst\n3001\tA\n3002\tB\n3003\tC\n3004\tD\n",
+                         [this] { prompts->onMessage().onMessage().onMessage(); });
     EXPECT_TRUE(prompts->messages.back().contains(QStringLiteral("addRecordRdb")));
-    EXPECT_EQ(ids(), (QStringList{"-1", "1001", "1002", "1003", "1004", "3001", "3002"}));
+    // The failure takes the open group with it: the lines before it in the group go too, and
+    // the log says from which line the file is to be imported again (here the whole file).
+    EXPECT_EQ(ids(), (QStringList{"-1", "1001", "1002", "1003", "1004"}));
     EXPECT_TRUE(window.ImportLog->text().endsWith(
         QStringLiteral("Import stopped at line 4: record 3003 could not be stored. The lines "
-                       "from line 4 on were not imported.") +
-        kCR + closing(2, 0, 0)));
+                       "from line 1 on were not imported.") +
+        kCR + closing(0, 0, 0)));
     EXPECT_FALSE(db().inTransaction());
     expectIntact();
 
