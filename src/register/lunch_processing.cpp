@@ -286,12 +286,12 @@ void Lunch::doLunch(const QString& entry)
     {
         KVB::LossSaidByWindow ownWords(*app.RDB);
         // An account found commits the entry on screen next: its counter goes with it.
-        m_counterAhead = entryOnScreen();
-        RecordExists = app.RDB->GetSingleLunch(FilterNumber(entry),
-                                               m_counterAhead ? DbConnection::Sent::Ahead
-                                                              : DbConnection::Sent::Waited);
+        const bool counterAhead = entryOnScreen();
+        RecordExists =
+            app.RDB->GetSingleLunch(FilterNumber(entry), counterAhead ? DbConnection::Sent::Ahead
+                                                                      : DbConnection::Sent::Waited);
         // Not found or not reached: no counter was written.
-        m_counterAhead = m_counterAhead && RecordExists >= 0;
+        m_counterAhead = counterAhead && RecordExists >= 0 ? app.RDB->RBData->lastSent() : 0;
     }
     if (RecordExists == KVB::kNotReached) {
         restoreAccount(onScreen);
@@ -316,7 +316,7 @@ void Lunch::doLunch(const QString& entry)
     // entry's exchange. A family's balance reads the family first, which cannot go ahead of
     // the entry: its sum is read after it.
     std::optional<KVB::PendingRead> sums;
-    if (m_counterAhead && !inFamily())
+    if (m_counterAhead != 0 && !inFamily())
         sums = KVB::PendingFor(app.ID);
     const CurrentAccount scanned = currentAccount();
     restoreAccount(onScreen);
@@ -712,7 +712,7 @@ bool Lunch::Flush(const KVB::PendingRead* sums)
     const Busy busy(*this);
     m_lostAs = DbConnection::Lost::No;
     m_sumsRead.reset();
-    const bool counterAhead = std::exchange(m_counterAhead, false);
+    const DbConnection::Ticket counterAhead = std::exchange(m_counterAhead, 0);
     if (!settleUnsure().has_value())
         return false;
     // A lost server is said by the register, which knows what became of the entry.
@@ -732,7 +732,7 @@ bool Lunch::Flush(const KVB::PendingRead* sums)
     // A failure of the counter, sent first, is the look-up's own report, as when it was
     // waited for.
     const auto reportFailure = [&store, counterAhead](qint64 step) {
-        if (counterAhead && store.RBData->failedSent() == 1)
+        if (counterAhead != 0 && store.RBData->failedTicket() == counterAhead)
             store.CheckError(QStringLiteral("GetSingleLunch"), 7);
         else
             store.CheckError(QStringLiteral("RegisterEntry"), step);
@@ -772,7 +772,7 @@ bool Lunch::Flush(const KVB::PendingRead* sums)
         DbConnection& db = *store.RBData;
         const auto rows = db.select(sums->sql, sums->params);
         const DbConnection::Lost lost = rows ? DbConnection::Lost::No : db.lost();
-        if (!rows && (db.failedSent() != 0 || lost == DbConnection::Lost::Unknown ||
+        if (!rows && (db.failedTicket() != 0 || lost == DbConnection::Lost::Unknown ||
                       lost == DbConnection::Lost::NotDone))
             return false;
         // Stored. Should the query itself have failed, the balance reads the sum again.

@@ -150,6 +150,7 @@ private:
     // A deposit's history row, as PostHistory writes it.
     struct HistoryRow {
         QString id, name, amount, entryDate, balance, reference;
+        DbConnection::Ticket sentAs = 0; // sent ahead under this ticket
     };
     // Writes the row; sent ahead, it is answered with the next statement waited for, and the
     // row is kept until then.

@@ -330,11 +330,14 @@ private:
         Tally charged;
         qint64 chargedAccounts = 0;
         qint64 newlyPosted = 0;
+        // The tickets of the writes sent ahead, in the order made.
+        std::vector<DbConnection::Ticket> writes;
     };
     // On the server, a final run sends each entry's writes ahead of the next entry's look-up;
     // the entry whose writes have not been answered yet.
     bool m_sendsAhead = false;
     std::optional<EntryCharge> m_sentCharge;
+    std::vector<DbConnection::Ticket> m_sentWrites; // while an entry's writes are sent ahead
 
     const QString m_which;
     const bool m_rebuild;

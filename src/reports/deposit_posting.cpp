@@ -494,7 +494,7 @@ DepositReport::RowOutcome DepositReport::postRow(qint64 row)
                 return false;
             const KVB::Removal removed = rdb.DepDelete({rowid});
             gone = removed == KVB::Removal::Gone;
-            refused = removed == KVB::Removal::Failed && rdb.RBData->failedSent() == 0;
+            refused = removed == KVB::Removal::Failed && rdb.RBData->failedTicket() == 0;
             return removed == KVB::Removal::Done;
         };
         bool taken =
@@ -502,11 +502,12 @@ DepositReport::RowOutcome DepositReport::postRow(qint64 row)
         // Posted by another station since the list was read: the list is not the queue's.
         if (gone)
             return RowOutcome::Stale;
-        if (rdb.RBData->failedSent() != 0 && !runLost()) {
+        if (rdb.RBData->failedTicket() != 0 && !runLost()) {
             // One sent ahead was refused, and nothing after it was run. A refused history row
             // is written again on its own, and the savepoint and deletion are made then; a
             // refused savepoint skips the deposit, as one waited for does.
-            const bool historyRefused = m_sentHistory && rdb.RBData->failedSent() == 1;
+            const bool historyRefused =
+                m_sentHistory && rdb.RBData->failedTicket() == m_sentHistory->sentAs;
             fromQueue->notTaken();
             fromQueue.reset();
             bool again = false;
@@ -571,6 +572,7 @@ qint64 DepositReport::postHistory(const HistoryRow& row, bool ahead)
                      row.id, row.name, QStringLiteral("D"), row.amount, row.balance, ReportDate,
                      row.entryDate, row.reference, 0, QString(), DbConnection::Sent::Ahead) == 1) {
         m_sentHistory = row;
+        m_sentHistory->sentAs = store().RBData->lastSent();
         return 1;
     }
     return PostHistory(row.id, row.name, QStringLiteral("D"), row.amount, row.entryDate,
@@ -582,11 +584,12 @@ bool DepositReport::settleHistory(bool& again)
     again = false;
     const std::optional<HistoryRow> sent = std::exchange(m_sentHistory, std::nullopt);
     // A lost server undid the run: the run stops as the row waited for would have stopped it.
-    if (!sent || store().RBData->failedSent() == 0 || runLost())
+    const DbConnection::Ticket failed = store().RBData->failedTicket();
+    if (!sent || failed == 0 || runLost())
         return true;
     again = true;
     // Refused after it, the statement sent ahead with it found the row written.
-    return store().RBData->failedSent() != 1 || postHistory(*sent, false) != 0;
+    return failed != sent->sentAs || postHistory(*sent, false) != 0;
 }
 
 // ---- History and summary rows ---------------------------------------------------------------

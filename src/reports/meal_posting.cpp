@@ -800,7 +800,9 @@ MealReport::EntryEnd MealReport::postEntry(qint64 row, qint64& history, Accounts
             charge.charged = m_tallies.charged;
             charge.chargedAccounts = ChargedAccounts;
             charge.newlyPosted = m_newlyPosted;
+            m_sentWrites.clear();
             const EntryEnd end = chargeEntry(charge, DbConnection::Sent::Ahead);
+            charge.writes = std::exchange(m_sentWrites, {});
             m_sentCharge = std::move(charge);
             return end;
         }
@@ -833,11 +835,17 @@ MealReport::EntryEnd MealReport::chargeEntry(const EntryCharge& charge, DbConnec
         return PostHistory(id, line[2], kind, m_charge, balance, DateShort, charge.mealDate,
                            charge.items, charge.history, eligibility);
     };
-    // The writes the server made already, of those sent ahead, are not made again.
+    // The writes the server made already, of those sent ahead, are not made again. Each one
+    // sent ahead keeps its ticket, which tells whether the server made it.
     int write = 0;
     const auto madeAlready = [&write, made] { return ++write <= made; };
+    const auto keepTicket = [this, sent, &rdb](auto result) {
+        if (sent == DbConnection::Sent::Ahead)
+            m_sentWrites.push_back(rdb.RBData->lastSent());
+        return result;
+    };
     const KVB::PostResult student =
-        madeAlready() ? KVB::PostResult::Posted : rdb.PostStudentMeal(app.ID, sent);
+        madeAlready() ? KVB::PostResult::Posted : keepTicket(rdb.PostStudentMeal(app.ID, sent));
     // Not made: asked once the run is undone, and the pass stops here; made unasked as
     // Continue makes it when the office chose so already.
     if (student == KVB::PostResult::Refused && holdCharge(charge.row, QStringLiteral("student")))
@@ -848,18 +856,21 @@ MealReport::EntryEnd MealReport::chargeEntry(const EntryCharge& charge, DbConnec
     if (charged)
         ++m_newlyPosted;
     if (charged && !madeAlready() &&
-        history(charge.id, m_kind, family ? QString() : app.Balance, charge.eligibility) == 0)
+        keepTicket(
+            history(charge.id, m_kind, family ? QString() : app.Balance, charge.eligibility)) == 0)
         return EntryEnd::Left;
     if (charged && family) {
-        const KVB::PostResult paid =
-            madeAlready() ? KVB::PostResult::Posted : rdb.PostFamilyMeal(app.FamID, sent);
+        const KVB::PostResult paid = madeAlready()
+                                         ? KVB::PostResult::Posted
+                                         : keepTicket(rdb.PostFamilyMeal(app.FamID, sent));
         if (paid == KVB::PostResult::Refused && holdCharge(charge.row, QStringLiteral("family")))
             return EntryEnd::Left;
         if (paid != KVB::PostResult::Posted && stopped())
             return EntryEnd::Left;
         if (paid == KVB::PostResult::Posted) {
-            if (!madeAlready() && history(app.FamID, m_kind + QStringLiteral("--") + app.First,
-                                          app.FamBalance, QString()) == 0)
+            if (!madeAlready() &&
+                keepTicket(history(app.FamID, m_kind + QStringLiteral("--") + app.First,
+                                   app.FamBalance, QString())) == 0)
                 return EntryEnd::Left;
         } else {
             app.FamBalance = charge.storedFamily; // not charged: its line shows what is stored
@@ -878,7 +889,8 @@ MealReport::EntryEnd MealReport::settleCharge(bool& again)
     DbConnection& db = *store().RBData;
     again = false;
     std::optional<EntryCharge> sent = std::exchange(m_sentCharge, std::nullopt);
-    if (!sent || db.failedSent() == 0)
+    const DbConnection::Ticket failed = db.failedTicket();
+    if (!sent || failed == 0)
         return EntryEnd::Next;
     again = true;
     // A failure that ended the run's transaction, or a lost server, stops the run as the
@@ -897,8 +909,11 @@ MealReport::EntryEnd MealReport::settleCharge(bool& again)
     ChargedAccounts = sent->chargedAccounts;
     m_newlyPosted = sent->newlyPosted;
     // The writes before the refused one were made as the run waiting for each makes them; it
-    // goes on from the refused one, one statement at a time.
-    return chargeEntry(*sent, DbConnection::Sent::Waited, db.failedSent() - 1);
+    // goes on from the refused one, one statement at a time. The server ran them in the order
+    // sent: those whose tickets come before the refused one's were made.
+    const auto made = std::count_if(sent->writes.begin(), sent->writes.end(),
+                                    [failed](DbConnection::Ticket t) { return t < failed; });
+    return chargeEntry(*sent, DbConnection::Sent::Waited, int(made));
 }
 
 void MealReport::showBalance(qint64 row, bool found, bool family)

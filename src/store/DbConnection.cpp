@@ -144,23 +144,21 @@ std::unique_ptr<DbConnection::Repeated> DbConnection::repeated(const QString& sq
 
 void DbConnection::send(const QString& sql, const QVariantList& params)
 {
-    // After a failure nothing more runs until a waited statement reports it. The count is
-    // set after the statement, which starts as a waited one would (and finds no failure).
-    const int number = m_sent + 1;
+    // After a failure nothing more runs until a waited statement reports it. The ticket is
+    // taken after the statement, which starts as a waited one would (and finds no failure).
     const bool failed = !m_sentFailure && !execute(sql, params);
-    m_sent = number;
+    const Ticket ticket = takeTicket();
     if (failed)
-        m_sentFailure = SentFailure{number, errorCode(), errorMessage()};
+        m_sentFailure = SentFailure{ticket, errorCode(), errorMessage()};
 }
 
 bool DbConnection::takeSentFailure()
 {
-    m_sent = 0;
     const std::optional<SentFailure> failure = std::exchange(m_sentFailure, std::nullopt);
     if (!failure)
         return false;
     setError(failure->code, failure->message);
-    m_failedSent = failure->number;
+    m_failedTicket = failure->ticket;
     return true;
 }
 
@@ -240,7 +238,7 @@ DbConnection::Storage DbConnection::storageOf(const QVariant& v)
 
 void DbConnection::setError(qint64 code, const QString& message)
 {
-    m_failedSent = 0;
+    m_failedTicket = 0;
     m_error = true;
     m_errorCode = code;
     m_errorMessage = message;
@@ -248,7 +246,7 @@ void DbConnection::setError(qint64 code, const QString& message)
 
 void DbConnection::clearError()
 {
-    m_failedSent = 0;
+    m_failedTicket = 0;
     m_error = false;
     m_errorCode = 0;
     m_errorMessage.clear();

@@ -35,13 +35,20 @@ public:
     // the same exchange, so that the statements of a transaction cost one round trip. Its
     // failure is reported by that next statement, which is then not run, nor anything sent
     // in between: the error state holds the failed statement's code and message, and
-    // failedSent() says which one it was. changes() and lastInsertRowId() say nothing of it,
+    // failedTicket() names the one it was. changes() and lastInsertRowId() say nothing of it,
     // and it is lost unless a statement that is waited for follows. For a few statements at
     // a time (a transaction), not for thousands. The SQLite engine runs it at once.
     virtual void send(const QString& sql, const QVariantList& params = {});
-    // After a failure reported for statements sent with send(): which of them failed, from 1
-    // in the order they were sent; 0 when the failure is the waited statement's own.
-    int failedSent() const { return m_failedSent; }
+    // Every statement sent ahead (with send(), or a transaction step sent ahead) is given a
+    // ticket of its own, larger than any the connection gave before: a sender keeps the
+    // tickets of its statements and knows each one's result, wherever it stood among those
+    // sent with it.
+    using Ticket = quint64;
+    // The ticket of the statement sent ahead last; 0 before any.
+    Ticket lastSent() const { return m_lastSent; }
+    // After a failure reported for statements sent ahead: the failed one's ticket; 0 when the
+    // failure is the waited statement's own (or there is none).
+    Ticket failedTicket() const { return m_failedTicket; }
 
     // How a value is stored (a cell read, a value bound).
     enum class Storage { Null, Integer, Real, Text, Blob };
@@ -226,8 +233,12 @@ public:
 protected:
     void setError(qint64 code, const QString& message);
     void clearError();
-    // The failure of a statement sent with send() is the waited statement's.
-    void setFailedSent(int number) { m_failedSent = number; }
+    // A statement is sent ahead: its ticket.
+    Ticket takeTicket() { return m_lastSent = ++m_tickets; }
+    // The failure reported is that of the statement sent ahead under this ticket.
+    void setFailedTicket(Ticket ticket) { m_failedTicket = ticket; }
+    // A connection that sends through another takes the other's tickets as its own.
+    void setLastSent(Ticket ticket) { m_lastSent = m_tickets = ticket; }
     // For engines whose send() runs the statement at once (the default): called as a waited
     // statement starts. True when a statement sent before it failed: the error state then
     // holds that failure, and the waited statement is not to be run.
@@ -242,16 +253,17 @@ protected:
 private:
     quint64 m_session = 0;
     std::vector<std::pair<QString, QStringList>> m_setup;
-    // Statements sent with send() since the last waited one, and the failure of the first of
-    // them that failed (its number, code and message), when the engine runs them at once.
+    // The failure of the first statement sent ahead since the last waited one that failed
+    // (its ticket, code and message), when the engine runs them at once.
     struct SentFailure {
-        int number = 0;
+        Ticket ticket = 0;
         qint64 code = 0;
         QString message;
     };
-    int m_sent = 0;
     std::optional<SentFailure> m_sentFailure;
-    int m_failedSent = 0;
+    Ticket m_tickets = 0;
+    Ticket m_lastSent = 0;
+    Ticket m_failedTicket = 0;
     bool m_error = false;
     qint64 m_errorCode = 0;
     QString m_errorMessage;

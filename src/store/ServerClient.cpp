@@ -569,7 +569,7 @@ std::optional<Reply> ServerClient::run(Outgoing statement)
     return exchange(std::move(exchanged));
 }
 
-bool ServerClient::settleLost(std::vector<Outgoing>& statements, int& settled)
+bool ServerClient::settleLost(std::vector<Outgoing>& statements)
 {
     while (m_transactionLost && !statements.empty()) {
         const Outgoing& statement = statements.front();
@@ -583,12 +583,10 @@ bool ServerClient::settleLost(std::vector<Outgoing>& statements, int& settled)
             setError(Code::ConnectionLost,
                      QStringLiteral("The connection to the database server was lost and the "
                                     "open transaction was rolled back."));
-            if (statements.size() > 1)
-                setFailedSent(settled + 1);
+            setFailedTicket(statement.ticket);
             return false;
         }
         statements.erase(statements.begin());
-        ++settled;
     }
     return true;
 }
@@ -615,7 +613,6 @@ std::optional<Reply> ServerClient::exchange(std::vector<Outgoing> exchanged)
 {
     m_extendedCode = 0;
     m_lost = Lost::No;
-    int answeredHere = 0; // of the statements sent ahead, those settled without the server
     if (!m_wanted || !m_link) {
         setError(Code::NotConnected,
                  QStringLiteral("There is no connection to the database server."));
@@ -624,7 +621,7 @@ std::optional<Reply> ServerClient::exchange(std::vector<Outgoing> exchanged)
     const bool connected = m_link->stillConnected();
     if (!connected && !m_levels.empty())
         m_transactionLost = true;
-    if (!settleLost(exchanged, answeredHere))
+    if (!settleLost(exchanged))
         return std::nullopt;
     if (exchanged.empty()) {
         clearError();
@@ -689,7 +686,7 @@ std::optional<Reply> ServerClient::exchange(std::vector<Outgoing> exchanged)
             m_lost = Lost::Busy;
         // A statement sent ahead failed: the rest, this one included, were not run.
         if (quint64(reply->failedAt) + 1 < quint64(exchanged.size()))
-            setFailedSent(answeredHere + int(reply->failedAt) + 1);
+            setFailedTicket(exchanged[size_t(reply->failedAt)].ticket);
         return std::nullopt;
     }
     m_changes = reply->changes;
@@ -702,6 +699,7 @@ void ServerClient::send(const QString& sql, const QVariantList& params)
 {
     std::lock_guard lock(m_mutex);
     m_sent.push_back(outgoing(Step::Write, sql, params, false, true));
+    m_sent.back().ticket = takeTicket();
 }
 
 bool ServerClient::step(Outgoing statement, Sent sent)
@@ -710,6 +708,7 @@ bool ServerClient::step(Outgoing statement, Sent sent)
         return run(std::move(statement)).has_value();
     std::lock_guard lock(m_mutex);
     m_sent.push_back(std::move(statement));
+    m_sent.back().ticket = takeTicket();
     return true;
 }
 
@@ -756,6 +755,7 @@ bool ServerClient::rollbackSavepoint(const QString& name)
     }
     // The rollback and the release travel together.
     m_sent.push_back(savepointStep(Step::RollbackTo, name, true));
+    m_sent.back().ticket = takeTicket();
     return run(savepointStep(Step::ReleaseUndone, name)).has_value();
 }
 

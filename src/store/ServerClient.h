@@ -116,6 +116,7 @@ private:
         Step step = Step::Write;
         QString savepoint; // of the savepoint steps
         QByteArray frame;
+        Ticket ticket = 0; // of one sent ahead
     };
 
     bool open();
@@ -133,7 +134,7 @@ private:
     std::optional<NetProtocol::Reply> exchange(std::vector<Outgoing> statements);
     // The lost transaction's statements, settled without the server from the front: its
     // rollbacks succeed, anything else fails. False when one failed.
-    bool settleLost(std::vector<Outgoing>& statements, int& settled);
+    bool settleLost(std::vector<Outgoing>& statements);
     // The transaction's levels after an exchange lost without an answer, and whether it may
     // have made work permanent.
     bool judgeLoss(const std::vector<Outgoing>& statements);

@@ -844,7 +844,7 @@ void accountReadFailed(const QString& id, KVB::ReadFailure told, bool* failed)
     // A statement sent ahead of the read failed, and the read was not run: the one who sent it
     // says what became of it. A lost server is said as such, once: no count or record of it is
     // true.
-    if (store.RBData && store.RBData->failedSent() != 0) {
+    if (store.RBData && store.RBData->failedTicket() != 0) {
         // Left to the sender.
     } else if (App().RDB->sayIfLost()) {
         // Said.

@@ -65,6 +65,7 @@ public:
     void send(const QString& sql, const QVariantList& params = {}) override
     {
         m_inner->send(sql, params);
+        setLastSent(m_inner->lastSent());
     }
     bool begin(const QString& statement, Sent sent) override
     {
@@ -83,6 +84,7 @@ public:
         // Sent ahead as the server takes it: in order with the statements sent before it.
         if (sent == Sent::Ahead) {
             m_inner->send(QStringLiteral("SAVEPOINT ") + name);
+            setLastSent(m_inner->lastSent());
             return true;
         }
         return took(m_inner->savepoint(name, sent));
@@ -106,9 +108,10 @@ private:
     // The error state is the one behind's.
     bool took(bool ok)
     {
+        setLastSent(m_inner->lastSent());
         if (m_inner->error()) {
             setError(m_inner->errorCode(), m_inner->errorMessage());
-            setFailedSent(m_inner->failedSent());
+            setFailedTicket(m_inner->failedTicket());
         } else {
             clearError();
         }

@@ -80,10 +80,12 @@ Outcome runScript(DbConnection& c, const std::vector<Statement>& script, const Q
     const Statement& last = script.back();
     std::unique_ptr<RecordSet> rows;
     bool stopped = false;
+    std::vector<DbConnection::Ticket> tickets;
     for (size_t i = 0; i + 1 < script.size() && !stopped; ++i) {
         const QString sql = QString::fromLatin1(script[i].sql);
         if (ahead) {
             c.send(sql, bound(script[i], marker));
+            tickets.push_back(c.lastSent());
         } else if (!c.execute(sql, bound(script[i], marker))) {
             stopped = true;
             o.code = c.errorCode();
@@ -96,7 +98,8 @@ Outcome runScript(DbConnection& c, const std::vector<Statement>& script, const Q
         o.ok = rows != nullptr;
         o.code = o.ok ? 0 : c.errorCode();
         o.message = o.ok ? QString() : c.errorMessage();
-        o.failedSent = c.failedSent();
+        const auto failed = std::find(tickets.begin(), tickets.end(), c.failedTicket());
+        o.failedSent = failed == tickets.end() ? 0 : int(failed - tickets.begin()) + 1;
         if (rows)
             o.rows = rows->rows();
     }
@@ -178,9 +181,11 @@ TEST(PipelineTest, StatementsSentAheadAnswerAsWhenEachIsWaitedFor)
     station->begin(QStringLiteral("BEGIN"), Sent::Ahead);
     station->send(QString::fromLatin1(kInsert), {QStringLiteral("told")});
     station->send(QString::fromLatin1(kOverflow));
+    const DbConnection::Ticket overflow = station->lastSent();
     station->send(QString::fromLatin1(kInsert), {QStringLiteral("told")});
+    EXPECT_GT(station->lastSent(), overflow);
     EXPECT_FALSE(station->commit());
-    EXPECT_EQ(station->failedSent(), 3);
+    EXPECT_EQ(station->failedTicket(), overflow);
     EXPECT_EQ(station->errorMessage(), QStringLiteral("integer overflow"));
     EXPECT_EQ(station->lost(), Lost::No);
     EXPECT_TRUE(station->inTransaction());

@@ -112,7 +112,6 @@ public:
     }
     void send(const QString& sql, const QVariantList& params = {}) override
     {
-        ++m_sentAhead;
         m_sending = true;
         DbConnection::send(sql, params);
         m_sending = false;
@@ -149,14 +148,14 @@ private:
     {
         if (sent == Sent::Waited)
             return run();
-        const int number = ++m_sentAhead;
+        const Ticket ticket = takeTicket();
         if (m_held)
             return true;
         m_sending = true;
         const bool ok = run();
         m_sending = false;
         if (!ok)
-            m_held = Held{m_lost, errorCode(), errorMessage(), number};
+            m_held = Held{m_lost, errorCode(), errorMessage(), ticket};
         return true;
     }
 
@@ -164,14 +163,13 @@ private:
     bool pass(const QString& sql, Step step, const QString& savepoint, Run run)
     {
         if (!m_sending) {
-            m_sentAhead = 0;
             if (m_held) {
                 const Held held = *std::exchange(m_held, std::nullopt);
                 // The answer was lost: so is this statement's; the server stays as it was.
                 if (held.lost != Lost::No)
                     return failLost(held.lost, held.code, held.message);
                 setError(held.code, held.message);
-                setFailedSent(held.number);
+                setFailedTicket(held.ticket);
                 return false;
             }
         }
@@ -310,14 +308,13 @@ private:
     }
 
     std::unique_ptr<DbConnection> m_inner;
-    // Statements sent ahead since the last waited one, and the failure of a commit among them.
-    int m_sentAhead = 0;
+    // While a statement sent ahead runs; the failure of a commit sent ahead.
     bool m_sending = false;
     struct Held {
         Lost lost = Lost::No;
         qint64 code = 0;
         QString message;
-        int number = 0;
+        Ticket ticket = 0;
     };
     std::optional<Held> m_held;
     std::vector<QString> m_levels;
