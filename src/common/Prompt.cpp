@@ -16,7 +16,6 @@ namespace Prompt {
 namespace {
 DialogResponder g_dialogs;
 Responder* g_current = nullptr;
-BeforeModal* g_beforeModal = nullptr;
 
 // A message names students and shows what they typed: its texts are plain, never markup.
 void plainTexts(QMessageBox& box)
@@ -55,27 +54,6 @@ Responder* install(Responder* r)
     return old;
 }
 
-BeforeModal::BeforeModal(std::function<void()> work)
-    : m_work(std::move(work)), m_outer(g_beforeModal)
-{
-    g_beforeModal = this;
-}
-
-BeforeModal::~BeforeModal()
-{
-    g_beforeModal = m_outer;
-}
-
-void runBeforeModal()
-{
-    BeforeModal* guard = g_beforeModal;
-    if (!guard || guard->m_running || !guard->m_work)
-        return;
-    guard->m_running = true;
-    guard->m_work();
-    guard->m_running = false;
-}
-
 namespace {
 HeldMessages* g_held = nullptr;
 } // namespace
@@ -112,7 +90,6 @@ void HeldMessages::release()
             outer->m_kept.push_back(one);
             continue;
         }
-        runBeforeModal();
         responder().message(one.text, one.icon);
     }
 }
@@ -125,37 +102,30 @@ void message(const QString& text, Icon icon)
             return;
         }
     }
-    runBeforeModal();
     responder().message(text, icon);
 }
 Choice question(const Question& q)
 {
-    runBeforeModal();
     return responder().question(q);
 }
 QString saveFile(const FileRequest& r)
 {
-    runBeforeModal();
     return responder().saveFile(r);
 }
 QString openFile(const FileRequest& r)
 {
-    runBeforeModal();
     return responder().openFile(r);
 }
 QString chooseFolder(const FileRequest& r)
 {
-    runBeforeModal();
     return responder().chooseFolder(r);
 }
 bool pageSetup(QPrinter* printer)
 {
-    runBeforeModal();
     return responder().pageSetup(printer);
 }
 bool printDialog(QPrinter* printer)
 {
-    runBeforeModal();
     return responder().printDialog(printer);
 }
 void beep()
@@ -168,12 +138,10 @@ void openUrl(const QUrl& url)
 }
 void quit(int exitCode)
 {
-    runBeforeModal();
     responder().quit(exitCode);
 }
 int runModal(QDialog* dialog)
 {
-    runBeforeModal();
     return responder().runModal(dialog);
 }
 

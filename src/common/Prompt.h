@@ -73,25 +73,6 @@ void openUrl(const QUrl& url);
 void quit(int exitCode = 0);
 int runModal(QDialog* dialog);
 
-void runBeforeModal();
-
-// While it lives, runs its work before every prompt that waits for the user and before a
-// quit: a long run commits its open writes so that no transaction is held while a message
-// is read. Guards nest; the innermost one runs, and not again from within its own work.
-class BeforeModal {
-public:
-    explicit BeforeModal(std::function<void()> work);
-    ~BeforeModal();
-    BeforeModal(const BeforeModal&) = delete;
-    BeforeModal& operator=(const BeforeModal&) = delete;
-
-private:
-    std::function<void()> m_work;
-    BeforeModal* m_outer;
-    bool m_running = false;
-    friend void runBeforeModal();
-};
-
 // While one lives, a message is not shown but kept, and the kept ones are shown, in order,
 // when it is released (or goes): a run holds what it says while its transaction is open, so
 // that no other station waits for the write lock while the office reads a box. A question

@@ -1046,9 +1046,7 @@ bool KVB::SaveAccount(const StoredAccount& account, const std::vector<QString Ap
     }
     // The figures' history rows go first and the account last, and a write that fails takes
     // back the rows written before it: the account changes whole, with its rows, or not at all.
-    // Once one is written no prompt commits a run's open writes, until they are whole again.
     // (A savepoint around them would copy every page they touch aside, for each account.)
-    std::optional<Prompt::BeforeModal> wholeSave;
     std::vector<qint64> added;
     const auto takeBack = [this, &added] {
         for (const qint64 row : added)
@@ -1063,8 +1061,6 @@ bool KVB::SaveAccount(const StoredAccount& account, const std::vector<QString Ap
                               QString(), 0, QString()))
             return takeBack();
         added.push_back(RBData->lastInsertRowId());
-        if (!wholeSave)
-            wholeSave.emplace([] {});
     }
     // An update of these columns is made once for the run, its values bound in their types.
     thread_local std::unordered_map<quint64, ShapedStatement> updates;
