@@ -11,9 +11,11 @@
 // answering past the station's wait for an answer and a second; every scan taken stored once;
 // every posting the stations were told was stored there once; and no restart of the program.
 
+#include "Cashier.h"
 #include "Posting.h"
 #include "Relay.h"
 #include "StationFixture.h"
+#include "StationProcess.h"
 
 #include "app/WorkWindows.h"
 #include "common/PlatformControls.h"
@@ -24,6 +26,8 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 #include <algorithm>
@@ -47,6 +51,33 @@ namespace {
 constexpr int kAnswerWaitMs = 5000;
 constexpr int kStudents = 5000;
 constexpr int kFirstId = 100001;
+
+// Students kFirstId onwards with 50.00 each, and the counter row.
+void addStudents(DbConnection& seed, int count)
+{
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(seed.execute(
+            QStringLiteral("INSERT INTO Students (ID, First, Last, Balance, Status, "
+                           "Extra) VALUES (?, ?, ?, 50, 'P1', '')"),
+            {kFirstId + i, QStringLiteral("F%1").arg(i), QStringLiteral("L%1").arg(i)}));
+    ASSERT_TRUE(seed.execute(QStringLiteral("INSERT INTO Students (ID, Track) VALUES (-1, 0)")));
+}
+
+// How many Meal rows the server holds for each student.
+void countStoredMeals(TestServer& server, std::map<int, int>& stored)
+{
+    auto check = server.client();
+    ASSERT_TRUE(check->selectEach(
+        QStringLiteral("SELECT MealID FROM Meal"), {},
+        [&stored](const DbConnection::Row& row) { ++stored[int(row.integer(0))]; }));
+}
+
+// Sleeps this long, or less once the trial is stopping.
+void sleepUnless(const std::atomic<bool>& stopping, int ms)
+{
+    for (int left = ms; left > 0 && !stopping; left -= 50)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, 50)));
+}
 
 // What the register showed once a scan was handled.
 struct Seen {
@@ -94,13 +125,7 @@ TEST_F(ChaosTrial, DISABLED_TheDistrictLosesAndDoublesNothingAndNeverHoldsTheReg
     {
         auto seed = server.client();
         ASSERT_TRUE(seed->begin());
-        for (int i = 0; i < kStudents; ++i)
-            ASSERT_TRUE(seed->execute(
-                QStringLiteral("INSERT INTO Students (ID, First, Last, Balance, Status, Extra) "
-                               "VALUES (?, ?, ?, 50, 'P1', '')"),
-                {kFirstId + i, QStringLiteral("F%1").arg(i), QStringLiteral("L%1").arg(i)}));
-        ASSERT_TRUE(
-            seed->execute(QStringLiteral("INSERT INTO Students (ID, Track) VALUES (-1, 0)")));
+        ASSERT_NO_FATAL_FAILURE(addStudents(*seed, kStudents));
         ASSERT_TRUE(seed->commit());
     }
     // The station reaches the server through the relay, as across the district's network.
@@ -155,10 +180,7 @@ TEST_F(ChaosTrial, DISABLED_TheDistrictLosesAndDoublesNothingAndNeverHoldsTheReg
         std::fprintf(stderr, "chaos: %s\n", qPrintable(what));
     };
     std::thread chaos([&] {
-        const auto sleepMs = [&](int ms) {
-            for (int left = ms; left > 0 && !stopping; left -= 50)
-                std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, 50)));
-        };
+        const auto sleepMs = [&](int ms) { sleepUnless(stopping, ms); };
         while (!stopping) {
             sleepMs(20000 + int(random->bounded(20000)));
             if (stopping)
@@ -303,11 +325,8 @@ TEST_F(ChaosTrial, DISABLED_TheDistrictLosesAndDoublesNothingAndNeverHoldsTheReg
 
     for (auto& station : stations)
         EXPECT_EQ(station->stop(), QString());
-    auto check = server.client();
     std::map<int, int> stored;
-    ASSERT_TRUE(check->selectEach(
-        QStringLiteral("SELECT MealID FROM Meal"), {},
-        [&stored](const DbConnection::Row& row) { ++stored[int(row.integer(0))]; }));
+    ASSERT_NO_FATAL_FAILURE(countStoredMeals(server, stored));
     int doubled = 0;
     int lost = 0;
     for (const int id : taken) {
@@ -337,7 +356,122 @@ TEST_F(ChaosTrial, DISABLED_TheDistrictLosesAndDoublesNothingAndNeverHoldsTheReg
     EXPECT_EQ(extra, 0);
     EXPECT_LE(longest, kAnswerWaitMs + 1000);
     for (auto& station : stations)
-        EXPECT_TRUE(station->allThere(*check));
+        EXPECT_TRUE(station->allThere(*server.client()));
+    EXPECT_FALSE(office.quitCode.has_value());
+    WorkWindows::clear();
+    app().Event_Close();
+}
+
+// The district's lunch hour, run by hand (PLATEWELL_SOAK_MINUTES, 30 unless set):
+//
+//     build/plain/tests/test_server --gtest_also_run_disabled_tests
+//     --gtest_filter='ChaosTrial.*Soak*'
+//
+// Five registers, this one and four in processes of their own, scan their own students at a
+// cashier's pace and now and then in bursts, while the server is frozen for one to four seconds
+// at random moments. Every scan typed is then stored once, but those the register said it did
+// not take, which are stored not at all.
+TEST_F(ChaosTrial, DISABLED_SoakFiveRegistersScanThroughAFreezingServer)
+{
+    const int minutes = qEnvironmentVariableIsSet("PLATEWELL_SOAK_MINUTES")
+                            ? qEnvironmentVariableIntValue("PLATEWELL_SOAK_MINUTES")
+                            : 30;
+    const qint64 dayMs = qint64(minutes) * 60000;
+    constexpr int kRegisters = 5;
+    constexpr int kEach = 6000; // more than a register scans in the day
+    TestServer server;
+    ASSERT_TRUE(server.start());
+    {
+        auto seed = server.client();
+        ASSERT_TRUE(seed->begin());
+        ASSERT_NO_FATAL_FAILURE(addStudents(*seed, kRegisters * kEach));
+        ASSERT_NO_FATAL_FAILURE(addPrices(*seed));
+        ASSERT_TRUE(seed->commit());
+    }
+    QTemporaryDir goDir;
+    const QString goFile = goDir.filePath(QStringLiteral("go"));
+    std::vector<std::unique_ptr<StationProcess>> others;
+    for (int r = 1; r < kRegisters; ++r) {
+        others.push_back(std::make_unique<StationProcess>(
+            server, QStringLiteral("scan %1 %2 %3").arg(kFirstId + r * kEach).arg(kEach).arg(dayMs),
+            goFile));
+    }
+    for (auto& other : others)
+        ASSERT_TRUE(other->ready());
+    registerAtLunch();
+    ASSERT_NO_FATAL_FAILURE(openOn(server, {QStringLiteral("Server/AnswerWait=5")}));
+    Lunch* lunch = openRegister();
+    ASSERT_NE(lunch, nullptr);
+    ReadingResponder office;
+
+    std::atomic<bool> stopping{false};
+    std::atomic<int> freezes{0};
+    std::thread freezer([&] {
+        auto* random = QRandomGenerator::global();
+        const auto sleepMs = [&](int ms) { sleepUnless(stopping, ms); };
+        while (!stopping) {
+            sleepMs(3000 + int(random->bounded(12000)));
+            if (stopping)
+                break;
+            ::kill(pid_t(server.pid()), SIGSTOP);
+            ++freezes;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000 + random->bounded(3000)));
+            ::kill(pid_t(server.pid()), SIGCONT);
+        }
+    });
+    StationProcess::go(goFile);
+    std::vector<int> mine(kEach);
+    std::iota(mine.begin(), mine.end(), kFirstId);
+    const Cashier::Day day = Cashier::scan(*lunch, mine, dayMs);
+    stopping = true;
+    freezer.join();
+
+    // What each register typed and was told it did not take.
+    std::vector<int> typed = day.typed;
+    std::set<int> refused = day.refused;
+    static const QRegularExpression told(QStringLiteral("(\\d+) was not taken"));
+    for (const QString& box : std::as_const(office.boxes))
+        for (auto m = told.globalMatch(box); m.hasNext();)
+            refused.insert(m.next().captured(1).toInt());
+    EXPECT_TRUE(day.caughtUp) << "this register did not take the last scan typed";
+    for (auto& other : others) {
+        const QString out = other->finished(int(dayMs) + 5 * TestServer::kPatientMs);
+        ASSERT_FALSE(out.isEmpty()) << "a register did not end its day";
+        EXPECT_FALSE(out.contains(QLatin1String("BEHIND"))) << "a register fell behind";
+        for (const QString& line : out.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("TYPED ")))
+                typed.push_back(line.mid(6).toInt());
+            else if (line.startsWith(QLatin1String("REFUSED ")))
+                refused.insert(line.mid(8).toInt());
+        }
+    }
+    std::map<int, int> stored;
+    ASSERT_NO_FATAL_FAILURE(countStoredMeals(server, stored));
+    int lost = 0;
+    int doubled = 0;
+    int storedRefused = 0;
+    for (const int id : typed) {
+        const int rows = stored.count(id) ? stored[id] : 0;
+        if (refused.count(id))
+            storedRefused += rows;
+        else if (rows == 0)
+            ++lost;
+        else if (rows > 1)
+            ++doubled;
+    }
+    const std::set<int> typedOnce(typed.begin(), typed.end());
+    const size_t extra = std::count_if(stored.begin(), stored.end(), [&typedOnce](const auto& s) {
+        return !typedOnce.count(s.first);
+    });
+    std::fprintf(stderr,
+                 "soak: %d minutes, %d registers, %d freezes, %zu scans typed, %zu refused "
+                 "aloud, %d lost, %d doubled, %d refused yet stored, %zu stored untyped\n",
+                 minutes, kRegisters, freezes.load(), typed.size(), refused.size(), lost, doubled,
+                 storedRefused, extra);
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(doubled, 0);
+    EXPECT_EQ(storedRefused, 0);
+    EXPECT_EQ(extra, 0u);
     EXPECT_FALSE(office.quitCode.has_value());
     WorkWindows::clear();
     app().Event_Close();

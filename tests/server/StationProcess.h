@@ -17,7 +17,9 @@ class StationProcess {
 public:
     // What the station does once it has started: "open" (nothing more), "deposit report"
     // (opens the deposit report and, at the go, presses CONTINUE), "meal report" (the same for
-    // the lunch report).
+    // the lunch report), "scan FIRST COUNT MS" (opens the register and, at the go, scans the
+    // students FIRST on for MS milliseconds as a cashier does, then prints "TYPED id" for each
+    // scan typed and "REFUSED id" for each it was told was not taken).
     StationProcess(const TestServer& server, const QString& job, const QString& goFile)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -57,9 +59,9 @@ public:
     // Lets every station waiting on this file go at once.
     static void go(const QString& goFile) { QFile(goFile).open(QIODevice::WriteOnly); }
     // Once it has done its job: all it printed, or nothing when it did not end in time.
-    QString finished()
+    QString finished(int withinMs = 3 * TestServer::kPatientMs)
     {
-        if (!m_process.waitForFinished(3 * TestServer::kPatientMs))
+        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(withinMs))
             return {};
         m_out += m_process.readAllStandardOutput();
         return QString::fromUtf8(m_out);

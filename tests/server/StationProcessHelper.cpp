@@ -1,6 +1,7 @@
 // The helper test that a StationProcess runs: a station of the district in a process of its
 // own. It does nothing when run as an ordinary test.
 
+#include "Cashier.h"
 #include "StationFixture.h"
 #include "StationProcess.h"
 
@@ -8,7 +9,10 @@
 #include "reports/ReportWindows.h"
 #include "support/ReadingResponder.h"
 
+#include <QRegularExpression>
 #include <QThread>
+#include <numeric>
+#include <set>
 
 namespace {
 
@@ -25,10 +29,14 @@ TEST_F(StationInAProcess, DISABLED_DoesItsJob)
     registerAtLunch();
     AccountWindows::provide();
     ReportWindows::provide();
+    // A register waits for the server as a school's does.
+    const QStringList scanning =
+        job.startsWith(QLatin1String("scan ")) ? job.split(QLatin1Char(' ')) : QStringList();
     writeSettings({QStringLiteral("RunMode/MultiUser=true"),
                    QStringLiteral("Server/Password=") + args[2],
                    QStringLiteral("Server/CertificateFingerprint=") + args[1],
-                   QStringLiteral("Server/AnswerWait=%1").arg(TestServer::kPatientMs / 1000)});
+                   QStringLiteral("Server/AnswerWait=%1")
+                       .arg(scanning.isEmpty() ? TestServer::kPatientMs / 1000 : 5)});
     QFile script(programFile(QStringLiteral("ConnectScript.txt")));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     script.write(QStringLiteral("127.0.0.1\r\n%1\r\n").arg(args[0]).toUtf8());
@@ -44,7 +52,25 @@ TEST_F(StationInAProcess, DISABLED_DoesItsJob)
     if (job == QLatin1String("open"))
         waitForGo();
     app().Event_Open();
-    if (job != QLatin1String("open") && store().isOpen()) {
+    if (scanning.size() == 4 && store().isOpen()) {
+        Lunch* lunch = openRegister();
+        ASSERT_NE(lunch, nullptr);
+        std::vector<int> ids(size_t(scanning[2].toInt()));
+        std::iota(ids.begin(), ids.end(), scanning[1].toInt());
+        waitForGo();
+        const Cashier::Day day = Cashier::scan(*lunch, ids, scanning[3].toLongLong());
+        for (const int id : day.typed)
+            std::printf("TYPED %d\n", id);
+        std::set<int> refused = day.refused;
+        static const QRegularExpression told(QStringLiteral("(\\d+) was not taken"));
+        for (const QString& box : std::as_const(said.boxes))
+            for (auto m = told.globalMatch(box); m.hasNext();)
+                refused.insert(m.next().captured(1).toInt());
+        for (const int id : refused)
+            std::printf("REFUSED %d\n", id);
+        if (!day.caughtUp)
+            std::printf("BEHIND\n");
+    } else if (job != QLatin1String("open") && store().isOpen()) {
         app().SetExternals();
         const bool meals = job == QLatin1String("meal report");
         // The report is opened and its list read before the go, as an office opens it and
