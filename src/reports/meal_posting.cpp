@@ -844,8 +844,11 @@ MealReport::EntryEnd MealReport::chargeEntry(const EntryCharge& charge, DbConnec
             m_sentWrites.push_back(rdb.RBData->lastSent());
         return result;
     };
+    // An entry whose account is gone has no current student: its charge is tried for the
+    // entry's own ID, which matches no row, so that the office is told which number to note.
+    const QString chargedID = found ? app.ID : charge.id;
     const KVB::PostResult student =
-        madeAlready() ? KVB::PostResult::Posted : keepTicket(rdb.PostStudentMeal(app.ID, sent));
+        madeAlready() ? KVB::PostResult::Posted : keepTicket(rdb.PostStudentMeal(chargedID, sent));
     // Not made: asked once the run is undone, and the pass stops here; made unasked as
     // Continue makes it when the office chose so already.
     if (student == KVB::PostResult::Refused && holdCharge(charge.row, QStringLiteral("student")))

@@ -660,7 +660,12 @@ TEST_F(MealRunTest, EveryFailureLeavesTheTablesAsTheyWere)
         {"abort report",
          [&](MealReport*) {
              exec(QStringLiteral("DELETE FROM Students WHERE ID = 2"));
-             prompts->onQuestion(Prompt::Choice::Alternate);
+             // The question names the number to write down.
+             prompts->onQuestion(Prompt::Choice::Alternate, [&] {
+                 EXPECT_EQ(prompts->questions.back().message,
+                           QStringLiteral("Error happened while posting to student account 2. "
+                                          "This student may not exist."));
+             });
          },
          false},
         {"exit at the third entry",
