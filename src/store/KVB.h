@@ -177,9 +177,9 @@ public:
     void WriteCode(const QString& code);
 
     // ---- Schema: creation and in-place upgrade ----------------------------------------------
-    // Mode "CREATE", "BACKUP" or "UPLOAD"; the new file's path, or empty when none was made
-    // (`cancelled`, when given, tells whether the user cancelled the backup's file chooser).
-    QString CreateDataFile(const QString& mode, bool* cancelled = nullptr);
+    // Mode "CREATE", "BACKUP" (into `backupFile`, the name the user chose; none when empty)
+    // or "UPLOAD"; the new file's path, or empty when none was made.
+    QString CreateDataFile(const QString& mode, const QString& backupFile = {});
     void CheckDataUpdate();
     // Brings the open database up to the tables, columns and indexes this version uses, once,
     // in a transaction that holds the write lock (stations started together each find it
@@ -511,14 +511,14 @@ public:
     // undone as a whole at the first failure; the externals folder (8) goes only after they
     // were kept. Multi-user: refused while a report holds the posting lock, which it holds
     // itself meanwhile. Failed: nothing was changed (the user has been told); Quit: the
-    // externals folder is gone and the program is to shut down.
+    // externals folder is gone and the caller is to shut the program down.
     enum class YearClearEnd { Done, Failed, Quit };
     YearClearEnd YearClear(const QString& options, const QString& historyCutOff,
                            const QString& summariesCutOff);
     // Options 1 to 6 without cut-off dates (all History and Summaries rows).
     YearClearEnd YearClear1(const QString& options);
-    // Deletes the externals folder; when it is gone the user is told and the program quits
-    // (true), else the user is told to delete it by hand.
+    // Deletes the externals folder; when it is gone the user is told that the program now
+    // shuts down, which the caller then does (true), else to delete it by hand.
     static bool DeleteExternals();
     // One "Year End Balance" history row per student (per family); false when one failed.
     bool PostHistoryStudentBalance();

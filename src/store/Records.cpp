@@ -2,9 +2,9 @@
 
 #include "app/App.h"
 #include "common/Money.h"
-#include "common/Prompt.h"
 #include "store/KVB.h"
 #include "store/RecordSet.h"
+#include "store/StoreNotices.h"
 
 #include <QTreeWidget>
 
@@ -118,9 +118,9 @@ void endRun(const QString& text)
         App().RDB->sayConnectionLost();
         return;
     }
-    Prompt::message(text, Prompt::Icon::Stop);
+    StoreNotices::message(text, StoreNotices::Kind::Stop);
     // The program ends on a failure: its exit status says so.
-    App().quit(1);
+    StoreNotices::cannotGoOn(1);
 }
 
 QString accessFailure(const QString& what, const QString& gap, const QString& kind,

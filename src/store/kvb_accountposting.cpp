@@ -6,10 +6,10 @@
 #include "app/App.h"
 #include "common/Dates.h"
 #include "common/Progress.h"
-#include "common/Prompt.h"
 #include "common/TextCut.h"
 #include "store/Records.h"
 #include "store/RowValues.h"
+#include "store/StoreNotices.h"
 #include "store/StoreTransaction.h"
 
 #include <QCoreApplication>
@@ -160,12 +160,13 @@ qint64 KVB::GetSingleLunch(const QString& ID, DbConnection::Sent counter)
         const std::optional<QString> money = moneyText(rows->field(column));
         if (!money) {
             // Never counted onto: another program's or a damaged file's number.
-            Prompt::message(Records::beyondMoney(QString::fromUtf8(words) +
-                                                     QStringLiteral(" of student account ") + ID,
-                                                 rows->text(column)) +
-                                QStringLiteral(". The account cannot take entries until it "
-                                               "is corrected in Edit Account."),
-                            Prompt::Icon::Stop);
+            StoreNotices::message(Records::beyondMoney(QString::fromUtf8(words) +
+                                                           QStringLiteral(" of student account ") +
+                                                           ID,
+                                                       rows->text(column)) +
+                                      QStringLiteral(". The account cannot take entries until it "
+                                                     "is corrected in Edit Account."),
+                                  StoreNotices::Kind::Stop);
             return -1;
         }
         app.*property = *money;
@@ -174,7 +175,7 @@ qint64 KVB::GetSingleLunch(const QString& ID, DbConnection::Sent counter)
     app.pict = app.FlagShowPic ? GetImage(app.ID) : QImage();
     CheckError(location, 3);
     if (app.Status.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0) {
-        Prompt::message(QStringLiteral("This account is closed."));
+        StoreNotices::message(QStringLiteral("This account is closed."));
         return -1;
     }
     QString count;
@@ -320,11 +321,11 @@ void KVB::SavePostLunch(const QString& id)
                     4) ||
         connectionLost())
         return;
-    Prompt::message(QStringLiteral("Error happened in SavePostLunch. Trying to access record "
-                                   "number ") +
-                        id + supportTail(),
-                    Prompt::Icon::Stop);
-    App().quit(1);
+    StoreNotices::message(QStringLiteral("Error happened in SavePostLunch. Trying to access record "
+                                         "number ") +
+                              id + supportTail(),
+                          StoreNotices::Kind::Stop);
+    StoreNotices::cannotGoOn(1);
 }
 
 // ---- Deposits ------------------------------------------------------------------------------
@@ -398,7 +399,7 @@ qint64 KVB::postDeposit(bool family, const QString& id, const QString& amount, b
                                 id;
         const bool ofBalance = !balanceAfter;
         const QString storedText = RecordSet::cellText(ofBalance ? stored->balance : stored->total);
-        Prompt::message(
+        StoreNotices::message(
             (balance && total
                  ? (ofBalance ? QStringLiteral("The balance")
                               : QStringLiteral("The deposit total")) +
@@ -413,7 +414,7 @@ qint64 KVB::postDeposit(bool family, const QString& id, const QString& amount, b
                 QStringLiteral(". The deposit of ") + amount +
                 QStringLiteral(" was not posted to it; correct the account in Edit Account "
                                "first."),
-            Prompt::Icon::Stop);
+            StoreNotices::Kind::Stop);
         return KVB::kRefused;
     }
     const Money::Cents balanceNow = balanceAfter.value_or(0);
@@ -586,19 +587,20 @@ void KVB::MoveMoney()
     Progress::closeIfOpen();
     if (!ok || !move.commit()) {
         move.rollback();
-        Prompt::message((beyond.isEmpty() ? QString() : beyond + QStringLiteral(". ")) +
-                            QStringLiteral("The money was not moved. No deposits were made. "
-                                           "Please try again."),
-                        Prompt::Icon::Stop);
+        StoreNotices::message((beyond.isEmpty() ? QString() : beyond + QStringLiteral(". ")) +
+                                  QStringLiteral("The money was not moved. No deposits were made. "
+                                                 "Please try again."),
+                              StoreNotices::Kind::Stop);
         return;
     }
     if (!stillPending.isEmpty()) {
-        Prompt::message(QStringLiteral("These accounts still have entries waiting to be posted, "
-                                       "which the moved balances do not include: ") +
-                            stillPending.join(QStringLiteral(", ")),
-                        Prompt::Icon::Caution);
+        StoreNotices::message(
+            QStringLiteral("These accounts still have entries waiting to be posted, "
+                           "which the moved balances do not include: ") +
+                stillPending.join(QStringLiteral(", ")),
+            StoreNotices::Kind::Caution);
     }
-    Prompt::message(QStringLiteral("Money has been moved to family accounts from students "
-                                   "accounts. To complete this process, it is important to "
-                                   "print a deposit report at this time."));
+    StoreNotices::message(QStringLiteral("Money has been moved to family accounts from students "
+                                         "accounts. To complete this process, it is important to "
+                                         "print a deposit report at this time."));
 }

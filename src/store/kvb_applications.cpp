@@ -6,10 +6,10 @@
 
 #include "app/App.h"
 #include "common/Dates.h"
-#include "common/Prompt.h"
 #include "common/QZM.h"
 #include "common/SortableListbox.h"
 #include "store/Records.h"
+#include "store/StoreNotices.h"
 #include "store/StoreTransaction.h"
 
 #include <QDateTime>
@@ -201,7 +201,7 @@ std::unique_ptr<RecordSet> entriesOf(KVB& store, const QString& columns, const Q
                                                       QVariantList{studentID} + values)
                                : nullptr;
     if (!rows)
-        Prompt::beep();
+        StoreNotices::beep();
     return rows;
 }
 
@@ -243,7 +243,7 @@ bool KVB::ApplicationGetRecord(const QString& handle)
         for (const ApplicationColumn& c : kApplicationColumns)
             app.*c.property = rows->text(columnName(c));
     } else {
-        Prompt::beep();
+        StoreNotices::beep();
     }
     CheckError(QStringLiteral("GetApplicationRecord"), 7);
     CheckError(QStringLiteral("GetApplicationRecord"), 99);
@@ -260,9 +260,10 @@ bool KVB::ApplicationSaveRecord(const QString& handle)
         return false;
     // An entry that is gone (another station deleted it) is not made again by a save.
     if (rows->rowCount() == 0) {
-        Prompt::message(QStringLiteral("The application entry was not saved: it is no longer in "
-                                       "the data file."),
-                        Prompt::Icon::Caution);
+        StoreNotices::message(
+            QStringLiteral("The application entry was not saved: it is no longer in "
+                           "the data file."),
+            StoreNotices::Kind::Caution);
         return false;
     }
     class App& app = App();
@@ -400,7 +401,7 @@ bool KVB::ApplicationCheckAddSibs(const QString& request)
     const std::optional<qint64> siblingID = wholeNumber(sibling);
     // Only an entry that is there is copied: never what the record held before.
     if (!handle || !siblingID || !isOpen() || !ApplicationGetRecord(QString::number(*handle))) {
-        Prompt::message(kSiblingNotUpdated);
+        StoreNotices::message(kSiblingNotUpdated);
         return false;
     }
     class App& app = App();
@@ -413,22 +414,22 @@ bool KVB::ApplicationCheckAddSibs(const QString& request)
          app.ApplicationNumber});
     if (!same) {
         showEngineMessage();
-        Prompt::message(kSiblingNotUpdated);
+        StoreNotices::message(kSiblingNotUpdated);
         return false;
     }
     if (same->rowCount() > 0) {
-        Prompt::message(QStringLiteral("already exists"));
+        StoreNotices::message(QStringLiteral("already exists"));
         return false;
     }
     // The copy and the sibling's status stand or fall together.
     StoreTransaction copy(RBData.get(), QStringLiteral("ApplicationCheckAddSibs"));
     if (!copy.begun()) {
         showEngineMessage();
-        Prompt::message(kSiblingNotUpdated);
+        StoreNotices::message(kSiblingNotUpdated);
         return false;
     }
     if (!ApplicationAddRecord()) {
-        Prompt::message(kSiblingNotUpdated);
+        StoreNotices::message(kSiblingNotUpdated);
         return false;
     }
     const bool updated = RBData->execute(QStringLiteral("UPDATE Students SET Status = ? WHERE "
@@ -437,7 +438,7 @@ bool KVB::ApplicationCheckAddSibs(const QString& request)
     if (!updated || RBData->changes() == 0 || !copy.commit()) {
         if (RBData->error())
             showEngineMessage();
-        Prompt::message(kSiblingNotUpdated);
+        StoreNotices::message(kSiblingNotUpdated);
         return false;
     }
     return true;
@@ -522,7 +523,7 @@ std::optional<QHash<QByteArray, QString>> KVB::QualifyingApplications(const QDat
             });
     answer();
     if (!read) {
-        Prompt::beep();
+        StoreNotices::beep();
         return std::nullopt;
     }
     return answers;

@@ -13,9 +13,9 @@
 #include "app/App.h"
 #include "common/DiskRoom.h"
 #include "common/Progress.h"
-#include "common/Prompt.h"
 #include "store/DataFileCheck.h"
 #include "store/SqliteConnection.h"
+#include "store/StoreNotices.h"
 
 #include <QDebug>
 #include <QDir>
@@ -231,7 +231,7 @@ bool KVB::OpenBackupData(const QString& file)
     const bool opened = copy->open(file);
     BD = std::move(copy);
     if (!opened)
-        Prompt::message(QStringLiteral("Database not created"), Prompt::Icon::Stop);
+        StoreNotices::message(QStringLiteral("Database not created"), StoreNotices::Kind::Stop);
     return opened;
 }
 
@@ -272,7 +272,7 @@ bool KVB::CreateBACKUPFile(const QString& file)
                      : QStringLiteral("I think ") + lastColumn +
                            QStringLiteral(" is the problem. Please report this to Ostrel. ") +
                            App().Installation.supportPhone + QLatin1Char('.');
-        Prompt::message(
+        StoreNotices::message(
             QStringLiteral("A problem happened trying to make a backup. ") + cause + kCR + kCR +
                 (removed ? QStringLiteral("No backup was made: the unfinished file was "
                                           "removed. Your data is unchanged.")
@@ -281,7 +281,7 @@ bool KVB::CreateBACKUPFile(const QString& file)
                                QDir::toNativeSeparators(copyFile) +
                                QStringLiteral(": it is not a backup.")) +
                 kCR + kCR + QStringLiteral("Message: ") + engineMessage,
-            Prompt::Icon::Stop);
+            StoreNotices::Kind::Stop);
         return false;
     };
     const auto failAt = [&](const DbConnection* at, qint64 step) {

@@ -5,10 +5,10 @@
 
 #include "app/App.h"
 #include "common/Money.h"
-#include "common/Prompt.h"
 #include "common/SortableListbox.h"
 #include "common/TextCut.h"
 #include "store/Records.h"
+#include "store/StoreNotices.h"
 #include "store/StoreTransaction.h"
 
 #include <QProgressDialog>
@@ -84,8 +84,8 @@ void KVB::FamilyGet(const QString& familyID)
     }
     if (rows->rowCount() == 0) {
         app.FamID.clear();
-        Prompt::beep();
-        Prompt::beep();
+        StoreNotices::beep();
+        StoreNotices::beep();
         CheckError(location, 4);
         return;
     }
@@ -324,8 +324,8 @@ QString KVB::GetSibling(const QString& studentID)
         return studentID + QLatin1Char(' ') + rows->text(QStringLiteral("First")) +
                QLatin1Char(' ') + rows->text(QStringLiteral("Last"));
     }
-    Prompt::beep();
-    Prompt::beep();
+    StoreNotices::beep();
+    StoreNotices::beep();
     return {};
 }
 
@@ -414,7 +414,7 @@ bool KVB::ChangeHistoryID(const QString& oldID, const QString& newID)
     if (!isOpen())
         return false;
     if (!Records::isWholeNumber(oldID) || !Records::isWholeNumber(newID)) {
-        Prompt::message(QStringLiteral("Check IDs and try again."));
+        StoreNotices::message(QStringLiteral("Check IDs and try again."));
         return false;
     }
     // History, pending entries, the photo and the account move to the new number together:
@@ -466,9 +466,10 @@ bool KVB::changeStudentIDinFamily(const QString& oldID, const QString& newID,
         return true;
     app.FamStudents = rows->text(QStringLiteral("Students"));
     if (!app.FamStudents.contains(QLatin1Char(':') + oldID + QLatin1Char(':'))) {
-        Prompt::message(QStringLiteral("The family record did not contain a student with that "
-                                       "ID. Please check to family record to see that the "
-                                       "student you changed is properly linked."));
+        StoreNotices::message(
+            QStringLiteral("The family record did not contain a student with that "
+                           "ID. Please check to family record to see that the "
+                           "student you changed is properly linked."));
         return true;
     }
     app.FamStudents = Records::replaceMember(app.FamStudents, oldID, newID);

@@ -5,9 +5,9 @@
 
 #include "app/App.h"
 #include "common/ListControl.h"
-#include "common/Prompt.h"
 
 #include "store/RowValues.h"
+#include "store/StoreNotices.h"
 #include "store/StoreTransaction.h"
 
 #include <QCoreApplication>
@@ -115,7 +115,7 @@ std::unique_ptr<RecordSet> KVB::DisplayHistory(const QString& selection, const Q
         return nullptr;
     auto rows = RBData->select(selection, params);
     if (!rows)
-        Prompt::message(RBData->errorMessage(), Prompt::Icon::Stop);
+        StoreNotices::message(RBData->errorMessage(), StoreNotices::Kind::Stop);
     return rows;
 }
 
@@ -239,7 +239,7 @@ std::unique_ptr<RecordSet> KVB::HistGetCounts(const QString& ID, const QString& 
                                               "HistoryID = ? AND TransDate LIKE ? ESCAPE '\\'"),
                                {ID, LikePrefix(prefix)});
     if (!rows)
-        Prompt::message(RBData->errorMessage(), Prompt::Icon::Stop);
+        StoreNotices::message(RBData->errorMessage(), StoreNotices::Kind::Stop);
     return rows;
 }
 
@@ -247,7 +247,7 @@ void KVB::mealCompare(ListControl& list)
 {
     ServerConnectCheck();
     if (list.rowCount() == 0) {
-        Prompt::message(QStringLiteral("There is nothing to compare."));
+        StoreNotices::message(QStringLiteral("There is nothing to compare."));
         return;
     }
     if (!isOpen())
@@ -275,7 +275,7 @@ std::unique_ptr<RecordSet> KVB::GetPOSHistory(const QString& ID, const QString& 
                        "AND substr(TransDate, 1, 10) <= ?"),
         {ID, firstDay, lastDay});
     if (!rows)
-        Prompt::message(RBData->errorMessage(), Prompt::Icon::Stop);
+        StoreNotices::message(RBData->errorMessage(), StoreNotices::Kind::Stop);
     return rows;
 }
 
@@ -289,7 +289,7 @@ QHash<QString, QString> KVB::LoadTracksDictionary()
         QStringLiteral("Select ID, Track from Students WHERE (Status = 'F' or Status LiKE 'R%' "
                        "or Status LiKE 'P%' ) order by ID"));
     if (!rows) {
-        Prompt::message(RBData->errorMessage(), Prompt::Icon::Stop);
+        StoreNotices::message(RBData->errorMessage(), StoreNotices::Kind::Stop);
         return tracks;
     }
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {

@@ -4,8 +4,8 @@
 #include "store/KVB.h"
 
 #include "app/App.h"
-#include "common/Prompt.h"
 #include "store/Records.h"
+#include "store/StoreNotices.h"
 #include "store/StoreTransaction.h"
 
 #include <QComboBox>
@@ -78,7 +78,8 @@ bool KVB::DBAddLetter()
 {
     ServerConnectCheck();
     if (!isOpen()) {
-        Prompt::message(QStringLiteral("There was a nil exception"), Prompt::Icon::Stop);
+        StoreNotices::message(QStringLiteral("There was a nil exception"),
+                              StoreNotices::Kind::Stop);
         return false;
     }
     if (!insertLetter())

@@ -6,10 +6,10 @@
 #include "common/Collation.h"
 #include "common/ListControl.h"
 #include "common/Paths.h"
-#include "common/Prompt.h"
 #include "common/SavedText.h"
 #include "common/SortableListbox.h"
 #include "store/Records.h"
+#include "store/StoreNotices.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -235,7 +235,7 @@ void KVB::ExportSearchCriteria(const SqlQuery& query)
     // The rows of students, in the program folder: its owner's alone.
     QFile file(Paths::programFile(QStringLiteral("ExportData.txt")));
     if (!SavedText::openOwnerOnly(file, QIODevice::WriteOnly | QIODevice::Append)) {
-        Prompt::message(QStringLiteral("there are no matches"));
+        StoreNotices::message(QStringLiteral("there are no matches"));
         return;
     }
     const auto rows = selectReading(query);
@@ -243,7 +243,7 @@ void KVB::ExportSearchCriteria(const SqlQuery& query)
         return;
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
         if (rows->columns().size() < kExportColumns) {
-            Prompt::message(QStringLiteral("there are no matches"));
+            StoreNotices::message(QStringLiteral("there are no matches"));
             return;
         }
         QStringList cells;
@@ -251,11 +251,11 @@ void KVB::ExportSearchCriteria(const SqlQuery& query)
             cells << rows->text(c);
         const QByteArray line = (cells.join(QChar(9)) + QStringLiteral("\r\n")).toUtf8();
         if (file.write(line) != line.size()) {
-            Prompt::message(QStringLiteral("there are no matches"));
+            StoreNotices::message(QStringLiteral("there are no matches"));
             return;
         }
     }
     file.close();
-    Prompt::beep();
-    Prompt::beep();
+    StoreNotices::beep();
+    StoreNotices::beep();
 }

@@ -5,11 +5,11 @@
 
 #include "app/App.h"
 #include "common/BoundedFile.h"
-#include "common/Prompt.h"
 #include "common/SavedText.h"
 #include "common/TextControls.h"
 #include "store/Records.h"
 #include "store/RowValues.h"
+#include "store/StoreNotices.h"
 #include "store/StoreTransaction.h"
 
 #include <QBuffer>
@@ -272,13 +272,13 @@ void KVB::ImportPictures(const QString& folder, const std::function<TextLog*()>&
         const QString path = dir.filePath(id + QStringLiteral(".jpg"));
         const BoundedFile::Read file = BoundedFile::readGiven(path, kMaxPhotoBytes);
         if (file.state == BoundedFile::State::Unreadable) {
-            Prompt::message(QStringLiteral("there are no matches"));
+            StoreNotices::message(QStringLiteral("there are no matches"));
             return;
         }
         const QByteArray& bytes = file.bytes;
         if (!bytes.isEmpty() && !decode(bytes).isNull()) {
             if (!AddImage(id, bytes)) {
-                Prompt::message(QStringLiteral("there are no matches"));
+                StoreNotices::message(QStringLiteral("there are no matches"));
                 return;
             }
             continue;
@@ -303,7 +303,7 @@ void KVB::ExportPhotos(const QString& folder)
         return;
     const auto rows = RBData->select(QStringLiteral("Select image, PictureID from Pictures"));
     if (!rows || rows->rowCount() == 0) {
-        Prompt::message(QStringLiteral("There are no pictures to export."));
+        StoreNotices::message(QStringLiteral("There are no pictures to export."));
         return;
     }
     const QDir dir(folder);
@@ -324,28 +324,29 @@ void KVB::ExportPhotos(const QString& folder)
         QString refusal;
         if (!BoundedFile::openToWrite(file, path, &refusal)) {
             if (BoundedFile::refusalToWrite(path).isEmpty()) {
-                Prompt::message(refusal, Prompt::Icon::Stop);
+                StoreNotices::message(refusal, StoreNotices::Kind::Stop);
                 return;
             }
             refused << refusal;
             continue;
         }
         if (!picture.save(&file, "JPG") || !file.flush()) {
-            Prompt::message(QStringLiteral("The photo file ") + QDir::toNativeSeparators(path) +
-                                QStringLiteral(" could not be written."),
-                            Prompt::Icon::Stop);
+            StoreNotices::message(QStringLiteral("The photo file ") +
+                                      QDir::toNativeSeparators(path) +
+                                      QStringLiteral(" could not be written."),
+                                  StoreNotices::Kind::Stop);
             return;
         }
     }
     if (!skipped.isEmpty())
-        Prompt::message(QStringLiteral("These photos were not exported, as they are not "
-                                       "readable pictures of an account: ") +
-                            skipped.join(QStringLiteral(", ")),
-                        Prompt::Icon::Caution);
+        StoreNotices::message(QStringLiteral("These photos were not exported, as they are not "
+                                             "readable pictures of an account: ") +
+                                  skipped.join(QStringLiteral(", ")),
+                              StoreNotices::Kind::Caution);
     if (!refused.isEmpty())
-        Prompt::message(QStringLiteral("Every other photo was exported, but not these:") +
-                            QChar(13) + refused.join(QChar(13)),
-                        Prompt::Icon::Caution);
+        StoreNotices::message(QStringLiteral("Every other photo was exported, but not these:") +
+                                  QChar(13) + refused.join(QChar(13)),
+                              StoreNotices::Kind::Caution);
 }
 
 // ---- Photo-link lists -------------------------------------------------------------------------

@@ -7,8 +7,8 @@
 #include "common/Collation.h"
 #include "common/Dates.h"
 #include "common/ListControl.h"
-#include "common/Prompt.h"
 #include "store/RowValues.h"
+#include "store/StoreNotices.h"
 #include "store/StoreTransaction.h"
 
 #include <QCoreApplication>
@@ -529,8 +529,8 @@ Money::Cents KVB::MealsInWaiting(const QString& ID)
     const PendingRead read = PendingFor(ID);
     const auto rows = RBData->select(read.sql, read.params);
     if (!rows) {
-        Prompt::beep();
-        Prompt::message(QStringLiteral("error MealsInWaiting"));
+        StoreNotices::beep();
+        StoreNotices::message(QStringLiteral("error MealsInWaiting"));
         return 0;
     }
     return PendingFrom(read, *rows);
@@ -544,8 +544,8 @@ Money::Cents KVB::MealsInWaitingFamily(const QString& list)
     const PendingRead read = PendingForFamily(App().FamID, list);
     const auto rows = RBData->select(read.sql, read.params);
     if (!rows) {
-        Prompt::beep();
-        Prompt::message(QStringLiteral("error MealsInWaitingFamily"));
+        StoreNotices::beep();
+        StoreNotices::message(QStringLiteral("error MealsInWaitingFamily"));
         return 0;
     }
     return PendingFrom(read, *rows);
@@ -689,8 +689,8 @@ bool loadPending(KVB& store, const QString& kind, const QString& order, bool mea
     store.ServerConnectCheck();
     list.removeAllRows();
     if (!store.isOpen()) {
-        Prompt::beep();
-        Prompt::message(QStringLiteral("error ") + name);
+        StoreNotices::beep();
+        StoreNotices::message(QStringLiteral("error ") + name);
         return false;
     }
     if (order.isEmpty())

@@ -5,7 +5,7 @@
 
 #include "common/ListControl.h"
 #include "common/Money.h"
-#include "common/Prompt.h"
+#include "store/StoreNotices.h"
 
 #include <QDate>
 
@@ -312,7 +312,7 @@ void KVB::SummaryDelete(const QString& rowid)
     ServerConnectCheck();
     if (!isOpen() ||
         !RBData->execute(QStringLiteral("DELETE FROM Summaries WHERE rowid = ?"), {rowid}))
-        Prompt::message(QStringLiteral("Trouble deleting summary entry."));
+        StoreNotices::message(QStringLiteral("Trouble deleting summary entry."));
 }
 
 namespace {
@@ -352,7 +352,7 @@ void KVB::ChangeSummaryDate()
         return;
     }
     if (rows->rowCount() == 0) {
-        Prompt::message(QStringLiteral("There are no summary dates to update."));
+        StoreNotices::message(QStringLiteral("There are no summary dates to update."));
         return;
     }
     for (const auto& row : rows->rows()) {
@@ -367,7 +367,7 @@ void KVB::ChangeSummaryDate()
         CheckError(QStringLiteral("Change Summary Date"), 1);
     }
     CheckError(QStringLiteral("Change Summary Date"), 2);
-    Prompt::message(QStringLiteral("Summary dates have been changed!"));
+    StoreNotices::message(QStringLiteral("Summary dates have been changed!"));
 }
 
 namespace {
@@ -420,7 +420,7 @@ void KVB::GetSummary(const QString& type, const QString& month, const QString& y
         const auto rows = RBData->select(sql, params);
         CheckError(where, 3);
         if (!rows) {
-            Prompt::message(QStringLiteral("There is no summary data of this type."));
+            StoreNotices::message(QStringLiteral("There is no summary data of this type."));
             list.removeAllRows();
             return;
         }
@@ -534,14 +534,14 @@ QString KVB::AddStudentCursor(const SqlQuery& select)
     const QString unreadable = QStringLiteral("0:0");
     // Only a single statement that reads is run here.
     if (!isOpen() || !select.readsOnly()) {
-        Prompt::message(QStringLiteral("there are no matches"));
+        StoreNotices::message(QStringLiteral("there are no matches"));
         return unreadable;
     }
     const auto rows = RBData->select(select.sql, select.params);
     if (!rows)
         return QStringLiteral("0:");
     if (rows->rowCount() > 0 && rows->columns().size() < 3) {
-        Prompt::message(QStringLiteral("there are no matches"));
+        StoreNotices::message(QStringLiteral("there are no matches"));
         return unreadable;
     }
     // Balances add up in whole cents, so a thousand of them are exact.
@@ -567,7 +567,7 @@ QString KVB::GetMoneySummary()
     }
     const auto families = RBData->select(QStringLiteral("SELECT Family_Amt FROM Families"));
     if (!families) {
-        Prompt::message(QStringLiteral("there are no matches"));
+        StoreNotices::message(QStringLiteral("there are no matches"));
         return QStringLiteral("0:0");
     }
     Money::Cents familyTotal = 0;

@@ -9,11 +9,11 @@
 #include "app/App.h"
 #include "common/Money.h"
 #include "common/Progress.h"
-#include "common/Prompt.h"
 #include "common/QZM.h"
 #include "common/TextCut.h"
 #include "store/Credentials.h"
 #include "store/SqliteConnection.h"
+#include "store/StoreNotices.h"
 
 #include <QFile>
 #include <array>
@@ -271,9 +271,10 @@ bool KVB::OpenUpLoadData(const QString& file)
     const qint64 code = upload->errorCode();
     UD = std::move(upload);
     if (!opened) {
-        Prompt::message(QStringLiteral("Can't open Database. Error: ") + QString::number(code),
-                        Prompt::Icon::Stop);
-        Prompt::beep();
+        StoreNotices::message(QStringLiteral("Can't open Database. Error: ") +
+                                  QString::number(code),
+                              StoreNotices::Kind::Stop);
+        StoreNotices::beep();
     }
     return opened;
 }
@@ -321,7 +322,8 @@ bool KVB::CreateUploadFile(const QString& file)
     ServerConnectCheck();
     Progress* progress = Progress::instance();
     if (file.isEmpty() || !isOpen() || !OpenUpLoadData(file)) {
-        Prompt::message(QStringLiteral("Unable to create upload file"), Prompt::Icon::Stop);
+        StoreNotices::message(QStringLiteral("Unable to create upload file"),
+                              StoreNotices::Kind::Stop);
         Progress::closeIfOpen();
         return false;
     }
@@ -338,10 +340,10 @@ bool KVB::CreateUploadFile(const QString& file)
         QFile::remove(file + QStringLiteral("-journal"));
         QFile::remove(file);
         Progress::closeIfOpen();
-        Prompt::message(QStringLiteral("The upload file could not be made (") + phase +
-                            QStringLiteral("). No file was made and nothing was sent.") + kCR +
-                            kCR + report,
-                        Prompt::Icon::Stop);
+        StoreNotices::message(QStringLiteral("The upload file could not be made (") + phase +
+                                  QStringLiteral("). No file was made and nothing was sent.") +
+                                  kCR + kCR + report,
+                              StoreNotices::Kind::Stop);
         return false;
     };
     if (!UD->begin(QStringLiteral("Begin Transaction")))

@@ -6,8 +6,8 @@
 #include "app/App.h"
 #include "common/Dates.h"
 #include "common/Progress.h"
-#include "common/Prompt.h"
 #include "common/QZM.h"
+#include "store/StoreNotices.h"
 #include "store/StoreTransaction.h"
 #include "tools/PostingLock.h"
 
@@ -95,10 +95,11 @@ KVB::YearClearEnd KVB::YearClear(const QString& options, const QString& historyC
         if (!RBData->error())
             PostingLock::tellHeld();
         else if (const QString words = lockFailureWords(); !words.isEmpty())
-            Prompt::message(QStringLiteral("The posting lock could not be taken, so nothing was "
-                                           "cleared. Try again in a moment.\r\r") +
-                                words,
-                            Prompt::Icon::Caution);
+            StoreNotices::message(
+                QStringLiteral("The posting lock could not be taken, so nothing was "
+                               "cleared. Try again in a moment.\r\r") +
+                    words,
+                StoreNotices::Kind::Caution);
         return YearClearEnd::Failed;
     }
     Progress* progress = Progress::instance();
@@ -132,8 +133,9 @@ KVB::YearClearEnd KVB::YearClear(const QString& options, const QString& historyC
         Progress::closeIfOpen();
         if (lock)
             LockReset();
-        Prompt::message(QStringLiteral("The year-end clearing was stopped. Nothing was cleared."),
-                        Prompt::Icon::Stop);
+        StoreNotices::message(
+            QStringLiteral("The year-end clearing was stopped. Nothing was cleared."),
+            StoreNotices::Kind::Stop);
         return YearClearEnd::Failed;
     }
     if (lock)
@@ -154,11 +156,10 @@ bool KVB::DeleteExternals()
     if (externals.endsWith(QLatin1Char('/')) || externals.endsWith(QLatin1Char('\\')))
         externals.chop(1);
     if (QZM::DeleteEntireFolder(externals, false) != 0) {
-        Prompt::message(kFolderTrouble);
+        StoreNotices::message(kFolderTrouble);
         return false;
     }
-    Prompt::message(kFolderDeleted);
-    app.quit(0);
+    StoreNotices::message(kFolderDeleted);
     return true;
 }
 
@@ -189,7 +190,7 @@ bool postBalances(KVB& store, const QString& sql, bool families)
     const auto rows = store.RBData->select(sql);
     if (!rows) {
         if (families)
-            Prompt::message(store.RBData->errorMessage());
+            StoreNotices::message(store.RBData->errorMessage());
         return false;
     }
     for (const auto& row : rows->rows()) {

@@ -1,0 +1,56 @@
+#pragma once
+
+// What the store has to tell or ask a person, said to whoever shows it: the store shows no box
+// and never ends the program itself. The program installs a listener that shows each notice
+// (tests get the same one, so their scripted prompts see every text); with none installed
+// the store says nothing and goes on.
+
+#include <QString>
+
+#include <optional>
+
+namespace StoreNotices {
+
+// How a message is to look.
+enum class Kind { None, Note, Caution, Stop, Question };
+
+// What a wait is for: the database server's answer, or the data file's write lock that
+// another program holds.
+enum class WaitCause { Server, DataFile };
+
+// Where the station last looked for its server, offered when the person is asked again.
+struct ServerPlace {
+    QString host;
+    qint64 port = 0; // 0: none set, the question offers the usual port
+};
+
+class Listener {
+public:
+    virtual ~Listener() = default;
+    virtual void message(const QString& text, Kind kind) = 0;
+    virtual void beep() = 0;
+    // A wait for the server (or the data file) has lasted a moment; it lasts at most this long.
+    virtual void waitBegins(double seconds, WaitCause cause) = 0;
+    virtual void waitEnds() = 0;
+    // The person is to say where the server is; without a place, the question's own offer.
+    virtual void askForServer(const std::optional<ServerPlace>& offer) = 0;
+    // The server was reached: a question about it that is still open is no longer needed.
+    virtual void serverFound() = 0;
+    // The program cannot go on and is to end with this status.
+    virtual void cannotGoOn(int exitStatus) = 0;
+};
+
+// The listener in use, or nullptr. Installs one (not owned) and returns the one it replaced.
+Listener* listener();
+Listener* install(Listener* l);
+
+// Said through the listener in use; nothing happens without one.
+void message(const QString& text, Kind kind = Kind::Note);
+void beep();
+void waitBegins(double seconds, WaitCause cause = WaitCause::Server);
+void waitEnds();
+void askForServer(const std::optional<ServerPlace>& offer = std::nullopt);
+void serverFound();
+void cannotGoOn(int exitStatus);
+
+} // namespace StoreNotices
