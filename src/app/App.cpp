@@ -357,7 +357,7 @@ void App::GetPerfs()
     RDB->PerfsMassLoad();
     RDB->PrefsReadRates();
     RDB->PrefsReadTeachers();
-    RDB->PrefsRead(About::instance()->SIPLast);
+    RDB->PrefsRead(About::showsLastPayment());
 }
 
 void App::RunWhich()

@@ -4,7 +4,6 @@
 // manual's page addresses, tab-separated list exports, window centring and folder deletion.
 
 #include "common/GeneralUtils.h"
-#include "common/Prompt.h"
 
 #include <QPoint>
 #include <QSize>
@@ -15,6 +14,10 @@
 
 class ListControl;
 class QWidget;
+
+namespace Prompt {
+struct Question;
+}
 
 namespace QZM {
 

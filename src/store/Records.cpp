@@ -6,8 +6,6 @@
 #include "store/RecordSet.h"
 #include "store/StoreNotices.h"
 
-#include <QTreeWidget>
-
 #include <algorithm>
 
 namespace Records {
@@ -98,17 +96,16 @@ QString moneyCell(const QVariant& value)
     return cents ? Money::text(*cents) : RecordSet::cellText(value);
 }
 
-int addRow(QTreeWidget* list, const QString& first)
+void BalanceCells::add(const DbConnection::Row& row)
 {
-    auto* item = new QTreeWidgetItem(list);
-    item->setText(0, first);
-    return list->topLevelItemCount() - 1;
+    if (m_index < 0)
+        m_index = row.columnIndex(m_column);
+    m_cells.append(moneyCell(row.value(m_index)));
 }
 
-void setCell(QTreeWidget* list, int row, int column, const QString& text)
+qint64 wholeValue(const QString& text)
 {
-    if (QTreeWidgetItem* item = list->topLevelItem(row))
-        item->setText(column, text);
+    return Money::clampedRead(text);
 }
 
 void endRun(const QString& text)

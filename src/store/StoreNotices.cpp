@@ -7,6 +7,16 @@ namespace StoreNotices {
 namespace {
 // Waits are told from the connections' threads too.
 std::atomic<Listener*> g_listener = nullptr;
+
+class NoProgress : public Progress {
+public:
+    void setTitle(const QString&) override {}
+    void setStep(const QString&) override {}
+    void setMaximum(int) override {}
+    void setValue(int) override {}
+    void refreshNow() override {}
+    void advance(qint64, qint64) override {}
+};
 } // namespace
 
 Listener* listener()
@@ -59,6 +69,25 @@ void cannotGoOn(int exitStatus)
 {
     if (Listener* l = g_listener.load())
         l->cannotGoOn(exitStatus);
+}
+
+Progress& progress()
+{
+    static NoProgress none;
+    Listener* l = g_listener.load();
+    return l ? l->progress() : none;
+}
+
+void progressEnds()
+{
+    if (Listener* l = g_listener.load())
+        l->progressEnds();
+}
+
+std::unique_ptr<Progress> ownProgress(const QString& title)
+{
+    Listener* l = g_listener.load();
+    return l ? l->ownProgress(title) : std::make_unique<NoProgress>();
 }
 
 } // namespace StoreNotices

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace StoreNotices {
@@ -24,6 +25,21 @@ struct ServerPlace {
     qint64 port = 0; // 0: none set, the question offers the usual port
 };
 
+// The progress window of a long run, as the run drives it: a title, a step text and a bar.
+class Progress {
+public:
+    virtual ~Progress() = default;
+    virtual void setTitle(const QString& title) = 0;
+    virtual void setStep(const QString& text) = 0;
+    // A maximum of 0 shows a bar that only says the run is busy.
+    virtual void setMaximum(int maximum) = 0;
+    virtual void setValue(int value) = 0;
+    // Makes a change visible while the run holds the interface thread.
+    virtual void refreshNow() = 0;
+    // The bar at `done` of `total`, redrawn when it has moved a visible step.
+    virtual void advance(qint64 done, qint64 total) = 0;
+};
+
 class Listener {
 public:
     virtual ~Listener() = default;
@@ -38,6 +54,12 @@ public:
     virtual void serverFound() = 0;
     // The program cannot go on and is to end with this status.
     virtual void cannotGoOn(int exitStatus) = 0;
+    // The progress window, open from now on (the one already open, or a new one).
+    virtual Progress& progress() = 0;
+    // Closes the progress window when it is open.
+    virtual void progressEnds() = 0;
+    // A progress window of the run's own, apart from the shared one, open while it lives.
+    virtual std::unique_ptr<Progress> ownProgress(const QString& title) = 0;
 };
 
 // The listener in use, or nullptr. Installs one (not owned) and returns the one it replaced.
@@ -52,5 +74,9 @@ void waitEnds();
 void askForServer(const std::optional<ServerPlace>& offer = std::nullopt);
 void serverFound();
 void cannotGoOn(int exitStatus);
+// Without a listener, a progress that shows nothing.
+Progress& progress();
+void progressEnds();
+std::unique_ptr<Progress> ownProgress(const QString& title);
 
 } // namespace StoreNotices

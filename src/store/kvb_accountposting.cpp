@@ -5,7 +5,6 @@
 
 #include "app/App.h"
 #include "common/Dates.h"
-#include "common/Progress.h"
 #include "common/TextCut.h"
 #include "store/Records.h"
 #include "store/RowValues.h"
@@ -521,10 +520,10 @@ void KVB::MoveMoney()
     const auto name29 = [](const QString& last, const QString& first) {
         return TextCut::left(last + QStringLiteral(", ") + first, 29);
     };
-    Progress* progress = Progress::instance();
-    progress->setWindowTitle(QStringLiteral("Moving Money to Families..."));
-    progress->ProgressBar1->setMaximum(int(families->rowCount()));
-    progress->ProgressBar1->setValue(0);
+    StoreNotices::Progress* progress = &StoreNotices::progress();
+    progress->setTitle(QStringLiteral("Moving Money to Families..."));
+    progress->setMaximum(int(families->rowCount()));
+    progress->setValue(0);
     QSet<QString> moved;
     QStringList stillPending;
     QString beyond;
@@ -581,10 +580,10 @@ void KVB::MoveMoney()
                 name29(families->text(3), families->text(4)), 0, SaveDate(), number, QString());
             CheckError(location, 40);
         }
-        progress->ProgressBar1->setValue(int(number));
+        progress->setValue(int(number));
         progress->refreshNow();
     }
-    Progress::closeIfOpen();
+    StoreNotices::progressEnds();
     if (!ok || !move.commit()) {
         move.rollback();
         StoreNotices::message((beyond.isEmpty() ? QString() : beyond + QStringLiteral(". ")) +

@@ -7,7 +7,6 @@
 #include "common/Dates.h"
 #include "common/Money.h"
 #include "common/QZM.h"
-#include "common/SortableListbox.h"
 #include "common/TextCut.h"
 #include "store/Records.h"
 #include "store/RowValues.h"

@@ -5,13 +5,10 @@
 
 #include "app/App.h"
 #include "common/Money.h"
-#include "common/SortableListbox.h"
 #include "common/TextCut.h"
 #include "store/Records.h"
 #include "store/StoreNotices.h"
 #include "store/StoreTransaction.h"
-
-#include <QProgressDialog>
 
 #include <algorithm>
 
@@ -20,30 +17,21 @@ namespace {
 // The progress window of the family number re-index.
 class ReindexProgress {
 public:
-    ReindexProgress()
-    {
-        m_dialog.setWindowTitle(QStringLiteral("Progress"));
-        m_dialog.setCancelButton(nullptr);
-        m_dialog.setAutoClose(false);
-        m_dialog.setAutoReset(false);
-        m_dialog.setMinimumDuration(0);
-        m_dialog.setValue(0);
-        m_dialog.show();
-    }
+    ReindexProgress() : m_window(StoreNotices::ownProgress(QStringLiteral("Progress"))) {}
     void start(const QString& text, int maximum)
     {
-        m_dialog.setLabelText(text);
-        m_dialog.setRange(0, std::max(maximum, 1));
-        m_dialog.setValue(0);
+        m_window->setStep(text);
+        m_window->setMaximum(std::max(maximum, 1));
+        m_window->setValue(0);
     }
     void step(int value)
     {
-        m_dialog.setValue(value);
-        m_dialog.repaint();
+        m_window->setValue(value);
+        m_window->refreshNow();
     }
 
 private:
-    QProgressDialog m_dialog;
+    std::unique_ptr<StoreNotices::Progress> m_window;
 };
 
 // The columns a family load copies into App, each with the check step that comes before it.
@@ -258,50 +246,6 @@ qint64 KVB::FamilyCount(const SqlQuery& query)
     const qint64 count = rows ? rows->rowCount() : 0;
     CheckError(QStringLiteral("countFamilyCursor"), 1);
     return count;
-}
-
-namespace {
-void fillThreeColumns(ListModel::Rows rows, SortableListbox* list)
-{
-    // Read at once into the list's columns, one change notice: a type-ahead key refills the
-    // list with every student of the school.
-    list->FillRows(std::move(rows));
-}
-} // namespace
-
-void KVB::FamilyDisplay(const SqlQuery& query, SortableListbox* list)
-{
-    ServerConnectCheck();
-    auto rows = readListColumns(
-        query, {QStringLiteral("FamilyID"), QStringLiteral("Last"), QStringLiteral("First")});
-    CheckError(QStringLiteral("FamilyDisplay"), 1);
-    if (!rows || !list)
-        return;
-    fillThreeColumns(std::move(*rows), list);
-    CheckError(QStringLiteral("FamilyDisplay"), 3);
-}
-
-void KVB::FamDisplayData(const SqlQuery& query, SortableListbox* list)
-{
-    ServerConnectCheck();
-    FamDisplayData(readListColumns(query, {QStringLiteral("ID"), QStringLiteral("Last"),
-                                           QStringLiteral("First")}),
-                   list);
-}
-
-void KVB::FamDisplayData(const NameIndex::Search& search, SortableListbox* list)
-{
-    ServerConnectCheck();
-    if (list && isOpen())
-        FamDisplayData(m_studentNames.list(*RBData, search, NameIndex::Listing::Columns), list);
-}
-
-void KVB::FamDisplayData(std::optional<ListModel::Rows> students, SortableListbox* list)
-{
-    if (!students || !list)
-        return;
-    fillThreeColumns(std::move(*students), list);
-    CheckError(QStringLiteral("DisplayData"), 1);
 }
 
 std::unique_ptr<RecordSet> KVB::FamilyRecordset(const SqlQuery& query)

@@ -6,7 +6,6 @@
 #include "app/App.h"
 #include "common/BoundedFile.h"
 #include "common/SavedText.h"
-#include "common/TextControls.h"
 #include "store/Records.h"
 #include "store/RowValues.h"
 #include "store/StoreNotices.h"
@@ -17,9 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QMenu>
-#include <QPlainTextEdit>
-#include "common/SortableListbox.h"
 
 namespace {
 // A student photo is far smaller; a larger file in the folder is no photo, and reading it
@@ -255,7 +251,8 @@ std::optional<QHash<QString, KVB::PinHolder>> KVB::PINHolders(bool families, con
 
 // ---- Photo import and export ------------------------------------------------------------------
 
-void KVB::ImportPictures(const QString& folder, const std::function<TextLog*()>& logOf)
+void KVB::ImportPictures(const QString& folder,
+                         const std::function<void(const QString&)>& noteMissing)
 {
     ServerConnectCheck();
     if (!isOpen())
@@ -283,15 +280,12 @@ void KVB::ImportPictures(const QString& folder, const std::function<TextLog*()>&
             }
             continue;
         }
-        // The log's window comes up with the first missing picture, as the user watches.
-        if (TextLog* log = logOf ? logOf() : nullptr) {
-            log->prepend(QStringLiteral("Record: ") + id + QStringLiteral(" no picture!") +
-                         (file.state == BoundedFile::State::Refused && !QFileInfo(path).isFile()
-                              ? QLatin1Char(' ') + file.refusal
-                              : QString()) +
-                         QChar(13));
-            log->repaint();
-        }
+        if (noteMissing)
+            noteMissing(QStringLiteral("Record: ") + id + QStringLiteral(" no picture!") +
+                        (file.state == BoundedFile::State::Refused && !QFileInfo(path).isFile()
+                             ? QLatin1Char(' ') + file.refusal
+                             : QString()) +
+                        QChar(13));
     }
     CheckError(QStringLiteral("ImportPictures"), 1);
 }
@@ -350,41 +344,3 @@ void KVB::ExportPhotos(const QString& folder)
 }
 
 // ---- Photo-link lists -------------------------------------------------------------------------
-
-void KVB::TeacherGenerateSASLink(QMenu* menu)
-{
-    ServerConnectCheck();
-    if (menu)
-        menu->clear();
-    if (!isOpen())
-        return;
-    // One entry for the accounts without a class, whether stored empty or never set; the lock
-    // row is no account and has no class.
-    const auto rows = RBData->select(QStringLiteral("Select Distinct coalesce(Teacher, '') from "
-                                                    "Students where ID > 0 order by 1 "
-                                                    "COLLATE NAMES"));
-    if (rows && menu) {
-        for (rows->moveFirst(); !rows->eof(); rows->moveNext())
-            menu->addAction(rows->text(0));
-    }
-    CheckError(QStringLiteral("TeachersGenerate"), 1);
-}
-
-void KVB::DisplaySASLinkData(const SqlQuery& condition, SortableListbox* list)
-{
-    ServerConnectCheck();
-    const SqlQuery query(QStringLiteral("Select ID, First, Last from Students where ") +
-                             condition.sql,
-                         condition.params);
-    if (CountStudentCursor(query) < 1 || !list)
-        return;
-    auto rows = readListColumns(
-        query, {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")});
-    list->DeleteAllRows();
-    if (!rows)
-        return;
-    list->hide();
-    list->FillRows(std::move(*rows));
-    list->setCurrentRow(0);
-    list->show();
-}

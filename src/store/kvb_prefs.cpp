@@ -10,7 +10,6 @@
 #include "store/StoreTransaction.h"
 
 #include <QDate>
-#include <QLabel>
 
 namespace {
 const QChar kCR(13);
@@ -135,7 +134,7 @@ void KVB::ImportMapsSave()
 
 // ---- Loading into App ---------------------------------------------------------------------
 
-void KVB::PrefsRead(QLabel* lastPaymentLabel)
+void KVB::PrefsRead(const std::function<void(const QString&)>& showLastPayment)
 {
     ServerConnectCheck();
     class App& app = App();
@@ -201,8 +200,8 @@ void KVB::PrefsRead(QLabel* lastPaymentLabel)
     for (int t = 0; t < 6; ++t)
         *snacsCodes(app)[size_t(t)] = GetPerf(key(751 + t));
 
-    if (lastPaymentLabel)
-        lastPaymentLabel->setText(app.SIPLast);
+    if (showLastPayment)
+        showLastPayment(app.SIPLast);
     app.ImportMaps = GetPerf(key(2000));
 }
 
@@ -261,13 +260,14 @@ QString KVB::credentialToStore(const QString& key, const QString& typed)
 
 // ---- The save ---------------------------------------------------------------------------
 
-KVB::PrefsSaved KVB::PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel)
+KVB::PrefsSaved KVB::PrefsWrite(const PrefsForm& form,
+                                const std::function<void(const QString&)>& showLastPaymentText)
 {
     ServerConnectCheck();
     class App& app = App();
     const auto showLastPayment = [&] {
-        if (lastPaymentLabel)
-            lastPaymentLabel->setText(app.SIPLast);
+        if (showLastPaymentText)
+            showLastPaymentText(app.SIPLast);
     };
 
     // The save is a transaction of its own: committing here would commit half of another

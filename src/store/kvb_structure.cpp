@@ -6,7 +6,6 @@
 #include "app/App.h"
 #include "common/DiskRoom.h"
 #include "common/Paths.h"
-#include "common/Progress.h"
 #include "common/SavedText.h"
 #include "store/DataFileCheck.h"
 #include "store/IndexCheck.h"
@@ -90,7 +89,7 @@ bool KVB::answerStructure(const IndexCheck::Finding& finding, const QString& wor
         break;
     }
     qWarning() << "the data file is damaged:" << finding.detail;
-    Progress::closeIfOpen();
+    StoreNotices::progressEnds();
     StoreNotices::message(
         QStringLiteral("Platewell checked the data file ") + QDir::toNativeSeparators(path) +
             QStringLiteral(" and found it damaged: ") + finding.detail +
@@ -128,7 +127,7 @@ bool KVB::rebuildIndexes(const IndexCheck::Finding& finding, const QString& work
     const QString stopped =
         work.isEmpty() ? QString() : QString(kCR) + kCR + work + QStringLiteral(" was not done.");
     if (copied != SQLITE_OK) {
-        Progress::closeIfOpen();
+        StoreNotices::progressEnds();
         const QString room =
             DiskRoom::wordsIfFull(info.absolutePath(), 0, QStringLiteral("the program folder"));
         StoreNotices::message(
@@ -147,7 +146,7 @@ bool KVB::rebuildIndexes(const IndexCheck::Finding& finding, const QString& work
     }
     for (const QString& index : finding.indexes) {
         if (!RBData->execute(QStringLiteral("REINDEX ") + DbConnection::quotedName(index))) {
-            Progress::closeIfOpen();
+            StoreNotices::progressEnds();
             StoreNotices::message(
                 found + QStringLiteral(" It could not be rebuilt: ") + RBData->errorMessage() +
                     QStringLiteral(". Quit Platewell and restore your latest backup.") + stopped +

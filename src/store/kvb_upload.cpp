@@ -8,7 +8,6 @@
 
 #include "app/App.h"
 #include "common/Money.h"
-#include "common/Progress.h"
 #include "common/QZM.h"
 #include "common/TextCut.h"
 #include "store/Credentials.h"
@@ -320,11 +319,11 @@ void KVB::AddUploadHistory(const QString& historyID, const QString& transDate, c
 bool KVB::CreateUploadFile(const QString& file)
 {
     ServerConnectCheck();
-    Progress* progress = Progress::instance();
+    StoreNotices::Progress* progress = &StoreNotices::progress();
     if (file.isEmpty() || !isOpen() || !OpenUpLoadData(file)) {
         StoreNotices::message(QStringLiteral("Unable to create upload file"),
                               StoreNotices::Kind::Stop);
-        Progress::closeIfOpen();
+        StoreNotices::progressEnds();
         return false;
     }
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -339,7 +338,7 @@ bool KVB::CreateUploadFile(const QString& file)
         UD.reset();
         QFile::remove(file + QStringLiteral("-journal"));
         QFile::remove(file);
-        Progress::closeIfOpen();
+        StoreNotices::progressEnds();
         StoreNotices::message(QStringLiteral("The upload file could not be made (") + phase +
                                   QStringLiteral("). No file was made and nothing was sent.") +
                                   kCR + kCR + report,
@@ -395,7 +394,7 @@ bool KVB::CreateUploadFile(const QString& file)
     };
     std::vector<Value> cells;
     for (const Phase& phase : phases) {
-        progress->NameT->setText(phase.caption);
+        progress->setStep(phase.caption);
         const auto count = RBData->select(
             QStringLiteral("SELECT count(*) FROM ") + DbConnection::quotedName(phase.table) +
                 (phase.condition.isEmpty() ? QString()
@@ -404,7 +403,7 @@ bool KVB::CreateUploadFile(const QString& file)
         if (!count)
             return fail(*RBData, phase.caption);
         const qint64 total = count->field(0).toLongLong();
-        progress->ProgressBar1->setMaximum(int(total));
+        progress->setMaximum(int(total));
         progress->refreshNow();
         qint64 done = 0;
         bool written = true;
@@ -431,6 +430,6 @@ bool KVB::CreateUploadFile(const QString& file)
     if (!UD->commit())
         return fail(*UD, QStringLiteral("finishing"));
     UD->close();
-    Progress::closeIfOpen();
+    StoreNotices::progressEnds();
     return true;
 }

@@ -5,7 +5,6 @@
 
 #include "app/App.h"
 #include "common/Dates.h"
-#include "common/Progress.h"
 #include "common/QZM.h"
 #include "store/StoreNotices.h"
 #include "store/StoreTransaction.h"
@@ -45,12 +44,12 @@ const std::vector<ClearOption>& fixedOptions()
 std::optional<bool> clearData(DbConnection& db, char code, const QString* historyCutOff,
                               const QString* summariesCutOff)
 {
-    Progress* progress = Progress::instance();
+    StoreNotices::Progress* progress = &StoreNotices::progress();
     const auto fixed =
         std::find_if(fixedOptions().begin(), fixedOptions().end(),
                      [code](const ClearOption& option) { return option.code == code; });
     if (fixed != fixedOptions().end()) {
-        progress->setWindowTitle(QLatin1String(fixed->title));
+        progress->setTitle(QLatin1String(fixed->title));
         progress->refreshNow();
         bool ok = true;
         for (const char* statement : fixed->statements)
@@ -60,8 +59,8 @@ std::optional<bool> clearData(DbConnection& db, char code, const QString* histor
     if (code != '5' && code != '6')
         return std::nullopt;
     const bool history = code == '5';
-    progress->setWindowTitle(history ? QStringLiteral("Clearing History Data...")
-                                     : QStringLiteral("Clearing Summary Data..."));
+    progress->setTitle(history ? QStringLiteral("Clearing History Data...")
+                               : QStringLiteral("Clearing Summary Data..."));
     progress->refreshNow();
     const QString* cutOff = history ? historyCutOff : summariesCutOff;
     const QString table = history ? QStringLiteral("History") : QStringLiteral("Summaries");
@@ -102,8 +101,8 @@ KVB::YearClearEnd KVB::YearClear(const QString& options, const QString& historyC
                 StoreNotices::Kind::Caution);
         return YearClearEnd::Failed;
     }
-    Progress* progress = Progress::instance();
-    progress->ProgressBar1->setMaximum(0);
+    StoreNotices::Progress* progress = &StoreNotices::progress();
+    progress->setMaximum(0);
     progress->refreshNow();
     const QString where = QStringLiteral("Year Clear");
 
@@ -130,7 +129,7 @@ KVB::YearClearEnd KVB::YearClear(const QString& options, const QString& historyC
         ok = ok && clearing.commit();
     }
     if (!ok) {
-        Progress::closeIfOpen();
+        StoreNotices::progressEnds();
         if (lock)
             LockReset();
         StoreNotices::message(
@@ -141,11 +140,11 @@ KVB::YearClearEnd KVB::YearClear(const QString& options, const QString& historyC
     if (lock)
         LockReset();
     if (folder) {
-        Progress::closeIfOpen();
+        StoreNotices::progressEnds();
         if (DeleteExternals())
             return YearClearEnd::Quit;
     }
-    Progress::closeIfOpen();
+    StoreNotices::progressEnds();
     return YearClearEnd::Done;
 }
 
@@ -168,15 +167,15 @@ KVB::YearClearEnd KVB::YearClear1(const QString& options)
     ServerConnectCheck();
     if (!isOpen())
         return YearClearEnd::Failed;
-    Progress* progress = Progress::instance();
-    progress->ProgressBar1->setMaximum(0);
+    StoreNotices::Progress* progress = &StoreNotices::progress();
+    progress->setMaximum(0);
     const QString where = QStringLiteral("Year Clear");
     for (const QChar code : options) {
         const char c = code.toLatin1();
         if (clearData(*RBData, c, nullptr, nullptr))
             CheckError(where, c - '0');
     }
-    Progress::closeIfOpen();
+    StoreNotices::progressEnds();
     return YearClearEnd::Done;
 }
 
