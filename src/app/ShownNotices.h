@@ -1,8 +1,9 @@
 #pragma once
 
 // Shows what the store says: its messages and beeps through Prompt, its waits as the wait
-// notice, its question about the server as the Connect window, and its "cannot go on" as the
-// program's end. App installs it for as long as it lives.
+// notice, its question about the server as the Connect window, its long runs' progress as the
+// progress windows, and its "cannot go on" as the program's end. App installs it for as long
+// as it lives.
 
 #include "common/Progress.h"
 #include "store/StoreNotices.h"
