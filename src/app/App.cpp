@@ -4,6 +4,7 @@
 
 #include "app/Connect.h"
 #include "app/DataUpdater.h"
+#include "app/ShownNotices.h"
 #include "common/BoundedFile.h"
 #include "common/Paths.h"
 #include "common/Prompt.h"
@@ -54,6 +55,9 @@ class App& App()
 std::unique_ptr<class App> installApp(std::unique_ptr<class App> app)
 {
     std::swap(g_app, app);
+    // What the store says is shown for as long as a program is installed.
+    static ShownNotices shown;
+    StoreNotices::install(g_app ? &shown : nullptr);
     return app;
 }
 
@@ -353,7 +357,7 @@ void App::GetPerfs()
     RDB->PerfsMassLoad();
     RDB->PrefsReadRates();
     RDB->PrefsReadTeachers();
-    RDB->PrefsRead(About::instance()->SIPLast);
+    RDB->PrefsRead(About::showsLastPayment());
 }
 
 void App::RunWhich()

@@ -783,7 +783,7 @@ void App::UpdateFamilyAccountsCommand(const std::function<bool(const QString&)>&
     q.cancelCaption = QStringLiteral("Cancel");
     if (Prompt::question(q) != Prompt::Choice::Default)
         return;
-    const QString file = RDB->CreateDataFile(QStringLiteral("BACKUP"));
+    const QString file = RDB->CreateDataFile(QStringLiteral("BACKUP"), Code::ChooseBackupFile());
     if (!copyBackup(file)) {
         Prompt::message(QStringLiteral("A backup was not created. Please make a backup before "
                                        "prefoming a family number re-index."));

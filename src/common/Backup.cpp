@@ -1,18 +1,31 @@
 // The full backup copy of the data that the launcher's backup button and the imports offer.
 
 #include "app/App.h"
+#include "common/Dates.h"
 #include "common/Progress.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
 #include "store/KVB.h"
 
+#include <QDate>
+
 namespace Code {
+
+QString ChooseBackupFile()
+{
+    Prompt::FileRequest request;
+    request.suggestedName = QStringLiteral("Backup-") + Dates::sqlDate(QDate::currentDate()) +
+                            QStringLiteral(".sqlite");
+    return Prompt::saveFile(request);
+}
 
 bool CreateBackup(BackupNotes notes)
 {
     KVB& store = *App().RDB;
-    bool cancelled = false;
-    const QString file = store.CreateDataFile(QStringLiteral("BACKUP"), &cancelled);
+    const QString chosen = ChooseBackupFile();
+    const bool cancelled = chosen.isEmpty();
+    const QString file =
+        cancelled ? QString() : store.CreateDataFile(QStringLiteral("BACKUP"), chosen);
     if (file.isEmpty()) {
         // A cancelled file chooser is the user's choice, not a failure to report.
         if (notes != BackupNotes::FailureSaid && !cancelled)

@@ -5,6 +5,7 @@
 #include "common/Dates.h"
 #include "common/Money.h"
 #include "common/Paths.h"
+#include "common/Prompt.h"
 #include "store/KVB.h"
 
 #include <QDate>

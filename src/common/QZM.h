@@ -4,7 +4,6 @@
 // manual's page addresses, tab-separated list exports, window centring and folder deletion.
 
 #include "common/GeneralUtils.h"
-#include "common/Prompt.h"
 
 #include <QPoint>
 #include <QSize>
@@ -15,6 +14,10 @@
 
 class ListControl;
 class QWidget;
+
+namespace Prompt {
+struct Question;
+}
 
 namespace QZM {
 
@@ -96,6 +99,8 @@ void ListExport(ListControl& list);
 // that quietly and says when the copy was not made; the quiet way says only that no file was
 // made, and leaves the progress window as the copy left it. A cancelled chooser says nothing.
 enum class BackupNotes { NoFileSaid, FailureSaid, Quiet };
+// Asks where a backup copy goes, offering a name of today's date; empty when cancelled.
+QString ChooseBackupFile();
 // Makes a full backup copy of the data in a file the user names; true when it was made.
 bool CreateBackup(BackupNotes notes = BackupNotes::NoFileSaid);
 // The backup offered before an import changes accounts in bulk: "Make Backup" (the default),

@@ -89,6 +89,15 @@ About* About::instance()
     return launcher;
 }
 
+std::function<void(const QString&)> About::showsLastPayment()
+{
+    const QPointer<QLabel> label = instance()->SIPLast;
+    return [label](const QString& text) {
+        if (label)
+            label->setText(text);
+    };
+}
+
 About::About()
 {
     setAttribute(Qt::WA_DeleteOnClose);

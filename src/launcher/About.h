@@ -45,6 +45,8 @@ class About : public QMainWindow {
 public:
     // The one launcher, made on first use.
     static About* instance();
+    // Shows a text as the last online payment (the launcher opened for it when not open).
+    static std::function<void(const QString&)> showsLastPayment();
 
     // ---- Online-payment state --------------------------------------------------------------
     std::atomic<qint64> SIPCount{0};

@@ -266,8 +266,11 @@ void YearEndClearWnd::Clear_Action()
     KVB& store = *App().RDB;
     const KVB::YearClearEnd end =
         store.YearClear(options, HistDate->GetDate(), SummariesDate->GetDate());
-    if (end == KVB::YearClearEnd::Quit)
+    if (end == KVB::YearClearEnd::Quit) {
+        // The user has been told that the program now shuts down.
+        App().quit(0);
         return;
+    }
     if (end == KVB::YearClearEnd::Failed)
         return; // nothing changed: the window stays for another try
     Windows::close(this);
@@ -308,7 +311,8 @@ void YearEndClearWnd::DeleteExternals_Action()
     ask.cancelCaption = QStringLiteral("-");
     if (Prompt::question(ask) != Prompt::Choice::Default)
         return;
-    KVB::DeleteExternals();
+    if (KVB::DeleteExternals())
+        App().quit(0);
 }
 
 void YearEndClearWnd::DEZozurodevInfo_Action()

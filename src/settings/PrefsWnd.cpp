@@ -353,7 +353,7 @@ bool PrefsWnd::Event_Close()
         refused.field->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    switch (store().PrefsWrite(WriteForm(), about->SIPLast)) {
+    switch (store().PrefsWrite(WriteForm(), About::showsLastPayment())) {
     case KVB::PrefsSaved::Saved:
         break;
     case KVB::PrefsSaved::OtherWorkOpen:
@@ -391,7 +391,7 @@ void PrefsWnd::FillPerfsWnd()
 {
     class App& app = App();
     store().PerfsMassLoad();
-    store().PrefsRead(About::instance()->SIPLast);
+    store().PrefsRead(About::showsLastPayment());
 
     UseTracksBtn->setChecked(app.trackYesNo);
     QCheckBox* const trackBoxes[] = {Track1Btn, Track2Btn, Track3Btn,

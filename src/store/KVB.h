@@ -11,7 +11,10 @@
 //
 // The implementation is split by what it works on: kvb_core.cpp (hooks, error report),
 // kvb_connection.cpp (engines), kvb_schema.cpp (creation and upgrade), kvb_transactions.cpp
-// (named transactions, lock, write test), and one file per area of data.
+// (named transactions, lock, write test), and one file per area of data. The store shows no
+// window and never ends the program: what it has to say goes through StoreNotices, and the
+// members that fill a window's list, menu or label are defined in the display layer
+// (common/kvb_*_shown.cpp), over the reads defined here.
 
 #include "common/ListModel.h"
 #include "common/Money.h"
@@ -39,9 +42,7 @@
 class QComboBox;
 class QDateTime;
 class QLabel;
-class QListWidget;
 class QMenu;
-class QPlainTextEdit;
 class TextLog;
 class QTreeWidget;
 class ListControl;
@@ -177,9 +178,9 @@ public:
     void WriteCode(const QString& code);
 
     // ---- Schema: creation and in-place upgrade ----------------------------------------------
-    // Mode "CREATE", "BACKUP" or "UPLOAD"; the new file's path, or empty when none was made
-    // (`cancelled`, when given, tells whether the user cancelled the backup's file chooser).
-    QString CreateDataFile(const QString& mode, bool* cancelled = nullptr);
+    // Mode "CREATE", "BACKUP" (into `backupFile`, the name the user chose; none when empty)
+    // or "UPLOAD"; the new file's path, or empty when none was made.
+    QString CreateDataFile(const QString& mode, const QString& backupFile = {});
     void CheckDataUpdate();
     // Brings the open database up to the tables, columns and indexes this version uses, once,
     // in a transaction that holds the write lock (stations started together each find it
@@ -315,12 +316,27 @@ public:
     static PendingRead PendingForFamily(const QString& familyID, const QString& list);
     // The sum the query's rows give.
     static Money::Cents PendingFrom(const PendingRead& read, RecordSet& rows);
+    // A list row as the store reads it: its cells from the first column on, and its tag.
+    struct ListRow {
+        QStringList cells;
+        std::optional<QVariant> tag;
+    };
+    // The register's list of the station's pending entries of a kind, in the order they
+    // happened; nullopt when they could not be read (said) or the data is not open.
+    std::optional<std::vector<ListRow>> LunchRows(const QString& kind);
+    // The windows' lists of these reads are filled in the display layer
+    // (common/kvb_posting_shown.cpp).
     bool GetLunchData(const QString& kind, ListControl& list);
     void DisplayLRM(const QString& query, const QVariantList& params, ListControl& list);
     // The same for the students a type-ahead key finds, straight from the names kept in
     // memory.
     void DisplayLRM(const NameIndex::Search& search, ListControl& list);
 
+    // The station's pending rows of a kind in the report list's columns, in the order that
+    // PendingOrder gives (none for an empty order); nullopt when they could not be read.
+    static QString PendingOrder(qint64 order);
+    std::optional<ListModel::Rows> PendingList(const QString& kind, const QString& order,
+                                               bool mealReport, const QString& name);
     // Report list loaders: false when the pending rows could not be read.
     bool MealLoadReport(const QString& kind, qint64 order, ListControl& list);
     bool DepLoadReport(ListControl& list);
@@ -371,6 +387,9 @@ public:
 
     // Further pending-entry operations that no window calls.
     void DepSaveTrial(qint64 n, ListControl& list);
+    // The same for the listed rows' handles and the first n rows' cells (ID, name, amount).
+    void DepSaveTrial(qint64 n, const std::vector<qint64>& listedRowIds,
+                      const std::vector<QStringList>& rows);
     qint64 AlaRead(const QString& aType, const QString& prefix);
 
     // History rows and queries (kvb_history.cpp). The writers answer whether the row was
@@ -493,6 +512,9 @@ public:
     // of `year`) and track ("0" the all-tracks rows).
     void GetSummary(const QString& type, const QString& month, const QString& year,
                     const QString& track, ListControl& list);
+    // The rows GetSummary appends; nullopt when they could not be read (said).
+    std::optional<std::vector<ListRow>> SummaryRows(const QString& type, const QString& month,
+                                                    const QString& year, const QString& track);
     // The nine category totals of a month's rows of one type ("A" every type) and track, each
     // after "*:*"; "0" when no row matched.
     QString GetTrackSummary(const QString& type, const QString& month, const QString& year,
@@ -511,14 +533,14 @@ public:
     // undone as a whole at the first failure; the externals folder (8) goes only after they
     // were kept. Multi-user: refused while a report holds the posting lock, which it holds
     // itself meanwhile. Failed: nothing was changed (the user has been told); Quit: the
-    // externals folder is gone and the program is to shut down.
+    // externals folder is gone and the caller is to shut the program down.
     enum class YearClearEnd { Done, Failed, Quit };
     YearClearEnd YearClear(const QString& options, const QString& historyCutOff,
                            const QString& summariesCutOff);
     // Options 1 to 6 without cut-off dates (all History and Summaries rows).
     YearClearEnd YearClear1(const QString& options);
-    // Deletes the externals folder; when it is gone the user is told and the program quits
-    // (true), else the user is told to delete it by hand.
+    // Deletes the externals folder; when it is gone the user is told that the program now
+    // shuts down, which the caller then does (true), else to delete it by hand.
     static bool DeleteExternals();
     // One "Year End Balance" history row per student (per family); false when one failed.
     bool PostHistoryStudentBalance();
@@ -531,13 +553,15 @@ public:
     // False when the key could not be written (the table keeps its old row).
     bool PerfAdd(const QString& key, const QString& value);
     void ImportMapsSave();
-    void PrefsRead(QLabel* lastPaymentLabel = nullptr);
+    // `showLastPayment`, when given, is told the last payment's text.
+    void PrefsRead(const std::function<void(const QString&)>& showLastPayment = {});
     void PrefsReadRates();
     void PrefsReadTeachers();
     // How a save of the preferences window ended. Unless saved, nothing was written and the
     // user has been told why; OtherWorkOpen: another operation's transaction is open.
     enum class PrefsSaved { Saved, NotSaved, OtherWorkOpen };
-    PrefsSaved PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel);
+    PrefsSaved PrefsWrite(const PrefsForm& form,
+                          const std::function<void(const QString&)>& showLastPayment);
     void MessageRead();
     void MessageWrite();
 
@@ -558,6 +582,8 @@ public:
     bool DBAddLetter();
     bool DBSaveLetter(const QString& id);
     void DBRemoveLetter(const QString& id, QComboBox* menu);
+    // The removal alone; false when the data is not open (the run has been ended).
+    bool removeLetter(const QString& id);
     bool emailtest(const QString& address);
 
     // Student record, look-ups, column changes, deletion.
@@ -832,6 +858,9 @@ public:
     // one (a file over 8 MiB is none) is put in front of the log that `log` gives, asked for
     // at the first such student.
     void ImportPictures(const QString& folder, const std::function<TextLog*()>& log);
+    // The same, telling each account without a readable picture by a line.
+    void ImportPictures(const QString& folder,
+                        const std::function<void(const QString&)>& noteMissing);
     void ExportPhotos(const QString& folder);
     void TeacherGenerateSASLink(QMenu* menu);
     void DisplaySASLinkData(const SqlQuery& condition, SortableListbox* list);
@@ -848,6 +877,9 @@ public:
     bool ApplicationDeleteRecord(const QString& handle);
     // The student's entries, oldest first: date, status, method, number; the handle as tag.
     void ApplicationDisplay(const QString& studentID, QTreeWidget* list);
+    // The student's entries ApplicationDisplay lists (rowid, date, status, method, number),
+    // oldest first; null, after a beep, when they cannot be read.
+    std::unique_ptr<RecordSet> ApplicationEntries(const QString& studentID);
 
     // The student's status from the latest entry, written to the account and answered; with
     // no entry nothing is written and the stored status is answered.
@@ -879,6 +911,10 @@ public:
     // school year dated on or after the cut-off: check box, ID, last and first name.
     void StuffApplicaitonViolation(const QString& statusText, SortableListbox* list,
                                    const QString& cutoff);
+    // The students StuffApplicaitonViolation lists, in the ID column's order as text in that
+    // direction; nullopt when they could not be read (said).
+    std::optional<ListModel::Rows> ExpiredStatusRows(const QString& statusText,
+                                                     const QString& cutoff, Qt::SortOrder order);
     // The student's new status with its "Change Status" history row, both or neither; false
     // when nothing was written.
     bool UPdateStatus(const QString& studentID, const QString& status, const QString& name);

@@ -2,11 +2,9 @@
 
 #include "app/App.h"
 #include "common/Money.h"
-#include "common/Prompt.h"
 #include "store/KVB.h"
 #include "store/RecordSet.h"
-
-#include <QTreeWidget>
+#include "store/StoreNotices.h"
 
 #include <algorithm>
 
@@ -98,17 +96,16 @@ QString moneyCell(const QVariant& value)
     return cents ? Money::text(*cents) : RecordSet::cellText(value);
 }
 
-int addRow(QTreeWidget* list, const QString& first)
+void BalanceCells::add(const DbConnection::Row& row)
 {
-    auto* item = new QTreeWidgetItem(list);
-    item->setText(0, first);
-    return list->topLevelItemCount() - 1;
+    if (m_index < 0)
+        m_index = row.columnIndex(m_column);
+    m_cells.append(moneyCell(row.value(m_index)));
 }
 
-void setCell(QTreeWidget* list, int row, int column, const QString& text)
+qint64 wholeValue(const QString& text)
 {
-    if (QTreeWidgetItem* item = list->topLevelItem(row))
-        item->setText(column, text);
+    return Money::clampedRead(text);
 }
 
 void endRun(const QString& text)
@@ -118,9 +115,9 @@ void endRun(const QString& text)
         App().RDB->sayConnectionLost();
         return;
     }
-    Prompt::message(text, Prompt::Icon::Stop);
+    StoreNotices::message(text, StoreNotices::Kind::Stop);
     // The program ends on a failure: its exit status says so.
-    App().quit(1);
+    StoreNotices::cannotGoOn(1);
 }
 
 QString accessFailure(const QString& what, const QString& gap, const QString& kind,

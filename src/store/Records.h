@@ -5,6 +5,7 @@
 
 #include "common/ListModel.h"
 #include "common/Money.h"
+#include "store/DbConnection.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,7 +14,6 @@
 #include <optional>
 #include <vector>
 
-class QTreeWidget;
 class RecordSet;
 
 namespace Records {
@@ -45,9 +45,20 @@ std::optional<Money::Cents> storedMoney(const QVariant& value);
 // money the program keeps (9,223,372,036,854,775.70 either way)": `what` names the figure
 // and its account. The caller adds what was not done with it.
 QString beyondMoney(const QString& what, const QString& stored);
-// Appends a row given its first cell; answers its index.
-int addRow(QTreeWidget* list, const QString& first);
-void setCell(QTreeWidget* list, int row, int column, const QString& text);
+// A column of balances, formatted from their numbers as the rows are read.
+class BalanceCells {
+public:
+    explicit BalanceCells(QString column) : m_column(std::move(column)) {}
+    void add(const DbConnection::Row& row);
+    std::vector<QString> take(ListModel::Rows& rows) { return m_cells.take(rows); }
+
+private:
+    QString m_column;
+    int m_index = -1;
+    ListModel::ColumnBuilder m_cells;
+};
+// A number given as text, read as the whole number at its start.
+qint64 wholeValue(const QString& text);
 
 // Shows the message of a fault that ends the run, and ends it; when the database server could
 // not be reached, says that instead and ends only the operation.

@@ -5,11 +5,10 @@
 
 #include "app/App.h"
 #include "common/Dates.h"
-#include "common/Progress.h"
-#include "common/Prompt.h"
 #include "common/TextCut.h"
 #include "store/Records.h"
 #include "store/RowValues.h"
+#include "store/StoreNotices.h"
 #include "store/StoreTransaction.h"
 
 #include <QCoreApplication>
@@ -160,12 +159,13 @@ qint64 KVB::GetSingleLunch(const QString& ID, DbConnection::Sent counter)
         const std::optional<QString> money = moneyText(rows->field(column));
         if (!money) {
             // Never counted onto: another program's or a damaged file's number.
-            Prompt::message(Records::beyondMoney(QString::fromUtf8(words) +
-                                                     QStringLiteral(" of student account ") + ID,
-                                                 rows->text(column)) +
-                                QStringLiteral(". The account cannot take entries until it "
-                                               "is corrected in Edit Account."),
-                            Prompt::Icon::Stop);
+            StoreNotices::message(Records::beyondMoney(QString::fromUtf8(words) +
+                                                           QStringLiteral(" of student account ") +
+                                                           ID,
+                                                       rows->text(column)) +
+                                      QStringLiteral(". The account cannot take entries until it "
+                                                     "is corrected in Edit Account."),
+                                  StoreNotices::Kind::Stop);
             return -1;
         }
         app.*property = *money;
@@ -174,7 +174,7 @@ qint64 KVB::GetSingleLunch(const QString& ID, DbConnection::Sent counter)
     app.pict = app.FlagShowPic ? GetImage(app.ID) : QImage();
     CheckError(location, 3);
     if (app.Status.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0) {
-        Prompt::message(QStringLiteral("This account is closed."));
+        StoreNotices::message(QStringLiteral("This account is closed."));
         return -1;
     }
     QString count;
@@ -320,11 +320,11 @@ void KVB::SavePostLunch(const QString& id)
                     4) ||
         connectionLost())
         return;
-    Prompt::message(QStringLiteral("Error happened in SavePostLunch. Trying to access record "
-                                   "number ") +
-                        id + supportTail(),
-                    Prompt::Icon::Stop);
-    App().quit(1);
+    StoreNotices::message(QStringLiteral("Error happened in SavePostLunch. Trying to access record "
+                                         "number ") +
+                              id + supportTail(),
+                          StoreNotices::Kind::Stop);
+    StoreNotices::cannotGoOn(1);
 }
 
 // ---- Deposits ------------------------------------------------------------------------------
@@ -398,7 +398,7 @@ qint64 KVB::postDeposit(bool family, const QString& id, const QString& amount, b
                                 id;
         const bool ofBalance = !balanceAfter;
         const QString storedText = RecordSet::cellText(ofBalance ? stored->balance : stored->total);
-        Prompt::message(
+        StoreNotices::message(
             (balance && total
                  ? (ofBalance ? QStringLiteral("The balance")
                               : QStringLiteral("The deposit total")) +
@@ -413,7 +413,7 @@ qint64 KVB::postDeposit(bool family, const QString& id, const QString& amount, b
                 QStringLiteral(". The deposit of ") + amount +
                 QStringLiteral(" was not posted to it; correct the account in Edit Account "
                                "first."),
-            Prompt::Icon::Stop);
+            StoreNotices::Kind::Stop);
         return KVB::kRefused;
     }
     const Money::Cents balanceNow = balanceAfter.value_or(0);
@@ -520,10 +520,10 @@ void KVB::MoveMoney()
     const auto name29 = [](const QString& last, const QString& first) {
         return TextCut::left(last + QStringLiteral(", ") + first, 29);
     };
-    Progress* progress = Progress::instance();
-    progress->setWindowTitle(QStringLiteral("Moving Money to Families..."));
-    progress->ProgressBar1->setMaximum(int(families->rowCount()));
-    progress->ProgressBar1->setValue(0);
+    StoreNotices::Progress* progress = &StoreNotices::progress();
+    progress->setTitle(QStringLiteral("Moving Money to Families..."));
+    progress->setMaximum(int(families->rowCount()));
+    progress->setValue(0);
     QSet<QString> moved;
     QStringList stillPending;
     QString beyond;
@@ -580,25 +580,26 @@ void KVB::MoveMoney()
                 name29(families->text(3), families->text(4)), 0, SaveDate(), number, QString());
             CheckError(location, 40);
         }
-        progress->ProgressBar1->setValue(int(number));
+        progress->setValue(int(number));
         progress->refreshNow();
     }
-    Progress::closeIfOpen();
+    StoreNotices::progressEnds();
     if (!ok || !move.commit()) {
         move.rollback();
-        Prompt::message((beyond.isEmpty() ? QString() : beyond + QStringLiteral(". ")) +
-                            QStringLiteral("The money was not moved. No deposits were made. "
-                                           "Please try again."),
-                        Prompt::Icon::Stop);
+        StoreNotices::message((beyond.isEmpty() ? QString() : beyond + QStringLiteral(". ")) +
+                                  QStringLiteral("The money was not moved. No deposits were made. "
+                                                 "Please try again."),
+                              StoreNotices::Kind::Stop);
         return;
     }
     if (!stillPending.isEmpty()) {
-        Prompt::message(QStringLiteral("These accounts still have entries waiting to be posted, "
-                                       "which the moved balances do not include: ") +
-                            stillPending.join(QStringLiteral(", ")),
-                        Prompt::Icon::Caution);
+        StoreNotices::message(
+            QStringLiteral("These accounts still have entries waiting to be posted, "
+                           "which the moved balances do not include: ") +
+                stillPending.join(QStringLiteral(", ")),
+            StoreNotices::Kind::Caution);
     }
-    Prompt::message(QStringLiteral("Money has been moved to family accounts from students "
-                                   "accounts. To complete this process, it is important to "
-                                   "print a deposit report at this time."));
+    StoreNotices::message(QStringLiteral("Money has been moved to family accounts from students "
+                                         "accounts. To complete this process, it is important to "
+                                         "print a deposit report at this time."));
 }

@@ -6,12 +6,11 @@
 #include "app/App.h"
 #include "common/Dates.h"
 #include "common/Money.h"
-#include "common/Prompt.h"
 #include "common/QZM.h"
-#include "common/SortableListbox.h"
 #include "common/TextCut.h"
 #include "store/Records.h"
 #include "store/RowValues.h"
+#include "store/StoreNotices.h"
 #include "store/StoreTransaction.h"
 
 
@@ -329,8 +328,8 @@ void KVB::GetSingleRecord(const QString& id, bool withPicture)
         return;
     }
     if (rows->rowCount() == 0) {
-        Prompt::beep();
-        Prompt::beep();
+        StoreNotices::beep();
+        StoreNotices::beep();
     } else {
         CheckError(location, 1);
         const StudentPlaces& places = studentPlaces(*rows);
@@ -658,12 +657,12 @@ bool KVB::writeStudent(const QString& id, LoadedBy loadedBy)
     CheckError(location, 2);
     CheckError(location, 3);
     if (!conflicts.isEmpty()) {
-        Prompt::message(QStringLiteral("The account ") + rowID + QStringLiteral(" was not saved.") +
-                            QChar(13) + QStringLiteral("A posting changed its ") +
-                            conflicts.join(QStringLiteral(", ")) +
-                            QStringLiteral(" after it was opened. Open the account again and "
-                                           "repeat the change."),
-                        Prompt::Icon::Caution);
+        StoreNotices::message(
+            QStringLiteral("The account ") + rowID + QStringLiteral(" was not saved.") + QChar(13) +
+                QStringLiteral("A posting changed its ") + conflicts.join(QStringLiteral(", ")) +
+                QStringLiteral(" after it was opened. Open the account again and "
+                               "repeat the change."),
+            StoreNotices::Kind::Caution);
         return false;
     }
     values << rows->field(0);
@@ -853,8 +852,8 @@ void accountReadFailed(const QString& id, KVB::ReadFailure told, bool* failed)
                                                QStringLiteral("  "), QStringLiteral("record"), id,
                                                false));
     } else {
-        Prompt::message(QStringLiteral("0"));
-        Prompt::message(QStringLiteral("there are no matches"));
+        StoreNotices::message(QStringLiteral("0"));
+        StoreNotices::message(QStringLiteral("there are no matches"));
     }
     if (failed)
         *failed = true;
@@ -1106,9 +1105,9 @@ bool KVB::mayRead(const SqlQuery& query)
     if (!isOpen())
         return false;
     if (!query.readsOnly()) {
-        Prompt::message(QStringLiteral("The search was refused: a search may only read, in "
-                                       "one statement."),
-                        Prompt::Icon::Stop);
+        StoreNotices::message(QStringLiteral("The search was refused: a search may only read, in "
+                                             "one statement."),
+                              StoreNotices::Kind::Stop);
         return false;
     }
     return true;
@@ -1181,8 +1180,8 @@ qint64 KVB::CountStudentCursor(const SqlQuery& query)
     if (!mayRead(query) || !RBData->selectEach(query.sql, query.params,
                                                [&count](const DbConnection::Row&) { ++count; })) {
         if (!sayIfLost()) {
-            Prompt::message(QStringLiteral("0"));
-            Prompt::message(QStringLiteral("there are no matches"));
+            StoreNotices::message(QStringLiteral("0"));
+            StoreNotices::message(QStringLiteral("there are no matches"));
         }
         return 0;
     }
@@ -1203,8 +1202,8 @@ qint64 KVB::CountStudentsWithID(const QString& id)
     if (!query ||
         !query->selectFirst(values.values(), [&count](const DbConnection::Row&) { ++count; })) {
         if (!sayIfLost()) {
-            Prompt::message(QStringLiteral("0"));
-            Prompt::message(QStringLiteral("there are no matches"));
+            StoreNotices::message(QStringLiteral("0"));
+            StoreNotices::message(QStringLiteral("there are no matches"));
         }
         return 0;
     }

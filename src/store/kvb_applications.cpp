@@ -6,16 +6,13 @@
 
 #include "app/App.h"
 #include "common/Dates.h"
-#include "common/Prompt.h"
 #include "common/QZM.h"
-#include "common/SortableListbox.h"
 #include "store/Records.h"
+#include "store/StoreNotices.h"
 #include "store/StoreTransaction.h"
 
 #include <QDateTime>
-#include <QHeaderView>
 #include <QRegularExpression>
-#include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
 
@@ -201,7 +198,7 @@ std::unique_ptr<RecordSet> entriesOf(KVB& store, const QString& columns, const Q
                                                       QVariantList{studentID} + values)
                                : nullptr;
     if (!rows)
-        Prompt::beep();
+        StoreNotices::beep();
     return rows;
 }
 
@@ -243,7 +240,7 @@ bool KVB::ApplicationGetRecord(const QString& handle)
         for (const ApplicationColumn& c : kApplicationColumns)
             app.*c.property = rows->text(columnName(c));
     } else {
-        Prompt::beep();
+        StoreNotices::beep();
     }
     CheckError(QStringLiteral("GetApplicationRecord"), 7);
     CheckError(QStringLiteral("GetApplicationRecord"), 99);
@@ -260,9 +257,10 @@ bool KVB::ApplicationSaveRecord(const QString& handle)
         return false;
     // An entry that is gone (another station deleted it) is not made again by a save.
     if (rows->rowCount() == 0) {
-        Prompt::message(QStringLiteral("The application entry was not saved: it is no longer in "
-                                       "the data file."),
-                        Prompt::Icon::Caution);
+        StoreNotices::message(
+            QStringLiteral("The application entry was not saved: it is no longer in "
+                           "the data file."),
+            StoreNotices::Kind::Caution);
         return false;
     }
     class App& app = App();
@@ -313,26 +311,12 @@ bool KVB::ApplicationDeleteRecord(const QString& handle)
     return RBData->execute(QStringLiteral("DELETE FROM Application WHERE rowid = ?"), {*rowid});
 }
 
-void KVB::ApplicationDisplay(const QString& studentID, QTreeWidget* list)
+std::unique_ptr<RecordSet> KVB::ApplicationEntries(const QString& studentID)
 {
-    ServerConnectCheck();
-    if (!list)
-        return;
-    list->clear();
-    const auto rows = entriesOf(*this,
-                                QStringLiteral("rowid, ApplicationDate, ApplicationStatus, "
-                                               "ApplicationMethod, ApplicationNumber"),
-                                studentID);
-    if (!rows)
-        return;
-    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-        const int row = Records::addRow(list, rows->text(1));
-        for (int column = 1; column <= 3; ++column)
-            Records::setCell(list, row, column, rows->text(column + 1));
-        list->topLevelItem(row)->setData(0, Qt::UserRole, rows->text(0));
-    }
-    if (list->topLevelItemCount() > 0)
-        list->setCurrentItem(list->topLevelItem(0));
+    return entriesOf(*this,
+                     QStringLiteral("rowid, ApplicationDate, ApplicationStatus, "
+                                    "ApplicationMethod, ApplicationNumber"),
+                     studentID);
 }
 
 // ---- The student's status and the copy to a sibling -------------------------------------------
@@ -400,7 +384,7 @@ bool KVB::ApplicationCheckAddSibs(const QString& request)
     const std::optional<qint64> siblingID = wholeNumber(sibling);
     // Only an entry that is there is copied: never what the record held before.
     if (!handle || !siblingID || !isOpen() || !ApplicationGetRecord(QString::number(*handle))) {
-        Prompt::message(kSiblingNotUpdated);
+        StoreNotices::message(kSiblingNotUpdated);
         return false;
     }
     class App& app = App();
@@ -413,22 +397,22 @@ bool KVB::ApplicationCheckAddSibs(const QString& request)
          app.ApplicationNumber});
     if (!same) {
         showEngineMessage();
-        Prompt::message(kSiblingNotUpdated);
+        StoreNotices::message(kSiblingNotUpdated);
         return false;
     }
     if (same->rowCount() > 0) {
-        Prompt::message(QStringLiteral("already exists"));
+        StoreNotices::message(QStringLiteral("already exists"));
         return false;
     }
     // The copy and the sibling's status stand or fall together.
     StoreTransaction copy(RBData.get(), QStringLiteral("ApplicationCheckAddSibs"));
     if (!copy.begun()) {
         showEngineMessage();
-        Prompt::message(kSiblingNotUpdated);
+        StoreNotices::message(kSiblingNotUpdated);
         return false;
     }
     if (!ApplicationAddRecord()) {
-        Prompt::message(kSiblingNotUpdated);
+        StoreNotices::message(kSiblingNotUpdated);
         return false;
     }
     const bool updated = RBData->execute(QStringLiteral("UPDATE Students SET Status = ? WHERE "
@@ -437,7 +421,7 @@ bool KVB::ApplicationCheckAddSibs(const QString& request)
     if (!updated || RBData->changes() == 0 || !copy.commit()) {
         if (RBData->error())
             showEngineMessage();
-        Prompt::message(kSiblingNotUpdated);
+        StoreNotices::message(kSiblingNotUpdated);
         return false;
     }
     return true;
@@ -522,7 +506,7 @@ std::optional<QHash<QByteArray, QString>> KVB::QualifyingApplications(const QDat
             });
     answer();
     if (!read) {
-        Prompt::beep();
+        StoreNotices::beep();
         return std::nullopt;
     }
     return answers;
@@ -530,20 +514,9 @@ std::optional<QHash<QByteArray, QString>> KVB::QualifyingApplications(const QDat
 
 // ---- Expired statuses -------------------------------------------------------------------------
 
-void KVB::StuffApplicaitonViolation(const QString& statusText, SortableListbox* list,
-                                    const QString& cutoff)
+std::optional<ListModel::Rows> KVB::ExpiredStatusRows(const QString& statusText,
+                                                      const QString& cutoff, Qt::SortOrder order)
 {
-    ServerConnectCheck();
-    const QString location = QStringLiteral("StuffApplicationViolation");
-    if (!list)
-        return;
-    // The list ends in the order of its ID column as text, in the direction that column
-    // shows; the rows come in that order, so no sort of thousands of rows is needed.
-    const QHeaderView* header = list->header();
-    const Qt::SortOrder order =
-        header->isSortIndicatorShown() && header->sortIndicatorSection() == 1
-            ? header->sortIndicatorOrder()
-            : Qt::AscendingOrder;
     // Each student with the date of his latest entry of this school year, in one statement: a
     // failure lists no one, so no student is reset for want of a date that was never read.
     // Read straight into the list's columns (the first, the tick, has no text); a student
@@ -560,19 +533,9 @@ void KVB::StuffApplicaitonViolation(const QString& statusText, SortableListbox* 
         [&cutoff](const DbConnection::Row& row) {
             return row.value(3).toString().compare(cutoff, Qt::CaseInsensitive) < 0;
         });
-    if (!listed) {
-        CheckError(location, 1);
-        return;
-    }
-    // Hidden while it fills, so it is drawn once.
-    const bool hidden = list->isHidden();
-    list->hide();
-    list->FillRows(std::move(*listed));
-    for (qint64 row = 0; row < list->ListCount(); ++row)
-        list->setCheckState(row, 0, Qt::Unchecked);
-    list->setHidden(hidden);
-    CheckError(location, 1);
-    list->header()->setSortIndicator(1, order);
+    if (!listed)
+        CheckError(QStringLiteral("StuffApplicationViolation"), 1);
+    return listed;
 }
 
 bool KVB::UPdateStatus(const QString& studentID, const QString& status, const QString& name)

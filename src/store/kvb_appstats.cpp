@@ -5,9 +5,9 @@
 
 #include "common/Dates.h"
 #include "common/Money.h"
-#include "common/SortableListbox.h"
 #include "common/TextGrid.h"
 #include "common/TextPlaces.h"
+#include "store/Records.h"
 
 #include <array>
 #include <cmath>
@@ -84,12 +84,6 @@ struct TextHash {
     using is_transparent = void;
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
 };
-
-// A number given as text, read as the whole number at its start.
-qint64 wholeValue(const QString& text)
-{
-    return Money::clampedRead(text);
-}
 
 // The first eight characters of a month code ("2022-03-"), as a LIKE pattern.
 QString monthPattern(const QString& month)
@@ -214,7 +208,7 @@ qint64 KVB::AppEnrolled(const QString& track)
     QVariantList params;
     if (track != QLatin1String("0")) {
         sql += QStringLiteral(" AND Track = ?");
-        params << wholeValue(track);
+        params << Records::wholeValue(track);
     }
     const auto rows = isOpen() ? RBData->select(sql, params) : nullptr;
     return rows && rows->rowCount() > 0 ? rows->field(0).toLongLong() : 0;
@@ -227,7 +221,7 @@ qint64 KVB::AppOperatingDays(const QString& type, const QString& track, const QS
         isOpen() ? RBData->select(QStringLiteral("SELECT count(DISTINCT Date) FROM Summaries "
                                                  "WHERE Date LIKE ? ESCAPE '\\' AND Type = ? AND "
                                                  "Track = ?"),
-                                  {monthPattern(month), type, wholeValue(track)})
+                                  {monthPattern(month), type, Records::wholeValue(track)})
                  : nullptr;
     return rows && rows->rowCount() > 0 ? rows->field(0).toLongLong() : 0;
 }
@@ -255,7 +249,7 @@ QString KVB::AppCategory(const QString& type, const QString& category, const QSt
         isOpen() ? RBData->select(QStringLiteral("SELECT ") + selected +
                                       QStringLiteral(" FROM Summaries WHERE Track = ? AND Date "
                                                      "LIKE ? ESCAPE '\\' AND Type = ?"),
-                                  {wholeValue(track), monthPattern(month), type})
+                                  {Records::wholeValue(track), monthPattern(month), type})
                  : nullptr;
     if (!rows)
         return QStringLiteral("Error");
@@ -297,42 +291,4 @@ std::optional<QSet<QString>> KVB::applicationLinks(const std::optional<QString>&
     for (const std::vector<QVariant>& row : rows->rows())
         links.insert(row.at(0).toString());
     return links;
-}
-
-void KVB::keepListed(SortableListbox* list, const QSet<QString>& links, bool withEntries)
-{
-    // Removed in one step: the rows that stay keep their order.
-    list->RemoveRowsWhere([list, &links, withEntries](qint64 row) {
-        const QString id = list->Cell(row, 0);
-        // An account number that reads as 0 is no student's.
-        const bool hasEntry = links.contains(id) && wholeValue(id) != 0;
-        return hasEntry != withEntries;
-    });
-    if (list->ListCount() > 0)
-        list->setCurrentRow(0);
-}
-
-void KVB::DisplayApplicationCategory(SortableListbox* list, const QString& method,
-                                     const QString& month)
-{
-    ServerConnectCheck();
-    if (!list || list->ListCount() == 0)
-        return;
-    const bool anyDate = month == QLatin1String("Entire Database");
-    const auto links = applicationLinks(method, anyDate ? QString() : month);
-    // When the entries cannot be read, no student is shown as having one.
-    keepListed(list, links.value_or(QSet<QString>()), true);
-}
-
-void KVB::DisplayApplicationAny(SortableListbox* list, bool withEntries)
-{
-    ServerConnectCheck();
-    if (!list || list->ListCount() == 0)
-        return;
-    const auto links = applicationLinks(std::nullopt, QString());
-    if (!links) {
-        list->DeleteAllRows();
-        return;
-    }
-    keepListed(list, *links, withEntries);
 }

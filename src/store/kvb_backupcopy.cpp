@@ -12,10 +12,9 @@
 
 #include "app/App.h"
 #include "common/DiskRoom.h"
-#include "common/Progress.h"
-#include "common/Prompt.h"
 #include "store/DataFileCheck.h"
 #include "store/SqliteConnection.h"
+#include "store/StoreNotices.h"
 
 #include <QDebug>
 #include <QDir>
@@ -109,16 +108,16 @@ DbConnection* matchColumns(DbConnection& live, DbConnection& copy, const QString
 // Copies every row of a table with its record number, in record-number order, showing the
 // table and a bar over its rows. Answers the connection at fault, or nullptr.
 DbConnection* copyRows(DbConnection& live, DbConnection& copy, const QString& table,
-                       Progress& progress, QString& lastColumn)
+                       StoreNotices::Progress& progress, QString& lastColumn)
 {
     // The name comes from the data's own table list, never from a user.
     const QString name = DbConnection::quotedName(table);
     const auto count = live.select(QStringLiteral("SELECT count(*) FROM ") + name);
     if (!count)
         return &live;
-    progress.NameT->setText(QStringLiteral("Backing up Table ") + table + QStringLiteral("...."));
-    progress.ProgressBar1->setMaximum(int(count->field(0).toLongLong()));
-    progress.ProgressBar1->setValue(0);
+    progress.setStep(QStringLiteral("Backing up Table ") + table + QStringLiteral("...."));
+    progress.setMaximum(int(count->field(0).toLongLong()));
+    progress.setValue(0);
     progress.refreshNow();
 
     // The first page from the least record number there is (a row may have it), each next
@@ -148,7 +147,7 @@ DbConnection* copyRows(DbConnection& live, DbConnection& copy, const QString& ta
             if (!copy.execute(insert, QVariantList(row.begin(), row.end())))
                 return &copy;
             if (++done % 10 == 0) {
-                progress.ProgressBar1->setValue(int(done));
+                progress.setValue(int(done));
                 // Drawn a few times a second: drawing every tenth row would take longer
                 // than the copy itself.
                 if (shown.elapsed() >= kRedrawMs) {
@@ -186,8 +185,8 @@ DbConnection* copySequences(DbConnection& live, DbConnection& copy)
 // Every table of the data holds as many rows in the copy, counted in both, table by table as
 // the window shows them. Answers the connection at fault, or nullptr; `whole` false tells a
 // copy that is not whole, and `differs` where.
-DbConnection* countTables(DbConnection& live, DbConnection& copy, Progress& progress, bool& whole,
-                          QString& differs)
+DbConnection* countTables(DbConnection& live, DbConnection& copy, StoreNotices::Progress& progress,
+                          bool& whole, QString& differs)
 {
     whole = true;
     const auto tables = live.tableList();
@@ -206,10 +205,9 @@ DbConnection* countTables(DbConnection& live, DbConnection& copy, Progress& prog
         if (!copyRows)
             return &copy;
         const qint64 rows = liveRows->field(0).toLongLong();
-        progress.NameT->setText(QStringLiteral("Backing up Table ") + table +
-                                QStringLiteral("...."));
-        progress.ProgressBar1->setMaximum(int(std::min<qint64>(rows, INT_MAX)));
-        progress.ProgressBar1->setValue(int(std::min<qint64>(rows, INT_MAX)));
+        progress.setStep(QStringLiteral("Backing up Table ") + table + QStringLiteral("...."));
+        progress.setMaximum(int(std::min<qint64>(rows, INT_MAX)));
+        progress.setValue(int(std::min<qint64>(rows, INT_MAX)));
         if (copyRows->field(0).toLongLong() != rows) {
             whole = false;
             differs = table + QStringLiteral(": ") + QString::number(rows) +
@@ -231,7 +229,7 @@ bool KVB::OpenBackupData(const QString& file)
     const bool opened = copy->open(file);
     BD = std::move(copy);
     if (!opened)
-        Prompt::message(QStringLiteral("Database not created"), Prompt::Icon::Stop);
+        StoreNotices::message(QStringLiteral("Database not created"), StoreNotices::Kind::Stop);
     return opened;
 }
 
@@ -240,7 +238,7 @@ bool KVB::CreateBACKUPFile(const QString& file)
     ServerConnectCheck();
     if (file.isEmpty())
         return false;
-    Progress* progress = Progress::instance();
+    StoreNotices::Progress* progress = &StoreNotices::progress();
 
     QString copyFile = file;
     QString lastColumn;
@@ -263,7 +261,7 @@ bool KVB::CreateBACKUPFile(const QString& file)
         if (reading)
             RBData->commit();
         const bool removed = discardCopy();
-        Progress::closeIfOpen();
+        StoreNotices::progressEnds();
         qWarning().noquote() << QString(report).replace(kCR, QLatin1Char(' '));
         // A full disk is no column's fault: the disk is named instead.
         const QString folder = QFileInfo(file).absolutePath();
@@ -272,7 +270,7 @@ bool KVB::CreateBACKUPFile(const QString& file)
                      : QStringLiteral("I think ") + lastColumn +
                            QStringLiteral(" is the problem. Please report this to Ostrel. ") +
                            App().Installation.supportPhone + QLatin1Char('.');
-        Prompt::message(
+        StoreNotices::message(
             QStringLiteral("A problem happened trying to make a backup. ") + cause + kCR + kCR +
                 (removed ? QStringLiteral("No backup was made: the unfinished file was "
                                           "removed. Your data is unchanged.")
@@ -281,7 +279,7 @@ bool KVB::CreateBACKUPFile(const QString& file)
                                QDir::toNativeSeparators(copyFile) +
                                QStringLiteral(": it is not a backup.")) +
                 kCR + kCR + QStringLiteral("Message: ") + engineMessage,
-            Prompt::Icon::Stop);
+            StoreNotices::Kind::Stop);
         return false;
     };
     const auto failAt = [&](const DbConnection* at, qint64 step) {
@@ -293,11 +291,11 @@ bool KVB::CreateBACKUPFile(const QString& file)
     if (!isOpen())
         return fail(QStringLiteral("The data is not open."), QStringLiteral("no data open"));
     // A copy of a damaged file would carry its damage on: the whole check comes first.
-    progress->NameT->setText(QStringLiteral("Checking the data file...."));
+    progress->setStep(QStringLiteral("Checking the data file...."));
     progress->refreshNow();
     if (!structureSoundFor(QStringLiteral("the backup"))) {
         discardCopy();
-        Progress::closeIfOpen();
+        StoreNotices::progressEnds();
         return false;
     }
     // The copy whole: the snapshot let go, the copy closed and given the chosen name.
@@ -330,7 +328,7 @@ bool KVB::CreateBACKUPFile(const QString& file)
     copyFile = working;
     if (!OpenBackupData(working)) {
         discardCopy();
-        Progress::closeIfOpen();
+        StoreNotices::progressEnds();
         return false;
     }
     if (!RBData->inTransaction()) {
@@ -349,8 +347,8 @@ bool KVB::CreateBACKUPFile(const QString& file)
         QElapsedTimer shown;
         shown.start();
         const bool paged = copied->copyFrom(*liveFile, [&](int done, int total) {
-            progress->ProgressBar1->setMaximum(total);
-            progress->ProgressBar1->setValue(done);
+            progress->setMaximum(total);
+            progress->setValue(done);
             if (shown.elapsed() >= kRedrawMs) {
                 progress->refreshNow();
                 shown.restart();

@@ -3,18 +3,16 @@
 #include "store/KVB.h"
 
 #include "app/App.h"
-#include "app/Connect.h"
 #include "common/BoundedFile.h"
 #include "common/Money.h"
 #include "common/Paths.h"
-#include "common/Prompt.h"
-#include "common/WaitNotice.h"
 #include "store/DataFileCheck.h"
 #include "store/IndexCheck.h"
 #include "store/NetProtocol.h"
 #include "store/Schema.h"
 #include "store/ServerClient.h"
 #include "store/SqliteConnection.h"
+#include "store/StoreNotices.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -189,9 +187,10 @@ void KVB::joinWhenReachable()
                         // trying again would never join it.
                         j->done = true;
                         j->timer.stop();
-                        Prompt::message(otherVersion + kCR + kCR +
-                                            whatToCheck(NetProtocol::Code::Version, QString()),
-                                        Prompt::Icon::Stop);
+                        StoreNotices::message(
+                            otherVersion + kCR + kCR +
+                                whatToCheck(NetProtocol::Code::Version, QString()),
+                            StoreNotices::Kind::Stop);
                     }
                 });
             }).detach();
@@ -212,8 +211,7 @@ void KVB::joined(std::unique_ptr<ServerConnection> connection)
     if (connection)
         RBData = std::move(connection);
     RBData->execute(QStringLiteral("SET AUTOCOMMIT TO ON;"));
-    if (Connect* window = Connect::existing())
-        window->close();
+    StoreNotices::serverFound();
     App().finishOpen();
     // Tested as a station that reached its server at its start is.
     App().checkWritable();
@@ -230,7 +228,7 @@ bool KVB::ServerStartup()
         const ConnectScript script = readConnectScript();
         if (!script.readable) {
             RBData.reset();
-            Connect::instance();
+            StoreNotices::askForServer();
             return false;
         }
         auto attempt = newServerConnection(script, withPort);
@@ -244,23 +242,21 @@ bool KVB::ServerStartup()
     }
 
     if (server->errorCode() == 1) {
-        Prompt::message(server->errorMessage() + kCR + QString::number(server->errorCode()) + kCR +
-                            QStringLiteral("I think the host or the port is the problem. Lets "
-                                           "try to fix it.") +
-                            kCR + kCR +
-                            QStringLiteral("If the server is only stopped or restarting, leave "
-                                           "the host and port as they are: Platewell keeps "
-                                           "trying and goes on by itself as soon as the server "
-                                           "answers."),
-                        Prompt::Icon::Caution);
-        Prompt::beep();
-        Connect* window = Connect::instance();
-        window->Host->setText(server->host);
-        // What the station was set to: the window's offer of the usual port is for a station
-        // that has none yet.
+        StoreNotices::message(
+            server->errorMessage() + kCR + QString::number(server->errorCode()) + kCR +
+                QStringLiteral("I think the host or the port is the problem. Lets "
+                               "try to fix it.") +
+                kCR + kCR +
+                QStringLiteral("If the server is only stopped or restarting, leave "
+                               "the host and port as they are: Platewell keeps "
+                               "trying and goes on by itself as soon as the server "
+                               "answers."),
+            StoreNotices::Kind::Caution);
+        StoreNotices::beep();
+        // What the station was set to: the question's offer of the usual port is for a
+        // station that has none yet.
         const ConnectScript script = readConnectScript();
-        if (script.port > 0)
-            window->Port->setText(QString::number(script.port));
+        StoreNotices::askForServer(StoreNotices::ServerPlace{server->host, script.port});
         // The station goes on as one whose server went away: what it is asked to do says the
         // server cannot be reached, and it joins the server once it answers.
         server->keepTrying();
@@ -276,7 +272,7 @@ bool KVB::ServerStartup()
         ServerClient::normalFingerprint(App().Installation.serverFingerprint).isEmpty();
     const QString meaning = unset ? QString() : NetProtocol::codeMeaning(code);
     const QString check = whatToCheck(code, server->database);
-    Prompt::message(
+    StoreNotices::message(
         QStringLiteral("The database couldn't be opened. Check to see if the SQL server is "
                        "running and try running the Platewell program again. A new database "
                        "can be created with the Utilities program. Ask your system "
@@ -285,8 +281,8 @@ bool KVB::ServerStartup()
             (meaning.isEmpty() ? QString() : QStringLiteral(": ") + meaning) +
             (server->errorMessage().isEmpty() ? QString() : kCR + server->errorMessage()) +
             (check.isEmpty() ? QString() : QString(kCR) + kCR + check),
-        Prompt::Icon::Stop);
-    App().quit(1);
+        StoreNotices::Kind::Stop);
+    StoreNotices::cannotGoOn(1);
     return false;
 }
 
@@ -301,9 +297,9 @@ void KVB::OpenNewData()
         connection->lockWaitMs = int(wait * 1000);
         connection->waitingForLock = [wait](bool waiting) {
             if (waiting)
-                WaitNotice::begin(wait, WaitNotice::Cause::DataFile);
+                StoreNotices::waitBegins(wait, StoreNotices::WaitCause::DataFile);
             else
-                WaitNotice::end();
+                StoreNotices::waitEnds();
         };
         const bool opened = connection->open(Paths::programFile(App().RdbDataFile),
                                              SqliteConnection::Mode::OpenExisting);
@@ -315,19 +311,20 @@ void KVB::OpenNewData()
         }
         const QString meaning =
             DataFileCheck::meaningOfCode(int(code), Paths::programFile(App().RdbDataFile));
-        Prompt::message(QStringLiteral("Can't open Database. Error: ") + QString::number(code) +
-                            (meaning.isEmpty() ? QString() : QString(kCR) + kCR + meaning),
-                        Prompt::Icon::Stop);
+        StoreNotices::message(QStringLiteral("Can't open Database. Error: ") +
+                                  QString::number(code) +
+                                  (meaning.isEmpty() ? QString() : QString(kCR) + kCR + meaning),
+                              StoreNotices::Kind::Stop);
         location = 10;
-        Prompt::beep();
-        App().quit(1);
+        StoreNotices::beep();
+        StoreNotices::cannotGoOn(1);
     } catch (...) {
         App().NilException(location, QStringLiteral("OpenData"));
-        Prompt::message(QStringLiteral("error in location ") + QString::number(location) +
-                            QStringLiteral(" of OpenData") + kCR +
-                            QStringLiteral("Report error to Ostrel"),
-                        Prompt::Icon::Stop);
-        App().quit(1);
+        StoreNotices::message(QStringLiteral("error in location ") + QString::number(location) +
+                                  QStringLiteral(" of OpenData") + kCR +
+                                  QStringLiteral("Report error to Ostrel"),
+                              StoreNotices::Kind::Stop);
+        StoreNotices::cannotGoOn(1);
     }
 }
 
@@ -354,8 +351,9 @@ bool KVB::CheckForData()
 {
     ServerConnectCheck();
     RBData.reset();
-    Prompt::beep();
-    Prompt::message(QStringLiteral("The database could not be opened"), Prompt::Icon::Stop);
+    StoreNotices::beep();
+    StoreNotices::message(QStringLiteral("The database could not be opened"),
+                          StoreNotices::Kind::Stop);
     return false;
 }
 

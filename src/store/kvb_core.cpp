@@ -4,10 +4,9 @@
 
 #include "app/App.h"
 #include "common/Dates.h"
-#include "common/Prompt.h"
-#include "common/WaitNotice.h"
 #include "store/IndexCheck.h"
 #include "store/ServerClient.h"
+#include "store/StoreNotices.h"
 
 #include <QDateTime>
 #include <QSysInfo>
@@ -67,9 +66,9 @@ KVB::ServerFactory& KVB::serverFactory()
         client->answerWaitMs = client->connectTimeoutMs = int(wait * 1000);
         client->waiting = [wait](bool waiting) {
             if (waiting)
-                WaitNotice::begin(wait);
+                StoreNotices::waitBegins(wait);
             else
-                WaitNotice::end();
+                StoreNotices::waitEnds();
         };
         client->station =
             QSysInfo::machineHostName() + QLatin1Char('/') + QString::number(App().ActLike);
@@ -221,9 +220,9 @@ void KVB::sayConnectionLost(const QString& report)
     // Marked first: what runs while the box is up belongs to the same action.
     markLossSaid();
     // The plain words first; which step failed, for whoever is asked to look, after them.
-    Prompt::message(lostConnectionText(lost) +
-                        (report.isEmpty() ? QString() : QString(kCR) + kCR + report),
-                    Prompt::Icon::Stop);
+    StoreNotices::message(lostConnectionText(lost) +
+                              (report.isEmpty() ? QString() : QString(kCR) + kCR + report),
+                          StoreNotices::Kind::Stop);
 }
 
 void KVB::markLossSaid()
@@ -243,11 +242,12 @@ void KVB::sayNotOpened(const QString& window, const QString& what, const QString
     if (!RBData)
         return;
     markLossSaid();
-    Prompt::message(window + QStringLiteral(" was not opened: ") + what +
-                        QStringLiteral(" could not be read (") + RBData->errorMessage() +
-                        QStringLiteral(").") + kCR + kCR + lostConnectionText(RBData->lost()) +
-                        kCR + kCR + QStringLiteral("error ") + routine,
-                    Prompt::Icon::Stop);
+    StoreNotices::message(window + QStringLiteral(" was not opened: ") + what +
+                              QStringLiteral(" could not be read (") + RBData->errorMessage() +
+                              QStringLiteral(").") + kCR + kCR +
+                              lostConnectionText(RBData->lost()) + kCR + kCR +
+                              QStringLiteral("error ") + routine,
+                          StoreNotices::Kind::Stop);
 }
 
 bool KVB::onServer() const
@@ -297,10 +297,11 @@ void KVB::sayDiskFull(const QString& report)
     if (*m_diskFullSaid)
         return;
     markSaidForAction(m_diskFullSaid);
-    Prompt::message(report + kCR + kCR + QStringLiteral("What happened: ") + fullDiskSubject() +
-                        QStringLiteral(", so what was being saved was not saved. What to do: ") +
-                        makeRoomText(QStringLiteral("try again")),
-                    Prompt::Icon::Stop);
+    StoreNotices::message(
+        report + kCR + kCR + QStringLiteral("What happened: ") + fullDiskSubject() +
+            QStringLiteral(", so what was being saved was not saved. What to do: ") +
+            makeRoomText(QStringLiteral("try again")),
+        StoreNotices::Kind::Stop);
 }
 
 KVB::DiskFullSaidByWindow::DiskFullSaidByWindow(KVB& store, Keep keep) : m_store(store)
@@ -331,9 +332,9 @@ bool KVB::CheckDatabaseError(const QString& location)
     ServerConnectCheck();
     if (!RBData || !RBData->error())
         return false;
-    Prompt::message(QStringLiteral("Error: ") + location + kCR + QStringLiteral("Error: ") +
-                        QString::number(RBData->errorCode()) + kCR + RBData->errorMessage(),
-                    Prompt::Icon::Stop);
+    StoreNotices::message(QStringLiteral("Error: ") + location + kCR + QStringLiteral("Error: ") +
+                              QString::number(RBData->errorCode()) + kCR + RBData->errorMessage(),
+                          StoreNotices::Kind::Stop);
     return RBData->error();
 }
 
@@ -366,7 +367,7 @@ void KVB::sayFailure(const QString& text)
     else if (diskFull())
         sayDiskFull(text);
     else
-        Prompt::message(text, Prompt::Icon::Stop);
+        StoreNotices::message(text, StoreNotices::Kind::Stop);
 }
 
 void KVB::runChecked(const QString& statement, const QString& location, qint64 step)

@@ -5,13 +5,10 @@
 
 #include "app/App.h"
 #include "common/Money.h"
-#include "common/Prompt.h"
-#include "common/SortableListbox.h"
 #include "common/TextCut.h"
 #include "store/Records.h"
+#include "store/StoreNotices.h"
 #include "store/StoreTransaction.h"
-
-#include <QProgressDialog>
 
 #include <algorithm>
 
@@ -20,30 +17,21 @@ namespace {
 // The progress window of the family number re-index.
 class ReindexProgress {
 public:
-    ReindexProgress()
-    {
-        m_dialog.setWindowTitle(QStringLiteral("Progress"));
-        m_dialog.setCancelButton(nullptr);
-        m_dialog.setAutoClose(false);
-        m_dialog.setAutoReset(false);
-        m_dialog.setMinimumDuration(0);
-        m_dialog.setValue(0);
-        m_dialog.show();
-    }
+    ReindexProgress() : m_window(StoreNotices::ownProgress(QStringLiteral("Progress"))) {}
     void start(const QString& text, int maximum)
     {
-        m_dialog.setLabelText(text);
-        m_dialog.setRange(0, std::max(maximum, 1));
-        m_dialog.setValue(0);
+        m_window->setStep(text);
+        m_window->setMaximum(std::max(maximum, 1));
+        m_window->setValue(0);
     }
     void step(int value)
     {
-        m_dialog.setValue(value);
-        m_dialog.repaint();
+        m_window->setValue(value);
+        m_window->refreshNow();
     }
 
 private:
-    QProgressDialog m_dialog;
+    std::unique_ptr<StoreNotices::Progress> m_window;
 };
 
 // The columns a family load copies into App, each with the check step that comes before it.
@@ -84,8 +72,8 @@ void KVB::FamilyGet(const QString& familyID)
     }
     if (rows->rowCount() == 0) {
         app.FamID.clear();
-        Prompt::beep();
-        Prompt::beep();
+        StoreNotices::beep();
+        StoreNotices::beep();
         CheckError(location, 4);
         return;
     }
@@ -260,50 +248,6 @@ qint64 KVB::FamilyCount(const SqlQuery& query)
     return count;
 }
 
-namespace {
-void fillThreeColumns(ListModel::Rows rows, SortableListbox* list)
-{
-    // Read at once into the list's columns, one change notice: a type-ahead key refills the
-    // list with every student of the school.
-    list->FillRows(std::move(rows));
-}
-} // namespace
-
-void KVB::FamilyDisplay(const SqlQuery& query, SortableListbox* list)
-{
-    ServerConnectCheck();
-    auto rows = readListColumns(
-        query, {QStringLiteral("FamilyID"), QStringLiteral("Last"), QStringLiteral("First")});
-    CheckError(QStringLiteral("FamilyDisplay"), 1);
-    if (!rows || !list)
-        return;
-    fillThreeColumns(std::move(*rows), list);
-    CheckError(QStringLiteral("FamilyDisplay"), 3);
-}
-
-void KVB::FamDisplayData(const SqlQuery& query, SortableListbox* list)
-{
-    ServerConnectCheck();
-    FamDisplayData(readListColumns(query, {QStringLiteral("ID"), QStringLiteral("Last"),
-                                           QStringLiteral("First")}),
-                   list);
-}
-
-void KVB::FamDisplayData(const NameIndex::Search& search, SortableListbox* list)
-{
-    ServerConnectCheck();
-    if (list && isOpen())
-        FamDisplayData(m_studentNames.list(*RBData, search, NameIndex::Listing::Columns), list);
-}
-
-void KVB::FamDisplayData(std::optional<ListModel::Rows> students, SortableListbox* list)
-{
-    if (!students || !list)
-        return;
-    fillThreeColumns(std::move(*students), list);
-    CheckError(QStringLiteral("DisplayData"), 1);
-}
-
 std::unique_ptr<RecordSet> KVB::FamilyRecordset(const SqlQuery& query)
 {
     ServerConnectCheck();
@@ -324,8 +268,8 @@ QString KVB::GetSibling(const QString& studentID)
         return studentID + QLatin1Char(' ') + rows->text(QStringLiteral("First")) +
                QLatin1Char(' ') + rows->text(QStringLiteral("Last"));
     }
-    Prompt::beep();
-    Prompt::beep();
+    StoreNotices::beep();
+    StoreNotices::beep();
     return {};
 }
 
@@ -414,7 +358,7 @@ bool KVB::ChangeHistoryID(const QString& oldID, const QString& newID)
     if (!isOpen())
         return false;
     if (!Records::isWholeNumber(oldID) || !Records::isWholeNumber(newID)) {
-        Prompt::message(QStringLiteral("Check IDs and try again."));
+        StoreNotices::message(QStringLiteral("Check IDs and try again."));
         return false;
     }
     // History, pending entries, the photo and the account move to the new number together:
@@ -466,9 +410,10 @@ bool KVB::changeStudentIDinFamily(const QString& oldID, const QString& newID,
         return true;
     app.FamStudents = rows->text(QStringLiteral("Students"));
     if (!app.FamStudents.contains(QLatin1Char(':') + oldID + QLatin1Char(':'))) {
-        Prompt::message(QStringLiteral("The family record did not contain a student with that "
-                                       "ID. Please check to family record to see that the "
-                                       "student you changed is properly linked."));
+        StoreNotices::message(
+            QStringLiteral("The family record did not contain a student with that "
+                           "ID. Please check to family record to see that the "
+                           "student you changed is properly linked."));
         return true;
     }
     app.FamStudents = Records::replaceMember(app.FamStudents, oldID, newID);

@@ -4,10 +4,9 @@
 #include "store/KVB.h"
 
 #include "app/App.h"
-#include "common/ListControl.h"
-#include "common/Prompt.h"
 
 #include "store/RowValues.h"
+#include "store/StoreNotices.h"
 #include "store/StoreTransaction.h"
 
 #include <QCoreApplication>
@@ -115,45 +114,8 @@ std::unique_ptr<RecordSet> KVB::DisplayHistory(const QString& selection, const Q
         return nullptr;
     auto rows = RBData->select(selection, params);
     if (!rows)
-        Prompt::message(RBData->errorMessage(), Prompt::Icon::Stop);
+        StoreNotices::message(RBData->errorMessage(), StoreNotices::Kind::Stop);
     return rows;
-}
-
-namespace {
-// Every student of a school is listed: the rows go in as one fill (one change notice), in
-// small print.
-void fillHistoryStudents(std::optional<ListModel::Rows> rows, ListControl& list)
-{
-    const int size = list.textSize();
-    list.setTextSize(10);
-    if (rows)
-        list.fillRows(std::move(*rows));
-    else
-        list.removeAllRows();
-    list.setTextSize(size);
-}
-} // namespace
-
-void KVB::DisplayHistoryList(const QString& selection, const QVariantList& params,
-                             ListControl& list)
-{
-    ServerConnectCheck();
-    if (!isOpen())
-        return;
-    fillHistoryStudents(
-        readListColumns(SqlQuery(selection, params),
-                        {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")}),
-        list);
-    CheckError(QStringLiteral("ListHistory"), 1);
-}
-
-void KVB::DisplayHistoryList(const NameIndex::Search& search, ListControl& list)
-{
-    ServerConnectCheck();
-    if (!isOpen())
-        return;
-    fillHistoryStudents(m_studentNames.list(*RBData, search, NameIndex::Listing::Columns), list);
-    CheckError(QStringLiteral("ListHistory"), 1);
 }
 
 namespace {
@@ -239,28 +201,8 @@ std::unique_ptr<RecordSet> KVB::HistGetCounts(const QString& ID, const QString& 
                                               "HistoryID = ? AND TransDate LIKE ? ESCAPE '\\'"),
                                {ID, LikePrefix(prefix)});
     if (!rows)
-        Prompt::message(RBData->errorMessage(), Prompt::Icon::Stop);
+        StoreNotices::message(RBData->errorMessage(), StoreNotices::Kind::Stop);
     return rows;
-}
-
-void KVB::mealCompare(ListControl& list)
-{
-    ServerConnectCheck();
-    if (list.rowCount() == 0) {
-        Prompt::message(QStringLiteral("There is nothing to compare."));
-        return;
-    }
-    if (!isOpen())
-        return;
-    for (int row = 0; row < list.rowCount(); ++row) {
-        const auto rows = RBData->select(
-            QStringLiteral("SELECT EXISTS (SELECT 1 FROM History WHERE HistoryID = ? AND "
-                           "MealDate = ?)"),
-            {list.cell(row, 0), list.cell(row, 3)});
-        if (rows && rows->rowCount() > 0 && rows->field(0).toLongLong() != 0)
-            list.setCell(row, 8, QStringLiteral("X"));
-        QCoreApplication::processEvents();
-    }
 }
 
 std::unique_ptr<RecordSet> KVB::GetPOSHistory(const QString& ID, const QString& firstDay,
@@ -275,7 +217,7 @@ std::unique_ptr<RecordSet> KVB::GetPOSHistory(const QString& ID, const QString& 
                        "AND substr(TransDate, 1, 10) <= ?"),
         {ID, firstDay, lastDay});
     if (!rows)
-        Prompt::message(RBData->errorMessage(), Prompt::Icon::Stop);
+        StoreNotices::message(RBData->errorMessage(), StoreNotices::Kind::Stop);
     return rows;
 }
 
@@ -289,7 +231,7 @@ QHash<QString, QString> KVB::LoadTracksDictionary()
         QStringLiteral("Select ID, Track from Students WHERE (Status = 'F' or Status LiKE 'R%' "
                        "or Status LiKE 'P%' ) order by ID"));
     if (!rows) {
-        Prompt::message(RBData->errorMessage(), Prompt::Icon::Stop);
+        StoreNotices::message(RBData->errorMessage(), StoreNotices::Kind::Stop);
         return tracks;
     }
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
@@ -297,42 +239,6 @@ QHash<QString, QString> KVB::LoadTracksDictionary()
         QCoreApplication::processEvents();
     }
     return tracks;
-}
-
-QString KVB::AlaCarteSearch(ListControl& list, const QString& month, const QString& year)
-{
-    ServerConnectCheck();
-    if (!isOpen())
-        return QStringLiteral("0");
-    const QString location = QStringLiteral("Search AlaCarteHistory");
-    const QString pattern = year + QLatin1Char('-') + month;
-    const auto rows = RBData->select(
-        QStringLiteral("SELECT rowid, AlaCarte FROM History WHERE Trans = 'A' AND MealDate LIKE ? "
-                       "ESCAPE '\\' AND AlaCarte LIKE '%:::%'"),
-        {QLatin1Char('%') + LikePrefix(pattern)});
-    CheckError(location, 1);
-    if (!rows)
-        return QStringLiteral("0");
-    const QString fieldBreak = QStringLiteral(":::");
-    const QString partBreak = QStringLiteral(":*:");
-    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-        const QStringList fields = rows->text(1).split(fieldBreak);
-        const qint64 items = Money::clampedRead(fields.value(0));
-        // One field per item sold; a count larger than the fields present reads what is there,
-        // and a letter outside A to Z names no row.
-        for (qint64 k = 1; k <= items && k < fields.size(); ++k) {
-            const QString letter = fields.at(k).section(partBreak, 0, 0).toUpper().left(1);
-            const int row = letter.isEmpty() ? -1 : letter.at(0).unicode() - 'A';
-            if (row < 0 || row > 25 || row >= list.rowCount())
-                continue;
-            const qint64 quantity = Money::clampedRead(list.cell(row, 3));
-            list.setCell(row, 3, QString::number(quantity + 1));
-            QCoreApplication::processEvents();
-        }
-    }
-    CheckError(location, 5);
-    list.redraw();
-    return QString::number(rows->rowCount());
 }
 
 std::optional<bool> KVB::DepositInHistory(const QString& ID, Money::Cents amount,

@@ -4,43 +4,9 @@
 #include "store/KVB.h"
 
 #include "app/App.h"
-#include "common/Prompt.h"
 #include "store/Records.h"
+#include "store/StoreNotices.h"
 #include "store/StoreTransaction.h"
-
-#include <QComboBox>
-
-bool KVB::DBLoadLetterPop(QComboBox* menu, bool* readFailed)
-{
-    ServerConnectCheck();
-    if (menu)
-        menu->clear();
-    if (readFailed)
-        *readFailed = true;
-    if (!isOpen())
-        return false;
-    const auto rows = RBData->select(QStringLiteral("Select * from Letters WHERE Active = 'YES'"));
-    if (!rows) {
-        showEngineMessage();
-        return false;
-    }
-    if (readFailed)
-        *readFailed = false;
-    CheckError(QStringLiteral("LoadLetterPOP"), 1);
-    if (rows->rowCount() == 0)
-        return false;
-    if (menu)
-        menu->addItem(QStringLiteral("Choose a letter"));
-    for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
-        CheckError(QStringLiteral("LoadLetterPOP"), 1);
-        if (menu)
-            menu->addItem(rows->text(QStringLiteral("Subject")));
-    }
-    if (menu)
-        menu->setCurrentIndex(0);
-    CheckError(QStringLiteral("LoadLetterPOP"), 99);
-    return true;
-}
 
 bool KVB::DBGetLetter(const QString& subject)
 {
@@ -78,7 +44,8 @@ bool KVB::DBAddLetter()
 {
     ServerConnectCheck();
     if (!isOpen()) {
-        Prompt::message(QStringLiteral("There was a nil exception"), Prompt::Icon::Stop);
+        StoreNotices::message(QStringLiteral("There was a nil exception"),
+                              StoreNotices::Kind::Stop);
         return false;
     }
     if (!insertLetter())
@@ -111,20 +78,19 @@ bool KVB::DBSaveLetter(const QString& id)
     return false;
 }
 
-void KVB::DBRemoveLetter(const QString& id, QComboBox* menu)
+bool KVB::removeLetter(const QString& id)
 {
     ServerConnectCheck();
     if (!isOpen()) {
         Records::endRun(QStringLiteral("Error happened in DBRemoveLetter. Trying to access "
                                        "record number ") +
                         id);
-        return;
+        return false;
     }
     if (!RBData->execute(QStringLiteral("Delete from Letters where ID = ?"), {id}))
         showEngineMessage();
     CheckError(QStringLiteral("DBRemoveLetter"), 5);
-    DBLoadLetterPop(menu);
-    CheckError(QStringLiteral("DBUpdateUser"), 99);
+    return true;
 }
 
 bool KVB::emailtest(const QString& address)

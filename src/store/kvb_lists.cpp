@@ -1,34 +1,21 @@
-// The list fillers: searches over students or families put into the list controls that the
-// windows hand over, and the export of a search to "ExportData.txt".
+// The account lists' reads: searches over students or families, read into the list's columns,
+// and the export of a search to "ExportData.txt".
 
 #include "store/KVB.h"
 
 #include "common/Collation.h"
-#include "common/ListControl.h"
 #include "common/Paths.h"
-#include "common/Prompt.h"
 #include "common/SavedText.h"
-#include "common/SortableListbox.h"
 #include "store/Records.h"
+#include "store/StoreNotices.h"
 
 #include <QFile>
-#include <QHeaderView>
-#include <QLabel>
 
 #include <algorithm>
 #include <array>
 #include <numeric>
 
 namespace {
-// All columns (and the row handle) of the table's rows that meet the condition.
-SqlQuery allColumnsWhere(const QString& table, const SqlQuery& condition)
-{
-    QString sql = QStringLiteral("Select rowid, * from ") + table;
-    if (!condition.sql.trimmed().isEmpty())
-        sql += QStringLiteral(" where ") + condition.sql;
-    return SqlQuery(sql, condition.params);
-}
-
 constexpr int kExportColumns = 29;
 
 // The 18 cells of a list row: the column of the table each one shows; nullptr leaves the
@@ -46,23 +33,6 @@ constexpr int kBalanceCell = 3;
 constexpr int kKindCell = 14;
 constexpr qint64 kLockRowID = -1;
 
-// A column of balances, formatted from their numbers as the rows are read.
-class BalanceCells {
-public:
-    explicit BalanceCells(QString column) : m_column(std::move(column)) {}
-    void add(const DbConnection::Row& row)
-    {
-        if (m_index < 0)
-            m_index = row.columnIndex(m_column);
-        m_cells.append(Records::moneyCell(row.value(m_index)));
-    }
-    std::vector<QString> take(ListModel::Rows& rows) { return m_cells.take(rows); }
-
-private:
-    QString m_column;
-    int m_index = -1;
-    ListModel::ColumnBuilder m_cells;
-};
 } // namespace
 
 std::optional<ListModel::Rows> KVB::ListAccounts(const QString& table, const SqlQuery& condition,
@@ -88,7 +58,7 @@ std::optional<ListModel::Rows> KVB::ListAccounts(const QString& table, const Sql
         sql += QStringLiteral(" where ") + condition.sql;
     const SqlQuery query(sql, condition.params);
 
-    BalanceCells balances(QString::fromLatin1(names[kBalanceCell]));
+    Records::BalanceCells balances(QString::fromLatin1(names[kBalanceCell]));
     const auto keep = [&](const DbConnection::Row& row) {
         // The posting lock lives in a Students row (ID -1); it is no account to list or act
         // on.
@@ -117,125 +87,13 @@ std::optional<ListModel::Rows> KVB::ListAccounts(const QString& table, const Sql
     return found;
 }
 
-void KVB::AppendAccounts(SortableListbox* list, ListModel::Rows rows)
-{
-    if (!list || rows.count() == 0)
-        return;
-    list->AddRows(std::move(rows));
-    list->setCurrentRow(0);
-}
-
-void KVB::AppendAccounts(SortableListbox* list, const std::vector<QStringList>& rows)
-{
-    ListModel::Rows batch;
-    for (const QStringList& cells : rows)
-        batch.add(cells.mid(0, kListColumns));
-    AppendAccounts(list, std::move(batch));
-}
-
-bool KVB::DisplayList(const QString& table, SortableListbox* list, const SqlQuery& condition,
-                      bool /*includeAddrs: the rows are the same either way*/)
-{
-    auto rows = ListAccounts(table, condition);
-    if (!rows || rows->count() == 0 || !list)
-        return false;
-    AppendAccounts(list, std::move(*rows));
-    return true;
-}
-
-namespace {
-// The direction the list shows its last names in: ascending unless that column was sorted.
-Qt::SortOrder lastNameOrder(SortableListbox* list)
-{
-    const QHeaderView* header = list ? list->header() : nullptr;
-    return header && header->sortIndicatorSection() == 1 ? header->sortIndicatorOrder()
-                                                         : Qt::AscendingOrder;
-}
-
-// Students (ID, Last, First) sorted on the last name as names collate, in that direction;
-// sorted before the rows are added, so a whole school is placed in one step.
-void sortByLastName(ListModel::Rows& students, Qt::SortOrder order)
-{
-    students.reorder(Collation::order(students.columns[1], order));
-}
-
-void showCount(QLabel* countLabel, qint64 count)
-{
-    if (countLabel)
-        countLabel->setText(QString::number(count) + QStringLiteral(" Records Showing"));
-}
-} // namespace
-
-void KVB::DisplayData(const SqlQuery& query, SortableListbox* list, QLabel* countLabel)
-{
-    ServerConnectCheck();
-    // Read in one pass into the list's columns: the whole school is listed with one change
-    // notice.
-    auto students =
-        readListColumns(query, {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")});
-    if (students)
-        sortByLastName(*students, lastNameOrder(list));
-    showStudents(std::move(students), list, countLabel);
-}
-
-void KVB::DisplayData(const NameIndex::Search& search, SortableListbox* list, QLabel* countLabel)
-{
-    ServerConnectCheck();
-    // In the list's order already, from the names kept in memory.
-    showStudents(isOpen() ? m_studentNames.list(*RBData, search, NameIndex::Listing::ByLast,
-                                                lastNameOrder(list))
-                          : std::nullopt,
-                 list, countLabel);
-}
-
-void KVB::showStudents(std::optional<ListModel::Rows> students, SortableListbox* list,
-                       QLabel* countLabel)
-{
-    if (!students) {
-        CheckError(QStringLiteral("DisplayData"), 1);
-        return;
-    }
-    showCount(countLabel, students->count());
-    if (!list)
-        return;
-    const Qt::SortOrder order = lastNameOrder(list);
-    // One change notice; hiding the list meanwhile would lay out and draw the window again.
-    list->FillRows(std::move(*students));
-    CheckError(QStringLiteral("DisplayData"), 1);
-    list->header()->setSortIndicator(1, order);
-}
-
-void KVB::DisplayClassList(const SqlQuery& condition, bool balances, SortableListbox* list)
-{
-    ServerConnectCheck();
-    const SqlQuery query = allColumnsWhere(QStringLiteral("Students"), condition);
-    if (CountStudentCursor(query) <= 0 || !list)
-        return;
-    BalanceCells money(QStringLiteral("Balance"));
-    auto added = readListColumns(
-        query, {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")},
-        [&](const DbConnection::Row& row) {
-            if (balances)
-                money.add(row);
-            return true;
-        });
-    if (!added)
-        return;
-    if (balances)
-        added->columns.push_back(money.take(*added));
-    list->hide();
-    list->AddRows(std::move(*added));
-    list->setCurrentRow(0);
-    list->show();
-}
-
 void KVB::ExportSearchCriteria(const SqlQuery& query)
 {
     ServerConnectCheck();
     // The rows of students, in the program folder: its owner's alone.
     QFile file(Paths::programFile(QStringLiteral("ExportData.txt")));
     if (!SavedText::openOwnerOnly(file, QIODevice::WriteOnly | QIODevice::Append)) {
-        Prompt::message(QStringLiteral("there are no matches"));
+        StoreNotices::message(QStringLiteral("there are no matches"));
         return;
     }
     const auto rows = selectReading(query);
@@ -243,7 +101,7 @@ void KVB::ExportSearchCriteria(const SqlQuery& query)
         return;
     for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
         if (rows->columns().size() < kExportColumns) {
-            Prompt::message(QStringLiteral("there are no matches"));
+            StoreNotices::message(QStringLiteral("there are no matches"));
             return;
         }
         QStringList cells;
@@ -251,11 +109,11 @@ void KVB::ExportSearchCriteria(const SqlQuery& query)
             cells << rows->text(c);
         const QByteArray line = (cells.join(QChar(9)) + QStringLiteral("\r\n")).toUtf8();
         if (file.write(line) != line.size()) {
-            Prompt::message(QStringLiteral("there are no matches"));
+            StoreNotices::message(QStringLiteral("there are no matches"));
             return;
         }
     }
     file.close();
-    Prompt::beep();
-    Prompt::beep();
+    StoreNotices::beep();
+    StoreNotices::beep();
 }

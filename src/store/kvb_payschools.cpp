@@ -4,8 +4,8 @@
 
 #include "app/App.h"
 #include "common/Money.h"
-#include "common/Prompt.h"
 #include "common/SavedText.h"
+#include "store/StoreNotices.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,13 +37,14 @@ void KVB::ExportPaySchools()
     const QString path = app.PSExportLocation + QStringLiteral("send.txt");
     const QFileInfo where(path);
     if (app.PSExportLocation.isEmpty() || !where.absoluteDir().exists()) {
-        Prompt::message(QStringLiteral("I'm trying to save a send file but the chosen folder "
-                                       "doesn't exist.  Please make sure your backup is set up "
-                                       "properly and try again.") +
-                            QChar(13) + QChar(13) +
-                            QStringLiteral("No new information has been saved at this time up "
-                                           "at this time."),
-                        Prompt::Icon::Caution);
+        StoreNotices::message(
+            QStringLiteral("I'm trying to save a send file but the chosen folder "
+                           "doesn't exist.  Please make sure your backup is set up "
+                           "properly and try again.") +
+                QChar(13) + QChar(13) +
+                QStringLiteral("No new information has been saved at this time up "
+                               "at this time."),
+            StoreNotices::Kind::Caution);
         return;
     }
     if (!isOpen())
@@ -95,10 +96,10 @@ void KVB::ExportPaySchools()
         // No list at all rather than part of one.
         out.cancelWriting();
         QFile::remove(path);
-        Prompt::message(QStringLiteral("there are no matches"), Prompt::Icon::Caution);
+        StoreNotices::message(QStringLiteral("there are no matches"), StoreNotices::Kind::Caution);
         return;
     }
-    Prompt::beep();
-    Prompt::beep();
-    Prompt::message(QStringLiteral("PaySchools SEND File Created!"));
+    StoreNotices::beep();
+    StoreNotices::beep();
+    StoreNotices::message(QStringLiteral("PaySchools SEND File Created!"));
 }

@@ -5,11 +5,10 @@
 
 #include "app/App.h"
 #include "common/BoundedFile.h"
-#include "common/Prompt.h"
 #include "common/SavedText.h"
-#include "common/TextControls.h"
 #include "store/Records.h"
 #include "store/RowValues.h"
+#include "store/StoreNotices.h"
 #include "store/StoreTransaction.h"
 
 #include <QBuffer>
@@ -17,9 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QMenu>
-#include <QPlainTextEdit>
-#include "common/SortableListbox.h"
 
 namespace {
 // A student photo is far smaller; a larger file in the folder is no photo, and reading it
@@ -255,7 +251,8 @@ std::optional<QHash<QString, KVB::PinHolder>> KVB::PINHolders(bool families, con
 
 // ---- Photo import and export ------------------------------------------------------------------
 
-void KVB::ImportPictures(const QString& folder, const std::function<TextLog*()>& logOf)
+void KVB::ImportPictures(const QString& folder,
+                         const std::function<void(const QString&)>& noteMissing)
 {
     ServerConnectCheck();
     if (!isOpen())
@@ -272,26 +269,23 @@ void KVB::ImportPictures(const QString& folder, const std::function<TextLog*()>&
         const QString path = dir.filePath(id + QStringLiteral(".jpg"));
         const BoundedFile::Read file = BoundedFile::readGiven(path, kMaxPhotoBytes);
         if (file.state == BoundedFile::State::Unreadable) {
-            Prompt::message(QStringLiteral("there are no matches"));
+            StoreNotices::message(QStringLiteral("there are no matches"));
             return;
         }
         const QByteArray& bytes = file.bytes;
         if (!bytes.isEmpty() && !decode(bytes).isNull()) {
             if (!AddImage(id, bytes)) {
-                Prompt::message(QStringLiteral("there are no matches"));
+                StoreNotices::message(QStringLiteral("there are no matches"));
                 return;
             }
             continue;
         }
-        // The log's window comes up with the first missing picture, as the user watches.
-        if (TextLog* log = logOf ? logOf() : nullptr) {
-            log->prepend(QStringLiteral("Record: ") + id + QStringLiteral(" no picture!") +
-                         (file.state == BoundedFile::State::Refused && !QFileInfo(path).isFile()
-                              ? QLatin1Char(' ') + file.refusal
-                              : QString()) +
-                         QChar(13));
-            log->repaint();
-        }
+        if (noteMissing)
+            noteMissing(QStringLiteral("Record: ") + id + QStringLiteral(" no picture!") +
+                        (file.state == BoundedFile::State::Refused && !QFileInfo(path).isFile()
+                             ? QLatin1Char(' ') + file.refusal
+                             : QString()) +
+                        QChar(13));
     }
     CheckError(QStringLiteral("ImportPictures"), 1);
 }
@@ -303,7 +297,7 @@ void KVB::ExportPhotos(const QString& folder)
         return;
     const auto rows = RBData->select(QStringLiteral("Select image, PictureID from Pictures"));
     if (!rows || rows->rowCount() == 0) {
-        Prompt::message(QStringLiteral("There are no pictures to export."));
+        StoreNotices::message(QStringLiteral("There are no pictures to export."));
         return;
     }
     const QDir dir(folder);
@@ -324,66 +318,29 @@ void KVB::ExportPhotos(const QString& folder)
         QString refusal;
         if (!BoundedFile::openToWrite(file, path, &refusal)) {
             if (BoundedFile::refusalToWrite(path).isEmpty()) {
-                Prompt::message(refusal, Prompt::Icon::Stop);
+                StoreNotices::message(refusal, StoreNotices::Kind::Stop);
                 return;
             }
             refused << refusal;
             continue;
         }
         if (!picture.save(&file, "JPG") || !file.flush()) {
-            Prompt::message(QStringLiteral("The photo file ") + QDir::toNativeSeparators(path) +
-                                QStringLiteral(" could not be written."),
-                            Prompt::Icon::Stop);
+            StoreNotices::message(QStringLiteral("The photo file ") +
+                                      QDir::toNativeSeparators(path) +
+                                      QStringLiteral(" could not be written."),
+                                  StoreNotices::Kind::Stop);
             return;
         }
     }
     if (!skipped.isEmpty())
-        Prompt::message(QStringLiteral("These photos were not exported, as they are not "
-                                       "readable pictures of an account: ") +
-                            skipped.join(QStringLiteral(", ")),
-                        Prompt::Icon::Caution);
+        StoreNotices::message(QStringLiteral("These photos were not exported, as they are not "
+                                             "readable pictures of an account: ") +
+                                  skipped.join(QStringLiteral(", ")),
+                              StoreNotices::Kind::Caution);
     if (!refused.isEmpty())
-        Prompt::message(QStringLiteral("Every other photo was exported, but not these:") +
-                            QChar(13) + refused.join(QChar(13)),
-                        Prompt::Icon::Caution);
+        StoreNotices::message(QStringLiteral("Every other photo was exported, but not these:") +
+                                  QChar(13) + refused.join(QChar(13)),
+                              StoreNotices::Kind::Caution);
 }
 
 // ---- Photo-link lists -------------------------------------------------------------------------
-
-void KVB::TeacherGenerateSASLink(QMenu* menu)
-{
-    ServerConnectCheck();
-    if (menu)
-        menu->clear();
-    if (!isOpen())
-        return;
-    // One entry for the accounts without a class, whether stored empty or never set; the lock
-    // row is no account and has no class.
-    const auto rows = RBData->select(QStringLiteral("Select Distinct coalesce(Teacher, '') from "
-                                                    "Students where ID > 0 order by 1 "
-                                                    "COLLATE NAMES"));
-    if (rows && menu) {
-        for (rows->moveFirst(); !rows->eof(); rows->moveNext())
-            menu->addAction(rows->text(0));
-    }
-    CheckError(QStringLiteral("TeachersGenerate"), 1);
-}
-
-void KVB::DisplaySASLinkData(const SqlQuery& condition, SortableListbox* list)
-{
-    ServerConnectCheck();
-    const SqlQuery query(QStringLiteral("Select ID, First, Last from Students where ") +
-                             condition.sql,
-                         condition.params);
-    if (CountStudentCursor(query) < 1 || !list)
-        return;
-    auto rows = readListColumns(
-        query, {QStringLiteral("ID"), QStringLiteral("Last"), QStringLiteral("First")});
-    list->DeleteAllRows();
-    if (!rows)
-        return;
-    list->hide();
-    list->FillRows(std::move(*rows));
-    list->setCurrentRow(0);
-    list->show();
-}

@@ -6,9 +6,8 @@
 #include "app/App.h"
 #include "common/Collation.h"
 #include "common/Dates.h"
-#include "common/ListControl.h"
-#include "common/Prompt.h"
 #include "store/RowValues.h"
+#include "store/StoreNotices.h"
 #include "store/StoreTransaction.h"
 
 #include <QCoreApplication>
@@ -70,19 +69,6 @@ QString KVB::LikePrefix(const QString& text)
     escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
     escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
     return escaped + QLatin1Char('%');
-}
-
-std::vector<qint64> KVB::ListedRowIds(const ListControl& list)
-{
-    std::vector<qint64> rowids;
-    rowids.reserve(size_t(list.rowCount()));
-    for (int row = 0; row < list.rowCount(); ++row) {
-        bool ok = false;
-        const qint64 rowid = list.rowTag(row).toLongLong(&ok);
-        if (ok)
-            rowids.push_back(rowid);
-    }
-    return rowids;
 }
 
 // ---- Appending -----------------------------------------------------------------------------
@@ -529,8 +515,8 @@ Money::Cents KVB::MealsInWaiting(const QString& ID)
     const PendingRead read = PendingFor(ID);
     const auto rows = RBData->select(read.sql, read.params);
     if (!rows) {
-        Prompt::beep();
-        Prompt::message(QStringLiteral("error MealsInWaiting"));
+        StoreNotices::beep();
+        StoreNotices::message(QStringLiteral("error MealsInWaiting"));
         return 0;
     }
     return PendingFrom(read, *rows);
@@ -544,8 +530,8 @@ Money::Cents KVB::MealsInWaitingFamily(const QString& list)
     const PendingRead read = PendingForFamily(App().FamID, list);
     const auto rows = RBData->select(read.sql, read.params);
     if (!rows) {
-        Prompt::beep();
-        Prompt::message(QStringLiteral("error MealsInWaitingFamily"));
+        StoreNotices::beep();
+        StoreNotices::message(QStringLiteral("error MealsInWaitingFamily"));
         return 0;
     }
     return PendingFrom(read, *rows);
@@ -553,12 +539,11 @@ Money::Cents KVB::MealsInWaitingFamily(const QString& list)
 
 // ---- Register lists ------------------------------------------------------------------------
 
-bool KVB::GetLunchData(const QString& kind, ListControl& list)
+std::optional<std::vector<KVB::ListRow>> KVB::LunchRows(const QString& kind)
 {
     ServerConnectCheck();
-    list.removeAllRows();
     if (!isOpen())
-        return false;
+        return std::nullopt;
     const auto rows = RBData->select(
         QStringLiteral("SELECT rowid, MealID, MealName, MealAmt, MealDate, TransNumber, AlaCarte "
                        "FROM Meal WHERE ") +
@@ -567,7 +552,7 @@ bool KVB::GetLunchData(const QString& kind, ListControl& list)
     if (!rows) {
         // A lost server or a full disk is said once for the action.
         showEngineMessage();
-        return false;
+        return std::nullopt;
     }
     const auto& read = rows->rows();
     std::vector<int> order = happenedOrder(read, 4);
@@ -575,126 +560,45 @@ bool KVB::GetLunchData(const QString& kind, ListControl& list)
         order.resize(read.size());
         std::iota(order.begin(), order.end(), 0);
     }
+    std::vector<ListRow> listed;
+    listed.reserve(order.size());
     for (const int i : order) {
         const auto cell = [&](int column) { return read[size_t(i)].at(size_t(column)).toString(); };
-        list.addRow(cell(1));
-        const int row = list.lastIndex();
-        list.setRowTag(row, read[size_t(i)].at(0));
-        list.setCell(row, 1, cell(2));
-        list.setCell(row, 2, cell(3));
-        list.setCell(row, 3, cell(4));
-        list.setCell(row, 4, QString());
-        list.setCell(row, 5, cell(5));
-        list.setCell(row, 6, cell(6));
+        listed.push_back({{cell(1), cell(2), cell(3), cell(4), QString(), cell(5), cell(6)},
+                          read[size_t(i)].at(0)});
     }
-    return true;
-}
-
-namespace {
-// The picker's rows replaced with one change notice (a key of the type-ahead lists a whole
-// district): hiding it meanwhile would only lay out and draw the window around it again.
-void showStudentPicker(ListControl& list, ListModel::Rows rows)
-{
-    list.fillRows(std::move(rows));
-}
-} // namespace
-
-void KVB::DisplayLRM(const QString& query, const QVariantList& params, ListControl& list)
-{
-    ServerConnectCheck();
-    if (!isOpen())
-        return;
-    // Read straight from the statement, each "Last, First" into one block of text, with no
-    // record set between: the register's opening lists a whole district.
-    ListModel::Rows students;
-    ListModel::ColumnBuilder names;
-    // Room for every student from the start: vectors of a district's size grown step by step
-    // copy their rows again and again, into memory the system has to hand out anew each time.
-    const auto counted = RBData->select(QStringLiteral("SELECT count(*) FROM Students"));
-    if (counted && counted->rowCount() > 0) {
-        const auto most = size_t(std::max<qint64>(counted->field(0).toLongLong(), 0));
-        students.tags.reserve(most);
-        names.reserve(most);
-    }
-    int id = -1;
-    int last = -1;
-    int first = -1;
-    bool named = false;
-    const auto addName = [&names](const DbConnection::Row& row, int column) {
-        switch (row.storage(column)) {
-        case DbConnection::Storage::Null:
-            break;
-        case DbConnection::Storage::Text:
-            names.addUtf8(row.utf8(column));
-            break;
-        default:
-            names.add(row.value(column).toString());
-            break;
-        }
-    };
-    const bool read = RBData->selectEach(query, params, [&](const DbConnection::Row& row) {
-        if (!named) {
-            id = row.columnIndex(u"ID");
-            last = row.columnIndex(u"Last");
-            first = row.columnIndex(u"First");
-            named = true;
-        }
-        addName(row, last);
-        names.add(u", ");
-        addName(row, first);
-        names.endCell();
-        // The ID's text is the row's tag; a whole number stays one, whose text is the same.
-        QVariant tag = row.value(id);
-        if (row.storage(id) != DbConnection::Storage::Integer)
-            tag = tag.toString();
-        students.tags.push_back(std::move(tag));
-    });
-    if (!read) {
-        CheckError(QStringLiteral("LunchDisplayStudents"), 1);
-        return;
-    }
-    students.columns.push_back(names.take(students));
-    // In the list's own ascending order, sorted before they are listed.
-    students.reorder(Collation::order(students.columns[0]));
-    showStudentPicker(list, std::move(students));
-    CheckError(QStringLiteral("LunchDisplayStudents"), 1);
-}
-
-void KVB::DisplayLRM(const NameIndex::Search& search, ListControl& list)
-{
-    ServerConnectCheck();
-    if (!isOpen())
-        return;
-    // Listed from the names kept in memory, already in the picker's order: a key lists every
-    // student of a district.
-    auto students = m_studentNames.list(*RBData, search, NameIndex::Listing::Picker);
-    if (!students) {
-        CheckError(QStringLiteral("LunchDisplayStudents"), 1);
-        return;
-    }
-    showStudentPicker(list, std::move(*students));
-    CheckError(QStringLiteral("LunchDisplayStudents"), 1);
+    return listed;
 }
 
 // ---- Report list loaders -------------------------------------------------------------------
 
 namespace {
 const QString kEntryOrder = QStringLiteral("MealDate, TransNumber");
+} // namespace
 
-// Fills a report list from the station's pending rows of a kind; false when they could not
-// be read, so no caller goes on to post or delete from a list that is not the table's.
-bool loadPending(KVB& store, const QString& kind, const QString& order, bool mealReport,
-                 ListControl& list, const QString& name)
+QString KVB::PendingOrder(qint64 order)
 {
+    if (order == -1 || order == 0)
+        return kEntryOrder;
+    if (order == 1)
+        return QStringLiteral("MealType, MealName");
+    if (order == 2)
+        return QStringLiteral("MealType, MealID");
+    return QString();
+}
+
+std::optional<ListModel::Rows> KVB::PendingList(const QString& kind, const QString& order,
+                                                bool mealReport, const QString& name)
+{
+    KVB& store = *this;
     store.ServerConnectCheck();
-    list.removeAllRows();
     if (!store.isOpen()) {
-        Prompt::beep();
-        Prompt::message(QStringLiteral("error ") + name);
-        return false;
+        StoreNotices::beep();
+        StoreNotices::message(QStringLiteral("error ") + name);
+        return std::nullopt;
     }
     if (order.isEmpty())
-        return true;
+        return ListModel::Rows();
     // Read straight into the list's columns, with no record set between, and listed in one
     // batch: a report may hold thousands of entries. Each column's texts go into one block
     // that its cells view, so a reading makes and frees no heap block per cell.
@@ -726,7 +630,7 @@ bool loadPending(KVB& store, const QString& kind, const QString& order, bool mea
         });
     if (!read) {
         store.CheckError(name, 1);
-        return false;
+        return std::nullopt;
     }
     for (ListModel::ColumnBuilder& column : built)
         listed.columns.push_back(column.take(listed));
@@ -735,53 +639,27 @@ bool loadPending(KVB& store, const QString& kind, const QString& order, bool mea
             !happened.empty())
             listed.reorder(happened);
     }
-    list.fillRows(std::move(listed));
-    return true;
-}
-} // namespace
-
-bool KVB::MealLoadReport(const QString& kind, qint64 order, ListControl& list)
-{
-    QString by;
-    if (order == -1 || order == 0)
-        by = kEntryOrder;
-    else if (order == 1)
-        by = QStringLiteral("MealType, MealName");
-    else if (order == 2)
-        by = QStringLiteral("MealType, MealID");
-    return loadPending(*this, kind, by, true, list, QStringLiteral("MealLoadReport"));
-}
-
-bool KVB::DepLoadReport(ListControl& list)
-{
-    return loadPending(*this, QStringLiteral("D"), kEntryOrder, false, list,
-                       QStringLiteral("DepLoadReport"));
-}
-
-bool KVB::DepLoadDep(ListControl& list)
-{
-    return loadPending(*this, QStringLiteral("D"), kEntryOrder, false, list,
-                       QStringLiteral("DepLoadDep"));
+    return listed;
 }
 
 // ---- Operations no window calls ------------------------------------------------------------
 
-void KVB::DepSaveTrial(qint64 n, ListControl& list)
+void KVB::DepSaveTrial(qint64 n, const std::vector<qint64>& listedRowIds,
+                       const std::vector<QStringList>& rows)
 {
     ServerConnectCheck();
     if (n < 1 || !isOpen())
         return;
-    n = std::min<qint64>(n, list.rowCount());
+    n = std::min<qint64>(n, qint64(rows.size()));
     // The listed deposits are replaced as one change: all of them or none.
     StoreTransaction replace(RBData.get(), QStringLiteral("DepSaveTrial"));
-    bool ok =
-        replace.begun() && deleteListed(QStringLiteral("D"), ListedRowIds(list), nullptr);
-    for (int row = 0; ok && row < n; ++row) {
+    bool ok = replace.begun() && deleteListed(QStringLiteral("D"), listedRowIds, nullptr);
+    for (qint64 row = 0; ok && row < n; ++row) {
+        const QStringList& cells = rows[size_t(row)];
         ok = RBData->execute(
             QStringLiteral("INSERT INTO Meal (MealID, MealName, MealAmt, MealType, MealTrans) "
                            "VALUES (?, ?, ?, ?, '')"),
-            {list.cell(row, 0), list.cell(row, 1), list.cell(row, 2),
-             KindCode(QStringLiteral("D"))});
+            {cells.value(0), cells.value(1), cells.value(2), KindCode(QStringLiteral("D"))});
         CheckError(QStringLiteral("DepSaveTrial"), 1);
     }
     if (ok) {

@@ -5,12 +5,11 @@
 
 #include "app/App.h"
 #include "common/Money.h"
-#include "common/Prompt.h"
 #include "store/Credentials.h"
+#include "store/StoreNotices.h"
 #include "store/StoreTransaction.h"
 
 #include <QDate>
-#include <QLabel>
 
 namespace {
 const QChar kCR(13);
@@ -114,11 +113,12 @@ bool KVB::PerfAdd(const QString& key, const QString& value)
                                                            {QStringLiteral("PValue"), value}});
     if (inserted && transaction.commit())
         return true;
-    Prompt::message(QStringLiteral("There is an error Writing Perfs:") + kCR +
-                        QStringLiteral("error number: ") + QString::number(RBData->errorCode()) +
-                        kCR + QStringLiteral("Location ") + key + kCR +
-                        QStringLiteral("Message: ") + RBData->errorMessage(),
-                    Prompt::Icon::Stop);
+    StoreNotices::message(QStringLiteral("There is an error Writing Perfs:") + kCR +
+                              QStringLiteral("error number: ") +
+                              QString::number(RBData->errorCode()) + kCR +
+                              QStringLiteral("Location ") + key + kCR +
+                              QStringLiteral("Message: ") + RBData->errorMessage(),
+                          StoreNotices::Kind::Stop);
     return false;
 }
 
@@ -134,7 +134,7 @@ void KVB::ImportMapsSave()
 
 // ---- Loading into App ---------------------------------------------------------------------
 
-void KVB::PrefsRead(QLabel* lastPaymentLabel)
+void KVB::PrefsRead(const std::function<void(const QString&)>& showLastPayment)
 {
     ServerConnectCheck();
     class App& app = App();
@@ -200,8 +200,8 @@ void KVB::PrefsRead(QLabel* lastPaymentLabel)
     for (int t = 0; t < 6; ++t)
         *snacsCodes(app)[size_t(t)] = GetPerf(key(751 + t));
 
-    if (lastPaymentLabel)
-        lastPaymentLabel->setText(app.SIPLast);
+    if (showLastPayment)
+        showLastPayment(app.SIPLast);
     app.ImportMaps = GetPerf(key(2000));
 }
 
@@ -260,23 +260,24 @@ QString KVB::credentialToStore(const QString& key, const QString& typed)
 
 // ---- The save ---------------------------------------------------------------------------
 
-KVB::PrefsSaved KVB::PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel)
+KVB::PrefsSaved KVB::PrefsWrite(const PrefsForm& form,
+                                const std::function<void(const QString&)>& showLastPaymentText)
 {
     ServerConnectCheck();
     class App& app = App();
     const auto showLastPayment = [&] {
-        if (lastPaymentLabel)
-            lastPaymentLabel->setText(app.SIPLast);
+        if (showLastPaymentText)
+            showLastPaymentText(app.SIPLast);
     };
 
     // The save is a transaction of its own: committing here would commit half of another
     // operation's work (a report run waiting on a question), so it waits for that to end.
     if (isOpen() && RBData->inTransaction()) {
-        Prompt::message(QStringLiteral("The preferences were not saved: another task is still "
-                                       "writing to the data file.") +
-                            kCR +
-                            QStringLiteral("Close the preferences again when it has finished."),
-                        Prompt::Icon::Caution);
+        StoreNotices::message(
+            QStringLiteral("The preferences were not saved: another task is still "
+                           "writing to the data file.") +
+                kCR + QStringLiteral("Close the preferences again when it has finished."),
+            StoreNotices::Kind::Caution);
         showLastPayment();
         return PrefsSaved::OtherWorkOpen;
     }
@@ -284,17 +285,18 @@ KVB::PrefsSaved KVB::PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel)
     // Longer lists would run into the keys of other settings.
     if (form.TeacherList.size() > kTeacherRoom || form.GradeList.size() > kGradeRoom) {
         const bool teachers = form.TeacherList.size() > kTeacherRoom;
-        Prompt::message(QStringLiteral("The preferences were not saved.") + kCR +
-                            (teachers ? QStringLiteral("The teacher list can hold %1 names; it "
-                                                       "holds %2.")
-                                            .arg(kTeacherRoom)
-                                            .arg(form.TeacherList.size())
-                                      : QStringLiteral("The grade list can hold %1 grades; it "
-                                                       "holds %2.")
-                                            .arg(kGradeRoom)
-                                            .arg(form.GradeList.size())) +
-                            kCR + QStringLiteral("Please shorten the list and save again."),
-                        Prompt::Icon::Caution);
+        StoreNotices::message(QStringLiteral("The preferences were not saved.") + kCR +
+                                  (teachers
+                                       ? QStringLiteral("The teacher list can hold %1 names; it "
+                                                        "holds %2.")
+                                             .arg(kTeacherRoom)
+                                             .arg(form.TeacherList.size())
+                                       : QStringLiteral("The grade list can hold %1 grades; it "
+                                                        "holds %2.")
+                                             .arg(kGradeRoom)
+                                             .arg(form.GradeList.size())) +
+                                  kCR + QStringLiteral("Please shorten the list and save again."),
+                              StoreNotices::Kind::Caution);
         showLastPayment();
         return PrefsSaved::NotSaved;
     }
@@ -303,12 +305,13 @@ KVB::PrefsSaved KVB::PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel)
     const QString merchantCode = credentialToStore(kMerchantCodeKey, form.MerchantCode);
     if ((password.isEmpty() && !form.Password.isEmpty()) ||
         (merchantCode.isEmpty() && !form.MerchantCode.isEmpty())) {
-        Prompt::message(QStringLiteral("The preferences were not saved.") + kCR +
-                            QStringLiteral("The installation key that protects the mail password "
-                                           "and the merchant code could not be made or read. "
-                                           "Check that Platewell.ini in the program folder can "
-                                           "be written."),
-                        Prompt::Icon::Stop);
+        StoreNotices::message(
+            QStringLiteral("The preferences were not saved.") + kCR +
+                QStringLiteral("The installation key that protects the mail password "
+                               "and the merchant code could not be made or read. "
+                               "Check that Platewell.ini in the program folder can "
+                               "be written."),
+            StoreNotices::Kind::Stop);
         showLastPayment();
         return PrefsSaved::NotSaved;
     }
@@ -318,9 +321,10 @@ KVB::PrefsSaved KVB::PrefsWrite(const PrefsForm& form, QLabel* lastPaymentLabel)
     }
 
     const auto notSaved = [&] {
-        Prompt::message(QStringLiteral("The preferences were not saved. The preferences saved "
-                                       "before are kept."),
-                        Prompt::Icon::Stop);
+        StoreNotices::message(
+            QStringLiteral("The preferences were not saved. The preferences saved "
+                           "before are kept."),
+            StoreNotices::Kind::Stop);
         showLastPayment();
         return PrefsSaved::NotSaved;
     };

@@ -3,16 +3,14 @@
 #include "store/KVB.h"
 
 #include "app/App.h"
-#include "common/Dates.h"
 #include "common/Paths.h"
-#include "common/Prompt.h"
 #include "common/SavedText.h"
 #include "store/DataFileCheck.h"
 #include "store/Schema.h"
 #include "store/SqliteConnection.h"
+#include "store/StoreNotices.h"
 #include "store/StoreTransaction.h"
 
-#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -38,27 +36,18 @@ void removeTempFile()
 }
 } // namespace
 
-QString KVB::CreateDataFile(const QString& mode, bool* cancelled)
+QString KVB::CreateDataFile(const QString& mode, const QString& backupFile)
 {
     ServerConnectCheck();
-    if (cancelled)
-        *cancelled = false;
-    const QDate today = QDate::currentDate();
     QString target;
     if (mode == QLatin1String("CREATE")) {
         target = Paths::programFile(App().RdbDataFile);
     } else if (mode == QLatin1String("BACKUP")) {
-        Prompt::FileRequest request;
-        request.suggestedName =
-            QStringLiteral("Backup-") + Dates::sqlDate(today) + QStringLiteral(".sqlite");
-        target = Prompt::saveFile(request);
-        if (target.isEmpty()) {
-            if (cancelled)
-                *cancelled = true;
+        target = backupFile;
+        if (target.isEmpty())
             return {};
-        }
         if (QFileInfo::exists(target)) {
-            Prompt::message(existingBackupMessage(), Prompt::Icon::Caution);
+            StoreNotices::message(existingBackupMessage(), StoreNotices::Kind::Caution);
             return {};
         }
     } else if (mode == QLatin1String("UPLOAD")) {
@@ -66,11 +55,12 @@ QString KVB::CreateDataFile(const QString& mode, bool* cancelled)
         // cannot reach another folder or another file.
         static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_-]+$"));
         if (!plainName.match(App().KZPName).hasMatch()) {
-            Prompt::message(QStringLiteral("The school's web-service name is not set for this "
-                                           "installation, or holds characters other than "
-                                           "letters, digits, \"-\" and \"_\". No upload file "
-                                           "was made."),
-                            Prompt::Icon::Caution);
+            StoreNotices::message(
+                QStringLiteral("The school's web-service name is not set for this "
+                               "installation, or holds characters other than "
+                               "letters, digits, \"-\" and \"_\". No upload file "
+                               "was made."),
+                StoreNotices::Kind::Caution);
             return {};
         }
         target = Paths::programFile(App().KZPName + QStringLiteral(".kvb"));
@@ -81,7 +71,7 @@ QString KVB::CreateDataFile(const QString& mode, bool* cancelled)
                 QFile::remove(temp);
             else
                 QFile::remove(target);
-            Prompt::message(QStringLiteral("Old upload file moved to trash."));
+            StoreNotices::message(QStringLiteral("Old upload file moved to trash."));
         }
     } else {
         return {};
@@ -116,14 +106,14 @@ QString KVB::CreateDataFile(const QString& mode, bool* cancelled)
             QFile::remove(target); // a half-made file must not pass for a data file later
     }
     if (!created)
-        Prompt::message(QStringLiteral("Database not created"), Prompt::Icon::Stop);
+        StoreNotices::message(QStringLiteral("Database not created"), StoreNotices::Kind::Stop);
     removeTempFile();
     return created ? target : QString();
 }
 
 void KVB::CheckDataUpdate()
 {
-    Prompt::message(QStringLiteral("You cant update a data file here yet"));
+    StoreNotices::message(QStringLiteral("You cant update a data file here yet"));
 }
 
 bool KVB::CheckFields(const QString& name, RecordSet* list)

@@ -2,7 +2,7 @@
 
 #include "store/KVB.h"
 
-#include "common/Prompt.h"
+#include "store/StoreNotices.h"
 
 #include <array>
 
@@ -35,7 +35,7 @@ KVB::SNACSStudents(const std::vector<SNACSStudentTable::Cell>& cells)
             }
         });
     if (!read) {
-        Prompt::message(RBData->errorMessage(), Prompt::Icon::Stop);
+        StoreNotices::message(RBData->errorMessage(), StoreNotices::Kind::Stop);
         return std::nullopt;
     }
     return students;
@@ -69,6 +69,6 @@ bool KVB::SNACSMeals(const QString& firstDay, const QString& lastDay,
                   row.utf8(6)});
         });
     if (!read)
-        Prompt::message(RBData->errorMessage(), Prompt::Icon::Stop);
+        StoreNotices::message(RBData->errorMessage(), StoreNotices::Kind::Stop);
     return read;
 }

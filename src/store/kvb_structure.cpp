@@ -6,12 +6,11 @@
 #include "app/App.h"
 #include "common/DiskRoom.h"
 #include "common/Paths.h"
-#include "common/Progress.h"
-#include "common/Prompt.h"
 #include "common/SavedText.h"
 #include "store/DataFileCheck.h"
 #include "store/IndexCheck.h"
 #include "store/SqliteConnection.h"
+#include "store/StoreNotices.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -90,18 +89,18 @@ bool KVB::answerStructure(const IndexCheck::Finding& finding, const QString& wor
         break;
     }
     qWarning() << "the data file is damaged:" << finding.detail;
-    Progress::closeIfOpen();
-    Prompt::message(QStringLiteral("Platewell checked the data file ") +
-                        QDir::toNativeSeparators(path) + QStringLiteral(" and found it damaged: ") +
-                        finding.detail +
-                        QStringLiteral(". Work on a damaged file would damage more of it") +
-                        (work.isEmpty() ? QStringLiteral(": quit Platewell and restore your "
-                                                         "latest backup.")
-                                        : QStringLiteral(", so ") + work +
-                                              QStringLiteral(" was not done. Quit Platewell "
-                                                             "and restore your latest backup.")) +
-                        kCR + kCR + DataFileCheck::restoreSteps(path),
-                    Prompt::Icon::Stop);
+    StoreNotices::progressEnds();
+    StoreNotices::message(
+        QStringLiteral("Platewell checked the data file ") + QDir::toNativeSeparators(path) +
+            QStringLiteral(" and found it damaged: ") + finding.detail +
+            QStringLiteral(". Work on a damaged file would damage more of it") +
+            (work.isEmpty() ? QStringLiteral(": quit Platewell and restore your "
+                                             "latest backup.")
+                            : QStringLiteral(", so ") + work +
+                                  QStringLiteral(" was not done. Quit Platewell "
+                                                 "and restore your latest backup.")) +
+            kCR + kCR + DataFileCheck::restoreSteps(path),
+        StoreNotices::Kind::Stop);
     return false;
 }
 
@@ -128,30 +127,31 @@ bool KVB::rebuildIndexes(const IndexCheck::Finding& finding, const QString& work
     const QString stopped =
         work.isEmpty() ? QString() : QString(kCR) + kCR + work + QStringLiteral(" was not done.");
     if (copied != SQLITE_OK) {
-        Progress::closeIfOpen();
+        StoreNotices::progressEnds();
         const QString room =
             DiskRoom::wordsIfFull(info.absolutePath(), 0, QStringLiteral("the program folder"));
-        Prompt::message(found +
-                            QStringLiteral(" Its table is sound and the index can be rebuilt "
-                                           "from it, but a copy of the file as it is could "
-                                           "not be kept first (") +
-                            QString::fromUtf8(sqlite3_errstr(copied)) +
-                            QStringLiteral("), so nothing was changed.") +
-                            (room.isEmpty() ? QString() : QLatin1Char(' ') + room) +
-                            QStringLiteral(" Make room beside the data file and start Platewell "
-                                           "again.") +
-                            stopped,
-                        Prompt::Icon::Stop);
+        StoreNotices::message(
+            found +
+                QStringLiteral(" Its table is sound and the index can be rebuilt "
+                               "from it, but a copy of the file as it is could "
+                               "not be kept first (") +
+                QString::fromUtf8(sqlite3_errstr(copied)) +
+                QStringLiteral("), so nothing was changed.") +
+                (room.isEmpty() ? QString() : QLatin1Char(' ') + room) +
+                QStringLiteral(" Make room beside the data file and start Platewell "
+                               "again.") +
+                stopped,
+            StoreNotices::Kind::Stop);
         return false;
     }
     for (const QString& index : finding.indexes) {
         if (!RBData->execute(QStringLiteral("REINDEX ") + DbConnection::quotedName(index))) {
-            Progress::closeIfOpen();
-            Prompt::message(found + QStringLiteral(" It could not be rebuilt: ") +
-                                RBData->errorMessage() +
-                                QStringLiteral(". Quit Platewell and restore your latest backup.") +
-                                stopped + kCR + kCR + DataFileCheck::restoreSteps(path),
-                            Prompt::Icon::Stop);
+            StoreNotices::progressEnds();
+            StoreNotices::message(
+                found + QStringLiteral(" It could not be rebuilt: ") + RBData->errorMessage() +
+                    QStringLiteral(". Quit Platewell and restore your latest backup.") + stopped +
+                    kCR + kCR + DataFileCheck::restoreSteps(path),
+                StoreNotices::Kind::Stop);
             return false;
         }
     }
@@ -159,7 +159,7 @@ bool KVB::rebuildIndexes(const IndexCheck::Finding& finding, const QString& work
     const IndexCheck::Finding after = IndexCheck::check(path, never);
     const bool sound = after.state != IndexCheck::Finding::State::Damaged &&
                        after.state != IndexCheck::Finding::State::Indexes;
-    Prompt::message(
+    StoreNotices::message(
         found + QStringLiteral(" Its table is sound, so Platewell rebuilt the index from it") +
             (sound
                  ? QStringLiteral(", and the data file now passes the check.")
@@ -167,6 +167,6 @@ bool KVB::rebuildIndexes(const IndexCheck::Finding& finding, const QString& work
                        QStringLiteral("). Quit Platewell and restore your latest backup.")) +
             QStringLiteral(" A copy of the file as it was is kept as ") +
             QDir::toNativeSeparators(kept) + QLatin1Char('.') + (sound ? QString() : stopped),
-        sound ? Prompt::Icon::Caution : Prompt::Icon::Stop);
+        sound ? StoreNotices::Kind::Caution : StoreNotices::Kind::Stop);
     return sound;
 }

@@ -3,9 +3,8 @@
 
 #include "store/KVB.h"
 
-#include "common/ListControl.h"
 #include "common/Money.h"
-#include "common/Prompt.h"
+#include "store/StoreNotices.h"
 
 #include <QDate>
 
@@ -312,7 +311,7 @@ void KVB::SummaryDelete(const QString& rowid)
     ServerConnectCheck();
     if (!isOpen() ||
         !RBData->execute(QStringLiteral("DELETE FROM Summaries WHERE rowid = ?"), {rowid}))
-        Prompt::message(QStringLiteral("Trouble deleting summary entry."));
+        StoreNotices::message(QStringLiteral("Trouble deleting summary entry."));
 }
 
 namespace {
@@ -352,7 +351,7 @@ void KVB::ChangeSummaryDate()
         return;
     }
     if (rows->rowCount() == 0) {
-        Prompt::message(QStringLiteral("There are no summary dates to update."));
+        StoreNotices::message(QStringLiteral("There are no summary dates to update."));
         return;
     }
     for (const auto& row : rows->rows()) {
@@ -367,7 +366,7 @@ void KVB::ChangeSummaryDate()
         CheckError(QStringLiteral("Change Summary Date"), 1);
     }
     CheckError(QStringLiteral("Change Summary Date"), 2);
-    Prompt::message(QStringLiteral("Summary dates have been changed!"));
+    StoreNotices::message(QStringLiteral("Summary dates have been changed!"));
 }
 
 namespace {
@@ -406,12 +405,13 @@ QString moneyText(const QVariant& stored)
 
 } // namespace
 
-void KVB::GetSummary(const QString& type, const QString& month, const QString& year,
-                     const QString& track, ListControl& list)
+std::optional<std::vector<KVB::ListRow>> KVB::SummaryRows(const QString& type, const QString& month,
+                                                          const QString& year, const QString& track)
 {
     ServerConnectCheck();
+    std::vector<ListRow> listed;
     if (!isOpen())
-        return;
+        return listed;
     const bool deposits = isType(type, "D");
     const QString where = QStringLiteral("GetSummry");
     if (Money::readNumber(month) < 13) {
@@ -420,25 +420,20 @@ void KVB::GetSummary(const QString& type, const QString& month, const QString& y
         const auto rows = RBData->select(sql, params);
         CheckError(where, 3);
         if (!rows) {
-            Prompt::message(QStringLiteral("There is no summary data of this type."));
-            list.removeAllRows();
-            return;
+            StoreNotices::message(QStringLiteral("There is no summary data of this type."));
+            return std::nullopt;
         }
         for (const auto& row : rows->rows()) {
-            list.addRow(row.at(0).toString());
-            const int at = list.lastIndex();
-            list.setRowTag(at, row.at(20).toString());
-            const QString note = row.at(19).toString();
-            if (note.size() > 1)
-                list.setCell(at, 19, note);
-            list.setCell(at, 1, row.at(1).toString());
+            QStringList cells{row.at(0).toString(), row.at(1).toString()};
             for (int column = 2; column <= 17; ++column)
-                list.setCell(at, column,
-                             deposits ? moneyText(row.at(size_t(column)))
-                                      : row.at(size_t(column)).toString());
-            list.setCell(at, 18, moneyText(row.at(18)));
+                cells << (deposits ? moneyText(row.at(size_t(column)))
+                                   : row.at(size_t(column)).toString());
+            cells << moneyText(row.at(18));
+            const QString note = row.at(19).toString();
+            cells << (note.size() > 1 ? note : QString());
+            listed.push_back({cells, QVariant(row.at(20).toString())});
         }
-        return;
+        return listed;
     }
 
     // One total row per month of the school year, August first. Deposit dollars are never
@@ -464,14 +459,13 @@ void KVB::GetSummary(const QString& type, const QString& month, const QString& y
             }
             alaCarte += Money::toCents(row.at(18).toString());
         }
-        list.addRow(type);
-        const int at = list.lastIndex();
-        list.setCell(at, 1, calendarYear + QLatin1Char('-') + mm + QStringLiteral("-00"));
+        QStringList cells{type, calendarYear + QLatin1Char('-') + mm + QStringLiteral("-00")};
         for (size_t column = 2; column <= 17; ++column)
-            list.setCell(at, int(column),
-                         deposits ? Money::text(sums[column]) : QString::number(sums[column]));
-        list.setCell(at, 18, Money::text(alaCarte));
+            cells << (deposits ? Money::text(sums[column]) : QString::number(sums[column]));
+        cells << Money::text(alaCarte);
+        listed.push_back({cells, std::nullopt});
     }
+    return listed;
 }
 
 QString KVB::GetTrackSummary(const QString& type, const QString& month, const QString& year,
@@ -534,14 +528,14 @@ QString KVB::AddStudentCursor(const SqlQuery& select)
     const QString unreadable = QStringLiteral("0:0");
     // Only a single statement that reads is run here.
     if (!isOpen() || !select.readsOnly()) {
-        Prompt::message(QStringLiteral("there are no matches"));
+        StoreNotices::message(QStringLiteral("there are no matches"));
         return unreadable;
     }
     const auto rows = RBData->select(select.sql, select.params);
     if (!rows)
         return QStringLiteral("0:");
     if (rows->rowCount() > 0 && rows->columns().size() < 3) {
-        Prompt::message(QStringLiteral("there are no matches"));
+        StoreNotices::message(QStringLiteral("there are no matches"));
         return unreadable;
     }
     // Balances add up in whole cents, so a thousand of them are exact.
@@ -567,7 +561,7 @@ QString KVB::GetMoneySummary()
     }
     const auto families = RBData->select(QStringLiteral("SELECT Family_Amt FROM Families"));
     if (!families) {
-        Prompt::message(QStringLiteral("there are no matches"));
+        StoreNotices::message(QStringLiteral("there are no matches"));
         return QStringLiteral("0:0");
     }
     Money::Cents familyTotal = 0;

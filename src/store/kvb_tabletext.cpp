@@ -18,11 +18,11 @@
 #include "common/Dates.h"
 #include "common/DiskRoom.h"
 #include "common/Paths.h"
-#include "common/Prompt.h"
 #include "common/SavedText.h"
 #include "store/RowValues.h"
 #include "store/Schema.h"
 #include "store/SqliteConnection.h"
+#include "store/StoreNotices.h"
 #include "store/StoreTransaction.h"
 #include "store/TableBackupProgress.h"
 #include "tools/PostingLock.h"
@@ -346,7 +346,7 @@ QString beforeRestorePath(const QString& table)
 bool stopWith(TableBackupProgress& progress, const QString& message)
 {
     if (!message.isEmpty())
-        Prompt::message(message, Prompt::Icon::Stop);
+        StoreNotices::message(message, StoreNotices::Kind::Stop);
     progress.setBusy(false);
     return false;
 }
@@ -385,7 +385,7 @@ bool KVB::BackupTablesToText(const QString& table, const QString& folder,
                                        "Contact ostrel for help.") +
                             supportPhone());
     if (count->field(0).toLongLong() < 1) {
-        Prompt::message(QStringLiteral("Nothing to Backup in ") + table + QLatin1Char('.'));
+        StoreNotices::message(QStringLiteral("Nothing to Backup in ") + table + QLatin1Char('.'));
         progress.setBusy(false);
         return true;
     }

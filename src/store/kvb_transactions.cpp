@@ -4,7 +4,7 @@
 
 #include "app/App.h"
 #include "common/Dates.h"
-#include "common/Prompt.h"
+#include "store/StoreNotices.h"
 #include "store/StoreTransaction.h"
 
 void KVB::SectionBeginPostMeal()
@@ -133,11 +133,12 @@ KVB::SectionResult KVB::endSection(const QString& statement, const QString& succ
         }
     }
     if (result.committed)
-        Prompt::message(success);
+        StoreNotices::message(success);
     else if (result.lost == DbConnection::Lost::No)
         // A run known to be undone says so plainly; "may not have been posted" is for one
         // that could not be undone either.
-        Prompt::message((undone ? notPosted : failure) + kCR + kCR + what, Prompt::Icon::Caution);
+        StoreNotices::message((undone ? notPosted : failure) + kCR + kCR + what,
+                              StoreNotices::Kind::Caution);
     return result;
 }
 

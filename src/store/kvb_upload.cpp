@@ -8,12 +8,11 @@
 
 #include "app/App.h"
 #include "common/Money.h"
-#include "common/Progress.h"
-#include "common/Prompt.h"
 #include "common/QZM.h"
 #include "common/TextCut.h"
 #include "store/Credentials.h"
 #include "store/SqliteConnection.h"
+#include "store/StoreNotices.h"
 
 #include <QFile>
 #include <array>
@@ -271,9 +270,10 @@ bool KVB::OpenUpLoadData(const QString& file)
     const qint64 code = upload->errorCode();
     UD = std::move(upload);
     if (!opened) {
-        Prompt::message(QStringLiteral("Can't open Database. Error: ") + QString::number(code),
-                        Prompt::Icon::Stop);
-        Prompt::beep();
+        StoreNotices::message(QStringLiteral("Can't open Database. Error: ") +
+                                  QString::number(code),
+                              StoreNotices::Kind::Stop);
+        StoreNotices::beep();
     }
     return opened;
 }
@@ -319,10 +319,11 @@ void KVB::AddUploadHistory(const QString& historyID, const QString& transDate, c
 bool KVB::CreateUploadFile(const QString& file)
 {
     ServerConnectCheck();
-    Progress* progress = Progress::instance();
+    StoreNotices::Progress* progress = &StoreNotices::progress();
     if (file.isEmpty() || !isOpen() || !OpenUpLoadData(file)) {
-        Prompt::message(QStringLiteral("Unable to create upload file"), Prompt::Icon::Stop);
-        Progress::closeIfOpen();
+        StoreNotices::message(QStringLiteral("Unable to create upload file"),
+                              StoreNotices::Kind::Stop);
+        StoreNotices::progressEnds();
         return false;
     }
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -337,11 +338,11 @@ bool KVB::CreateUploadFile(const QString& file)
         UD.reset();
         QFile::remove(file + QStringLiteral("-journal"));
         QFile::remove(file);
-        Progress::closeIfOpen();
-        Prompt::message(QStringLiteral("The upload file could not be made (") + phase +
-                            QStringLiteral("). No file was made and nothing was sent.") + kCR +
-                            kCR + report,
-                        Prompt::Icon::Stop);
+        StoreNotices::progressEnds();
+        StoreNotices::message(QStringLiteral("The upload file could not be made (") + phase +
+                                  QStringLiteral("). No file was made and nothing was sent.") +
+                                  kCR + kCR + report,
+                              StoreNotices::Kind::Stop);
         return false;
     };
     if (!UD->begin(QStringLiteral("Begin Transaction")))
@@ -393,7 +394,7 @@ bool KVB::CreateUploadFile(const QString& file)
     };
     std::vector<Value> cells;
     for (const Phase& phase : phases) {
-        progress->NameT->setText(phase.caption);
+        progress->setStep(phase.caption);
         const auto count = RBData->select(
             QStringLiteral("SELECT count(*) FROM ") + DbConnection::quotedName(phase.table) +
                 (phase.condition.isEmpty() ? QString()
@@ -402,7 +403,7 @@ bool KVB::CreateUploadFile(const QString& file)
         if (!count)
             return fail(*RBData, phase.caption);
         const qint64 total = count->field(0).toLongLong();
-        progress->ProgressBar1->setMaximum(int(total));
+        progress->setMaximum(int(total));
         progress->refreshNow();
         qint64 done = 0;
         bool written = true;
@@ -429,6 +430,6 @@ bool KVB::CreateUploadFile(const QString& file)
     if (!UD->commit())
         return fail(*UD, QStringLiteral("finishing"));
     UD->close();
-    Progress::closeIfOpen();
+    StoreNotices::progressEnds();
     return true;
 }

@@ -5,9 +5,8 @@
 
 #include "app/App.h"
 #include "common/Dates.h"
-#include "common/Progress.h"
-#include "common/Prompt.h"
 #include "common/QZM.h"
+#include "store/StoreNotices.h"
 #include "store/StoreTransaction.h"
 #include "tools/PostingLock.h"
 
@@ -45,12 +44,12 @@ const std::vector<ClearOption>& fixedOptions()
 std::optional<bool> clearData(DbConnection& db, char code, const QString* historyCutOff,
                               const QString* summariesCutOff)
 {
-    Progress* progress = Progress::instance();
+    StoreNotices::Progress* progress = &StoreNotices::progress();
     const auto fixed =
         std::find_if(fixedOptions().begin(), fixedOptions().end(),
                      [code](const ClearOption& option) { return option.code == code; });
     if (fixed != fixedOptions().end()) {
-        progress->setWindowTitle(QLatin1String(fixed->title));
+        progress->setTitle(QLatin1String(fixed->title));
         progress->refreshNow();
         bool ok = true;
         for (const char* statement : fixed->statements)
@@ -60,8 +59,8 @@ std::optional<bool> clearData(DbConnection& db, char code, const QString* histor
     if (code != '5' && code != '6')
         return std::nullopt;
     const bool history = code == '5';
-    progress->setWindowTitle(history ? QStringLiteral("Clearing History Data...")
-                                     : QStringLiteral("Clearing Summary Data..."));
+    progress->setTitle(history ? QStringLiteral("Clearing History Data...")
+                               : QStringLiteral("Clearing Summary Data..."));
     progress->refreshNow();
     const QString* cutOff = history ? historyCutOff : summariesCutOff;
     const QString table = history ? QStringLiteral("History") : QStringLiteral("Summaries");
@@ -95,14 +94,15 @@ KVB::YearClearEnd KVB::YearClear(const QString& options, const QString& historyC
         if (!RBData->error())
             PostingLock::tellHeld();
         else if (const QString words = lockFailureWords(); !words.isEmpty())
-            Prompt::message(QStringLiteral("The posting lock could not be taken, so nothing was "
-                                           "cleared. Try again in a moment.\r\r") +
-                                words,
-                            Prompt::Icon::Caution);
+            StoreNotices::message(
+                QStringLiteral("The posting lock could not be taken, so nothing was "
+                               "cleared. Try again in a moment.\r\r") +
+                    words,
+                StoreNotices::Kind::Caution);
         return YearClearEnd::Failed;
     }
-    Progress* progress = Progress::instance();
-    progress->ProgressBar1->setMaximum(0);
+    StoreNotices::Progress* progress = &StoreNotices::progress();
+    progress->setMaximum(0);
     progress->refreshNow();
     const QString where = QStringLiteral("Year Clear");
 
@@ -129,21 +129,22 @@ KVB::YearClearEnd KVB::YearClear(const QString& options, const QString& historyC
         ok = ok && clearing.commit();
     }
     if (!ok) {
-        Progress::closeIfOpen();
+        StoreNotices::progressEnds();
         if (lock)
             LockReset();
-        Prompt::message(QStringLiteral("The year-end clearing was stopped. Nothing was cleared."),
-                        Prompt::Icon::Stop);
+        StoreNotices::message(
+            QStringLiteral("The year-end clearing was stopped. Nothing was cleared."),
+            StoreNotices::Kind::Stop);
         return YearClearEnd::Failed;
     }
     if (lock)
         LockReset();
     if (folder) {
-        Progress::closeIfOpen();
+        StoreNotices::progressEnds();
         if (DeleteExternals())
             return YearClearEnd::Quit;
     }
-    Progress::closeIfOpen();
+    StoreNotices::progressEnds();
     return YearClearEnd::Done;
 }
 
@@ -154,11 +155,10 @@ bool KVB::DeleteExternals()
     if (externals.endsWith(QLatin1Char('/')) || externals.endsWith(QLatin1Char('\\')))
         externals.chop(1);
     if (QZM::DeleteEntireFolder(externals, false) != 0) {
-        Prompt::message(kFolderTrouble);
+        StoreNotices::message(kFolderTrouble);
         return false;
     }
-    Prompt::message(kFolderDeleted);
-    app.quit(0);
+    StoreNotices::message(kFolderDeleted);
     return true;
 }
 
@@ -167,15 +167,15 @@ KVB::YearClearEnd KVB::YearClear1(const QString& options)
     ServerConnectCheck();
     if (!isOpen())
         return YearClearEnd::Failed;
-    Progress* progress = Progress::instance();
-    progress->ProgressBar1->setMaximum(0);
+    StoreNotices::Progress* progress = &StoreNotices::progress();
+    progress->setMaximum(0);
     const QString where = QStringLiteral("Year Clear");
     for (const QChar code : options) {
         const char c = code.toLatin1();
         if (clearData(*RBData, c, nullptr, nullptr))
             CheckError(where, c - '0');
     }
-    Progress::closeIfOpen();
+    StoreNotices::progressEnds();
     return YearClearEnd::Done;
 }
 
@@ -189,7 +189,7 @@ bool postBalances(KVB& store, const QString& sql, bool families)
     const auto rows = store.RBData->select(sql);
     if (!rows) {
         if (families)
-            Prompt::message(store.RBData->errorMessage());
+            StoreNotices::message(store.RBData->errorMessage());
         return false;
     }
     for (const auto& row : rows->rows()) {

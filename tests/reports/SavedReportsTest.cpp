@@ -156,6 +156,24 @@ TEST_F(SavedReportsTest, TheManagerListsByDateAndHandsFilesToTheirReprint)
     EXPECT_EQ(window->width(), 431);
 }
 
+// The store deletes the folder and says so; the window ends the program.
+TEST_F(SavedReportsTest, TheYearEndWindowEndsTheProgramOnceTheExternalsFolderIsGone)
+{
+    app().SetExternals();
+    app()._UtilitiesYearEnd_Action();
+    auto* window =
+        qobject_cast<YearEndClearWnd*>(WorkWindows::existing(QStringLiteral("YearEndClearWnd")));
+    ASSERT_NE(window, nullptr);
+    prompts->onQuestion(Prompt::Choice::Default);
+    prompts->onMessage(QStringLiteral("The DEZozurodev folder was deleted successfully! The "
+                                      "program will now shut down. On restart, an empty "
+                                      "externals folder will be created."));
+    window->DeleteExternals->click();
+    EXPECT_FALSE(QDir(app().ExternalsLocation).exists());
+    EXPECT_EQ(prompts->quitCode, 0);
+    window->close();
+}
+
 TEST_F(SavedReportsTest, TheYearEndWindowExplainsConfirmsAndClears)
 {
     store().UpdateTables();

@@ -184,8 +184,7 @@ TEST_F(BackupCopyTest, AFailedCopyLeavesNoFileAndTheDataAsItWas)
     const QString target = programFile(QStringLiteral("Backup-2023-09-05.sqlite"));
 
     // The copy's writes fail half-way, as a failing memory stick's would.
-    prompts->onSaveFile(target);
-    ASSERT_EQ(store().CreateDataFile(QStringLiteral("BACKUP")), target);
+    ASSERT_EQ(store().CreateDataFile(QStringLiteral("BACKUP"), target), target);
     prompts->onMessage();
     {
         const FailingWrites failing;

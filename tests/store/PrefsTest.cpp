@@ -22,7 +22,7 @@ protected:
         store().PerfsMassLoad();
         store().PrefsReadRates();
         store().PrefsReadTeachers();
-        store().PrefsRead(&label);
+        store().PrefsRead(shows);
     }
 
     // A filled form: every field names its key, so a misplaced value shows.
@@ -59,6 +59,9 @@ protected:
 
     // Top-level widgets go with the fixture's tear-down.
     QLabel& label = *new QLabel;
+    const std::function<void(const QString&)> shows = [this](const QString& text) {
+        label.setText(text);
+    };
 };
 
 TEST_F(PrefsTest, CacheAnswersFromTheFirstRowAndHoldsMoreThan700Rows)
@@ -208,7 +211,7 @@ TEST_F(PrefsTest, SaveWritesEveryKeyInOrderAndLoadsBack)
 
     PrefsForm secure = form();
     secure.UseSSLSMTP = true;
-    ASSERT_EQ(store().PrefsWrite(secure, &label), KVB::PrefsSaved::Saved);
+    ASSERT_EQ(store().PrefsWrite(secure, shows), KVB::PrefsSaved::Saved);
     EXPECT_EQ(label.text(), QStringLiteral("2026-12-01 10:00:00"));
 
     QStringList expected;
@@ -285,12 +288,12 @@ TEST_F(PrefsTest, SecondSaveKeepsPropertyOnlyKeysAndShortensTheLists)
 {
     app().AdditionalRecipants = QStringLiteral("office@example.org");
     PrefsForm f = form();
-    ASSERT_EQ(store().PrefsWrite(f, &label), KVB::PrefsSaved::Saved);
+    ASSERT_EQ(store().PrefsWrite(f, shows), KVB::PrefsSaved::Saved);
     load();
     f.TeacherList = {QStringLiteral("Zeta")};
     f.GradeList.clear();
     f.ShowNegBal = false; // none selected: the loaded setting stays
-    ASSERT_EQ(store().PrefsWrite(f, &label), KVB::PrefsSaved::Saved);
+    ASSERT_EQ(store().PrefsWrite(f, shows), KVB::PrefsSaved::Saved);
     EXPECT_EQ(column(QStringLiteral("Select PNumber from Prefs where cast(PNumber as integer) "
                                     "between 500 and 749 order by rowid")),
               QStringList{QStringLiteral("500")});
@@ -300,7 +303,7 @@ TEST_F(PrefsTest, SecondSaveKeepsPropertyOnlyKeysAndShortensTheLists)
     EXPECT_EQ(value(QStringLiteral("Select PValue from Prefs where PNumber = '338'")),
               QStringLiteral("2"));
     f.message.clear();
-    ASSERT_EQ(store().PrefsWrite(f, &label), KVB::PrefsSaved::Saved);
+    ASSERT_EQ(store().PrefsWrite(f, shows), KVB::PrefsSaved::Saved);
     EXPECT_EQ(column(QStringLiteral("Select Notes from Message")), QStringList{QString()});
 }
 
@@ -314,7 +317,7 @@ TEST_F(PrefsTest, FailedSaveRollsBackAndKeepsTheOldPreferences)
     prompts->onMessage(); // the key's own report
     prompts->onMessage(QStringLiteral("The preferences were not saved. The preferences saved "
                                       "before are kept."));
-    EXPECT_EQ(store().PrefsWrite(form(), &label), KVB::PrefsSaved::NotSaved);
+    EXPECT_EQ(store().PrefsWrite(form(), shows), KVB::PrefsSaved::NotSaved);
     EXPECT_TRUE(prompts->messages.at(0).contains(QStringLiteral("Location 500")));
     EXPECT_EQ(column(QStringLiteral("Select PNumber || '=' || PValue from Prefs order by rowid")),
               QStringList({QStringLiteral("339=0"), QStringLiteral("101=1.00")}));
@@ -331,7 +334,7 @@ TEST_F(PrefsTest, AnotherOperationsOpenTransactionIsNeitherCommittedNorJoined)
     ASSERT_TRUE(db().execute(QStringLiteral("Begin Transaction")));
     ASSERT_TRUE(db().execute(QStringLiteral("Insert into Message (Notes) values ('half')")));
     prompts->onMessage();
-    EXPECT_EQ(store().PrefsWrite(form(), &label), KVB::PrefsSaved::OtherWorkOpen);
+    EXPECT_EQ(store().PrefsWrite(form(), shows), KVB::PrefsSaved::OtherWorkOpen);
     EXPECT_TRUE(prompts->messages.at(0).contains(QStringLiteral("another task")));
     EXPECT_TRUE(db().inTransaction());
     ASSERT_TRUE(db().execute(QStringLiteral("Rollback")));
@@ -364,7 +367,7 @@ TEST_F(PrefsTest, ALaterPaymentDateStoredMeanwhileIsKeptUnlessOneWasTyped)
         PrefsForm f = form();
         f.SIPLastDeposit = QLatin1String(c.field);
         f.SIPLastDepositTyped = c.typed;
-        ASSERT_EQ(store().PrefsWrite(f, &label), KVB::PrefsSaved::Saved);
+        ASSERT_EQ(store().PrefsWrite(f, shows), KVB::PrefsSaved::Saved);
         EXPECT_EQ(value(QStringLiteral("Select PValue from Prefs where PNumber = '412'")),
                   QLatin1String(c.kept))
             << c.field << " / " << c.stored;
@@ -380,7 +383,7 @@ TEST_F(PrefsTest, ListsThatWouldSpillIntoOtherKeysAreRefused)
     for (int i = 0; i < 51; ++i)
         f.GradeList << QStringLiteral("G%1").arg(i);
     prompts->onMessage();
-    EXPECT_EQ(store().PrefsWrite(f, &label), KVB::PrefsSaved::NotSaved);
+    EXPECT_EQ(store().PrefsWrite(f, shows), KVB::PrefsSaved::NotSaved);
     EXPECT_TRUE(prompts->messages.at(0).contains(QStringLiteral("grade list can hold 50")));
     EXPECT_EQ(column(QStringLiteral("Select PNumber from Prefs")),
               QStringList{QStringLiteral("750")});
@@ -389,11 +392,11 @@ TEST_F(PrefsTest, ListsThatWouldSpillIntoOtherKeysAreRefused)
     for (int i = 0; i < 200; ++i)
         f.TeacherList << QStringLiteral("T%1").arg(i);
     prompts->onMessage();
-    EXPECT_EQ(store().PrefsWrite(f, &label), KVB::PrefsSaved::NotSaved);
+    EXPECT_EQ(store().PrefsWrite(f, shows), KVB::PrefsSaved::NotSaved);
     EXPECT_TRUE(prompts->messages.at(1).contains(QStringLiteral("teacher list can hold 200")));
 
     f.TeacherList = f.TeacherList.mid(0, 200);
-    EXPECT_EQ(store().PrefsWrite(f, &label), KVB::PrefsSaved::Saved);
+    EXPECT_EQ(store().PrefsWrite(f, shows), KVB::PrefsSaved::Saved);
     EXPECT_EQ(value(QStringLiteral("Select PValue from Prefs where PNumber = '699'")),
               QStringLiteral("T196"));
 }
@@ -408,7 +411,7 @@ TEST_F(PrefsTest, CredentialsLoadFromEitherFormAndNeedTheInstallationKey)
     EXPECT_EQ(app().MerchantCode, QStringLiteral("plain-code"));
 
     // The first protected save makes the installation key and keeps it in the settings file.
-    ASSERT_EQ(store().PrefsWrite(form(), &label), KVB::PrefsSaved::Saved);
+    ASSERT_EQ(store().PrefsWrite(form(), shows), KVB::PrefsSaved::Saved);
     const QString keyText =
         QSettings(programFile(InstallSettings::fileName()), QSettings::IniFormat)
             .value(QStringLiteral("Keys/Credentials"))
@@ -439,12 +442,12 @@ TEST_F(PrefsTest, ACredentialThisStationCannotOpenSurvivesASave)
     EXPECT_EQ(app().Password, QString());
     PrefsForm f = form();
     f.Password.clear();
-    ASSERT_EQ(store().PrefsWrite(f, &label), KVB::PrefsSaved::Saved);
+    ASSERT_EQ(store().PrefsWrite(f, shows), KVB::PrefsSaved::Saved);
     EXPECT_EQ(value(QStringLiteral("Select PValue from Prefs where PNumber = '351'")), sealed);
     EXPECT_EQ(Credentials::open(otherKey, QStringLiteral("351"), sealed), QStringLiteral("pw"));
     // A password typed here replaces it.
     f.Password = QStringLiteral("new");
-    ASSERT_EQ(store().PrefsWrite(f, &label), KVB::PrefsSaved::Saved);
+    ASSERT_EQ(store().PrefsWrite(f, shows), KVB::PrefsSaved::Saved);
     store().PerfsMassLoad();
     store().PrefsRead();
     EXPECT_EQ(app().Password, QStringLiteral("new"));

@@ -3,6 +3,7 @@
 #include "support/PlatewellTest.h"
 
 #include "common/Paths.h"
+#include "common/QZM.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -152,7 +153,7 @@ TEST_F(SchemaTest, BackupAsksForANameAndNeverReplacesOne)
 {
     const QString target = programFile(QStringLiteral("copy.sqlite"));
     prompts->onSaveFile(target);
-    ASSERT_EQ(store().CreateDataFile(QStringLiteral("BACKUP")), target);
+    ASSERT_EQ(store().CreateDataFile(QStringLiteral("BACKUP"), Code::ChooseBackupFile()), target);
     EXPECT_TRUE(prompts->fileRequests.at(0).suggestedName.startsWith(QStringLiteral("Backup-")));
     EXPECT_TRUE(prompts->fileRequests.at(0).suggestedName.endsWith(QStringLiteral(".sqlite")));
     EXPECT_EQ(describe(*connectTo(QStringLiteral("copy.sqlite"))), kNewFile);
@@ -165,16 +166,19 @@ TEST_F(SchemaTest, BackupAsksForANameAndNeverReplacesOne)
         QStringLiteral("YOUR BACKUP WAS NOT CREATED.\r\rPlatewell will not replace an existing "
                        "backup. Please try again by renaming your backup with a letter behind "
                        "the date making it a unique name.\r\rEXAMPLE:\rBackup-2021-05-24a.sqlite"));
-    EXPECT_TRUE(store().CreateDataFile(QStringLiteral("BACKUP")).isEmpty());
+    EXPECT_TRUE(
+        store().CreateDataFile(QStringLiteral("BACKUP"), Code::ChooseBackupFile()).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(temp.fileName()));
 
     // Cancelled: no file, no message.
     prompts->onSaveFile(QString());
-    EXPECT_TRUE(store().CreateDataFile(QStringLiteral("BACKUP")).isEmpty());
+    EXPECT_TRUE(
+        store().CreateDataFile(QStringLiteral("BACKUP"), Code::ChooseBackupFile()).isEmpty());
 
     // A creation that reaches the engine removes Temp.kvb.
     prompts->onSaveFile(programFile(QStringLiteral("second.sqlite")));
-    EXPECT_FALSE(store().CreateDataFile(QStringLiteral("BACKUP")).isEmpty());
+    EXPECT_FALSE(
+        store().CreateDataFile(QStringLiteral("BACKUP"), Code::ChooseBackupFile()).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(temp.fileName()));
 }
 

@@ -160,7 +160,8 @@ TEST_F(YearEndTest, TheExternalsFolderGoesAfterTheDataAndEndsTheProgram)
                                       "externals folder will be created."));
     EXPECT_EQ(clear("28"), KVB::YearClearEnd::Quit);
     EXPECT_FALSE(QDir(externals).exists());
-    EXPECT_EQ(prompts->quitCode, 0);
+    // The window that asked for the clearing ends the program, not the store.
+    EXPECT_FALSE(prompts->quitCode);
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Students WHERE Balance = 0")),
               QStringLiteral("2"));
 }
