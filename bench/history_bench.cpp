@@ -162,23 +162,13 @@ Sides studentList()
         RawDb db;
         Statement students;
         PlainModel model{3};
-        std::vector<std::shared_ptr<const QString>> blocks; // the texts the shown cells view
-        // Freed after the pass, as the window frees a list's old rows.
-        PlainModel::Columns left;
-        std::vector<std::shared_ptr<const QString>> leftBlocks;
     };
     auto raw = std::make_shared<Raw>(data().path);
     Side bound{[raw] {
-                   BlockColumns read = readBlockColumns(raw->students.get());
-                   const std::vector<int> order = Collation::order(read.columns[1]);
-                   raw->left = raw->model.put(movedRows(read.columns, order), false);
-                   raw->leftBlocks = std::exchange(raw->blocks, std::move(read.blocks));
-               },
-               {},
-               [raw] {
-                   raw->left.clear();
-                   raw->leftBlocks.clear();
-               }};
+        PlainModel::Columns read = readColumns(raw->students.get());
+        const std::vector<int> order = Collation::order(read[1]);
+        raw->model.replace(movedRows(read, order));
+    }};
     return {figure, bound};
 }
 

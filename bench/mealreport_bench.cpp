@@ -72,8 +72,7 @@ Sides mealList()
     auto raw = std::make_shared<Raw>(file.path);
     Side bound{[raw] {
         for (int reading = 0; reading < kListReadings; ++reading) {
-            BlockColumns read = readBlockColumns(raw->rows.get());
-            raw->model.replace(std::move(read.columns), std::move(read.blocks));
+            raw->model.replace(readColumns(raw->rows.get()));
         }
     }};
     return {figure, bound, {}, kListReadings};
