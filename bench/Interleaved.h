@@ -65,7 +65,6 @@ inline constexpr Budget kBudgets[] = {
     {"HistoryDayListing", kWindow},
     {"Register_Opening", kWindow},
     {"MealReportList", kWindow},
-    {"MealStats", kWindow},
     {"Lists_", kWindow},
     {"ShowAllStudents", kWindow},
     {"RemoveBalanceAtOrAboveZero", kWindow},
@@ -73,6 +72,8 @@ inline constexpr Budget kBudgets[] = {
     {"ApplicationGrid", kWindow},
     // The start-up check of the data file, before the first window.
     {"DataFileCheck", 2000},
+    // One history query for each account listed: a run.
+    {"MealStats", 0, kRun},
     {"MealReportRun", 0, kRun},
     {"DepositRun", 0, kRun},
     {"Import", 0, kRun},
