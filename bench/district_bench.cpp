@@ -1,12 +1,11 @@
 // The lists of a district of 50,000 students, each timed from the click (the window's own
 // handler) to the painted list: the List Wizard's searches, filters and heading sorts, the
 // Account Manager's opening and full listing, the History window's student list, and the
-// register's opening with its student picker. Beside each, its raw bound in the same run: one
-// prepared SQLite statement reading the same rows and columns into blocks of text as the
-// program's list reads them, then one paint of a plain tree view over a minimal model of those
-// columns, drawn as the program's list is drawn (its size, font, scroll bars and column
-// widths), so that both paint the same cells. The List Wizard's resident memory with every
-// student listed is a counter. A table of figure, bound and ratio closes the run.
+// register's opening with its student picker. Each held to its budget and beside its raw floor
+// in the same run: one prepared SQLite statement reading the same rows and columns into texts,
+// then one paint of a plain tree view over a minimal model of those columns, drawn as the
+// program's list is drawn (its size, font, scroll bars and column widths), so that both paint
+// the same cells. The List Wizard's resident memory with every student listed is a counter.
 
 #include "BenchData.h"
 

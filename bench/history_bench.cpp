@@ -143,9 +143,8 @@ Sides dayListing()
 [[maybe_unused]] const bool dayPair =
     pair({"HistoryDayListing", "history day listing", 0, dayListing});
 
-// Every student, as the window lists them when it opens: read in record order, each column's
-// texts in one block as the program's list keeps them, and sorted by last name as names
-// collate.
+// Every student, as the window lists them when it opens: read in record order and sorted by
+// last name as names collate.
 Sides studentList()
 {
     History& history = window();

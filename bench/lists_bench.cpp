@@ -2,8 +2,7 @@
 // search, its reading and its 18 cells a row into the list), the "Balance>=0" filter on that
 // list, a click on the ID or the Last heading, and "Generate Random PINs" over the listed
 // students; beside each, a bound in the same run: the same rows read with raw SQLite by the
-// window's statement into a plain list that keeps each column's texts in one block, as the
-// window's list keeps them, and the same work done on them.
+// window's statement into a plain list, and the same work done on them.
 
 #include "BenchData.h"
 
