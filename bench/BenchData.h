@@ -5,13 +5,10 @@
 
 #include "app/App.h"
 #include "common/Collation.h"
-#include "common/ListModel.h"
 #include "common/Paths.h"
 #include "common/Printing.h"
-#include "common/SortedMove.h"
 #include "common/Prompt.h"
 #include "store/CaseFold.h"
-#include "store/HeldLock.h"
 #include "store/KVB.h"
 #include "store/Schema.h"
 
