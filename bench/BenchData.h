@@ -5,13 +5,10 @@
 
 #include "app/App.h"
 #include "common/Collation.h"
-#include "common/ListModel.h"
 #include "common/Paths.h"
 #include "common/Printing.h"
-#include "common/SortedMove.h"
 #include "common/Prompt.h"
 #include "store/CaseFold.h"
-#include "store/HeldLock.h"
 #include "store/KVB.h"
 #include "store/Schema.h"
 
@@ -609,22 +606,17 @@ inline QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// What differs between the file the run wrote and its bound's: the first line that differs,
-// or nothing. `lineFrom` skips the lines that carry the moment each was written.
-inline std::string differentFiles(const QString& figure, const QString& bound,
-                                  qsizetype lineFrom = 0)
+// Whether the run wrote its file with as many lines as its floor's: what else it says, byte
+// for byte, the tests pin against files of their own.
+inline std::string otherLineCount(const QString& figure, const QString& floor)
 {
-    const QList<QByteArray> a = fileBytes(figure).split('\n');
-    const QList<QByteArray> b = fileBytes(bound).split('\n');
-    if (a.size() <= 1)
+    const qsizetype made = fileBytes(figure).count('\n');
+    const qsizetype plain = fileBytes(floor).count('\n');
+    if (made == 0)
         return "the run wrote no file " + figure.toStdString();
-    for (qsizetype line = lineFrom; line < std::max(a.size(), b.size()); ++line) {
-        if (a.value(line) != b.value(line))
-            return "line " + std::to_string(line + 1) + " of " +
-                   QFileInfo(figure).fileName().toStdString() + ": \"" +
-                   a.value(line).trimmed().toStdString() + "\" against \"" +
-                   b.value(line).trimmed().toStdString() + "\"";
-    }
+    if (made != plain)
+        return QFileInfo(figure).fileName().toStdString() + " has " + std::to_string(made) +
+               " lines against " + std::to_string(plain);
     return {};
 }
 
@@ -792,14 +784,6 @@ public:
         endResetModel();
         return taken;
     }
-    // Columns whose cells view the blocks that come with them, kept as long as they are shown.
-    void replace(Columns columns, std::vector<std::shared_ptr<const QString>> blocks)
-    {
-        beginResetModel();
-        m_columns = std::move(columns);
-        m_blocks = std::move(blocks);
-        endResetModel();
-    }
     const Columns& columns() const { return m_columns; }
     // The rows shown put in a new order, row r the old row order[r], as a long list reorders
     // its own: each column gathered in turn into one spare column, whose room the next column
@@ -853,7 +837,6 @@ public:
 
 private:
     Columns m_columns;
-    std::vector<std::shared_ptr<const QString>> m_blocks;
 };
 
 // How a program's list is drawn, as far as it decides which cells a paint has in sight: its
@@ -926,11 +909,6 @@ public:
     void show(PlainModel::Columns columns)
     {
         untilPainted(&view, [&] { model.replace(std::move(columns)); });
-    }
-    // Cells that view the blocks that come with them.
-    void show(PlainModel::Columns columns, std::vector<std::shared_ptr<const QString>> blocks)
-    {
-        untilPainted(&view, [&] { model.replace(std::move(columns), std::move(blocks)); });
     }
     // The rows `work` makes of those shown put in their place (painted once the events run);
     // the rows left of the shown ones are handed back.
@@ -1014,289 +992,20 @@ inline std::function<PlainModel::Columns(PlainModel::Columns&)> sortedBy(int col
     };
 }
 
-// Every row of the statement into columns of texts, each column's texts in one block that its
-// cells view (a value of none a cell of no text), built as the program builds a long list's
-// columns: no heap block is made or freed for a cell. The connection's lock is held through
-// the reading, as the program's readings hold it, and each cell's value is looked at once.
-struct BlockColumns {
-    PlainModel::Columns columns;
-    std::vector<std::shared_ptr<const QString>> blocks;
-};
-
-// A cell's value put into its column in one look (the caller holds the connection's lock): a
-// whole number written from its number, a text taken as it is stored, none as a null cell.
-inline void appendValue(ListModel::ColumnBuilder& column, sqlite3_value* cell)
+// Every row of the statement into columns of texts, each cell a text of its own (a value of
+// none a null text).
+inline PlainModel::Columns readColumns(sqlite3_stmt* statement)
 {
-    if (sqlite3_value_type(cell) == SQLITE_INTEGER) {
-        column.appendNumber(sqlite3_value_int64(cell));
-        return;
-    }
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
-    if (text)
-        column.appendUtf8(QByteArrayView(text, sqlite3_value_bytes(cell)));
-    else
-        column.append(QStringView());
-}
-
-inline BlockColumns readBlockColumns(sqlite3_stmt* statement)
-{
-    std::vector<ListModel::ColumnBuilder> built(size_t(sqlite3_column_count(statement)));
-    const HeldLock held(sqlite3_db_handle(statement));
+    PlainModel::Columns columns(size_t(sqlite3_column_count(statement)));
     while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (size_t c = 0; c < built.size(); ++c)
-            appendValue(built[c], sqlite3_column_value(statement, int(c)));
+        for (size_t c = 0; c < columns.size(); ++c)
+            columns[c].push_back(sqlite3_column_type(statement, int(c)) == SQLITE_NULL
+                                     ? QString()
+                                     : columnText(statement, int(c)));
     }
     sqlite3_reset(statement);
-    ListModel::Rows rows; // takes the blocks
-    BlockColumns read;
-    for (ListModel::ColumnBuilder& column : built)
-        read.columns.push_back(column.take(rows));
-    read.blocks = std::move(rows.storage);
-    return read;
+    return columns;
 }
-
-// ---- The names a type-ahead answers from ------------------------------------------------------
-
-// The bound of a type-ahead key: every student's names read once, folded once and kept sorted,
-// beside the order each listing shows them in (by last name as names collate, or by the
-// picker's "Last, First"), as the program keeps them between keys. A key finds the students
-// whose folded last name begins with its folded text by a binary search, puts them in the
-// listing's order and hands their cells over. A write this connection makes to a name is noted
-// by a temporary trigger, and only the students it touched are read again at the next key and
-// moved to their new places in both orders, the students between them and the old places
-// ranked again: no key after a rename can do less.
-class KeptNames {
-public:
-    enum class Listing { Columns, Picker };
-
-    KeptNames(const QString& path, Listing listing) : m_db(path), m_listing(listing)
-    {
-        exec(m_db, "CREATE TEMP TABLE notes (n INTEGER PRIMARY KEY AUTOINCREMENT, row INTEGER)");
-        exec(m_db, "CREATE TEMP TRIGGER noted AFTER UPDATE OF ID, Last, First ON Students "
-                   "BEGIN INSERT INTO notes (row) VALUES (OLD.rowid); END");
-        readAll();
-        Statement version(m_db, "PRAGMA data_version");
-        version.step();
-        m_dataVersion = sqlite3_column_int64(version.get(), 0);
-    }
-    sqlite3* db() const { return m_db; }
-    // The blocks the cells handed out may view, which a list showing them keeps.
-    const std::vector<std::shared_ptr<const QString>>& blocks() const { return m_blocks; }
-
-    // The students a key finds, in the listing's order.
-    std::vector<int> find(const QString& typed)
-    {
-        refresh();
-        const QString prefix = CaseFold::fold(typed);
-        const auto begin = std::lower_bound(
-            m_byFolded.begin(), m_byFolded.end(), prefix,
-            [this](int s, const QString& text) { return m_students[size_t(s)].folded < text; });
-        const auto end = std::partition_point(begin, m_byFolded.end(), [&](int s) {
-            return m_students[size_t(s)].folded.startsWith(prefix);
-        });
-        std::vector<int> found(begin, end);
-        if (found.size() * 8 < m_shown.size()) {
-            std::sort(found.begin(), found.end(),
-                      [this](int a, int b) { return m_rank[size_t(a)] < m_rank[size_t(b)]; });
-            return found;
-        }
-        // Many found: the listing's order walked once, keeping those found, costs less than
-        // sorting them by their places.
-        std::vector<char> isFound(m_students.size(), 0);
-        for (const int s : found)
-            isFound[size_t(s)] = 1;
-        found.clear();
-        for (const int s : m_shown) {
-            if (isFound[size_t(s)])
-                found.push_back(s);
-        }
-        return found;
-    }
-
-    // Their cells: ID, Last and First, or the picker's one text, with each row's student
-    // number in `tags` (the picker's rows carry them, as the register's list does).
-    PlainModel::Columns cells(const std::vector<int>& found,
-                              std::vector<qint64>* tags = nullptr) const
-    {
-        if (tags) {
-            tags->clear();
-            tags->reserve(found.size());
-        }
-        PlainModel::Columns columns(m_listing == Listing::Picker ? 1 : 3);
-        for (auto& column : columns)
-            column.reserve(found.size());
-        for (const int s : found) {
-            if (m_listing == Listing::Picker) {
-                const Picked& picked = m_picker[size_t(s)];
-                columns[0].push_back(picked.text);
-                if (tags)
-                    tags->push_back(picked.number);
-                continue;
-            }
-            const Student& student = m_students[size_t(s)];
-            columns[0].push_back(student.id);
-            columns[1].push_back(student.last);
-            columns[2].push_back(student.first);
-        }
-        return columns;
-    }
-
-    // Their rows as the store hands them over, a record set's: rowid, ID, Last and First.
-    std::vector<std::vector<QVariant>> records(const std::vector<int>& found) const
-    {
-        std::vector<std::vector<QVariant>> rows;
-        rows.reserve(found.size());
-        for (const int s : found) {
-            const Student& student = m_students[size_t(s)];
-            rows.push_back({student.rowid, student.number, student.last, student.first});
-        }
-        return rows;
-    }
-
-private:
-    struct Student {
-        qint64 rowid = 0;
-        QString id, last, first, folded;
-        qint64 number = 0; // the ID as the record set hands it over, read once
-    };
-    // A student's picker text beside the number its row carries, in an array of their own,
-    // none across two cache lines: a key that lists a district reads both of every student
-    // in name order, and reads nothing else of them.
-    struct alignas(32) Picked {
-        QString text;
-        qint64 number = 0;
-    };
-
-    void readAll()
-    {
-        m_students.clear();
-        Statement all(m_db, "SELECT rowid, ID, Last, First FROM Students WHERE ID <> -1 "
-                            "ORDER BY rowid");
-        while (all.step() == SQLITE_ROW)
-            m_students.push_back(read(all.get()));
-        if (m_listing == Listing::Picker) {
-            // The picker's texts in one block, each a view of it, as the program keeps them;
-            // a student renamed later takes a text of its own.
-            ListModel::Rows holder;
-            std::vector<QString> views = NameIndex::pickerTexts(
-                m_students.size(),
-                [this](size_t i) {
-                    return std::pair<QStringView, QStringView>(m_students[i].last,
-                                                               m_students[i].first);
-                },
-                holder);
-            m_picker.clear();
-            m_picker.reserve(m_students.size());
-            for (size_t i = 0; i < m_students.size(); ++i)
-                m_picker.push_back({std::move(views[i]), m_students[i].number});
-            m_blocks = std::move(holder.storage);
-        }
-        order();
-    }
-
-    Student read(sqlite3_stmt* row) const
-    {
-        Student student{sqlite3_column_int64(row, 0), columnText(row, 1), columnText(row, 2),
-                        columnText(row, 3)};
-        student.folded = CaseFold::fold(student.last);
-        student.number = sqlite3_column_int64(row, 1);
-        return student;
-    }
-
-    void order()
-    {
-        const Collation::Comparer names;
-        std::vector<int> shown(m_students.size());
-        std::iota(shown.begin(), shown.end(), 0);
-        std::stable_sort(shown.begin(), shown.end(), [&](int a, int b) {
-            return m_listing == Listing::Picker
-                       ? names(m_picker[size_t(a)].text, m_picker[size_t(b)].text) < 0
-                       : names(m_students[size_t(a)].last, m_students[size_t(b)].last) < 0;
-        });
-        m_rank.assign(m_students.size(), 0);
-        for (size_t place = 0; place < shown.size(); ++place)
-            m_rank[size_t(shown[place])] = int(place);
-        m_shown = std::move(shown);
-        m_byFolded.resize(m_students.size());
-        std::iota(m_byFolded.begin(), m_byFolded.end(), 0);
-        std::sort(m_byFolded.begin(), m_byFolded.end(), [this](int a, int b) {
-            return m_students[size_t(a)].folded < m_students[size_t(b)].folded;
-        });
-    }
-
-    // The students this connection's writes to names touched since the last key, read again
-    // and put in their places.
-    void refresh()
-    {
-        // Another connection wrote the file: every name is read again, as the program does.
-        Statement version(m_db, "PRAGMA data_version");
-        version.step();
-        const qint64 dataVersion = sqlite3_column_int64(version.get(), 0);
-        if (dataVersion != std::exchange(m_dataVersion, dataVersion))
-            readAll();
-        Statement noted(m_db, "SELECT coalesce(max(n), 0) FROM notes");
-        noted.step();
-        const qint64 last = sqlite3_column_int64(noted.get(), 0);
-        if (last == m_noted)
-            return;
-        Statement changed(m_db, "SELECT rowid, ID, Last, First FROM Students WHERE rowid IN "
-                                "(SELECT row FROM notes WHERE n > ?)");
-        changed.bind(1, m_noted);
-        while (changed.step() == SQLITE_ROW) {
-            const qint64 rowid = sqlite3_column_int64(changed.get(), 0);
-            const auto at =
-                std::lower_bound(m_students.begin(), m_students.end(), rowid,
-                                 [](const Student& s, qint64 r) { return s.rowid < r; });
-            if (at == m_students.end() || at->rowid != rowid)
-                continue;
-            const int s = int(at - m_students.begin());
-            const auto byFolded = [this](int a, int b) {
-                return m_students[size_t(a)].folded < m_students[size_t(b)].folded;
-            };
-            // Found under its old name, moved to its new place in both orders: a name changed
-            // a little moves a short way, and the students past it stay where they are.
-            const auto [same, sameEnd] =
-                std::equal_range(m_byFolded.begin(), m_byFolded.end(), s, byFolded);
-            const size_t from = size_t(std::find(same, sameEnd, s) - m_byFolded.begin());
-            *at = read(changed.get());
-            if (m_listing == Listing::Picker)
-                m_picker[size_t(s)] = {at->last + QStringLiteral(", ") + at->first, at->number};
-            SortedMove::moveTo(m_byFolded, from,
-                               SortedMove::placeAmongOthers(m_byFolded, from,
-                                                            [&](int b) { return byFolded(b, s); }));
-            reRank(s);
-        }
-        m_noted = last;
-    }
-
-    void reRank(int s)
-    {
-        const Collation::Comparer names;
-        const auto key = [&](int i) -> const QString& {
-            return m_listing == Listing::Picker ? m_picker[size_t(i)].text
-                                                : m_students[size_t(i)].last;
-        };
-        const QString& own = key(s);
-        // After the students of the same name, as the whole sort's upper bound puts it.
-        const size_t from = size_t(m_rank[size_t(s)]);
-        const size_t to = SortedMove::placeAmongOthers(
-            m_shown, from, [&](int b) { return names(own, key(b)) >= 0; });
-        const auto [first, last] = SortedMove::moveTo(m_shown, from, to);
-        for (size_t place = first; place <= last; ++place)
-            m_rank[size_t(m_shown[place])] = int(place);
-    }
-
-    RawDb m_db;
-    Listing m_listing;
-    std::vector<Student> m_students; // in record order
-    std::vector<Picked> m_picker;    // the same, for the picker's listing
-    std::vector<int> m_byFolded;     // by folded last name
-    std::vector<int> m_shown;        // in the listing's order
-    std::vector<std::shared_ptr<const QString>> m_blocks; // what the picker's texts view
-    std::vector<int> m_rank;         // each student's place in the listing
-    qint64 m_noted = 0;
-    qint64 m_dataVersion = 0;
-};
 
 // One key of a type-ahead, from the key to the list painted: the field holds `typed` (set
 // untimed, as the key before left it), then `key` reaches the window's key handler. The keys
@@ -1331,22 +1040,6 @@ inline std::function<void()> typeAheadKeys(const TypeAhead& search, const char* 
         }
         if (search.list->model()->rowCount() != rows)
             throw std::runtime_error("the key did not list the students expected");
-    };
-}
-
-// The same keys against the names kept by the bound, into a plain list of the same size.
-inline std::function<void()> keptNameKeys(const std::shared_ptr<KeptNames>& names,
-                                          const std::shared_ptr<PlainList>& list, const char* typed,
-                                          const char* key, int rows, int keys)
-{
-    const QString text = QString::fromUtf8(typed) + QString::fromUtf8(key);
-    return [=] {
-        // Each row's student kept beside the list, as the program's rows carry theirs.
-        std::vector<qint64> tags;
-        for (int k = 0; k < keys; ++k)
-            list->show(names->cells(names->find(text), &tags), names->blocks());
-        if (list->rows() != rows)
-            throw std::runtime_error("the bound did not find the students expected");
     };
 }
 

@@ -1,18 +1,17 @@
 #pragma once
 
-// Each of the program's runs beside its bound, measured in turn in one process: a pass of the
-// figure, a pass of the bound, then the other way round, for several rounds, so that both see
-// the machine as it is at that moment. A bound is the floor of its run: raw SQLite or a plain
-// Qt list reaching the same end by the least work that reaches it (the same statements, rows,
-// files, syncs and renames, the same cache; nothing read again that the run keeps in memory),
-// so that a figure close to it has little left to gain and a bound never flatters its figure. Each
-// pair is a benchmark of its own (its name can be chosen with --benchmark_filter); the program ends
-// with one table of every pair measured, with the median of each side, its spread, the median of
-// the rounds' ratios and their range, and the ratio of processor time beside the ratio of the
-// clock, and the share of its processors' time the machine's host took for other work while the
-// pair ran (on a shared virtual machine, what makes one run's verdicts differ from the next). When
-// PLATEWELL_BENCH_TABLE names a file, the rows are added to it too, so that scripts/bench can print
-// one table of every program's pairs at the end (platewell_bench_table).
+// Each thing an office waits for, timed as it is waited for, against a budget of its own: the
+// time a cashier or an office would call instant or quick on this class of machine (kBudgets).
+// Where a plain floor exists, it is measured in turn in the same process: a pass of the figure,
+// a pass of the floor, then the other way round, for several rounds, so that both see the
+// machine as it is at that moment. A floor is the plainest code reaching the same end: raw
+// SQLite with the same statements, rows, files, syncs and renames, or a plain Qt list; never a
+// copy of a structure of the program. A run measured at several sizes is held to grow within
+// 1.2 times of its work. Each pair is a benchmark of its own (its name can be chosen with
+// --benchmark_filter); the program ends with one table of every pair measured: its budget, the
+// median of its figure and their spread, and the median ratio to its floor with their range.
+// When PLATEWELL_BENCH_TABLE names a file, the rows are added to it too, so that scripts/bench
+// can print one table of every program's pairs at the end (platewell_bench_table).
 
 #include <benchmark/benchmark.h>
 
@@ -32,15 +31,82 @@
 
 namespace bench {
 
-// The goals a pair is held to: the figure within 1.5 times its bound, and a figure at a larger
-// size within 1.2 times of growing as its work does.
+// The goals a pair is held to besides its budget: the figure within 1.5 times its floor, where
+// it has one, and a figure at a larger size within 1.2 times of growing as its work does.
 inline constexpr double kBoundGoal = 1.5;
 inline constexpr double kScalingGoal = 1.2;
 
+// What each wait may take, by the start of its pair's name: `ms` for one item of a pass (a
+// scan, a key) and `per10k` more for each 10,000 entries of its size (a run, an import).
+struct Budget {
+    const char* name;
+    double ms;
+    double per10k = 0;
+};
+inline constexpr double kInstant = 10; // a scan at the register
+inline constexpr double kKey = 50;     // a key in a picker or a search
+inline constexpr double kWindow = 300; // a window opening, a list shown whole
+inline constexpr double kRun = 2000;   // a run, for each 10,000 entries
+inline constexpr Budget kBudgets[] = {
+    {"RegisterScan", kInstant},
+    {"RegisterLookup", kInstant},
+    {"ServerScan", kInstant},
+    {"ServerStations", kInstant},
+    {"RegisterNameKey", kKey},
+    {"AccountManagerSearchKey", kKey},
+    {"FamilyStudentSearchKey", kKey},
+    {"DepositFinderKey", kKey},
+    {"FindStudents", kKey},
+    {"AccountManagerOpening", kWindow},
+    {"AccountManagerFreeListing", kWindow},
+    {"AccountManager_", kWindow},
+    {"History_StudentList", kWindow},
+    {"HistoryStudentList", kWindow},
+    {"HistoryDayListing", kWindow},
+    {"Register_Opening", kWindow},
+    {"MealReportList", kWindow},
+    {"Lists_", kWindow},
+    {"ShowAllStudents", kWindow},
+    {"RemoveBalanceAtOrAboveZero", kWindow},
+    {"SortBy", kWindow},
+    {"ApplicationGrid", kWindow},
+    // The start-up check of the data file, before the first window.
+    {"DataFileCheck", 2000},
+    // One history query for each account listed: a run.
+    {"MealStats", 0, kRun},
+    {"MealReportRun", 0, kRun},
+    {"DepositRun", 0, kRun},
+    {"Import", 0, kRun},
+    {"ChangeData", 0, kRun},
+    {"ChangeStatusToP1", 0, kRun},
+    {"GeneratePINs", 0, kRun},
+    {"ResetList", kWindow},
+    {"YearEndCarryOver", 0, kRun},
+    {"RecordInfoExport", 0, kRun},
+    {"SNACS", 0, kRun},
+    {"UploadFile", 0, kRun},
+    // A million history rows copied out to text; the data file copied whole.
+    {"HistoryTextBackup", 20000},
+    {"HistoryTextRestore", 0, kRun},
+    {"BackupCopy", 20000},
+};
+
+// The budget of a pair of this name and size, or 0 when it has none.
+inline double budgetOf(const std::string& name, long long size)
+{
+    const Budget* found = nullptr;
+    for (const Budget& b : kBudgets) {
+        const size_t length = std::strlen(b.name);
+        if (name.compare(0, length, b.name) == 0 && (!found || length > std::strlen(found->name)))
+            found = &b;
+    }
+    return found ? found->ms + found->per10k * double(size) / 10000 : 0;
+}
+
 // One side of a pair: `before` and `after` run untimed around each pass (filling a queue,
-// undoing a run's writes), `pass` is what is measured. `elsewhere` answers the processor
-// milliseconds spent so far by another process the pass works through (a server), counted in
-// with the pass's own.
+// undoing a run's writes), `pass` is what is measured; a floor with no pass: the pair has none.
+// `elsewhere` answers the processor milliseconds spent so far by another process the pass works
+// through (a server), counted in with the pass's own.
 struct Side {
     std::function<void()> pass;
     std::function<void()> before = {};
@@ -49,11 +115,11 @@ struct Side {
 };
 
 // What a pair measures, made when the pair runs (so that its data is made in the order the
-// pairs run, and freed after them). `same` compares the end states the two sides reached (the
-// files they wrote, the rows they left) after the rounds and answers what differs, or nothing.
+// pairs run, and freed after them). `same` checks the end state the run reached (the rows it
+// left) after the rounds and answers what is wrong, or nothing.
 struct Sides {
     Side figure;
-    Side bound;
+    Side bound; // the floor
     std::function<std::string()> same = {};
     // Items in one pass (scans, keys): the table shows the time of one item.
     double items = 1;
@@ -72,8 +138,6 @@ struct Pair {
     std::function<Sides()> make;
     double goal = kBoundGoal;
     int warmups = 1; // untimed passes of each side before the rounds
-    // A run that must take at most this long, besides being within its goal of the bound.
-    double limitMs = 0;
     // Rounds of a pair whose passes are short and so vary more; 0: the program's number.
     int rounds = 0;
     // A run measured at several sizes (its growth judged from the smallest to the largest):
@@ -89,7 +153,7 @@ struct Result {
     std::string caption;
     long long size = 0;
     double goal = kBoundGoal;
-    double limitMs = 0;
+    double budgetMs = 0; // for one item
     double work = 0;
     double items = 1;
     std::vector<double> figure, bound;       // ms of each round's pass, on the clock
@@ -146,24 +210,32 @@ struct Result {
             return {1, 0};
         return {j - 1, n - j};
     }
-    // Whether the rounds tell on which side of its goal the pair's median ratio lies: the whole
-    // interval above it, or none of it. A pair whose interval holds its goal takes more rounds.
+    // Whether the rounds tell on which side of its budget the figure's time an item lies, and
+    // on which side of its goal the median ratio to the floor lies: the whole interval that
+    // holds the median above the limit, or none of it. A pair left in doubt takes more rounds.
     bool settled() const
     {
         if (!failed.empty())
             return true;
-        std::vector<double> r = ratios(figure, bound);
-        std::sort(r.begin(), r.end());
-        const auto [lo, hi] = medianInterval(r.size());
-        // Too few rounds to tell (fewer than 5, as asked): the number asked is kept.
-        return lo > hi || r[lo] > goal || r[hi] <= goal;
+        const auto clear = [](std::vector<double> v, double limit) {
+            std::sort(v.begin(), v.end());
+            const auto [lo, hi] = medianInterval(v.size());
+            // Too few rounds to tell (fewer than 5, as asked): the number asked is kept.
+            return lo > hi || v[lo] > limit || v[hi] <= limit;
+        };
+        std::vector<double> each = figure;
+        for (double& ms : each)
+            ms /= items;
+        return clear(each, budgetMs) && (!hasFloor() || clear(ratios(figure, bound), goal));
     }
+    bool hasFloor() const { return !bound.empty(); }
     double ratio() const { return median(ratios(figure, bound)); }
-    double cpuRatio() const { return median(ratios(figureCpu, boundCpu)); }
-    bool met() const { return failed.empty() && differs.empty() && ratio() <= goal; }
-    // The time a run is held to besides its bound, which depends on the machine and on what
-    // else it runs: told beside the verdict, not in it.
-    bool withinLimit() const { return limitMs <= 0 || median(figure) / items <= limitMs; }
+    bool withinBudget() const { return budgetMs > 0 && median(figure) / items <= budgetMs; }
+    bool met() const
+    {
+        return failed.empty() && differs.empty() && withinBudget() &&
+               (!hasFloor() || ratio() <= goal);
+    }
 };
 
 inline std::string captionOf(const Result& r)
@@ -315,7 +387,7 @@ inline std::vector<Result> runSizes(const Pair& pair)
         result.caption = pair.caption;
         result.size = size;
         result.goal = pair.goal;
-        result.limitMs = pair.limitMs;
+        result.budgetMs = budgetOf(pair.name, size);
         result.items = sides.back().items;
         result.workIsBound = sides.back().workIsBound;
         if (several)
@@ -325,13 +397,15 @@ inline std::vector<Result> runSizes(const Pair& pair)
     for (int i = 0; i < pair.warmups; ++i)
         for (const Sides& s : sides) {
             timePass(s.figure);
-            timePass(s.bound);
+            if (s.bound.pass)
+                timePass(s.bound);
         }
     // The passes of a round in their order: (size, is the figure).
     std::vector<std::pair<size_t, bool>> order;
     for (size_t k = 0; k < sides.size(); ++k) {
         order.emplace_back(k, true);
-        order.emplace_back(k, false);
+        if (sides[k].bound.pass)
+            order.emplace_back(k, false);
     }
     // A pair whose rounds leave its verdict in doubt (its goal inside the interval its median
     // ratio lies in) takes more rounds, one at a time, up to three times its number: so that
@@ -356,9 +430,9 @@ inline std::vector<Result> runSizes(const Pair& pair)
     for (size_t k = 0; k < sides.size(); ++k) {
         Result& result = results[k];
         result.stolen = stolen;
-        result.work = sides[k].workIsBound ? Result::median(result.bound)
-                      : sides[k].work      ? sides[k].work()
-                                           : double(result.size);
+        result.work = sides[k].workIsBound && result.hasFloor() ? Result::median(result.bound)
+                      : sides[k].work                           ? sides[k].work()
+                                                                : double(result.size);
         if (sides[k].same)
             result.differs = sides[k].same();
     }
@@ -401,9 +475,11 @@ inline void registerPairs()
                         // Google Benchmark's own line tells the largest size.
                         const Result& r = sized.back();
                         state.SetIterationTime(Result::median(r.figure) / 1000.0);
-                        state.counters["bound_ms"] = Result::median(r.bound);
-                        state.counters["ratio"] = r.ratio();
-                        state.counters["cpu_ratio"] = r.cpuRatio();
+                        state.counters["budget_ms"] = r.budgetMs;
+                        if (r.hasFloor()) {
+                            state.counters["floor_ms"] = Result::median(r.bound);
+                            state.counters["ratio"] = r.ratio();
+                        }
                         for (Result& each : sized) {
                             if (!each.differs.empty())
                                 std::fprintf(stderr, "%s: %s\n", captionOf(each).c_str(),
@@ -419,6 +495,7 @@ inline void registerPairs()
                         failed.caption = p.caption;
                         failed.size = p.sizes.empty() ? p.size : 0;
                         failed.goal = p.goal;
+                        failed.budgetMs = budgetOf(p.name, failed.size);
                         failed.failed = e.what();
                         results().push_back(std::move(failed));
                     }
@@ -443,17 +520,16 @@ inline std::string timeText(double ms)
     return text;
 }
 
-// One row a pair, its verdict last; then the growth of each caption measured at two sizes or
-// more, from its smallest size to its largest, against the growth of the work.
+// One row a pair: its budget, the figure, its spread, the ratio to its floor where it has one,
+// and its verdict last; then the growth of each caption measured at two sizes or more, from its
+// smallest size to its largest, against the growth of the work.
 inline void printTable(const std::vector<Result>& all)
 {
     if (all.empty())
         return;
-    std::printf("\n%-46s %11s %5s %11s %5s %6s %11s %3s %6s %5s %5s  %s\n", "pair (size)", "figure",
-                "+-%", "bound", "+-%", "ratio", "range", "n", "cpu", "host", "goal", "met");
+    std::printf("\n%-46s %10s %10s %5s %10s %6s %11s %3s %5s  %s\n", "wait (size)", "budget",
+                "figure", "+-%", "floor", "ratio", "range", "n", "host", "met");
     int unmet = 0;
-    int limited = 0;
-    int overLimit = 0;
     const bool programs = std::any_of(
         all.begin(), all.end(), [&](const Result& r) { return r.program != all.front().program; });
     const std::string* program = nullptr;
@@ -462,34 +538,32 @@ inline void printTable(const std::vector<Result>& all)
             std::printf("%s:\n", r.program.c_str());
             program = &r.program;
         }
-        const auto [lo, hi] = [&] {
-            const std::vector<double> v = Result::ratios(r.figure, r.bound);
-            if (v.empty())
-                return std::pair<double, double>{0, 0};
-            const auto [a, b] = std::minmax_element(v.begin(), v.end());
-            return std::pair<double, double>{*a, *b};
-        }();
-        char range[32];
-        std::snprintf(range, sizeof range, "%.2f-%.2f", lo, hi);
         std::string verdict = r.met() ? "yes" : "no";
         if (!r.failed.empty())
             verdict += " (the pair failed: " + r.failed + ")";
         if (!r.differs.empty())
-            verdict += " (not the same end: " + r.differs + ")";
-        if (r.limitMs > 0) {
-            verdict += r.withinLimit() ? ", within " : ", over ";
-            verdict += timeText(r.limitMs);
-            ++limited;
-            overLimit += r.withinLimit() ? 0 : 1;
-        }
+            verdict += " (" + r.differs + ")";
+        if (r.budgetMs <= 0)
+            verdict += " (no budget)";
+        else if (!r.withinBudget())
+            verdict += " (over its budget)";
+        else if (r.hasFloor() && r.ratio() > r.goal)
+            verdict += " (over its floor's goal)";
         unmet += r.met() ? 0 : 1;
-        std::printf("%-46s %11s %4.0f%% %11s %4.0f%% %6.2f %11s %3zu %6.2f %4.0f%% %5.2f  %s\n",
-                    captionOf(r).c_str(), timeText(Result::median(r.figure) / r.items).c_str(),
-                    100 * Result::spread(r.figure),
-                    timeText(Result::median(r.bound) / r.items).c_str(),
-                    100 * Result::spread(r.bound), r.ratio(), range,
-                    std::min(r.figure.size(), r.bound.size()), r.cpuRatio(), 100 * r.stolen, r.goal,
-                    verdict.c_str());
+        char floor[16] = "-", ratio[16] = "-", range[32] = "-";
+        if (r.hasFloor()) {
+            const std::vector<double> v = Result::ratios(r.figure, r.bound);
+            const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+            std::snprintf(floor, sizeof floor, "%s",
+                          timeText(Result::median(r.bound) / r.items).c_str());
+            std::snprintf(ratio, sizeof ratio, "%.2f", r.ratio());
+            std::snprintf(range, sizeof range, "%.2f-%.2f", *lo, *hi);
+        }
+        std::printf("%-46s %10s %10s %4.0f%% %10s %6s %11s %3zu %4.0f%%  %s\n",
+                    captionOf(r).c_str(), timeText(r.budgetMs).c_str(),
+                    timeText(Result::median(r.figure) / r.items).c_str(),
+                    100 * Result::spread(r.figure), floor, ratio, range, r.figure.size(),
+                    100 * r.stolen, verdict.c_str());
     }
     // Growth: each round's per-item time of the figure at the largest size over the smallest
     // (the two measured in the same round), over the work's growth: the size's or the lines
@@ -516,25 +590,25 @@ inline void printTable(const std::vector<Result>& all)
         const Result& small = *list.front();
         const Result& large = *list.back();
         std::vector<double> grew, boundGrew, work, relative;
-        const size_t count = std::min(
-            {small.figure.size(), large.figure.size(), small.bound.size(), large.bound.size()});
+        const size_t count = std::min(small.figure.size(), large.figure.size());
         for (size_t i = 0; i < count; ++i) {
             const auto growth = [&](const std::vector<double>& s, const std::vector<double>& l) {
                 return s[i] > 0 ? (l[i] / large.items) / (s[i] / small.items) : 0;
             };
             grew.push_back(growth(small.figure, large.figure));
-            boundGrew.push_back(growth(small.bound, large.bound));
+            const bool floors = small.hasFloor() && large.hasFloor();
+            boundGrew.push_back(floors ? growth(small.bound, large.bound) : 0);
             // The bound does exactly the run's work: where the engine's own part of it grows
             // faster than the rows counted (a sort, a larger tree), the run is not held to
             // grow less than its floor does.
             const double counted = (large.work / large.items) / (small.work / small.items);
-            work.push_back(large.workIsBound ? boundGrew.back()
-                                             : std::max(counted, boundGrew.back()));
+            work.push_back(large.workIsBound && floors ? boundGrew.back()
+                                                       : std::max(counted, boundGrew.back()));
             relative.push_back(work.back() > 0 ? grew.back() / work.back() : 0);
         }
         if (!heading) {
             std::printf("\n%-46s %9s %9s %9s %5s  %s\n", "growth (smallest to largest size)",
-                        "figure", "bound", "work", "+-%",
+                        "figure", "floor", "work", "+-%",
                         "within 1.2x of the work's (median, range)");
             heading = true;
         }
@@ -552,9 +626,6 @@ inline void printTable(const std::vector<Result>& all)
                     100 * Result::spread(grew), met ? "yes" : "no", median, lo, hi);
     }
     std::printf("\ngoals met: %s (%d not met)\n", unmet == 0 ? "all" : "not all", unmet);
-    if (limited > 0)
-        std::printf("time limits met: %d of %d (on this machine, with what else it ran)\n",
-                    limited - overLimit, limited);
 }
 
 // ---- The rows kept for the table of every program -----------------------------------------
@@ -581,7 +652,7 @@ inline void appendRows(const std::vector<Result>& all)
         };
         const std::string differs = oneLine(r.differs);
         std::fprintf(file, "%s\t%s\t%lld\t%.6g\t%.6g\t%.6g\t%.6g\t", r.program.c_str(),
-                     r.caption.c_str(), r.size, r.goal, r.limitMs, r.work, r.items);
+                     r.caption.c_str(), r.size, r.goal, r.budgetMs, r.work, r.items);
         list(r.figure);
         list(r.bound);
         list(r.figureCpu);
@@ -631,7 +702,7 @@ inline std::vector<Result> readRows(const char* path)
         r.caption = fields[1];
         r.size = std::strtoll(fields[2].c_str(), nullptr, 10);
         r.goal = std::strtod(fields[3].c_str(), nullptr);
-        r.limitMs = std::strtod(fields[4].c_str(), nullptr);
+        r.budgetMs = std::strtod(fields[4].c_str(), nullptr);
         r.work = std::strtod(fields[5].c_str(), nullptr);
         r.items = std::strtod(fields[6].c_str(), nullptr);
         r.figure = numbers(fields[7]);

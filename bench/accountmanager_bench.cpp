@@ -17,16 +17,15 @@ namespace {
 
 using namespace bench;
 
-// The rows of a listing's statement in record order, each column's texts in one block as the
-// program's list keeps them, sorted by last name as names collate (students of one name kept
-// in record order), with `marked` telling each row's mark.
-BlockColumns rawListing(Statement& students,
-                        const std::function<void(const std::vector<QString>& ids)>& marked)
+// The rows of a listing's statement in record order, sorted by last name as names collate
+// (students of one name kept in record order), with `marked` telling each row's mark.
+PlainModel::Columns rawListing(Statement& students,
+                               const std::function<void(const std::vector<QString>& ids)>& marked)
 {
-    BlockColumns read = readBlockColumns(students.get());
-    read.columns = reordered(read.columns, Collation::order(read.columns[1]));
+    PlainModel::Columns read = readColumns(students.get());
+    read = reordered(read, Collation::order(read[1]));
     if (marked)
-        marked(read.columns[0]);
+        marked(read[0]);
     return read;
 }
 
@@ -66,8 +65,7 @@ Sides opening(const QString& path, qint64 students)
     Side bound{[raw] {
         raw->count.step();
         sqlite3_reset(raw->count.get());
-        BlockColumns listed = rawListing(raw->students, {});
-        raw->list.model.replace(std::move(listed.columns), std::move(listed.blocks));
+        raw->list.model.replace(rawListing(raw->students, {}));
         raw->list.view.doItemsLayout();
     }};
     return {figure, bound};
@@ -99,13 +97,8 @@ Sides searchKeys(const char* typed, const char* key, int rows)
     Data& window = openWindow();
     const TypeAhead search{window.FindName, window.ListAccounts,
                            [&window](const QString& k) { return window.FindName_KeyDown(k); }};
-    Side figure{typeAheadKeys(search, typed, key, rows, kKeys)};
-    auto names = std::make_shared<KeptNames>(data().path, KeptNames::Listing::Columns);
-    auto list = std::make_shared<PlainList>(3, window.ListAccounts->viewport()->size());
-    // Untimed before each pass: the widths the window's list has taken for its rows.
-    Side bound{keptNameKeys(names, list, typed, key, rows, kKeys),
-               [list, &window] { list->lookOf(window.ListAccounts); }};
-    return {figure, bound, {}, kKeys};
+    // A key has no plain floor: its budget alone judges it.
+    return {{typeAheadKeys(search, typed, key, rows, kKeys)}, {}, {}, kKeys};
 }
 
 [[maybe_unused]] const bool keyPairs =
@@ -139,19 +132,21 @@ Sides freeListing()
     const std::string year = Dates::schoolYear(Dates::today()).toStdString();
     Side bound{[raw, year] {
         raw->students.bind(1, "F%");
-        BlockColumns listed = rawListing(raw->students, [&](const std::vector<QString>& ids) {
-            raw->marks.assign(ids.size(), false);
-            for (size_t row = 0; row < ids.size(); ++row) {
-                raw->backing.bind(1, ids[row].toStdString()).bind(2, year);
-                const bool backed = raw->backing.step() == SQLITE_ROW &&
-                                    sqlite3_stricmp(reinterpret_cast<const char*>(
-                                                        sqlite3_column_text(raw->backing.get(), 0)),
-                                                    "F") == 0;
-                sqlite3_reset(raw->backing.get());
-                raw->marks[row] = !backed;
-            }
-        });
-        raw->model.replace(std::move(listed.columns), std::move(listed.blocks));
+        PlainModel::Columns listed =
+            rawListing(raw->students, [&](const std::vector<QString>& ids) {
+                raw->marks.assign(ids.size(), false);
+                for (size_t row = 0; row < ids.size(); ++row) {
+                    raw->backing.bind(1, ids[row].toStdString()).bind(2, year);
+                    const bool backed =
+                        raw->backing.step() == SQLITE_ROW &&
+                        sqlite3_stricmp(reinterpret_cast<const char*>(
+                                            sqlite3_column_text(raw->backing.get(), 0)),
+                                        "F") == 0;
+                    sqlite3_reset(raw->backing.get());
+                    raw->marks[row] = !backed;
+                }
+            });
+        raw->model.replace(std::move(listed));
     }};
     const auto same = [&window, raw]() -> std::string {
         if (window.ListAccounts->ListCount() != raw->model.rowCount())

@@ -13,7 +13,6 @@
 #include "common/Prompt.h"
 #include "common/SortableListbox.h"
 #include "common/TextGrid.h"
-#include "common/TextPlaces.h"
 #include "store/KVB.h"
 #include "store/Schema.h"
 
@@ -194,10 +193,9 @@ Sides applicationGrid(qint64 students)
         // The last pass's grid goes as the new one is made, as the program's does.
         std::vector<GridRow>& rows = raw->rows;
         rows.clear();
-        // Each student's place by his number, in the program's own table of them (one block of
-        // bytes, no heap block a student); for each month the entry date shown there (an index
-        // into dates, 0 for none).
-        TextPlaces at;
+        // Each student's place by his number; for each month the entry date shown there (an
+        // index into dates, 0 for none).
+        std::unordered_map<std::string, size_t, TextHash, std::equal_to<>> at;
         std::vector<std::array<quint32, 13>> shown;
         std::vector<std::string> dates{std::string()};
         std::string entry;
@@ -206,7 +204,8 @@ Sides applicationGrid(qint64 students)
         query.bind(1, raw->year);
         while (query.step() == SQLITE_ROW) {
             const std::string_view link = text(0);
-            const auto [place, added] = at.place(link);
+            const auto [found, added] = at.try_emplace(std::string(link), at.size());
+            const size_t place = found->second;
             if (added) {
                 GridRow& row = rows.emplace_back();
                 row.tag = QString::fromUtf8(link.data(), qsizetype(link.size()));

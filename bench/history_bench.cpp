@@ -143,9 +143,8 @@ Sides dayListing()
 [[maybe_unused]] const bool dayPair =
     pair({"HistoryDayListing", "history day listing", 0, dayListing});
 
-// Every student, as the window lists them when it opens: read in record order, each column's
-// texts in one block as the program's list keeps them, and sorted by last name as names
-// collate.
+// Every student, as the window lists them when it opens: read in record order and sorted by
+// last name as names collate.
 Sides studentList()
 {
     History& history = window();
@@ -162,23 +161,13 @@ Sides studentList()
         RawDb db;
         Statement students;
         PlainModel model{3};
-        std::vector<std::shared_ptr<const QString>> blocks; // the texts the shown cells view
-        // Freed after the pass, as the window frees a list's old rows.
-        PlainModel::Columns left;
-        std::vector<std::shared_ptr<const QString>> leftBlocks;
     };
     auto raw = std::make_shared<Raw>(data().path);
     Side bound{[raw] {
-                   BlockColumns read = readBlockColumns(raw->students.get());
-                   const std::vector<int> order = Collation::order(read.columns[1]);
-                   raw->left = raw->model.put(movedRows(read.columns, order), false);
-                   raw->leftBlocks = std::exchange(raw->blocks, std::move(read.blocks));
-               },
-               {},
-               [raw] {
-                   raw->left.clear();
-                   raw->leftBlocks.clear();
-               }};
+        PlainModel::Columns read = readColumns(raw->students.get());
+        const std::vector<int> order = Collation::order(read[1]);
+        raw->model.replace(movedRows(read, order));
+    }};
     return {figure, bound};
 }
 

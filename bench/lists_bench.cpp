@@ -2,8 +2,7 @@
 // search, its reading and its 18 cells a row into the list), the "Balance>=0" filter on that
 // list, a click on the ID or the Last heading, and "Generate Random PINs" over the listed
 // students; beside each, a bound in the same run: the same rows read with raw SQLite by the
-// window's statement into a plain list that keeps each column's texts in one block, as the
-// window's list keeps them, and the same work done on them.
+// window's statement into a plain list, and the same work done on them.
 
 #include "BenchData.h"
 
@@ -102,40 +101,26 @@ void showAllStudents(Lists& w)
 constexpr int kBalanceCell = 3;
 constexpr int kKindCell = 14;
 
-// Every student's 18 cells as the list keeps them, read with raw SQLite by the window's own
-// statement: each column's texts in one block that its cells view (the list's own column
-// builder), each cell's value looked at once, a whole number written straight from the engine's
-// integer, the balance as money text, the kind cell "S" one shared text. The connection's lock is
-// held for the whole reading, as the program's reading holds it, so that each cell's read finds it
-// held. Nothing is read or made that the list does not show.
-BlockColumns studentRows(sqlite3* db, sqlite3_stmt* query)
+// Every student's 18 cells, read with raw SQLite by the window's own statement: each cell a
+// text of its own, the balance as money text, the kind cell "S".
+PlainModel::Columns studentRows(sqlite3_stmt* query)
 {
     const int read = sqlite3_column_count(query);
-    std::vector<ListModel::ColumnBuilder> built(size_t(read) + 1);
-    size_t rows = 0;
-    {
-        const HeldLock held(db);
-        while (sqlite3_step(query) == SQLITE_ROW) {
-            ++rows;
-            for (int c = 0; c < read; ++c) {
-                ListModel::ColumnBuilder& cells = built[size_t(c < kKindCell ? c : c + 1)];
-                if (c == kBalanceCell) {
-                    cells.append(Money::text(
-                        Money::fromDouble(sqlite3_column_double(query, c)).value_or(0)));
-                    continue;
-                }
-                // One look at the cell's value, as the window's reading looks.
-                appendValue(cells, sqlite3_column_value(query, c));
-            }
+    PlainModel::Columns cells(size_t(read) + 1);
+    while (sqlite3_step(query) == SQLITE_ROW) {
+        for (int c = 0; c < read; ++c) {
+            std::vector<QString>& column = cells[size_t(c < kKindCell ? c : c + 1)];
+            if (c == kBalanceCell)
+                column.push_back(
+                    Money::text(Money::fromDouble(sqlite3_column_double(query, c)).value_or(0)));
+            else
+                column.push_back(sqlite3_column_type(query, c) == SQLITE_NULL
+                                     ? QString()
+                                     : columnText(query, c));
         }
-        sqlite3_reset(query);
+        cells[kKindCell].push_back(QStringLiteral("S"));
     }
-    ListModel::Rows taken; // takes the blocks
-    BlockColumns cells;
-    for (size_t c = 0; c < built.size(); ++c)
-        cells.columns.push_back(c == kKindCell ? std::vector<QString>(rows, QStringLiteral("S"))
-                                               : built[c].take(taken));
-    cells.blocks = std::move(taken.storage);
+    sqlite3_reset(query);
     return cells;
 }
 
@@ -158,8 +143,7 @@ std::vector<int> headingOrder(const PlainModel::Columns& cells, int column)
 }
 
 // A plain list of the window's size and column widths, shown, that holds every student's
-// cells in blocks as the window's list does; the rows it no longer shows are handed to
-// `left` and freed after the pass, as the program frees a list's old rows on a worker.
+// cells.
 struct StudentList {
     explicit StudentList(QSize size)
         : db(listsData().path), query(db, kAllStudents), list(KVB::kListColumns, size)
@@ -172,10 +156,8 @@ struct StudentList {
     // rows out), as the search leaves the window's list.
     void fill()
     {
-        BlockColumns read = studentRows(db, query.get());
-        read.columns = reordered(read.columns, Collation::order(read.columns[1], read.columns[2]));
-        left.columns = list.model.put(std::move(read.columns), false);
-        left.blocks = std::exchange(blocks, std::move(read.blocks));
+        PlainModel::Columns read = studentRows(query.get());
+        list.model.replace(reordered(read, Collation::order(read[1], read[2])));
         select(0);
     }
     // The row made the current and only selected one, as the list's rows are selected.
@@ -189,8 +171,6 @@ struct StudentList {
     RawDb db;
     Statement query;
     PlainList list;
-    std::vector<std::shared_ptr<const QString>> blocks; // what the cells shown view
-    BlockColumns left;
 };
 
 // Where the window's list and the plain one differ: the first cell, or the selected row.
@@ -222,8 +202,7 @@ Sides showAll()
             throw std::runtime_error("not every student was listed");
     }};
     auto raw = std::make_shared<StudentList>(w.STable->size());
-    Side bound{[raw] { raw->fill(); }, [raw, &w] { raw->list.lookOf(w.STable); },
-               [raw] { raw->left = {}; }};
+    Side bound{[raw] { raw->fill(); }, [raw, &w] { raw->list.lookOf(w.STable); }};
     return {figure, bound, [&w, raw] { return differentLists(*w.STable, *raw); }};
 }
 
@@ -238,7 +217,7 @@ Sides removeBalance()
     Side bound{[raw] {
                    const int selected = raw->selected();
                    std::vector<int> kept;
-                   raw->left.columns = raw->list.rework([&kept](PlainModel::Columns& cells) {
+                   raw->list.rework([&kept](PlainModel::Columns& cells) {
                        const std::vector<QString>& balances = cells[size_t(kBalanceCell)];
                        for (size_t row = 0; row < balances.size(); ++row) {
                            if (Money::readNumber(balances[row]) < 0)
@@ -255,8 +234,7 @@ Sides removeBalance()
                [raw, &w] {
                    raw->fill();
                    raw->list.lookOf(w.STable);
-               },
-               [raw] { raw->left = {}; }};
+               }};
     const auto same = [&w, raw]() -> std::string {
         const std::string differs = differentLists(*w.STable, *raw);
         if (!differs.empty() || w.STable->ListCount() < kStudents)
@@ -268,12 +246,9 @@ Sides removeBalance()
 
 // A click on the ID heading (numeric, rising) of all 50,000 students listed by last name, and
 // a click on the Last heading (names as they collate) of the list ordered by ID, each to the
-// painted list, the selected row selected where it went; beside a plain list of the same rows
-// in blocks, shown with the window's column widths, whose rows are ordered by the same keys,
-// each parsed once, and moved into that order as a new layout of the rows shown, each column
-// in turn through one spare column, as the window's list reorders its own, then painted: a
-// view the user sees cannot take a new order of its rows without laying them out again and
-// painting them.
+// painted list, the selected row selected where it went; beside a plain list of the same rows,
+// shown with the window's column widths, whose rows are ordered by the same keys and moved
+// into that order as a new layout of the rows shown, then painted.
 Sides sortByHeading(int column)
 {
     Lists& w = *listsData().window;
@@ -311,7 +286,6 @@ Sides sortByHeading(int column)
                        sort(0);
                    raw->list.lookOf(w.STable);
                    settle();
-                   raw->left = {};
                }};
     return {figure, bound, [&w, raw] { return differentLists(*w.STable, *raw); }};
 }
@@ -322,9 +296,9 @@ constexpr int kSortRounds = 15;
     pair({"ShowAllStudents", "List Wizard Show All Students", 0, showAll}) &&
     pair({"RemoveBalanceAtOrAboveZero", "List Wizard Balance>=0", 0, removeBalance}) &&
     pair({"SortByIdHeading", "List Wizard sort by ID", 0, [] { return sortByHeading(0); },
-          kBoundGoal, 1, 0, kSortRounds}) &&
+          kBoundGoal, 1, kSortRounds}) &&
     pair({"SortByLastHeading", "List Wizard sort by Last", 0, [] { return sortByHeading(1); },
-          kBoundGoal, 1, 0, kSortRounds});
+          kBoundGoal, 1, kSortRounds});
 
 // ---- "Generate Random PINs" over the listed students -------------------------------------------
 

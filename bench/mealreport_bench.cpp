@@ -29,10 +29,9 @@ void queueLunches(const DataFile& file, int entries)
 
 // ---- The list -----------------------------------------------------------------------------
 
-// The list read again from the store: the pending rows of the kind, one list row each;
-// beside the same rows read by one prepared statement into the columns of a plain list, each
-// column's texts in one block as the program's list keeps them. One reading takes a few
-// milliseconds, and what the process's heap and the machine's caches hold from the runs before
+// The list read again from the store: the pending rows of the kind, one list row each; beside the
+// same rows read by one prepared statement into the columns of a plain list. One reading takes a
+// few milliseconds, and what the process's heap and the machine's caches hold from the runs before
 // can change that by half: a pass reads the list a few times over on both sides, so that a
 // round's ratio stands on more than one reading.
 constexpr int kListReadings = 5;
@@ -72,8 +71,7 @@ Sides mealList()
     auto raw = std::make_shared<Raw>(file.path);
     Side bound{[raw] {
         for (int reading = 0; reading < kListReadings; ++reading) {
-            BlockColumns read = readBlockColumns(raw->rows.get());
-            raw->model.replace(std::move(read.columns), std::move(read.blocks));
+            raw->model.replace(readColumns(raw->rows.get()));
         }
     }};
     return {figure, bound, {}, kListReadings};

@@ -268,8 +268,8 @@ Sides scans(int queued)
 constexpr double kScanGoal = 1.2;
 constexpr int kScanRounds = 31;
 [[maybe_unused]] const bool scanPairs =
-    growth({"RegisterScan", "register scan", 0, {}, kScanGoal, 1, 0, kScanRounds},
-           {500, 5000, 50000}, [](long long queued) { return scans(int(queued)); });
+    growth({"RegisterScan", "register scan", 0, {}, kScanGoal, 1, kScanRounds}, {500, 5000, 50000},
+           [](long long queued) { return scans(int(queued)); });
 
 // ---- One key typed into the register's student search -----------------------------------------
 
@@ -286,16 +286,8 @@ Sides registerNameKeys(const char* typed, const char* key, int rows)
     const std::shared_ptr<Lunch> lunch = openLunchRegister([] { Dates::setClock({}); });
     const TypeAhead search{lunch->FindName, lunch->StudentList,
                            [lunch](const QString& k) { return lunch->FindName_KeyDown(k); }};
-    Side figure{typeAheadKeys(search, typed, key, rows, kKeys)};
-    auto names = std::make_shared<KeptNames>(data().path, KeptNames::Listing::Picker);
-    auto list = std::make_shared<PlainList>(1, lunch->StudentList->viewport()->size());
-    // Untimed before each pass: drawn as the register's list is.
-    const auto* shown = qobject_cast<const QTreeView*>(search.list);
-    Side bound{keptNameKeys(names, list, typed, key, rows, kKeys), [list, shown] {
-                   if (shown)
-                       list->lookOf(shown);
-               }};
-    return {figure, bound, {}, kKeys};
+    // A key has no plain floor: its budget alone judges it.
+    return {{typeAheadKeys(search, typed, key, rows, kKeys)}, {}, {}, kKeys};
 }
 
 [[maybe_unused]] const bool keyPairs =

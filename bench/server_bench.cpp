@@ -280,9 +280,9 @@ Sides oneStation(Where local)
 constexpr int kScanRounds = 121;
 [[maybe_unused]] const bool oneStationPairs =
     pair({"ServerScan/data_file", "register scan, server against the data file", 0,
-          [] { return oneStation(Where::File); }, 1 / kOneStationGoal, 1, 0, kScanRounds}) &&
+          [] { return oneStation(Where::File); }, 1 / kOneStationGoal, 1, kScanRounds}) &&
     pair({"ServerScan/wal_file", "register scan, server against a WAL file", 0,
-          [] { return oneStation(Where::WalFile); }, 1 / kOneStationGoal, 1, 0, kScanRounds});
+          [] { return oneStation(Where::WalFile); }, 1 / kOneStationGoal, 1, kScanRounds});
 
 // ---- Seven stations scanning at once ----------------------------------------------------------
 
@@ -588,7 +588,7 @@ Sides sevenStations()
 constexpr int kStationsRounds = 21;
 [[maybe_unused]] const bool stationsPair =
     pair({"ServerStations", "7 stations scanning through the server", 0, sevenStations,
-          1 / kStationsGoal, 1, 0, kStationsRounds});
+          1 / kStationsGoal, 1, kStationsRounds});
 
 // ---- Where one station's scan goes ------------------------------------------------------------
 

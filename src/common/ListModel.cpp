@@ -88,36 +88,11 @@ void permuted(std::vector<Value>& values, const std::vector<int>& order, std::ve
 using Storage = std::vector<std::shared_ptr<const QString>>;
 
 // Cells a list no longer shows are freed on a worker thread, with the storage they may view
-// and the rows' tags, when freeing them would hold up the window: when they hold many blocks
-// of their own to give back, or take much room (a district's list of many columns, whose
-// blocks of texts go with it). The rest go at once, here: a district's picker, whose cells
-// view a block the names keep and whose tags hold plain numbers, gives back a few megabytes
-// that the list replacing it is about to use again. Handed to another thread, each line of
-// that room would be read there and then taken back from it.
+// and the rows' tags: freeing a district's rows one by one would hold up the window that has
+// just shown what replaced them.
 void freeCells(std::vector<std::vector<QString>> columns, Storage storage = {},
                std::vector<RowTag> tags = {})
 {
-    constexpr size_t kBlocksFreedAtOnce = 20000;
-    constexpr size_t kRoomFreedAtOnce = size_t(4) << 20; // bytes
-    size_t room = tags.capacity() * sizeof(RowTag);
-    for (const std::vector<QString>& column : columns)
-        room += column.capacity() * sizeof(QString);
-    for (const std::shared_ptr<const QString>& block : storage) {
-        if (block.use_count() == 1)
-            room += size_t(block->capacity()) * sizeof(QChar);
-    }
-    size_t owning = 0;
-    if (room < kRoomFreedAtOnce) {
-        for (std::vector<QString>& column : columns) {
-            for (auto cell = column.begin(); cell != column.end() && owning < kBlocksFreedAtOnce;
-                 ++cell)
-                owning += cell->data_ptr().d_ptr() != nullptr;
-        }
-        for (auto tag = tags.begin(); tag != tags.end() && owning < kBlocksFreedAtOnce; ++tag)
-            owning += tag->holdsBlock();
-        if (owning < kBlocksFreedAtOnce)
-            return;
-    }
     struct Held {
         std::vector<std::vector<QString>> columns;
         Storage storage;

@@ -448,58 +448,6 @@ void SortableListbox::quickSort(std::vector<int>& order, qint64 lo, qint64 hi, q
         quickSort(order, std::min(i, j0), std::max(i, j0), d, keys, less);
 }
 
-namespace {
-// Rows lo to hi of `order` by their keys, rising (direction above 0) or falling, where no two
-// of the keys are equal: then there is one order, the one the quick sort reaches too, and a
-// district's list reaches it faster this way. False, with `order` as it was, where two keys
-// are equal (the quick sort places those rows its own way) or a key is not a number.
-template <class Key>
-bool sortDistinct(std::vector<int>& order, qint64 lo, qint64 hi, qint64 direction,
-                  const std::vector<Key>& keys)
-{
-    const auto first = order.begin() + lo;
-    const auto last = order.begin() + hi + 1;
-    // Each row beside its key, so that the sort compares the keys it moves instead of reading
-    // each one from its row's place among all of them.
-    std::vector<std::pair<Key, int>> keyed;
-    keyed.reserve(size_t(last - first));
-    for (auto at = first; at != last; ++at) {
-        const Key key = keys[size_t(*at)];
-        if constexpr (std::is_floating_point_v<Key>) {
-            if (std::isnan(key))
-                return false;
-        }
-        keyed.emplace_back(key, *at);
-    }
-    // A merge sort: a list's numbers often come in rising runs (the IDs of each name), which
-    // it merges rather than partitions again.
-    const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
-    std::stable_sort(keyed.begin(), keyed.end(), byKey);
-    const auto sameKey = [](const auto& a, const auto& b) { return a.first == b.first; };
-    if (std::adjacent_find(keyed.begin(), keyed.end(), sameKey) != keyed.end())
-        return false;
-    // Distinct keys falling are the rising ones the other way round.
-    if (direction > 0)
-        std::transform(keyed.begin(), keyed.end(), first, [](const auto& k) { return k.second; });
-    else
-        std::transform(keyed.rbegin(), keyed.rend(), first, [](const auto& k) { return k.second; });
-    return true;
-}
-} // namespace
-
-template <class Keys, class Less>
-void SortableListbox::sortOrQuickSort(std::vector<int>& order, qint64 lo, qint64 hi,
-                                      qint64 direction, const Keys& keys, const Less& less)
-{
-    if (!sortDistinct(order, lo, hi, direction, keys)) {
-        quickSort(order, lo, hi, direction, keys, less);
-        return;
-    }
-    // The selected row moves with its row, as the quick sort's exchanges move it.
-    if (idx >= lo && idx <= hi)
-        idx = std::find(order.begin() + lo, order.begin() + hi + 1, int(idx)) - order.begin();
-}
-
 void SortableListbox::sortRows(Key kind, qint64 lo, qint64 hi, qint64 direction)
 {
     const qint64 count = ListCount();
@@ -523,7 +471,7 @@ void SortableListbox::sortRows(Key kind, qint64 lo, qint64 hi, qint64 direction)
         std::vector<double> keys(static_cast<size_t>(count));
         for (qint64 row = lo; row <= hi; ++row)
             keys[size_t(row)] = Money::readNumber(text(row));
-        sortOrQuickSort(order, lo, hi, direction, keys, std::less<double>());
+        quickSort(order, lo, hi, direction, keys, std::less<double>());
     } else {
         // A text that is no date counts as now, read once per sort.
         const qint64 now = QDateTime::currentDateTime().toSecsSinceEpoch();
@@ -532,7 +480,7 @@ void SortableListbox::sortRows(Key kind, qint64 lo, qint64 hi, qint64 direction)
             const QDateTime when = parseDate(text(row));
             keys[size_t(row)] = when.isValid() ? when.toSecsSinceEpoch() : now;
         }
-        sortOrQuickSort(order, lo, hi, direction, keys, std::less<qint64>());
+        quickSort(order, lo, hi, direction, keys, std::less<qint64>());
     }
     m_rows.permute(order);
 }

@@ -157,10 +157,6 @@ private:
     template <class Keys, class Less>
     void quickSort(std::vector<int>& order, qint64 lo, qint64 hi, qint64 direction,
                    const Keys& keys, const Less& less);
-    // A sort of distinct numbers or dates by the standard sort, of any others by quickSort.
-    template <class Keys, class Less>
-    void sortOrQuickSort(std::vector<int>& order, qint64 lo, qint64 hi, qint64 direction,
-                         const Keys& keys, const Less& less);
     void headingClicked(int column);
     QModelIndex cellIndex(qint64 row, qint64 column) const;
 

@@ -102,12 +102,10 @@ private:
         std::vector<int> group; // by student: students of equal keys share a number
     };
 
-    // A student's row in the register's picker: its text and its tag, kept side by side in
-    // half a cache line because a key that lists a district reads both of every student, in
-    // name order (a row across two lines would be read from memory twice). The tag is kept as
-    // the number it nearly always is: a list's tag is then made from it, not copied through
-    // its type.
-    struct alignas(32) Picked {
+    // A student's row in the register's picker: its text and its tag. The tag is kept as the
+    // number it nearly always is: a list's tag is then made from it, not copied through its
+    // type.
+    struct Picked {
         QString text;
         // The student's ID when it is a whole number; kOwnTag: the tag is the student's own
         // (an ID that is no whole number, or none), read from the student.
