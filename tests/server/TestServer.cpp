@@ -15,6 +15,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <cstdio>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -162,7 +163,11 @@ std::optional<int> TestServer::stop(int signal)
     ::kill(pid_t(m_process.processId()), signal);
     if (!m_process.waitForFinished(kStartMs))
         return std::nullopt;
-    log();
+    const QString said = log();
+    // A stop that was asked for and went otherwise is told with what the server said.
+    const bool asked = signal == SIGTERM || signal == SIGINT;
+    if (asked && (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0))
+        std::fprintf(stderr, "the server did not stop cleanly; its log:\n%s", qPrintable(said));
     if (m_process.exitStatus() != QProcess::NormalExit)
         return std::nullopt;
     return m_process.exitCode();

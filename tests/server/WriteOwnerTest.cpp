@@ -85,7 +85,9 @@ TEST_F(WriteOwnerTest, ASaveThatReadsThenWritesIsStoredWhileAnotherStationCommit
     ASSERT_NE(w, nullptr);
     w->show();
     w->ShowAll_Action();
-    ASSERT_TRUE(openAccount(*w, QStringLiteral("1001")));
+    ASSERT_TRUE(openAccount(*w, QStringLiteral("1001")))
+        << w->ListAccounts->ListCount()
+        << " listed; said: " << said->boxes.join(u'|').toStdString();
     w->Address->setText(QStringLiteral("9 Elm"));
     // Between the save's read of the account and its write, a school's register commits a
     // counter of another account.
