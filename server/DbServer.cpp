@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <openssl/crypto.h>
 #include <openssl/ssl.h>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -847,6 +848,9 @@ void DbServer::startSession(qintptr descriptor)
                 Session session(state, address, int(descriptor), pending);
                 session.serve();
             }
+            // The thread's own TLS state (its error queue) goes now: a stop may end the
+            // process before a detached thread's exit would free it.
+            OPENSSL_thread_stop();
             state.threadEnds();
         });
     } catch (const std::bad_alloc&) {
