@@ -89,4 +89,13 @@ inline Day scan(Lunch& lunch, const std::vector<int>& ids, qint64 ms)
     return day;
 }
 
+// The scans the register's boxes said it did not take, added to `refused`.
+inline void addRefusedIn(const QStringList& boxes, std::set<int>& refused)
+{
+    static const QRegularExpression told(QStringLiteral("(\\d+) was not taken"));
+    for (const QString& box : boxes)
+        for (auto m = told.globalMatch(box); m.hasNext();)
+            refused.insert(m.next().captured(1).toInt());
+}
+
 } // namespace Cashier

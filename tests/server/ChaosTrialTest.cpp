@@ -429,10 +429,7 @@ TEST_F(ChaosTrial, DISABLED_SoakFiveRegistersScanThroughAFreezingServer)
     // What each register typed and was told it did not take.
     std::vector<int> typed = day.typed;
     std::set<int> refused = day.refused;
-    static const QRegularExpression told(QStringLiteral("(\\d+) was not taken"));
-    for (const QString& box : std::as_const(office.boxes))
-        for (auto m = told.globalMatch(box); m.hasNext();)
-            refused.insert(m.next().captured(1).toInt());
+    Cashier::addRefusedIn(office.boxes, refused);
     EXPECT_TRUE(day.caughtUp) << "this register did not take the last scan typed";
     for (auto& other : others) {
         const QString out = other->finished(int(dayMs) + 5 * TestServer::kPatientMs);

@@ -62,10 +62,7 @@ TEST_F(StationInAProcess, DISABLED_DoesItsJob)
         for (const int id : day.typed)
             std::printf("TYPED %d\n", id);
         std::set<int> refused = day.refused;
-        static const QRegularExpression told(QStringLiteral("(\\d+) was not taken"));
-        for (const QString& box : std::as_const(said.boxes))
-            for (auto m = told.globalMatch(box); m.hasNext();)
-                refused.insert(m.next().captured(1).toInt());
+        Cashier::addRefusedIn(said.boxes, refused);
         for (const int id : refused)
             std::printf("REFUSED %d\n", id);
         if (!day.caughtUp)
