@@ -1043,4 +1043,20 @@ inline std::function<void()> typeAheadKeys(const TypeAhead& search, const char* 
     };
 }
 
+// A key that lists every student of a district, in a search window `open` makes: at the
+// generated data file's size on the store already open, at the large district's on a store
+// of its own, in use while the window is made (so that it lists that district) and for each
+// pass. The window lives until the process ends.
+inline Sides everyStudentKeys(long long students, const std::function<TypeAhead()>& open, int keys)
+{
+    auto store = students == kStudents ? nullptr : std::make_shared<StoreOn>(largeData());
+    const TypeAhead search = open();
+    if (store)
+        store->use(false);
+    Side figure{typeAheadKeys(search, "", "L", int(students), keys)};
+    if (store)
+        figure = StoreOn::around(store, figure);
+    return {figure, {}, {}, double(keys)};
+}
+
 } // namespace bench

@@ -56,7 +56,6 @@ inline constexpr Budget kBudgets[] = {
     {"AccountManagerSearchKey", kKey},
     {"FamilyStudentSearchKey", kKey},
     {"DepositFinderKey", kKey},
-    {"FindStudents", kKey},
     {"AccountManagerOpening", kWindow},
     {"AccountManagerFreeListing", kWindow},
     {"AccountManager_", kWindow},

@@ -92,18 +92,36 @@ Data& openWindow()
 
 constexpr int kKeys = 10; // a pass
 
+TypeAhead nameSearch(Data& window)
+{
+    return {window.FindName, window.ListAccounts,
+            [&window](const QString& k) { return window.FindName_KeyDown(k); }};
+}
+
 Sides searchKeys(const char* typed, const char* key, int rows)
 {
-    Data& window = openWindow();
-    const TypeAhead search{window.FindName, window.ListAccounts,
-                           [&window](const QString& k) { return window.FindName_KeyDown(k); }};
     // A key has no plain floor: its budget alone judges it.
-    return {{typeAheadKeys(search, typed, key, rows, kKeys)}, {}, {}, kKeys};
+    return {{typeAheadKeys(nameSearch(openWindow()), typed, key, rows, kKeys)}, {}, {}, kKeys};
 }
 
 [[maybe_unused]] const bool keyPairs =
-    pair({"AccountManagerSearchKey/every_student", "Account Manager key, every student", 0,
-          [] { return searchKeys("", "L", kStudents); }}) &&
+    growth({"AccountManagerSearchKey/every_student", "Account Manager key, every student"},
+           {kStudents, kLargeStudents},
+           [](long long students) {
+               return everyStudentKeys(
+                   students,
+                   [students] {
+                       if (students == kStudents)
+                           return nameSearch(openWindow());
+                       // A window of its own on the large district, beside the office's.
+                       App().MenuBar = Menu();
+                       auto* window = new Data;
+                       window->show();
+                       QApplication::processEvents();
+                       return nameSearch(*window);
+                   },
+                   kKeys);
+           }) &&
     pair({"AccountManagerSearchKey/screenful", "Account Manager key, a screenful", 0,
           [] { return searchKeys("Last99", "6", 50); }});
 

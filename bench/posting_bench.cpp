@@ -275,24 +275,36 @@ constexpr int kScanRounds = 31;
 
 constexpr int kKeys = 10; // a pass
 
+// The register opened on the store in use; it lives as long as the search it answers.
+TypeAhead registerSearch()
+{
+    const std::shared_ptr<Lunch> lunch = openLunchRegister([] { Dates::setClock({}); });
+    return {lunch->FindName, lunch->StudentList,
+            [lunch](const QString& k) { return lunch->FindName_KeyDown(k); }};
+}
+
+void queueAsOthersFindIt()
+{
+    RawDb db(data().path);
+    exec(db, "DELETE FROM Meal");
+    queuePending(db);
+}
+
 Sides registerNameKeys(const char* typed, const char* key, int rows)
 {
-    {
-        // The queue as the other benchmarks find it.
-        RawDb db(data().path);
-        exec(db, "DELETE FROM Meal");
-        queuePending(db);
-    }
-    const std::shared_ptr<Lunch> lunch = openLunchRegister([] { Dates::setClock({}); });
-    const TypeAhead search{lunch->FindName, lunch->StudentList,
-                           [lunch](const QString& k) { return lunch->FindName_KeyDown(k); }};
+    queueAsOthersFindIt();
     // A key has no plain floor: its budget alone judges it.
-    return {{typeAheadKeys(search, typed, key, rows, kKeys)}, {}, {}, kKeys};
+    return {{typeAheadKeys(registerSearch(), typed, key, rows, kKeys)}, {}, {}, kKeys};
 }
 
 [[maybe_unused]] const bool keyPairs =
-    pair({"RegisterNameKey/every_student", "register name key, every student", 0,
-          [] { return registerNameKeys("", "L", kStudents); }}) &&
+    growth({"RegisterNameKey/every_student", "register name key, every student"},
+           {kStudents, kLargeStudents},
+           [](long long students) {
+               if (students == kStudents)
+                   queueAsOthersFindIt();
+               return everyStudentKeys(students, registerSearch, kKeys);
+           }) &&
     pair({"RegisterNameKey/screenful", "register name key, a screenful", 0,
           [] { return registerNameKeys("Last99", "6", 50); }});
 

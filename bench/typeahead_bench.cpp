@@ -1,17 +1,15 @@
-// The type-ahead searches under load, on the generated data file of 50,000 students: one key
-// of the Family Manager's student search and of the deposit window's finder, from the key to
-// the list painted, for a key that lists every student and one that narrows the list to a
-// screenful, and the first key after a write that changes no name and after a rename; and the
-// store's part of a key alone (FindStudents) at 50,000 and at 200,000 students. A key has no
-// plain floor (any that answers as quickly keeps the names as the program does): each is held
-// to its budget. The register's picker and the Account Manager's search are measured the same
-// way beside their windows' other runs.
+// The type-ahead searches under load: one key of the Family Manager's student search and of
+// the deposit window's finder, from the key to the list painted, for a key that lists every
+// student (of the generated data file's 50,000 and of a large district's 200,000) and one that
+// narrows the list to a screenful, and the first key after a write that changes no name and
+// after a rename. A key has no plain floor (any that answers as quickly keeps the names as the
+// program does): each is held to its budget. The register's picker and the Account Manager's
+// search are measured the same way beside their windows' other runs.
 
 #include "BenchData.h"
 
 #include "accounts/Deposit.h"
 #include "accounts/Families.h"
-#include "store/RecordSet.h"
 
 #include <QApplication>
 
@@ -44,18 +42,25 @@ Office& office()
     return one;
 }
 
-TypeAhead familySearch()
+TypeAhead familySearch(Families& window)
 {
-    Families& window = *office().families;
     return {window.FindStudent, window.ListAccounts,
             [&window](const QString& k) { return window.FindStudent_KeyDown(k); }};
 }
 
-TypeAhead depositFinder()
+TypeAhead depositFinder(Deposit& window)
 {
-    Deposit& window = *office().deposit;
     return {window.FindName, window.StudentList,
             [&window](const QString& k) { return window.FindName_KeyDown(k); }};
+}
+
+TypeAhead familySearch()
+{
+    return familySearch(*office().families);
+}
+TypeAhead depositFinder()
+{
+    return depositFinder(*office().deposit);
 }
 
 Sides keys(const TypeAhead& search, const char* typed, const char* key, int rows)
@@ -63,13 +68,33 @@ Sides keys(const TypeAhead& search, const char* typed, const char* key, int rows
     return {{typeAheadKeys(search, typed, key, rows, kKeys)}, {}, {}, kKeys};
 }
 
+// A key that lists every student, in the office's window at the generated file's size and in
+// one of its own opened on the large district's.
+template <class Window>
+bool everyStudentPair(Pair p, Window* Office::*kept, TypeAhead (*searchOf)(Window&))
+{
+    return growth(std::move(p), {kStudents, kLargeStudents}, [kept, searchOf](long long students) {
+        return everyStudentKeys(
+            students,
+            [=] {
+                if (students == kStudents)
+                    return searchOf(*(office().*kept));
+                auto* made = new Window;
+                made->show();
+                QApplication::processEvents();
+                return searchOf(*made);
+            },
+            kKeys);
+    });
+}
+
 [[maybe_unused]] const bool keyPairs =
-    pair({"FamilyStudentSearchKey/every_student", "Family Manager key, every student", 0,
-          [] { return keys(familySearch(), "", "L", kStudents); }}) &&
+    everyStudentPair({"FamilyStudentSearchKey/every_student", "Family Manager key, every student"},
+                     &Office::families, familySearch) &&
     pair({"FamilyStudentSearchKey/screenful", "Family Manager key, a screenful", 0,
           [] { return keys(familySearch(), "Last99", "6", 50); }}) &&
-    pair({"DepositFinderKey/every_student", "deposit finder key, every student", 0,
-          [] { return keys(depositFinder(), "", "L", kStudents); }}) &&
+    everyStudentPair({"DepositFinderKey/every_student", "deposit finder key, every student"},
+                     &Office::deposit, depositFinder) &&
     pair({"DepositFinderKey/screenful", "deposit finder key, a screenful", 0,
           [] { return keys(depositFinder(), "Last99", "6", 50); }});
 
@@ -123,34 +148,5 @@ constexpr int kOneKeyRounds = 31;
           kBoundGoal, 1, kOneKeyRounds}) &&
     pair({"DepositFinderKeyAfterRename", "deposit finder key after a rename", 0, keyAfterRename,
           kBoundGoal, 1, kOneKeyRounds});
-
-// ---- The store's part of a key ------------------------------------------------------------
-
-// The students found in the names kept in memory, handed over as the rows (rowid, ID, Last,
-// First) of a record set.
-Sides findStudents(const QString& path, qint64 students)
-{
-    // The store on the large district's file for the large size's passes.
-    auto store = path == data().path ? nullptr : std::make_shared<StoreOn>(path);
-    if (store)
-        store->use(false);
-    const NameIndex::Search search{QStringLiteral("L")};
-    Side figure{[search, students] {
-        for (int k = 0; k < kKeys; ++k) {
-            const auto read = App().RDB->FindStudents(search);
-            if (!read || read->rowCount() != students)
-                throw std::runtime_error("the search did not find every student");
-        }
-    }};
-    if (store)
-        figure = StoreOn::around(store, figure);
-    return {figure, {}, {}, kKeys};
-}
-
-[[maybe_unused]] const bool findPairs =
-    growth({"FindStudents", "FindStudents, every student"}, {kStudents, kLargeStudents},
-           [](long long students) {
-               return findStudents(students == kStudents ? data().path : largeData(), students);
-           });
 
 } // namespace

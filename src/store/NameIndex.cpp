@@ -375,6 +375,10 @@ bool NameIndex::applyWrites(DbConnection& db, qint64 after, qint64 upTo)
         renumber(m_picker, renumbered, count, changed,
                  [this](int i) { return picked(m_students[size_t(i)]); });
     }
+    if (!m_cells.empty()) {
+        renumber(m_cells, renumbered, count, changed,
+                 [this](int i) { return cellsOf(m_students[size_t(i)]); });
+    }
     Ranking& listed = m_rankings[int(Listing::Columns)];
     if (!listed.order.empty()) {
         const Collation::Comparer names;
@@ -480,6 +484,8 @@ bool NameIndex::renameInPlace(const std::vector<Student>& now, const std::vector
         }
         if (!m_picker.empty())
             m_picker[size_t(i)] = picked(student);
+        if (!m_cells.empty())
+            m_cells[size_t(i)] = cellsOf(student);
         // The picker's ties are broken by the listed ranks, which are brought up to date first.
         if (!listed.order.empty()) {
             move(listed, i, listedLess);
@@ -547,6 +553,39 @@ void NameIndex::forgetOrders()
         ranking = {};
     m_picker.clear();
     m_pickerStorage.clear();
+    m_cells.clear();
+    m_cellStorage.clear();
+}
+
+NameIndex::Cells NameIndex::cellsOf(const Student& student)
+{
+    return {student.id, student.last, student.first};
+}
+
+const std::vector<NameIndex::Cells>& NameIndex::cells()
+{
+    if (m_cells.empty() && !m_students.empty()) {
+        ListModel::Rows holder;
+        std::vector<QString> columns[3];
+        {
+            ListModel::ColumnBuilder id, last, first;
+            for (ListModel::ColumnBuilder* column : {&id, &last, &first})
+                column->reserve(m_students.size());
+            for (const Student& student : m_students) {
+                id.append(student.id);
+                last.append(student.last);
+                first.append(student.first);
+            }
+            columns[0] = id.take(holder);
+            columns[1] = last.take(holder);
+            columns[2] = first.take(holder);
+        }
+        m_cellStorage = std::move(holder.storage);
+        m_cells.reserve(m_students.size());
+        for (size_t i = 0; i < m_students.size(); ++i)
+            m_cells.push_back({columns[0][i], columns[1][i], columns[2][i]});
+    }
+    return m_cells;
 }
 
 void NameIndex::rankAll(Ranking& ranking)
@@ -751,7 +790,7 @@ std::optional<ListModel::Rows> NameIndex::list(DbConnection& db, const Search& s
         students = std::move(falling);
     }
 
-    // Texts shared with the names kept: no cell is copied.
+    // Views of the blocks kept (or texts shared with them): no cell is copied.
     ListModel::Rows rows;
     if (listing == Listing::Picker) {
         rows.columns.resize(1);
@@ -768,11 +807,13 @@ std::optional<ListModel::Rows> NameIndex::list(DbConnection& db, const Search& s
         }
         return rows;
     }
+    const std::vector<Cells>& listed = cells();
+    rows.storage = m_cellStorage;
     rows.columns.resize(3);
     for (auto& column : rows.columns)
         column.reserve(students.size());
     for (const int i : students) {
-        const Student& student = m_students[size_t(i)];
+        const Cells& student = listed[size_t(i)];
         rows.columns[0].push_back(student.id);
         rows.columns[1].push_back(student.last);
         rows.columns[2].push_back(student.first);

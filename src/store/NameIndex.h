@@ -158,6 +158,17 @@ private:
     std::vector<int> m_byFolded[2];
     Ranking m_rankings[3];
     std::vector<Picked> m_picker;
+    // The cells ID, Last and First of each student as the lists of columns show them: views of
+    // one block (m_cellStorage, which every list of them keeps too), texts of their own for
+    // students changed since. A key that lists a district then copies views, not shared texts
+    // whose counts it must change, and the rows it replaces are freed without touching them.
+    struct Cells {
+        QString id, last, first;
+    };
+    static Cells cellsOf(const Student& student);
+    const std::vector<Cells>& cells();
+    std::vector<Cells> m_cells;
+    std::vector<std::shared_ptr<const QString>> m_cellStorage;
     // The block the picker's texts view, but for those of students renamed since (texts of
     // their own); every list of them keeps it too.
     std::vector<std::shared_ptr<const QString>> m_pickerStorage;
