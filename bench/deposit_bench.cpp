@@ -27,16 +27,20 @@ void queueDeposits(const QString& path, int count)
     sqlite3* db = nullptr;
     check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
     exec(db, "DELETE FROM Meal WHERE MealType LIKE 'D%'");
+    // The keys of the runs before go: each run starts from the same table.
+    exec(db, "DELETE FROM PostedKeys");
     exec(db, "BEGIN");
     {
+        // Each with its key, as the deposit window writes them.
         Statement deposit(db, "INSERT INTO Meal (MealAmt, AlaCarte, MealID, MealName, MealTrans, "
-                              "MealDate, TransNumber, MealType) VALUES ('12.50', 'Cash', ?, ?, 0, "
-                              "?, ?, 'D')");
+                              "MealDate, TransNumber, MealType, EntryKey) VALUES ('12.50', "
+                              "'Cash', ?, ?, 0, ?, ?, 'D', ?)");
         for (int i = 1; i <= count; ++i)
             deposit.bind(1, std::to_string(i))
                 .bind(2, "Last" + std::to_string(i % 997) + ", First" + std::to_string(i))
                 .bind(3, pendingDate(i))
                 .bind(4, sqlite3_int64(i))
+                .bind(5, QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString())
                 .run();
     }
     exec(db, "COMMIT");
@@ -53,11 +57,11 @@ QString lastReport(const DataFile& file)
 
 // The run through the window's CONTINUE, beside raw SQLite reaching the same end: the queue's
 // backup file written whole, as a new file; in one transaction each deposit taken from the
-// queue in a savepoint with its account's new balance, its history row, and the run's summary
-// row; the saved report file (four lines a deposit), written aside and synced before it takes
-// its name; the entry pages of the printout drawn on a recording page, and the report file
-// saved again with the printout's lines. The queue is read before the run on both sides: the
-// window lists it when it opens.
+// queue in a savepoint (its key kept first) with its account's new balance, its history row, and
+// the run's summary row; the saved report file (four lines a deposit), written aside and synced
+// before it takes its name; the entry pages of the printout drawn on a recording page, and the
+// report file saved again with the printout's lines. The queue is read before the run on both
+// sides: the window lists it when it opens.
 Sides depositRun(int deposits)
 {
     DataFile& file = data();
@@ -76,6 +80,7 @@ Sides depositRun(int deposits)
         sqlite3_int64 id;
         std::string name, amount, date, items;
         sqlite3_int64 number;
+        std::string key;
     };
     struct Raw {
         Raw(const DataFile& file, int deposits)
@@ -97,15 +102,15 @@ Sides depositRun(int deposits)
         raw->listed.clear();
         RawDb db(raw->path);
         Statement list(db, "SELECT rowid, MealID, MealName, MealAmt, MealDate, AlaCarte, "
-                           "TransNumber FROM Meal WHERE MealType LIKE 'D%' ORDER BY MealDate, "
-                           "TransNumber");
+                           "TransNumber, EntryKey FROM Meal WHERE MealType LIKE 'D%' ORDER BY "
+                           "MealDate, TransNumber");
         const auto text = [&list](int c) {
             return std::string(reinterpret_cast<const char*>(sqlite3_column_text(list.get(), c)));
         };
         while (list.step() == SQLITE_ROW)
             raw->listed.push_back({sqlite3_column_int64(list.get(), 0),
                                    sqlite3_column_int64(list.get(), 1), text(2), text(3), text(4),
-                                   text(5), sqlite3_column_int64(list.get(), 6)});
+                                   text(5), sqlite3_column_int64(list.get(), 6), text(7)});
     };
     const auto pass = [raw] {
         {
@@ -123,7 +128,10 @@ Sides depositRun(int deposits)
         {
             Statement savepoint(db, "SAVEPOINT row");
             // A listed row leaves the queue only while it is still of the run's kind, as the run
-            // checks: its rowid may have gone to another row since the list was read.
+            // checks: its rowid may have gone to another row since the list was read. Its key is
+            // kept first, dated today.
+            Statement keep(db, "INSERT OR IGNORE INTO PostedKeys (EntryKey, PostedDate) "
+                               "VALUES (?, '2022-04-07')");
             Statement remove(db, "DELETE FROM Meal WHERE rowid = ? AND MealType LIKE 'D%'");
             Statement account(db, "SELECT rowid, Balance, Deposit_Total, Status FROM Students "
                                   "WHERE ID = ?");
@@ -139,6 +147,7 @@ Sides depositRun(int deposits)
             char balanceText[24];
             for (const Entry& e : raw->listed) {
                 savepoint.run();
+                keep.bind(1, e.key).run();
                 remove.bind(1, e.rowid).run();
                 account.bind(1, e.id);
                 account.step();

@@ -24,6 +24,8 @@ void queueLunches(const DataFile& file, int entries)
 {
     RawDb db(file.path);
     exec(db, "DELETE FROM Meal WHERE MealType LIKE 'L%'");
+    // The keys of the runs before go: each run starts from the same table.
+    exec(db, "DELETE FROM PostedKeys");
     queuePending(db, entries);
 }
 
@@ -110,12 +112,12 @@ QString lastReport(const DataFile& file)
 // lock, backup file, deletion, charges and history rows, summary row, last report file and the
 // printout (to a recording page). Its bound reaches the same end with raw SQLite: the lock set
 // by a statement of its own; the queue's backup file written whole, as a new file; in one
-// transaction the entries deleted, each account read, priced by its status, charged and given
-// its history row, the enrolment counted and the summary row added; the last report file saved
-// (four lines an entry, written aside and synced before it takes its name); the entry pages of
-// the printout drawn on a recording page, and the report file saved again with the moment of
-// the printout; the lock reset. The queue is read before the run on both sides: the window
-// lists it when it opens.
+// transaction the entries deleted (each one's key kept first), each account read, priced by its
+// status, charged and given its history row, the enrolment counted and the summary row added; the
+// last report file saved (four lines an entry, written aside and synced before it takes its name);
+// the entry pages of the printout drawn on a recording page, and the report file saved again with
+// the moment of the printout; the lock reset. The queue is read before the run on both sides: the
+// window lists it when it opens.
 Sides mealRun(int entries)
 {
     DataFile& file = data();
@@ -140,6 +142,7 @@ Sides mealRun(int entries)
         std::string name;
         std::string date;
         sqlite3_int64 number;
+        std::string key;
         double balance = 0;
     };
     struct Raw {
@@ -161,15 +164,15 @@ Sides mealRun(int entries)
         raw->page = RecordingPage();
         raw->listed.clear();
         RawDb db(raw->path);
-        Statement list(db, "SELECT rowid, MealID, MealName, MealDate, TransNumber FROM Meal "
-                           "WHERE MealType LIKE 'L%' ORDER BY MealDate, TransNumber");
+        Statement list(db, "SELECT rowid, MealID, MealName, MealDate, TransNumber, EntryKey "
+                           "FROM Meal WHERE MealType LIKE 'L%' ORDER BY MealDate, TransNumber");
         const auto text = [&list](int c) {
             return std::string(reinterpret_cast<const char*>(sqlite3_column_text(list.get(), c)));
         };
         while (list.step() == SQLITE_ROW)
             raw->listed.push_back({sqlite3_column_int64(list.get(), 0),
                                    sqlite3_column_int64(list.get(), 1), text(2), text(3),
-                                   sqlite3_column_int64(list.get(), 4)});
+                                   sqlite3_column_int64(list.get(), 4), text(5)});
     };
     const auto pass = [raw] {
         RawDb db(raw->path);
@@ -186,10 +189,15 @@ Sides mealRun(int entries)
         exec(db, "BEGIN");
         {
             // A listed row leaves the queue only while it is still of the run's kind, as the run
-            // checks: its rowid may have gone to another row since the list was read.
+            // checks: its rowid may have gone to another row since the list was read. Its key is
+            // kept first, dated today.
+            Statement keep(db, "INSERT OR IGNORE INTO PostedKeys (EntryKey, PostedDate) "
+                               "VALUES (?, '2022-04-07')");
             Statement remove(db, "DELETE FROM Meal WHERE rowid = ? AND MealType LIKE 'L%'");
-            for (const Entry& e : listed)
+            for (const Entry& e : listed) {
+                keep.bind(1, e.key).run();
                 remove.bind(1, e.rowid).run();
+            }
         }
         double total = 0;
         {
@@ -255,6 +263,8 @@ Sides mealRun(int entries)
         drawEntryPages(raw->page, QStringLiteral("Lunch Report"), moment, printed);
         saveFile(raw->report, saved + "PRINTED AS\r\n" + moment.toStdString() + "\r\n");
         exec(db, "UPDATE Students SET Track = 0 WHERE ID = -1");
+        // The keys kept past a month go.
+        exec(db, "DELETE FROM PostedKeys WHERE PostedDate < '2022-03-08'");
     };
     Side bound{pass, before};
     // Both report files hold the same lines: the run's header, four an entry, the printout's.
