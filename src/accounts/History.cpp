@@ -8,7 +8,6 @@
 #include "app/App.h"
 #include "common/Dates.h"
 #include "common/FieldEvents.h"
-#include "common/FreeLater.h"
 #include "common/GeneralUtils.h"
 #include "common/KeyDownFilter.h"
 #include "common/ListControl.h"
@@ -31,8 +30,6 @@
 
 namespace {
 const QString kAllHistory = QStringLiteral("All history");
-// The cells of a listing freed on a worker thread once the list has what it shows.
-constexpr qsizetype kFreedLater = 20000;
 
 // In record order: the lists sort them by name, those of one name in that order.
 const QString kAllFamilies = QStringLiteral(
@@ -514,7 +511,7 @@ void History::ShowClicked(const QString& accountID)
         return;
     }
     HName->clear();
-    showRows(std::move(rs));
+    DisplayHistory(rs.get());
 }
 
 void History::BeginHistorySearch_Action()
@@ -540,16 +537,7 @@ void History::BeginHistorySearch_Action()
         Prompt::beep();
         return;
     }
-    showRows(std::move(rs));
-}
-
-void History::showRows(std::unique_ptr<RecordSet> rs)
-{
     DisplayHistory(rs.get());
-    // A day of a district is thousands of rows of a dozen cells each, which the list has
-    // taken what it shows of.
-    if (rs->rowCount() * rs->columns().size() >= kFreedLater)
-        freeLater(std::move(rs));
 }
 
 void History::Reset_Action()
