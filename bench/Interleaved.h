@@ -37,7 +37,8 @@ inline constexpr double kBoundGoal = 1.5;
 inline constexpr double kScalingGoal = 1.2;
 
 // What each wait may take, by the start of its pair's name: `ms` for one item of a pass (a
-// scan, a key) and `per10k` more for each 10,000 entries of its size (a run, an import).
+// scan, a key) and `per10k` more for each 10,000 entries of its size (a run, an import), or of
+// its work where the pair tells it (the lines an export writes).
 struct Budget {
     const char* name;
     double ms;
@@ -80,7 +81,8 @@ inline constexpr Budget kBudgets[] = {
     {"ChangeStatusToP1", 0, kRun},
     {"GeneratePINs", 0, kRun},
     {"ResetList", kWindow},
-    {"YearEndCarryOver", 0, kRun},
+    // Checks the whole data file first (a million history rows), as the backup copy does.
+    {"YearEndCarryOver", 20000},
     {"RecordInfoExport", 0, kRun},
     {"SNACS", 0, kRun},
     {"UploadFile", 0, kRun},
@@ -432,6 +434,10 @@ inline std::vector<Result> runSizes(const Pair& pair)
         result.work = sides[k].workIsBound && result.hasFloor() ? Result::median(result.bound)
                       : sides[k].work                           ? sides[k].work()
                                                                 : double(result.size);
+        // A run that tells the entries it handled (the lines of its file) is given its time
+        // for them, not for the students of its data file.
+        if (sides[k].work)
+            result.budgetMs = budgetOf(pair.name, std::llround(result.work));
         if (sides[k].same)
             result.differs = sides[k].same();
     }
