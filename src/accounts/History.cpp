@@ -8,6 +8,7 @@
 #include "app/App.h"
 #include "common/Dates.h"
 #include "common/FieldEvents.h"
+#include "common/FreeLater.h"
 #include "common/GeneralUtils.h"
 #include "common/KeyDownFilter.h"
 #include "common/ListControl.h"
@@ -511,7 +512,7 @@ void History::ShowClicked(const QString& accountID)
         return;
     }
     HName->clear();
-    DisplayHistory(rs.get());
+    showRows(std::move(rs));
 }
 
 void History::BeginHistorySearch_Action()
@@ -537,7 +538,15 @@ void History::BeginHistorySearch_Action()
         Prompt::beep();
         return;
     }
+    showRows(std::move(rs));
+}
+
+void History::showRows(std::unique_ptr<RecordSet> rs)
+{
     DisplayHistory(rs.get());
+    // A day of a district is thousands of rows of a dozen cells each, which the list has
+    // taken what it shows of: they are freed on a worker, as the lists free their old rows.
+    freeLater(std::move(rs));
 }
 
 void History::Reset_Action()

@@ -152,6 +152,8 @@ private:
     // and address as the store's look-up leaves them in App.
     void showPicked(SortableListbox* list, void (KVB::*load)(const QString&),
                     const PickedAccount& picked);
+    // A listing's rows into the list, by DisplayHistory.
+    void showRows(std::unique_ptr<RecordSet> rs);
     // The shared road of the two name searches.
     bool nameSearch(QLineEdit* field, SortableListbox* list, const QString& key);
     void fillFamilies(const QString& sql, const QVariantList& params = {});
