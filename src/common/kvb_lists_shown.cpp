@@ -135,15 +135,6 @@ void KVB::DisplayClassList(const SqlQuery& condition, bool balances, SortableLis
     list->show();
 }
 
-namespace {
-void fillThreeColumns(ListModel::Rows rows, SortableListbox* list)
-{
-    // Read at once into the list's columns, one change notice: a type-ahead key refills the
-    // list with every student of the school.
-    list->FillRows(std::move(rows));
-}
-} // namespace
-
 void KVB::FamilyDisplay(const SqlQuery& query, SortableListbox* list)
 {
     ServerConnectCheck();
@@ -152,7 +143,7 @@ void KVB::FamilyDisplay(const SqlQuery& query, SortableListbox* list)
     CheckError(QStringLiteral("FamilyDisplay"), 1);
     if (!rows || !list)
         return;
-    fillThreeColumns(std::move(*rows), list);
+    list->FillRows(std::move(*rows));
     CheckError(QStringLiteral("FamilyDisplay"), 3);
 }
 
@@ -175,7 +166,8 @@ void KVB::FamDisplayData(std::optional<ListModel::Rows> students, SortableListbo
 {
     if (!students || !list)
         return;
-    fillThreeColumns(std::move(*students), list);
+    // One change notice: a type-ahead key refills the list with every student of the school.
+    list->FillRows(std::move(*students));
     CheckError(QStringLiteral("DisplayData"), 1);
 }
 
