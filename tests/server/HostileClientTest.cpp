@@ -527,6 +527,10 @@ TEST(HostileClientTest, WrongPasswordsFromManyAddressesKeepNoStationOut)
         options.loginDelay = 1;
         options.loginDelayLimit = 60;
         options.loginChecksPerSecond = 10;
+        // What is measured is whether the station gets in, not how fast: on a busy machine the
+        // flood's handshakes can make one take seconds, so the server waits as long as the
+        // station does.
+        options.handshakeTimeout = 20;
         // Its station has logged in before the flood.
         AttackScene scene(options);
         ASSERT_TRUE(scene.started());
