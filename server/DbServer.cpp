@@ -374,19 +374,20 @@ quint64 ServerState::admit(const QString& address, int descriptor)
     if (mine >= settings.maxPendingPerAddress || full) {
         // The place given up: at the per-address limit the address's own oldest; otherwise
         // the oldest of the address holding the most, the newcomer's counting itself.
-        // An address with failed logins gives up its place before any other, and a connection
-        // still short of its login before one whose login waits for its check.
+        // An address with failed logins gives up its place before any other, a new address
+        // before one stations have logged in from, and a connection still short of its login
+        // before one whose login waits for its check.
         auto victim = m_pending.end();
-        std::tuple<bool, bool, int> most{false, false, 0};
+        std::tuple<bool, bool, bool, int> most{false, false, false, 0};
         for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
             if (it->checking)
                 continue;
             const bool own = it->address == address;
             if (mine >= settings.maxPendingPerAddress && !own)
                 continue;
-            const std::tuple<bool, bool, int> held{m_suspects.contains(it->address), !it->helloCame,
-                                                   m_pendingFrom.value(it->address) +
-                                                       (own ? 1 : 0)};
+            const std::tuple<bool, bool, bool, int> held{
+                m_suspects.contains(it->address), !m_known.contains(it->address), !it->helloCame,
+                m_pendingFrom.value(it->address) + (own ? 1 : 0)};
             if (held > most) {
                 most = held;
                 victim = it;
@@ -442,39 +443,91 @@ void ServerState::suspect(const QString& address, bool failing)
         m_suspects.remove(address);
 }
 
-std::optional<NetProtocol::Refusal> ServerState::roomFor(const QString& address) const
+void ServerState::knownAddress(const QString& address)
 {
+    std::lock_guard lock(m_pendingMutex);
+    m_suspects.remove(address);
+    if (!m_known.contains(address) && m_known.size() >= kRememberedAddresses) {
+        const auto oldest = std::min_element(m_known.begin(), m_known.end());
+        m_known.erase(oldest);
+    }
+    m_known.insert(address, ++m_knownLogins);
+}
+
+bool ServerState::isKnown(const QString& address)
+{
+    std::lock_guard lock(m_pendingMutex);
+    return m_known.contains(address);
+}
+
+std::optional<NetProtocol::Refusal> ServerState::roomFor(const QString& address,
+                                                         quint64 replaces) const
+{
+    int all = sessions.load();
+    int fromHere = m_sessionsFrom.value(address);
+    if (const auto old = m_loggedIn.constFind(replaces); replaces && old != m_loggedIn.cend()) {
+        --all;
+        if (old->address == address)
+            --fromHere;
+    }
     // A full server is said first: more places for one address would not help then.
-    if (sessions.load() >= settings.maxSessions)
+    if (all >= settings.maxSessions)
         return NetProtocol::Refusal::Full;
-    if (m_sessionsFrom.value(address) >= settings.maxSessionsPerAddress)
+    if (fromHere >= settings.maxSessionsPerAddress)
         return NetProtocol::Refusal::AddressFull;
     return std::nullopt;
 }
 
-std::optional<NetProtocol::Refusal> ServerState::sessionRoom(const QString& address)
+std::optional<NetProtocol::Refusal> ServerState::sessionRoom(const QString& address,
+                                                             quint64 replaces)
 {
     std::lock_guard lock(m_sessionsMutex);
-    return roomFor(address);
+    return roomFor(address, replaces);
 }
 
-std::optional<NetProtocol::Refusal> ServerState::sessionStarts(const QString& address)
+std::optional<NetProtocol::Refusal>
+ServerState::sessionStarts(const QString& address, quint64 epoch, int descriptor, quint64 replaces)
 {
     std::lock_guard lock(m_sessionsMutex);
-    if (const auto full = roomFor(address))
+    if (const auto full = roomFor(address, replaces))
         return full;
-    ++m_sessionsFrom[address];
+    // Listed before anything is counted or ended: should memory run out, nothing changed.
+    m_loggedIn.insert(epoch, LoggedIn{address, descriptor});
+    try {
+        ++m_sessionsFrom[address];
+    } catch (const std::bad_alloc&) {
+        m_loggedIn.remove(epoch);
+        throw;
+    }
     sessions.fetch_add(1);
+    if (const auto old = m_loggedIn.find(replaces);
+        replaces && replaces != epoch && old != m_loggedIn.end()) {
+        // Its thread finds the connection ended and rolls back what it had open; its station
+        // gave up on it when its answers stopped coming.
+        ::shutdown(old->descriptor, SHUT_RDWR);
+        uncount(old->address);
+        m_loggedIn.erase(old);
+    }
     return std::nullopt;
 }
 
-void ServerState::sessionEnds(const QString& address)
+void ServerState::uncount(const QString& address)
 {
-    std::lock_guard lock(m_sessionsMutex);
     const auto it = m_sessionsFrom.find(address);
     if (it != m_sessionsFrom.end() && --*it <= 0)
         m_sessionsFrom.erase(it);
     sessions.fetch_sub(1);
+}
+
+bool ServerState::sessionEnds(quint64 epoch)
+{
+    std::lock_guard lock(m_sessionsMutex);
+    const auto it = m_loggedIn.find(epoch);
+    if (it == m_loggedIn.end())
+        return false;
+    uncount(it->address);
+    m_loggedIn.erase(it);
+    return true;
 }
 
 bool ServerState::admitted(quint64 pending)
@@ -526,13 +579,16 @@ ServerState::LoginTurn ServerState::loginStarts(const QString& address)
     // school has; after a failure the address's logins are checked one at a time, each after
     // its wait. Logins being checked count as failures until they are decided.
     const bool trusted = f.count == 0;
+    const Standing standing = !trusted           ? Standing::Failed
+                              : isKnown(address) ? Standing::Known
+                                                 : Standing::New;
     const int together = trusted ? kLoginsAtOnce : 1;
     if (!trusted && !f.notBefore.hasExpired())
-        return {std::max<qint64>(1, f.notBefore.remainingTime()), trusted};
+        return {std::max<qint64>(1, f.notBefore.remainingTime()), standing};
     if (f.checking >= together)
-        return {std::max<qint64>(1000, loginDelayMs(f.count + f.checking)), trusted};
+        return {std::max<qint64>(1000, loginDelayMs(f.count + f.checking)), standing};
     ++f.checking;
-    return {0, trusted};
+    return {0, standing};
 }
 
 qint64 ServerState::loginWaitMs(const QString& address)
@@ -545,21 +601,24 @@ qint64 ServerState::loginWaitMs(const QString& address)
 }
 
 ServerState::Check ServerState::takePasswordCheck(const QDeadlineTimer& until, quint64 pending,
-                                                  bool trusted)
+                                                  Standing standing)
 {
     const double rate = settings.loginChecksPerSecond;
+    const int level = int(standing);
     std::unique_lock lock(m_checksMutex);
-    if (trusted)
-        ++m_trustedWaiting;
+    ++m_checksWaiting[level];
     struct Waiting {
         ServerState& state;
-        bool trusted;
+        int level;
+        // The logins of lower standings look again once none of this one waits.
         ~Waiting()
         {
-            if (trusted && --state.m_trustedWaiting == 0)
+            if (--state.m_checksWaiting[level] == 0 && level > 0)
                 state.m_checksFreed.notify_all();
         }
-    } waiting{*this, trusted};
+    } waiting{*this, level};
+    // The standings above this one, and their logins waiting.
+    const int higher = kStandings - 1 - level;
     for (;;) {
         // Refilled by the time passed to the nanosecond: the many waiters look often, and
         // whole milliseconds would lose most of it.
@@ -570,10 +629,13 @@ ServerState::Check ServerState::takePasswordCheck(const QDeadlineTimer& until, q
         const qint64 now = m_checksClock.nsecsElapsed();
         m_checksLeft = std::min(rate, m_checksLeft + rate * double(now - m_checksFilledAt) / 1e9);
         m_checksFilledAt = now;
-        // Checks are left for the trusted logins waiting, and one of the checks that may run at
-        // once is kept for a trusted login that comes.
-        const double needed = 1 + (trusted ? 0 : m_trustedWaiting);
-        const int mostRunning = trusted ? kChecksAtOnce : kChecksAtOnce - 1 - m_trustedWaiting;
+        // Checks are left for the logins of higher standings waiting, and of the checks that
+        // may run at once, one is kept for a login of each standing above that may come.
+        int above = 0;
+        for (int l = level + 1; l < kStandings; ++l)
+            above += m_checksWaiting[l];
+        const double needed = 1 + above;
+        const int mostRunning = kChecksAtOnce - higher - above;
         const bool ready = m_checksLeft >= needed && m_checksRunning < mostRunning;
         if (ready) {
             m_checksLeft -= 1;
@@ -678,7 +740,7 @@ void ServerState::loginEnds(const QString& address, std::optional<bool> succeede
         // Not decided: it counts neither way.
     } else if (*succeeded) {
         f.count = 0;
-        suspect(address, false);
+        knownAddress(address);
     } else {
         suspect(address, true);
         f.count = std::min(f.count + 1, 1 << 20);

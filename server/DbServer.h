@@ -147,14 +147,19 @@ public:
     SSL_CTX* tls = nullptr; // set before the first session starts
     // Sessions that are logged in.
     std::atomic<int> sessions{0};
-    // A session from the address logs in: it counts among the sessions, within MaxSessions in
-    // all and MaxSessionsPerAddress from one address, so that one computer cannot take every
-    // place. Answers nullopt when it is counted, else the refusal of the bound it met.
-    std::optional<NetProtocol::Refusal> sessionStarts(const QString& address);
+    // A session from the address logs in as epoch, on that descriptor: it counts among the
+    // sessions, within MaxSessions in all and MaxSessionsPerAddress from one address, so that
+    // one computer cannot take every place. replaces is the epoch of the session its station
+    // gave up on (0: none): that session, while the server still has it (a network that went
+    // silent tells the server nothing), is ended and its place taken over before the bounds
+    // are counted. Answers nullopt when it is counted, else the refusal of the bound it met.
+    std::optional<NetProtocol::Refusal> sessionStarts(const QString& address, quint64 epoch,
+                                                      int descriptor, quint64 replaces);
     // The same, asked before the password is checked, and counting nothing: a login the server
     // has no place for costs none of its password checks.
-    std::optional<NetProtocol::Refusal> sessionRoom(const QString& address);
-    void sessionEnds(const QString& address);
+    std::optional<NetProtocol::Refusal> sessionRoom(const QString& address, quint64 replaces);
+    // The session ended; false when its place had been taken over by its station's new one.
+    bool sessionEnds(quint64 epoch);
     StatementWatchdog watchdog;
     // Connections the process's open files allow at once (each holds a few).
     int capacity = 1 << 20;
@@ -162,10 +167,10 @@ public:
     // Connections not yet logged in hold few resources, but each has a thread: they are kept
     // under the limits, in all and per address, and under what the process's open files
     // allow. At a limit a new connection takes the place of the oldest one whose password is
-    // not being checked, from an address with failed logins before any other, then of one
-    // still short of its login, then from the address holding the most (its own, at the
-    // per-address limit), so that peers holding connections open or failing their logins
-    // cannot keep out one that logs in promptly.
+    // not being checked, from an address with failed logins before any other, then from a
+    // new address before a known one, then of one still short of its login, then from the
+    // address holding the most (its own, at the per-address limit), so that peers holding
+    // connections open or failing their logins cannot keep out one that logs in promptly.
     // Answers the new connection's number, or 0 when it is refused.
     quint64 admit(const QString& address, int descriptor);
     // The connection's login has come: it gives up its place after those still short of one.
@@ -175,6 +180,12 @@ public:
     // Lines of sessions that end before their login.
     QuietLog preLoginLog;
 
+    // Where an address stands, lowest first: it has failed logins to its name; it is new to
+    // the server; a station has logged in from it and it has not failed since. Its logins take
+    // the password checks, and keep their places before a login, in that order, highest first:
+    // a flood from new addresses cannot keep out a station whose address the server knows.
+    enum class Standing { Failed, New, Known };
+    static constexpr int kStandings = 3;
     // A login attempt from the address starts. Failed logins cost the address that made
     // them, not the server: after one, the address's next login is checked only once a delay
     // has passed that doubles with each further failure (LoginDelay up to LoginDelayLimit),
@@ -183,16 +194,16 @@ public:
     // wait, when it is refused unchecked. A right password is admitted once the wait is over.
     struct LoginTurn {
         qint64 waitMs = 0;
-        bool trusted = true; // the address has no failed login to its name
+        Standing standing = Standing::New;
     };
     LoginTurn loginStarts(const QString& address);
     // One of the server's password checks per second (LoginChecksPerSecond, for every address
-    // together) for the connection of that number, waited for until the deadline. Logins from
-    // trusted addresses take the checks first. Once taken, the connection's place is no longer
+    // together) for the connection of that number, waited for until the deadline. Logins of a
+    // higher standing take the checks first. Once taken, the connection's place is no longer
     // given to another; while it waits, it may be.
     // A few checks run at once at most; each taken is given back with passwordCheckDone().
     enum class Check { Taken, NoneInTime, PlaceGiven };
-    Check takePasswordCheck(const QDeadlineTimer& until, quint64 pending, bool trusted);
+    Check takePasswordCheck(const QDeadlineTimer& until, quint64 pending, Standing standing);
     void passwordCheckDone();
     // The check ended: succeeded, failed, or not decided (nullopt: it counts neither way).
     void loginEnds(const QString& address, std::optional<bool> succeeded);
@@ -235,17 +246,23 @@ private:
     // Whether the connection of that number still has its place; if so, and checking, its
     // place is no longer given to another.
     bool holdsPlace(quint64 pending, bool checking);
-    // The bound a new session from the address would pass; under m_sessionsMutex.
-    std::optional<NetProtocol::Refusal> roomFor(const QString& address) const;
+    // The bound a new session from the address would pass, the session it replaces left
+    // out; under m_sessionsMutex.
+    std::optional<NetProtocol::Refusal> roomFor(const QString& address, quint64 replaces) const;
+    // Takes a session off the counts; under m_sessionsMutex.
+    void uncount(const QString& address);
     // Whether the address has failed logins to its name, as admit() reads it.
     void suspect(const QString& address, bool failing);
+    // A station logged in from the address: it is known from now on, and has no failures.
+    void knownAddress(const QString& address);
+    bool isKnown(const QString& address);
     // The server's password checks: a bucket of one second's worth, refilled as time passes.
     std::mutex m_checksMutex;
     std::condition_variable m_checksFreed;
     double m_checksLeft = 0;
     QElapsedTimer m_checksClock; // invalid until the first check fills the bucket
     qint64 m_checksFilledAt = 0; // when it was last refilled, on that clock (ns)
-    int m_trustedWaiting = 0;    // logins from trusted addresses waiting for a check
+    int m_checksWaiting[kStandings] = {}; // logins waiting for a check, by standing
     int m_checksRunning = 0;
     struct Pending {
         quint64 number = 0;
@@ -260,9 +277,20 @@ private:
     std::vector<Pending> m_pending; // oldest first
     QHash<QString, int> m_pendingFrom;
     QSet<QString> m_suspects; // addresses with failed logins to their name
+    // Addresses stations have logged in from, with the number of the last such login: only
+    // the password puts one here, and the longest unused give way past a bound.
+    QHash<QString, quint64> m_known;
+    quint64 m_knownLogins = 0;
     quint64 m_lastPending = 0;
     std::mutex m_sessionsMutex;
     QHash<QString, int> m_sessionsFrom;
+    // The sessions counted, by epoch: their address and their connection, which stays open
+    // for as long as the session is listed here.
+    struct LoggedIn {
+        QString address;
+        int descriptor = -1;
+    };
+    QHash<quint64, LoggedIn> m_loggedIn;
     QHash<QString, std::shared_ptr<WriteLock>> m_writeLocks;
     QHash<QString, std::shared_ptr<CommitSync>> m_commitSyncs;
     // The sockets of the connections not yet closed, and the threads still running.

@@ -285,7 +285,7 @@ void Session::hello(const QByteArray& body)
     }
     // A login the server has no place for is refused before its password is checked: stations
     // trying again and again against a full server take none of the checks others need.
-    if (const auto full = m_state.sessionRoom(m_peer)) {
+    if (const auto full = m_state.sessionRoom(m_peer, h->replaces)) {
         refuseFull(*full);
         return;
     }
@@ -302,7 +302,7 @@ void Session::hello(const QByteArray& body)
     }
     // The server's own bound on password checks, whoever sends them. While the login waits
     // for one, its connection's place may go to a newer connection.
-    switch (m_state.takePasswordCheck(QDeadlineTimer(kMostCheckWaitMs), m_pending, turn.trusted)) {
+    switch (m_state.takePasswordCheck(QDeadlineTimer(kMostCheckWaitMs), m_pending, turn.standing)) {
     case ServerState::Check::Taken:
         break;
     case ServerState::Check::NoneInTime:
@@ -345,7 +345,13 @@ void Session::hello(const QByteArray& body)
         refuse(Refusal::Login, refused);
         return;
     }
-    if (const auto full = m_state.sessionStarts(m_peer)) {
+    // A number no other session shares, whichever run of the server made it: a station that
+    // reads it in an answer knows which session ran its statement, and names it when it gives
+    // the session up.
+    do
+        m_epoch = QRandomGenerator::system()->generate64();
+    while (m_epoch == 0);
+    if (const auto full = m_state.sessionStarts(m_peer, m_epoch, m_descriptor, h->replaces)) {
         refuseFull(*full);
         return;
     }
@@ -371,11 +377,6 @@ void Session::hello(const QByteArray& body)
     // The silence allowed starts now: the password check may have taken a while.
     m_lastHeard.start();
     serverLog(m_who + QStringLiteral(": connected to ") + h->database);
-    // A number no other session shares, whichever run of the server made it: a station that
-    // reads it in an answer knows which session ran its statement.
-    do
-        m_epoch = QRandomGenerator::system()->generate64();
-    while (m_epoch == 0);
     Greeting welcome;
     welcome.welcome = true;
     welcome.epoch = m_epoch;
@@ -818,8 +819,8 @@ void Session::finish() noexcept
         m_holdsWriteLock = false;
         m_writeLock->holding(false);
     }
-    if (m_loggedIn)
-        m_state.sessionEnds(m_peer);
+    if (m_loggedIn && !m_state.sessionEnds(m_epoch))
+        m_why = QStringLiteral("its station logged in again");
     m_loggedIn = false;
     const bool beforeLogin = m_pending != 0;
     if (beforeLogin && !m_state.admitted(m_pending))

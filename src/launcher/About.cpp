@@ -26,6 +26,7 @@
 #include <QUrl>
 #include <QLayout>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 
 namespace {
@@ -197,6 +198,10 @@ void About::CreateControls()
     SIPBtnUpdate = timer("SIPBtnUpdate", false, &About::SIPBtnUpdate_Action);
     SIPLoadTimer = timer("SIPLoadTimer", true, &About::SIPLoadTimer_Action);
     SIPLoadButton = timer("SIPLoadButton", true, &About::SIPLoadButton_Action);
+    m_pendingCount = new QTimer(this);
+    m_pendingCount->setObjectName(QStringLiteral("PendingCount"));
+    m_pendingCount->setInterval(kPendingCountMs);
+    connect(m_pendingCount, &QTimer::timeout, this, &About::countPending);
 
     Canvas1 = new Canvas(content);
     Canvas1->setObjectName(QStringLiteral("Canvas1"));
@@ -269,6 +274,8 @@ void About::CreateControls()
 
     BtnApplicationAlanyze = taskButton("BtnApplicationAlanyze", QStringLiteral("Application Stats"),
                                        425, &About::BtnApplicationAlanyze_Action);
+    for (QPushButton* report : {BreakfastRptBtn, LunchRptBtn, SnackRptBtn, DepositRptBtn})
+        report->installEventFilter(this);
     master = label("master", QStringLiteral("placeholder"), QRect(154, 472, 240, 20), arial9,
                    QColor(0xB3, 0xB3, 0xB3));
     Type = label("Type", QStringLiteral("Placeholder"), QRect(154, 515, 98, 17),
@@ -370,14 +377,56 @@ void About::Event_EnableMenuItems()
         App().MenuOn();
 }
 
+void About::refreshPending()
+{
+    App().refreshPendingCounts();
+    Event_EnableMenuItems();
+}
+
 void About::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    // Back at the launcher: its report buttons show what every station has entered since.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        App().refreshPendingCounts();
-        Event_EnableMenuItems();
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    // Back at the launcher: its report buttons show what every station has entered since, and
+    // go on following it while the launcher stays in front.
+    if (isActiveWindow()) {
+        refreshPending();
+        if (App().postgres)
+            m_pendingCount->start();
+    } else {
+        m_pendingCount->stop();
     }
+}
+
+void About::countPending()
+{
+    const class App& app = App();
+    const DbConnection* db = app.RDB ? app.RDB->RBData.get() : nullptr;
+    if (!isActiveWindow() || !db || !db->connected() || db->inTransaction())
+        return;
+    refreshPending();
+}
+
+bool About::eventFilter(QObject* watched, QEvent* event)
+{
+    // A greyed report button on a server: another station may have entered what it waits for
+    // since the last count. A click counts again, and the button acts once it is enabled; the
+    // press is the button's, not the launcher's (which would bring back a working window).
+    auto* button = qobject_cast<QPushButton*>(watched);
+    const QEvent::Type type = event->type();
+    if (!button || button->isEnabled() || !App().postgres ||
+        (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+         type != QEvent::MouseButtonDblClick))
+        return QMainWindow::eventFilter(watched, event);
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton &&
+        button->rect().contains(mouse->position().toPoint())) {
+        refreshPending();
+        if (button->isEnabled())
+            button->click();
+    }
+    return true;
 }
 
 QWidget* About::ShowWindowOfCode(qint64 code)

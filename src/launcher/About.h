@@ -169,10 +169,23 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     static constexpr int kSchoolNameSize = 18;
     static constexpr int kSmallestSchoolName = 10;
+    // On a server, while the office stays at the launcher, the report buttons follow what the
+    // stations enter: the pending counts are read again this often, and at a click on a greyed
+    // report button, which then does what it does once entries of its kind wait.
+    static constexpr int kPendingCountMs = 2000;
+    QTimer* m_pendingCount = nullptr;
+    // The timer's count: only while the launcher is in front, over a connection that is up and
+    // with no operation's transaction open, so that it never keeps the launcher waiting for a
+    // server that went away nor sends into another operation's work.
+    void countPending();
+    // Reads the counts again and enables what they allow, as when the launcher comes to the
+    // front.
+    void refreshPending();
 
     About();
     BevelButton* taskButton(const char* name, const QString& caption, int top,

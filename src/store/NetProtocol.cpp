@@ -468,6 +468,8 @@ QByteArray frame(const Hello& hello)
     Writer w(Type::Hello);
     w.out() << hello.magic << hello.version << hello.user << hello.password << hello.database
             << hello.station << hello.locale;
+    if (hello.replaces != 0)
+        w.out() << hello.replaces;
     return w.frame();
 }
 
@@ -559,6 +561,9 @@ std::optional<Hello> readHello(const QByteArray& body)
     // is not the server's.
     if (!r.atEnd() && !r.readString(h.locale))
         return std::nullopt;
+    // A first login names no session it replaces.
+    if (!r.atEnd())
+        r >> h.replaces;
     if (!r.ok())
         return std::nullopt;
     return h;

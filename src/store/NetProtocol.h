@@ -34,7 +34,7 @@ inline QString userName()
 }
 
 enum class Type : quint8 {
-    Hello = 1,   // client: magic, version, user, password, database, station, locale
+    Hello = 1,   // client: magic, version, user, password, database, station, locale, replaces
     Welcome = 2, // server: magic, version, session epoch
     Refused = 3, // server: magic, version, reason, message; then it closes
     Execute = 4, // client: SQL text, rows wanted, answered, longest lock wait, values
@@ -100,6 +100,10 @@ struct Hello {
     // The station's language and region (QLocale's name, "sv_SE"): its session sorts names as
     // the station's own lists do.
     QString locale;
+    // The epoch of the session this station had before and gave up on, 0 for none: the server
+    // ends that session, should it still have it, and gives its place to this one. Sent only
+    // when there is one.
+    quint64 replaces = 0;
 };
 
 struct Greeting { // Welcome or Refused

@@ -441,6 +441,9 @@ bool ServerClient::open()
     target.hello.database = database;
     target.hello.station = station;
     target.hello.locale = QLocale().name();
+    // The session before, if there was one, is given up: should the server still have it (its
+    // network went silent), its place is this one's.
+    target.hello.replaces = m_epoch;
     target.fingerprint = fingerprint;
     target.connectTimeoutMs = actionWait(connectTimeoutMs);
     target.pingIntervalMs = pingIntervalMs;

@@ -8,8 +8,9 @@
 // thread; any thread may call, and calls on one connection are serialised and never overlap.
 // A thread of the client's own pings while nobody calls, so the session stays open while the
 // window thread waits in a message box. A lost connection is not the end of the client: the
-// next statement connects again (waiting a moment for a server that is restarting), makes
-// again what the session had set up for itself, and runs; a statement that is safe to repeat
+// next statement connects again (waiting a moment for a server that is restarting; the login
+// names the session given up on, whose place the server gives it), makes again what the
+// session had set up for itself, and runs; a statement that is safe to repeat
 // (a read, or the start of a transaction) is sent once more on the new session. Whether a
 // transaction is open is what the server says after every statement, with the session's
 // epoch, and what the transaction calls opened; nothing is read from the text of a statement.

@@ -510,60 +510,76 @@ private:
 
 TEST(HostileClientTest, WrongPasswordsFromManyAddressesKeepNoStationOut)
 {
-    // The server's own waits and bound on password checks.
-    TestServer::Options options;
-    options.loginDelay = 1;
-    options.loginDelayLimit = 60;
-    options.loginChecksPerSecond = 10;
-    AttackScene scene(options);
-    ASSERT_TRUE(scene.started());
-    TestServer& server = scene.server;
+    // Addresses each guessing every two seconds; their waits grow as they fail. The server
+    // checks ten passwords a second, so a few seconds pass before every one of them has failed.
+    // A station with the right password, from the address the district's stations log in from,
+    // tries ten times: once every address has failed (twice as many as the server keeps
+    // connections before a login), and from the start of a larger flood, while its addresses are
+    // still new to the server and take every check and place they can.
+    const struct {
+        int addresses;
+        bool allFailedFirst;
+    } floods[] = {{64, true}, {249, false}};
+    for (const auto& flood : floods) {
+        SCOPED_TRACE(flood.addresses);
+        // The server's own waits and bound on password checks.
+        TestServer::Options options;
+        options.loginDelay = 1;
+        options.loginDelayLimit = 60;
+        options.loginChecksPerSecond = 10;
+        // What is measured is whether the station gets in, not how fast: on a busy machine the
+        // flood's handshakes can make one take seconds, so the server waits as long as the
+        // station does.
+        options.handshakeTimeout = 20;
+        // Its station has logged in before the flood.
+        AttackScene scene(options);
+        ASSERT_TRUE(scene.started());
+        TestServer& server = scene.server;
 
-    // Twice as many addresses as the server keeps connections before a login, each guessing
-    // every two seconds; their waits grow as they fail. The server checks ten passwords a
-    // second, so a few seconds pass before every one of them has failed.
-    constexpr int kAddresses = 64;
-    Guessers guessers(server, kAddresses, 2000);
-    const auto failing = [&server] {
-        static const QRegularExpression failed(
-            QStringLiteral("(127\\.0\\.1\\.\\d+) : login failed"));
-        QSet<QString> addresses;
-        for (auto it = failed.globalMatch(server.log()); it.hasNext();)
-            addresses.insert(it.next().captured(1));
-        return addresses.size();
-    };
-    // (A loaded machine takes longer, and the server before this one never got there.)
-    for (const QDeadlineTimer patience(120000); failing() < kAddresses && !patience.hasExpired();)
-        QThread::msleep(200);
-    ASSERT_EQ(failing(), kAddresses)
-        << "guesses: " << guessers.sent() << ", answered " << guessers.answered();
+        Guessers guessers(server, flood.addresses, 2000);
+        const auto failing = [&server] {
+            static const QRegularExpression failed(
+                QStringLiteral("(127\\.0\\.1\\.\\d+) : login failed"));
+            QSet<QString> addresses;
+            for (auto it = failed.globalMatch(server.log()); it.hasNext();)
+                addresses.insert(it.next().captured(1));
+            return addresses.size();
+        };
+        if (flood.allFailedFirst) {
+            // (A loaded machine takes longer, and the server before this one never got there.)
+            for (const QDeadlineTimer patience(120000);
+                 failing() < flood.addresses && !patience.hasExpired();)
+                QThread::msleep(200);
+            ASSERT_EQ(failing(), flood.addresses)
+                << "guesses: " << guessers.sent() << ", answered " << guessers.answered();
+        }
 
-    // A station with the right password, from an address without failures, gets in each time.
-    constexpr int kTries = 10;
-    int loggedIn = 0;
-    qint64 slowest = 0;
-    QStringList failures;
-    for (int i = 0; i < kTries; ++i) {
-        auto station = server.client(QStringLiteral("QZD2011.kvb"), false);
-        station->connectTimeoutMs = 20000;
-        QElapsedTimer took;
-        took.start();
-        if (station->connect() && station->execute(QStringLiteral("SELECT 1"))) {
-            ++loggedIn;
-            slowest = std::max(slowest, took.elapsed());
-        } else
-            failures << QStringLiteral("after %1 ms: ").arg(took.elapsed()) +
-                            station->errorMessage();
-        station->close();
-        QThread::msleep(500);
+        constexpr int kTries = 10;
+        int loggedIn = 0;
+        qint64 slowest = 0;
+        QStringList failures;
+        for (int i = 0; i < kTries; ++i) {
+            auto station = server.client(QStringLiteral("QZD2011.kvb"), false);
+            station->connectTimeoutMs = 20000;
+            QElapsedTimer took;
+            took.start();
+            if (station->connect() && station->execute(QStringLiteral("SELECT 1"))) {
+                ++loggedIn;
+                slowest = std::max(slowest, took.elapsed());
+            } else
+                failures << QStringLiteral("after %1 ms: ").arg(took.elapsed()) +
+                                station->errorMessage();
+            station->close();
+            QThread::msleep(500);
+        }
+        RecordProperty(QStringLiteral("slowest_login_ms_%1").arg(flood.addresses).toStdString(),
+                       int(slowest));
+        EXPECT_EQ(loggedIn, kTries)
+            << failures.join(QLatin1Char('\n')).toStdString() << "\nguesses: " << guessers.sent()
+            << ", answered " << guessers.answered() << ", addresses failing " << failing() << "\n"
+            << server.log().right(3000).toStdString();
+        scene.expectUnharmed();
     }
-    RecordProperty("slowest_login_ms", int(slowest));
-    EXPECT_EQ(loggedIn, kTries) << failures.join(QLatin1Char('\n')).toStdString()
-                                << "\nguesses: " << guessers.sent() << ", answered "
-                                << guessers.answered() << ", addresses failing " << failing()
-                                << "\n"
-                                << server.log().right(3000).toStdString();
-    scene.expectUnharmed();
 }
 
 TEST(HostileClientTest, PasswordChecksAreBoundedForTheWholeServer)

@@ -2,6 +2,7 @@
 // repeat is repeated on a new connection, what may have been done is not sent again, the
 // station tells which of the two happened, and what it gave up on is not run later.
 
+#include "Relay.h"
 #include "TestServer.h"
 
 #include "store/StoreTransaction.h"
@@ -205,6 +206,70 @@ TEST(OutageTest, AStoppedServerFailsWhatWasNotDoneUntilItIsBack)
     EXPECT_TRUE(station->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('4')")))
         << station->errorMessage().toStdString();
     EXPECT_EQ(count(*station, QStringLiteral("SELECT group_concat(MealID) FROM Meal")), 4);
+}
+
+// Stations whose network failed while they were connected: the server still has their sessions
+// and nothing tells it they are gone, yet each station that connects again names the session it
+// gave up on and gets in at once in its place, one that held a write transaction too, whose
+// work is rolled back and whose write lock passes on.
+TEST(OutageTest, StationsWhoseConnectionsWentSilentGetInAgainAtOnce)
+{
+    TestServer::Options options;
+    options.maxSessionsPerAddress = 4;
+    // The server would find the lost sessions only long after the test.
+    options.idleTimeout = 600;
+    TestServer server(options);
+    ASSERT_TRUE(server.start());
+    Relay network(server.port);
+    std::vector<std::unique_ptr<ServerClient>> stations;
+    for (int s = 0; s < options.maxSessionsPerAddress; ++s) {
+        stations.push_back(server.client(QStringLiteral("QZD2011.kvb"), false, 600000));
+        stations.back()->port = network.port;
+        ASSERT_TRUE(stations.back()->connect()) << stations.back()->errorMessage().toStdString();
+    }
+    ASSERT_TRUE(stations[0]->begin());
+    ASSERT_TRUE(stations[0]->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES ('1')")));
+
+    network.loseConnections();
+    for (auto& station : stations) {
+        station->answerWaitMs = 300;
+        EXPECT_FALSE(station->execute(QStringLiteral("SELECT 1")));
+        EXPECT_EQ(station->errorCode(), Code::ConnectionLost);
+    }
+    EXPECT_TRUE(stations[0]->rollback());
+    // Past the moment after a loss in which a station's statements fail at once.
+    const QDeadlineTimer paused(stations.back()->reconnectPauseMs + 50, Qt::PreciseTimer);
+    while (!paused.hasExpired())
+        QThread::msleep(ulong(std::max<qint64>(1, paused.remainingTime())));
+
+    // The network is back: all four at once, each within its wait for an answer.
+    std::vector<std::thread> again;
+    std::vector<QString> failures(stations.size());
+    for (size_t s = 0; s < stations.size(); ++s) {
+        stations[s]->answerWaitMs = stations[s]->connectTimeoutMs = TestServer::kPatientMs;
+        again.emplace_back([&, s] {
+            if (!stations[s]->execute(QStringLiteral("INSERT INTO Meal (MealID) VALUES (?)"),
+                                      {QString::number(10 + s)}))
+                failures[s] = QStringLiteral("%1: code %2, %3")
+                                  .arg(s)
+                                  .arg(stations[s]->errorCode())
+                                  .arg(stations[s]->errorMessage());
+        });
+    }
+    for (auto& t : again)
+        t.join();
+    for (const QString& failure : failures)
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(count(*stations[1], QStringLiteral("SELECT count(*) FROM Meal WHERE MealID = '1'")),
+              0);
+    EXPECT_EQ(count(*stations[1], QStringLiteral("SELECT count(*) FROM Meal")), 4);
+    EXPECT_TRUE(server.logs(QStringLiteral("open transaction rolled back")));
+    for (const QDeadlineTimer patience(TestServer::kPatientMs);
+         server.log().count(QStringLiteral("session ended, its station logged in again")) < 4 &&
+         !patience.hasExpired();)
+        QThread::msleep(20);
+    EXPECT_EQ(server.log().count(QStringLiteral("session ended, its station logged in again")), 4)
+        << server.log().toStdString();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <chrono>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -47,6 +48,10 @@ public:
             ::close(a);
             ::close(b);
         }
+        for (const auto& [a, b] : m_lost) {
+            ::close(a);
+            ::close(b);
+        }
         ::close(m_listener);
     }
     Relay(const Relay&) = delete;
@@ -54,6 +59,15 @@ public:
 
     void blackHole(bool on) { m_mode = on ? Mode::BlackHole : Mode::Pass; }
     void setMode(Mode mode) { m_mode = mode; }
+    // The connections made so far are lost, as when the network failed and the stations' resets
+    // went nowhere: nothing either end sends on them arrives, and neither end is told. New
+    // connections pass as the mode says. Returns once the relay has let go of them.
+    void loseConnections()
+    {
+        const int asked = ++m_losesAsked;
+        while (m_losesDone < asked)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 
     quint16 port = 0;
 
@@ -77,6 +91,11 @@ private:
     {
         char buffer[65536];
         while (!m_stop) {
+            if (const int asked = m_losesAsked; m_losesDone < asked) {
+                m_lost.insert(m_lost.end(), m_pairs.begin(), m_pairs.end());
+                m_pairs.clear();
+                m_losesDone = asked;
+            }
             std::vector<pollfd> watched;
             const Mode mode = m_mode;
             if (mode != Mode::BlackHole) {
@@ -131,6 +150,9 @@ private:
     quint16 m_target;
     int m_listener = -1;
     std::vector<std::pair<int, int>> m_pairs;
+    std::vector<std::pair<int, int>> m_lost; // held open, never passed on
+    std::atomic<int> m_losesAsked{0};
+    std::atomic<int> m_losesDone{0};
     std::atomic<bool> m_stop{false};
     std::atomic<Mode> m_mode{Mode::Pass};
     std::thread m_thread;
