@@ -167,7 +167,8 @@ bool App::CheckForDataFile()
     // The file is looked at before SQLite opens it: SQLite's first read would play a
     // journal left beside it, and upgrading a file that is not a data file would make it one.
     const QString path = Paths::programFile(RdbDataFile);
-    DataFileCheck::Result found = DataFileCheck::inspect(path);
+    DataFileCheck::Result found = DataFileCheck::inspect(path, DataFileCheck::kStartBound);
+    m_checkWholeAfterStart = !found.structureChecked;
     using Kind = DataFileCheck::Kind;
     switch (found.kind) {
     case Kind::Missing:
@@ -348,7 +349,8 @@ void App::finishOpen()
     pict = QImage();
     About::instance()->SIPTimerCheck();
     // Index damage is looked for once the office can work: the start does not wait for it.
-    RDB->startStructureCheck();
+    RDB->startStructureCheck(std::exchange(m_checkWholeAfterStart, false));
+    RDB->prepareStudentNames();
     m_tailRunning = false;
 }
 

@@ -406,6 +406,7 @@ Result checkOpen(sqlite3* db, std::chrono::milliseconds bound, Depth depth, Figu
                                        : QStringLiteral("PRAGMA integrity_check(5)"),
                  &problems);
     sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    const bool reachedEnd = rc != SQLITE_INTERRUPT;
     if (rc == SQLITE_INTERRUPT) {
         qWarning() << "the check of the data file stopped after" << bound.count() << "ms";
     } else if (rc != SQLITE_OK) {
@@ -419,6 +420,7 @@ Result checkOpen(sqlite3* db, std::chrono::milliseconds bound, Depth depth, Figu
         *figures = figuresOf(db);
     Result sound = failed(Kind::Sound, 0, {});
     sound.additions = additions;
+    sound.structureChecked = reachedEnd;
     return sound;
 }
 
