@@ -119,8 +119,9 @@ Side keysSide(const std::function<TypeAhead()>& searchOf, const QString& typed, 
 
 std::shared_ptr<Lunch> registerOn(int students)
 {
-    static std::map<int, std::shared_ptr<Lunch>> open;
-    auto& lunch = open[students];
+    // Open until the process ends (never closed after the application object).
+    static auto* open = new std::map<int, std::shared_ptr<Lunch>>;
+    auto& lunch = (*open)[students];
     if (!lunch) {
         lunch = openLunchRegister();
         lunch->show();
@@ -251,6 +252,8 @@ void registerKeysAndOpenings()
     });
     growth({"ShowAllStudents/year", "List Wizard Show All Students, painted"}, kSizes,
            [](long long n) {
+               // Made before the passes: its first showing settles events the watch sees.
+               wizard();
                Sides sides = openingAt(
                    n, [n] { return viewportOf(wizard().STable, int(n)); },
                    [] { choose(wizard().BtnStudentSearch, QStringLiteral("Show All Students")); },

@@ -133,6 +133,12 @@ void App::Event_Open()
     if (!CheckForDataFile() || m_quitRequested)
         return;
     checkWritable();
+    if (m_quitRequested)
+        return;
+    // Once the start has written its test, so that nothing of the start interrupts them:
+    // index damage is looked for, and the students' names ordered, while the office works.
+    RDB->startStructureCheck(std::exchange(m_checkWholeAfterStart, false));
+    RDB->prepareStudentNames();
 }
 
 void App::checkWritable()
@@ -348,9 +354,6 @@ void App::finishOpen()
     ShowSchool();
     pict = QImage();
     About::instance()->SIPTimerCheck();
-    // Index damage is looked for once the office can work: the start does not wait for it.
-    RDB->startStructureCheck(std::exchange(m_checkWholeAfterStart, false));
-    RDB->prepareStudentNames();
     m_tailRunning = false;
 }
 

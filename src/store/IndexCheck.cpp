@@ -93,6 +93,24 @@ Finding check(const QString& path, const std::atomic<bool>& stop, bool wholeFile
     void* stopped = const_cast<std::atomic<bool>*>(&stop);
     sqlite3_busy_handler(file.db, waitUnlessStopped, stopped);
     sqlite3_progress_handler(file.db, 10000, stopWhenAsked, stopped);
+    // The engine's walk of a table's b-trees is one step of its program, which no progress
+    // handler sees: a check that is stopped (the program quits) is interrupted.
+    std::atomic<bool> ended{false};
+    std::thread watch([&] {
+        while (!ended && !stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!ended)
+            sqlite3_interrupt(file.db);
+    });
+    const struct Joined {
+        std::atomic<bool>& ended;
+        std::thread& watch;
+        ~Joined()
+        {
+            ended = true;
+            watch.join();
+        }
+    } joined{ended, watch};
 
     std::vector<QStringList> objects;
     if (rowsOf(file.db,
