@@ -12,12 +12,14 @@
 #include "store/KVB.h"
 #include "store/Schema.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QAbstractTableModel>
 #include <QEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QUuid>
@@ -30,6 +32,7 @@
 #include "Interleaved.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -303,6 +306,15 @@ inline void queuePending(sqlite3* db, int count = kPendingLunches)
     exec(db, "COMMIT");
 }
 
+// A student with every column filled, as the program writes an account: no NULL that a save
+// would turn into empty text. Bound: ID, First, Last, Balance, Status, FamilyID, Grade, Teacher.
+inline constexpr const char* kStudentRow =
+    "INSERT INTO Students (ID, First, Last, Balance, Status, Breakfasts, Lunches, Milks, Snacks, "
+    "Ala_Carte, Track, FamilyID, Extra, Address, Block_Activity, City, Deposit_Total, Grade, "
+    "Last_Deposit, Last_Deposit_Date, Last_Transaction_Date, Marked, Note, Phone, Pin, State, "
+    "Teacher, Zip, EnrollmentDate, BirthDate, Email) VALUES (?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 1, ?, "
+    "'', '', '', '', 0, ?, 0, '', '', '', '', '', '', '', ?, '', '', '', '')";
+
 // Generates a data file of `students` students, `historyRows` history rows and `families`
 // families of two (students 1 to 2 * families), without the pending entries.
 inline void generateData(const QString& path, int students, int historyRows, int families)
@@ -313,15 +325,7 @@ inline void generateData(const QString& path, int students, int historyRows, int
     std::mt19937 random(7);
     exec(db, "BEGIN");
     {
-        // Every column filled, as the program writes an account: no NULL that a save would
-        // turn into empty text.
-        Statement student(db, "INSERT INTO Students (ID, First, Last, Balance, Status, "
-                              "Breakfasts, Lunches, Milks, Snacks, Ala_Carte, Track, FamilyID, "
-                              "Extra, Address, Block_Activity, City, Deposit_Total, Grade, "
-                              "Last_Deposit, Last_Deposit_Date, Last_Transaction_Date, Marked, "
-                              "Note, Phone, Pin, State, Teacher, Zip, EnrollmentDate, BirthDate, "
-                              "Email) VALUES (?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 1, ?, '', '', '', "
-                              "'', 0, '', 0, '', '', '', '', '', '', '', '', '', '', '', '')");
+        Statement student(db, kStudentRow);
         for (int id = 1; id <= students; ++id) {
             const int family = id <= 2 * families ? (id + 1) / 2 : 0;
             student.bind(1, sqlite3_int64(id))
@@ -330,6 +334,8 @@ inline void generateData(const QString& path, int students, int historyRows, int
                 .bind(4, double(int(random() % 5000)) / 100.0)
                 .bind(5, std::string(kStatuses[id % 7]))
                 .bind(6, sqlite3_int64(family))
+                .bind(7, "")
+                .bind(8, "")
                 .run();
         }
         Statement family(db, "INSERT INTO Families (FamilyID, First, Last, Students, "
@@ -621,13 +627,18 @@ inline std::string otherLineCount(const QString& figure, const QString& floor)
 }
 
 // The store opened on another data file of the program folder, as start-up opens one, and in
-// use from then on until it is put out of use or ends.
+// use from then on until it is put out of use or ends. With `folder`, the file is that
+// program folder's, which is the program's while the store is in use.
 class StoreOn {
 public:
-    explicit StoreOn(const QString& path)
+    explicit StoreOn(const QString& path, const QString& folder = {}) : m_folder(folder)
     {
         m_other = std::move(App().RDB);
         m_file = App().RdbDataFile;
+        if (!m_folder.isEmpty()) {
+            m_folderAside = Paths::programFolder();
+            Paths::setProgramFolder(m_folder);
+        }
         App().RdbDataFile = QFileInfo(path).fileName();
         App().RDB = std::make_unique<KVB>();
         App().RDB->OpenNewData();
@@ -646,6 +657,11 @@ public:
             return;
         std::swap(App().RDB, m_other);
         std::swap(App().RdbDataFile, m_file);
+        if (!m_folder.isEmpty()) {
+            if (on)
+                m_folderAside = Paths::programFolder();
+            Paths::setProgramFolder(on ? m_folder : m_folderAside);
+        }
         m_inUse = on;
     }
 
@@ -669,6 +685,9 @@ public:
 private:
     std::unique_ptr<KVB> m_other;
     QString m_file;
+    // The store's own program folder (none: the program's), and the one it stands in for.
+    QString m_folder;
+    QString m_folderAside;
     bool m_inUse = true;
 };
 
@@ -1005,6 +1024,56 @@ inline PlainModel::Columns readColumns(sqlite3_stmt* statement)
     }
     sqlite3_reset(statement);
     return columns;
+}
+
+// ---- Waiting for a window painted ------------------------------------------------------------
+
+// Sees the first paint of the watched viewport; the viewport may not exist before the click
+// (a window being opened), so it is asked for on every paint.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(std::function<QWidget*()> viewport) : m_viewport(std::move(viewport))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!painted && event->type() == QEvent::Paint && watched == m_viewport())
+            painted = true;
+        return false;
+    }
+
+private:
+    std::function<QWidget*()> m_viewport;
+};
+
+// Lets every queued event and paint run, and the rows a list replaced be freed (the program
+// frees them on a worker thread): the state before a click, which a user makes on a window that
+// has settled.
+inline void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+// From `action` to the first paint of the viewport after it; throws when nothing was painted
+// within thirty seconds.
+inline void toPaint(const std::function<QWidget*()>& viewport, const std::function<void()>& action)
+{
+    PaintWatch watch(viewport);
+    action();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!watch.painted && std::chrono::steady_clock::now() < deadline)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!watch.painted)
+        throw std::runtime_error("the list was not painted");
 }
 
 // One key of a type-ahead, from the key to the list painted: the field holds `typed` (set

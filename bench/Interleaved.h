@@ -63,6 +63,7 @@ inline constexpr Budget kBudgets[] = {
     {"History_StudentList", kWindow},
     {"HistoryStudentList", kWindow},
     {"HistoryDayListing", kWindow},
+    {"History_Opening", kWindow},
     {"Register_Opening", kWindow},
     {"MealReportList", kWindow},
     {"Lists_", kWindow},
@@ -72,6 +73,8 @@ inline constexpr Budget kBudgets[] = {
     {"ApplicationGrid", kWindow},
     // The start-up check of the data file, before the first window.
     {"DataFileCheck", 2000},
+    // From the program's start to the launcher painted.
+    {"StartUp", 2000},
     // One history query for each account listed: a run.
     {"MealStats", 0, kRun},
     {"MealReportRun", 0, kRun},

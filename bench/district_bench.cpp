@@ -142,56 +142,6 @@ DistrictData& district()
     return file;
 }
 
-// ---- Waiting for the painted list -------------------------------------------------------------
-
-// Sees the first paint of the watched viewport; the viewport may not exist before the click
-// (a window being opened), so it is asked for on every paint.
-class PaintWatch : public QObject {
-public:
-    explicit PaintWatch(std::function<QWidget*()> viewport) : m_viewport(std::move(viewport))
-    {
-        qApp->installEventFilter(this);
-    }
-    ~PaintWatch() override { qApp->removeEventFilter(this); }
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!painted && event->type() == QEvent::Paint && watched == m_viewport())
-            painted = true;
-        return false;
-    }
-
-private:
-    std::function<QWidget*()> m_viewport;
-};
-
-// Lets every queued event and paint run, and the rows a list replaced be freed (the program
-// frees them on a worker thread): the state before a click, which a user makes on a window that
-// has settled.
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-    }
-    QThreadPool::globalInstance()->waitForDone();
-}
-
-// From `action` to the first paint of the viewport after it; throws when nothing was painted
-// within ten seconds.
-void toPaint(const std::function<QWidget*()>& viewport, const std::function<void()>& action)
-{
-    PaintWatch watch(viewport);
-    action();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!watch.painted && std::chrono::steady_clock::now() < deadline)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (!watch.painted)
-        throw std::runtime_error("the list was not painted");
-}
-
 // A figure from the click to the painted list: `prepare` and the settling of the events before
 // the click untimed.
 Side paintSide(const std::function<QWidget*()>& viewport, const std::function<void()>& action,

@@ -28,10 +28,6 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Account Manager");
-// Every student of the school, in record order: the list sorts them by last name.
-const QString kAllStudents =
-    QStringLiteral("SELECT ID, Last, First FROM Students WHERE ID > 0 ORDER BY rowid");
-
 std::function<void(const QString&)>& buildCheck()
 {
     static std::function<void(const QString&)> check;
@@ -324,7 +320,7 @@ void Data::Open()
                 SqlQuery(QStringLiteral("SELECT ID FROM Students WHERE ID > 0 LIMIT 1"))) > 0) {
             TurnOnEntry();
             ListAccounts_Open();
-            rdb.DisplayData(SqlQuery(kAllStudents), ListAccounts, View);
+            listStudents(QStringLiteral("ID > 0"));
         } else {
             Prompt::beep();
             TurnOnEntry();

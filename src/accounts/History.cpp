@@ -35,8 +35,6 @@ const QString kAllHistory = QStringLiteral("All history");
 // In record order: the lists sort them by name, those of one name in that order.
 const QString kAllFamilies = QStringLiteral(
     "Select rowid,FamilyID, Last, First from Families WHERE FamilyID >0 Order by rowid");
-const QString kAllStudents =
-    QStringLiteral("Select rowid,ID, Last, First from Students WHERE ID >0 Order by rowid");
 
 // The entries of RemoveType and the kind texts each one takes out of the list.
 struct Removal {
@@ -325,7 +323,7 @@ void History::Event_Open()
     PrintAll->setChecked(true);
     EmailHistory->setVisible(false);
     fillFamilies(kAllFamilies);
-    fillStudents(kAllStudents);
+    fillEveryStudent();
     sortByLast(StudentList);
     sortByLast(FamilyList);
     if (!app.FamilyBalance) {
@@ -365,10 +363,14 @@ void History::fillFamilies(const QString& sql, const QVariantList& params)
     App().RDB->FamilyDisplay(SqlQuery(sql, params), FamilyList);
 }
 
-void History::fillStudents(const QString& sql, const QVariantList& params)
+void History::fillEveryStudent()
 {
+    // Every account ("ID > 0"), from the names kept in memory, in the order its reading in
+    // record order and the list's sort by last name give.
+    NameIndex::Search accounts;
+    accounts.onlyAccounts = true;
     SortableList list(*StudentList);
-    App().RDB->DisplayHistoryList(sql, params, list);
+    App().RDB->DisplayHistoryList(accounts, list);
 }
 
 void History::FamilyList_Open()
@@ -411,7 +413,7 @@ bool History::nameSearch(QLineEdit* field, SortableListbox* list, const QString&
         PendingSearch::cancel(field);
         // Every account, as when the window opened: the posting-lock row is no account.
         if (students)
-            fillStudents(kAllStudents);
+            fillEveryStudent();
         else
             fillFamilies(kAllFamilies);
         sortByLast(list);

@@ -157,7 +157,8 @@ private:
     // The shared road of the two name searches.
     bool nameSearch(QLineEdit* field, SortableListbox* list, const QString& key);
     void fillFamilies(const QString& sql, const QVariantList& params = {});
-    void fillStudents(const QString& sql, const QVariantList& params = {});
+    // Every account into the student list.
+    void fillEveryStudent();
 
     Anchors* m_anchors = nullptr;
 };

@@ -117,6 +117,14 @@ void Data::listStudents(const QString& condition, const QVariantList& values)
 {
     // In place of a name search still waiting for the typed text.
     PendingSearch::cancel(FindName);
+    // Every student, or every account: from the names kept in memory, in the order the
+    // reading below and the list's sort would give.
+    if (values.isEmpty() && (condition.isEmpty() || condition == QLatin1String("ID > 0"))) {
+        NameIndex::Search every;
+        every.onlyAccounts = !condition.isEmpty();
+        store().DisplayData(every, ListAccounts, View);
+        return;
+    }
     QString sql = QStringLiteral("SELECT ID, Last, First FROM Students");
     if (!condition.isEmpty())
         sql += QStringLiteral(" WHERE ") + condition;

@@ -133,6 +133,12 @@ void App::Event_Open()
     if (!CheckForDataFile() || m_quitRequested)
         return;
     checkWritable();
+    if (m_quitRequested)
+        return;
+    // Once the start has written its test, so that nothing of the start interrupts them:
+    // index damage is looked for, and the students' names ordered, while the office works.
+    RDB->startStructureCheck(std::exchange(m_checkWholeAfterStart, false));
+    RDB->prepareStudentNames();
 }
 
 void App::checkWritable()
@@ -167,7 +173,8 @@ bool App::CheckForDataFile()
     // The file is looked at before SQLite opens it: SQLite's first read would play a
     // journal left beside it, and upgrading a file that is not a data file would make it one.
     const QString path = Paths::programFile(RdbDataFile);
-    DataFileCheck::Result found = DataFileCheck::inspect(path);
+    DataFileCheck::Result found = DataFileCheck::inspect(path, DataFileCheck::kStartBound);
+    m_checkWholeAfterStart = !found.structureChecked;
     using Kind = DataFileCheck::Kind;
     switch (found.kind) {
     case Kind::Missing:
@@ -347,8 +354,6 @@ void App::finishOpen()
     ShowSchool();
     pict = QImage();
     About::instance()->SIPTimerCheck();
-    // Index damage is looked for once the office can work: the start does not wait for it.
-    RDB->startStructureCheck();
     m_tailRunning = false;
 }
 

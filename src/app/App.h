@@ -313,6 +313,9 @@ private:
 
     bool m_quitRequested = false;
     bool m_tailRunning = false;
+    // The start's quick check of the data file stopped at its bound: the background check
+    // checks the file whole.
+    bool m_checkWholeAfterStart = false;
 };
 
 // The one application object.

@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <numeric>
 #include <optional>
+#include <thread>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace Collation {
@@ -256,19 +259,236 @@ template <class Before> std::vector<int> stableOrder(size_t count, const Before&
         std::stable_sort(rows.begin(), rows.end(), before);
     return rows;
 }
+
+// From this many texts on, an order is made from the collator's sort keys: each distinct
+// text is weighed once (a district's surnames are shared by a hundred students each), and the
+// keys compare as bytes, in the order the collator's comparisons give (equal keys for texts
+// it holds equal), where a comparison of two names weighs both again.
+constexpr size_t kKeyedFrom = 512;
+// From this many distinct texts on, their keys are made on several threads, each with a
+// collator of its own.
+constexpr size_t kSharedFrom = 20000;
+constexpr unsigned kMostThreads = 4;
+
+// The sort keys of texts, each a range of one block of bytes, and the first eight bytes of
+// each as one number, which settles most comparisons without looking at the block.
+struct Keys {
+    std::vector<unsigned char> bytes;
+    std::vector<std::pair<quint32, quint32>> at; // offset, length
+    std::vector<quint64> head;
+
+    int compare(size_t a, size_t b) const
+    {
+        if (head[a] != head[b])
+            return head[a] < head[b] ? -1 : 1;
+        const auto [offsetA, sizeA] = at[a];
+        const auto [offsetB, sizeB] = at[b];
+        const int common =
+            std::memcmp(bytes.data() + offsetA, bytes.data() + offsetB, std::min(sizeA, sizeB));
+        return common != 0 ? common : int(sizeA > sizeB) - int(sizeA < sizeB);
+    }
+
+    void add(const uint8_t* key, quint32 length)
+    {
+        at.emplace_back(quint32(bytes.size()), length);
+        quint64 first = 0;
+        for (quint32 b = 0; b < 8; ++b)
+            first = first << 8 | (b < length ? key[b] : 0);
+        head.push_back(first);
+        bytes.insert(bytes.end(), key, key + length);
+    }
+
+    void append(const Keys& more)
+    {
+        const auto offset = quint32(bytes.size());
+        bytes.insert(bytes.end(), more.bytes.begin(), more.bytes.end());
+        for (const auto& [from, length] : more.at)
+            at.emplace_back(from + offset, length);
+        head.insert(head.end(), more.head.begin(), more.head.end());
+    }
+};
+
+void addKeys(UCollator* collator, const std::vector<QStringView>& texts, size_t from, size_t to,
+             Keys& keys)
+{
+    keys.at.reserve(to - from);
+    keys.head.reserve(to - from);
+    keys.bytes.reserve((to - from) * 24);
+    std::vector<uint8_t> key(64);
+    for (size_t i = from; i < to; ++i) {
+        const auto* units = reinterpret_cast<const UChar*>(texts[i].utf16());
+        const auto size16 = int32_t(texts[i].size());
+        int32_t size = ucol_getSortKey(collator, units, size16, key.data(), int32_t(key.size()));
+        if (size > int32_t(key.size())) {
+            key.resize(size_t(size));
+            size = ucol_getSortKey(collator, units, size16, key.data(), int32_t(key.size()));
+        }
+        // The key ends in a zero byte, which orders nothing.
+        keys.add(key.data(), quint32(std::max(size - 1, 0)));
+    }
+}
+
+Keys keysOf(const Names& names, const std::vector<QStringView>& texts)
+{
+    Keys keys;
+    const unsigned threads =
+        texts.size() < kSharedFrom
+            ? 1
+            : std::clamp(std::thread::hardware_concurrency(), 1U, kMostThreads);
+    if (threads == 1) {
+        addKeys(names.collator, texts, 0, texts.size(), keys);
+        return keys;
+    }
+    // A collator serves one thread at a time: each other thread weighs with a copy.
+    std::vector<UCollator*> copies;
+    for (unsigned t = 1; t < threads; ++t) {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator* copy = ucol_clone(names.collator, &status);
+        if (U_FAILURE(status) || !copy)
+            break;
+        copies.push_back(copy);
+    }
+    std::vector<Keys> parts(copies.size() + 1);
+    const size_t share = (texts.size() + parts.size() - 1) / parts.size();
+    const auto part = [&](size_t t) {
+        const size_t from = std::min(texts.size(), t * share);
+        addKeys(t == 0 ? names.collator : copies[t - 1], texts, from,
+                std::min(texts.size(), from + share), parts[t]);
+    };
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t < parts.size(); ++t)
+        workers.emplace_back(part, t);
+    part(0);
+    for (std::thread& worker : workers)
+        worker.join();
+    for (UCollator* copy : copies)
+        ucol_close(copy);
+    for (Keys& part : parts)
+        keys.append(part);
+    return keys;
+}
+
+struct ViewHash {
+    size_t operator()(QStringView text) const { return qHash(text); }
+};
 } // namespace
+
+Ranks ranks(size_t count, const std::function<QStringView(size_t)>& textOf)
+{
+    std::vector<int> rankOf(count);
+    const Names* names = current();
+    // Each distinct text once, in the order first met.
+    std::unordered_map<QStringView, int, ViewHash> seen;
+    seen.reserve(std::min<size_t>(count, 1 << 16));
+    std::vector<QStringView> distinct;
+    for (size_t i = 0; i < count; ++i) {
+        const QStringView text = textOf(i);
+        const auto [at, added] = seen.try_emplace(text, int(distinct.size()));
+        if (added)
+            distinct.push_back(text);
+        rankOf[i] = at->second;
+    }
+    std::vector<int> sorted(distinct.size());
+    std::iota(sorted.begin(), sorted.end(), 0);
+    std::vector<int> rankOfDistinct(distinct.size());
+    int rank = -1;
+    if (!names->collator) {
+        std::sort(sorted.begin(), sorted.end(),
+                  [&](int a, int b) { return distinct[size_t(a)] < distinct[size_t(b)]; });
+        for (size_t k = 0; k < sorted.size(); ++k) {
+            if (k == 0 || distinct[size_t(sorted[k - 1])] != distinct[size_t(sorted[k])])
+                ++rank;
+            rankOfDistinct[size_t(sorted[k])] = rank;
+        }
+    } else {
+        const Keys keys = keysOf(*names, distinct);
+        std::sort(sorted.begin(), sorted.end(),
+                  [&](int a, int b) { return keys.compare(size_t(a), size_t(b)) < 0; });
+        for (size_t k = 0; k < sorted.size(); ++k) {
+            if (k == 0 || keys.compare(size_t(sorted[k - 1]), size_t(sorted[k])) != 0)
+                ++rank;
+            rankOfDistinct[size_t(sorted[k])] = rank;
+        }
+    }
+    for (int& r : rankOf)
+        r = rankOfDistinct[size_t(r)];
+    return {std::move(rankOf), rank + 1};
+}
+
+std::vector<int> byRank(const std::vector<int>& rankOf, int distinctRanks, Qt::SortOrder direction)
+{
+    // A counting sort: rows of one rank keep their order.
+    std::vector<int> starts(size_t(distinctRanks) + 1, 0);
+    for (const int r : rankOf)
+        ++starts[size_t(direction == Qt::AscendingOrder ? r : distinctRanks - 1 - r) + 1];
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    std::vector<int> rows(rankOf.size());
+    for (size_t i = 0; i < rankOf.size(); ++i) {
+        const int r = rankOf[i];
+        rows[size_t(
+            starts[size_t(direction == Qt::AscendingOrder ? r : distinctRanks - 1 - r)]++)] =
+            int(i);
+    }
+    return rows;
+}
+
+std::vector<int> order(size_t count, const std::function<QStringView(size_t)>& textOf,
+                       const std::function<bool(size_t)>& missing, Qt::SortOrder direction)
+{
+    const auto rank = [&missing](size_t i) { return missing && missing(i) ? 0 : 1; };
+    if (count < kKeyedFrom) {
+        const int towards = direction == Qt::AscendingOrder ? 1 : -1;
+        const Comparer compare;
+        return stableOrder(count, [&](int a, int b) {
+            int sign = rank(size_t(a)) - rank(size_t(b));
+            if (sign == 0)
+                sign = compare(textOf(size_t(a)), textOf(size_t(b)));
+            return sign * towards < 0;
+        });
+    }
+    Ranks made = ranks(count, textOf);
+    std::vector<int>& rankOf = made.of;
+    int distinct = made.places;
+    if (missing) {
+        // A missing text before every other: its own rank below the texts' ranks.
+        for (size_t i = 0; i < count; ++i)
+            rankOf[i] = missing(i) ? 0 : rankOf[i] + 1;
+        ++distinct;
+    }
+    return byRank(rankOf, distinct, direction);
+}
 
 std::vector<int> order(const std::vector<QString>& texts, Qt::SortOrder direction)
 {
-    const Comparer names;
-    return stableOrder(texts.size(), [&](int a, int b) {
-        const int sign = names(texts[size_t(a)], texts[size_t(b)]);
-        return direction == Qt::AscendingOrder ? sign < 0 : sign > 0;
-    });
+    return order(
+        texts.size(), [&texts](size_t i) { return QStringView(texts[i]); }, {}, direction);
 }
 
 std::vector<int> order(const std::vector<QString>& texts, const std::vector<QString>& then)
 {
+    if (texts.size() >= kKeyedFrom && then.size() == texts.size()) {
+        // By the second texts, then by the first, each sort keeping the order of rows it
+        // holds equal: by the first, then the second, rows equal in both in their order.
+        // A missing text before every other: its own place below the texts' places.
+        const auto ranked = [](const std::vector<QString>& column) {
+            Ranks made =
+                ranks(column.size(), [&column](size_t i) { return QStringView(column[i]); });
+            for (size_t i = 0; i < column.size(); ++i)
+                made.of[i] = column[i].isNull() ? 0 : made.of[i] + 1;
+            ++made.places;
+            return made;
+        };
+        const Ranks first = ranked(texts);
+        const Ranks second = ranked(then);
+        const std::vector<int> byThen = byRank(second.of, second.places);
+        std::vector<int> firstByThen(byThen.size());
+        for (size_t k = 0; k < byThen.size(); ++k)
+            firstByThen[k] = first.of[size_t(byThen[k])];
+        std::vector<int> rows = byRank(firstByThen, first.places);
+        for (int& row : rows)
+            row = byThen[size_t(row)];
+        return rows;
+    }
     const Comparer names;
     const auto compare = [&names](const QString& a, const QString& b) {
         if (a.isNull() || b.isNull())

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringView>
 #include <Qt>
+#include <functional>
 #include <vector>
 
 class QLocale;
@@ -35,6 +36,23 @@ private:
 // equal keep their order. Row r of the result is texts[result[r]].
 std::vector<int> order(const std::vector<QString>& texts,
                        Qt::SortOrder direction = Qt::AscendingOrder);
+
+// The same for `count` texts that `textOf` gives, those `missing` tells (a NULL; none when
+// not given) before every other in the rising order, as the engine's ORDER BY puts NULL.
+std::vector<int> order(size_t count, const std::function<QStringView(size_t)>& textOf,
+                       const std::function<bool(size_t)>& missing,
+                       Qt::SortOrder direction = Qt::AscendingOrder);
+
+// Each of `count` texts' place among the distinct texts in the collation's order, rising from
+// 0 (texts that collate equal share one), and the number of places.
+struct Ranks {
+    std::vector<int> of;
+    int places = 0;
+};
+Ranks ranks(size_t count, const std::function<QStringView(size_t)>& textOf);
+// The rows by their ranks, rising or falling, rows of one rank in their own order.
+std::vector<int> byRank(const std::vector<int>& rankOf, int distinctRanks,
+                        Qt::SortOrder direction = Qt::AscendingOrder);
 
 // The rows by the texts, then by `then` where they collate equal, rising, a null text (a
 // missing value) before every other as the engine's ORDER BY puts NULL; rows equal in both

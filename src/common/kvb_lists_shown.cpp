@@ -87,10 +87,14 @@ void KVB::DisplayData(const SqlQuery& query, SortableListbox* list, QLabel* coun
 void KVB::DisplayData(const NameIndex::Search& search, SortableListbox* list, QLabel* countLabel)
 {
     ServerConnectCheck();
-    // In the list's order already, from the names kept in memory.
-    showStudents(isOpen() ? m_studentNames.list(*RBData, search, NameIndex::Listing::ByLast,
-                                                lastNameOrder(list))
-                          : std::nullopt,
+    // In the list's order already, from the names kept in memory; without a text, as the
+    // reading in record order and the list's sort leave the whole list.
+    showStudents(isOpen()
+                     ? m_studentNames.list(*RBData, search,
+                                           search.text.isEmpty() ? NameIndex::Listing::ByLastWhole
+                                                                 : NameIndex::Listing::ByLast,
+                                           lastNameOrder(list))
+                     : std::nullopt,
                  list, countLabel);
 }
 

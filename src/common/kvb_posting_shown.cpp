@@ -129,8 +129,11 @@ void KVB::DisplayLRM(const NameIndex::Search& search, ListControl& list)
     if (!isOpen())
         return;
     // Listed from the names kept in memory, already in the picker's order: a key lists every
-    // student of a district.
-    auto students = m_studentNames.list(*RBData, search, NameIndex::Listing::Picker);
+    // student of a district. Without a text, the whole list as the register's reading in
+    // record order and its sort leave it.
+    auto students = m_studentNames.list(*RBData, search,
+                                        search.text.isEmpty() ? NameIndex::Listing::PickerWhole
+                                                              : NameIndex::Listing::Picker);
     if (!students) {
         CheckError(QStringLiteral("LunchDisplayStudents"), 1);
         return;
@@ -219,7 +222,10 @@ void KVB::DisplayHistoryList(const NameIndex::Search& search, ListControl& list)
     ServerConnectCheck();
     if (!isOpen())
         return;
-    fillHistoryStudents(m_studentNames.list(*RBData, search, NameIndex::Listing::Columns), list);
+    fillHistoryStudents(m_studentNames.list(*RBData, search,
+                                            search.text.isEmpty() ? NameIndex::Listing::ByLastWhole
+                                                                  : NameIndex::Listing::Columns),
+                        list);
     CheckError(QStringLiteral("ListHistory"), 1);
 }
 

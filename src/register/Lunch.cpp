@@ -60,8 +60,14 @@ const QColor kGreen(29, 141, 35);
 // the engine reads without sorting: the picker sorts its rows by their text, and students of
 // the same name stay in that order, as a name search lists them. The lock row (ID -1) is no
 // student.
-const QString kAllStudents =
-    QStringLiteral("Select rowid, ID, Last, First from Students WHERE ID <> -1 ORDER BY rowid");
+// Every student but the posting lock's row, from the names kept in memory: as "WHERE ID <> -1"
+// reads them in record order and the picker's sort orders them.
+NameIndex::Search everyStudent()
+{
+    NameIndex::Search search;
+    search.withoutLockRow = true;
+    return search;
+}
 const QString kClassStudents =
     QStringLiteral("Select rowid, ID, Last, First from Students WHERE ") +
     CaseFold::like(u"Teacher") + QStringLiteral(" AND ID <> -1 ORDER BY rowid");
@@ -568,7 +574,7 @@ void Lunch::Open()
         setProperty("openedFor", Trans);
 
     SortableList students(*StudentList);
-    store.DisplayLRM(kAllStudents, {}, students);
+    store.DisplayLRM(everyStudent(), students);
     transaction = 1;
     SortableList pending(*BufferList);
     store.GetLunchData(Trans, pending);
@@ -965,7 +971,7 @@ void Lunch::fillStudents()
         App().RDB->DisplayLRM(kClassStudents, {KVB::LikePrefix(ShowClass->currentText())},
                               students);
     else
-        App().RDB->DisplayLRM(kAllStudents, {}, students);
+        App().RDB->DisplayLRM(everyStudent(), students);
 }
 
 void Lunch::StudentList_DoubleClick()

@@ -6,7 +6,6 @@
 #include "store/JournalFiles.h"
 #include "store/Schema.h"
 
-#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -26,7 +25,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace DataFileCheck {
 
@@ -244,10 +246,36 @@ int cellsOf(sqlite3* db, const QString& sql, QStringList* cells, const QString& 
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-int stopAfterBound(void* deadline)
-{
-    return static_cast<QDeadlineTimer*>(deadline)->hasExpired() ? 1 : 0;
-}
+// Interrupts the statement running on a connection once its time is up, unless it ended
+// first: the engine's walk of the file's b-trees is one step of its program, which no progress
+// handler sees, and only an interrupt stops it.
+class Bound {
+public:
+    Bound(sqlite3* db, std::chrono::milliseconds bound)
+        : m_watch([this, db, bound] {
+              std::unique_lock<std::mutex> held(m_mutex);
+              if (!m_ended.wait_for(held, bound, [this] { return m_done; }))
+                  sqlite3_interrupt(db);
+          })
+    {}
+    ~Bound()
+    {
+        {
+            const std::lock_guard<std::mutex> held(m_mutex);
+            m_done = true;
+        }
+        m_ended.notify_all();
+        m_watch.join();
+    }
+    Bound(const Bound&) = delete;
+    Bound& operator=(const Bound&) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_done = false;
+    std::thread m_watch;
+};
 
 const Schema::NeededTable* ownTable(const QString& name)
 {
@@ -398,14 +426,15 @@ Result checkOpen(sqlite3* db, std::chrono::milliseconds bound, Depth depth, Figu
     if (std::optional<Result> refused = compareSchema(db, &additions))
         return *refused;
 
-    QDeadlineTimer deadline(bound);
-    sqlite3_progress_handler(db, 10000, stopAfterBound, &deadline);
     QStringList problems;
-    rc = cellsOf(db,
-                 depth == Depth::Quick ? QStringLiteral("PRAGMA quick_check(5)")
-                                       : QStringLiteral("PRAGMA integrity_check(5)"),
-                 &problems);
-    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    {
+        const Bound stopsAt(db, bound);
+        rc = cellsOf(db,
+                     depth == Depth::Quick ? QStringLiteral("PRAGMA quick_check(5)")
+                                           : QStringLiteral("PRAGMA integrity_check(5)"),
+                     &problems);
+    }
+    const bool reachedEnd = rc != SQLITE_INTERRUPT;
     if (rc == SQLITE_INTERRUPT) {
         qWarning() << "the check of the data file stopped after" << bound.count() << "ms";
     } else if (rc != SQLITE_OK) {
@@ -419,6 +448,7 @@ Result checkOpen(sqlite3* db, std::chrono::milliseconds bound, Depth depth, Figu
         *figures = figuresOf(db);
     Result sound = failed(Kind::Sound, 0, {});
     sound.additions = additions;
+    sound.structureChecked = reachedEnd;
     return sound;
 }
 

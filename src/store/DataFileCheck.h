@@ -60,11 +60,18 @@ struct Result {
     QStringList additions;
     // Altered: the statements that remove what refuses the file.
     QStringList removals;
+    // Whether the check of the file's structure reached its end within its bound; a sound
+    // file whose check stopped there is checked whole after start.
+    bool structureChecked = true;
 };
 
 // The quick check of a file's structure stops after this time: its part of the start-up
-// stays bounded whatever the size of the file. A district's file takes well under a second.
+// stays bounded whatever the size of the file.
 inline constexpr std::chrono::milliseconds kCheckBound{10000};
+// The start's own bound: the launcher is painted within two seconds of the start, and a
+// year of a district's history takes several seconds to read whole. What the start did not
+// reach is checked after it, in the background (KVB::startStructureCheck).
+inline constexpr std::chrono::milliseconds kStartBound{1000};
 
 // Looks at the data file, or at the file a link in its place leads to. A journal or log
 // beside it is judged by what it holds against what the file holds, never by file times: one

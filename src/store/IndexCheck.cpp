@@ -33,30 +33,8 @@ qint64 steadyNow()
         .count();
 }
 
-// A save of the program kept waiting by this read: the read is the one to give way.
-constexpr qint64 kWriterWaitedMs = 100;
 // How long no save has waited before a read that gave way starts again.
 constexpr qint64 kQuietMs = 1000;
-
-bool writerWaiting()
-{
-    const qint64 waited = SqliteConnection::lastLockWait();
-    return waited != 0 && steadyNow() - waited < kWriterWaitedMs;
-}
-
-struct Interrupt {
-    const std::atomic<bool>* stop = nullptr;
-    bool yielded = false; // the last stop was for a waiting save
-};
-
-int stopOrYield(void* context)
-{
-    auto* interrupt = static_cast<Interrupt*>(context);
-    if (interrupt->stop->load())
-        return 1;
-    interrupt->yielded = writerWaiting();
-    return interrupt->yielded ? 1 : 0;
-}
 
 // Waits until no save of the program has waited for a moment; false when stopped meanwhile.
 bool waitForQuiet(const std::atomic<bool>& stop)
@@ -102,7 +80,7 @@ int rowsOf(sqlite3* db, const char* sql, const QString& bound, std::vector<QStri
 
 } // namespace
 
-Finding check(const QString& path, const std::atomic<bool>& stop)
+Finding check(const QString& path, const std::atomic<bool>& stop, bool wholeFile)
 {
     Finding finding;
     ReadOnly file;
@@ -114,11 +92,25 @@ Finding check(const QString& path, const std::atomic<bool>& stop)
         return finding;
     void* stopped = const_cast<std::atomic<bool>*>(&stop);
     sqlite3_busy_handler(file.db, waitUnlessStopped, stopped);
-    // A table's check is one read of the whole table, seconds long for a district's History,
-    // and a save of the program waits for the read to end: the check lets go as soon as a
-    // save waits, and checks that table again once the saves have paused.
-    Interrupt interrupt{&stop};
-    sqlite3_progress_handler(file.db, 10000, stopOrYield, &interrupt);
+    sqlite3_progress_handler(file.db, 10000, stopWhenAsked, stopped);
+    // The engine's walk of a table's b-trees is one step of its program, which no progress
+    // handler sees: a check that is stopped (the program quits) is interrupted.
+    std::atomic<bool> ended{false};
+    std::thread watch([&] {
+        while (!ended && !stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!ended)
+            sqlite3_interrupt(file.db);
+    });
+    const struct Joined {
+        std::atomic<bool>& ended;
+        std::thread& watch;
+        ~Joined()
+        {
+            ended = true;
+            watch.join();
+        }
+    } joined{ended, watch};
 
     std::vector<QStringList> objects;
     if (rowsOf(file.db,
@@ -134,18 +126,31 @@ Finding check(const QString& path, const std::atomic<bool>& stop)
     static const QRegularExpression namedIndex(
         QStringLiteral("(?:missing from index|entries in index|entry in UNIQUE index) (\\S+)"));
     static const QRegularExpression tree(QStringLiteral("^Tree (\\d+) page"));
-    bool tableDamaged = false;
+    // Each table with its indexes, then, when asked, the file as a whole.
+    std::vector<std::pair<const char*, QString>> reads;
     for (const QStringList& object : objects) {
-        if (object.at(0) != QLatin1String("table"))
-            continue;
+        if (object.at(0) == QLatin1String("table"))
+            reads.emplace_back("SELECT * FROM pragma_integrity_check(?)", object.at(1));
+    }
+    if (wholeFile)
+        reads.emplace_back("SELECT * FROM pragma_quick_check", QString());
+    bool tableDamaged = false;
+    for (const auto& [sql, table] : reads) {
         std::vector<QStringList> problems;
         int rc = SQLITE_OK;
         for (;;) {
             problems.clear();
-            interrupt.yielded = false;
-            rc =
-                rowsOf(file.db, "SELECT * FROM pragma_integrity_check(?)", object.at(1), &problems);
-            if (rc != SQLITE_INTERRUPT || !interrupt.yielded)
+            // A table's check is one read of the whole table, seconds long for a district's
+            // History, and a save of the program cannot commit while it lasts: a save that
+            // has to wait interrupts it at once, and the table is checked again once the
+            // saves have paused.
+            bool gaveWay = false;
+            {
+                const SqliteConnection::BackgroundRead read(file.db);
+                rc = rowsOf(file.db, sql, table, &problems);
+                gaveWay = read.gaveWay();
+            }
+            if (rc != SQLITE_INTERRUPT || !gaveWay || stop)
                 break;
             ++finding.yielded;
             if (!waitForQuiet(stop))
@@ -153,7 +158,7 @@ Finding check(const QString& path, const std::atomic<bool>& stop)
         }
         if (rc != SQLITE_OK) {
             if (rc != SQLITE_INTERRUPT)
-                qWarning() << "the check of" << path << "stopped at" << object.at(1) << rc;
+                qWarning() << "the check of" << path << "stopped at" << table << rc;
             return {};
         }
         for (const QStringList& problem : problems) {
@@ -182,12 +187,13 @@ Finding check(const QString& path, const std::atomic<bool>& stop)
     return finding;
 }
 
-Background::Background(const QString& path, std::function<void(const Finding&)> done)
+Background::Background(const QString& path, std::function<void(const Finding&)> done,
+                       bool wholeFile)
     : m_receiver(std::make_unique<QObject>())
 {
     QObject* receiver = m_receiver.get();
-    m_thread = std::thread([this, path, done = std::move(done), receiver] {
-        const Finding finding = check(path, m_stop);
+    m_thread = std::thread([this, path, done = std::move(done), receiver, wholeFile] {
+        const Finding finding = check(path, m_stop, wholeFile);
         if (!m_stop)
             QMetaObject::invokeMethod(
                 receiver, [done, finding] { done(finding); }, Qt::QueuedConnection);

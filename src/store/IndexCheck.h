@@ -32,13 +32,16 @@ struct Finding {
 // Checks the file table by table, each table with its indexes in a read of its own. A save of
 // the program that has to wait for that read makes it let go, and the table is checked again
 // once the saves pause, so a save never waits for the check. `stop` ends it early.
-Finding check(const QString& path, const std::atomic<bool>& stop);
+// `wholeFile`: the file's structure as a whole is checked after its tables (the quick check,
+// which also follows its free pages), as the start checks it when it has the time.
+Finding check(const QString& path, const std::atomic<bool>& stop, bool wholeFile = false);
 
 // The check on a thread of its own; `done` gets the finding on the thread of the object that
 // runs it, unless it was stopped first. Destroying it stops the check and waits for it.
 class Background {
 public:
-    Background(const QString& path, std::function<void(const Finding&)> done);
+    Background(const QString& path, std::function<void(const Finding&)> done,
+               bool wholeFile = false);
     ~Background();
     Background(const Background&) = delete;
     Background& operator=(const Background&) = delete;

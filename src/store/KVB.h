@@ -166,7 +166,12 @@ public:
     // it. An index found damaged is rebuilt from its sound table after a copy of the file is
     // set aside, and the office is told. False when the work must not go on: a table itself is
     // damaged, or an index could not be rebuilt (the office is told).
-    void startStructureCheck();
+    // `wholeFile`: the start's quick check of the file stopped at its bound, and the file's
+    // structure as a whole (its free pages among it) is checked after its tables.
+    void startStructureCheck(bool wholeFile = false);
+    // The students' names read and ordered on a thread of their own after start (the single-
+    // user data file only), so that the first list of every student finds them made.
+    void prepareStudentNames();
     bool structureSoundFor(const QString& work);
     void OpenNewData();
     void CloseNewData();
@@ -676,8 +681,8 @@ public:
     // statement prepared once for each set of columns: an import writes one for every line.
     // False (and the connection's error state) when the write failed.
     // With `rowid` (of that student, as a read gave it) the row is found by it.
-    bool UpdateStudentTexts(const QString& id, const QStringList& columns,
-                            const QStringList& texts, std::optional<qint64> rowid = {});
+    bool UpdateStudentTexts(const QString& id, const QStringList& columns, const QStringList& texts,
+                            std::optional<qint64> rowid = {});
     // These columns of the student of this ID as text, in their order, by a statement
     // prepared once for each set of columns; an empty list when there is no such student,
     // nullopt when the read failed (the connection's error state says why).

@@ -3,13 +3,21 @@
 #include "common/Collation.h"
 #include "common/SortedMove.h"
 #include "store/DbConnection.h"
+#include "store/SqliteConnection.h"
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
+#include <thread>
+#include <unordered_map>
 
 namespace {
 
 constexpr int kNameFields = 2;
+
+struct ViewHash {
+    size_t operator()(QStringView text) const { return qHash(text); }
+};
 
 // The notes of this connection's writes to names kept before they are dropped at a reading.
 constexpr qint64 kMostNotes = 100000;
@@ -140,11 +148,105 @@ void NameIndex::unwatch(DbConnection& db)
         db.execute(QStringLiteral("DROP TRIGGER IF EXISTS temp.") + QLatin1String(trigger));
 }
 
+struct NameIndex::Preparing {
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    Stamp at;
+    NameIndex made;
+    bool read = false;
+    ~Preparing()
+    {
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+NameIndex::NameIndex() = default;
+
+NameIndex::~NameIndex() = default;
+
+void NameIndex::prepare(DbConnection& db, const QString& path)
+{
+    m_preparing.reset();
+    if (db.inTransaction() || m_readAt)
+        return;
+    // Watched from here, as a reading would watch them: the stamp then counts every write to
+    // the names from this moment.
+    if (m_watchedSession != db.session() && !watch(db, false))
+        return;
+    const std::optional<Stamp> at = stamp(db);
+    if (!at || !at->watched)
+        return;
+    m_watchedSchema = at->schemaVersion;
+    auto preparing = std::make_unique<Preparing>();
+    preparing->at = *at;
+    Preparing* p = preparing.get();
+    p->thread = std::thread([p, path] {
+        SqliteConnection file;
+        if (p->stop || !file.open(path, SqliteConnection::Mode::OpenExisting))
+            return;
+        {
+            // One read of the whole table, as one snapshot; a save that has to wait for it
+            // interrupts it, and the first search then reads the names itself.
+            const SqliteConnection::BackgroundRead read(file.handle());
+            p->read = file.execute(QStringLiteral("BEGIN")) && p->made.load(file);
+            file.execute(QStringLiteral("COMMIT"));
+            p->read = p->read && !read.gaveWay();
+        }
+        if (p->read && !p->stop) {
+            p->made.noteLockRows();
+            p->made.makeOrders();
+        }
+    });
+    m_preparing = std::move(preparing);
+}
+
+void NameIndex::makeOrders()
+{
+    for (const Listing listing :
+         {Listing::PickerWhole, Listing::Picker, Listing::ByLast, Listing::ByLastWhole})
+        ranking(listing);
+    foldedOrder(Field::Last);
+    cells();
+}
+
+bool NameIndex::adopt(const Stamp& now)
+{
+    const std::unique_ptr<Preparing> preparing = std::move(m_preparing);
+    if (preparing->thread.joinable())
+        preparing->thread.join();
+    if (!preparing->read || !(preparing->at == now))
+        return false;
+    NameIndex& made = preparing->made;
+    m_students = std::move(made.m_students);
+    for (int f = 0; f < kNameFields; ++f) {
+        m_folded[f] = std::move(made.m_folded[f]);
+        m_byFolded[f] = std::move(made.m_byFolded[f]);
+    }
+    for (size_t r = 0; r < std::size(m_rankings); ++r)
+        m_rankings[r] = std::move(made.m_rankings[r]);
+    m_picker = std::move(made.m_picker);
+    m_pickerStorage = std::move(made.m_pickerStorage);
+    m_cells = std::move(made.m_cells);
+    m_cellStorage = std::move(made.m_cellStorage);
+    m_lockRows = std::move(made.m_lockRows);
+    m_lastRanks = std::move(made.m_lastRanks);
+    m_lastPlaces = made.m_lastPlaces;
+    m_pickerRanks = std::move(made.m_pickerRanks);
+    m_pickerPlaces = made.m_pickerPlaces;
+    m_readAt = now;
+    return true;
+}
+
 bool NameIndex::refresh(DbConnection& db)
 {
     std::optional<Stamp> now = stamp(db);
     if (!now)
         return false;
+    if (m_preparing && !db.inTransaction() && adopt(*now))
+        return true;
+    m_preparing.reset();
     if (m_readAt && *m_readAt == *now)
         return true;
     if (!db.inTransaction()) {
@@ -198,6 +300,19 @@ NameIndex::Student NameIndex::readStudent(const DbConnection::Row& row)
                                                                          : QVariant(student.id);
     // As "ID <> -1": a NULL ID is left out too.
     student.lockRow = !student.hasId || student.idValue.toDouble() == -1.0;
+    // As "ID > 0" compares: a number by its value, any text or blob above every number.
+    switch (row.storage(1)) {
+    case DbConnection::Storage::Null:
+        break;
+    case DbConnection::Storage::Integer:
+    case DbConnection::Storage::Real:
+        student.account = student.id.toDouble() > 0;
+        break;
+    case DbConnection::Storage::Text:
+    case DbConnection::Storage::Blob:
+        student.account = true;
+        break;
+    }
     student.last = text(2, student.hasLast);
     student.first = text(3, student.hasFirst);
     return student;
@@ -400,6 +515,7 @@ bool NameIndex::applyWrites(DbConnection& db, qint64 after, qint64 upTo)
             groupByName(byLast);
         }
     }
+    forgetWholeOrders();
     // The students renumbered: the lock rows noted again with the rest.
     noteLockRows();
     return true;
@@ -425,6 +541,7 @@ bool NameIndex::renameInPlace(const std::vector<Student>& now, const std::vector
     Ranking& picker = m_rankings[int(Listing::Picker)];
     // Made again when next asked: it is the listed order grouped by name.
     m_rankings[int(Listing::ByLast)] = {};
+    forgetWholeOrders();
     const auto listedLess = [this, &names](int a, int b) { return listedBefore(names, a, b); };
     const auto pickerLess = [this, &names, &rank = listed.rank](int a, int b) {
         const int sign = names(m_picker[size_t(a)].text, m_picker[size_t(b)].text);
@@ -551,10 +668,19 @@ void NameIndex::forgetOrders()
     }
     for (Ranking& ranking : m_rankings)
         ranking = {};
+    forgetWholeOrders();
     m_picker.clear();
     m_pickerStorage.clear();
     m_cells.clear();
     m_cellStorage.clear();
+}
+
+void NameIndex::forgetWholeOrders()
+{
+    m_rankings[int(Listing::PickerWhole)] = {};
+    m_rankings[int(Listing::ByLastWhole)] = {};
+    m_lastRanks.clear();
+    m_pickerRanks.clear();
 }
 
 NameIndex::Cells NameIndex::cellsOf(const Student& student)
@@ -617,16 +743,90 @@ const std::vector<int>& NameIndex::foldedOrder(Field field)
         return m_byFolded[f];
     std::vector<QString>& folded = m_folded[f];
     folded.resize(m_students.size());
+    // Each distinct name folded once, and the distinct folded names sorted: a district's
+    // surnames are shared by a hundred students each. Their students follow in record order.
+    std::unordered_map<QStringView, int, ViewHash> seen;
+    std::vector<QStringView> distinct;
+    std::vector<int> of(m_students.size(), -1);
     for (size_t i = 0; i < m_students.size(); ++i) {
         const Student& student = m_students[i];
         if (!(field == Field::Last ? student.hasLast : student.hasFirst))
             continue; // NULL matches no text
-        folded[i] = CaseFold::fold(field == Field::Last ? student.last : student.first);
-        m_byFolded[f].push_back(int(i));
+        const QStringView name = field == Field::Last ? student.last : student.first;
+        const auto [at, added] = seen.try_emplace(name, int(distinct.size()));
+        if (added)
+            distinct.push_back(name);
+        of[i] = at->second;
     }
-    std::sort(m_byFolded[f].begin(), m_byFolded[f].end(),
-              [&folded](int a, int b) { return folded[size_t(a)] < folded[size_t(b)]; });
+    std::vector<QString> foldedDistinct;
+    foldedDistinct.reserve(distinct.size());
+    for (const QStringView name : distinct)
+        foldedDistinct.push_back(CaseFold::fold(name.toString()));
+    std::vector<int> byText(distinct.size());
+    std::iota(byText.begin(), byText.end(), 0);
+    std::sort(byText.begin(), byText.end(), [&foldedDistinct](int a, int b) {
+        return foldedDistinct[size_t(a)] < foldedDistinct[size_t(b)];
+    });
+    std::vector<int> placeOf(distinct.size());
+    for (size_t k = 0; k < byText.size(); ++k)
+        placeOf[size_t(byText[k])] = int(k);
+    std::vector<int> ranked;
+    ranked.reserve(m_students.size());
+    for (size_t i = 0; i < m_students.size(); ++i) {
+        if (of[i] >= 0) {
+            folded[i] = foldedDistinct[size_t(of[i])];
+            ranked.push_back(placeOf[size_t(of[i])]);
+        }
+    }
+    std::vector<int> named;
+    named.reserve(ranked.size());
+    for (size_t i = 0; i < m_students.size(); ++i) {
+        if (of[i] >= 0)
+            named.push_back(int(i));
+    }
+    for (const int k : Collation::byRank(ranked, int(distinct.size())))
+        m_byFolded[f].push_back(named[size_t(k)]);
     return m_byFolded[f];
+}
+
+const std::vector<int>& NameIndex::lastRanks()
+{
+    if (m_lastRanks.size() != m_students.size()) {
+        Collation::Ranks made = Collation::ranks(
+            m_students.size(), [this](size_t i) { return QStringView(m_students[i].last); });
+        m_lastRanks = std::move(made.of);
+        m_lastPlaces = made.places;
+    }
+    return m_lastRanks;
+}
+
+void NameIndex::makePicker()
+{
+    if (!m_picker.empty() || m_students.empty())
+        return;
+    ListModel::Rows holder;
+    std::vector<QString> views = pickerTexts(
+        m_students.size(),
+        [this](size_t i) {
+            return std::pair<QStringView, QStringView>(m_students[i].last, m_students[i].first);
+        },
+        holder);
+    m_pickerStorage = std::move(holder.storage);
+    m_picker.reserve(m_students.size());
+    for (size_t i = 0; i < m_students.size(); ++i)
+        m_picker.push_back({std::move(views[i]), pickedNumber(m_students[i])});
+}
+
+const std::vector<int>& NameIndex::pickerRanks()
+{
+    makePicker();
+    if (m_pickerRanks.size() != m_students.size()) {
+        Collation::Ranks made = Collation::ranks(
+            m_students.size(), [this](size_t i) { return QStringView(m_picker[i].text); });
+        m_pickerRanks = std::move(made.of);
+        m_pickerPlaces = made.places;
+    }
+    return m_pickerRanks;
 }
 
 const NameIndex::Ranking& NameIndex::ranking(Listing listing)
@@ -634,45 +834,54 @@ const NameIndex::Ranking& NameIndex::ranking(Listing listing)
     Ranking& made = m_rankings[int(listing)];
     if (!made.order.empty() || m_students.empty())
         return made;
-    const Collation::Comparer names;
     std::vector<int>& sorted = made.order;
-    // Each listing sorts stably from the search's order, as the list's own sort of the rows
-    // found would leave students of equal keys.
-    if (listing == Listing::Columns) {
-        sorted.resize(m_students.size());
-        // From record order, as the engine's sort leaves equal names.
-        std::iota(sorted.begin(), sorted.end(), 0);
-        std::stable_sort(sorted.begin(), sorted.end(), [this, &names](int a, int b) {
-            const Student& x = m_students[size_t(a)];
-            const Student& y = m_students[size_t(b)];
-            if (!x.hasLast || !y.hasLast) // NULL first
-                return !x.hasLast && y.hasLast;
-            return names(x.last, y.last) < 0;
-        });
-    } else if (listing == Listing::Picker) {
-        if (m_picker.empty()) {
-            ListModel::Rows holder;
-            std::vector<QString> views = pickerTexts(
-                m_students.size(),
-                [this](size_t i) {
-                    return std::pair<QStringView, QStringView>(m_students[i].last,
-                                                               m_students[i].first);
-                },
-                holder);
-            m_pickerStorage = std::move(holder.storage);
-            m_picker.reserve(m_students.size());
-            for (size_t i = 0; i < m_students.size(); ++i)
-                m_picker.push_back({std::move(views[i]), pickedNumber(m_students[i])});
+    // Each listing orders as a stable sort from the search's order or from record order
+    // would; the counting sorts by the names' places make them so.
+    switch (listing) {
+    case Listing::Columns: {
+        // From record order, as the engine's sort leaves equal names; NULL first.
+        std::vector<int> places = lastRanks();
+        // Read after the places are made, which counts them.
+        const int distinct = m_lastPlaces;
+        for (size_t i = 0; i < places.size(); ++i)
+            places[i] = m_students[i].hasLast ? places[i] + 1 : 0;
+        sorted = Collation::byRank(places, distinct + 1);
+        break;
+    }
+    case Listing::Picker: {
+        // By the text, students of the same text in the search's order.
+        const std::vector<int>& text = pickerRanks();
+        const std::vector<int>& listed = ranking(Listing::Columns).rank;
+        sorted = ranking(Listing::PickerWhole).order;
+        for (auto begin = sorted.begin(); begin != sorted.end();) {
+            const int same = text[size_t(*begin)];
+            auto end = begin + 1;
+            while (end != sorted.end() && text[size_t(*end)] == same)
+                ++end;
+            if (end - begin > 1)
+                std::sort(begin, end, [&listed](int a, int b) {
+                    return listed[size_t(a)] < listed[size_t(b)];
+                });
+            begin = end;
         }
-        sorted = ranking(Listing::Columns).order;
-        std::stable_sort(sorted.begin(), sorted.end(), [this, &names](int a, int b) {
-            return names(m_picker[size_t(a)].text, m_picker[size_t(b)].text) < 0;
-        });
-    } else {
+        break;
+    }
+    case Listing::ByLast:
         // The search's order is by last name already.
         made = ranking(Listing::Columns);
-        groupByName(made);
+        made.group = lastRanks();
         return made;
+    case Listing::PickerWhole: {
+        const std::vector<int>& text = pickerRanks();
+        sorted = Collation::byRank(text, m_pickerPlaces);
+        break;
+    }
+    case Listing::ByLastWhole: {
+        const std::vector<int>& last = lastRanks();
+        sorted = Collation::byRank(last, m_lastPlaces);
+        made.group = last;
+        break;
+    }
     }
     rankAll(made);
     return made;
@@ -742,6 +951,8 @@ std::vector<int> NameIndex::found(const Search& search, const Ranking& by)
             return std::binary_search(m_lockRows.begin(), m_lockRows.end(), i);
         });
     }
+    if (search.onlyAccounts)
+        std::erase_if(found, [this](int i) { return !m_students[size_t(i)].account; });
     return found;
 }
 
@@ -775,7 +986,8 @@ std::optional<ListModel::Rows> NameIndex::list(DbConnection& db, const Search& s
     if (!refresh(db))
         return std::nullopt;
     std::vector<int> students = found(search, ranking(listing));
-    if (listing == Listing::ByLast && direction == Qt::DescendingOrder) {
+    if ((listing == Listing::ByLast || listing == Listing::ByLastWhole) &&
+        direction == Qt::DescendingOrder) {
         const std::vector<int>& group = ranking(listing).group;
         std::vector<int> falling;
         falling.reserve(students.size());
@@ -792,7 +1004,7 @@ std::optional<ListModel::Rows> NameIndex::list(DbConnection& db, const Search& s
 
     // Views of the blocks kept (or texts shared with them): no cell is copied.
     ListModel::Rows rows;
-    if (listing == Listing::Picker) {
+    if (listing == Listing::Picker || listing == Listing::PickerWhole) {
         rows.columns.resize(1);
         rows.columns[0].reserve(students.size());
         rows.tags.reserve(students.size());

@@ -24,6 +24,11 @@ class NameIndex {
 public:
     enum class Field { Last, First };
 
+    NameIndex();
+    ~NameIndex();
+    NameIndex(const NameIndex&) = delete;
+    NameIndex& operator=(const NameIndex&) = delete;
+
     struct Search {
         // As typed; the empty text finds every student, those without the name too.
         QString text;
@@ -32,6 +37,8 @@ public:
         CaseFold::Pattern pattern = CaseFold::Pattern::Escaped;
         // Leaves out the posting lock's row (ID -1), which is no student.
         bool withoutLockRow = false;
+        // Only the accounts, as "ID > 0" finds them.
+        bool onlyAccounts = false;
     };
 
     // The students whose name (folded) begins with the text (folded), as
@@ -50,11 +57,27 @@ public:
         // The cells ID, Last and First, by Last as names collate, rising or falling; students of
         // the same name in the search's order.
         ByLast,
+        // The whole lists, as a window's reading in record order and the list's own sort of it
+        // leave them. The picker's cell in its text order, students of the same text in record
+        // order: the register's list of every student.
+        PickerWhole,
+        // The cells ID, Last and First by Last, a missing name as an empty one, rising or
+        // falling, students of the same name in record order: the Account Manager's and
+        // History's lists of every account.
+        ByLastWhole,
     };
     // The students find() finds, ready for the list's columns in the order the list shows,
     // with no record set between; nullopt when the table could not be read.
     std::optional<ListModel::Rows> list(DbConnection& db, const Search& search, Listing listing,
                                         Qt::SortOrder direction = Qt::AscendingOrder);
+
+    // Reads the names of the data file at `path` and makes the orders that the whole lists and
+    // the first keys take, on a thread of its own with a connection of its own that only reads
+    // and gives way at once to a save of the program: for a local data file, right after the
+    // start, so that the first opening of a list finds them made. The first search takes them
+    // (waiting for them if they are not made yet) when no write to the names came between
+    // this call and it; otherwise it reads the names itself, as it would without them.
+    void prepare(DbConnection& db, const QString& path);
 
     // Stops noting this connection's writes to the names, for a run that writes more of them
     // than a search would take in one by one (each noted write costs the run a trigger and a
@@ -83,6 +106,7 @@ private:
         bool hasLast = false;
         bool hasFirst = false;
         bool lockRow = false; // the posting lock's row, or no ID
+        bool account = false; // "ID > 0": a number above zero, or a text
     };
     // What the names were read at: the file's changes by others, the schema, and the number
     // of this connection's last noted write to the names (while they are not watched: its
@@ -133,9 +157,16 @@ private:
     // equal names in record order.
     bool listedBefore(const Collation::Comparer& names, int a, int b) const;
     void forgetOrders();
+    // The orders made from the names' places, made again when next asked after a write.
+    void forgetWholeOrders();
     static void rankAll(Ranking& ranking);
     void groupByName(Ranking& ranking) const;
     const std::vector<int>& foldedOrder(Field field);
+    // Each student's place among the distinct last names (a missing one as empty) and among
+    // the picker's texts, in the collation's order: every order by them is a counting sort.
+    const std::vector<int>& lastRanks();
+    const std::vector<int>& pickerRanks();
+    void makePicker();
     const Ranking& ranking(Listing listing);
     std::vector<int> matching(const Search& search);
     // The students found in the ranking's order, the posting lock's row left out if asked.
@@ -156,7 +187,11 @@ private:
     // listing a district copies no text for its tags).
     std::vector<QString> m_folded[2];
     std::vector<int> m_byFolded[2];
-    Ranking m_rankings[3];
+    Ranking m_rankings[5];
+    std::vector<int> m_lastRanks;
+    int m_lastPlaces = 0;
+    std::vector<int> m_pickerRanks;
+    int m_pickerPlaces = 0;
     std::vector<Picked> m_picker;
     // The cells ID, Last and First of each student as the lists of columns show them: views of
     // one block (m_cellStorage, which every list of them keeps too), texts of their own for
@@ -176,4 +211,14 @@ private:
     // record order: noted at each reading, so that a search of every student looks at none of
     // the others.
     std::vector<int> m_lockRows;
+
+    // The names being read and ordered on a thread of their own, and the stamp of this
+    // connection they stand for.
+    struct Preparing;
+    std::unique_ptr<Preparing> m_preparing;
+    // Takes what the thread made when the stamp is still `now`; false when it is not, or the
+    // thread made nothing.
+    bool adopt(const Stamp& now);
+    // Makes, from the names read, every order the whole lists and the first keys take.
+    void makeOrders();
 };

@@ -11,7 +11,9 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +27,13 @@ constexpr int kCacheLimit = 64;
 // A wait for a lock is told once it has lasted this long, as a wait for the server is.
 constexpr int kNoticeAfterMs = 400;
 std::atomic<qint64> s_lastLockWait{0};
+// The background reads held now; a waiting connection interrupts them and waits on the
+// condition until they are gone.
+std::mutex s_readsMutex;
+std::condition_variable s_readsGone;
+std::vector<SqliteConnection::BackgroundRead*> s_reads;
+// How long a waiting connection waits for the reads it interrupted before it tries again.
+constexpr auto kReadLetsGo = std::chrono::milliseconds(2);
 constexpr int kMultipleStatements = SQLITE_MISUSE;
 
 // The texts of one column of a long read. A text that repeats down the column (a status, a
@@ -240,8 +249,31 @@ qint64 SqliteConnection::lastLockWait()
     return s_lastLockWait.load();
 }
 
+SqliteConnection::BackgroundRead::BackgroundRead(sqlite3* db) : m_db(db)
+{
+    const std::lock_guard<std::mutex> held(s_readsMutex);
+    s_reads.push_back(this);
+}
+
+SqliteConnection::BackgroundRead::~BackgroundRead()
+{
+    {
+        const std::lock_guard<std::mutex> held(s_readsMutex);
+        std::erase(s_reads, this);
+    }
+    s_readsGone.notify_all();
+}
+
+bool SqliteConnection::BackgroundRead::gaveWay() const
+{
+    const std::lock_guard<std::mutex> held(s_readsMutex);
+    return m_interrupted;
+}
+
 // Waits as the engine's own busy timeout does, and says that a connection of this program is
-// waiting, so that a background reader of its own lets go.
+// waiting. A background read of the program's own is interrupted at each try (one that had
+// not begun its statement yet would not see an earlier interrupt), and the try after it comes
+// as soon as the read has let go.
 int SqliteConnection::waitForLock(void* connection, int tries)
 {
     auto* self = static_cast<SqliteConnection*>(connection);
@@ -251,6 +283,17 @@ int SqliteConnection::waitForLock(void* connection, int tries)
     s_lastLockWait.store(now);
     if (tries == 0)
         self->m_lockWaitFrom = now;
+    {
+        std::unique_lock<std::mutex> held(s_readsMutex);
+        if (!s_reads.empty()) {
+            for (BackgroundRead* read : s_reads) {
+                read->m_interrupted = true;
+                sqlite3_interrupt(read->m_db);
+            }
+            if (s_readsGone.wait_for(held, kReadLetsGo, [] { return s_reads.empty(); }))
+                return 1;
+        }
+    }
     const qint64 waited = now - self->m_lockWaitFrom;
     if (waited >= self->lockWaitMs)
         return 0;

@@ -70,6 +70,23 @@ public:
     // the steady clock in milliseconds (0: never). A reader of the program's own that runs in
     // the background gives way while this is recent, so that a save never waits for it.
     static qint64 lastLockWait();
+    // A read of the program's own in the background (the check of the whole file) held while
+    // its statement runs: a connection of the program that waits for a lock interrupts it at
+    // once, and waits only until it has let go, so that a save never waits for the read.
+    class BackgroundRead {
+    public:
+        explicit BackgroundRead(sqlite3* db);
+        ~BackgroundRead();
+        BackgroundRead(const BackgroundRead&) = delete;
+        BackgroundRead& operator=(const BackgroundRead&) = delete;
+        // Whether a waiting connection interrupted the read.
+        bool gaveWay() const;
+
+    private:
+        sqlite3* m_db;
+        bool m_interrupted = false;
+        friend class SqliteConnection;
+    };
     // Makes this database the image of `source`, page by page (the engine's backup), telling
     // `step` the pages done of all after each step; false, with the error here, on failure.
     bool copyFrom(SqliteConnection& source, const std::function<void(int done, int total)>& step);

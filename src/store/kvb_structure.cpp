@@ -57,13 +57,21 @@ int copyAsItIs(sqlite3* from, const QString& path)
 
 } // namespace
 
-void KVB::startStructureCheck()
+void KVB::startStructureCheck(bool wholeFile)
 {
     if (App().postgres || !isOpen())
         return;
     m_structureCheck = std::make_unique<IndexCheck::Background>(
         dataFilePath(),
-        [this](const IndexCheck::Finding& finding) { answerStructure(finding, QString()); });
+        [this](const IndexCheck::Finding& finding) { answerStructure(finding, QString()); },
+        wholeFile);
+}
+
+void KVB::prepareStudentNames()
+{
+    if (App().postgres || !isOpen())
+        return;
+    m_studentNames.prepare(*RBData, dataFilePath());
 }
 
 bool KVB::structureSoundFor(const QString& work)

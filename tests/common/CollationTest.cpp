@@ -6,6 +6,8 @@
 #include "support/LocaleScope.h"
 #include "support/PlatewellTest.h"
 
+#include <algorithm>
+#include <numeric>
 #include <random>
 #include <unicode/ucol.h>
 
@@ -85,6 +87,63 @@ TEST_F(CollationTest, SqlOrdersNamesAsTheListsInMemoryDo)
     EXPECT_EQ(sorted.mid(0, 8),
               (QStringList{"angstrom", "Ångström", "ÅSA", "brown, adam", "Brown, İnci",
                            "Brown, Ivan", "Brown, Özlem", "Brown, Şule"}));
+}
+
+// A district's list is ordered from the collator's sort keys, each distinct name weighed once
+// (on several threads past a size): the same order as the comparisons of its names give,
+// rows that collate equal in their own order, either way, and by two columns with missing
+// values first.
+TEST_F(CollationTest, ADistrictsListIsOrderedAsItsComparisonsOrderIt)
+{
+    const char* const roots[] = {
+        "Brown", "brown",    "BROWN",    "Özlem",      "Ozlem",     "İnci",    "Inci",
+        "ınci",  "Şule",     "Sule",     "de la Cruz", "Delacroix", "O'Neil",  "Oneil",
+        "Ćwik",  "Ångström", "angstrom", "ÅSA",        "Aa",        "Lee, Bo", "Lee",
+        "",      "Σίσυφος",  "σίσυφοσ",  "Zeta",       "𝐀lpha",     "1000",    "9"};
+    std::mt19937 random(11);
+    // Past the size at which the keys are made on several threads, most names shared.
+    std::vector<QString> texts;
+    std::vector<QString> then;
+    for (int i = 0; i < 24000; ++i) {
+        QString text = QString::fromUtf8(roots[random() % std::size(roots)]);
+        if (random() % 4 == 0)
+            text += QString::number(random() % 50);
+        texts.push_back(text);
+        then.push_back(random() % 9 == 0 ? QString()
+                                         : QString::fromUtf8(roots[random() % std::size(roots)]));
+        if (random() % 11 == 0)
+            texts.back() = QString();
+    }
+    for (const char* locale : {"en_US", "tr_TR", "da_DK", "fr_FR", "C"}) {
+        const LocaleScope language(locale);
+        const Collation::Comparer names;
+        for (const size_t count : {size_t(600), texts.size()}) {
+            const std::vector<QString> some(texts.begin(), texts.begin() + qsizetype(count));
+            for (const Qt::SortOrder direction : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                std::vector<int> expected(count);
+                std::iota(expected.begin(), expected.end(), 0);
+                std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                    const int sign = names(some[size_t(a)], some[size_t(b)]);
+                    return direction == Qt::AscendingOrder ? sign < 0 : sign > 0;
+                });
+                EXPECT_EQ(Collation::order(some, direction), expected)
+                    << locale << " " << count << " " << int(direction);
+            }
+            const std::vector<QString> second(then.begin(), then.begin() + qsizetype(count));
+            const auto compare = [&names](const QString& a, const QString& b) {
+                if (a.isNull() || b.isNull())
+                    return int(b.isNull()) - int(a.isNull());
+                return names(a, b);
+            };
+            std::vector<int> expected(count);
+            std::iota(expected.begin(), expected.end(), 0);
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                const int first = compare(some[size_t(a)], some[size_t(b)]);
+                return first != 0 ? first < 0 : compare(second[size_t(a)], second[size_t(b)]) < 0;
+            });
+            EXPECT_EQ(Collation::order(some, second), expected) << locale << " " << count;
+        }
+    }
 }
 
 } // namespace

@@ -163,4 +163,19 @@ TEST_F(DataFileCheckTest, AJournalOrLogIsJudgedByWhatItHolds)
     }
 }
 
+// The start's check of the structure ends at its bound, however far the engine's walk of the
+// file has come (the walk is one step no progress handler sees): the file counts as sound and
+// says that its check did not reach its end, for the check after start to make whole.
+TEST_F(DataFileCheckTest, ACheckStoppedAtItsBoundSaysSo)
+{
+    makeFile(QStringLiteral("QZD2011.kvb"), 20000, QStringLiteral("Lee"), false);
+    const DataFileCheck::Result cut =
+        DataFileCheck::inspect(dataFile(), std::chrono::milliseconds(0));
+    EXPECT_EQ(cut.kind, DataFileCheck::Kind::Sound);
+    EXPECT_FALSE(cut.structureChecked);
+    const DataFileCheck::Result whole = DataFileCheck::inspect(dataFile());
+    EXPECT_EQ(whole.kind, DataFileCheck::Kind::Sound);
+    EXPECT_TRUE(whole.structureChecked);
+}
+
 } // namespace

@@ -39,6 +39,21 @@ protected:
         return out;
     }
 
+    // Each row of a listing as "cell|cell|…|tag".
+    static QStringList shown(const ListModel::Rows& rows)
+    {
+        QStringList out;
+        for (qint64 row = 0; row < rows.count(); ++row) {
+            QStringList cells;
+            for (const auto& column : rows.columns)
+                cells << column.at(size_t(row));
+            cells << (size_t(row) < rows.tags.size() ? rows.tags[size_t(row)].value().toString()
+                                                     : QString());
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+
     // The search as the windows ran it in SQL before.
     QStringList bySql(const NameIndex::Search& search)
     {
@@ -69,7 +84,7 @@ protected:
     // Out of ID order, with equal names in every case, accents, wildcards in names, letters
     // beyond the first plane and after the surrogates, an empty and a missing name, the
     // posting lock's row, and two students whose "Last, First" reads the same.
-    void addTrickyStudents()
+    void addTrickyStudents(qint64 idsFrom = 0)
     {
         const struct {
             qint64 id;
@@ -90,9 +105,12 @@ protected:
             {6, "Lo", "lO"},          {8, "Lopez", "Luz"},
             {70, "Lee, Bo", ""},      {71, "Lee", "Bo, "},
         };
-        for (const auto& s : students)
-            exec(QStringLiteral("INSERT INTO Students (ID, Last, First) VALUES (?, ?, ?)"),
-                 {s.id, s.last, s.first});
+        for (const auto& s : students) {
+            // One posting lock row: the IDs of a later copy are past those of the first.
+            if (idsFrom == 0 || s.id > 0)
+                exec(QStringLiteral("INSERT INTO Students (ID, Last, First) VALUES (?, ?, ?)"),
+                     {s.id + idsFrom, s.last, s.first});
+        }
     }
 
     QStringList idsFound(const QString& text)
@@ -136,19 +154,6 @@ TEST_F(NameIndexTest, ListingsAreTheRowsFoundInTheListsOrder)
 {
     addTrickyStudents();
     using Listing = NameIndex::Listing;
-    // Each row as "cell|cell|…|tag".
-    const auto shown = [](const ListModel::Rows& rows) {
-        QStringList out;
-        for (qint64 row = 0; row < rows.count(); ++row) {
-            QStringList cells;
-            for (const auto& column : rows.columns)
-                cells << column.at(size_t(row));
-            cells << (size_t(row) < rows.tags.size() ? rows.tags[size_t(row)].value().toString()
-                                                     : QString());
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
-    };
     const auto sortedFound = [](RecordSet& found, Listing listing, Qt::SortOrder direction) {
         QStringList lines;
         std::vector<QString> keys;
@@ -451,6 +456,117 @@ TEST_F(NameIndexTest, AFailedReadIsTheConnectionsError)
     exec(QStringLiteral("DROP TABLE Students"));
     EXPECT_EQ(store().FindStudents({QStringLiteral("l")}), nullptr);
     EXPECT_TRUE(db().error());
+}
+
+// The whole lists come from the names kept, as the windows' readings in record order and
+// their lists' sorts made them: the register's of every student but the posting lock's row
+// by its "Last, First" text, the Account Manager's and History's of every account ("ID > 0")
+// or of every row by the last name, a missing one as an empty one, either way; students of
+// equal keys in record order. Past the size at which the names are ordered from their
+// collation keys, with IDs that are no account.
+TEST_F(NameIndexTest, WholeListsAreTheWindowsReadingsInTheirListsOrder)
+{
+    using Listing = NameIndex::Listing;
+    exec(QStringLiteral("BEGIN"));
+    for (int copy = 0; copy < 30; ++copy)
+        addTrickyStudents(copy * 100);
+    for (const QVariant& id : {QVariant(0), QVariant(-5), QVariant(-7)})
+        exec(QStringLiteral("INSERT INTO Students (ID, Last, First) VALUES (?, 'Lee', 'Id')"),
+             {id});
+    exec(QStringLiteral("COMMIT"));
+    // The window's statement read in record order, then sorted by `key` as the list sorts.
+    const auto readAndSorted = [this](const QString& where, bool picker, Qt::SortOrder way) {
+        const auto rows = db().select(QStringLiteral("SELECT ID, Last, First FROM Students ") +
+                                      where + QStringLiteral(" ORDER BY rowid"));
+        QStringList lines;
+        std::vector<QString> keys;
+        for (rows->moveFirst(); !rows->eof(); rows->moveNext()) {
+            const QString id = rows->text(0);
+            const QString last = rows->text(1);
+            const QString first = rows->text(2);
+            keys.push_back(picker ? last + QStringLiteral(", ") + first : last);
+            lines << (picker ? QStringList{keys.back(), id} : QStringList{id, last, first, {}})
+                         .join(QLatin1Char('|'));
+        }
+        std::vector<int> order(keys.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const int sign = Collation::compare(keys[size_t(a)], keys[size_t(b)]);
+            return way == Qt::AscendingOrder ? sign < 0 : sign > 0;
+        });
+        QStringList out;
+        for (const int i : order)
+            out << lines.at(i);
+        return out;
+    };
+    NameIndex index;
+    NameIndex::Search everyStudent;
+    everyStudent.withoutLockRow = true;
+    const auto picker = index.list(db(), everyStudent, Listing::PickerWhole);
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(shown(*picker),
+              readAndSorted(QStringLiteral("WHERE ID <> -1"), true, Qt::AscendingOrder));
+    for (const bool accounts : {true, false}) {
+        for (const Qt::SortOrder way : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            NameIndex::Search every;
+            every.onlyAccounts = accounts;
+            const auto listed = index.list(db(), every, Listing::ByLastWhole, way);
+            ASSERT_TRUE(listed);
+            EXPECT_EQ(
+                shown(*listed),
+                readAndSorted(accounts ? QStringLiteral("WHERE ID > 0") : QString(), false, way))
+                << accounts << " " << int(way);
+        }
+    }
+    // The picker's keys keep their own order beside it: students of the same text in the
+    // search's order.
+    const auto keyed = index.list(
+        db(), {QStringLiteral("lee"), Field::Last, Pattern::Escaped, true}, Listing::Picker);
+    NameIndex fresh;
+    EXPECT_EQ(shown(*keyed),
+              shown(*fresh.list(db(), {QStringLiteral("lee"), Field::Last, Pattern::Escaped, true},
+                                Listing::Picker)));
+}
+
+// The names read and ordered on a thread of their own after start are taken by the first
+// search only when nothing wrote a name since: a rename by this connection or a write by
+// another is found as it is.
+TEST_F(NameIndexTest, NamesMadeAfterStartAreTakenOnlyWhenNoNameWasWrittenSince)
+{
+    addTrickyStudents();
+    const QString path = programFile(QStringLiteral("QZD2011.kvb"));
+    const NameIndex::Search search{QStringLiteral("l")};
+    const auto listed = [this](NameIndex& index, const NameIndex::Search& s) {
+        QStringList out;
+        const auto rows = index.list(db(), s, NameIndex::Listing::Picker);
+        return rows ? rows->columns[0] : std::vector<QString>();
+    };
+    NameIndex fresh;
+    const std::vector<QString> before = listed(fresh, search);
+    ASSERT_FALSE(before.empty());
+    {
+        NameIndex prepared;
+        prepared.prepare(db(), path);
+        EXPECT_EQ(listed(prepared, search), before);
+    }
+    {
+        NameIndex prepared;
+        prepared.prepare(db(), path);
+        exec(QStringLiteral("UPDATE Students SET Last = 'Lamb' WHERE ID = 40"));
+        const std::vector<QString> renamed = listed(prepared, search);
+        EXPECT_NE(std::find(renamed.begin(), renamed.end(), QStringLiteral("Lamb, Ann")),
+                  renamed.end());
+    }
+    {
+        NameIndex prepared;
+        prepared.prepare(db(), path);
+        auto other = connectTo(QStringLiteral("QZD2011.kvb"));
+        ASSERT_TRUE(
+            other->execute(QStringLiteral("UPDATE Students SET Last = 'Loft' WHERE ID = 7")));
+        const std::vector<QString> written = listed(prepared, search);
+        EXPECT_NE(std::find(written.begin(), written.end(), QStringLiteral("Loft, bo")),
+                  written.end());
+    }
 }
 
 } // namespace
