@@ -1049,6 +1049,10 @@ private:
     // Takes exactly these pending entries of the kind (and station) out of the queue, all or
     // none; false (with why in `failure` when given) when one was not there or the store failed.
     bool deleteListed(const QString& kind, const std::vector<qint64>& rowids, QString* failure);
+    // Takes the pending rows `where` picks (its values `params`) out of the queue, their keys
+    // kept first: no row leaves without its key. How many went; nullopt on failure (the error
+    // is on the connection).
+    std::optional<qint64> removePending(const QString& where, const QVariantList& params);
     // Runs a statement that writes one account row, prepared once for the connection; true
     // only when exactly that row was changed. The location and step name a failure. Sent
     // ahead, it is true and says nothing: the next statement waited for reports its failure.

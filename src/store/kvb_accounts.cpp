@@ -1516,12 +1516,15 @@ bool KVB::DeleteRecord(const QString& id, WithHistory history)
         QStringLiteral("Delete from Students where ID = ?"),
         QStringLiteral("Delete from History where HistoryID = ?"),
         QStringLiteral("Delete from Pictures where PictureID = ?"),
-        QStringLiteral("Delete from Meal where MealID = ?"),
     };
     for (int step = 1; step <= 4; ++step) {
         if (step == 2 && history == WithHistory::Keep)
             continue;
-        if (!RBData->execute(statements[step - 1], {id})) {
+        // The account's pending entries go with their keys kept: one of them written again by
+        // a register that never had its answer stores nothing.
+        const bool done = step == 4 ? removePending(QStringLiteral("MealID = ?"), {id}).has_value()
+                                    : RBData->execute(statements[step - 1], {id});
+        if (!done) {
             CheckError(location, step);
             if (step == 4)
                 CheckError(location, 5);

@@ -3,7 +3,6 @@
 #include "store/KVB.h"
 
 #include "app/App.h"
-#include "common/Dates.h"
 #include "store/StoreNotices.h"
 #include "store/StoreTransaction.h"
 
@@ -288,13 +287,6 @@ bool KVB::LockReset()
         sayLockFailure();
         return false;
     }
-    // The keys of entries posted long ago go once a run is over. Only a register or a deposit
-    // window that is still open writes an entry again (one whose answer it never had), as soon
-    // as the server or the data file answers it again: a month is far more than any such
-    // wait. Left for the next run should this fail: nothing depends on their going.
-    constexpr int kKeptKeyDays = 30;
-    RBData->execute(QStringLiteral("DELETE FROM PostedKeys WHERE PostedDate < ?"),
-                    {Dates::sqlDate(Dates::today().addDays(-kKeptKeyDays))});
     return true;
 }
 
