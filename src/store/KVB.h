@@ -186,7 +186,10 @@ public:
     // in a transaction that holds the write lock (stations started together each find it
     // done). Whole: nothing was missing, or it is made now; NotReached: the server was lost or
     // another writer held the lock for longer than the station waits; Failed: the database
-    // refused it (the connection's error says why). Nothing is shown.
+    // refused it (the connection's error says why). Nothing is shown. Until they are whole,
+    // every transaction of the program's writes tries again first (waiting a while for a
+    // writer that holds the lock) and begins only once they are: nothing is written to tables
+    // short of what the writes expect.
     enum class Upgrade { Whole, NotReached, Failed };
     Upgrade UpdateTables();
     bool CheckFields(const QString& name, RecordSet* list);
@@ -939,6 +942,15 @@ private:
     // The statements that bring the open database up to this version's schema, in the order
     // they run (none when it is whole); nullopt when it could not be read.
     std::optional<QStringList> missingSchema();
+    // One try at bringing the tables up (UpdateTables' work).
+    Upgrade upgradeTables();
+    // The write condition of a connection whose tables an upgrade did not bring up: they are
+    // brought up first, the station waiting (within a bound, with the wait notice) for a
+    // writer that holds the lock; the refusal when they still are not.
+    std::optional<DbConnection::WriteRefusal> tablesForWrites();
+    // Whether the last upgrade left the tables short of this version, and whether one runs.
+    bool m_tablesBehind = false;
+    bool m_upgrading = false;
     ChargeRefusal m_chargeRefusal;
     void sayLockFailure();
     // What the structure check found, told to the office; false as structureSoundFor says.
