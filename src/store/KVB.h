@@ -599,8 +599,24 @@ public:
     // still hold an older one), or the load the caller has just made.
     enum class LoadedBy { AnyLoad, LatestLoad };
     // False when nothing was written. A balance, counter or date equal to what the caller
-    // loaded is left as stored, so a posting made meanwhile is kept.
+    // loaded is left as stored, so a posting made meanwhile is kept. Of the other columns only
+    // those the caller changed since its load (the latest one of this account) are written;
+    // one that another office changed meanwhile refuses the save, said by the store.
     bool SaveOpenRecord(const QString& id, LoadedBy loaded = LoadedBy::AnyLoad);
+    // An account's columns as texts, in the order the account operations go through them.
+    static constexpr size_t kAccountColumns = 31;
+    using AccountTexts = std::array<QString, kAccountColumns>;
+    // The current-student properties as they stand: what a window opened, taken right after
+    // its load; and the properties set to such texts.
+    static AccountTexts CurrentAccount();
+    static void SetCurrentAccount(const AccountTexts& texts);
+    // The current-student property of the column at this place of AccountTexts.
+    static QString App::*accountProperty(size_t column);
+    // A column another office changed since a window opened the account, and what it holds now.
+    struct ChangedMeanwhile {
+        QString column;
+        QString now;
+    };
     // One figure of an account that a window corrects: the App property of its column, its
     // text as that window loaded it, the new text, and the change code of its history row.
     struct FigureChange {
@@ -610,8 +626,6 @@ public:
         QString code;
     };
     // ---- A run over many accounts, one after another ----------------------------------------
-    // The columns of a student account that its operations read and write.
-    static constexpr size_t kAccountColumns = 31;
     // An account as one read gives it: its record number and the columns read in the engine's
     // own type, in the order the account operations go through them.
     struct StoredAccount {
@@ -665,6 +679,16 @@ public:
 
     // Stale: a posting changed a figure since the window loaded it (its columns in `stale`).
     enum class FiguresSaved { Saved, Stale, Missing, Failed };
+    // The account a window opened (`opened`, as CurrentAccount() gave it then) written from the
+    // current-student properties: the properties the window's form changed (`edited`), each
+    // only while its column still holds what the window opened; the others only into the form
+    // a save stores (a status upper-cased), and only where nobody changed them meanwhile.
+    // Stale: another office (or a posting) changed an edited column meanwhile, and nothing was
+    // written; `changed` says which, and what it holds now, for the window to say. Failed: the
+    // store has said why.
+    FiguresSaved SaveOpenRecord(const QString& id, const AccountTexts& opened,
+                                const std::vector<QString App::*>& edited,
+                                std::vector<ChangedMeanwhile>* changed);
     // Writes only these figures, each with its history row (the code and the new text), all or
     // nothing, and only while each is still stored as the window loaded it.
     FiguresSaved SaveOpenRecord(const QString& id, const QString& name,
@@ -980,7 +1004,14 @@ private:
     bool insertLetter();
     bool setPin(const QString& table, const QString& keyColumn, const QString& pinColumn,
                 const QString& id, const QString& pin, bool quiet);
-    bool writeStudent(const QString& id, LoadedBy loaded);
+    // `edited`, when given, names what the window changed; otherwise a column differing from
+    // what the caller started from is a change.
+    FiguresSaved writeStudent(const QString& id, LoadedBy loaded, const AccountTexts* opened,
+                              const std::vector<QString App::*>* edited,
+                              std::vector<ChangedMeanwhile>* changed);
+    // The latest account GetSingleRecord loaded, whole: what a save of it without a window's
+    // own copy compares with.
+    std::optional<std::pair<QString, AccountTexts>> m_lastLoad;
     // Notes the balance and counter columns of a state of the account, in column order.
     void rememberPosting(const QString& id, const QStringList& values);
     // The entry a handle names, every column: no row when it names none; nullptr when the read

@@ -344,6 +344,7 @@ void KVB::GetSingleRecord(const QString& id, bool withPicture)
                 CheckError(location, step);
         }
         rememberPosting(rows->text(QStringLiteral("ID")), postingValues(*rows));
+        m_lastLoad.emplace(rows->text(QStringLiteral("ID")), CurrentAccount());
     }
     app.pict = QImage();
     if (withPicture)
@@ -584,6 +585,27 @@ void KVB::AccountBatch::loadRead(qsizetype i) const
         m_store->rememberPosting(app.ID, posting);
 }
 
+KVB::AccountTexts KVB::CurrentAccount()
+{
+    const class App& app = App();
+    AccountTexts texts;
+    for (size_t i = 0; i < kStudentColumnCount; ++i)
+        texts[i] = app.*kStudentColumns[i].property;
+    return texts;
+}
+
+void KVB::SetCurrentAccount(const AccountTexts& texts)
+{
+    class App& app = App();
+    for (size_t i = 0; i < kStudentColumnCount; ++i)
+        app.*kStudentColumns[i].property = texts[i];
+}
+
+QString App::*KVB::accountProperty(size_t column)
+{
+    return column < kStudentColumnCount ? kStudentColumns[column].property : nullptr;
+}
+
 bool KVB::SaveOpenRecord(const QString& id, LoadedBy loaded)
 {
     ServerConnectCheck();
@@ -593,13 +615,37 @@ bool KVB::SaveOpenRecord(const QString& id, LoadedBy loaded)
                                                false));
         return false;
     }
-    return writeStudent(id, loaded);
+    return writeStudent(id, loaded, nullptr, nullptr, nullptr) == FiguresSaved::Saved;
 }
 
-bool KVB::writeStudent(const QString& id, LoadedBy loadedBy)
+KVB::FiguresSaved KVB::SaveOpenRecord(const QString& id, const AccountTexts& opened,
+                                      const std::vector<QString App::*>& edited,
+                                      std::vector<ChangedMeanwhile>* changed)
+{
+    ServerConnectCheck();
+    if (!isOpen()) {
+        Records::endRun(Records::accessFailure(QStringLiteral("SaveOpenRecord."),
+                                               QStringLiteral(" "), QStringLiteral("record"), id,
+                                               false));
+        return FiguresSaved::Failed;
+    }
+    return writeStudent(id, LoadedBy::AnyLoad, &opened, &edited, changed);
+}
+
+KVB::FiguresSaved KVB::writeStudent(const QString& id, LoadedBy loadedBy,
+                                    const AccountTexts* opened,
+                                    const std::vector<QString App::*>* edited,
+                                    std::vector<ChangedMeanwhile>* changed)
 {
     class App& app = App();
     const QString location = QStringLiteral("SaveOpenRecord");
+    // The row is read and written under the write lock: nothing another office stores can
+    // come between the comparison and the write.
+    StoreTransaction transaction(RBData.get(), location);
+    if (!transaction.begun()) {
+        CheckError(location, 1);
+        return FiguresSaved::Failed;
+    }
     const auto rows = RBData->select(kSelectStudent, {id});
     CheckError(location, 1);
     const bool complete =
@@ -610,26 +656,44 @@ bool KVB::writeStudent(const QString& id, LoadedBy loadedBy)
         Records::endRun(Records::accessFailure(QStringLiteral("SaveOpenRecord."),
                                                QStringLiteral(" "), QStringLiteral("record"), id,
                                                false));
-        return false;
+        return FiguresSaved::Failed;
     }
     // No row is made for an account that is not there.
     if (rows->rowCount() == 0)
-        return false;
+        return FiguresSaved::Missing;
 
     const QString rowID = rows->text(QStringLiteral("ID"));
     const auto loaded = m_loadedPosting.find(rowID);
+    // What the caller started from: the window's own copy, or the latest load of the account.
+    // Without either, every column is written from the properties.
+    const AccountTexts* base =
+        opened ? opened
+               : (m_lastLoad && m_lastLoad->first == rowID ? &m_lastLoad->second : nullptr);
     QStringList sets;
     QVariantList values;
     QStringList conflicts;
+    std::vector<ChangedMeanwhile> meanwhile;
     // The figures as the row holds them once written: the stored ones, and those written.
     QStringList savedFigures;
     int posting = 0;
-    for (const StudentColumn& c : kStudentColumns) {
+    for (size_t i = 0; i < kStudentColumnCount; ++i) {
+        const StudentColumn& c = kStudentColumns[i];
         if (c.save == OnSave::Never)
             continue;
         const QString current = app.*c.property;
-        if (c.posting && loaded != m_loadedPosting.end()) {
-            const int at = posting++;
+        const QString stored = rows->text(column(c));
+        if (c.posting && opened) {
+            if (sameFigure((*opened)[i], current)) {
+                savedFigures << stored;
+                continue;
+            }
+            // Changed here, and also by a posting since the account was opened.
+            if (!sameFigure(stored, (*opened)[i])) {
+                conflicts << column(c).toString();
+                continue;
+            }
+        } else if (c.posting && loaded != m_loadedPosting.end()) {
+            const int at = posting;
             // A figure set back to what an older load saw is a change when the caller's own
             // load is the latest one.
             const bool unchanged =
@@ -640,15 +704,39 @@ bool KVB::writeStudent(const QString& id, LoadedBy loadedBy)
                                       return sameFigure(seen.at(at), current);
                                   });
             if (unchanged) {
-                savedFigures << rows->text(column(c));
+                savedFigures << stored;
+                ++posting;
                 continue;
             }
             // Changed here, and also by a posting since the account was loaded.
-            if (!sameFigure(rows->text(column(c)), loaded->second.latest.at(at))) {
+            if (!sameFigure(stored, loaded->second.latest.at(at))) {
                 conflicts << column(c).toString();
+                ++posting;
+                continue;
+            }
+        } else if (!c.posting && base) {
+            // Only what the caller changed is written, and only over what it started from:
+            // another office's change to another column stays, one to this column refuses.
+            const QString& start = (*base)[i];
+            const QString value = forSave(c, current);
+            const bool asSaved = value == stored && !rows->field(column(c)).isNull();
+            const bool changedHere =
+                edited ? std::find(edited->begin(), edited->end(), c.property) != edited->end()
+                       : value != forSave(c, start);
+            if (!changedHere) {
+                // Not changed here. What the save would store otherwise (a lower-case status,
+                // quotes, no value) takes the save's form, unless another office changed it.
+                if (asSaved || stored != start)
+                    continue;
+            } else if (stored != start) {
+                // Changed here and by another office: the same change is no conflict.
+                if (value != forSave(c, stored))
+                    meanwhile.push_back({column(c).toString(), stored});
                 continue;
             }
         }
+        if (c.posting)
+            ++posting;
         sets << column(c).toString() + QStringLiteral(" = ?");
         values << forSave(c, current);
         if (c.posting)
@@ -656,27 +744,49 @@ bool KVB::writeStudent(const QString& id, LoadedBy loadedBy)
     }
     CheckError(location, 2);
     CheckError(location, 3);
-    if (!conflicts.isEmpty()) {
-        StoreNotices::message(
-            QStringLiteral("The account ") + rowID + QStringLiteral(" was not saved.") + QChar(13) +
-                QStringLiteral("A posting changed its ") + conflicts.join(QStringLiteral(", ")) +
-                QStringLiteral(" after it was opened. Open the account again and "
-                               "repeat the change."),
-            StoreNotices::Kind::Caution);
-        return false;
+    if (!conflicts.isEmpty() || !meanwhile.empty()) {
+        if (changed) {
+            for (const QString& figure : conflicts)
+                meanwhile.push_back({figure, rows->text(figure)});
+            *changed = std::move(meanwhile);
+            return FiguresSaved::Stale;
+        }
+        QStringList said;
+        if (!conflicts.isEmpty())
+            said << QStringLiteral("A posting changed its ") +
+                        conflicts.join(QStringLiteral(", ")) +
+                        QStringLiteral(" after it was opened.");
+        for (const ChangedMeanwhile& other : meanwhile)
+            said << QStringLiteral("Another office changed its ") + other.column +
+                        QStringLiteral(" to ") +
+                        (other.now.isEmpty() ? QStringLiteral("nothing") : other.now) +
+                        QStringLiteral(" after it was opened.");
+        StoreNotices::message(QStringLiteral("The account ") + rowID +
+                                  QStringLiteral(" was not saved.") + QChar(13) +
+                                  said.join(QLatin1Char(' ')) +
+                                  QStringLiteral(" Open the account again and repeat the change."),
+                              StoreNotices::Kind::Caution);
+        return FiguresSaved::Stale;
     }
-    values << rows->field(0);
-    const bool written =
-        RBData->execute(QStringLiteral("Update Students set ") + sets.join(QStringLiteral(", ")) +
-                            QStringLiteral(" where rowid = ?"),
-                        values);
+    bool written = true;
+    if (!sets.isEmpty()) {
+        values << rows->field(0);
+        written = RBData->execute(QStringLiteral("Update Students set ") +
+                                      sets.join(QStringLiteral(", ")) +
+                                      QStringLiteral(" where rowid = ?"),
+                                  values);
+    }
     CheckError(location, 4);
     CheckError(location, 5);
+    written = written && transaction.commit();
     // The same figure in another text form ("20.50" stored as 20.5) compares as equal later.
     if (written)
         rememberPosting(rowID, savedFigures);
+    // A later save starts from its own load again.
+    if (written && m_lastLoad && m_lastLoad->first == rowID)
+        m_lastLoad.reset();
     CheckError(location, 99);
-    return written;
+    return written ? FiguresSaved::Saved : FiguresSaved::Failed;
 }
 
 KVB::FiguresSaved KVB::SaveOpenRecord(const QString& id, const QString& name,
