@@ -4,6 +4,7 @@
 
 #include "accounts/Data.h"
 
+#include "accounts/ChangedMeanwhile.h"
 #include "app/App.h"
 #include "common/BoundedFile.h"
 #include "common/Dates.h"
@@ -51,10 +52,8 @@ QString familyBalanceText(const QString& amount)
            Money::text(cents < 0 ? -cents : cents);
 }
 
-using ChangedColumn = KVB::ChangedMeanwhile;
-
-// What another office changed meanwhile, in the form's own words: the field's caption and its
-// value as the form shows it.
+// Another office's changes to the account, in the form's own words: the field's caption and
+// its value as the form shows it.
 QString changedMeanwhileText(const QString& id, const std::vector<KVB::ChangedMeanwhile>& changed)
 {
     static const QHash<QString, QString> captions{
@@ -78,34 +77,25 @@ QString changedMeanwhileText(const QString& id, const std::vector<KVB::ChangedMe
         {QStringLiteral("BirthDate"), QStringLiteral("Birth Date")},
         {QStringLiteral("Balance"), QStringLiteral("Account Balance")},
     };
-    const auto shownValue = [](const ChangedColumn& c) {
-        if (c.column != QLatin1String("Block_Activity"))
-            return c.now;
-        // The blocked items by name, as the boxes read.
-        const QStringList blocks = c.now.split(QLatin1Char('*'));
-        const char* const names[] = {"Lunch", "Breakfast", "A la Carte", "Milk"};
-        QStringList blocked;
-        for (int n = 0; n < 4; ++n) {
-            if (blocks.value(n) == QLatin1String("1"))
-                blocked << QLatin1String(names[n]);
+    std::vector<ChangedMeanwhile::Field> fields;
+    for (const KVB::ChangedMeanwhile& c : changed) {
+        QString now = c.now;
+        if (c.column == QLatin1String("Block_Activity")) {
+            // The blocked items by name, as the boxes read.
+            const QStringList blocks = c.now.split(QLatin1Char('*'));
+            const char* const names[] = {"Lunch", "Breakfast", "A la Carte", "Milk"};
+            QStringList blocked;
+            for (int n = 0; n < 4; ++n) {
+                if (blocks.value(n) == QLatin1String("1"))
+                    blocked << QLatin1String(names[n]);
+            }
+            now = blocked.isEmpty() ? QStringLiteral("nothing blocked")
+                                    : blocked.join(QStringLiteral(", ")) +
+                                          QStringLiteral(" blocked");
         }
-        return blocked.isEmpty() ? QStringLiteral("none blocked")
-                                 : blocked.join(QStringLiteral(", ")) + QStringLiteral(" blocked");
-    };
-    QString text;
-    for (size_t i = 0; i < changed.size(); ++i) {
-        const ChangedColumn& c = changed[i];
-        const QString caption = captions.value(c.column, c.column);
-        const QString to = c.now.isEmpty() ? QStringLiteral(" was cleared")
-                                           : (i == 0 ? QStringLiteral(" changed to ")
-                                                     : QStringLiteral(" to ")) +
-                                                 shownValue(c);
-        text += i == 0 ? QStringLiteral("The ") + caption + QStringLiteral(" of account ") + id + to
-                       : QStringLiteral(", and its ") + caption + to;
+        fields.push_back({captions.value(c.column, c.column), now});
     }
-    return text + (changed.size() > 1 ? QStringLiteral(",") : QString()) +
-           QStringLiteral(" after it was opened. Nothing was saved. Open the account again and "
-                          "repeat the change.");
+    return ChangedMeanwhile::text(QStringLiteral("account"), id, fields);
 }
 
 QPixmap shown(const QImage& picture)

@@ -772,7 +772,22 @@ public:
     // deposit total and the note as they are stored, so a posting made since the family was
     // loaded is kept and no other family's note arrives.
     void FamilyGet(const QString& familyID);
-    bool FamilySave(const QString& familyID);
+    // A family's columns as texts, in the order its load copies them into the current-family
+    // properties; those properties as they stand, and set to such texts.
+    static constexpr size_t kFamilyColumnCount = 15;
+    using FamilyTexts = std::array<QString, kFamilyColumnCount>;
+    static FamilyTexts CurrentFamily();
+    static void SetCurrentFamily(const FamilyTexts& texts);
+    static QString App::*familyProperty(size_t column);
+    // The family a window opened (`opened`, as CurrentFamily() gave it then) written from the
+    // current-family properties, as SaveOpenRecord(id, opened, edited, changed) writes an
+    // account: the edited properties over what was opened, the others only into the form a
+    // save stores, nothing where another office changed an edited column meanwhile (Stale,
+    // `changed` says which). Its balance, deposit total and note are never written: they
+    // belong to the posting and have no editor. Missing: the family is no longer on file.
+    FiguresSaved FamilySave(const QString& familyID, const FamilyTexts& opened,
+                            const std::vector<QString App::*>& edited,
+                            std::vector<ChangedMeanwhile>* changed);
     bool FamilyAdd();
     bool FamilyDelete(const QString& familyID);
     bool FamSetToZero(const QString& studentID);

@@ -719,21 +719,16 @@ KVB::FiguresSaved KVB::writeStudent(const QString& id, LoadedBy loadedBy,
             // another office's change to another column stays, one to this column refuses.
             const QString& start = (*base)[i];
             const QString value = forSave(c, current);
-            const bool asSaved = value == stored && !rows->field(column(c)).isNull();
             const bool changedHere =
                 edited ? std::find(edited->begin(), edited->end(), c.property) != edited->end()
                        : value != forSave(c, start);
-            if (!changedHere) {
-                // Not changed here. What the save would store otherwise (a lower-case status,
-                // quotes, no value) takes the save's form, unless another office changed it.
-                if (asSaved || stored != start)
-                    continue;
-            } else if (stored != start) {
-                // Changed here and by another office: the same change is no conflict.
-                if (value != forSave(c, stored))
-                    meanwhile.push_back({column(c).toString(), stored});
+            const Records::ColumnSave save =
+                Records::columnSave(changedHere, value, start, stored,
+                                    rows->field(column(c)).isNull(), forSave(c, stored));
+            if (save == Records::ColumnSave::Conflict)
+                meanwhile.push_back({column(c).toString(), stored});
+            if (save != Records::ColumnSave::Write)
                 continue;
-            }
         }
         if (c.posting)
             ++posting;
