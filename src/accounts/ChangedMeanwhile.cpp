@@ -2,7 +2,7 @@
 
 namespace ChangedMeanwhile {
 
-QString text(const QString& kind, const QString& id, const std::vector<Field>& fields)
+QString text(const QString& record, const QString& openAgain, const std::vector<Field>& fields)
 {
     QString said;
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -11,12 +11,11 @@ QString text(const QString& kind, const QString& id, const std::vector<Field>& f
                                ? QStringLiteral(" was cleared")
                                : (i == 0 ? QStringLiteral(" changed to ") : QStringLiteral(" to ")) +
                                      field.now;
-        said += i == 0 ? QStringLiteral("The ") + field.caption + QStringLiteral(" of ") + kind +
-                             QLatin1Char(' ') + id + to
+        said += i == 0 ? QStringLiteral("The ") + field.caption + QStringLiteral(" of ") + record + to
                        : QStringLiteral(", and its ") + field.caption + to;
     }
     return said + (fields.size() > 1 ? QStringLiteral(",") : QString()) +
-           QStringLiteral(" after it was opened. Nothing was saved. Open the ") + kind +
+           QStringLiteral(" after it was opened. Nothing was saved. Open the ") + openAgain +
            QStringLiteral(" again and repeat the change.");
 }
 

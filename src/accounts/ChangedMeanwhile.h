@@ -15,8 +15,8 @@ struct Field {
 };
 
 // "The Phone of account 1003 changed to 555-0199 after it was opened. Nothing was saved. Open
-// the account again and repeat the change.", each field named in turn; `kind` is "account",
-// "family" and the like.
-QString text(const QString& kind, const QString& id, const std::vector<Field>& fields);
+// the account again and repeat the change.", each field named in turn: `record` is what the
+// fields are "of" ("account 1003"), `openAgain` what to open again ("account").
+QString text(const QString& record, const QString& openAgain, const std::vector<Field>& fields);
 
 } // namespace ChangedMeanwhile

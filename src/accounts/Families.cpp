@@ -83,7 +83,8 @@ QString changedMeanwhileText(const QString& family,
         }
         fields.push_back({captions.value(c.column, c.column), now});
     }
-    return ChangedMeanwhile::text(QStringLiteral("family"), family, fields);
+    return ChangedMeanwhile::text(QStringLiteral("family ") + family, QStringLiteral("family"),
+                                  fields);
 }
 } // namespace
 

@@ -95,7 +95,8 @@ QString changedMeanwhileText(const QString& id, const std::vector<KVB::ChangedMe
         }
         fields.push_back({captions.value(c.column, c.column), now});
     }
-    return ChangedMeanwhile::text(QStringLiteral("account"), id, fields);
+    return ChangedMeanwhile::text(QStringLiteral("account ") + id, QStringLiteral("account"),
+                                  fields);
 }
 
 QPixmap shown(const QImage& picture)

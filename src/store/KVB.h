@@ -913,8 +913,20 @@ public:
     // were added. One entry at a time passes through App's current application record.
     // Loads the entry; false (after a beep) when the handle names none.
     bool ApplicationGetRecord(const QString& handle);
-    // Writes the current application record over the entry; false when nothing was written.
-    bool ApplicationSaveRecord(const QString& handle);
+    // An entry's columns as texts, in the order the operations read and write them; the current
+    // application record as it stands, and set to such texts.
+    static constexpr size_t kApplicationColumnCount = 7;
+    using ApplicationTexts = std::array<QString, kApplicationColumnCount>;
+    static ApplicationTexts CurrentApplication();
+    static void SetCurrentApplication(const ApplicationTexts& texts);
+    static QString App::*applicationProperty(size_t column);
+    // Writes the current application record over the entry a window opened (`opened`, as
+    // CurrentApplication() gave it then), as SaveOpenRecord(id, opened, edited, changed) writes
+    // an account: Stale when another office changed an edited column meanwhile (nothing
+    // written, `changed` says which); Missing (said) when the entry is gone.
+    FiguresSaved ApplicationSaveRecord(const QString& handle, const ApplicationTexts& opened,
+                                       const std::vector<QString App::*>& edited,
+                                       std::vector<ChangedMeanwhile>* changed);
     bool ApplicationAddRecord();
     bool ApplicationDeleteRecord(const QString& handle);
     // The student's entries, oldest first: date, status, method, number; the handle as tag.

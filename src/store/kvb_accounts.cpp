@@ -8,6 +8,7 @@
 #include "common/Money.h"
 #include "common/QZM.h"
 #include "common/TextCut.h"
+#include "store/PropertyTexts.h"
 #include "store/Records.h"
 #include "store/RowValues.h"
 #include "store/StoreNotices.h"
@@ -587,18 +588,12 @@ void KVB::AccountBatch::loadRead(qsizetype i) const
 
 KVB::AccountTexts KVB::CurrentAccount()
 {
-    const class App& app = App();
-    AccountTexts texts;
-    for (size_t i = 0; i < kStudentColumnCount; ++i)
-        texts[i] = app.*kStudentColumns[i].property;
-    return texts;
+    return PropertyTexts::take(kStudentColumns);
 }
 
 void KVB::SetCurrentAccount(const AccountTexts& texts)
 {
-    class App& app = App();
-    for (size_t i = 0; i < kStudentColumnCount; ++i)
-        app.*kStudentColumns[i].property = texts[i];
+    PropertyTexts::put(kStudentColumns, texts);
 }
 
 QString App::*KVB::accountProperty(size_t column)

@@ -6,6 +6,7 @@
 #include "app/App.h"
 #include "common/Money.h"
 #include "common/TextCut.h"
+#include "store/PropertyTexts.h"
 #include "store/Records.h"
 #include "store/StoreNotices.h"
 #include "store/StoreTransaction.h"
@@ -113,18 +114,12 @@ std::optional<KVB::AccountBatch> KVB::FamilyBatch(const QStringList& ids,
 
 KVB::FamilyTexts KVB::CurrentFamily()
 {
-    const class App& app = App();
-    FamilyTexts texts;
-    for (size_t i = 0; i < kFamilyColumnCount; ++i)
-        texts[i] = app.*kFamilyCopies[i].property;
-    return texts;
+    return PropertyTexts::take(kFamilyCopies);
 }
 
 void KVB::SetCurrentFamily(const FamilyTexts& texts)
 {
-    class App& app = App();
-    for (size_t i = 0; i < kFamilyColumnCount; ++i)
-        app.*kFamilyCopies[i].property = texts[i];
+    PropertyTexts::put(kFamilyCopies, texts);
 }
 
 QString App::*KVB::familyProperty(size_t column)
