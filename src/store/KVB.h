@@ -1036,6 +1036,25 @@ private:
     FiguresSaved writeStudent(const QString& id, LoadedBy loaded, const AccountTexts* opened,
                               const std::vector<QString App::*>* edited,
                               std::vector<ChangedMeanwhile>* changed);
+    // A column of a row a window opened, for its save: the property it is written from, what
+    // the save would store, and the window's text of it when opened.
+    struct OpenedColumn {
+        QString name;
+        QString App::*property;
+        QString value;
+        QString opened;
+    };
+    // The save of a row of `table` that a window opened (`row`, its rowid first, read under
+    // the write lock): the columns the window edited over what it opened, the others only
+    // into the form a save stores (`asSaved`) where nobody changed them meanwhile. Stale, with
+    // nothing written and `changed` filled, when another office changed an edited one; Failed
+    // when the write failed (the error on the connection).
+    FiguresSaved writeOpenedRow(const QString& table, const RecordSet& row,
+                                const std::vector<OpenedColumn>& columns,
+                                const std::vector<QString App::*>& edited,
+                                const std::function<QString(const QString& column,
+                                                            const QString& text)>& asSaved,
+                                std::vector<ChangedMeanwhile>* changed);
     // The latest account GetSingleRecord loaded, whole: what a save of it without a window's
     // own copy compares with.
     std::optional<std::pair<QString, AccountTexts>> m_lastLoad;

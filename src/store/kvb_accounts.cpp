@@ -596,6 +596,48 @@ void KVB::SetCurrentAccount(const AccountTexts& texts)
     PropertyTexts::put(kStudentColumns, texts);
 }
 
+KVB::FiguresSaved KVB::writeOpenedRow(
+    const QString& table, const RecordSet& row, const std::vector<OpenedColumn>& columns,
+    const std::vector<QString App::*>& edited,
+    const std::function<QString(const QString& column, const QString& text)>& asSaved,
+    std::vector<ChangedMeanwhile>* changed)
+{
+    QStringList sets;
+    QVariantList values;
+    std::vector<ChangedMeanwhile> meanwhile;
+    for (const OpenedColumn& c : columns) {
+        const QString stored = row.text(c.name);
+        const bool changedHere =
+            std::find(edited.begin(), edited.end(), c.property) != edited.end();
+        switch (Records::columnSave(changedHere, c.value, c.opened, stored,
+                                    row.field(c.name).isNull(), asSaved(c.name, stored))) {
+        case Records::ColumnSave::Skip:
+            continue;
+        case Records::ColumnSave::Conflict:
+            meanwhile.push_back({c.name, stored});
+            continue;
+        case Records::ColumnSave::Write:
+            break;
+        }
+        sets << c.name + QStringLiteral(" = ?");
+        values << c.value;
+    }
+    if (!meanwhile.empty()) {
+        if (changed)
+            *changed = std::move(meanwhile);
+        return FiguresSaved::Stale;
+    }
+    if (sets.isEmpty())
+        return FiguresSaved::Saved;
+    values << row.field(0);
+    return RBData->execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                               sets.join(QStringLiteral(", ")) +
+                               QStringLiteral(" WHERE rowid = ?"),
+                           values)
+               ? FiguresSaved::Saved
+               : FiguresSaved::Failed;
+}
+
 QString App::*KVB::accountProperty(size_t column)
 {
     return column < kStudentColumnCount ? kStudentColumns[column].property : nullptr;

@@ -289,43 +289,19 @@ KVB::FiguresSaved KVB::ApplicationSaveRecord(const QString& handle,
             StoreNotices::Kind::Caution);
         return FiguresSaved::Missing;
     }
-    class App& app = App();
-    QStringList sets;
-    QVariantList values;
-    std::vector<ChangedMeanwhile> meanwhile;
+    const class App& app = App();
+    std::vector<OpenedColumn> columns;
     for (size_t i = 0; i < kApplicationColumnCount; ++i) {
         const ApplicationColumn& c = kApplicationColumns[i];
-        const QString name = columnName(c);
-        const QString value = Code::CleanStr(app.*c.property);
-        const QString stored = rows->text(name);
-        const bool changedHere =
-            std::find(edited.begin(), edited.end(), c.property) != edited.end();
-        switch (Records::columnSave(changedHere, value, opened[i], stored,
-                                    rows->field(name).isNull(), Code::CleanStr(stored))) {
-        case Records::ColumnSave::Skip:
-            continue;
-        case Records::ColumnSave::Conflict:
-            meanwhile.push_back({name, stored});
-            continue;
-        case Records::ColumnSave::Write:
-            break;
-        }
-        sets << name + QStringLiteral(" = ?");
-        values << value;
+        columns.push_back(
+            {columnName(c), c.property, Code::CleanStr(app.*c.property), opened[i]});
     }
-    if (!meanwhile.empty()) {
-        if (changed)
-            *changed = std::move(meanwhile);
-        return FiguresSaved::Stale;
-    }
-    bool written = true;
-    if (!sets.isEmpty()) {
-        values << rows->field(0);
-        written = RBData->execute(QStringLiteral("UPDATE Application SET ") +
-                                      sets.join(QStringLiteral(", ")) +
-                                      QStringLiteral(" WHERE rowid = ?"),
-                                  values);
-    }
+    const FiguresSaved saved = writeOpenedRow(
+        QStringLiteral("Application"), *rows, columns, edited,
+        [](const QString&, const QString& text) { return Code::CleanStr(text); }, changed);
+    if (saved == FiguresSaved::Stale)
+        return saved;
+    bool written = saved == FiguresSaved::Saved;
     CheckError(location, 4);
     CheckError(location, 5);
     written = written && transaction.commit();

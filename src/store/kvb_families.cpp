@@ -162,16 +162,14 @@ KVB::FiguresSaved KVB::FamilySave(const QString& familyID, const FamilyTexts& op
     CheckError(location, 3);
     CheckError(location, 4);
     // A value as the save stores it: the status upper-cased, the PIN without blanks.
-    const auto asSaved = [](QStringView column, QString value) {
+    const auto asSaved = [](const QString& column, QString value) {
         if (column == QLatin1String("Status"))
             return value.toUpper();
         if (column == QLatin1String("FamilyPIN"))
             value.remove(QLatin1Char(' '));
         return value;
     };
-    QStringList sets;
-    QVariantList values;
-    std::vector<ChangedMeanwhile> meanwhile;
+    std::vector<OpenedColumn> columns;
     for (size_t i = 0; i < kFamilyColumnCount; ++i) {
         const FamilyColumn& c = kFamilyCopies[i];
         const QString name = QString::fromLatin1(c.column);
@@ -180,36 +178,13 @@ KVB::FiguresSaved KVB::FamilySave(const QString& familyID, const FamilyTexts& op
         if (name == QLatin1String("Family_Amt") || name == QLatin1String("Dep_Total") ||
             name == QLatin1String("Note"))
             continue;
-        const QString value = asSaved(name, app.*c.property);
-        const QString stored = rows->text(name);
-        const bool changedHere =
-            std::find(edited.begin(), edited.end(), c.property) != edited.end();
-        switch (Records::columnSave(changedHere, value, opened[i], stored,
-                                    rows->field(name).isNull(), asSaved(name, stored))) {
-        case Records::ColumnSave::Skip:
-            continue;
-        case Records::ColumnSave::Conflict:
-            meanwhile.push_back({name, stored});
-            continue;
-        case Records::ColumnSave::Write:
-            break;
-        }
-        sets << name + QStringLiteral(" = ?");
-        values << value;
+        columns.push_back({name, c.property, asSaved(name, app.*c.property), opened[i]});
     }
-    if (!meanwhile.empty()) {
-        if (changed)
-            *changed = std::move(meanwhile);
-        return FiguresSaved::Stale;
-    }
-    bool written = true;
-    if (!sets.isEmpty()) {
-        values << rows->field(0);
-        written = RBData->execute(QStringLiteral("Update Families set ") +
-                                      sets.join(QStringLiteral(", ")) +
-                                      QStringLiteral(" where rowid = ?"),
-                                  values);
-    }
+    const FiguresSaved saved =
+        writeOpenedRow(QStringLiteral("Families"), *rows, columns, edited, asSaved, changed);
+    if (saved == FiguresSaved::Stale)
+        return saved;
+    const bool written = saved == FiguresSaved::Saved;
     CheckError(location, 1);
     CheckError(location, 2);
     CheckError(location, 5);
