@@ -244,12 +244,6 @@ QString keepKeys(const QString& where)
                           "EntryKey, date('now') FROM Meal WHERE EntryKey IS NOT NULL AND (") +
            where + QLatin1Char(')');
 }
-
-// The keys of entries posted long ago, by their age on the same clock. Only a register or a
-// deposit window that is still open writes an entry again (one whose answer it never had), as
-// soon as the server or the data file answers it again: a month is far more than any such wait.
-const QString kPruneKeys =
-    QStringLiteral("DELETE FROM PostedKeys WHERE PostedDate < date('now', '-30 days')");
 } // namespace
 
 std::optional<qint64> KVB::removePending(const QString& where, const QVariantList& params)
@@ -329,8 +323,6 @@ bool KVB::deleteListed(const QString& kind, const std::vector<qint64>& rowids, Q
                          kStationPrefix),
                 {QString::fromLatin1(listed), code.size(), code});
     }
-    // A run that posts lets the old keys go in its own transaction, by their age alone.
-    db.send(kPruneKeys);
     // One statement for every entry of a run, prepared once; the entry's number and code bound
     // as they are.
     thread_local ShapedStatement shape;

@@ -46,15 +46,17 @@ protected:
         return value(QStringLiteral("SELECT PostedDate FROM PostedKeys WHERE EntryKey = ?"), {key});
     }
     QString fileToday() { return value(QStringLiteral("SELECT date('now')")); }
-    // A run posting the listed entries, in its own transaction.
+    // A meal or deposit run posting the listed entries, in its own transaction.
     void post(const QString& kind, const std::vector<qint64>& rowids)
     {
-        StoreTransaction run(&db(), QStringLiteral("PostMeal"));
-        ASSERT_TRUE(run.begun());
-        ASSERT_EQ(kind == QLatin1String("D") ? store().DepDelete(rowids)
-                                             : store().MealDeletePost(kind, rowids),
+        const bool deposits = kind == QLatin1String("D");
+        deposits ? store().SectionBeginPostDeposit() : store().SectionBeginPostMeal();
+        ASSERT_TRUE(db().inTransaction());
+        ASSERT_EQ(deposits ? store().DepDelete(rowids) : store().MealDeletePost(kind, rowids),
                   KVB::Removal::Done);
-        ASSERT_TRUE(run.commit());
+        prompts->onMessage(); // the run's own "posted successfully"
+        ASSERT_TRUE((deposits ? store().SectionEndPostDeposit({}) : store().SectionEndPostMeal({}))
+                        .committed);
     }
     QString writeFile(const QString& name, const QByteArray& bytes)
     {
