@@ -15,7 +15,6 @@
 #include "import/LineGroups.h"
 #include "store/KVB.h"
 #include "store/SqlQuery.h"
-#include "tools/PostingLock.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -87,8 +86,17 @@ void Import::ImportRecords()
     // In multi-user mode no report posts to the accounts while they are written here: the run
     // starts only while no report holds the posting lock, and each group of lines holds it
     // inside its own transaction, so a station lost half way leaves it free.
-    if (app.postgres && PostingLock::refuses())
-        return;
+    if (app.postgres) {
+        // An unreadable lock has been reported by the store already.
+        const std::optional<bool> held = store.LockHeld();
+        if (held == true)
+            Prompt::message(QStringLiteral("A meal or deposit report is being posted right now. "
+                                           "Nothing was imported. Try again when the report "
+                                           "has finished."),
+                            Prompt::Icon::Caution);
+        if (held != false)
+            return;
+    }
 
     AddLogDate();
     AddLog(QStringLiteral("Importing New Records"));
