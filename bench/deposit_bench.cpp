@@ -129,9 +129,9 @@ Sides depositRun(int deposits)
             Statement savepoint(db, "SAVEPOINT row");
             // A listed row leaves the queue only while it is still of the run's kind, as the run
             // checks: its rowid may have gone to another row since the list was read. Its key is
-            // kept first, dated today.
+            // kept first, dated by the data file's clock.
             Statement keep(db, "INSERT OR IGNORE INTO PostedKeys (EntryKey, PostedDate) "
-                               "VALUES (?, '2022-04-07')");
+                               "VALUES (?, date('now'))");
             Statement remove(db, "DELETE FROM Meal WHERE rowid = ? AND MealType LIKE 'D%'");
             Statement account(db, "SELECT rowid, Balance, Deposit_Total, Status FROM Students "
                                   "WHERE ID = ?");
@@ -176,6 +176,8 @@ Sides depositRun(int deposits)
                                   "Meals, Track) VALUES ('D', '2022-04-07', ' ', ' ', ' ', ' ', "
                                   "?, '0', 0)");
             summary.bind(1, std::to_string(total)).run();
+            // The keys kept past a month go with the run, as the run lets them go.
+            exec(db, "DELETE FROM PostedKeys WHERE PostedDate < date('now', '-30 days')");
         }
         exec(db, "COMMIT");
         std::string saved;

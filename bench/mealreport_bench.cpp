@@ -190,14 +190,15 @@ Sides mealRun(int entries)
         {
             // A listed row leaves the queue only while it is still of the run's kind, as the run
             // checks: its rowid may have gone to another row since the list was read. Its key is
-            // kept first, dated today.
+            // kept first, dated by the data file's clock; the keys kept past a month go.
             Statement keep(db, "INSERT OR IGNORE INTO PostedKeys (EntryKey, PostedDate) "
-                               "VALUES (?, '2022-04-07')");
+                               "VALUES (?, date('now'))");
             Statement remove(db, "DELETE FROM Meal WHERE rowid = ? AND MealType LIKE 'L%'");
             for (const Entry& e : listed) {
                 keep.bind(1, e.key).run();
                 remove.bind(1, e.rowid).run();
             }
+            exec(db, "DELETE FROM PostedKeys WHERE PostedDate < date('now', '-30 days')");
         }
         double total = 0;
         {
@@ -263,8 +264,6 @@ Sides mealRun(int entries)
         drawEntryPages(raw->page, QStringLiteral("Lunch Report"), moment, printed);
         saveFile(raw->report, saved + "PRINTED AS\r\n" + moment.toStdString() + "\r\n");
         exec(db, "UPDATE Students SET Track = 0 WHERE ID = -1");
-        // The keys kept past a month go.
-        exec(db, "DELETE FROM PostedKeys WHERE PostedDate < '2022-03-08'");
     };
     Side bound{pass, before};
     // Both report files hold the same lines: the run's header, four an entry, the printout's.

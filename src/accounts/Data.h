@@ -8,6 +8,7 @@
 #include "common/ElasticWindow.h"
 #include "common/PlatformControls.h"
 #include "common/SortableListbox.h"
+#include "store/KVB.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -189,7 +190,13 @@ private:
         QString id, status, teacher, extra, marked, depositTotal, famID, balance;
         // Each read-only figure label: the text shown and the value it was shown from.
         QList<std::pair<QLabel*, std::pair<QString, QString>>> figures;
+        // The whole account as it was opened, and as the form gave it then: the save writes
+        // only what the form changed.
+        KVB::AccountTexts opened;
+        KVB::AccountTexts shown;
     };
+    // The form's fields as UnloadFields gives them, App's properties left as they are.
+    KVB::AccountTexts formTexts();
     std::optional<Loaded> m_loaded;
 
     // The save of the loaded account; false (told) when nothing was written.

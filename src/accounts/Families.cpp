@@ -1,5 +1,6 @@
 #include "accounts/Families.h"
 
+#include "accounts/ChangedMeanwhile.h"
 #include "accounts/TypeAhead.h"
 #include "app/App.h"
 #include "common/ColumnShares.h"
@@ -48,6 +49,43 @@ void setShares(QTreeView* list, std::initializer_list<int> percents)
         list->setColumnWidth(column++, width * percent / 100);
 }
 
+
+// Another office's changes to the family, in the form's own words.
+QString changedMeanwhileText(const QString& family,
+                             const std::vector<KVB::ChangedMeanwhile>& changed)
+{
+    static const QHash<QString, QString> captions{
+        {QStringLiteral("Address"), QStringLiteral("Address")},
+        {QStringLiteral("City"), QStringLiteral("City")},
+        {QStringLiteral("Email"), QStringLiteral("Email")},
+        {QStringLiteral("First"), QStringLiteral("First name")},
+        {QStringLiteral("FamilyID"), QStringLiteral("Family ID")},
+        {QStringLiteral("Last"), QStringLiteral("Last name")},
+        {QStringLiteral("Phone"), QStringLiteral("Phone")},
+        {QStringLiteral("State"), QStringLiteral("State")},
+        {QStringLiteral("Status"), QStringLiteral("Status")},
+        {QStringLiteral("Students"), QStringLiteral("member list")},
+        {QStringLiteral("Zip"), QStringLiteral("Zip")},
+        {QStringLiteral("FamilyPIN"), QStringLiteral("PIN")},
+    };
+    std::vector<ChangedMeanwhile::Field> fields;
+    for (const KVB::ChangedMeanwhile& c : changed) {
+        QString now = c.now;
+        if (c.column == QLatin1String("Email")) {
+            now.replace(kEmailSeparator, QStringLiteral(", "));
+        } else if (c.column == QLatin1String("Students")) {
+            QStringList members;
+            for (int i = 2; i <= Records::memberCount(c.now) + 1; ++i) {
+                if (const QString member = Records::memberPart(c.now, i); !member.isEmpty())
+                    members << member;
+            }
+            now = members.join(QStringLiteral(", "));
+        }
+        fields.push_back({captions.value(c.column, c.column), now});
+    }
+    return ChangedMeanwhile::text(QStringLiteral("family ") + family, QStringLiteral("family"),
+                                  fields);
+}
 } // namespace
 
 Families::Families(QWidget* parent) : QWidget(parent, Qt::Window)
@@ -192,6 +230,7 @@ void Families::ClearFields()
     AddFamily->setEnabled(true);
     FamilyIDEF->setFocus();
     OpenFamilyRecord.clear();
+    m_opened.reset();
     ListStudents->clear();
     DeleteFamily->setEnabled(false);
     AddFamily->setText(kAdd);
@@ -296,12 +335,25 @@ bool Families::GetClickedSelection()
     store().FamilyGet(number);
     if (App().quitRequested())
         return false;
+    const KVB::FamilyTexts stored = KVB::CurrentFamily();
     Stuff();
+    m_opened = Opened{stored, formTexts()};
     addNew = false;
     DeleteFamily->setEnabled(true);
     AddFamily->setText(kSave);
     OpenFamilyRecord = number;
     return true;
+}
+
+KVB::FamilyTexts Families::formTexts()
+{
+    const KVB::FamilyTexts held = KVB::CurrentFamily();
+    const bool nameChanged = m_nameChanged;
+    CaptureFields();
+    const KVB::FamilyTexts form = KVB::CurrentFamily();
+    KVB::SetCurrentFamily(held);
+    m_nameChanged = nameChanged;
+    return form;
 }
 
 QString Families::typedNumber() const
@@ -404,10 +456,30 @@ bool Families::storeFamily(bool adding)
         app.FamNote.clear();
         stored = rdb.FamilyAdd();
     } else {
-        stored = rdb.FamilySave(app.FamID);
-        if (!stored && !app.quitRequested() && !rdb.RBData->error()) {
+        // Only what the form changed since the family was opened is written, over what it
+        // opened: another office's change to another field stays.
+        const KVB::FamilyTexts opened = m_opened ? m_opened->stored : KVB::CurrentFamily();
+        const KVB::FamilyTexts form = KVB::CurrentFamily();
+        std::vector<QString App::*> edited;
+        for (size_t i = 0; i < form.size(); ++i) {
+            if (!m_opened || form[i] != m_opened->shown[i])
+                edited.push_back(KVB::familyProperty(i));
+        }
+        std::vector<KVB::ChangedMeanwhile> meanwhile;
+        switch (rdb.FamilySave(app.FamID, opened, edited, &meanwhile)) {
+        case KVB::FiguresSaved::Saved:
+            stored = true;
+            break;
+        case KVB::FiguresSaved::Stale:
+            transaction.rollback();
+            Prompt::message(changedMeanwhileText(number, meanwhile), Prompt::Icon::Caution);
+            return false;
+        case KVB::FiguresSaved::Missing:
             Prompt::message(QStringLiteral("Family ") + number +
                             QStringLiteral(" was not saved: it is no longer in the data file."));
+            break;
+        case KVB::FiguresSaved::Failed:
+            break;
         }
     }
     if (!stored || !CheckUpdate()) {

@@ -4,9 +4,11 @@
 // balance and member students. Adding or saving a family stamps its number, and on request
 // its address, into the members' accounts; deleting one deletes or detaches its members.
 
+#include "store/KVB.h"
 #include "ui_Families.h"
 
 #include <QWidget>
+#include <optional>
 
 class Families : public QWidget, public Ui::FamiliesForm {
     Q_OBJECT
@@ -75,6 +77,16 @@ private:
     void chooseLetter(QComboBox* pop, bool email);
     // The list row of a family number, -1 when it is not listed.
     int listedFamilyRow(const QString& number) const;
+
+    // The family as it was opened, and as the form gave it then: a save writes only what the
+    // form changed since.
+    struct Opened {
+        KVB::FamilyTexts stored;
+        KVB::FamilyTexts shown;
+    };
+    std::optional<Opened> m_opened;
+    // The form's fields as CaptureFields gives them, App's properties left as they are.
+    KVB::FamilyTexts formTexts();
 
     // The name shown in the family list before the form was captured.
     QString m_capturedFirst, m_capturedLast;

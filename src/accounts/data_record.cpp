@@ -4,6 +4,7 @@
 
 #include "accounts/Data.h"
 
+#include "accounts/ChangedMeanwhile.h"
 #include "app/App.h"
 #include "common/BoundedFile.h"
 #include "common/Dates.h"
@@ -51,6 +52,53 @@ QString familyBalanceText(const QString& amount)
            Money::text(cents < 0 ? -cents : cents);
 }
 
+// Another office's changes to the account, in the form's own words: the field's caption and
+// its value as the form shows it.
+QString changedMeanwhileText(const QString& id, const std::vector<KVB::ChangedMeanwhile>& changed)
+{
+    static const QHash<QString, QString> captions{
+        {QStringLiteral("Address"), QStringLiteral("Address")},
+        {QStringLiteral("Block_Activity"), QStringLiteral("Block Activity")},
+        {QStringLiteral("City"), QStringLiteral("City")},
+        {QStringLiteral("First"), QStringLiteral("First name")},
+        {QStringLiteral("Last"), QStringLiteral("Last name")},
+        {QStringLiteral("Note"), QStringLiteral("Notes")},
+        {QStringLiteral("Phone"), QStringLiteral("Phone")},
+        {QStringLiteral("State"), QStringLiteral("State")},
+        {QStringLiteral("Status"), QStringLiteral("Status")},
+        {QStringLiteral("Teacher"), QStringLiteral("Class")},
+        {QStringLiteral("Track"), QStringLiteral("Track")},
+        {QStringLiteral("Zip"), QStringLiteral("Zip")},
+        {QStringLiteral("FamilyID"), QStringLiteral("Family ID")},
+        {QStringLiteral("Email"), QStringLiteral("Email")},
+        {QStringLiteral("Pin"), QStringLiteral("PIN")},
+        {QStringLiteral("Grade"), QStringLiteral("Grade")},
+        {QStringLiteral("EnrollmentDate"), QStringLiteral("Enrollment Date")},
+        {QStringLiteral("BirthDate"), QStringLiteral("Birth Date")},
+        {QStringLiteral("Balance"), QStringLiteral("Account Balance")},
+    };
+    std::vector<ChangedMeanwhile::Field> fields;
+    for (const KVB::ChangedMeanwhile& c : changed) {
+        QString now = c.now;
+        if (c.column == QLatin1String("Block_Activity")) {
+            // The blocked items by name, as the boxes read.
+            const QStringList blocks = c.now.split(QLatin1Char('*'));
+            const char* const names[] = {"Lunch", "Breakfast", "A la Carte", "Milk"};
+            QStringList blocked;
+            for (int n = 0; n < 4; ++n) {
+                if (blocks.value(n) == QLatin1String("1"))
+                    blocked << QLatin1String(names[n]);
+            }
+            now = blocked.isEmpty() ? QStringLiteral("nothing blocked")
+                                    : blocked.join(QStringLiteral(", ")) +
+                                          QStringLiteral(" blocked");
+        }
+        fields.push_back({captions.value(c.column, c.column), now});
+    }
+    return ChangedMeanwhile::text(QStringLiteral("account ") + id, QStringLiteral("account"),
+                                  fields);
+}
+
 QPixmap shown(const QImage& picture)
 {
     return picture.isNull() ? QPixmap() : QPixmap::fromImage(picture);
@@ -69,7 +117,7 @@ void Data::FillFields()
         boxes[n]->setChecked(blocks.value(n) == QLatin1String("1"));
 
     Loaded loaded{app.ID,    app.Status,  app.Teacher, app.Extra, app.Marked, app.Deposit_Total,
-                  app.FamID, app.Balance, {}};
+                  app.FamID, app.Balance, {},          KVB::CurrentAccount()};
     const auto figure = [&loaded](QLabel* label, const QString& value, bool money) {
         const QString text = money ? App().SDollars(value) : value;
         label->setText(text);
@@ -122,6 +170,23 @@ void Data::FillFields()
     BtnApplicaiton->setText(store().ApplicationButtonUpdate(app.ID));
     EnrollmentDate->SetDate(app.EnrollmentDate);
     BirthDate->SetDate(app.Birthdate);
+    m_loaded->shown = formTexts();
+}
+
+KVB::AccountTexts Data::formTexts()
+{
+    // Read through UnloadFields, so that the form's own way of giving a value (four block
+    // flags for none stored, a family of 0 for none) is no change; App keeps what it held.
+    class App& app = App();
+    const KVB::AccountTexts held = KVB::CurrentAccount();
+    const QImage picture = app.pict;
+    const bool readOnly = ID->isReadOnly();
+    UnloadFields();
+    const KVB::AccountTexts form = KVB::CurrentAccount();
+    KVB::SetCurrentAccount(held);
+    app.pict = picture;
+    ID->setReadOnly(readOnly);
+    return form;
 }
 
 void Data::UnloadFields()
@@ -301,10 +366,26 @@ void Data::saveOpenAccount()
         saved = history(QStringLiteral("Change Status"), Status->text());
     if (saved && !sameText(was.teacher, Teacher->currentText()))
         saved = history(QStringLiteral("CT"), Teacher->currentText());
+    // Only what the form changed is written, over what it opened: another office's change to
+    // another field stays, and one to the same field leaves the whole save unstored.
+    std::vector<KVB::ChangedMeanwhile> meanwhile;
     if (saved) {
         UnloadFields();
         app.ID = was.id;
-        saved = rdb.SaveOpenRecord(OpenRecord);
+        if (m_loaded) {
+            // What the form changed: its fields as they read now against how they read when the
+            // account was opened.
+            const KVB::AccountTexts form = KVB::CurrentAccount();
+            std::vector<QString App::*> edited;
+            for (size_t i = 0; i < form.size(); ++i) {
+                if (form[i] != m_loaded->shown[i])
+                    edited.push_back(KVB::accountProperty(i));
+            }
+            saved = rdb.SaveOpenRecord(OpenRecord, m_loaded->opened, edited, &meanwhile) ==
+                    KVB::FiguresSaved::Saved;
+        } else {
+            saved = rdb.SaveOpenRecord(OpenRecord);
+        }
     }
     if (saved && !CurrentImage.isEmpty())
         saved = rdb.AddImage(ID->text(), CurrentImage);
@@ -314,7 +395,9 @@ void Data::saveOpenAccount()
         transaction.rollback();
         // The account stays on the form as it was typed, still open for saving.
         ID->setReadOnly(!OpenRecord.isEmpty());
-        if (lost == DbConnection::Lost::No)
+        if (!meanwhile.empty())
+            Prompt::message(changedMeanwhileText(OpenRecord, meanwhile), Prompt::Icon::Caution);
+        else if (lost == DbConnection::Lost::No)
             Prompt::message(QStringLiteral("The account ") + OpenRecord +
                                 QStringLiteral(" was not saved: nothing of it was changed."),
                             Prompt::Icon::Caution);

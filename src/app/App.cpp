@@ -146,6 +146,10 @@ void App::checkWritable()
     QString why;
     if (RDB->CheckWriteData(&why))
         return;
+    // Held up by another station's or program's writing for longer than this one waits: that
+    // says nothing of whether the file can be written, and every write waits for it anyway.
+    if (RDB->RBData && RDB->RBData->lost() == DbConnection::Lost::Busy)
+        return;
     // A server's database is its own: the server's words say which file and whose it is.
     Prompt::message(QStringLiteral("The test results of the data file show that it is not "
                                    "writable. For further instructions on how to proceed, "
@@ -312,26 +316,19 @@ bool App::checkPostgres()
 }
 
 namespace {
-// Says once, in plain words, that the data file could not be brought up to this version.
+// Says once, in plain words, that the data file could not be brought up to this version. One
+// that met another writer is brought up before this station's first write, which waits for it:
+// nothing needs saying now.
 void sayUpgrade(const class App& app, KVB::Upgrade upgrade)
 {
-    if (upgrade == KVB::Upgrade::Whole)
+    if (upgrade != KVB::Upgrade::Failed)
         return;
     const DbConnection* db = app.RDB->RBData.get();
     const QString engine = db && db->error() ? db->errorMessage() : QString();
     Prompt::message(
-        (upgrade == KVB::Upgrade::NotReached
-             ? QStringLiteral("The data file's tables could not be brought up to this version of "
-                              "Platewell now: ") +
-                   (app.postgres ? QStringLiteral("the database server could not be reached, or "
-                                                  "another station was writing for longer than "
-                                                  "this one waits.")
-                                 : QStringLiteral("another office or program was writing the data "
-                                                  "file for longer than Platewell waits."))
-             : QStringLiteral("The data file's tables could not be brought up to this version "
-                              "of Platewell.")) +
-            QStringLiteral(" Platewell goes on, and tries again at its next start; what needs "
-                           "the newer tables may fail until then.") +
+        QStringLiteral("The data file's tables could not be brought up to this version of "
+                       "Platewell. Platewell goes on, but stores nothing until they are: it "
+                       "tries again before each save.") +
             (engine.isEmpty() ? QString() : QStringLiteral("\r\rThe database answered: ") + engine),
         Prompt::Icon::Caution);
 }

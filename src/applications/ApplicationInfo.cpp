@@ -1,5 +1,6 @@
 #include "applications/ApplicationInfo.h"
 
+#include "accounts/ChangedMeanwhile.h"
 #include "app/App.h"
 #include "common/CW.h"
 #include "common/ColumnShares.h"
@@ -68,6 +69,25 @@ QString firstWord(const QString& item)
     return item.section(QLatin1Char(' '), 0, 0);
 }
 
+
+// Another office's changes to the entry, in the form's own words.
+QString changedMeanwhileText(const std::vector<KVB::ChangedMeanwhile>& changed)
+{
+    static const QHash<QString, QString> captions{
+        {QStringLiteral("ApplicationDate"), QStringLiteral("Date")},
+        {QStringLiteral("ApplicationMethod"), QStringLiteral("Method")},
+        {QStringLiteral("ApplicationLink"), QStringLiteral("Student")},
+        {QStringLiteral("ApplicationNotes"), QStringLiteral("Notes")},
+        {QStringLiteral("ApplicationStatus"), QStringLiteral("Status")},
+        {QStringLiteral("ApplicationNumber"), QStringLiteral("Number")},
+        {QStringLiteral("ApplicationYear"), QStringLiteral("School Year")},
+    };
+    std::vector<ChangedMeanwhile::Field> fields;
+    for (const KVB::ChangedMeanwhile& c : changed)
+        fields.push_back({captions.value(c.column, c.column), c.now});
+    return ChangedMeanwhile::text(QStringLiteral("the application entry"),
+                                  QStringLiteral("entry"), fields);
+}
 } // namespace
 
 ApplicationInfo* ApplicationInfo::instance()
@@ -335,10 +355,28 @@ void ApplicationInfo::BtnUpdate_Action()
     Unload();
     const QString shown = EFApplicationLink->text();
     if (BtnUpdate->text() == QLatin1String("Save")) {
-        // A save that did not reach the store keeps the form, so nothing typed is lost.
-        if (store.ApplicationSaveRecord(OpenRecord)) {
+        // Only what the form changed since the entry was opened is written, over what it
+        // opened. A save that did not reach the store keeps the form, so nothing typed is lost.
+        const KVB::ApplicationTexts form = KVB::CurrentApplication();
+        std::vector<QString App::*> edited;
+        for (size_t i = 0; i < form.size(); ++i) {
+            if (!m_opened || form[i] != m_opened->shown[i])
+                edited.push_back(KVB::applicationProperty(i));
+        }
+        std::vector<KVB::ChangedMeanwhile> meanwhile;
+        switch (store.ApplicationSaveRecord(OpenRecord, m_opened ? m_opened->stored : form,
+                                            edited, &meanwhile)) {
+        case KVB::FiguresSaved::Saved:
             OpenRecord.clear();
+            m_opened.reset();
             Clear();
+            break;
+        case KVB::FiguresSaved::Stale:
+            Prompt::message(changedMeanwhileText(meanwhile), Prompt::Icon::Caution);
+            break;
+        case KVB::FiguresSaved::Missing:
+        case KVB::FiguresSaved::Failed:
+            break;
         }
     } else if (store.ApplicationAddRecord()) {
         handBackStatus(store.ApplicationStatusUpdate(shown));
@@ -392,7 +430,12 @@ void ApplicationInfo::listAppEntries_DoubleClick()
     if (!App().RDB->ApplicationGetRecord(key))
         return;
     OpenRecord = key;
+    const KVB::ApplicationTexts stored = KVB::CurrentApplication();
     Stuff();
+    // The form as it reads now, App's record left as loaded.
+    Unload();
+    m_opened = Opened{stored, KVB::CurrentApplication()};
+    KVB::SetCurrentApplication(stored);
 }
 
 void ApplicationInfo::btnLeaveUpdate_Action()
@@ -411,6 +454,7 @@ void ApplicationInfo::EFApplicationLink_TextChange()
     // entries, and Delete removes none of them.
     Clear();
     OpenRecord.clear();
+    m_opened.reset();
     class App& app = App();
     const bool family = Money::readNumber(app.FamID) > 0;
     if (family)

@@ -6,6 +6,7 @@
 
 #include "common/PlatformControls.h"
 #include "common/WorkDialog.h"
+#include "store/KVB.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <optional>
 
 class ApplicationInfo : public WorkDialog {
     Q_OBJECT
@@ -94,4 +96,11 @@ private:
     void handBackStatus(const QString& status);
 
     Editor m_editor;
+    // The entry as it was opened, and as the form gave it then: a save writes only what the
+    // form changed since.
+    struct Opened {
+        KVB::ApplicationTexts stored;
+        KVB::ApplicationTexts shown;
+    };
+    std::optional<Opened> m_opened;
 };

@@ -154,51 +154,14 @@ std::optional<QString> figureOf(Kind kind, const QString& text)
     return kind == Kind::Money ? ImportFields::amount(text) : ImportFields::wholeNumber(text, true);
 }
 
-// Holds the posting lock for the run in multi-user mode, so no report posts into accounts
-// that the import is rewriting; freed on every way out.
-class RunLock {
-public:
-    RunLock()
-    {
-        class App& app = App();
-        if (!app.postgres || !app.RDB) {
-            m_granted = true;
-            return;
-        }
-        if (PostingLock::refuses())
-            return;
-        if (!app.RDB->LockSet()) {
-            // A full disk has been said; a failed statement is said in plain words first.
-            const QString words = app.RDB->lockFailureWords();
-            if (!app.RDB->RBData || !app.RDB->RBData->error())
-                Prompt::message(
-                    QStringLiteral("A meal or deposit report is being posted right now. "
-                                   "Nothing was changed. Try again when the report has "
-                                   "finished."),
-                    Prompt::Icon::Caution);
-            else if (!words.isEmpty())
-                Prompt::message(QStringLiteral("The posting lock could not be taken, so "
-                                               "nothing was changed. Try again in a moment.") +
-                                    QStringLiteral("\r\r") + words,
-                                Prompt::Icon::Caution);
-            return;
-        }
-        m_granted = true;
-        m_held = true;
-    }
-    ~RunLock()
-    {
-        if (m_held && App().RDB)
-            App().RDB->LockReset();
-    }
-    RunLock(const RunLock&) = delete;
-    RunLock& operator=(const RunLock&) = delete;
-    bool granted() const { return m_granted; }
-
-private:
-    bool m_granted = false;
-    bool m_held = false;
-};
+// In multi-user mode no report posts into accounts that the import is rewriting: a run starts
+// only while no report holds the posting lock, and each group of its lines holds it inside its
+// own transaction (LineGroups::holdLock), so a station lost half way leaves it free.
+bool mayRun()
+{
+    const class App& app = App();
+    return !app.postgres || !app.RDB || !PostingLock::refuses();
+}
 
 class Run {
 public:
@@ -300,6 +263,9 @@ Totals Run::run()
                  QStringLiteral(" (") + m_modeName + QStringLiteral(")"));
     m_groups.onSaved([this](qint64 lines) { logSaved(lines); });
     m_groups.onManyLines([this] { m_store.ManyNameWrites(); });
+    if (m_app.postgres)
+        m_groups.holdLock([this] { return m_store.LockSet(); },
+                          [this] { return m_store.LockReset(); });
     m_store.PerfsMassLoad();
     m_store.PrefsRead();
     m_compare = m_wizard.compareStatus();
@@ -337,6 +303,9 @@ Totals Run::run()
             const qint64 lineNumber = record.line;
             m_line = {};
             m_groups.begin();
+            // No line is written without its group (and the lock it holds).
+            if (m_groups.lost())
+                break;
             readLine(record.cells);
             const Outcome outcome = handleLine(lineNumber, record.cells);
             m_doneLine = lineNumber + record.lines - 1;
@@ -367,9 +336,16 @@ Totals Run::run()
         file.close();
         if (!m_groups.end()) {
             complete = false;
-            log(QStringLiteral("The last records could not be saved; the import "
-                               "stopped after line ") +
-                QString::number(m_groups.savedLines()) + QStringLiteral("."));
+            if (m_groups.lockRefused())
+                log(QStringLiteral("A meal or deposit report began posting, so the import "
+                                   "stopped after line ") +
+                    QString::number(m_groups.savedLines()) +
+                    QStringLiteral(": the lines before it are saved. Import the rest once the "
+                                   "report has finished."));
+            else
+                log(QStringLiteral("The last records could not be saved; the import "
+                                   "stopped after line ") +
+                    QString::number(m_groups.savedLines()) + QStringLiteral("."));
         }
         showCount(true);
     }
@@ -801,8 +777,7 @@ Totals ImportRecords(ImportWizardView& wizard, const QString& mode)
 {
     if (!App().RDB)
         return {};
-    const RunLock lock;
-    if (!lock.granted())
+    if (!mayRun())
         return {};
     return Run(wizard, mode).run();
 }

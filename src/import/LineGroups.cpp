@@ -16,9 +16,18 @@ void LineGroups::begin()
     if (m_open || m_lost || !m_db)
         return;
     m_open.emplace(m_db, m_name);
-    // Without a transaction each line is written on its own.
+    // Without a transaction each line is written on its own; a run that holds the lock has
+    // none for the line then, and stops.
     if (!m_open->begun()) {
         m_open.reset();
+        m_lost = bool(m_takeLock);
+        return;
+    }
+    if (m_takeLock && !m_takeLock()) {
+        // Held by another station, or the statement failed (its error stays to be said).
+        m_lockRefused = !m_db->error();
+        m_open.reset();
+        m_lost = true;
         return;
     }
     m_held.emplace();
@@ -42,7 +51,7 @@ void LineGroups::lineDone(const Counts& line, qint64 fileLines)
 bool LineGroups::end()
 {
     if (m_open) {
-        if (!m_db->inTransaction() || !m_open->commit())
+        if (!m_db->inTransaction() || (m_letGoLock && !m_letGoLock()) || !m_open->commit())
             m_lost = true;
         m_open.reset();
     }

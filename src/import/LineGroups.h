@@ -54,6 +54,17 @@ public:
     // a bulk run (the names kept for the searches stop following each of its writes).
     static constexpr qint64 kManyLines = 1000;
     void onManyLines(std::function<void()> many) { m_onManyLines = std::move(many); }
+    // Each group takes the posting lock inside its own transaction (`take`) and lets go of it
+    // again just before it commits (`letGo`): no report posts while a group writes, and a
+    // station lost half way leaves the lock as the rollback does, free. A lock that cannot be
+    // taken (`take` false) begins no group: the run is lost there, and lockRefused() says
+    // whether another station held it (the statement did not fail).
+    void holdLock(std::function<bool()> take, std::function<bool()> letGo)
+    {
+        m_takeLock = std::move(take);
+        m_letGoLock = std::move(letGo);
+    }
+    bool lockRefused() const { return m_lockRefused; }
     bool lost() const { return m_lost; }
     // What was written so far, the open group's lines included; after a loss, what was saved.
     Counts counts() const;
@@ -74,6 +85,9 @@ private:
     Counts m_pending;
     Counts m_saved;
     bool m_lost = false;
+    bool m_lockRefused = false;
+    std::function<bool()> m_takeLock;
+    std::function<bool()> m_letGoLock;
     std::function<void(qint64)> m_onSaved;
     std::function<void()> m_onManyLines;
 };

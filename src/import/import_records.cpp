@@ -63,6 +63,19 @@ void clearStudent(class App& app)
     app.FamID = QStringLiteral("0");
 }
 
+// Why a run stopped where a group of its lines could not begin or be kept.
+QString lockStop(const LineGroups& groups)
+{
+    const QString rest = QStringLiteral("The lines from line ") +
+                         QString::number(groups.savedLines() + 1) +
+                         QStringLiteral(" on were not imported.");
+    if (groups.lockRefused())
+        return QStringLiteral("Import stopped: a meal or deposit report began posting. ") + rest +
+               QStringLiteral(" Import them once the report has finished.");
+    return QStringLiteral("Import stopped: the data file did not keep the last records read. ") +
+           rest;
+}
+
 } // namespace
 
 void Import::ImportRecords()
@@ -70,29 +83,20 @@ void Import::ImportRecords()
     class App& app = App();
     KVB& store = *app.RDB;
 
-    // In multi-user mode no report posts to the accounts while they are written here.
-    if (app.postgres && !store.LockSet()) {
-        const QString words = store.lockFailureWords();
-        if (!store.RBData || !store.RBData->error())
+    // In multi-user mode no report posts to the accounts while they are written here: the run
+    // starts only while no report holds the posting lock, and each group of lines holds it
+    // inside its own transaction, so a station lost half way leaves it free.
+    if (app.postgres) {
+        // An unreadable lock has been reported by the store already.
+        const std::optional<bool> held = store.LockHeld();
+        if (held == true)
             Prompt::message(QStringLiteral("A meal or deposit report is being posted right now. "
                                            "Nothing was imported. Try again when the report "
                                            "has finished."),
                             Prompt::Icon::Caution);
-        else if (!words.isEmpty())
-            Prompt::message(QStringLiteral("The posting lock could not be taken, so nothing was "
-                                           "imported. Try again in a moment.\r\r") +
-                                words,
-                            Prompt::Icon::Caution);
-        return;
+        if (held != false)
+            return;
     }
-    struct LockRelease {
-        KVB* held;
-        ~LockRelease()
-        {
-            if (held)
-                held->LockReset();
-        }
-    } release{app.postgres ? &store : nullptr};
 
     AddLogDate();
     AddLog(QStringLiteral("Importing New Records"));
@@ -103,6 +107,9 @@ void Import::ImportRecords()
 
     LineGroups groups(store.RBData.get(), QStringLiteral("ImportRecords"));
     groups.onManyLines([&store] { store.ManyNameWrites(); });
+    if (app.postgres)
+        groups.holdLock([&store] { return store.LockSet(); },
+                        [&store] { return store.LockReset(); });
     qint64 ignored = 0;
     QElapsedTimer shown;
     // The count is seen moving while the run holds the interface; it is written when it can be
@@ -155,6 +162,11 @@ void Import::ImportRecords()
             LineGroups::Counts wrote;
             bool failed = false;
             groups.begin();
+            // No line is written without its group (and the lock it holds).
+            if (groups.lost()) {
+                stoppedAt = lockStop(groups);
+                break;
+            }
             if (id) {
                 const qint64 existing = store.CountStudentsWithID(*id);
                 // The line's values into the current student; a blank amount or count keeps
@@ -276,10 +288,7 @@ void Import::ImportRecords()
         stoppedAt = QStringLiteral("Import stopped: ") + file.refusal();
     }
     if (!groups.end() && stoppedAt.isEmpty())
-        stoppedAt = QStringLiteral("Import stopped: the data file did not keep the last "
-                                   "records read. The lines from line ") +
-                    QString::number(groups.savedLines() + 1) +
-                    QStringLiteral(" on were not imported.");
+        stoppedAt = lockStop(groups);
     if (opened)
         showCount(true);
     if (!stoppedAt.isEmpty())

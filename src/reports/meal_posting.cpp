@@ -326,9 +326,9 @@ void MealReport::runOnce()
     m_unknownCodes.clear();
     if (!isTrial() && !m_loadingBackup) {
         if (!std::exchange(m_listBackedUp, true) && !BackupMeal()) {
-            // The program quits; nothing of the run may stay, and no lock either.
+            // The program quits; nothing of the run may stay, and the rollback takes the lock
+            // taken inside it back too.
             rollBackRun();
-            rdb.LockReset();
             sayHeld();
             app.quit(1);
             return;
@@ -399,12 +399,13 @@ void MealReport::endRun()
 {
     class App& app = App();
     KVB& rdb = store();
-    // A run that met questions is undone, its lock is let go, and the office answers them
-    // before it runs again; nothing of it stands, and it says nothing of itself.
+    // A run that met questions is undone, and the office answers them before it runs again;
+    // nothing of it stands, and it says nothing of itself. Its lock was taken inside its
+    // transaction, so the rollback let it go: nothing more is sent, which another office's
+    // writing could hold up and fail as busy.
     if (!m_held.empty() && !runLost()) {
         rollBackRun();
         app.RestoreDate();
-        const bool freed = rdb.LockReset();
         Progress::closeIfOpen();
         app.LastReportFlag = false;
         m_printEntries = -1;
@@ -412,10 +413,7 @@ void MealReport::endRun()
         m_savedReport = {};
         // What the run said before its questions explains them.
         sayHeld();
-        if (freed)
-            return;
-        // The lock could not be let go: the run ends as one lost with its connection.
-        m_held.clear();
+        return;
     }
     m_held.clear();
     // The run's report stands when the run was posted, or ran through as a trial.
@@ -428,9 +426,12 @@ void MealReport::endRun()
         // Once the transaction is over and before any message: the lock is let go, so no
         // station waits for it while a message waits for OK, and the report of a run that
         // stands is kept, so a program stopped at a message or the print dialog loses nothing.
-        const auto letGo = [&](DbConnection::Lost atEnd) {
+        const auto letGo = [&](DbConnection::Lost atEnd, bool committed) {
             app.RestoreDate();
-            freed = rdb.LockReset();
+            // Only the lock of a run that was, or may have been, committed stands: a rollback
+            // took it back with the run.
+            const bool mayStand = committed || atEnd == DbConnection::Lost::Unknown;
+            freed = !mayStand || rdb.LockReset();
             // A commit never answered is looked for only once the lock's release went through:
             // that write waits until the run's session on the server has ended, so what the
             // commit did is settled.
@@ -443,7 +444,7 @@ void MealReport::endRun()
         if (app.MealPostError == 0 && !m_left && !lostInRun) {
             lockSaid = rdb.SectionEndPostMeal([&](const KVB::SectionResult& end) {
                               reported = end.committed;
-                              letGo(end.lost);
+                              letGo(end.lost, end.committed);
                           })
                            .lockSaid;
             if (!reported)
@@ -451,7 +452,7 @@ void MealReport::endRun()
         } else {
             reported = app.MealPostError == 3 && !m_left;
             rollBackRun();
-            letGo(DbConnection::Lost::No);
+            letGo(DbConnection::Lost::No, false);
         }
         // The transaction is over and the lock let go: what the run said meanwhile is shown.
         sayHeld();

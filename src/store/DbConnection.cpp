@@ -287,6 +287,17 @@ bool DbConnection::selectPaged(const QString& columns, const QString& table,
     }
 }
 
+bool DbConnection::mayBeginWrites()
+{
+    if (!m_writeCondition)
+        return true;
+    const std::optional<WriteRefusal> refusal = m_writeCondition();
+    if (!refusal)
+        return true;
+    setError(refusal->code, refusal->message);
+    return false;
+}
+
 void DbConnection::setSessionSetup(const QString& name, const QStringList& statements)
 {
     std::erase_if(m_setup, [&name](const auto& setup) { return setup.first == name; });

@@ -188,6 +188,20 @@ public:
     // none drops the name. They are not run here: the caller has made them on this session.
     void setSessionSetup(const QString& name, const QStringList& statements);
 
+    // What must hold before the program's writes begin a transaction at the top (the data
+    // file's tables brought up to this version): the condition answers nothing when it holds,
+    // else the error that refuses the transaction (code and words, as a failed statement's).
+    struct WriteRefusal {
+        qint64 code = 0;
+        QString message;
+    };
+    void setWriteCondition(std::function<std::optional<WriteRefusal>()> condition)
+    {
+        m_writeCondition = std::move(condition);
+    }
+    // True when a transaction may begin; false with the refusal as the error state.
+    bool mayBeginWrites();
+
     // Inserts one row of named column values. Table and column names come from the program.
     bool insertRecord(const QString& table, const Values& values);
     // The text of an insert of one row into these columns, one parameter per column.
@@ -253,6 +267,7 @@ protected:
 private:
     quint64 m_session = 0;
     std::vector<std::pair<QString, QStringList>> m_setup;
+    std::function<std::optional<WriteRefusal>()> m_writeCondition;
     // The failure of the first statement sent ahead since the last waited one that failed
     // (its ticket, code and message), when the engine runs them at once.
     struct SentFailure {

@@ -191,7 +191,10 @@ public:
     // in a transaction that holds the write lock (stations started together each find it
     // done). Whole: nothing was missing, or it is made now; NotReached: the server was lost or
     // another writer held the lock for longer than the station waits; Failed: the database
-    // refused it (the connection's error says why). Nothing is shown.
+    // refused it (the connection's error says why). Nothing is shown. Until they are whole,
+    // every transaction of the program's writes tries again first (waiting a while for a
+    // writer that holds the lock) and begins only once they are: nothing is written to tables
+    // short of what the writes expect.
     enum class Upgrade { Whole, NotReached, Failed };
     Upgrade UpdateTables();
     bool CheckFields(const QString& name, RecordSet* list);
@@ -601,8 +604,24 @@ public:
     // still hold an older one), or the load the caller has just made.
     enum class LoadedBy { AnyLoad, LatestLoad };
     // False when nothing was written. A balance, counter or date equal to what the caller
-    // loaded is left as stored, so a posting made meanwhile is kept.
+    // loaded is left as stored, so a posting made meanwhile is kept. Of the other columns only
+    // those the caller changed since its load (the latest one of this account) are written;
+    // one that another office changed meanwhile refuses the save, said by the store.
     bool SaveOpenRecord(const QString& id, LoadedBy loaded = LoadedBy::AnyLoad);
+    // An account's columns as texts, in the order the account operations go through them.
+    static constexpr size_t kAccountColumns = 31;
+    using AccountTexts = std::array<QString, kAccountColumns>;
+    // The current-student properties as they stand: what a window opened, taken right after
+    // its load; and the properties set to such texts.
+    static AccountTexts CurrentAccount();
+    static void SetCurrentAccount(const AccountTexts& texts);
+    // The current-student property of the column at this place of AccountTexts.
+    static QString App::*accountProperty(size_t column);
+    // A column another office changed since a window opened the account, and what it holds now.
+    struct ChangedMeanwhile {
+        QString column;
+        QString now;
+    };
     // One figure of an account that a window corrects: the App property of its column, its
     // text as that window loaded it, the new text, and the change code of its history row.
     struct FigureChange {
@@ -612,8 +631,6 @@ public:
         QString code;
     };
     // ---- A run over many accounts, one after another ----------------------------------------
-    // The columns of a student account that its operations read and write.
-    static constexpr size_t kAccountColumns = 31;
     // An account as one read gives it: its record number and the columns read in the engine's
     // own type, in the order the account operations go through them.
     struct StoredAccount {
@@ -667,6 +684,16 @@ public:
 
     // Stale: a posting changed a figure since the window loaded it (its columns in `stale`).
     enum class FiguresSaved { Saved, Stale, Missing, Failed };
+    // The account a window opened (`opened`, as CurrentAccount() gave it then) written from the
+    // current-student properties: the properties the window's form changed (`edited`), each
+    // only while its column still holds what the window opened; the others only into the form
+    // a save stores (a status upper-cased), and only where nobody changed them meanwhile.
+    // Stale: another office (or a posting) changed an edited column meanwhile, and nothing was
+    // written; `changed` says which, and what it holds now, for the window to say. Failed: the
+    // store has said why.
+    FiguresSaved SaveOpenRecord(const QString& id, const AccountTexts& opened,
+                                const std::vector<QString App::*>& edited,
+                                std::vector<ChangedMeanwhile>* changed);
     // Writes only these figures, each with its history row (the code and the new text), all or
     // nothing, and only while each is still stored as the window loaded it.
     FiguresSaved SaveOpenRecord(const QString& id, const QString& name,
@@ -750,7 +777,22 @@ public:
     // deposit total and the note as they are stored, so a posting made since the family was
     // loaded is kept and no other family's note arrives.
     void FamilyGet(const QString& familyID);
-    bool FamilySave(const QString& familyID);
+    // A family's columns as texts, in the order its load copies them into the current-family
+    // properties; those properties as they stand, and set to such texts.
+    static constexpr size_t kFamilyColumnCount = 15;
+    using FamilyTexts = std::array<QString, kFamilyColumnCount>;
+    static FamilyTexts CurrentFamily();
+    static void SetCurrentFamily(const FamilyTexts& texts);
+    static QString App::*familyProperty(size_t column);
+    // The family a window opened (`opened`, as CurrentFamily() gave it then) written from the
+    // current-family properties, as SaveOpenRecord(id, opened, edited, changed) writes an
+    // account: the edited properties over what was opened, the others only into the form a
+    // save stores, nothing where another office changed an edited column meanwhile (Stale,
+    // `changed` says which). Its balance, deposit total and note are never written: they
+    // belong to the posting and have no editor. Missing: the family is no longer on file.
+    FiguresSaved FamilySave(const QString& familyID, const FamilyTexts& opened,
+                            const std::vector<QString App::*>& edited,
+                            std::vector<ChangedMeanwhile>* changed);
     bool FamilyAdd();
     bool FamilyDelete(const QString& familyID);
     bool FamSetToZero(const QString& studentID);
@@ -876,8 +918,20 @@ public:
     // were added. One entry at a time passes through App's current application record.
     // Loads the entry; false (after a beep) when the handle names none.
     bool ApplicationGetRecord(const QString& handle);
-    // Writes the current application record over the entry; false when nothing was written.
-    bool ApplicationSaveRecord(const QString& handle);
+    // An entry's columns as texts, in the order the operations read and write them; the current
+    // application record as it stands, and set to such texts.
+    static constexpr size_t kApplicationColumnCount = 7;
+    using ApplicationTexts = std::array<QString, kApplicationColumnCount>;
+    static ApplicationTexts CurrentApplication();
+    static void SetCurrentApplication(const ApplicationTexts& texts);
+    static QString App::*applicationProperty(size_t column);
+    // Writes the current application record over the entry a window opened (`opened`, as
+    // CurrentApplication() gave it then), as SaveOpenRecord(id, opened, edited, changed) writes
+    // an account: Stale when another office changed an edited column meanwhile (nothing
+    // written, `changed` says which); Missing (said) when the entry is gone.
+    FiguresSaved ApplicationSaveRecord(const QString& handle, const ApplicationTexts& opened,
+                                       const std::vector<QString App::*>& edited,
+                                       std::vector<ChangedMeanwhile>* changed);
     bool ApplicationAddRecord();
     bool ApplicationDeleteRecord(const QString& handle);
     // The student's entries, oldest first: date, status, method, number; the handle as tag.
@@ -944,6 +998,15 @@ private:
     // The statements that bring the open database up to this version's schema, in the order
     // they run (none when it is whole); nullopt when it could not be read.
     std::optional<QStringList> missingSchema();
+    // One try at bringing the tables up (UpdateTables' work).
+    Upgrade upgradeTables();
+    // The write condition of a connection whose tables an upgrade did not bring up: they are
+    // brought up first, the station waiting (within a bound, with the wait notice) for a
+    // writer that holds the lock; the refusal when they still are not.
+    std::optional<DbConnection::WriteRefusal> tablesForWrites();
+    // Whether the last upgrade left the tables short of this version, and whether one runs.
+    bool m_tablesBehind = false;
+    bool m_upgrading = false;
     ChargeRefusal m_chargeRefusal;
     void sayLockFailure();
     // What the structure check found, told to the office; false as structureSoundFor says.
@@ -973,7 +1036,33 @@ private:
     bool insertLetter();
     bool setPin(const QString& table, const QString& keyColumn, const QString& pinColumn,
                 const QString& id, const QString& pin, bool quiet);
-    bool writeStudent(const QString& id, LoadedBy loaded);
+    // `edited`, when given, names what the window changed; otherwise a column differing from
+    // what the caller started from is a change.
+    FiguresSaved writeStudent(const QString& id, LoadedBy loaded, const AccountTexts* opened,
+                              const std::vector<QString App::*>* edited,
+                              std::vector<ChangedMeanwhile>* changed);
+    // A column of a row a window opened, for its save: the property it is written from, what
+    // the save would store, and the window's text of it when opened.
+    struct OpenedColumn {
+        QString name;
+        QString App::*property;
+        QString value;
+        QString opened;
+    };
+    // The save of a row of `table` that a window opened (`row`, its rowid first, read under
+    // the write lock): the columns the window edited over what it opened, the others only
+    // into the form a save stores (`asSaved`) where nobody changed them meanwhile. Stale, with
+    // nothing written and `changed` filled, when another office changed an edited one; Failed
+    // when the write failed (the error on the connection).
+    FiguresSaved writeOpenedRow(const QString& table, const RecordSet& row,
+                                const std::vector<OpenedColumn>& columns,
+                                const std::vector<QString App::*>& edited,
+                                const std::function<QString(const QString& column,
+                                                            const QString& text)>& asSaved,
+                                std::vector<ChangedMeanwhile>* changed);
+    // The latest account GetSingleRecord loaded, whole: what a save of it without a window's
+    // own copy compares with.
+    std::optional<std::pair<QString, AccountTexts>> m_lastLoad;
     // Notes the balance and counter columns of a state of the account, in column order.
     void rememberPosting(const QString& id, const QStringList& values);
     // The entry a handle names, every column: no row when it names none; nullptr when the read
@@ -1054,6 +1143,10 @@ private:
     // Takes exactly these pending entries of the kind (and station) out of the queue, all or
     // none; false (with why in `failure` when given) when one was not there or the store failed.
     bool deleteListed(const QString& kind, const std::vector<qint64>& rowids, QString* failure);
+    // Takes the pending rows `where` picks (its values `params`) out of the queue, their keys
+    // kept first: no row leaves without its key. How many went; nullopt on failure (the error
+    // is on the connection).
+    std::optional<qint64> removePending(const QString& where, const QVariantList& params);
     // Runs a statement that writes one account row, prepared once for the connection; true
     // only when exactly that row was changed. The location and step name a failure. Sent
     // ahead, it is true and says nothing: the next statement waited for reports its failure.

@@ -10,6 +10,17 @@
 
 namespace Records {
 
+ColumnSave columnSave(bool changedHere, const QString& value, const QString& opened,
+                      const QString& stored, bool storedNull, const QString& storedAsSaved)
+{
+    if (!changedHere)
+        return (value == stored && !storedNull) || stored != opened ? ColumnSave::Skip
+                                                                     : ColumnSave::Write;
+    if (stored != opened)
+        return value == storedAsSaved ? ColumnSave::Skip : ColumnSave::Conflict;
+    return ColumnSave::Write;
+}
+
 bool isWholeNumber(const QString& text)
 {
     if (text.isEmpty())

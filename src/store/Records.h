@@ -21,6 +21,16 @@ namespace Records {
 // True when the text is a whole number written in digits alone.
 bool isWholeNumber(const QString& text);
 
+// ---- A save of a row a window opened: what becomes of one column. `value` is what the save
+// would store, `opened` the column as the window read it, `stored` as it is now (`storedNull`:
+// it holds no value), `storedAsSaved` that in the form the save stores (an upper-cased status).
+// A column the window did not change is written only into the save's form, where nobody
+// changed it meanwhile; one it changed is written over what it opened, and is a conflict when
+// another office changed it to something else meanwhile.
+enum class ColumnSave { Skip, Write, Conflict };
+ColumnSave columnSave(bool changedHere, const QString& value, const QString& opened,
+                      const QString& stored, bool storedNull, const QString& storedAsSaved);
+
 // ---- Family member list: "3:101:102:103:" is a count and the members, each part ended by
 // ":"; "0:" or "0" is a family without members.
 // Part i (1 = the count) of the list; empty when there is no such part.

@@ -10,8 +10,10 @@ StoreTransaction::StoreTransaction(DbConnection* connection, const QString& name
     // station's commit between its read and its first write, which a deferred start would
     // fail on. Inside a caller's transaction it is a savepoint of that transaction.
     m_top = m_db && !m_db->inTransaction();
+    // Nothing is written to a file whose tables are not up to what the writes expect.
     if (m_top)
-        m_begun = m_db->begin(QStringLiteral("BEGIN IMMEDIATE TRANSACTION ") + m_name, sent);
+        m_begun = m_db->mayBeginWrites() &&
+                  m_db->begin(QStringLiteral("BEGIN IMMEDIATE TRANSACTION ") + m_name, sent);
     else
         m_begun = m_db && m_db->savepoint(m_name, sent);
     m_done = !m_begun;

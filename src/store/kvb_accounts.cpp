@@ -8,6 +8,7 @@
 #include "common/Money.h"
 #include "common/QZM.h"
 #include "common/TextCut.h"
+#include "store/PropertyTexts.h"
 #include "store/Records.h"
 #include "store/RowValues.h"
 #include "store/StoreNotices.h"
@@ -344,6 +345,7 @@ void KVB::GetSingleRecord(const QString& id, bool withPicture)
                 CheckError(location, step);
         }
         rememberPosting(rows->text(QStringLiteral("ID")), postingValues(*rows));
+        m_lastLoad.emplace(rows->text(QStringLiteral("ID")), CurrentAccount());
     }
     app.pict = QImage();
     if (withPicture)
@@ -584,6 +586,63 @@ void KVB::AccountBatch::loadRead(qsizetype i) const
         m_store->rememberPosting(app.ID, posting);
 }
 
+KVB::AccountTexts KVB::CurrentAccount()
+{
+    return PropertyTexts::take(kStudentColumns);
+}
+
+void KVB::SetCurrentAccount(const AccountTexts& texts)
+{
+    PropertyTexts::put(kStudentColumns, texts);
+}
+
+KVB::FiguresSaved KVB::writeOpenedRow(
+    const QString& table, const RecordSet& row, const std::vector<OpenedColumn>& columns,
+    const std::vector<QString App::*>& edited,
+    const std::function<QString(const QString& column, const QString& text)>& asSaved,
+    std::vector<ChangedMeanwhile>* changed)
+{
+    QStringList sets;
+    QVariantList values;
+    std::vector<ChangedMeanwhile> meanwhile;
+    for (const OpenedColumn& c : columns) {
+        const QString stored = row.text(c.name);
+        const bool changedHere =
+            std::find(edited.begin(), edited.end(), c.property) != edited.end();
+        switch (Records::columnSave(changedHere, c.value, c.opened, stored,
+                                    row.field(c.name).isNull(), asSaved(c.name, stored))) {
+        case Records::ColumnSave::Skip:
+            continue;
+        case Records::ColumnSave::Conflict:
+            meanwhile.push_back({c.name, stored});
+            continue;
+        case Records::ColumnSave::Write:
+            break;
+        }
+        sets << c.name + QStringLiteral(" = ?");
+        values << c.value;
+    }
+    if (!meanwhile.empty()) {
+        if (changed)
+            *changed = std::move(meanwhile);
+        return FiguresSaved::Stale;
+    }
+    if (sets.isEmpty())
+        return FiguresSaved::Saved;
+    values << row.field(0);
+    return RBData->execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                               sets.join(QStringLiteral(", ")) +
+                               QStringLiteral(" WHERE rowid = ?"),
+                           values)
+               ? FiguresSaved::Saved
+               : FiguresSaved::Failed;
+}
+
+QString App::*KVB::accountProperty(size_t column)
+{
+    return column < kStudentColumnCount ? kStudentColumns[column].property : nullptr;
+}
+
 bool KVB::SaveOpenRecord(const QString& id, LoadedBy loaded)
 {
     ServerConnectCheck();
@@ -593,13 +652,37 @@ bool KVB::SaveOpenRecord(const QString& id, LoadedBy loaded)
                                                false));
         return false;
     }
-    return writeStudent(id, loaded);
+    return writeStudent(id, loaded, nullptr, nullptr, nullptr) == FiguresSaved::Saved;
 }
 
-bool KVB::writeStudent(const QString& id, LoadedBy loadedBy)
+KVB::FiguresSaved KVB::SaveOpenRecord(const QString& id, const AccountTexts& opened,
+                                      const std::vector<QString App::*>& edited,
+                                      std::vector<ChangedMeanwhile>* changed)
+{
+    ServerConnectCheck();
+    if (!isOpen()) {
+        Records::endRun(Records::accessFailure(QStringLiteral("SaveOpenRecord."),
+                                               QStringLiteral(" "), QStringLiteral("record"), id,
+                                               false));
+        return FiguresSaved::Failed;
+    }
+    return writeStudent(id, LoadedBy::AnyLoad, &opened, &edited, changed);
+}
+
+KVB::FiguresSaved KVB::writeStudent(const QString& id, LoadedBy loadedBy,
+                                    const AccountTexts* opened,
+                                    const std::vector<QString App::*>* edited,
+                                    std::vector<ChangedMeanwhile>* changed)
 {
     class App& app = App();
     const QString location = QStringLiteral("SaveOpenRecord");
+    // The row is read and written under the write lock: nothing another office stores can
+    // come between the comparison and the write.
+    StoreTransaction transaction(RBData.get(), location);
+    if (!transaction.begun()) {
+        CheckError(location, 1);
+        return FiguresSaved::Failed;
+    }
     const auto rows = RBData->select(kSelectStudent, {id});
     CheckError(location, 1);
     const bool complete =
@@ -610,26 +693,44 @@ bool KVB::writeStudent(const QString& id, LoadedBy loadedBy)
         Records::endRun(Records::accessFailure(QStringLiteral("SaveOpenRecord."),
                                                QStringLiteral(" "), QStringLiteral("record"), id,
                                                false));
-        return false;
+        return FiguresSaved::Failed;
     }
     // No row is made for an account that is not there.
     if (rows->rowCount() == 0)
-        return false;
+        return FiguresSaved::Missing;
 
     const QString rowID = rows->text(QStringLiteral("ID"));
     const auto loaded = m_loadedPosting.find(rowID);
+    // What the caller started from: the window's own copy, or the latest load of the account.
+    // Without either, every column is written from the properties.
+    const AccountTexts* base =
+        opened ? opened
+               : (m_lastLoad && m_lastLoad->first == rowID ? &m_lastLoad->second : nullptr);
     QStringList sets;
     QVariantList values;
     QStringList conflicts;
+    std::vector<ChangedMeanwhile> meanwhile;
     // The figures as the row holds them once written: the stored ones, and those written.
     QStringList savedFigures;
     int posting = 0;
-    for (const StudentColumn& c : kStudentColumns) {
+    for (size_t i = 0; i < kStudentColumnCount; ++i) {
+        const StudentColumn& c = kStudentColumns[i];
         if (c.save == OnSave::Never)
             continue;
         const QString current = app.*c.property;
-        if (c.posting && loaded != m_loadedPosting.end()) {
-            const int at = posting++;
+        const QString stored = rows->text(column(c));
+        if (c.posting && opened) {
+            if (sameFigure((*opened)[i], current)) {
+                savedFigures << stored;
+                continue;
+            }
+            // Changed here, and also by a posting since the account was opened.
+            if (!sameFigure(stored, (*opened)[i])) {
+                conflicts << column(c).toString();
+                continue;
+            }
+        } else if (c.posting && loaded != m_loadedPosting.end()) {
+            const int at = posting;
             // A figure set back to what an older load saw is a change when the caller's own
             // load is the latest one.
             const bool unchanged =
@@ -640,15 +741,34 @@ bool KVB::writeStudent(const QString& id, LoadedBy loadedBy)
                                       return sameFigure(seen.at(at), current);
                                   });
             if (unchanged) {
-                savedFigures << rows->text(column(c));
+                savedFigures << stored;
+                ++posting;
                 continue;
             }
             // Changed here, and also by a posting since the account was loaded.
-            if (!sameFigure(rows->text(column(c)), loaded->second.latest.at(at))) {
+            if (!sameFigure(stored, loaded->second.latest.at(at))) {
                 conflicts << column(c).toString();
+                ++posting;
                 continue;
             }
+        } else if (!c.posting && base) {
+            // Only what the caller changed is written, and only over what it started from:
+            // another office's change to another column stays, one to this column refuses.
+            const QString& start = (*base)[i];
+            const QString value = forSave(c, current);
+            const bool changedHere =
+                edited ? std::find(edited->begin(), edited->end(), c.property) != edited->end()
+                       : value != forSave(c, start);
+            const Records::ColumnSave save =
+                Records::columnSave(changedHere, value, start, stored,
+                                    rows->field(column(c)).isNull(), forSave(c, stored));
+            if (save == Records::ColumnSave::Conflict)
+                meanwhile.push_back({column(c).toString(), stored});
+            if (save != Records::ColumnSave::Write)
+                continue;
         }
+        if (c.posting)
+            ++posting;
         sets << column(c).toString() + QStringLiteral(" = ?");
         values << forSave(c, current);
         if (c.posting)
@@ -656,27 +776,49 @@ bool KVB::writeStudent(const QString& id, LoadedBy loadedBy)
     }
     CheckError(location, 2);
     CheckError(location, 3);
-    if (!conflicts.isEmpty()) {
-        StoreNotices::message(
-            QStringLiteral("The account ") + rowID + QStringLiteral(" was not saved.") + QChar(13) +
-                QStringLiteral("A posting changed its ") + conflicts.join(QStringLiteral(", ")) +
-                QStringLiteral(" after it was opened. Open the account again and "
-                               "repeat the change."),
-            StoreNotices::Kind::Caution);
-        return false;
+    if (!conflicts.isEmpty() || !meanwhile.empty()) {
+        if (changed) {
+            for (const QString& figure : conflicts)
+                meanwhile.push_back({figure, rows->text(figure)});
+            *changed = std::move(meanwhile);
+            return FiguresSaved::Stale;
+        }
+        QStringList said;
+        if (!conflicts.isEmpty())
+            said << QStringLiteral("A posting changed its ") +
+                        conflicts.join(QStringLiteral(", ")) +
+                        QStringLiteral(" after it was opened.");
+        for (const ChangedMeanwhile& other : meanwhile)
+            said << QStringLiteral("Another office changed its ") + other.column +
+                        QStringLiteral(" to ") +
+                        (other.now.isEmpty() ? QStringLiteral("nothing") : other.now) +
+                        QStringLiteral(" after it was opened.");
+        StoreNotices::message(QStringLiteral("The account ") + rowID +
+                                  QStringLiteral(" was not saved.") + QChar(13) +
+                                  said.join(QLatin1Char(' ')) +
+                                  QStringLiteral(" Open the account again and repeat the change."),
+                              StoreNotices::Kind::Caution);
+        return FiguresSaved::Stale;
     }
-    values << rows->field(0);
-    const bool written =
-        RBData->execute(QStringLiteral("Update Students set ") + sets.join(QStringLiteral(", ")) +
-                            QStringLiteral(" where rowid = ?"),
-                        values);
+    bool written = true;
+    if (!sets.isEmpty()) {
+        values << rows->field(0);
+        written = RBData->execute(QStringLiteral("Update Students set ") +
+                                      sets.join(QStringLiteral(", ")) +
+                                      QStringLiteral(" where rowid = ?"),
+                                  values);
+    }
     CheckError(location, 4);
     CheckError(location, 5);
+    written = written && transaction.commit();
     // The same figure in another text form ("20.50" stored as 20.5) compares as equal later.
     if (written)
         rememberPosting(rowID, savedFigures);
+    // A later save starts from its own load again.
+    if (written && m_lastLoad && m_lastLoad->first == rowID)
+        m_lastLoad.reset();
     CheckError(location, 99);
-    return written;
+    return written ? FiguresSaved::Saved : FiguresSaved::Failed;
 }
 
 KVB::FiguresSaved KVB::SaveOpenRecord(const QString& id, const QString& name,
@@ -1516,12 +1658,15 @@ bool KVB::DeleteRecord(const QString& id, WithHistory history)
         QStringLiteral("Delete from Students where ID = ?"),
         QStringLiteral("Delete from History where HistoryID = ?"),
         QStringLiteral("Delete from Pictures where PictureID = ?"),
-        QStringLiteral("Delete from Meal where MealID = ?"),
     };
     for (int step = 1; step <= 4; ++step) {
         if (step == 2 && history == WithHistory::Keep)
             continue;
-        if (!RBData->execute(statements[step - 1], {id})) {
+        // The account's pending entries go with their keys kept: one of them written again by
+        // a register that never had its answer stores nothing.
+        const bool done = step == 4 ? removePending(QStringLiteral("MealID = ?"), {id}).has_value()
+                                    : RBData->execute(statements[step - 1], {id});
+        if (!done) {
             CheckError(location, step);
             if (step == 4)
                 CheckError(location, 5);

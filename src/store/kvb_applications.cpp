@@ -7,6 +7,7 @@
 #include "app/App.h"
 #include "common/Dates.h"
 #include "common/QZM.h"
+#include "store/PropertyTexts.h"
 #include "store/Records.h"
 #include "store/StoreNotices.h"
 #include "store/StoreTransaction.h"
@@ -30,6 +31,7 @@ const ApplicationColumn kApplicationColumns[] = {
     {"ApplicationStatus", &App::ApplicationStatus}, {"ApplicationNumber", &App::ApplicationNumber},
     {"ApplicationYear", &App::ApplicationYear},
 };
+static_assert(std::size(kApplicationColumns) == KVB::kApplicationColumnCount);
 
 QString columnName(const ApplicationColumn& c)
 {
@@ -247,38 +249,64 @@ bool KVB::ApplicationGetRecord(const QString& handle)
     return found;
 }
 
-bool KVB::ApplicationSaveRecord(const QString& handle)
+KVB::ApplicationTexts KVB::CurrentApplication()
+{
+    return PropertyTexts::take(kApplicationColumns);
+}
+
+void KVB::SetCurrentApplication(const ApplicationTexts& texts)
+{
+    PropertyTexts::put(kApplicationColumns, texts);
+}
+
+QString App::*KVB::applicationProperty(size_t column)
+{
+    return column < kApplicationColumnCount ? kApplicationColumns[column].property : nullptr;
+}
+
+KVB::FiguresSaved KVB::ApplicationSaveRecord(const QString& handle,
+                                             const ApplicationTexts& opened,
+                                             const std::vector<QString App::*>& edited,
+                                             std::vector<ChangedMeanwhile>* changed)
 {
     ServerConnectCheck();
     const QString location = QStringLiteral("SaveOpenApplication");
+    // Read and written under the write lock: nothing stored elsewhere comes between.
+    StoreTransaction transaction(isOpen() ? RBData.get() : nullptr, location);
+    if (isOpen() && !transaction.begun()) {
+        CheckError(location, 1);
+        return FiguresSaved::Failed;
+    }
     const auto rows =
         readApplication(handle, reportTo(QStringLiteral("SaveOpenApplicatoin")), location, 1);
     if (!rows)
-        return false;
+        return FiguresSaved::Failed;
     // An entry that is gone (another station deleted it) is not made again by a save.
     if (rows->rowCount() == 0) {
         StoreNotices::message(
             QStringLiteral("The application entry was not saved: it is no longer in "
                            "the data file."),
             StoreNotices::Kind::Caution);
-        return false;
+        return FiguresSaved::Missing;
     }
-    class App& app = App();
-    QStringList sets;
-    QVariantList values;
-    for (const ApplicationColumn& c : kApplicationColumns) {
-        sets << columnName(c) + QStringLiteral(" = ?");
-        values << Code::CleanStr(app.*c.property);
+    const class App& app = App();
+    std::vector<OpenedColumn> columns;
+    for (size_t i = 0; i < kApplicationColumnCount; ++i) {
+        const ApplicationColumn& c = kApplicationColumns[i];
+        columns.push_back(
+            {columnName(c), c.property, Code::CleanStr(app.*c.property), opened[i]});
     }
-    values << rows->field(0);
-    const bool written =
-        RBData->execute(QStringLiteral("UPDATE Application SET ") +
-                            sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?"),
-                        values);
+    const FiguresSaved saved = writeOpenedRow(
+        QStringLiteral("Application"), *rows, columns, edited,
+        [](const QString&, const QString& text) { return Code::CleanStr(text); }, changed);
+    if (saved == FiguresSaved::Stale)
+        return saved;
+    bool written = saved == FiguresSaved::Saved;
     CheckError(location, 4);
     CheckError(location, 5);
+    written = written && transaction.commit();
     CheckError(location, 99);
-    return written;
+    return written ? FiguresSaved::Saved : FiguresSaved::Failed;
 }
 
 bool KVB::ApplicationAddRecord()

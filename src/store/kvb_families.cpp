@@ -6,6 +6,7 @@
 #include "app/App.h"
 #include "common/Money.h"
 #include "common/TextCut.h"
+#include "store/PropertyTexts.h"
 #include "store/Records.h"
 #include "store/StoreNotices.h"
 #include "store/StoreTransaction.h"
@@ -40,7 +41,7 @@ struct FamilyColumn {
     QString App::*property;
     qint64 checkBefore;
 };
-const FamilyColumn kFamilyColumns[] = {
+const FamilyColumn kFamilyCopies[] = {
     {"Address", &App::FamAddress, 1}, {"Family_Amt", &App::FamBalance, 0},
     {"City", &App::FamCity, 0},       {"Email", &App::FamEmail, 0},
     {"First", &App::FamFirst, 0},     {"FamilyID", &App::FamID, 0},
@@ -50,6 +51,7 @@ const FamilyColumn kFamilyColumns[] = {
     {"Zip", &App::FamZip, 0},         {"Dep_Total", &App::FamDepTotal, 0},
     {"FamilyPIN", &App::FamPIN, 0},
 };
+static_assert(std::size(kFamilyCopies) == KVB::kFamilyColumnCount);
 } // namespace
 
 // ---- Record exchange ----------------------------------------------------------------------
@@ -77,7 +79,7 @@ void KVB::FamilyGet(const QString& familyID)
         CheckError(location, 4);
         return;
     }
-    for (const FamilyColumn& copy : kFamilyColumns) {
+    for (const FamilyColumn& copy : kFamilyCopies) {
         if (copy.checkBefore)
             CheckError(location, copy.checkBefore);
         const QString name = QString::fromLatin1(copy.column);
@@ -96,7 +98,7 @@ std::optional<KVB::AccountBatch> KVB::FamilyBatch(const QStringList& ids,
 {
     ServerConnectCheck();
     std::vector<BatchColumn> columns;
-    for (const FamilyColumn& c : kFamilyColumns) {
+    for (const FamilyColumn& c : kFamilyCopies) {
         if (only.empty() || std::find(only.begin(), only.end(), c.property) != only.end())
             columns.push_back({QString::fromLatin1(c.column), c.property, false});
     }
@@ -110,7 +112,24 @@ std::optional<KVB::AccountBatch> KVB::FamilyBatch(const QStringList& ids,
     return batch;
 }
 
-bool KVB::FamilySave(const QString& familyID)
+KVB::FamilyTexts KVB::CurrentFamily()
+{
+    return PropertyTexts::take(kFamilyCopies);
+}
+
+void KVB::SetCurrentFamily(const FamilyTexts& texts)
+{
+    PropertyTexts::put(kFamilyCopies, texts);
+}
+
+QString App::*KVB::familyProperty(size_t column)
+{
+    return column < kFamilyColumnCount ? kFamilyCopies[column].property : nullptr;
+}
+
+KVB::FiguresSaved KVB::FamilySave(const QString& familyID, const FamilyTexts& opened,
+                                  const std::vector<QString App::*>& edited,
+                                  std::vector<ChangedMeanwhile>* changed)
 {
     ServerConnectCheck();
     const class App& app = App();
@@ -118,36 +137,58 @@ bool KVB::FamilySave(const QString& familyID)
     const QString failure =
         Records::accessFailure(QStringLiteral("FamilySave."), QStringLiteral("  "),
                                QStringLiteral("family"), familyID, false);
-    const auto rows = isOpen() ? RBData->select(QStringLiteral("Select rowid, * from Families "
-                                                               "where FamilyID = ?"),
-                                                {familyID})
-                               : nullptr;
+    if (!isOpen()) {
+        Records::endRun(failure);
+        return FiguresSaved::Failed;
+    }
+    // Read and written under the write lock: nothing stored elsewhere comes between.
+    StoreTransaction transaction(RBData.get(), location);
+    if (!transaction.begun()) {
+        CheckError(location, 1);
+        return FiguresSaved::Failed;
+    }
+    const auto rows = RBData->select(QStringLiteral("Select rowid, * from Families "
+                                                    "where FamilyID = ?"),
+                                     {familyID});
     CheckError(location, 1);
     if (!rows) {
         Records::endRun(failure);
-        return false;
+        return FiguresSaved::Failed;
     }
     // Only a family that exists is saved; none is made here.
     if (rows->rowCount() == 0)
-        return false;
-    QString pin = app.FamPIN;
-    pin.remove(QLatin1Char(' '));
+        return FiguresSaved::Missing;
     CheckError(location, 2);
     CheckError(location, 3);
     CheckError(location, 4);
-    // The balance and the deposit total belong to the posting, and the note has no editor:
-    // what was loaded may be stale or another family's, so the stored values stay.
-    const bool written = RBData->execute(
-        QStringLiteral("Update Families set Address = ?, City = ?, First = ?, FamilyID = ?, "
-                       "Last = ?, Phone = ?, State = ?, Status = ?, Email = ?, Students = ?, "
-                       "Zip = ?, FamilyPIN = ? where rowid = ?"),
-        {app.FamAddress, app.FamCity, app.FamFirst, app.FamID, app.FamLast, app.FamPhone,
-         app.FamState, app.FamStatus.toUpper(), app.FamEmail, app.FamStudents, app.FamZip, pin,
-         rows->field(0)});
+    // A value as the save stores it: the status upper-cased, the PIN without blanks.
+    const auto asSaved = [](const QString& column, QString value) {
+        if (column == QLatin1String("Status"))
+            return value.toUpper();
+        if (column == QLatin1String("FamilyPIN"))
+            value.remove(QLatin1Char(' '));
+        return value;
+    };
+    std::vector<OpenedColumn> columns;
+    for (size_t i = 0; i < kFamilyColumnCount; ++i) {
+        const FamilyColumn& c = kFamilyCopies[i];
+        const QString name = QString::fromLatin1(c.column);
+        // The balance and the deposit total belong to the posting, and the note has no editor:
+        // what was loaded may be stale or another family's, so the stored values stay.
+        if (name == QLatin1String("Family_Amt") || name == QLatin1String("Dep_Total") ||
+            name == QLatin1String("Note"))
+            continue;
+        columns.push_back({name, c.property, asSaved(name, app.*c.property), opened[i]});
+    }
+    const FiguresSaved saved =
+        writeOpenedRow(QStringLiteral("Families"), *rows, columns, edited, asSaved, changed);
+    if (saved == FiguresSaved::Stale)
+        return saved;
+    const bool written = saved == FiguresSaved::Saved;
     CheckError(location, 1);
     CheckError(location, 2);
     CheckError(location, 5);
-    return written;
+    return written && transaction.commit() ? FiguresSaved::Saved : FiguresSaved::Failed;
 }
 
 bool KVB::FamilyAdd()

@@ -235,35 +235,34 @@ void KVB::CountMealAdd(const QString& code)
 // ---- Deleting ------------------------------------------------------------------------------
 
 namespace {
-// Keeps the keys of the pending rows `where` picks, dated today: written again, those rows
-// store nothing. The date is the first value, the condition's follow.
+// Keeps the keys of the pending rows `where` picks, dated by the data file's own clock (on a
+// server the statement runs there): written again, those rows store nothing. No station's
+// date, which may be days off, ever dates a key or decides its age.
 QString keepKeys(const QString& where)
 {
     return QStringLiteral("INSERT OR IGNORE INTO PostedKeys (EntryKey, PostedDate) SELECT "
-                          "EntryKey, ? FROM Meal WHERE EntryKey IS NOT NULL AND (") +
+                          "EntryKey, date('now') FROM Meal WHERE EntryKey IS NOT NULL AND (") +
            where + QLatin1Char(')');
 }
+} // namespace
 
-// Deletes the pending rows `where` picks, keeping their keys first: no row leaves without its
-// key kept. A key kept for a row that then stays (its deletion failed) keeps nothing out that
-// the row's own key would let in. Answers how many rows were deleted, nullopt on failure (the
-// error is on the connection).
-std::optional<qint64> removePending(DbConnection& db, const QString& where,
-                                    const QVariantList& params)
+std::optional<qint64> KVB::removePending(const QString& where, const QVariantList& params)
 {
-    if (!db.execute(keepKeys(where), QVariantList{Dates::sqlDate(Dates::today())} + params) ||
+    // A key kept for a row that then stays (its deletion failed) keeps nothing out that the
+    // row's own key would let in.
+    DbConnection& db = *RBData;
+    if (!db.execute(keepKeys(where), params) ||
         !db.execute(QStringLiteral("DELETE FROM Meal WHERE ") + where, params))
         return std::nullopt;
     return db.changes();
 }
-} // namespace
 
 bool KVB::MealDelete(const QString& kind)
 {
     ServerConnectCheck();
     if (!isOpen())
         return false;
-    const bool deleted = removePending(*RBData, kStationMatch, {stationPattern(kind)}).has_value();
+    const bool deleted = removePending(kStationMatch, {stationPattern(kind)}).has_value();
     CheckError(QStringLiteral("MealDelete"), 1);
     return deleted;
 }
@@ -273,7 +272,7 @@ bool KVB::MealDeleteAll()
     ServerConnectCheck();
     if (!isOpen())
         return false;
-    const bool deleted = removePending(*RBData, QStringLiteral("1"), {}).has_value();
+    const bool deleted = removePending(QStringLiteral("1"), {}).has_value();
     CheckError(QStringLiteral("MEalDeleteAll"), 1);
     return deleted;
 }
@@ -285,7 +284,6 @@ bool KVB::DeleteMealItem(const QString& kind, const QString& ID, const QString& 
     if (!isOpen())
         return false;
     const std::optional<qint64> deleted = removePending(
-        *RBData,
         kStationMatch +
             QStringLiteral(" AND MealID = ? AND MealDate = ? AND TransNumber = ? AND MealAmt = ?"),
         {stationPattern(kind), ID, date, number, amount});
@@ -311,11 +309,10 @@ bool KVB::deleteListed(const QString& kind, const std::vector<qint64>& rowids, Q
     // nothing once posted. One row's key is kept by rowid, a run's in a few statements over
     // lists of rowids; they go ahead of the first deletion, in its exchange with a server,
     // which reports their failure.
-    const QString today = Dates::sqlDate(Dates::today());
     const QString code = KVB::KindCode(kind);
     if (rowids.size() == 1)
         db.send(keepKeys(QStringLiteral("rowid = ? AND ") + kStationPrefix),
-                {today, rowids.front(), code.size(), code});
+                {rowids.front(), code.size(), code});
     constexpr size_t kKeysAtOnce = 5000;
     for (size_t from = 0; rowids.size() > 1 && from < rowids.size(); from += kKeysAtOnce) {
         QByteArray listed("[");
@@ -324,7 +321,7 @@ bool KVB::deleteListed(const QString& kind, const std::vector<qint64>& rowids, Q
         listed += ']';
         db.send(keepKeys(QStringLiteral("rowid IN (SELECT value FROM json_each(?)) AND ") +
                          kStationPrefix),
-                {today, QString::fromLatin1(listed), code.size(), code});
+                {QString::fromLatin1(listed), code.size(), code});
     }
     // One statement for every entry of a run, prepared once; the entry's number and code bound
     // as they are.
@@ -377,7 +374,7 @@ bool KVB::DeleteDepositItem(const QString& kind, qint64 rowid)
     if (!isOpen())
         return false;
     const std::optional<qint64> deleted = removePending(
-        *RBData, QStringLiteral("rowid = ? AND ") + kStationMatch, {rowid, stationPattern(kind)});
+        QStringLiteral("rowid = ? AND ") + kStationMatch, {rowid, stationPattern(kind)});
     CheckError(QStringLiteral("DeleteMeal"), 1);
     return deleted.value_or(0) == 1;
 }

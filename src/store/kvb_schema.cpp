@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 
 namespace {
 const QChar kCR(13);
@@ -194,6 +195,16 @@ KVB::Upgrade KVB::UpdateTables()
     ServerConnectCheck();
     if (!isOpen())
         return Upgrade::Failed;
+    const Upgrade upgrade = upgradeTables();
+    m_tablesBehind = upgrade != Upgrade::Whole;
+    if (m_tablesBehind)
+        RBData->setWriteCondition([this] { return tablesForWrites(); });
+    return upgrade;
+}
+
+KVB::Upgrade KVB::upgradeTables()
+{
+    const QScopedValueRollback upgrading(m_upgrading, true);
     // Looked at first without the lock: a file that is whole, as nearly every start finds it,
     // holds up no other station.
     std::optional<QStringList> missing = missingSchema();
@@ -211,4 +222,43 @@ KVB::Upgrade KVB::UpdateTables()
     if (done)
         return Upgrade::Whole;
     return connectionLost() ? Upgrade::NotReached : Upgrade::Failed;
+}
+
+std::optional<DbConnection::WriteRefusal> KVB::tablesForWrites()
+{
+    // The upgrade's own transaction, and every one once the tables are whole, begins at once.
+    if (!m_tablesBehind || m_upgrading || !isOpen())
+        return std::nullopt;
+    // Another office posting a long report holds the lock for a while: the station waits for
+    // it a few times its usual wait, and says that it waits.
+    constexpr int kTries = 6;
+    const double wait = App().Installation.serverAnswerWait;
+    StoreNotices::waitBegins(wait * kTries, App().postgres ? StoreNotices::WaitCause::Server
+                                                           : StoreNotices::WaitCause::DataFile);
+    Upgrade upgrade = upgradeTables();
+    for (int tried = 1; tried < kTries && upgrade == Upgrade::NotReached &&
+                        RBData->lost() == DbConnection::Lost::Busy;
+         ++tried)
+        upgrade = upgradeTables();
+    StoreNotices::waitEnds();
+    m_tablesBehind = upgrade != Upgrade::Whole;
+    if (!m_tablesBehind)
+        return std::nullopt;
+    // The failure's own code stays, so the window says a busy file or a lost server as such.
+    const qint64 code = RBData->error() ? RBData->errorCode() : 1;
+    const QString engine = RBData->error() ? RBData->errorMessage() : QString();
+    return DbConnection::WriteRefusal{
+        code, QStringLiteral("The data file's tables could not be brought up to this version of "
+                             "Platewell, so nothing was stored: ") +
+                  (upgrade == Upgrade::NotReached
+                       ? (App().postgres ? QStringLiteral("the database server could not be "
+                                                          "reached, or another station was "
+                                                          "writing for longer than this one "
+                                                          "waits.")
+                                         : QStringLiteral("another office or program was "
+                                                          "writing the data file for longer "
+                                                          "than Platewell waits."))
+                       : QStringLiteral("the database refused it.")) +
+                  QStringLiteral(" Platewell tries again at the next save.") +
+                  (engine.isEmpty() ? QString() : QStringLiteral(" The database answered: ") + engine)};
 }

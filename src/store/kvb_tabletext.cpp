@@ -180,21 +180,9 @@ Columns columnsOf(DbConnection& db, const QString& table)
     return columns;
 }
 
-// The columns a text backup holds: the table's, less the pending rows' own keys, which only
-// keep an entry written again from being stored twice; the files keep the form they had
-// before the keys, and a backup of either form restores.
-Columns backedUp(Columns columns, const QString& table)
+bool isMeal(const QString& table)
 {
-    if (table.compare(QLatin1String("Meal"), Qt::CaseInsensitive) != 0)
-        return columns;
-    for (qsizetype at = columns.names.size(); at-- > 0;) {
-        if (columns.names[at].compare(Schema::mealEntryKey(), Qt::CaseInsensitive) != 0)
-            continue;
-        columns.names.removeAt(at);
-        columns.mayHoldReal.erase(columns.mayHoldReal.begin() + at);
-        columns.readsNumbers.erase(columns.readsNumbers.begin() + at);
-    }
-    return columns;
+    return table.compare(QLatin1String("Meal"), Qt::CaseInsensitive) == 0;
 }
 
 enum class Dump { Written, ReadFailed, WriteFailed };
@@ -392,7 +380,7 @@ bool KVB::BackupTablesToText(const QString& table, const QString& folder,
 
     const QString path = QDir(folder).filePath(name);
     qint64 written = 0;
-    switch (dumpTable(*RBData, table, backedUp(columns, table), path, written)) {
+    switch (dumpTable(*RBData, table, columns, path, written)) {
     case Dump::ReadFailed:
         return stopWith(progress,
                         QStringLiteral("Something went wrong during backup. Nothing was backed up. "
@@ -530,7 +518,7 @@ KVB::Restored KVB::RestoreTableText(const QString& table, const QString& file,
     if (rows->field(0).toLongLong() > 0) {
         copy = beforeRestorePath(table);
         qint64 kept = 0;
-        if (dumpTable(*RBData, table, backedUp(columns, table), copy, kept) != Dump::Written) {
+        if (dumpTable(*RBData, table, columns, copy, kept) != Dump::Written) {
             const QString why = QStringLiteral("The rows of the table ") + table +
                                 QStringLiteral(" could not be kept in ") +
                                 QDir::toNativeSeparators(copy) +
@@ -548,7 +536,12 @@ KVB::Restored KVB::RestoreTableText(const QString& table, const QString& file,
         return engineFailed(QStringLiteral("Restoring records."));
     if (clear) {
         progress.setStatus(QStringLiteral("Clearing Table: ") + table);
-        if (!RBData->execute(QStringLiteral("DELETE FROM ") + DbConnection::quotedName(table)))
+        // Pending entries leave the queue with their keys kept, as every way out keeps them.
+        const bool cleared =
+            isMeal(table)
+                ? removePending(QStringLiteral("1"), {}).has_value()
+                : RBData->execute(QStringLiteral("DELETE FROM ") + DbConnection::quotedName(table));
+        if (!cleared)
             return engineFailed(QStringLiteral("Truncating records."));
     }
     progress.setStatus(QStringLiteral("Restoring Records in Table: ") + table);
@@ -557,9 +550,13 @@ KVB::Restored KVB::RestoreTableText(const QString& table, const QString& file,
     // new rows at the end, several times faster than keeping them up to date row by row; the
     // rows are the same either way, and a failure takes the indexes back with the rows. (On
     // the database server each row stays its own short statement.)
+    // A pending entry the queue holds already, by its key, is not put in twice: the one pending
+    // is that entry. The key's own index finds it, so that one is never dropped.
+    const bool keyed =
+        isMeal(table) && header.contains(Schema::mealEntryKey(), Qt::CaseInsensitive);
     QStringList rebuilt;
     const qint64 kept = clear ? 0 : rows->field(0).toLongLong();
-    if (!oneNote && rowCount > 0 && qint64(rowCount) >= kept &&
+    if (!oneNote && !keyed && rowCount > 0 && qint64(rowCount) >= kept &&
         dynamic_cast<SqliteConnection*>(RBData.get())) {
         const auto indexes =
             RBData->select(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = "
@@ -594,7 +591,9 @@ KVB::Restored KVB::RestoreTableText(const QString& table, const QString& file,
         // A statement that cannot be made fails at the first row, as a row would.
         std::unique_ptr<DbConnection::Repeated> insert;
         if (rowCount > 0)
-            insert = RBData->repeated(DbConnection::insertStatement(table, header));
+            insert = RBData->repeated(
+                DbConnection::insertStatement(table, header) +
+                (keyed ? QStringLiteral(" ON CONFLICT (EntryKey) DO NOTHING") : QString()));
         const size_t width = size_t(header.size());
         std::vector<DbConnection::Repeated::Value> values(width);
         // The file's columns that store a number's text as the number: a whole number in plain
@@ -634,7 +633,8 @@ KVB::Restored KVB::RestoreTableText(const QString& table, const QString& file,
                 from = to + 1;
             }
             if (insert && insert->run(values)) {
-                ++inserted;
+                if (!keyed || RBData->changes() > 0)
+                    ++inserted;
                 continue;
             }
             if (diskFull())

@@ -3,7 +3,6 @@
 #include "store/KVB.h"
 
 #include "app/App.h"
-#include "common/Dates.h"
 #include "store/StoreNotices.h"
 #include "store/StoreTransaction.h"
 
@@ -13,8 +12,9 @@ void KVB::SectionBeginPostMeal()
     if (!RBData)
         return;
     // The run reads and then writes: it takes the write lock at once, so no other station's
-    // commit comes between its reads and its first write.
-    RBData->begin(QStringLiteral("Begin Immediate Transaction PostMeal"));
+    // commit comes between its reads and its first write. Not on tables short of this version.
+    if (RBData->mayBeginWrites())
+        RBData->begin(QStringLiteral("Begin Immediate Transaction PostMeal"));
     CheckError(QStringLiteral("BeginTransactionPostMeal"), 3);
 }
 
@@ -32,7 +32,8 @@ void KVB::SectionBeginPostDeposit()
     ServerConnectCheck();
     if (!RBData)
         return;
-    RBData->begin(QStringLiteral("Begin Immediate Transaction PostDeposit"));
+    if (RBData->mayBeginWrites())
+        RBData->begin(QStringLiteral("Begin Immediate Transaction PostDeposit"));
     CheckError(QStringLiteral("BeginTransactionPostDeposit"), 3);
 }
 
@@ -107,6 +108,15 @@ KVB::SectionResult KVB::endSection(const QString& statement, const QString& succ
     SectionResult result;
     if (!RBData)
         return result;
+    // The keys of entries posted long ago go with the run, in its transaction, by their age on
+    // the data file's own clock (on a server the statement runs there), never by this station's
+    // date. Only a register or a deposit window that is still open writes an entry again (one
+    // whose answer it never had), as soon as the server or the data file answers it again: a
+    // month is far more than any such wait. Sent ahead of the commit, it costs no exchange;
+    // it fails only where the commit would (a full disk), and is said with it.
+    if (RBData->inTransaction())
+        RBData->send(
+            QStringLiteral("DELETE FROM PostedKeys WHERE PostedDate < date('now', '-30 days')"));
     result.committed = RBData->commit(statement);
     QString what;
     bool undone = false;
@@ -288,13 +298,6 @@ bool KVB::LockReset()
         sayLockFailure();
         return false;
     }
-    // The keys of entries posted long ago go once a run is over. Only a register or a deposit
-    // window that is still open writes an entry again (one whose answer it never had), as soon
-    // as the server or the data file answers it again: a month is far more than any such
-    // wait. Left for the next run should this fail: nothing depends on their going.
-    constexpr int kKeptKeyDays = 30;
-    RBData->execute(QStringLiteral("DELETE FROM PostedKeys WHERE PostedDate < ?"),
-                    {Dates::sqlDate(Dates::today().addDays(-kKeptKeyDays))});
     return true;
 }
 

@@ -88,12 +88,19 @@ KVB::YearClearEnd KVB::YearClear(const QString& options, const QString& historyC
     if (!isOpen() || !structureSoundFor(QStringLiteral("the year-end clearing")))
         return YearClearEnd::Failed;
     class App& app = App();
-    // Counters and balances are what a running report reads and writes.
+    // Counters and balances are what a running report reads and writes. The posting lock is
+    // taken inside the clearing's own transaction and let go again before it commits: a station
+    // lost half way leaves it free, as the rollback does.
     const bool lock = app.postgres;
-    if (lock && !LockSet()) {
-        if (!RBData->error())
+    std::optional<StoreTransaction> clearing(std::in_place, RBData.get(),
+                                             QStringLiteral("YearClear"));
+    if (lock && clearing->begun() && !LockSet()) {
+        const bool failed = RBData->error();
+        const QString words = failed ? lockFailureWords() : QString();
+        clearing.reset();
+        if (!failed)
             PostingLock::tellHeld();
-        else if (const QString words = lockFailureWords(); !words.isEmpty())
+        else if (!words.isEmpty())
             StoreNotices::message(
                 QStringLiteral("The posting lock could not be taken, so nothing was "
                                "cleared. Try again in a moment.\r\r") +
@@ -108,37 +115,30 @@ KVB::YearClearEnd KVB::YearClear(const QString& options, const QString& historyC
 
     // Everything but the folder is one transaction: a clearing stopped half way would leave
     // balances cleared and no carry-over, or history gone and counters kept.
-    bool ok = true;
+    bool ok = clearing->begun();
     bool folder = false;
-    {
-        StoreTransaction clearing(RBData.get(), QStringLiteral("YearClear"));
-        ok = clearing.begun();
-        for (const QChar code : options) {
-            if (!ok)
-                break;
-            const char c = code.toLatin1();
-            if (const auto ran = clearData(*RBData, c, &historyCutOff, &summariesCutOff)) {
-                ok = *ran;
-                CheckError(where, c - '0');
-            } else if (c == '7') {
-                ok = PostHistoryStudentBalance() && (!app.FamilyBalance || PostHistoryFamBalance());
-            } else if (c == '8') {
-                folder = true;
-            }
+    for (const QChar code : options) {
+        if (!ok)
+            break;
+        const char c = code.toLatin1();
+        if (const auto ran = clearData(*RBData, c, &historyCutOff, &summariesCutOff)) {
+            ok = *ran;
+            CheckError(where, c - '0');
+        } else if (c == '7') {
+            ok = PostHistoryStudentBalance() && (!app.FamilyBalance || PostHistoryFamBalance());
+        } else if (c == '8') {
+            folder = true;
         }
-        ok = ok && clearing.commit();
     }
+    ok = ok && (!lock || LockReset()) && clearing->commit();
+    clearing.reset();
     if (!ok) {
         StoreNotices::progressEnds();
-        if (lock)
-            LockReset();
         StoreNotices::message(
             QStringLiteral("The year-end clearing was stopped. Nothing was cleared."),
             StoreNotices::Kind::Stop);
         return YearClearEnd::Failed;
     }
-    if (lock)
-        LockReset();
     if (folder) {
         StoreNotices::progressEnds();
         if (DeleteExternals())

@@ -251,6 +251,38 @@ TEST_F(FamiliesWindowTest, ASaveKeepsWhatWasPostedSinceTheFamilyWasLoaded)
     EXPECT_EQ(value(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 }
 
+// Another office changes the family while this one has it open: a save keeps that office's
+// changes to other fields (a member it added, the phone), and one that changed the same field
+// stores nothing and says the field, its new value and to open the family again.
+TEST_F(FamiliesWindowTest, ASaveWritesOnlyWhatTheFormChangedOverWhatItOpened)
+{
+    addStudent(101, QStringLiteral("Ann"), QStringLiteral("Lee"), {}, QStringLiteral("0"), 12);
+    addStudent(102, QStringLiteral("Bo"), QStringLiteral("Lee"), {}, QStringLiteral("0"), 12);
+    addFamily(12, QStringLiteral("1:101:"), QStringLiteral("Lee"));
+    Families* w = open();
+    load(w, QStringLiteral("12"));
+    exec(QStringLiteral("Update Families set Students = '2:101:102:', Phone = '555-0199' where "
+                        "FamilyID = 12"));
+    w->FirstEF->setText(QStringLiteral("Robin"));
+    w->AddFamily->click();
+    EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join(u'|').toStdString();
+    EXPECT_EQ(family(QStringLiteral("First || ' ' || Phone || ' ' || Students"), 12),
+              QStringLiteral("Robin 555-0199 2:101:102:"));
+
+    load(w, QStringLiteral("12"));
+    exec(QStringLiteral("Update Families set Phone = '555-0123' where FamilyID = 12"));
+    w->PhoneEF->setText(QStringLiteral("555-0100"));
+    w->LastEf->setText(QStringLiteral("Leigh"));
+    prompts->onMessage(QStringLiteral("The Phone of family 12 changed to 555-0123 after it was "
+                                      "opened. Nothing was saved. Open the family again and "
+                                      "repeat the change."));
+    w->AddFamily->click();
+    EXPECT_EQ(prompts->pending(), 0);
+    EXPECT_EQ(family(QStringLiteral("Last || ' ' || Phone"), 12), QStringLiteral("Lee 555-0123"));
+    // The form stays as typed.
+    EXPECT_EQ(w->PhoneEF->text(), QStringLiteral("555-0100"));
+}
+
 TEST_F(FamiliesWindowTest, AFailureMidSaveLeavesEveryTableTheListAndTheFormAsTheyWere)
 {
     addStudent(101, QStringLiteral("Ann"), QStringLiteral("Lee"));

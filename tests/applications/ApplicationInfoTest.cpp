@@ -227,6 +227,41 @@ TEST_F(ApplicationInfoTest, AddSaveAndDeleteEntries)
     EXPECT_EQ(editor.Status->text(), QStringLiteral("X"));
 }
 
+// Another office changes the entry while this one has it open: a save keeps that office's
+// change to another field, and one that changed the same field stores nothing and says so.
+TEST_F(ApplicationInfoTest, ASaveWritesOnlyWhatTheFormChangedOverWhatItOpened)
+{
+    ApplicationInfo* w = openFor(200);
+    ASSERT_NE(w, nullptr);
+    fill(*w, QDate(2021, 9, 5), QStringLiteral("Reduced"), QStringLiteral("DC"));
+    w->CBApplicationYear->setEditText(QStringLiteral("2021-2022"));
+    w->BtnUpdate->click();
+    ASSERT_EQ(dates(*w), QStringList{"2021-09-05"});
+
+    doubleClick(*w, 0);
+    exec(QStringLiteral("UPDATE Application SET ApplicationNotes = 'income checked'"));
+    w->PopStatus->setCurrentIndex(w->PopStatus->findText(QStringLiteral("Free")));
+    w->BtnUpdate->click();
+    EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join(u'|').toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT ApplicationStatus || '|' || ApplicationNotes FROM "
+                                   "Application")),
+              QStringLiteral("F|income checked"));
+
+    doubleClick(*w, 0);
+    exec(QStringLiteral("UPDATE Application SET ApplicationStatus = 'R'"));
+    w->PopStatus->setCurrentIndex(w->PopStatus->findText(QStringLiteral("X-Enrolled")));
+    w->EFNumber->setText(QStringLiteral("N2"));
+    prompts->onMessage(QStringLiteral("The Status of the application entry changed to R after "
+                                      "it was opened. Nothing was saved. Open the entry again "
+                                      "and repeat the change."));
+    w->BtnUpdate->click();
+    EXPECT_EQ(prompts->pending(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT ApplicationStatus || '|' || ApplicationNumber FROM "
+                                   "Application")),
+              QStringLiteral("R|N1"));
+    EXPECT_FALSE(w->OpenRecord.isEmpty());
+}
+
 TEST_F(ApplicationInfoTest, LeaveWithoutEntriesKeepsTheStatus)
 {
     exec(QStringLiteral("UPDATE Students SET Status = 'F' WHERE ID = 200"));

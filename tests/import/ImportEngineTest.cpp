@@ -550,6 +550,54 @@ TEST_F(ImportEngineTest, FailedWriteKeepsEarlierGroupsLogsTheLineAndFreesTheLock
     EXPECT_EQ(value(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 }
 
+// Each group of lines takes the posting lock inside its own transaction and lets it go before
+// it commits: what another station sees, and what a station lost half way would leave, is a free
+// lock. A report that takes it while the office reads a question stops the import there.
+TEST_F(ImportEngineTest, EachGroupHoldsThePostingLockInsideItsOwnTransaction)
+{
+    App().postgres = true;
+    const auto other = connectTo(QStringLiteral("QZD2011.kvb"));
+    const auto lockSeen = [&] {
+        const auto rows = other->select(QStringLiteral("SELECT Track FROM Students WHERE ID = -1"));
+        return rows ? rows->text(0) : QStringLiteral("unreadable");
+    };
+    storedAccount(100005);
+    wizard.mapping = {QStringLiteral("ID"), QStringLiteral("Last")};
+    write("1\tA\n100005\tLee\n3\tC\n");
+    // Seen while a group writes (the replaced account's line) and while the question waits.
+    QStringList seen;
+    wizard.logged = [&](const QString& text) {
+        if (text.startsWith(QLatin1String("Duplicate Record")))
+            seen << lockSeen();
+    };
+    prompts->onQuestion(Prompt::Choice::Default, [&] { seen << lockSeen(); });
+    EXPECT_TRUE(run("IMPORT").complete);
+    EXPECT_EQ(seen, QStringList({"0", "0"}));
+    EXPECT_EQ(stored(100005, "Last"), QStringLiteral("Lee"));
+    EXPECT_EQ(stored(-1, "Track"), QStringLiteral("0"));
+
+    // A report begins posting while the office reads the question: the import stops there.
+    exec(QStringLiteral("DELETE FROM Students WHERE ID IN (1, 3)"));
+    write("1\tA\n100005\tLee2\n3\tC\n");
+    wizard.log.clear();
+    wizard.logged = {};
+    prompts->onQuestion(Prompt::Choice::Default, [&] {
+        EXPECT_TRUE(other->execute(
+            QStringLiteral("UPDATE Students SET Track = -1 WHERE ID = -1 AND Track = 0")));
+        EXPECT_EQ(other->changes(), 1);
+    });
+    EXPECT_FALSE(run("IMPORT").complete);
+    EXPECT_TRUE(wizard.log.contains(
+        QLatin1String("A meal or deposit report began posting, so the import stopped after line "
+                      "1: the lines before it are saved. Import the rest once the report has "
+                      "finished.")))
+        << wizard.log.toStdString();
+    EXPECT_EQ(stored(1, "Last"), QStringLiteral("A"));
+    EXPECT_EQ(stored(100005, "Last"), QStringLiteral("Lee"));
+    EXPECT_EQ(students(), 2);
+    EXPECT_EQ(stored(-1, "Track"), QStringLiteral("-1"));
+}
+
 TEST_F(ImportEngineTest, RefusedWhileAReportPostsAndUnreadableFileEndsAtOnce)
 {
     App().postgres = true;

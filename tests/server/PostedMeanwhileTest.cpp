@@ -123,8 +123,15 @@ private:
     std::optional<CuedStation> m_school;
 };
 
-TEST_F(PostedMeanwhileTest, AnEntryWrittenAgainAfterTheOfficePostedItIsChargedOnce)
+// With a station whose clock runs a month ahead of the server's posting a lunch of its own
+// meanwhile, or without: the keys of posted entries are dated and let go by the server's clock,
+// so that station lets none go that the school still needs.
+class PostedMeanwhileEntryTest : public PostedMeanwhileTest,
+                                 public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PostedMeanwhileEntryTest, AnEntryWrittenAgainAfterTheOfficePostedItIsChargedOnce)
 {
+    const bool aheadPosts = GetParam();
     app()._DataEntryLunch_Action();
     QTest::qWait(400);
     Lunch* lunch = Windows::find<Lunch>();
@@ -143,6 +150,16 @@ TEST_F(PostedMeanwhileTest, AnEntryWrittenAgainAfterTheOfficePostedItIsChargedOn
     officePosts(true);
     EXPECT_EQ(history(), QStringLiteral("1001:1"));
     ASSERT_EQ(value(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("0"));
+    if (aheadPosts) {
+        const QDateTime ahead = QDateTime::currentDateTime().addDays(31);
+        Dates::setClock([ahead] { return ahead; });
+        ASSERT_TRUE(office->AddMealRecord(QStringLiteral("L"), QStringLiteral("Meal"),
+                                          QStringLiteral("1003"), QStringLiteral("Cole, Cal"), 1,
+                                          Dates::sqlDateTime(ahead.addSecs(-3600)), 1, QString()));
+        officePosts(true);
+        ASSERT_EQ(history(), QStringLiteral("1001:1,1003:1"));
+        registerAtLunch();
+    }
 
     // Back: the school writes its entry again before it takes the next scan.
     linkBack();
@@ -157,12 +174,16 @@ TEST_F(PostedMeanwhileTest, AnEntryWrittenAgainAfterTheOfficePostedItIsChargedOn
               QStringLiteral("1003"));
 
     officePosts(true);
-    EXPECT_EQ(history(), QStringLiteral("1001:1,1003:1"));
+    EXPECT_EQ(history(), aheadPosts ? QStringLiteral("1001:1,1003:2")
+                                    : QStringLiteral("1001:1,1003:1"));
     EXPECT_EQ(value(QStringLiteral("SELECT printf('%.2f', Balance) FROM Students WHERE ID = "
                                    "1001")),
               QStringLiteral("17.25"));
     EXPECT_FALSE(said->quitCode.has_value());
 }
+
+INSTANTIATE_TEST_SUITE_P(AStationAMonthAheadPostsMeanwhile, PostedMeanwhileEntryTest,
+                         ::testing::Bool());
 
 TEST_F(PostedMeanwhileTest, ADepositAcceptedAgainAfterTheOfficePostedItIsCreditedOnce)
 {

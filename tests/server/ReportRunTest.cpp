@@ -16,7 +16,11 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <csignal>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -172,6 +176,65 @@ TEST_F(ServerReportRunTest, AServerRestartWhileTheOfficeAnswersLosesNothingAndTh
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 7")),
               QStringLiteral("1"));
     EXPECT_EQ(value(QStringLiteral("SELECT Lunches FROM Students WHERE ID = 7")),
+              QStringLiteral("1"));
+    EXPECT_EQ(KVB::LockHeldOn(*other), false);
+}
+
+// The run undoes itself before it asks about an account it cannot charge, and its undoing let
+// go of the lock it took inside its transaction: another office that begins to write at that
+// very moment holds nothing of the run up, and the question is asked (not lost to a busy reset).
+TEST_F(ServerReportRunTest, ARunUndoneForAQuestionAsksItWhileAnotherOfficeWrites)
+{
+    lunch(QStringLiteral("7"), 1);
+    lunch(QStringLiteral("9999"), 2); // no such account: the run asks what to do
+    auto office = server.client();
+    ASSERT_TRUE(office->select(QStringLiteral("SELECT 1")));
+    // 1: the other office holds its write; 2: it has ended it.
+    std::atomic<int> writing{0};
+    std::atomic<bool> done{false};
+    std::thread writer;
+    const auto waitFor = [](const std::function<bool()>& event) {
+        for (QDeadlineTimer patience(TestServer::kPatientMs); !event() && !patience.hasExpired();)
+            QThread::msleep(10);
+        return event();
+    };
+    // Just as the run rolls back, the other office begins its write, which waits for the
+    // run's transaction to end and then holds the data file.
+    station->client->cue(QStringLiteral("ROLLBACK"), 1, [&] {
+        writer = std::thread([&] {
+            if (office->begin(QStringLiteral("BEGIN IMMEDIATE TRANSACTION OtherOffice")) &&
+                office->execute(QStringLiteral("UPDATE Students SET Note = 'seen' WHERE ID = 8")))
+                writing = 1;
+            while (!done)
+                QThread::msleep(10);
+            office->rollback(QStringLiteral("ROLLBACK TRANSACTION OtherOffice"));
+            writing = 2;
+        });
+        // Whatever the station sends next goes once the other office holds the file.
+        station->client->cue(QString(), 1, [&] { waitFor([&] { return writing != 0; }); });
+    });
+    // Held up for as long as the station waits, a reset sent after the rollback fails as busy.
+    station->waits(2000);
+    prompts
+        ->onQuestion(Prompt::Choice::Default,
+                     [&] {
+                         EXPECT_TRUE(waitFor([&] { return writing != 0; }));
+                         EXPECT_EQ(writing, 1);
+                         done = true;
+                         EXPECT_TRUE(waitFor([&] { return writing == 2; }));
+                         station->waits(TestServer::kPatientMs);
+                     })
+        .onMessage(kPosted)
+        .onPrintDialog(false);
+    runReport();
+    done = true;
+    if (writer.joinable())
+        writer.join();
+    EXPECT_FALSE(station->client->armed());
+    EXPECT_EQ(prompts->pending(), 0);
+    EXPECT_EQ(prompts->questions.size(), 1u);
+    EXPECT_EQ(prompts->messages, QStringList({kPosted}));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM History WHERE HistoryID = 7")),
               QStringLiteral("1"));
     EXPECT_EQ(KVB::LockHeldOn(*other), false);
 }

@@ -5,7 +5,6 @@
 #include "StationProcess.h"
 #include "TestServer.h"
 
-#include "store/SqliteConnection.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -17,19 +16,6 @@
 #include <vector>
 
 namespace {
-
-// The columns and indexes an older build's database lacks.
-void makeOlder(const QString& path)
-{
-    SqliteConnection db;
-    ASSERT_TRUE(db.open(path));
-    for (const char* sql :
-         {"DROP INDEX meal_entrykey_index", "ALTER TABLE Meal DROP COLUMN EntryKey",
-          "ALTER TABLE Summaries DROP COLUMN Adjust", "ALTER TABLE Summaries DROP COLUMN Charged",
-          "ALTER TABLE Application DROP COLUMN ApplicationNotes", "DROP TABLE PostedKeys",
-          "DROP INDEX application_link_index", "DROP INDEX families_familyid_index"})
-        ASSERT_TRUE(db.execute(QLatin1String(sql))) << sql << db.errorMessage().toStdString();
-}
 
 // "table.column" for every column of these tables, as many times as the database has it (in
 // name order: an upgrade adds a column at its table's end), and the indexes.
@@ -66,7 +52,7 @@ TEST(StartTogetherTest, StationsStartedTogetherUpgradeOnceAndSayNothing)
             SCOPED_TRACE((older ? "an older build's database, round " : "a new one, round ") +
                          std::to_string(round));
             if (older) {
-                ASSERT_NO_FATAL_FAILURE(makeOlder(server.databasePath()));
+                ASSERT_NO_FATAL_FAILURE(makeOlderBuild(server.databasePath()));
             }
             const QString go = flags.filePath(QStringLiteral("go-%1-%2").arg(older).arg(round));
             std::vector<std::unique_ptr<StationProcess>> stations;

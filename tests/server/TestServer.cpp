@@ -24,6 +24,18 @@ namespace {
 constexpr int kStartMs = TestServer::kPatientMs;
 }
 
+void makeOlderBuild(const QString& path)
+{
+    SqliteConnection db;
+    ASSERT_TRUE(db.open(path));
+    for (const char* sql :
+         {"DROP INDEX meal_entrykey_index", "ALTER TABLE Meal DROP COLUMN EntryKey",
+          "ALTER TABLE Summaries DROP COLUMN Adjust", "ALTER TABLE Summaries DROP COLUMN Charged",
+          "ALTER TABLE Application DROP COLUMN ApplicationNotes", "DROP TABLE PostedKeys",
+          "DROP INDEX application_link_index", "DROP INDEX families_familyid_index"})
+        ASSERT_TRUE(db.execute(QLatin1String(sql))) << sql << db.errorMessage().toStdString();
+}
+
 QString runServerCommand(const QStringList& arguments, const QByteArray& input)
 {
     QProcess step;

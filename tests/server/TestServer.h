@@ -140,6 +140,10 @@ private:
     QString m_ini;
 };
 
+// Makes the server's database file one of an older build: the tables, columns and indexes
+// added since are dropped.
+void makeOlderBuild(const QString& path);
+
 // Runs one step of the server program (--init, --set-password ...) and answers its output.
 QString runServerCommand(const QStringList& arguments, const QByteArray& input = {});
 

@@ -207,6 +207,34 @@ TEST_F(AccountsTest, SaveKeepsAPostingMadeAfterTheLoad)
     EXPECT_EQ(studentColumn(QStringLiteral("Last"), 101), QStringLiteral("Leigh"));
 }
 
+// A load, a change, a save (the family re-index, an import's replaced record): only the
+// columns the caller changed since its load are written, and only over what it loaded.
+TEST_F(AccountsTest, ASaveWritesOnlyWhatTheCallerChangedSinceItsLoad)
+{
+    addStudent(101, QStringLiteral("Ann"), QStringLiteral("Lee"));
+    store().GetSingleRecord(QStringLiteral("101"));
+    // Another office stores a phone number and a class meanwhile.
+    exec(QStringLiteral("Update Students set Phone = '555-0100', Teacher = 'Room 9' where ID = "
+                        "101"));
+    app().Status = QStringLiteral("F");
+    ASSERT_TRUE(store().SaveOpenRecord(QStringLiteral("101")));
+    EXPECT_EQ(value(QStringLiteral("Select Status || ' ' || Phone || ' ' || Teacher from "
+                                   "Students where ID = 101")),
+              QStringLiteral("F 555-0100 Room 9"));
+
+    // The same column changed meanwhile: nothing of the save is stored, and the store says so.
+    store().GetSingleRecord(QStringLiteral("101"));
+    exec(QStringLiteral("Update Students set Status = 'R' where ID = 101"));
+    app().Status = QStringLiteral("A");
+    app().Last = QStringLiteral("Leigh");
+    prompts->onMessage(QStringLiteral("The account 101 was not saved.\rAnother office changed its "
+                                      "Status to R after it was opened. Open the account again "
+                                      "and repeat the change."));
+    EXPECT_FALSE(store().SaveOpenRecord(QStringLiteral("101")));
+    EXPECT_EQ(value(QStringLiteral("Select Status || ' ' || Last from Students where ID = 101")),
+              QStringLiteral("R Lee"));
+}
+
 TEST_F(AccountsTest, CountsLookUpsAndRefusedQueries)
 {
     addStudent(101, QStringLiteral("Ann"), QStringLiteral("Lee"));

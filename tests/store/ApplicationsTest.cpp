@@ -81,11 +81,34 @@ TEST_F(ApplicationsTest, AddKeepsQuotesSaveCleansThemAndAMissingHandleNamesNoRow
     ASSERT_TRUE(store().ApplicationGetRecord(handle));
     EXPECT_EQ(record(), QStringList({"2021-09-01", "11-Income", "101", "O'Brien \"x\"", "F",
                                      "No. 'B'", "2021-2022"}));
+    const KVB::ApplicationTexts opened = KVB::CurrentApplication();
+    const auto save = [&](const QString& entry, const std::vector<QString App::*>& edited,
+                          std::vector<KVB::ChangedMeanwhile>* changed = nullptr) {
+        return store().ApplicationSaveRecord(entry, opened, edited, changed);
+    };
     app().ApplicationLink = QStringLiteral("102"); // a save moves the entry with the link
-    EXPECT_TRUE(store().ApplicationSaveRecord(handle));
+    EXPECT_EQ(save(handle, {&App::ApplicationLink}), KVB::FiguresSaved::Saved);
     EXPECT_EQ(value(QStringLiteral("SELECT ApplicationLink || '|' || ApplicationNotes || '|' || "
                                    "ApplicationNumber FROM Application")),
               QStringLiteral("102|OBrien x|No. B"));
+
+    // Another office changed the status and the notes meanwhile: a save that changed the notes
+    // too stores nothing and says what they are now; one that did not keeps both.
+    exec(QStringLiteral("UPDATE Application SET ApplicationStatus = 'R', ApplicationNotes = "
+                        "'seen' WHERE rowid = ?"),
+         {handle});
+    app().ApplicationNotes = QStringLiteral("income checked");
+    app().ApplicationYear = QStringLiteral("2022-2023");
+    std::vector<KVB::ChangedMeanwhile> changed;
+    EXPECT_EQ(save(handle, {&App::ApplicationNotes, &App::ApplicationYear}, &changed),
+              KVB::FiguresSaved::Stale);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].column + QLatin1Char(' ') + changed[0].now,
+              QStringLiteral("ApplicationNotes seen"));
+    EXPECT_EQ(save(handle, {&App::ApplicationYear}), KVB::FiguresSaved::Saved);
+    EXPECT_EQ(value(QStringLiteral("SELECT ApplicationStatus || '|' || ApplicationNotes || '|' || "
+                                   "ApplicationYear FROM Application")),
+              QStringLiteral("R|seen|2022-2023"));
 
     // Handles that name no entry: not there, not a whole number, a statement in disguise.
     const QStringList before = snapshot();
@@ -99,7 +122,7 @@ TEST_F(ApplicationsTest, AddKeepsQuotesSaveCleansThemAndAMissingHandleNamesNoRow
         EXPECT_EQ(app().ApplicationDate, QStringLiteral("kept"));
         prompts->onMessage(QStringLiteral(
             "The application entry was not saved: it is no longer in the data file."));
-        EXPECT_FALSE(store().ApplicationSaveRecord(missing));
+        EXPECT_EQ(save(missing, {&App::ApplicationDate}), KVB::FiguresSaved::Missing);
         EXPECT_TRUE(store().ApplicationDeleteRecord(missing));
     }
     EXPECT_EQ(snapshot(), before);

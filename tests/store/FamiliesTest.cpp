@@ -47,6 +47,7 @@ TEST_F(FamiliesTest, AddLoadAndSaveFollowTheirRules)
 
     app().FamLast = QStringLiteral("other");
     store().FamilyGet(QStringLiteral("12"));
+    const KVB::FamilyTexts opened = KVB::CurrentFamily();
     EXPECT_EQ(app().FamLast, QStringLiteral("O'Neil"));
     EXPECT_EQ(app().FamBalance, QString());
     EXPECT_EQ(app().FamEmail, QStringLiteral("a@example.org*|*b@example.org"));
@@ -56,8 +57,12 @@ TEST_F(FamiliesTest, AddLoadAndSaveFollowTheirRules)
     exec(QStringLiteral("Update Families set Family_Amt = 25.5, Dep_Total = '25.50'"));
     app().FamFirst = QStringLiteral("Alexandrina-Beatrix-Z");
     app().FamNote = QStringLiteral("another family's note");
-    EXPECT_TRUE(store().FamilySave(QStringLiteral("12")));
-    EXPECT_TRUE(store().FamilySave(QStringLiteral("12")));
+    const auto save = [&](const QString& id, const std::vector<QString App::*>& edited,
+                          std::vector<KVB::ChangedMeanwhile>* changed = nullptr) {
+        return store().FamilySave(id, opened, edited, changed);
+    };
+    EXPECT_EQ(save(QStringLiteral("12"), {&App::FamFirst}), KVB::FiguresSaved::Saved);
+    EXPECT_EQ(save(QStringLiteral("12"), {&App::FamFirst}), KVB::FiguresSaved::Saved);
     EXPECT_EQ(family(QStringLiteral("First")), QStringLiteral("Alexandrina-Beatrix-Z"));
     EXPECT_EQ(family(QStringLiteral("Last")), QStringLiteral("O'Neil"));
     EXPECT_EQ(family(QStringLiteral("Note")), QStringLiteral("Says \"hi\""));
@@ -68,7 +73,25 @@ TEST_F(FamiliesTest, AddLoadAndSaveFollowTheirRules)
     EXPECT_EQ(store().FamilyBalanceNow(QStringLiteral("12")), 2550);
     EXPECT_EQ(store().FamilyBalanceNow(QStringLiteral("13")), std::nullopt);
     EXPECT_EQ(app().FamPIN, QStringLiteral("12 34"));
-    EXPECT_FALSE(store().FamilySave(QStringLiteral("13")));
+    EXPECT_EQ(save(QStringLiteral("13"), {&App::FamFirst}), KVB::FiguresSaved::Missing);
+
+    // Another office changed the phone and the members since the family was opened: a save
+    // that changed the phone too stores nothing and says what the phone is now; one that did
+    // not keeps both.
+    exec(QStringLiteral("Update Families set Phone = '555-0199', Students = '1:101:' where "
+                        "FamilyID = 12"));
+    app().FamPhone = QStringLiteral("555-0100");
+    app().FamLast = QStringLiteral("Neil");
+    std::vector<KVB::ChangedMeanwhile> changed;
+    EXPECT_EQ(save(QStringLiteral("12"), {&App::FamPhone, &App::FamLast}, &changed),
+              KVB::FiguresSaved::Stale);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].column, QStringLiteral("Phone"));
+    EXPECT_EQ(changed[0].now, QStringLiteral("555-0199"));
+    EXPECT_EQ(family(QStringLiteral("Last")), QStringLiteral("O'Neil"));
+    EXPECT_EQ(save(QStringLiteral("12"), {&App::FamLast}), KVB::FiguresSaved::Saved);
+    EXPECT_EQ(family(QStringLiteral("Last || ' ' || Phone || ' ' || Students")),
+              QStringLiteral("Neil 555-0199 1:101:"));
 
     fillFamily(QString());
     store().FamilyAdd();

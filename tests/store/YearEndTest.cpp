@@ -4,9 +4,12 @@
 #include "store/StoreFixture.h"
 
 #include "common/Dates.h"
+#include "common/Progress.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
+#include <functional>
 
 namespace {
 
@@ -147,6 +150,39 @@ TEST_F(YearEndTest, AFailureOrAHeldLockLeavesEverythingAsItWas)
     EXPECT_EQ(clear("2"), KVB::YearClearEnd::Done);
     EXPECT_EQ(value(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")),
               QStringLiteral("0"));
+}
+
+// Multi-user: the clearing takes the posting lock inside its own transaction and lets it go
+// before it commits. While it clears, the lock that stands (what another station reads, and what
+// a station lost at that moment leaves) is free; a report holding it still refuses the clearing.
+TEST_F(YearEndTest, ThePostingLockIsTakenInsideTheClearingsOwnTransaction)
+{
+    app().postgres = true;
+    exec(QStringLiteral("INSERT INTO Students (ID, Track) VALUES (-1, 0)"));
+    const auto other = connectTo(QStringLiteral("QZD2011.kvb"));
+    QStringList seen;
+    // Each option's progress title is set as the clearing reaches it.
+    struct Watch : QObject {
+        std::function<void()> titled;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::WindowTitleChange)
+                titled();
+            return false;
+        }
+    } watch;
+    watch.titled = [&] {
+        const auto rows = other->select(QStringLiteral("SELECT Track FROM Students WHERE ID = -1"));
+        seen << (rows ? rows->text(0) : QStringLiteral("unreadable"));
+    };
+    ::Progress::instance()->installEventFilter(&watch);
+    EXPECT_EQ(clear("12"), KVB::YearClearEnd::Done);
+    ::Progress::instance()->removeEventFilter(&watch);
+    EXPECT_EQ(seen, QStringList({"0", "0"}));
+    EXPECT_EQ(value(QStringLiteral("SELECT Track FROM Students WHERE ID = -1")),
+              QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Students WHERE ID > 0 AND Balance = 0")),
+              QStringLiteral("2"));
 }
 
 TEST_F(YearEndTest, TheExternalsFolderGoesAfterTheDataAndEndsTheProgram)
