@@ -10,7 +10,6 @@
 #include "common/FileTypes.h"
 #include "common/Money.h"
 #include "common/Prompt.h"
-#include "common/QZM.h"
 #include "common/TextControls.h"
 #include "store/KVB.h"
 #include "store/StoreTransaction.h"
@@ -141,7 +140,7 @@ void Data::UnloadFields()
                     return texts.second;
             }
         }
-        return Code::CleanStr(label->text());
+        return label->text();
     };
     app.Ala_Carte = figure(Ala_Carte);
     app.Snacks = figure(Snacks);
@@ -152,31 +151,30 @@ void Data::UnloadFields()
     app.Last_Deposit_Date = figure(Last_Deposit_Date);
     app.Last_Transaction_Date = figure(Last_Transaction_Date);
     app.Balance = figure(Balance);
-    app.Zip = Code::CleanStr(Zip->text());
-    app.ST = Code::CleanStr(ST->text());
-    app.City = Code::CleanStr(City->text());
-    app.Address = Code::CleanStr(Address->text());
-    app.Track = Code::CleanStr(Track->text());
-    app.Teacher = Code::CleanStr(Teacher->currentText());
-    app.Grade = Code::CleanStr(Grade->currentText());
-    app.Status = Code::CleanStr(Status->text());
-    app.Phone = Code::CleanStr(Phone->text());
-    app.Last = Code::CleanStr(Last->text());
-    app.First = Code::CleanStr(First->text());
-    app.email = Code::CleanStr(email->text());
-    app.PIN = Code::CleanStr(PIN->text());
-    app.ID = Code::CleanStr(ID->text());
+    app.Zip = Zip->text();
+    app.ST = ST->text();
+    app.City = City->text();
+    app.Address = Address->text();
+    app.Track = Track->text();
+    app.Teacher = Teacher->currentText();
+    app.Grade = Grade->currentText();
+    app.Status = Status->text();
+    app.Phone = Phone->text();
+    app.Last = Last->text();
+    app.First = First->text();
+    app.email = email->text();
+    app.PIN = PIN->text();
+    app.ID = ID->text();
     app.pict = APicture->Backdrop().toImage();
-    app.Notes = Code::CleanStr(EFNotes->toPlainText());
-    app.FamID =
-        EFFamilyID->text().isEmpty() ? QStringLiteral("0") : Code::CleanStr(EFFamilyID->text());
+    app.Notes = EFNotes->toPlainText();
+    app.FamID = EFFamilyID->text().isEmpty() ? QStringLiteral("0") : EFFamilyID->text();
     // Columns the form does not show keep what this window loaded (nothing for a new one).
     app.Extra = m_loaded ? m_loaded->extra : QString();
     app.Marked = m_loaded ? m_loaded->marked : QString();
     app.Deposit_Total = m_loaded ? m_loaded->depositTotal : QString();
     ID->setReadOnly(false);
-    app.EnrollmentDate = Code::CleanStr(EnrollmentDate->GetDate());
-    app.Birthdate = Code::CleanStr(BirthDate->GetDate());
+    app.EnrollmentDate = EnrollmentDate->GetDate();
+    app.Birthdate = BirthDate->GetDate();
 }
 
 // ---- Checks -----------------------------------------------------------------------------------

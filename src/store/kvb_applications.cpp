@@ -6,7 +6,6 @@
 
 #include "app/App.h"
 #include "common/Dates.h"
-#include "common/QZM.h"
 #include "store/Records.h"
 #include "store/StoreNotices.h"
 #include "store/StoreTransaction.h"
@@ -268,7 +267,7 @@ bool KVB::ApplicationSaveRecord(const QString& handle)
     QVariantList values;
     for (const ApplicationColumn& c : kApplicationColumns) {
         sets << columnName(c) + QStringLiteral(" = ?");
-        values << Code::CleanStr(app.*c.property);
+        values << app.*c.property;
     }
     values << rows->field(0);
     const bool written =

@@ -74,10 +74,10 @@ TEST_F(DataEditTest, AnAddStoresTheAccountWithItsPhotoAndListsItInOrder)
     EXPECT_FALSE(w->APicture->Backdrop().isNull());
 
     press(w->Last, Qt::Key_Return);
-    EXPECT_EQ(studentColumn("Last", 40), QStringLiteral("ONeil"));
+    EXPECT_EQ(studentColumn("Last", 40), QStringLiteral("O'Neil"));
     EXPECT_EQ(studentColumn("Status", 40), QStringLiteral("F"));
     EXPECT_EQ(studentColumn("Block_Activity", 40), QStringLiteral("1*0*0*1*"));
-    EXPECT_EQ(studentColumn("Note", 40), QStringLiteral("Nut allergy"));
+    EXPECT_EQ(studentColumn("Note", 40), QStringLiteral("Nut \"allergy\""));
     EXPECT_EQ(studentColumn("FamilyID", 40), QStringLiteral("0"));
     EXPECT_TRUE(studentColumn("Extra", 40).isEmpty());
     EXPECT_EQ(photoOf(40), photo);
@@ -167,6 +167,33 @@ TEST_F(DataEditTest, ASaveWritesHistoryForAChangedStatusOrClass)
         EXPECT_TRUE(w->OpenRecord.isEmpty());
         EXPECT_EQ(listed(w).count(QString::number(id)), 1);
     }
+}
+
+// What the office types is what the account holds: apostrophes and quotes stay in names,
+// addresses, the class and the note.
+TEST_F(DataEditTest, ASaveStoresTheTextsAsTyped)
+{
+    student(120, QStringLiteral("OConnor"), QStringLiteral("Liam"));
+    Data* w = open();
+    w->ShowAll_Action();
+    ASSERT_TRUE(openAccount(w, QStringLiteral("120")));
+    for (const auto& [field, text] :
+         {std::pair<QLineEdit*, QString>{w->Last, QStringLiteral("D'Angelo-Ruiz")},
+          {w->First, QStringLiteral("Ana \"Annie\"")},
+          {w->Address, QStringLiteral("The \"Old\" Farm")}}) {
+        field->selectAll();
+        typeKeys(field, text);
+    }
+    w->City->setText(QStringLiteral("Coeur d'Alene"));
+    w->Teacher->setCurrentText(QStringLiteral("Mrs. O'Hara"));
+    w->EFNotes->setPlainText(QStringLiteral("Won't eat \"red\" food"));
+    w->SaveNew->click();
+    EXPECT_EQ(column(QStringLiteral("SELECT Last || '|' || First || '|' || Address || '|' || City "
+                                    "|| '|' || Teacher || '|' || Note FROM Students WHERE ID = "
+                                    "120")),
+              QStringList{"D'Angelo-Ruiz|Ana \"Annie\"|The \"Old\" Farm|Coeur d'Alene|Mrs. "
+                          "O'Hara|Won't eat \"red\" food"});
+    EXPECT_EQ(historyOf(120), QStringList{"CT=Mrs. O'Hara"});
 }
 
 TEST_F(DataEditTest, FiguresComeBackAsLoadedSoAPostingMeanwhileSurvives)

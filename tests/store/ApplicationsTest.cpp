@@ -67,7 +67,7 @@ protected:
 
 // ---- Entries --------------------------------------------------------------------------------
 
-TEST_F(ApplicationsTest, AddKeepsQuotesSaveCleansThemAndAMissingHandleNamesNoRow)
+TEST_F(ApplicationsTest, AddAndSaveKeepQuotesAndAMissingHandleNamesNoRow)
 {
     student(101, QStringLiteral("Lee"), QStringLiteral("P1"));
     setRecord({"2021-09-01", "11-Income", "101", "O'Brien \"x\"", "F", "No. 'B'", "2021-2022"});
@@ -85,7 +85,7 @@ TEST_F(ApplicationsTest, AddKeepsQuotesSaveCleansThemAndAMissingHandleNamesNoRow
     EXPECT_TRUE(store().ApplicationSaveRecord(handle));
     EXPECT_EQ(value(QStringLiteral("SELECT ApplicationLink || '|' || ApplicationNotes || '|' || "
                                    "ApplicationNumber FROM Application")),
-              QStringLiteral("102|OBrien x|No. B"));
+              QStringLiteral("102|O'Brien \"x\"|No. 'B'"));
 
     // Handles that name no entry: not there, not a whole number, a statement in disguise.
     const QStringList before = snapshot();
