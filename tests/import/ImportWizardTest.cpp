@@ -17,6 +17,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <sys/stat.h>
 
 namespace {
@@ -473,6 +475,27 @@ TEST_F(ImportWizardTest, MapsThatCannotBeStoredOrRemovedOrDamaged)
     EXPECT_EQ(storedMaps(), QStringLiteral("1**$**Change:*^*:Code update:*^*:::^::StudentNo::^::"
                                            "ID::^::Lunch Code::^::Status**$**"));
     expectIntact();
+}
+
+// Each run's lines are added at the end of the log, and the log shows them: a second run is
+// not hidden below the first one's "Records were imported".
+TEST_F(ImportWizardTest, TheLogShowsTheLatestRun)
+{
+    ImportWizardWnd& wizard = opened();
+    for (const char* id : {"601", "602"}) {
+        read(wizard, QByteArray("ID\tFirst\tLast\r\n") + id + "\tAnn\tLee\r\n");
+        wizard.BtnAutoMatch->click();
+        wizard.BtnImport->click();
+    }
+    QApplication::processEvents();
+    const QScrollBar* bar = wizard.ImportLog->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "two runs fill more than the log's height";
+    EXPECT_EQ(bar->value(), bar->maximum());
+    const QWidget* shown = wizard.ImportLog->viewport();
+    const QTextCursor bottom = wizard.ImportLog->cursorForPosition(QPoint(4, shown->height() - 4));
+    const QString text = wizard.ImportLog->toPlainText();
+    EXPECT_GE(bottom.position(), text.lastIndexOf(QStringLiteral("Records were imported")))
+        << text.toStdString();
 }
 
 TEST_F(ImportWizardTest, SavesTheLogAsItStands)
