@@ -181,13 +181,38 @@ void Data::UnloadFields()
 
 bool Data::CheckSave()
 {
-    int passed = 0;
-    passed += First->text().isEmpty() ? 0 : 1;
-    passed += Last->text().isEmpty() ? 0 : 1;
-    passed += Money::readNumber(ID->text()) > 0 ? 1 : 0;
-    passed += Teacher->currentText().isEmpty() ? 0 : 1;
-    passed += kStatusCodes.contains(Status->text().toUpper()) ? 1 : 0;
-    return passed == 5;
+    return !firstUnfit();
+}
+
+std::optional<Data::Unfit> Data::firstUnfit() const
+{
+    if (Money::readNumber(ID->text()) <= 0)
+        return Unfit{ID, QStringLiteral("ID must be a number above 0.")};
+    if (Last->text().isEmpty())
+        return Unfit{Last, QStringLiteral("Last is empty: type the last name.")};
+    if (First->text().isEmpty())
+        return Unfit{First, QStringLiteral("First is empty: type the first name.")};
+    if (Teacher->currentText().isEmpty()) {
+        // A new data file offers no class until its classes are entered.
+        if (Teacher->count() == 0)
+            return Unfit{Teacher, QStringLiteral("Class is empty: type the class. The list offers "
+                                                 "none until the classes are entered on the "
+                                                 "Teachers page of Preferences.")};
+        return Unfit{Teacher, QStringLiteral("Class is empty: choose a class or type one.")};
+    }
+    if (!kStatusCodes.contains(Status->text().toUpper()))
+        return Unfit{Status, QStringLiteral("Status must be one of ") +
+                                 kStatusCodes.mid(0, kStatusCodes.size() - 1).join(u", ") +
+                                 QStringLiteral(" or ") + kStatusCodes.last() + QLatin1Char('.')};
+    return std::nullopt;
+}
+
+void Data::refuseUnfit(const QString& words, const Unfit& unfit)
+{
+    beepTwice();
+    Prompt::message(words + QChar(13) + unfit.need + QChar(13) +
+                    QStringLiteral("PLEASE TRY AGAIN!!!"));
+    unfit.field->setFocus();
 }
 
 bool Data::checkDupID()
@@ -230,11 +255,10 @@ void Data::AddNew()
     Status->setText(Status->text().toUpper());
     if (taken)
         return;
-    if (!CheckSave()) {
-        beepTwice();
-        Prompt::message(QStringLiteral("There is an error in our data entry. All fields labeled "
-                                       "in BLUE must be entered correctly.") +
-                        QChar(13) + QStringLiteral("PLEASE TRY AGAIN!!!"));
+    if (const std::optional<Unfit> unfit = firstUnfit()) {
+        refuseUnfit(QStringLiteral("There is an error in our data entry. All fields labeled in "
+                                   "BLUE must be entered correctly."),
+                    *unfit);
         return;
     }
     // A new account: nothing another window loaded into App comes along.
@@ -274,11 +298,10 @@ void Data::AddNew()
 
 void Data::saveOpenAccount()
 {
-    if (!CheckSave()) {
-        beepTwice();
-        Prompt::message(QStringLiteral("There is an error in data entry. All fields labeled in "
-                                       "BLUE must be entered correctly.") +
-                        QChar(13) + QStringLiteral("PLEASE TRY AGAIN!!!"));
+    if (const std::optional<Unfit> unfit = firstUnfit()) {
+        refuseUnfit(QStringLiteral("There is an error in data entry. All fields labeled in BLUE "
+                                   "must be entered correctly."),
+                    *unfit);
         return;
     }
     Status->setText(Status->text().toUpper());
