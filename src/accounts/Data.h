@@ -155,6 +155,16 @@ public:
     void FillFields();
     void UnloadFields();
     bool CheckSave();
+    // The first of the five required fields, in the form's order, that does not pass, and
+    // what it needs; nullopt when all of them pass.
+    struct Unfit {
+        QWidget* field;
+        QString need;
+    };
+    std::optional<Unfit> firstUnfit() const;
+    // Beeps twice and says that the typed account cannot be kept: the message's own words, the
+    // field that does not pass, and "PLEASE TRY AGAIN!!!"; the keyboard goes to that field.
+    void refuseUnfit(const QString& words, const Unfit& unfit);
     bool checkDupID();
     void AddNew();
     void InsertNewItem();

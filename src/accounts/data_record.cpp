@@ -11,7 +11,6 @@
 #include "common/FileTypes.h"
 #include "common/Money.h"
 #include "common/Prompt.h"
-#include "common/QZM.h"
 #include "common/TextControls.h"
 #include "store/KVB.h"
 #include "store/StoreTransaction.h"
@@ -206,7 +205,7 @@ void Data::UnloadFields()
                     return texts.second;
             }
         }
-        return Code::CleanStr(label->text());
+        return label->text();
     };
     app.Ala_Carte = figure(Ala_Carte);
     app.Snacks = figure(Snacks);
@@ -217,44 +216,68 @@ void Data::UnloadFields()
     app.Last_Deposit_Date = figure(Last_Deposit_Date);
     app.Last_Transaction_Date = figure(Last_Transaction_Date);
     app.Balance = figure(Balance);
-    app.Zip = Code::CleanStr(Zip->text());
-    app.ST = Code::CleanStr(ST->text());
-    app.City = Code::CleanStr(City->text());
-    app.Address = Code::CleanStr(Address->text());
-    app.Track = Code::CleanStr(Track->text());
-    app.Teacher = Code::CleanStr(Teacher->currentText());
-    app.Grade = Code::CleanStr(Grade->currentText());
-    app.Status = Code::CleanStr(Status->text());
-    app.Phone = Code::CleanStr(Phone->text());
-    app.Last = Code::CleanStr(Last->text());
-    app.First = Code::CleanStr(First->text());
-    app.email = Code::CleanStr(email->text());
-    app.PIN = Code::CleanStr(PIN->text());
-    app.ID = Code::CleanStr(ID->text());
+    app.Zip = Zip->text();
+    app.ST = ST->text();
+    app.City = City->text();
+    app.Address = Address->text();
+    app.Track = Track->text();
+    app.Teacher = Teacher->currentText();
+    app.Grade = Grade->currentText();
+    app.Status = Status->text();
+    app.Phone = Phone->text();
+    app.Last = Last->text();
+    app.First = First->text();
+    app.email = email->text();
+    app.PIN = PIN->text();
+    app.ID = ID->text();
     app.pict = APicture->Backdrop().toImage();
-    app.Notes = Code::CleanStr(EFNotes->toPlainText());
-    app.FamID =
-        EFFamilyID->text().isEmpty() ? QStringLiteral("0") : Code::CleanStr(EFFamilyID->text());
+    app.Notes = EFNotes->toPlainText();
+    app.FamID = EFFamilyID->text().isEmpty() ? QStringLiteral("0") : EFFamilyID->text();
     // Columns the form does not show keep what this window loaded (nothing for a new one).
     app.Extra = m_loaded ? m_loaded->extra : QString();
     app.Marked = m_loaded ? m_loaded->marked : QString();
     app.Deposit_Total = m_loaded ? m_loaded->depositTotal : QString();
     ID->setReadOnly(false);
-    app.EnrollmentDate = Code::CleanStr(EnrollmentDate->GetDate());
-    app.Birthdate = Code::CleanStr(BirthDate->GetDate());
+    app.EnrollmentDate = EnrollmentDate->GetDate();
+    app.Birthdate = BirthDate->GetDate();
 }
 
 // ---- Checks -----------------------------------------------------------------------------------
 
 bool Data::CheckSave()
 {
-    int passed = 0;
-    passed += First->text().isEmpty() ? 0 : 1;
-    passed += Last->text().isEmpty() ? 0 : 1;
-    passed += Money::readNumber(ID->text()) > 0 ? 1 : 0;
-    passed += Teacher->currentText().isEmpty() ? 0 : 1;
-    passed += kStatusCodes.contains(Status->text().toUpper()) ? 1 : 0;
-    return passed == 5;
+    return !firstUnfit();
+}
+
+std::optional<Data::Unfit> Data::firstUnfit() const
+{
+    if (Money::readNumber(ID->text()) <= 0)
+        return Unfit{ID, QStringLiteral("ID must be a number above 0.")};
+    if (Last->text().isEmpty())
+        return Unfit{Last, QStringLiteral("Last is empty: type the last name.")};
+    if (First->text().isEmpty())
+        return Unfit{First, QStringLiteral("First is empty: type the first name.")};
+    if (Teacher->currentText().isEmpty()) {
+        // A new data file offers no class until its classes are entered.
+        if (Teacher->count() == 0)
+            return Unfit{Teacher, QStringLiteral("Class is empty: type the class. The list offers "
+                                                 "none until the classes are entered on the "
+                                                 "Teachers page of Preferences.")};
+        return Unfit{Teacher, QStringLiteral("Class is empty: choose a class or type one.")};
+    }
+    if (!kStatusCodes.contains(Status->text().toUpper()))
+        return Unfit{Status, QStringLiteral("Status must be one of ") +
+                                 kStatusCodes.mid(0, kStatusCodes.size() - 1).join(u", ") +
+                                 QStringLiteral(" or ") + kStatusCodes.last() + QLatin1Char('.')};
+    return std::nullopt;
+}
+
+void Data::refuseUnfit(const QString& words, const Unfit& unfit)
+{
+    beepTwice();
+    Prompt::message(words + QChar(13) + unfit.need + QChar(13) +
+                    QStringLiteral("PLEASE TRY AGAIN!!!"));
+    unfit.field->setFocus();
 }
 
 bool Data::checkDupID()
@@ -297,11 +320,10 @@ void Data::AddNew()
     Status->setText(Status->text().toUpper());
     if (taken)
         return;
-    if (!CheckSave()) {
-        beepTwice();
-        Prompt::message(QStringLiteral("There is an error in our data entry. All fields labeled "
-                                       "in BLUE must be entered correctly.") +
-                        QChar(13) + QStringLiteral("PLEASE TRY AGAIN!!!"));
+    if (const std::optional<Unfit> unfit = firstUnfit()) {
+        refuseUnfit(QStringLiteral("There is an error in our data entry. All fields labeled in "
+                                   "BLUE must be entered correctly."),
+                    *unfit);
         return;
     }
     // A new account: nothing another window loaded into App comes along.
@@ -341,11 +363,10 @@ void Data::AddNew()
 
 void Data::saveOpenAccount()
 {
-    if (!CheckSave()) {
-        beepTwice();
-        Prompt::message(QStringLiteral("There is an error in data entry. All fields labeled in "
-                                       "BLUE must be entered correctly.") +
-                        QChar(13) + QStringLiteral("PLEASE TRY AGAIN!!!"));
+    if (const std::optional<Unfit> unfit = firstUnfit()) {
+        refuseUnfit(QStringLiteral("There is an error in data entry. All fields labeled in BLUE "
+                                   "must be entered correctly."),
+                    *unfit);
         return;
     }
     Status->setText(Status->text().toUpper());

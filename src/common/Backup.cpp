@@ -2,18 +2,23 @@
 
 #include "app/App.h"
 #include "common/Dates.h"
+#include "common/Paths.h"
 #include "common/Progress.h"
 #include "common/Prompt.h"
 #include "common/QZM.h"
 #include "store/KVB.h"
 
 #include <QDate>
+#include <QDir>
 
 namespace Code {
 
 QString ChooseBackupFile()
 {
     Prompt::FileRequest request;
+    // Offered where the start of the program looks for the latest backup when the data file
+    // is found damaged, whatever folder the program was started from.
+    request.folder = QDir(Paths::documentsFolder()).absolutePath();
     request.suggestedName = QStringLiteral("Backup-") + Dates::sqlDate(QDate::currentDate()) +
                             QStringLiteral(".sqlite");
     return Prompt::saveFile(request);

@@ -172,8 +172,13 @@ Result append(const QString& path, const QStringList& fields)
     const off_t before = ::lseek(fd, 0, SEEK_END);
     result.ok = writeAll(fd, line(fields));
     result.errorCode = result.ok ? 0 : errno;
-    if (!result.ok && before >= 0)
-        (void)::ftruncate(fd, before);
+    if (!result.ok && before >= 0) {
+        int cut = 0;
+        do
+            cut = ::ftruncate(fd, before);
+        while (cut != 0 && errno == EINTR);
+        result.partLineLeft = cut != 0;
+    }
     if (::close(fd) != 0 && result.ok) {
         result.ok = false;
         result.errorCode = errno;

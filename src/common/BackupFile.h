@@ -24,6 +24,9 @@ struct Result {
     bool ok = false;
     QString path;      // the file made (or written to)
     int errorCode = 0; // the system's error number when not ok
+    // A line append() could not write whole, and could not take out again either: the file
+    // ends with part of it.
+    bool partLineLeft = false;
 };
 
 // Makes a new file in `folder` named `name` (a taken name gets "-2", "-3", ... before its

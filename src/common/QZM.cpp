@@ -260,19 +260,6 @@ void OpenManual(const QString& title)
 
 namespace Code {
 
-QString CleanStr(const QString& text)
-{
-    // Most texts hold no quote: they are shared as they are, not copied.
-    // One look along a short text, not a search for each quote.
-    if (std::none_of(text.cbegin(), text.cend(),
-                     [](QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); }))
-        return text;
-    QString out = text;
-    out.remove(QLatin1Char('"'));
-    out.remove(QLatin1Char('\''));
-    return out;
-}
-
 QString Dollars(const QString& text)
 {
     return Money::text(Money::toCents(text));

@@ -86,8 +86,6 @@ namespace Code {
 void CenterStage(QWidget* window);
 // The same on an available area of the given size.
 void CenterStage(QWidget* window, const QSize& area);
-// The text without single and double quotes.
-QString CleanStr(const QString& text);
 // The money text of the text's number.
 QString Dollars(const QString& text);
 // A year-month-day text with month and day padded to two digits.
@@ -99,7 +97,8 @@ void ListExport(ListControl& list);
 // that quietly and says when the copy was not made; the quiet way says only that no file was
 // made, and leaves the progress window as the copy left it. A cancelled chooser says nothing.
 enum class BackupNotes { NoFileSaid, FailureSaid, Quiet };
-// Asks where a backup copy goes, offering a name of today's date; empty when cancelled.
+// Asks where a backup copy goes, offering a name of today's date in the Documents folder
+// (where the start looks for the latest backup of a damaged data file); empty when cancelled.
 QString ChooseBackupFile();
 // Makes a full backup copy of the data in a file the user names; true when it was made.
 bool CreateBackup(BackupNotes notes = BackupNotes::NoFileSaid);

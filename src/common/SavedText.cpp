@@ -168,6 +168,10 @@ void TabLines::putText(QStringView field)
 TabLines& TabLines::text(QStringView field, Form form)
 {
     separate();
+    if (form == Form::Spreadsheet && SpreadsheetText::quoted(field)) {
+        putText(SpreadsheetText::cell(field.toString()));
+        return ended();
+    }
     if (form == Form::Spreadsheet && SpreadsheetText::marked(field))
         *room(1) = '\'';
     putText(field);
@@ -177,6 +181,10 @@ TabLines& TabLines::text(QStringView field, Form form)
 TabLines& TabLines::utf8(QByteArrayView cell, Form form)
 {
     separate();
+    if (form == Form::Spreadsheet && SpreadsheetText::quotedUtf8(cell)) {
+        putText(SpreadsheetText::cell(QString::fromUtf8(cell)));
+        return ended();
+    }
     if (form == Form::Spreadsheet && SpreadsheetText::markedUtf8(cell))
         *room(1) = '\'';
     if (copyBlanked(cell, room(cell.size())) && !sameAsText(cell)) {

@@ -61,8 +61,8 @@ public:
     // TAB between the fields of a line, or after each one (the last too).
     enum class Separator { Between, AfterEach };
     // A field as it is, or for a file a user opens in a spreadsheet: a field that a
-    // spreadsheet would take for a formula written after an apostrophe, as SpreadsheetText
-    // writes it.
+    // spreadsheet would take for a formula written after an apostrophe, and one that begins
+    // with a double quote in quotes, as SpreadsheetText writes them.
     enum class Form { Exact, Spreadsheet };
 
     explicit TabLines(QIODevice& device);

@@ -90,9 +90,27 @@ template <typename Char> bool ascii(const Char* at, const Char* end)
 
 QString cell(const QString& value)
 {
+    if (quoted(value)) {
+        QString inner = value;
+        return QLatin1Char('"') + inner.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+               QLatin1Char('"');
+    }
     if (!startsFormula(value) || isNumber(value))
         return value;
     return QLatin1Char('\'') + value;
+}
+
+bool quoted(QStringView value)
+{
+    return value.startsWith(u'"');
+}
+
+bool quotedUtf8(QByteArrayView cell)
+{
+    // Reading drops a byte-order mark that begins the cell.
+    if (cell.startsWith("\xEF\xBB\xBF"))
+        return quoted(QString::fromUtf8(cell));
+    return cell.startsWith('"');
 }
 
 bool marked(QStringView value)

@@ -2,6 +2,7 @@
 
 #include "common/Prompt.h"
 
+#include <QScrollBar>
 #include <QTextCursor>
 
 namespace {
@@ -53,6 +54,8 @@ void TextLog::append(const QString& text)
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
     end.insertText(Prompt::displayText(text));
+    // A log is read at its latest line: a new run shows its own lines, not an older run's.
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
 void TextLog::prepend(const QString& text)

@@ -22,7 +22,7 @@ public:
 
     // The whole text as written.
     QString text() const;
-    // Adds the text at the end.
+    // Adds the text at the end and shows it: the log is scrolled to its end.
     void append(const QString& text);
     // Puts the text in front of everything the log holds.
     void prepend(const QString& text);

@@ -2,10 +2,12 @@
 
 // Reads a text file line by line as the imports need it: a line ends at CR, LF or CR LF, a
 // line end after the last line starts no further line, and a read at the end of the file
-// gives an empty line. Each line is UTF-8 when it is valid UTF-8, else Latin-1 (the exports
-// of older office programs), so no byte is ever lost or replaced. A file that begins with a
-// UTF-16 byte-order mark (as spreadsheets save "Unicode text") is read as UTF-16. A
-// byte-order mark is never part of the first line.
+// gives an empty line. Each line is UTF-8 when it is valid UTF-8, else Windows-1252 (what a
+// spreadsheet saves as Windows text, and Latin-1's printable characters with it), so no
+// control character comes of a letter or a typographic quote; only the five bytes that code
+// page leaves unused become the replacement character. A file that begins with a UTF-16
+// byte-order mark (as spreadsheets save "Unicode text") is read as UTF-16. A byte-order mark
+// is never part of the first line.
 
 #include <QByteArray>
 #include <QFile>

@@ -17,8 +17,11 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QScrollArea>
@@ -28,6 +31,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -668,6 +672,69 @@ protected:
     }
 };
 
+// ---- Where the keyboard is ----------------------------------------------------------------
+
+// The desktop's style, but for the frame that shows which button the keyboard is on: the
+// style's own is a faint tint or a thin outline on a push button and a few pixels under a tool
+// button's icon, where it is not seen. A button shows a frame of two pixels along its edge
+// instead, in the palette's highlight colour made readable against the button.
+class FocusFrameStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        // In place of the style's own; a style sheet that sets no outline of its own asks here.
+        if (element == PE_FrameFocusRect && framed(widget)) {
+            drawFrame(option, painter, widget);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        // A style that draws no focus frame on a push button (its outline is tinted) gets one.
+        if (element == CE_PushButton && framed(widget))
+            drawFrame(option, painter, widget);
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control == CC_ToolButton && framed(widget))
+            drawFrame(option, painter, widget);
+    }
+
+private:
+    static bool framed(const QWidget* widget)
+    {
+        return qobject_cast<const QPushButton*>(widget) || qobject_cast<const QToolButton*>(widget);
+    }
+
+    // Shown once the keyboard has moved, as the style shows its own.
+    static void drawFrame(const QStyleOption* option, QPainter* painter, const QWidget* widget)
+    {
+        constexpr State shown = State_HasFocus | State_KeyboardFocusChange;
+        if ((option->state & shown) != shown)
+            return;
+        const QColor frame = WindowAccess::readable(option->palette.color(QPalette::Highlight),
+                                                    option->palette.color(QPalette::Button));
+        const QRect edge = widget->rect();
+        constexpr int kWidth = 2;
+        painter->save();
+        painter->fillRect(edge.left(), edge.top(), edge.width(), kWidth, frame);
+        painter->fillRect(edge.left(), edge.bottom() - kWidth + 1, edge.width(), kWidth, frame);
+        painter->fillRect(edge.left(), edge.top(), kWidth, edge.height(), frame);
+        painter->fillRect(edge.right() - kWidth + 1, edge.top(), kWidth, edge.height(), frame);
+        painter->restore();
+    }
+};
+
 } // namespace
 
 namespace WindowAccess {
@@ -680,6 +747,7 @@ void keepAccessible()
     keeper = new AccessKeeper(qApp);
     qApp->installEventFilter(keeper);
     QAccessible::installFactory(&windowInterface);
+    QApplication::setStyle(new FocusFrameStyle(QApplication::style()->name()));
 }
 
 void arrange(QWidget* window)

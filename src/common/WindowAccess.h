@@ -5,7 +5,8 @@
 // to right, a group at a time) and reaches every command, field and list that is in view, a
 // click on a command still leaves the keyboard where it was, a caption beside or above a
 // field names it, and the window tells the reader it is a window. Captions keep their colours
-// readable on the background they stand on, in light, dark and the desktop's own palettes.
+// readable on the background they stand on, in light, dark and the desktop's own palettes, and
+// the button the keyboard is on shows a plain frame along its edge.
 
 #include <QColor>
 #include <QList>

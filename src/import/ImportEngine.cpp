@@ -7,7 +7,6 @@
 #include "common/Paths.h"
 #include "common/Progress.h"
 #include "common/Prompt.h"
-#include "common/QZM.h"
 #include "common/SavedText.h"
 #include "import/ImportFields.h"
 #include "import/ImportFile.h"
@@ -635,7 +634,7 @@ void Run::newStudent(const QString& id)
             }
             break;
         case Kind::Text:
-            property = Code::CleanStr(text);
+            property = text;
             break;
         }
     }
@@ -695,8 +694,6 @@ bool Run::updateStudent(const QString& id, bool filled, const QStringList* store
                 continue;
             }
             written = std::move(*number);
-        } else if (field.kind == Kind::Text) {
-            written = Code::CleanStr(text);
         } else {
             written = text;
         }

@@ -41,11 +41,29 @@ void resetFields(SortableListbox* fields, SortableListbox* mapping, QStringList 
     mapping->DeleteAllRows();
 }
 
+namespace {
+// Why a roster whose columns a comma or a semicolon separates is not read, and how to save it
+// so that it is.
+QString notTabSeparated(const QString& path)
+{
+    return QStringLiteral("The file ") + QDir::toNativeSeparators(path) +
+           QStringLiteral(" is not tab-separated text: its first line has commas or semicolons "
+                          "between its columns and no tab. The import reads columns separated "
+                          "by tabs. Save the roster again from the spreadsheet: in Excel with "
+                          "File > Save As and the type \"Unicode Text (*.txt)\"; in LibreOffice "
+                          "with File > Save As, the type \"Text CSV (.csv)\" and \"Edit filter "
+                          "settings\" ticked, then the field delimiter {Tab}. Then choose that "
+                          "file with Find Import File.");
+}
+} // namespace
+
 QString readImportFile(SortableListbox* mapping, SortableListbox* fields,
                        const std::function<void()>& reset)
 {
     Prompt::FileRequest request;
-    request.filter = QStringLiteral("Text Files (*.txt *.rtf *.doc)");
+    // A spreadsheet names its text ".txt", ".tsv" or ".csv"; whatever else it is called may
+    // still be tab-separated text.
+    request.filter = QStringLiteral("Text Files (*.txt *.tsv *.csv);;All Files (*)");
     const QString path = Prompt::openFile(request);
     if (path.isEmpty())
         return path;
@@ -55,6 +73,14 @@ QString readImportFile(SortableListbox* mapping, SortableListbox* fields,
         Prompt::beep();
         if (!refusal.isEmpty())
             Prompt::message(refusal, Prompt::Icon::Caution);
+        return QString();
+    }
+    // A roster saved with commas or semicolons between its columns would give one column and
+    // nothing to map, without a word.
+    if (header->size() == 1 && (header->front().contains(QLatin1Char(',')) ||
+                                header->front().contains(QLatin1Char(';')))) {
+        Prompt::beep();
+        Prompt::message(notTabSeparated(path), Prompt::Icon::Caution);
         return QString();
     }
     // A new file starts a new mapping: every row must stand for the same column of the file.

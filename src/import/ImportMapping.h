@@ -27,7 +27,8 @@ void resetFields(SortableListbox* fields, SortableListbox* mapping, QStringList 
 // Find Import File: asks for a file and reads its header line into a new mapping, which
 // `reset` (the window's own reset) starts: one unmapped row per header field, none for a line
 // of fewer than two. Both lists are enabled. The file's path; empty when the choice was
-// cancelled or the file could not be read (with a beep).
+// cancelled or the file could not be read (with a beep), and when its first line is one field
+// with commas or semicolons in it, which says how to save the roster as tab-separated text.
 QString readImportFile(SortableListbox* mapping, SortableListbox* fields,
                        const std::function<void()>& reset);
 // The fields of a file's header line; nullopt when the file cannot be read.

@@ -246,7 +246,7 @@ void Import::ChangeData()
                     if (column[f] != j)
                         continue;
                     const Field& field = kFields[f];
-                    setField(field, Code::CleanStr(fields[j - 1]), *id);
+                    setField(field, fields[j - 1], *id);
                 }
             }
             // The line is whole or not written: its figures undo its other fields.

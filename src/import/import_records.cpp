@@ -7,7 +7,6 @@
 #include "app/App.h"
 #include "common/Progress.h"
 #include "common/Prompt.h"
-#include "common/QZM.h"
 #include "common/SortableListbox.h"
 #include "import/ImportFields.h"
 #include "import/ImportFile.h"
@@ -189,9 +188,7 @@ void Import::ImportRecords()
                             (field.rule == Rule::Money || field.rule == Rule::Count))
                             continue;
                         QString why;
-                        if (std::optional<QString> value =
-                                replacing ? valueOf(field, Code::CleanStr(*text), *this, &why)
-                                          : valueOf(field, *text, *this, &why))
+                        if (std::optional<QString> value = valueOf(field, *text, *this, &why))
                             app.*field.property = std::move(*value);
                         else
                             AddLog(QStringLiteral("Record: ") + *id + QLatin1Char(' ') +

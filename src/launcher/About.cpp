@@ -69,8 +69,9 @@ const char* const kButtonStyle =
     "padding: 0px; }"
     "BevelButton:pressed { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
     "stop:0 #c4cbd3, stop:1 #e9edf1); }"
-    // The button the keyboard is on stands out, as on the desktop's own windows.
-    "BevelButton:focus { border: 2px solid #f5b400; }"
+    // The button the keyboard is on stands out, as on the desktop's own windows: its yellow
+    // frame, not the program's frame for other buttons (no outline).
+    "BevelButton:focus { border: 2px solid #f5b400; outline: none; }"
     "BevelButton:disabled { color: #8d949b; background: #c9ced4; border-color: #8d98a4; }";
 } // namespace
 

@@ -216,8 +216,16 @@ QString MailFailure::words() const
                               "needs a server that speaks TLS from the first byte, any other "
                               "port a server that offers STARTTLS.");
     case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-        return QStringLiteral("The mail server's certificate could not be verified.");
+    case CURLE_SSL_CACERT_BADFILE: {
+        // Why, as the check found it: an expired certificate wants another mending than an
+        // authority the computer does not know.
+        static const QString problem = QStringLiteral("SSL certificate problem: ");
+        QString reason = detail.trimmed();
+        if (reason.startsWith(problem))
+            reason = reason.mid(problem.size());
+        return QStringLiteral("The mail server's certificate could not be verified") +
+               (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason) + QLatin1Char('.');
+    }
     case CURLE_COULDNT_RESOLVE_HOST:
         return QStringLiteral("The mail server's name could not be found: check the Outgoing "
                               "Mail Server.");
@@ -443,6 +451,8 @@ struct UploadCURL::Transfer {
     // The verb of the last command sent, and of the one the kept refusal answered.
     QString lastCommand, refusedCommand;
     std::map<curl_socket_t, Watch> watches;
+    // libcurl's words on a failure.
+    char error[CURL_ERROR_SIZE] = {};
     QFile log;
     bool logFailed = false;
     bool authenticating = false;
@@ -561,6 +571,7 @@ bool UploadCURL::send(const SmtpAccount& account, const MailMessage& message)
     curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Transfer::onDebug);
     curl_easy_setopt(e, CURLOPT_DEBUGDATA, &t);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error);
 
     curl_multi_setopt(t.multi, CURLMOPT_SOCKETFUNCTION, &Transfer::onSocket);
     curl_multi_setopt(t.multi, CURLMOPT_SOCKETDATA, &t);
@@ -620,6 +631,7 @@ void UploadCURL::finish(int result, const QString& note)
     if (result != CURLE_OK) {
         m_failure.curlCode = result;
         m_failure.note = note;
+        m_failure.detail = QString::fromUtf8(m_transfer->error);
         if (!m_transfer->refusal.isEmpty()) {
             m_failure.replyCode = m_transfer->refusal.last().left(3).toInt();
             m_failure.command = m_transfer->refusedCommand;

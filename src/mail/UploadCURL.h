@@ -75,6 +75,9 @@ struct MailFailure {
     // Set when the send was refused before any connection: what in the settings or the
     // message could not be used.
     QString note;
+    // libcurl's own words on the failure ("SSL certificate problem: certificate has
+    // expired"), as the trace writes them; empty when it gave none.
+    QString detail;
 
     // What happened, in words the office can act on.
     QString words() const;

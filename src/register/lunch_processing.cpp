@@ -23,6 +23,7 @@
 #include "store/StoreTransaction.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
@@ -1179,6 +1180,12 @@ void Lunch::SaveStuffBackupItem(const QString& kind, const QString& amount, cons
                 QStringLiteral("The entry of ") + name + QStringLiteral(" (") + mealID +
                     QStringLiteral(") is saved in the data file and will be posted with the "
                                    "report; only the entry backup file lacks it.") +
+                    (added.partLineLeft
+                         ? QStringLiteral(" That file, ") + QDir::toNativeSeparators(f) +
+                               QStringLiteral(", ends with part of its line, which could not be "
+                                              "taken out again: delete that last line before "
+                                              "the file is used to rebuild a report.")
+                         : QString()) +
                     (scan.isEmpty() ? QString()
                                     : QStringLiteral(" The scan of ") + scan +
                                           QStringLiteral(" was not taken: scan it again when "

@@ -377,14 +377,6 @@ void MealReport::Expand_Action()
 // ---- Entries read from backup files -------------------------------------------------------------
 
 namespace {
-// The text without single quotes and backslashes.
-QString Strip(QString text)
-{
-    text.remove(QLatin1Char('\''));
-    text.remove(QLatin1Char('\\'));
-    return text;
-}
-
 // A header line of the backup layout, letter case aside, in the named fields (1 to 8).
 bool headerHas(const QStringList& header, std::initializer_list<int> fields)
 {
@@ -438,13 +430,13 @@ void MealReport::LoadFromBackup(const QString& path)
                         (refusal.isEmpty() ? QString() : QString(kCR) + kCR + refusal));
         return;
     }
-    // The header is dropped unread; every field loses its quotes and backslashes.
+    // The header is dropped unread; every field is taken as the register wrote it, a name's
+    // apostrophe and an item's backslash included, so a reloaded run posts what the queue
+    // would have.
     std::vector<ListControl::NewRow> rows;
     rows.reserve(size_t(lines.size()));
     for (qsizetype n = 1; n < lines.size(); ++n) {
-        QStringList fields = lines.at(n);
-        for (QString& text : fields)
-            text = Strip(text);
+        const QStringList& fields = lines.at(n);
         rows.push_back({entryRow(fields, fields.value(3)), {}});
     }
     SortableList list(*cTable);

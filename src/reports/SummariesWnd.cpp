@@ -151,7 +151,7 @@ void SummariesWnd::buildControls()
         {4, "PW", {155, 521, 22, 20}},       {5, "AW", {180, 521, 26, 20}},
         {6, "Free", {211, 521, 53, 20}},     {7, "Reduced", {275, 521, 50, 20}},
         {9, "Pay1", {395, 521, 50, 20}},     {10, "Pay2", {451, 521, 50, 20}},
-        {11, "Pay3", {505, 521, 50, 20}},    {12, "Adult", {552, 521, 53, 20}},
+        {11, "Pay3", {505, 521, 50, 20}},    {12, "Adult", {557, 521, 50, 20}},
         {13, "C-Guest", {609, 521, 38, 20}}, {14, "A-Guest", {649, 521, 35, 20}},
         {15, "Milk", {688, 521, 44, 20}},    {16, "Meals", {746, 521, 56, 20}},
         {17, "Total", {818, 521, 56, 20}},   {18, "Ala Carte", {892, 521, 50, 20}}};
@@ -179,7 +179,9 @@ void SummariesWnd::buildControls()
     BevelButton2->hide();
     EnrolledP2 = label(this, "EnrolledP2", "Pay2", {451, 548, 50, 20}, 9, true);
     EnrolledP3 = label(this, "EnrolledP3", "Pay3", {505, 548, 50, 20}, 9, true);
-    EnrolledAdult = label(this, "EnrolledAdult", "Adult", {552, 548, 53, 20}, 9, true);
+    // Side by side, none over the next: each label fills its background, and one laid over
+    // another's end would hide the last figures of its count.
+    EnrolledAdult = label(this, "EnrolledAdult", "Adult", {557, 548, 50, 20}, 9, true);
     EnrolledFree = label(this, "EnrolledFree", "Free", {211, 548, 53, 20}, 9, true);
     EnrolledReduced = label(this, "EnrolledReduced", "Reduced", {276, 548, 49, 20}, 9, true);
     EnrolledR2 = label(this, "EnrolledR2", "R-2", {335, 548, 50, 20}, 9, true);

@@ -41,6 +41,10 @@ QString fold(QStringView text)
     // The Turkish dotted capital and dotless small i are the same letter as I and i for a
     // search, in every language: a Turkish name is typed on other machines too.
     folded.replace(QChar(0x130), QLatin1Char('i')).replace(QChar(0x131), QLatin1Char('i'));
+    // A spreadsheet or a word processor writes the apostrophe of O'Brien as a typographic one
+    // (or a letter apostrophe): the one on the keyboard finds it.
+    for (const char16_t apostrophe : {u'\u2018', u'\u2019', u'\u02BC'})
+        folded.replace(QChar(apostrophe), QLatin1Char('\''));
     // Full folding: upper case spreads a letter into those it stands for ("ß" into "SS", "ﬁ"
     // into "FI"), which lower case then folds; the simple folding first takes "ẞ" to "ß".
     return folded.toCaseFolded().toUpper().toLower().normalized(QString::NormalizationForm_C);

@@ -15,7 +15,8 @@ namespace CaseFold {
 // The text with the case of every letter fully folded ("ß" as "ss"; the Turkish ı and İ as i,
 // in every language) and its accents in their composed form (NFC): the one folding that the
 // SQL function and any search text share, so "YILMAZ" finds "Yılmaz", "strasse" finds
-// "Straße", and "ZOË" typed with one key finds "Zoë" stored as "e" and a combining diaeresis.
+// "Straße", "ZOË" typed with one key finds "Zoë" stored as "e" and a combining diaeresis, and
+// "O'B" finds "O’Brien" written with a typographic apostrophe.
 QString fold(QStringView text);
 
 // Adds casefold(text) to a connection: NULL stays NULL, any other value is folded as text.

@@ -6,7 +6,6 @@
 #include "app/App.h"
 #include "common/Dates.h"
 #include "common/Money.h"
-#include "common/QZM.h"
 #include "common/TextCut.h"
 #include "store/PropertyTexts.h"
 #include "store/Records.h"
@@ -23,8 +22,8 @@
 
 namespace {
 
-enum class OnAdd { AsIs, Cut19, Cut34, Clean };
-enum class OnSave { AsIs, Clean, Upper, Never };
+enum class OnAdd { AsIs, Cut19, Cut34 };
+enum class OnSave { AsIs, Upper, Never };
 
 struct StudentColumn {
     const char16_t* name; // read as a view: looked up per column of every load and save
@@ -36,37 +35,37 @@ struct StudentColumn {
 
 // The row in the order the operations process it.
 const StudentColumn kStudentColumns[] = {
-    {u"Address", &App::Address, OnAdd::Cut34, OnSave::Clean, false},
-    {u"Ala_Carte", &App::Ala_Carte, OnAdd::AsIs, OnSave::Clean, true},
+    {u"Address", &App::Address, OnAdd::Cut34, OnSave::AsIs, false},
+    {u"Ala_Carte", &App::Ala_Carte, OnAdd::AsIs, OnSave::AsIs, true},
     {u"Balance", &App::Balance, OnAdd::AsIs, OnSave::AsIs, true},
     {u"Block_Activity", &App::Blocked, OnAdd::AsIs, OnSave::AsIs, false},
     {u"Breakfasts", &App::Breakfasts, OnAdd::AsIs, OnSave::AsIs, true},
-    {u"City", &App::City, OnAdd::AsIs, OnSave::Clean, false},
+    {u"City", &App::City, OnAdd::AsIs, OnSave::AsIs, false},
     {u"Deposit_Total", &App::Deposit_Total, OnAdd::AsIs, OnSave::AsIs, true},
     {u"Extra", &App::Extra, OnAdd::AsIs, OnSave::AsIs, true},
-    {u"First", &App::First, OnAdd::Cut19, OnSave::Clean, false},
+    {u"First", &App::First, OnAdd::Cut19, OnSave::AsIs, false},
     {u"ID", &App::ID, OnAdd::AsIs, OnSave::Never, false},
-    {u"Last", &App::Last, OnAdd::Cut19, OnSave::Clean, false},
+    {u"Last", &App::Last, OnAdd::Cut19, OnSave::AsIs, false},
     {u"Last_Deposit", &App::Last_Deposit, OnAdd::AsIs, OnSave::AsIs, true},
     {u"Last_Deposit_Date", &App::Last_Deposit_Date, OnAdd::AsIs, OnSave::AsIs, true},
     {u"Last_Transaction_Date", &App::Last_Transaction_Date, OnAdd::AsIs, OnSave::AsIs, true},
     {u"Lunches", &App::Lunches, OnAdd::AsIs, OnSave::AsIs, true},
     {u"Marked", &App::Marked, OnAdd::AsIs, OnSave::AsIs, false},
     {u"Milks", &App::Milks, OnAdd::AsIs, OnSave::AsIs, true},
-    {u"Note", &App::Notes, OnAdd::AsIs, OnSave::Clean, false},
+    {u"Note", &App::Notes, OnAdd::AsIs, OnSave::AsIs, false},
     {u"Phone", &App::Phone, OnAdd::AsIs, OnSave::AsIs, false},
     {u"Snacks", &App::Snacks, OnAdd::AsIs, OnSave::AsIs, true},
     {u"State", &App::ST, OnAdd::AsIs, OnSave::AsIs, false},
     {u"Status", &App::Status, OnAdd::AsIs, OnSave::Upper, false},
-    {u"Teacher", &App::Teacher, OnAdd::AsIs, OnSave::Clean, false},
+    {u"Teacher", &App::Teacher, OnAdd::AsIs, OnSave::AsIs, false},
     {u"Track", &App::Track, OnAdd::AsIs, OnSave::AsIs, false},
     {u"Zip", &App::Zip, OnAdd::AsIs, OnSave::AsIs, false},
     {u"FamilyID", &App::FamID, OnAdd::AsIs, OnSave::AsIs, false},
     {u"Email", &App::email, OnAdd::AsIs, OnSave::AsIs, false},
-    {u"Pin", &App::PIN, OnAdd::AsIs, OnSave::Clean, false},
+    {u"Pin", &App::PIN, OnAdd::AsIs, OnSave::AsIs, false},
     {u"Grade", &App::Grade, OnAdd::AsIs, OnSave::AsIs, false},
-    {u"EnrollmentDate", &App::EnrollmentDate, OnAdd::Clean, OnSave::Clean, false},
-    {u"BirthDate", &App::Birthdate, OnAdd::Clean, OnSave::Clean, false},
+    {u"EnrollmentDate", &App::EnrollmentDate, OnAdd::AsIs, OnSave::AsIs, false},
+    {u"BirthDate", &App::Birthdate, OnAdd::AsIs, OnSave::AsIs, false},
 };
 
 QStringView column(const StudentColumn& c)
@@ -81,8 +80,6 @@ QString forAdd(const StudentColumn& c, const QString& value)
         return TextCut::left(value, 19);
     case OnAdd::Cut34:
         return TextCut::left(value, 34);
-    case OnAdd::Clean:
-        return Code::CleanStr(value);
     case OnAdd::AsIs:
         break;
     }
@@ -92,8 +89,6 @@ QString forAdd(const StudentColumn& c, const QString& value)
 QString forSave(const StudentColumn& c, const QString& value)
 {
     switch (c.save) {
-    case OnSave::Clean:
-        return Code::CleanStr(value);
     case OnSave::Upper:
         return value.toUpper();
     case OnSave::AsIs:

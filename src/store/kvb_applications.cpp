@@ -6,7 +6,6 @@
 
 #include "app/App.h"
 #include "common/Dates.h"
-#include "common/QZM.h"
 #include "store/PropertyTexts.h"
 #include "store/Records.h"
 #include "store/StoreNotices.h"
@@ -293,12 +292,11 @@ KVB::FiguresSaved KVB::ApplicationSaveRecord(const QString& handle,
     std::vector<OpenedColumn> columns;
     for (size_t i = 0; i < kApplicationColumnCount; ++i) {
         const ApplicationColumn& c = kApplicationColumns[i];
-        columns.push_back(
-            {columnName(c), c.property, Code::CleanStr(app.*c.property), opened[i]});
+        columns.push_back({columnName(c), c.property, app.*c.property, opened[i]});
     }
     const FiguresSaved saved = writeOpenedRow(
         QStringLiteral("Application"), *rows, columns, edited,
-        [](const QString&, const QString& text) { return Code::CleanStr(text); }, changed);
+        [](const QString&, const QString& text) { return text; }, changed);
     if (saved == FiguresSaved::Stale)
         return saved;
     bool written = saved == FiguresSaved::Saved;

@@ -425,9 +425,11 @@ std::optional<std::vector<KVB::ListRow>> KVB::SummaryRows(const QString& type, c
         }
         for (const auto& row : rows->rows()) {
             QStringList cells{row.at(0).toString(), row.at(1).toString()};
+            // A deposit row's figures are money also among the other types' rows ("All").
+            const bool money = deposits || isType(cells.at(0), "D");
             for (int column = 2; column <= 17; ++column)
-                cells << (deposits ? moneyText(row.at(size_t(column)))
-                                   : row.at(size_t(column)).toString());
+                cells << (money ? moneyText(row.at(size_t(column)))
+                                : row.at(size_t(column)).toString());
             cells << moneyText(row.at(18));
             const QString note = row.at(19).toString();
             cells << (note.size() > 1 ? note : QString());

@@ -9,10 +9,15 @@
 namespace {
 
 const QString kAddError = QStringLiteral("There is an error in our data entry. All fields labeled "
-                                         "in BLUE must be entered correctly.\rPLEASE TRY "
-                                         "AGAIN!!!");
+                                         "in BLUE must be entered correctly.");
 const QString kSaveError = QStringLiteral("There is an error in data entry. All fields labeled in "
-                                          "BLUE must be entered correctly.\rPLEASE TRY AGAIN!!!");
+                                          "BLUE must be entered correctly.");
+
+// A refusal: its words, what the first field that fails needs, and the plea.
+QString refusal(const QString& words, const QString& need)
+{
+    return words + QChar(13) + need + QStringLiteral("\rPLEASE TRY AGAIN!!!");
+}
 
 class DataEditTest : public DataFixture {
 protected:
@@ -58,6 +63,55 @@ TEST_F(DataEditTest, CheckSaveNeedsTheFiveBlueFields)
     }
 }
 
+// The refusal names the first field, in the form's order, that does not pass, and the keyboard
+// goes to it; a new data file's empty class list says where classes come from.
+TEST_F(DataEditTest, TheRefusalNamesTheFirstFieldThatFails)
+{
+    Data* w = open();
+    ASSERT_EQ(w->Teacher->count(), 0) << "a new data file has no classes";
+    const QString noClass = QStringLiteral("Class is empty: type the class. The list offers none "
+                                           "until the classes are entered on the Teachers page "
+                                           "of Preferences.");
+    struct Case {
+        const char *id, *last, *first, *teacher, *status;
+        QLineEdit* Data::*field;
+        QString need;
+    } const cases[] = {
+        {"", "", "", "", "", &Data::ID, QStringLiteral("ID must be a number above 0.")},
+        {"12", "", "", "", "", &Data::Last, QStringLiteral("Last is empty: type the last name.")},
+        {"12", "Lee", "", "", "F", &Data::First,
+         QStringLiteral("First is empty: type the first name.")},
+        {"12", "Lee", "Al", "", "F", nullptr, noClass},
+        {"12", "Lee", "Al", "Room 1", "Q", &Data::Status,
+         QStringLiteral("Status must be one of F, R, R2, P1, P2, P3, A, AG, CG or X.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.need.toStdString());
+        typeNew(w, QLatin1String(c.id), QLatin1String(c.last), QLatin1String(c.first),
+                QLatin1String(c.status), QLatin1String(c.teacher));
+        const int beeps = prompts->beeps;
+        prompts->onMessage(refusal(kAddError, c.need));
+        w->SaveNew->click();
+        EXPECT_EQ(prompts->beeps - beeps, 2);
+        QWidget* focused = QApplication::focusWidget();
+        if (c.field)
+            EXPECT_EQ(focused, w->*c.field);
+        else
+            EXPECT_TRUE(focused == w->Teacher || focused->parentWidget() == w->Teacher);
+    }
+    EXPECT_TRUE(column(QStringLiteral("SELECT ID FROM Students WHERE ID = 12")).isEmpty());
+    // With classes to choose from, it says to choose one.
+    exec(QStringLiteral("INSERT INTO Prefs (PNumber, PValue) VALUES ('500', 'Room 1')"));
+    store().PerfsMassLoad();
+    w->PopulateTeacher();
+    ASSERT_EQ(w->Teacher->count(), 1);
+    typeNew(w, QStringLiteral("12"), QStringLiteral("Lee"), QStringLiteral("Al"),
+            QStringLiteral("F"), QString());
+    prompts->onMessage(
+        refusal(kAddError, QStringLiteral("Class is empty: choose a class or type one.")));
+    w->SaveNew->click();
+}
+
 TEST_F(DataEditTest, AnAddStoresTheAccountWithItsPhotoAndListsItInOrder)
 {
     student(5, QStringLiteral("adams"), QStringLiteral("Zed"));
@@ -74,10 +128,10 @@ TEST_F(DataEditTest, AnAddStoresTheAccountWithItsPhotoAndListsItInOrder)
     EXPECT_FALSE(w->APicture->Backdrop().isNull());
 
     press(w->Last, Qt::Key_Return);
-    EXPECT_EQ(studentColumn("Last", 40), QStringLiteral("ONeil"));
+    EXPECT_EQ(studentColumn("Last", 40), QStringLiteral("O'Neil"));
     EXPECT_EQ(studentColumn("Status", 40), QStringLiteral("F"));
     EXPECT_EQ(studentColumn("Block_Activity", 40), QStringLiteral("1*0*0*1*"));
-    EXPECT_EQ(studentColumn("Note", 40), QStringLiteral("Nut allergy"));
+    EXPECT_EQ(studentColumn("Note", 40), QStringLiteral("Nut \"allergy\""));
     EXPECT_EQ(studentColumn("FamilyID", 40), QStringLiteral("0"));
     EXPECT_TRUE(studentColumn("Extra", 40).isEmpty());
     EXPECT_EQ(photoOf(40), photo);
@@ -128,7 +182,7 @@ TEST_F(DataEditTest, AnIDInUseOrWithHistoryIsRefusedOnce)
 
     // A free ID with a missing field: the add's own message, the status already upper-cased.
     typeNew(w, QStringLiteral("8"), QString(), QStringLiteral("Al"), QStringLiteral("r"));
-    prompts->onMessage(kAddError);
+    prompts->onMessage(refusal(kAddError, QStringLiteral("Last is empty: type the last name.")));
     w->SaveNew_Action();
     EXPECT_EQ(w->Status->text(), QStringLiteral("R"));
 }
@@ -167,6 +221,33 @@ TEST_F(DataEditTest, ASaveWritesHistoryForAChangedStatusOrClass)
         EXPECT_TRUE(w->OpenRecord.isEmpty());
         EXPECT_EQ(listed(w).count(QString::number(id)), 1);
     }
+}
+
+// What the office types is what the account holds: apostrophes and quotes stay in names,
+// addresses, the class and the note.
+TEST_F(DataEditTest, ASaveStoresTheTextsAsTyped)
+{
+    student(120, QStringLiteral("OConnor"), QStringLiteral("Liam"));
+    Data* w = open();
+    w->ShowAll_Action();
+    ASSERT_TRUE(openAccount(w, QStringLiteral("120")));
+    for (const auto& [field, text] :
+         {std::pair<QLineEdit*, QString>{w->Last, QStringLiteral("D'Angelo-Ruiz")},
+          {w->First, QStringLiteral("Ana \"Annie\"")},
+          {w->Address, QStringLiteral("The \"Old\" Farm")}}) {
+        field->selectAll();
+        typeKeys(field, text);
+    }
+    w->City->setText(QStringLiteral("Coeur d'Alene"));
+    w->Teacher->setCurrentText(QStringLiteral("Mrs. O'Hara"));
+    w->EFNotes->setPlainText(QStringLiteral("Won't eat \"red\" food"));
+    w->SaveNew->click();
+    EXPECT_EQ(column(QStringLiteral("SELECT Last || '|' || First || '|' || Address || '|' || City "
+                                    "|| '|' || Teacher || '|' || Note FROM Students WHERE ID = "
+                                    "120")),
+              QStringList{"D'Angelo-Ruiz|Ana \"Annie\"|The \"Old\" Farm|Coeur d'Alene|Mrs. "
+                          "O'Hara|Won't eat \"red\" food"});
+    EXPECT_EQ(historyOf(120), QStringList{"CT=Mrs. O'Hara"});
 }
 
 TEST_F(DataEditTest, FiguresComeBackAsLoadedSoAPostingMeanwhileSurvives)
@@ -243,8 +324,9 @@ TEST_F(DataEditTest, AFailedSaveChangesNothingAndKeepsTheForm)
     // A required field left empty stops the save before anything is written.
     w->First->clear();
     w->Status->setText(QStringLiteral("r"));
-    prompts->onMessage(kSaveError);
+    prompts->onMessage(refusal(kSaveError, QStringLiteral("First is empty: type the first name.")));
     w->SaveNew->click();
+    EXPECT_EQ(QApplication::focusWidget(), w->First);
     EXPECT_EQ(w->Status->text(), QStringLiteral("r"));
 }
 

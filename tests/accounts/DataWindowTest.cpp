@@ -290,7 +290,8 @@ TEST_F(DataWindowTest, TheLauncherAndTheMenuOpenTheOneWindowWithItsList)
 
     // Return presses "Add New Record", which checks the empty form.
     prompts->onMessage(QStringLiteral("There is an error in our data entry. All fields labeled "
-                                      "in BLUE must be entered correctly.\rPLEASE TRY AGAIN!!!"));
+                                      "in BLUE must be entered correctly.\rID must be a number "
+                                      "above 0.\rPLEASE TRY AGAIN!!!"));
     shown<Data>(w);
     press(w->Last, Qt::Key_Return);
 

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gmock/gmock.h>
 
@@ -365,6 +367,35 @@ TEST_F(DataFileStartTest, TheRefusalNamesTheLatestBackupAndHowToRestoreIt)
                 HasSubstr("copy the backup into " +
                           QDir::toNativeSeparators(programDir.path()).toStdString() +
                           " and name it QZD2011.kvb"));
+}
+
+// Create Backup File offers the folder the start looks in, whatever folder the program was
+// started from: the copy the launcher makes under the name offered is the one a damaged data
+// file's message names.
+TEST_F(DataFileStartTest, ABackupMadeFromTheLauncherIsTheOneTheDamagedFilesStartNames)
+{
+    createDataFile();
+    addStudents(*connectTo(QStringLiteral("QZD2011.kvb")), 1, 10);
+    app().Event_Open();
+    ASSERT_TRUE(store().isOpen());
+    // Started from a desktop's menu: the working folder is the home folder.
+    QTemporaryDir home;
+    const QString working = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(home.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(working); });
+    prompts->onSaveFileOffered().onMessage(QStringLiteral("BACUP File Created!"));
+    About::instance()->BackupBtn->click();
+    ASSERT_EQ(prompts->fileRequests.size(), 1u);
+    const QString made =
+        QDir(documentsDir.path()).filePath(prompts->fileRequests.at(0).suggestedName);
+    ASSERT_TRUE(QFileInfo::exists(made)) << made.toStdString();
+
+    writeBytes(dataFile(), QByteArray(8192, 'x'));
+    const DataFileCheck::Result found = DataFileCheck::inspect(dataFile());
+    EXPECT_NE(found.kind, DataFileCheck::Kind::Sound);
+    EXPECT_THAT(DataFileCheck::explanation(found, dataFile()).toStdString(),
+                HasSubstr("The latest backup Platewell knows of is " +
+                          QDir::toNativeSeparators(made).toStdString()));
 }
 
 // A file without the program's tables is said to be what it is, the first start's choices

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QRadioButton>
@@ -32,6 +33,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolButton>
 #include <functional>
 #include <map>
 
@@ -487,6 +489,58 @@ QString captionText(QWidget* caption)
     if (auto* button = qobject_cast<QAbstractButton*>(caption))
         return button->text();
     return {};
+}
+
+// The launcher's tasks show the keyboard by a yellow frame of their own style sheet.
+bool yellowFramed(const QWidget* button)
+{
+    for (const QWidget* up = button; up; up = up->parentWidget()) {
+        if (up->styleSheet().contains(QLatin1String(":focus { border: 2px solid #f5b400")))
+            return true;
+    }
+    return false;
+}
+
+// The keyboard's place is plain on every button: once Tab has moved it, the button it is on is
+// framed along its edge in a colour that stands out from what the button showed before (3:1,
+// as the accessibility guidelines ask of a focus indicator) over at least a ring of it.
+TEST_F(WindowAccessTest, EveryButtonShowsPlainlyThatTheKeyboardIsOnIt)
+{
+    int buttons = 0;
+    forEveryWindow([&](QWidget* window, const QString&) {
+        QApplication::setActiveWindow(window);
+        forEveryPage(window, [&] {
+            const QList<QWidget*> controls = controlsOf(window);
+            if (controls.size() < 2)
+                return;
+            controls.first()->setFocus(Qt::TabFocusReason);
+            moveOn(true);
+            for (QWidget* control : controls) {
+                const bool button =
+                    qobject_cast<QPushButton*>(control) || qobject_cast<QToolButton*>(control);
+                if (!button || !(control->focusPolicy() & Qt::TabFocus) ||
+                    !inView(control, window) || yellowFramed(control))
+                    continue;
+                (control == controls.first() ? controls.last() : controls.first())
+                    ->setFocus(Qt::TabFocusReason);
+                const QImage before = control->grab().toImage();
+                control->setFocus(Qt::TabFocusReason);
+                const QImage after = control->grab().toImage();
+                ASSERT_EQ(before.size(), after.size());
+                qsizetype changed = 0;
+                for (int y = 0; y < after.height(); ++y) {
+                    for (int x = 0; x < after.width(); ++x)
+                        changed += WindowAccess::contrast(before.pixelColor(x, y),
+                                                          after.pixelColor(x, y)) >= 3;
+                }
+                // A ring one pixel in: a default button's outline is tinted before.
+                EXPECT_GE(changed, 2 * (after.width() + after.height()) - 12)
+                    << pathOf(control, window).toStdString() << " " << control->size();
+                ++buttons;
+            }
+        });
+    });
+    EXPECT_GE(buttons, 100);
 }
 
 TEST_F(WindowAccessTest, CaptionsFitTheirControlsInTheFontsOfDebiansDesktops)

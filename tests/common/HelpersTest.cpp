@@ -42,16 +42,6 @@ TEST_F(CommonHelpersTest, NumberAndTextHelpers)
         {"", ".00"}, {"abc", ".00"}, {"0.5", ".50"}, {"-3.5", "-3.50"}, {"1234567", "1234567.00"}};
     for (const auto& [in, out] : dollars)
         EXPECT_EQ(Code::Dollars(QString::fromLatin1(in)), QString::fromLatin1(out));
-    const std::pair<const char*, const char*> cleaned[] = {{"O'Brien \"Jr\"", "OBrien Jr"},
-                                                           {"Lee", "Lee"},
-                                                           {"", ""},
-                                                           {"O'Neil", "ONeil"},
-                                                           {"\"Jr\"", "Jr"},
-                                                           {"''", ""},
-                                                           {"Ann'", "Ann"},
-                                                           {"\u00c9lise", "\u00c9lise"}};
-    for (const auto& [in, out] : cleaned)
-        EXPECT_EQ(Code::CleanStr(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
     EXPECT_EQ(QZM::isLen(QString()), QStringLiteral("0"));
     EXPECT_EQ(QZM::isLen(QStringLiteral(" ")), QStringLiteral(" "));
     EXPECT_EQ(QZM::Inc(41), 42);
@@ -99,7 +89,8 @@ TEST_F(CommonHelpersTest, TextIsCutBetweenCharacters)
             << QString::fromUtf16(c.text).toStdString() << " " << c.units;
 }
 
-// Text a spreadsheet would take for a formula is kept as text; numbers stay numbers.
+// Text a spreadsheet would take for a formula is kept as text; numbers stay numbers. A cell
+// that begins with a quote is written in quotes, so a spreadsheet reads its quotes back.
 TEST_F(CommonHelpersTest, SpreadsheetCellsKeepFormulaTextAsText)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -119,6 +110,10 @@ TEST_F(CommonHelpersTest, SpreadsheetCellsKeepFormulaTextAsText)
         {"-1,250.00", "-1,250.00"},
         {"-1e5", "-1e5"},
         {"O'Neil", "O'Neil"},
+        {"The \"Old\" Farm", "The \"Old\" Farm"},
+        {"\"Bud\" Lee", "\"\"\"Bud\"\" Lee\""},
+        {"\"", "\"\"\"\""},
+        {"\"=1\"", "\"\"\"=1\"\"\""},
         {"a=1", "a=1"},
         {"", ""},
     };

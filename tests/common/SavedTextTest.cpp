@@ -63,14 +63,16 @@ TEST(SavedTextTest, ACellGoesInAsItsTextWould)
 
 // A field for a spreadsheet, from text or from a cell of the store, with a TAB after each: as
 // SpreadsheetText writes the cell's text, blanked. A signed number stays as it is; formula-like
-// text (also behind a byte-order mark, or with letters beyond ASCII) gets its apostrophe.
+// text (also behind a byte-order mark, or with letters beyond ASCII) gets its apostrophe, and
+// text that begins with a quote its quotes.
 TEST(SavedTextTest, SpreadsheetFieldsAreMarkedAsTheirTextWouldBe)
 {
     const QByteArray cells[] = {
         "", "Lee", "=SUM(A1)", "+1 555", "@x", "\tx", "\rx", "\nx", "-", "+", "--5", "-3.25",
         "+1", "-1,250.00", "-$5", "-$", "+1e5", "-1E-5", "-1e", "-1e+", "-.5", "-.", "-5.",
         "-5.e3", "-5\n", "-5\n\n", "-5\r\n", "-5 ", "-5\t", "-0", "-inf", "=M\xC3\xBCller",
-        "M\xC3\xBCller", "-5\xFF", "\xFF=x", "\xEF\xBB\xBF=x", "\xEF\xBB\xBF-5",
+        "M\xC3\xBCller", "-5\xFF", "\xFF=x", "\xEF\xBB\xBF=x", "\xEF\xBB\xBF-5", "\"Bud\" Lee",
+        "\"a\tb\"", "\xEF\xBB\xBF\"x\"", "Al \"Sonny\"",
         "\xEF\xBB\xBF"
         "Ann",
         "-\xD9\xA3",   // an Arabic-Indic digit

@@ -43,8 +43,15 @@ TEST_F(TextInputTest, LineEndsAndEncodings)
         {"a\r\rb\n\n", {"a", "", "b", ""}},
         {"\n", {""}},
         {"\xEF\xBB\xBFid\tname\n", {"id\tname"}},
-        // A line that is not UTF-8 is Latin-1; its neighbours stay UTF-8.
+        // A line that is not UTF-8 is Windows-1252; its neighbours stay UTF-8. Its letters
+        // above 0x9F are Latin-1's; from 0x80 to 0x9F no control character is read, and a
+        // byte the code page leaves unused is the replacement character.
         {"Jos\xE9\nJos\xC3\xA9\n", {"Jos\u00e9", "Jos\u00e9"}},
+        {"O\x92"
+         "Brien\tUnit 3\x96"
+         "4\r\n",
+         {"O\u2019Brien\tUnit 3\u20134"}},
+        {"\x80\x81\x8A\x9F\xA0\xFF", {"\u20ac\ufffd\u0160\u0178\u00a0\u00ff"}},
     };
     for (const auto& [bytes, expected] : cases)
         EXPECT_EQ(lines(bytes), expected) << bytes.toStdString();

@@ -51,7 +51,7 @@ TEST_F(ChangeDataTest, ChangesMappedFieldsAndLogsTheRun)
                   QStringLiteral("2 Records were rejected") + kCR + kCR + kCR + kCR + kCR);
     EXPECT_EQ(stored(1001, "First"), QStringLiteral("Annie"));
     EXPECT_EQ(stored(1001, "Balance"), QStringLiteral("1250"));
-    EXPECT_EQ(stored(1003, "First"), QStringLiteral("OBrien"));
+    EXPECT_EQ(stored(1003, "First"), QStringLiteral("O'Brien"));
     EXPECT_EQ(stored(1003, "Balance"), QStringLiteral("-12.5"));
     // What is not mapped stays as it was: names, counters, money, the family link.
     for (qint64 id : {1001, 1003}) {

@@ -238,8 +238,8 @@ TEST_F(ImportEngineTest, ImportAddsNewStudentsWithDefaultsAndRefusesBadIDs)
                                  "written: \"lots\" is not an amount\r") +
                   closing(3, 0, 0));
     EXPECT_EQ(students(), 3);
-    // Quotes leave the names; a money cell is read to the cent.
-    EXPECT_EQ(stored(1001, "Last"), QStringLiteral("ONeil"));
+    // Names keep their quotes; a money cell is read to the cent.
+    EXPECT_EQ(stored(1001, "Last"), QStringLiteral("O'Neil"));
     EXPECT_EQ(stored(1001, "Balance"), QStringLiteral("1250.5"));
     EXPECT_EQ(stored(1001, "Status"), QStringLiteral("F"));
     EXPECT_EQ(stored(1001, "Track"), QStringLiteral("2"));
@@ -349,8 +349,8 @@ TEST_F(ImportEngineTest, QuotedCellsKeepTheirColumnsAndAShiftedLineIsPassedOver)
     EXPECT_EQ(stored(1019, "Email"), QStringLiteral("q@x.org"));
     EXPECT_EQ(stored(1020, "Last"), QStringLiteral("Break\nHere"));
     EXPECT_EQ(stored(1020, "Balance"), QStringLiteral("7"));
-    // The doubled quotes are the name's own, which the import takes out as it always does.
-    EXPECT_EQ(stored(1021, "First"), QStringLiteral("Al Sonny"));
+    // A doubled quote inside quotes is one quote of the name's own.
+    EXPECT_EQ(stored(1021, "First"), QStringLiteral("Al \"Sonny\""));
     EXPECT_EQ(stored(1021, "Balance"), QStringLiteral("8"));
     EXPECT_EQ(stored(1023, "Balance"), QStringLiteral("1"));
     EXPECT_EQ(value(QStringLiteral("Select count(*) from Students where ID = 1022")),
@@ -391,14 +391,14 @@ TEST_F(ImportEngineTest, ChangeWritesOnlyFilledCellsAndAsksAboutMissingOnes)
                                              "Ignored: 3001\rImport aborted by user\r") +
                               closing(1, 0, 2));
     EXPECT_EQ(totals.changed, 3);
-    // Grade and lunches written, blank teacher, status and track kept, a quotes-only cell
-    // empties its field.
+    // Grade and lunches written, blank teacher, status and track kept, a cell of quotes alone
+    // written as it stands.
     EXPECT_EQ(stored(1234, "Grade"), QStringLiteral("4"));
     EXPECT_EQ(stored(1234, "Teacher"), QStringLiteral("Adams"));
     EXPECT_EQ(stored(1234, "Status"), QStringLiteral("F"));
     EXPECT_EQ(stored(1234, "Track"), QStringLiteral("2"));
     EXPECT_EQ(stored(1234, "Lunches"), QStringLiteral("9"));
-    EXPECT_EQ(stored(1234, "City"), QString());
+    EXPECT_EQ(stored(1234, "City"), QStringLiteral("''"));
     EXPECT_EQ(stored(1234, "Last"), QStringLiteral("Lee"));
     EXPECT_EQ(stored(2000, "Last"), QStringLiteral("New"));
     EXPECT_EQ(stored(2000, "Status"), QStringLiteral("F"));

@@ -99,11 +99,11 @@ TEST_F(ImportRecordsTest, NewDuplicateAndSkippedLines)
     EXPECT_EQ(stored(2003, "Balance"), QStringLiteral("0"));
     EXPECT_EQ(stored(2003, "Lunches"), QStringLiteral("0"));
 
-    // Replaced in place: the line's values without quotes, no mark; the account keeps its
+    // Replaced in place: the line's values as written, no mark; the account keeps its
     // history, pending entry, photo, family, notes and grade, and its money and counters
     // whatever the file maps.
     EXPECT_EQ(stored(1001, "First"), QStringLiteral("Al"));
-    EXPECT_EQ(stored(1001, "Last"), QStringLiteral("Adams"));
+    EXPECT_EQ(stored(1001, "Last"), QStringLiteral("Ad'ams"));
     EXPECT_EQ(stored(1001, "Status"), QStringLiteral("R2"));
     EXPECT_EQ(stored(1001, "Balance"), QStringLiteral("20.5"));
     EXPECT_EQ(stored(1001, "Lunches"), QStringLiteral("12"));

@@ -127,7 +127,7 @@ TEST_F(ImportWindowTest, MappingMovesNamesBetweenTheLists)
     EXPECT_EQ(window.DataList->ListCount(), 0);
     EXPECT_EQ(window.importFile, single);
     EXPECT_EQ(prompts->fileRequests.back().filter,
-              QStringLiteral("Text Files (*.txt *.rtf *.doc)"));
+              QStringLiteral("Text Files (*.txt *.tsv *.csv);;All Files (*)"));
 }
 
 TEST_F(ImportWindowTest, LogKeepsItsCarriageReturns)

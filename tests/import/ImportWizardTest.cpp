@@ -10,10 +10,15 @@
 #include "common/Paths.h"
 #include "import/ImportWindows.h"
 #include "import/ImportWizardWnd.h"
+#include "launcher/About.h"
+#include "lists/ListWindows.h"
+#include "lists/Lists.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <sys/stat.h>
 
 namespace {
@@ -23,6 +28,15 @@ const QString kCR(QChar(13));
 const QString kTwoMaps = QStringLiteral(
     "2**$**Import:*^*:Fall roster:*^*:::^::StudentNo::^::ID::^::Given::^::First::^::Family::^::"
     "Last**$**Change:*^*:Code update:*^*:::^::StudentNo::^::ID::^::Lunch Code::^::Status**$**");
+
+// The text as a spreadsheet saves "Unicode Text": UTF-16, low byte first, after its mark.
+QByteArray utf16(const QString& text)
+{
+    QByteArray bytes("\xFF\xFE");
+    for (QChar c : text)
+        bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    return bytes;
+}
 
 class ImportWizardTest : public ImportTest {
 protected:
@@ -158,12 +172,6 @@ TEST_F(ImportWizardTest, OpensFromTheMenuAndClosesGivingTheMenusBack)
 
 TEST_F(ImportWizardTest, ReadsTheHeaderLineOfAnyTextFile)
 {
-    const auto utf16 = [](const QString& text) {
-        QByteArray bytes("\xFF\xFE");
-        for (QChar c : text)
-            bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
-        return bytes;
-    };
     const std::pair<QByteArray, QStringList> cases[] = {
         {"\xEF\xBB\xBFID\tFirst\r\n1\tAnn\r\n", {"ID", "First"}},
         {utf16(QStringLiteral("ID\tZo\u00eb\r\n5\tx\r\n")), {"ID", "Zo\u00eb"}},
@@ -202,6 +210,124 @@ TEST_F(ImportWizardTest, ReadsTheHeaderLineOfAnyTextFile)
                                                        "files."));
     wizard.BtnGetFile->click();
     EXPECT_EQ(wizard.importFile, programFile(QStringLiteral("in.txt")));
+}
+
+// A roster saved with commas or semicolons between its columns is refused with how to save it
+// as tab-separated text, and the mapping stays as it was; the chooser shows such files.
+TEST_F(ImportWizardTest, ACommaOrSemicolonRosterIsRefusedInPlainWords)
+{
+    ImportWizardWnd& wizard = opened();
+    read(wizard, "ID\tFirst\n1\tAnn\n");
+    EXPECT_EQ(prompts->fileRequests.back().filter,
+              QStringLiteral("Text Files (*.txt *.tsv *.csv);;All Files (*)"));
+    const QString kept = wizard.importFile;
+    for (const QByteArray& bytes :
+         {QByteArray("ID,First,Last\r\n1,Ann,Lee\r\n"), QByteArray("ID;First;Last\n1;Ann;Lee\n"),
+          QByteArray("\"ID\",\"First\"\r\n\"1\",\"Ann\"\r\n")}) {
+        SCOPED_TRACE(bytes.toStdString());
+        const QString path = importFile(bytes, QStringLiteral("roster.csv"));
+        const int beeps = prompts->beeps;
+        prompts->onOpenFile(path).onMessage(
+            QStringLiteral("The file ") + path +
+            QStringLiteral(" is not tab-separated text: its first line has commas or semicolons "
+                           "between its columns and no tab. The import reads columns separated "
+                           "by tabs. Save the roster again from the spreadsheet: in Excel with "
+                           "File > Save As and the type \"Unicode Text (*.txt)\"; in LibreOffice "
+                           "with File > Save As, the type \"Text CSV (.csv)\" and \"Edit filter "
+                           "settings\" ticked, then the field delimiter {Tab}. Then choose that "
+                           "file with Find Import File."));
+        wizard.BtnGetFile->click();
+        EXPECT_EQ(prompts->beeps, beeps + 1);
+        EXPECT_EQ(cells(*wizard.DataList, 0), (QStringList{"ID", "First"}));
+        EXPECT_EQ(wizard.importFile, kept);
+    }
+    // One column with a comma inside it is a heading still, when a tab follows it.
+    read(wizard, "Last, First\tID\n");
+    EXPECT_EQ(cells(*wizard.DataList, 0), (QStringList{"Last, First", "ID"}));
+}
+
+// A roster as a spreadsheet saves it in each text form it offers (LibreOffice's UTF-8, Excel's
+// "Unicode Text" and its Windows "Text (Tab delimited)"), a cell holding quotes in quotes as
+// both write it: every name and address is stored as written, no control character comes of
+// a typographic letter, the keyboard's apostrophe finds the names, and a listing prints them.
+TEST_F(ImportWizardTest, ARosterFromASpreadsheetIsStoredAsWrittenFoundAndPrinted)
+{
+    const QString roster = QStringLiteral("ID\tFirst\tLast\tAddress\r\n"
+                                          "%1\tLiam\tO'Connor\t12 O'Hara St\r\n"
+                                          "%2\tAna\tD'Angelo-Ruiz\t\"The \"\"Old\"\" Farm\"\r\n"
+                                          "%3\tSe\u00e1n\tO\u2019Brien\tUnit 3\u20134\r\n");
+    // Windows-1252 of the roster's letters: Latin-1's, and the apostrophe and the dash at 0x92
+    // and 0x96.
+    const auto windows1252 = [](const QString& text) {
+        QByteArray bytes;
+        for (QChar c : text)
+            bytes.append(c == u'\u2019' ? '\x92' : c == u'\u2013' ? '\x96' : char(c.unicode()));
+        return bytes;
+    };
+    const struct {
+        const char* form;
+        std::function<QByteArray(const QString&)> bytes;
+    } forms[] = {
+        {"UTF-8", [](const QString& text) { return text.toUtf8(); }},
+        {"UTF-8 with its mark", [](const QString& text) { return "\xEF\xBB\xBF" + text.toUtf8(); }},
+        {"UTF-16", utf16},
+        {"Windows-1252", windows1252},
+    };
+    ImportWizardWnd& wizard = opened();
+    QStringList ids;
+    for (int form = 0; form < int(std::size(forms)); ++form) {
+        SCOPED_TRACE(forms[form].form);
+        const int base = 7000 + 10 * form;
+        read(wizard, forms[form].bytes(roster.arg(base + 1).arg(base + 2).arg(base + 3)));
+        wizard.BtnAutoMatch->click();
+        wizard.BtnImport->click();
+        EXPECT_EQ(column(QStringLiteral("Select First || '|' || Last || '|' || Address from "
+                                        "Students where ID between ? and ? order by ID"),
+                         {base + 1, base + 3}),
+                  (QStringList{"Liam|O'Connor|12 O'Hara St", "Ana|D'Angelo-Ruiz|The \"Old\" Farm",
+                               "Se\u00e1n|O\u2019Brien|Unit 3\u20134"}));
+        ids << QString::number(base + 3);
+    }
+    for (const QString& text : column(QStringLiteral("Select First || Last || Address from "
+                                                     "Students where ID >= 7000"))) {
+        for (const QChar c : text)
+            EXPECT_FALSE(c.unicode() >= 0x80 && c.unicode() < 0xA0) << text.toStdString();
+    }
+    // Typed with the keyboard's apostrophe, as the office types it.
+    const auto found = [this](const QString& typed) {
+        QStringList listed;
+        const auto rows = store().FindStudents({typed});
+        EXPECT_TRUE(rows) << typed.toStdString();
+        if (!rows)
+            return listed;
+        for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+            listed << rows->text(1);
+        return listed;
+    };
+    EXPECT_EQ(found(QStringLiteral("o'b")), ids);
+    EXPECT_EQ(found(QStringLiteral("D'ANG")).size(), 4);
+
+    // Printed as written.
+    ListWindows::provide();
+    About::instance()->show();
+    About::instance()->ListWizardBtn->click();
+    Lists* lists = Windows::find<Lists>();
+    ASSERT_NE(lists, nullptr);
+    const auto choose = [](MenuButton* button, const QString& text) {
+        for (qint64 row = 0; row < button->RowCount(); ++row) {
+            if (button->RowText(row) == text && !button->IsSeparator(row))
+                return button->Choose(row);
+        }
+        ADD_FAILURE() << "no row " << text.toStdString();
+    };
+    choose(lists->BtnStudentSearch, QStringLiteral("Show All Students"));
+    const QString pdf = QDir(documentsDir.path()).filePath(QStringLiteral("roster.pdf"));
+    prompts->onPrintDialog(true, pdf);
+    choose(lists->BtnPrintReport, QStringLiteral("Alpha/Numeric/Balances"));
+    const QString printed = pdfText(pdf);
+    for (const char* name : {"O'Connor, Liam", "D'Angelo-Ruiz, Ana", "O\u2019Brien, Se\u00e1n"})
+        EXPECT_EQ(printed.count(QString::fromUtf8(name)), 4) << name << "\n"
+                                                             << printed.toStdString();
 }
 
 TEST_F(ImportWizardTest, MapsByAutoMatchAndByHand)
@@ -349,6 +475,27 @@ TEST_F(ImportWizardTest, MapsThatCannotBeStoredOrRemovedOrDamaged)
     EXPECT_EQ(storedMaps(), QStringLiteral("1**$**Change:*^*:Code update:*^*:::^::StudentNo::^::"
                                            "ID::^::Lunch Code::^::Status**$**"));
     expectIntact();
+}
+
+// Each run's lines are added at the end of the log, and the log shows them: a second run is
+// not hidden below the first one's "Records were imported".
+TEST_F(ImportWizardTest, TheLogShowsTheLatestRun)
+{
+    ImportWizardWnd& wizard = opened();
+    for (const char* id : {"601", "602"}) {
+        read(wizard, QByteArray("ID\tFirst\tLast\r\n") + id + "\tAnn\tLee\r\n");
+        wizard.BtnAutoMatch->click();
+        wizard.BtnImport->click();
+    }
+    QApplication::processEvents();
+    const QScrollBar* bar = wizard.ImportLog->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "two runs fill more than the log's height";
+    EXPECT_EQ(bar->value(), bar->maximum());
+    const QWidget* shown = wizard.ImportLog->viewport();
+    const QTextCursor bottom = wizard.ImportLog->cursorForPosition(QPoint(4, shown->height() - 4));
+    const QString text = wizard.ImportLog->toPlainText();
+    EXPECT_GE(bottom.position(), text.lastIndexOf(QStringLiteral("Records were imported")))
+        << text.toStdString();
 }
 
 TEST_F(ImportWizardTest, SavesTheLogAsItStands)

@@ -4,6 +4,7 @@
 #include "ListsFixture.h"
 
 #include "common/Dates.h"
+#include "import/ImportFile.h"
 #include "lists/ExportFilter.h"
 
 #include <QFileInfo>
@@ -174,6 +175,30 @@ TEST_F(RecordInfoExportTest, FormulaLikeTextIsWrittenAsText)
     EXPECT_EQ(read(file), QByteArray("First\tLast\tAddress\tPhone\tNote\tBalance\t\r\n"
                                      "'=1+1\t'+1+1\t'=cmd|' /C calc'!A0\t'-555-0100\t"
                                      "'@SUM(1+1)\t-3.25\t\r\n"));
+}
+
+// Names keep their quotes in the file as a spreadsheet reads it: a cell that begins with a
+// quote is written in quotes (each of its own doubled), any other as it is, and reading the
+// file back as a spreadsheet reads tab-separated text gives every name as stored.
+TEST_F(RecordInfoExportTest, QuotesInNamesReadBackWhole)
+{
+    exec(QStringLiteral("Insert into Students (ID, Last, First, Address) values (301, ?, ?, ?)"),
+         {QStringLiteral("O'Connor"), QStringLiteral("\"Bud\""),
+          QStringLiteral("The \"Old\" Farm")});
+    Lists& w = open();
+    fill(w, QStringLiteral("Students"), {"301"});
+    ExportFilter* f = filter(w);
+    tick(f, {0, 1, 2});
+    const QString file = path(QStringLiteral("quotes.txt"));
+    prompts->onSaveFile(file);
+    f->BevelButton1->click();
+    EXPECT_EQ(read(file), QByteArray("First\tLast\tAddress\t\r\n"
+                                     "\"\"\"Bud\"\"\"\tO'Connor\tThe \"Old\" Farm\t\r\n"));
+    ImportFile back;
+    ASSERT_TRUE(back.open(file));
+    back.next();
+    EXPECT_EQ(back.next().cells,
+              (QStringList{"\"Bud\"", "O'Connor", "The \"Old\" Farm", QString()}));
 }
 
 TEST_F(RecordInfoExportTest, AppEndsHoldingTheLastAccountLoaded)

@@ -236,9 +236,21 @@ TEST_F(UploadCURLTest, FailuresComeBackWithLibcurlsCodeAndWhatHappened)
     SmtpAccount untrusted = accountFor(server, Security::StartTls);
     untrusted.caFile.clear();
     EXPECT_EQ(sendAndWait(untrusted, message()), QStringLiteral("failed 60"));
-    EXPECT_EQ(failure.explanation(),
-              QStringLiteral("The mail server's certificate could not be verified."));
+    EXPECT_TRUE(failure.explanation().startsWith(
+        QStringLiteral("The mail server's certificate could not be verified: ")))
+        << failure.explanation().toStdString();
     EXPECT_TRUE(server.messages().isEmpty());
+    // A certificate of an authority it trusts, but expired: the box says so, as the log does.
+    {
+        SmtpTestServer expired;
+        expired.expiredCertificate = true;
+        ASSERT_TRUE(expired.start());
+        EXPECT_EQ(sendAndWait(accountFor(expired, Security::StartTls), message()),
+                  QStringLiteral("failed 60"));
+        EXPECT_EQ(failure.explanation(), QStringLiteral("The mail server's certificate could not "
+                                                        "be verified: certificate has expired."));
+        EXPECT_TRUE(expired.messages().isEmpty());
+    }
 
     // TLS from the first byte to a server that starts in plain text.
     SmtpAccount implicit = accountFor(server, Security::ImplicitTls);

@@ -367,11 +367,11 @@ TEST_F(MealReportTest, ABackupIsShownInsteadOfThePendingEntries)
     EXPECT_FALSE(window->Refresh->isVisibleTo(window));
     EXPECT_EQ(column(*window->cTable, 0), (QStringList{"2001", "2002", "2003"}));
     const QStringList second{
-        "2002", "Wu, Li", "1.25", "2026-03-13 11:01:00", "3", "8", "1:::c:*:JuicePop:*:1.25:::",
+        "2002", "Wu, Li", "1.25", "2026-03-13 11:01:00", "3", "8", "1:::c:*:Juice\\Pop:*:1.25:::",
         "L3",   ""};
     for (int c = 0; c < 9; ++c)
         EXPECT_EQ(window->cTable->Cell(1, c), second.at(c)) << c;
-    EXPECT_EQ(window->cTable->Cell(0, 1), QStringLiteral("OBrien, Pat"));
+    EXPECT_EQ(window->cTable->Cell(0, 1), QStringLiteral("O'Brien, Pat"));
     EXPECT_EQ(window->cTable->Cell(2, 3), QString()) << "a short line leaves its cells empty";
     closeReport();
     EXPECT_FALSE(app().loadingBackup);

@@ -9,6 +9,7 @@
 #include "reports/SummaryAdjustWnd.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QTest>
 
@@ -57,6 +58,54 @@ TEST_F(SummariesTest, OpensWithTheCurrentPeriodTracksAndEnrolment)
     EXPECT_EQ(w->SumList->topLevelItemCount(), 0) << "choosing a type loads nothing";
 }
 
+// The footer's totals and enrolment counts stand side by side, none over the next (each fills
+// its background, so one laid over another's end hides its last figures), and a count of
+// four figures shows whole in the fonts of Debian's desktops, at the window's design size and
+// grown to its screen.
+TEST_F(SummariesTest, TheFootersCaptionsAndCountsShowWhole)
+{
+    const std::pair<const char*, const char*> faces[] = {
+        {"DejaVu Sans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+        {"Noto Sans", "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"},
+        {"Liberation Sans", "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"},
+    };
+    for (const auto& [family, file] : faces)
+        ASSERT_GE(QFontDatabase::addApplicationFont(QLatin1String(file)), 0) << file;
+    SummariesWnd* w = open();
+    std::vector<QLabel*> footer{w->EnrolledFree,  w->EnrolledReduced, w->EnrolledR2,
+                                w->EnrolledP1,    w->EnrolledP2,      w->EnrolledP3,
+                                w->EnrolledAdult, w->Label1};
+    for (int column = 2; column <= 18; ++column)
+        footer.push_back(w->Result[size_t(column)]);
+    const QSize design = w->size();
+    // Grown as far as the screen allows: the window keeps to its screen.
+    for (const QSize size : {design, QSize(1280, 984)}) {
+        w->resize(size);
+        QApplication::processEvents();
+        SCOPED_TRACE(w->width());
+        if (size != design) {
+            ASSERT_GT(w->width(), design.width() + 50);
+        }
+        for (size_t a = 0; a < footer.size(); ++a) {
+            for (size_t b = a + 1; b < footer.size(); ++b)
+                EXPECT_FALSE(footer[a]->geometry().intersects(footer[b]->geometry()))
+                    << footer[a]->objectName().toStdString() << " "
+                    << footer[b]->objectName().toStdString();
+        }
+        for (QLabel* count : {w->EnrolledFree, w->EnrolledReduced, w->EnrolledR2, w->EnrolledP1,
+                              w->EnrolledP2, w->EnrolledP3, w->EnrolledAdult}) {
+            const QString text =
+                count->text().section(QLatin1Char('-'), 0, 0) + QStringLiteral("-9999");
+            for (const auto& [family, file] : faces) {
+                QFont font = count->font();
+                font.setFamilies({QLatin1String(family)});
+                EXPECT_LE(QFontMetricsF(font).horizontalAdvance(text), count->width())
+                    << text.toStdString() << " in " << family;
+            }
+        }
+    }
+}
+
 TEST_F(SummariesTest, MonthRowFollowsTheSchoolYear)
 {
     const std::pair<int, const char*> cases[] = {
@@ -98,10 +147,17 @@ TEST_F(SummariesTest, LoadsAndTotalsEachType)
     EXPECT_EQ(totals(w).mid(0, 5), QStringList({"", "", "", "", "7.50"}));
     EXPECT_EQ(totals(w).at(16), QStringLiteral("1.00"));
 
-    // "All" lists every type and keeps the totals of the last summary.
+    // "All" lists every type and keeps the totals of the last summary; a deposit row's
+    // amounts are money there too, as in the deposits' own view.
     choose(w, "All", "March");
     w->Search->click();
     EXPECT_EQ(w->SumList->topLevelItemCount(), 5);
+    QStringList deposits;
+    for (int r = 0; r < w->SumList->topLevelItemCount(); ++r) {
+        if (row(w, r).at(0) == QLatin1String("D"))
+            deposits << row(w, r).mid(6, 1) + row(w, r).mid(17, 2);
+    }
+    EXPECT_EQ(deposits, (QStringList{"10.00", "10.00", "1.00", "-2.50", ".00", ".00"}));
     EXPECT_EQ(totals(w).at(4), QStringLiteral("7.50"));
     EXPECT_TRUE(w->MoneySummary->isVisible());
     EXPECT_FALSE(w->PrintSummary->isVisible());

@@ -66,7 +66,7 @@ TEST_F(AccountsTest, AddedAccountLoadsBackWithTheAddRules)
     EXPECT_EQ(app().Address, QStringLiteral("1234 North \"Long\" Boulevard Apartm"));
     EXPECT_EQ(app().City, QStringLiteral("Spring\"field"));
     EXPECT_EQ(app().Status, QStringLiteral("p1"));
-    EXPECT_EQ(app().EnrollmentDate, QStringLiteral("2026-08-20"));
+    EXPECT_EQ(app().EnrollmentDate, QStringLiteral("'2026-08-20'"));
     EXPECT_EQ(app().Balance, QStringLiteral("12.5"));
     EXPECT_EQ(app().Lunches, QStringLiteral("4"));
     EXPECT_EQ(app().PIN, QStringLiteral("0042"));
@@ -143,6 +143,7 @@ TEST_F(AccountsTest, RowsFromBeforeTheDateColumnsLoadThemEmpty)
     EXPECT_EQ(app().Birthdate, QString());
 }
 
+// Texts are stored as written, apostrophes and quotes kept: only the status is upper-cased.
 TEST_F(AccountsTest, SaveAppliesTheSaveRulesAndLeavesPropertiesAlone)
 {
     fillStudent(QStringLiteral("101"));
@@ -153,12 +154,13 @@ TEST_F(AccountsTest, SaveAppliesTheSaveRulesAndLeavesPropertiesAlone)
     app().Notes = QStringLiteral("Peanut \"allergy\"");
     ASSERT_TRUE(store().SaveOpenRecord(QStringLiteral("101")));
     EXPECT_EQ(studentColumn(QStringLiteral("First"), 101), QStringLiteral("Bartholomew-Alexander"));
-    EXPECT_EQ(studentColumn(QStringLiteral("Last"), 101), QStringLiteral("ONeil"));
+    EXPECT_EQ(studentColumn(QStringLiteral("Last"), 101), QStringLiteral("O'Neil"));
     EXPECT_EQ(studentColumn(QStringLiteral("Status"), 101), QStringLiteral("P1"));
-    EXPECT_EQ(studentColumn(QStringLiteral("Note"), 101), QStringLiteral("Peanut allergy"));
-    EXPECT_EQ(studentColumn(QStringLiteral("Teacher"), 101), QStringLiteral("Mrs. OHara"));
+    EXPECT_EQ(studentColumn(QStringLiteral("Note"), 101), QStringLiteral("Peanut \"allergy\""));
+    EXPECT_EQ(studentColumn(QStringLiteral("Teacher"), 101), QStringLiteral("Mrs. O'Hara"));
     EXPECT_EQ(studentColumn(QStringLiteral("Address"), 101),
-              QStringLiteral("1234 North Long Boulevard Apartm"));
+              QStringLiteral("1234 North \"Long\" Boulevard Apartm"));
+    EXPECT_EQ(studentColumn(QStringLiteral("EnrollmentDate"), 101), QStringLiteral("'2026-08-20'"));
     EXPECT_EQ(app().Status, QStringLiteral("p1"));
     EXPECT_EQ(app().Last, QStringLiteral("O'Neil"));
 

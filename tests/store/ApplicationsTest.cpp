@@ -67,7 +67,7 @@ protected:
 
 // ---- Entries --------------------------------------------------------------------------------
 
-TEST_F(ApplicationsTest, AddKeepsQuotesSaveCleansThemAndAMissingHandleNamesNoRow)
+TEST_F(ApplicationsTest, AddAndSaveKeepQuotesAndAMissingHandleNamesNoRow)
 {
     student(101, QStringLiteral("Lee"), QStringLiteral("P1"));
     setRecord({"2021-09-01", "11-Income", "101", "O'Brien \"x\"", "F", "No. 'B'", "2021-2022"});
@@ -90,7 +90,7 @@ TEST_F(ApplicationsTest, AddKeepsQuotesSaveCleansThemAndAMissingHandleNamesNoRow
     EXPECT_EQ(save(handle, {&App::ApplicationLink}), KVB::FiguresSaved::Saved);
     EXPECT_EQ(value(QStringLiteral("SELECT ApplicationLink || '|' || ApplicationNotes || '|' || "
                                    "ApplicationNumber FROM Application")),
-              QStringLiteral("102|OBrien x|No. B"));
+              QStringLiteral("102|O'Brien \"x\"|No. 'B'"));
 
     // Another office changed the status and the notes meanwhile: a save that changed the notes
     // too stores nothing and says what they are now; one that did not keeps both.

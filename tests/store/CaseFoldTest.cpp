@@ -43,7 +43,7 @@ TEST_F(CaseFoldTest, PrefixSearchesFoldEveryLetter)
 {
     // "Zoë" with a combining diaeresis, "Renée" with its one letter é.
     makeNames({"Ångström", "angstrom", "ÅSA", "Éclair", "100%", "1000", 42, QVariant(), "Zoe\u0308",
-               "Ren\u00e9e"});
+               "Ren\u00e9e", "O\u2019Brien", "O'Connor", "OBrecht"});
     const struct {
         const char* typed;
         QStringList found;
@@ -59,6 +59,11 @@ TEST_F(CaseFoldTest, PrefixSearchesFoldEveryLetter)
         {"ZO\u00cb", {"Zoe\u0308"}},
         {"zoe\u0308", {"Zoe\u0308"}},
         {"RENE\u0301", {"Ren\u00e9e"}},
+        // The keyboard's apostrophe and a spreadsheet's typographic one find each other, and
+        // neither is taken for a blank: "OB" is no "O'B".
+        {"o'b", {"O\u2019Brien"}},
+        {"O\u2019C", {"O'Connor"}},
+        {"OB", {"OBrecht"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(found(c.typed, "Last"), c.found) << c.typed;

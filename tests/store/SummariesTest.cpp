@@ -125,8 +125,9 @@ TEST_F(SummaryQueriesTest, MonthListsAndSchoolYearTotals)
     EXPECT_EQ(summary("L", "08"), QStringList{QStringLiteral("L|2011-08-15 11:00:00")});
     EXPECT_EQ(summary("l", "10"), QStringList());
     EXPECT_EQ(summary("L", "08", "3", 6), QStringList{QStringLiteral("L|5")});
-    EXPECT_EQ(summary("A", "08", "0", 6), (QStringList{"L|12", "B|4", "D|12.5"}));
-    // Deposit rows show money; a blank reads .00; the a la carte is money for every type.
+    // Deposit rows show money, also among the other types' rows; a blank reads .00; the a la
+    // carte is money for every type.
+    EXPECT_EQ(summary("A", "08", "0", 6), (QStringList{"L|12", "B|4", "D|12.50"}));
     EXPECT_EQ(summary("D", "08", "0", 6), QStringList{QStringLiteral("D|12.50")});
     EXPECT_EQ(summary("D", "08", "0", 2), QStringList{QStringLiteral("D|.00")});
     EXPECT_EQ(summary("D", "08", "0", 18), QStringList{QStringLiteral("D|-3.00")});

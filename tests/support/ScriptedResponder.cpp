@@ -63,6 +63,12 @@ ScriptedResponder& ScriptedResponder::onSaveFile(const QString& path)
     return *this;
 }
 
+ScriptedResponder& ScriptedResponder::onSaveFileOffered()
+{
+    m_queue.push_back({Kind::SaveFile, std::nullopt});
+    return *this;
+}
+
 ScriptedResponder& ScriptedResponder::onOpenFile(const QString& path)
 {
     m_queue.push_back({Kind::OpenFile, path});
@@ -139,7 +145,14 @@ QString ScriptedResponder::saveFile(const Prompt::FileRequest& r)
 {
     fileRequests.push_back(r);
     const auto step = take(Kind::SaveFile, r.suggestedName);
-    return step ? step->text.value_or(QString()) : QString();
+    if (!step)
+        return QString();
+    if (step->text)
+        return *step->text;
+    // Where the dialog opens, as the program's own dialog is given it.
+    if (r.folder.isEmpty())
+        return r.suggestedName;
+    return r.folder + QLatin1Char('/') + r.suggestedName;
 }
 
 QString ScriptedResponder::openFile(const Prompt::FileRequest& r)

@@ -25,6 +25,8 @@ public:
     // A question during which the test acts before it is answered.
     ScriptedResponder& onQuestion(Prompt::Choice answer, std::function<void()> whileShown);
     ScriptedResponder& onSaveFile(const QString& path);
+    // The save dialog accepted as it opens: the name offered in the folder offered.
+    ScriptedResponder& onSaveFileOffered();
     ScriptedResponder& onOpenFile(const QString& path);
     ScriptedResponder& onFolder(const QString& path);
     ScriptedResponder& onPageSetup(bool accept);

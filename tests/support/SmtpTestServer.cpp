@@ -309,6 +309,10 @@ void SmtpTestServer::refuseRecipient(const QString& address, const QByteArray& r
 
 bool SmtpTestServer::start()
 {
+    if (expiredCertificate) {
+        m_certificate = TestCertificate::make(TestCertificate::Validity::Expired);
+        m_certificate.writeCa(m_caFile);
+    }
     if (m_certificate.caPem.isEmpty() || m_listener)
         return false;
     m_shared->security = m_security;

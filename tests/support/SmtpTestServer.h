@@ -40,6 +40,8 @@ public:
     QByteArray refuseMessageReply;
     // Keeps the reply to this command ("EHLO", "MAIL", "DATA" ...) back until release().
     QByteArray holdReplyTo;
+    // Shows a certificate that has expired, signed by the authority of caFile().
+    bool expiredCertificate = false;
 
     // Listens on 127.0.0.1 at a free port; false when it could not.
     bool start();

@@ -29,13 +29,15 @@ bool extend(X509* cert, X509* issuer, int nid, const char* value)
     return added;
 }
 
-Cert certificate(EVP_PKEY* key, const char* commonName, long serial)
+Cert certificate(EVP_PKEY* key, const char* commonName, long serial,
+                 TestCertificate::Validity validity = TestCertificate::Validity::Current)
 {
+    const bool expired = validity == TestCertificate::Validity::Expired;
     Cert cert(X509_new());
     X509_set_version(cert.get(), 2);
     ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial);
-    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 7L * 24 * 3600);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), expired ? -25L * 3600 : -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), expired ? -3600 : 7L * 24 * 3600);
     X509_set_pubkey(cert.get(), key);
     X509_NAME* name = X509_get_subject_name(cert.get());
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
@@ -66,7 +68,7 @@ QByteArray pem(EVP_PKEY* key)
 }
 } // namespace
 
-TestCertificate TestCertificate::make()
+TestCertificate TestCertificate::make(Validity validity)
 {
     Key caKey(EVP_EC_gen("P-256"));
     Key serverKey(EVP_EC_gen("P-256"));
@@ -79,7 +81,7 @@ TestCertificate TestCertificate::make()
         !extend(ca.get(), ca.get(), NID_subject_key_identifier, "hash") ||
         X509_sign(ca.get(), caKey.get(), EVP_sha256()) == 0)
         return {};
-    Cert server = certificate(serverKey.get(), "localhost", 2);
+    Cert server = certificate(serverKey.get(), "localhost", 2, validity);
     X509_set_issuer_name(server.get(), X509_get_subject_name(ca.get()));
     if (!extend(server.get(), ca.get(), NID_basic_constraints, "CA:FALSE") ||
         !extend(server.get(), ca.get(), NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1") ||

@@ -11,8 +11,10 @@ struct TestCertificate {
     QByteArray serverCertificatePem;
     QByteArray serverKeyPem;
 
-    // Makes a fresh authority and server certificate; empty texts on failure.
-    static TestCertificate make();
+    // Makes a fresh authority and server certificate, the server's valid for a week from an
+    // hour ago or, expired, for a day that ended an hour ago; empty texts on failure.
+    enum class Validity { Current, Expired };
+    static TestCertificate make(Validity validity = Validity::Current);
     // Writes the authority's certificate where a client can be told to trust it.
     bool writeCa(const QString& path) const;
 };
