@@ -427,7 +427,10 @@ Result checkOpen(sqlite3* db, std::chrono::milliseconds bound, Depth depth, Figu
         return *refused;
 
     QStringList problems;
-    {
+    // No time at all is no check: left to the check after start, whatever the machine's speed.
+    if (bound.count() <= 0) {
+        rc = SQLITE_INTERRUPT;
+    } else {
         const Bound stopsAt(db, bound);
         rc = cellsOf(db,
                      depth == Depth::Quick ? QStringLiteral("PRAGMA quick_check(5)")

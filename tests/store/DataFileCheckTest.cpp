@@ -163,9 +163,9 @@ TEST_F(DataFileCheckTest, AJournalOrLogIsJudgedByWhatItHolds)
     }
 }
 
-// The start's check of the structure ends at its bound, however far the engine's walk of the
-// file has come (the walk is one step no progress handler sees): the file counts as sound and
-// says that its check did not reach its end, for the check after start to make whole.
+// A start's check of the structure that did not reach its end (here it is given no time, so
+// that the machine's speed cannot finish it first): the file counts as sound and says so, for
+// the check after start to make whole.
 TEST_F(DataFileCheckTest, ACheckStoppedAtItsBoundSaysSo)
 {
     makeFile(QStringLiteral("QZD2011.kvb"), 20000, QStringLiteral("Lee"), false);
