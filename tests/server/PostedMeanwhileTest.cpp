@@ -125,9 +125,7 @@ private:
 
 TEST_F(PostedMeanwhileTest, AnEntryWrittenAgainAfterTheOfficePostedItIsChargedOnce)
 {
-    app()._DataEntryLunch_Action();
-    QTest::qWait(400);
-    Lunch* lunch = Windows::find<Lunch>();
+    Lunch* lunch = openRegister();
     ASSERT_NE(lunch, nullptr);
     scan(*lunch, QStringLiteral("1001"));
     ASSERT_EQ(lunch->name->text(), QStringLiteral("Adams, Ann"));
