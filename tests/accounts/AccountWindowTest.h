@@ -57,9 +57,10 @@ protected:
     {
         pressKey(field, key, modifiers);
     }
-    // A double-click on a row of the list, or below its rows with -1.
+    // A double-click on a row of the list, or below its rows with -1, once clicks are taken.
     static void doubleClick(QTreeWidget* list, int row)
     {
+        untilInputIsTaken();
         QPoint at(5, list->viewport()->height() - 3);
         if (row >= 0) {
             list->scrollToItem(list->topLevelItem(row));
@@ -69,6 +70,7 @@ protected:
     }
     static void doubleClick(SortableListbox* list, int row)
     {
+        untilInputIsTaken();
         QPoint at(5, list->viewport()->height() - 3);
         if (row >= 0) {
             list->ScrollToRow(row);

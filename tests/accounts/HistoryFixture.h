@@ -75,6 +75,7 @@ protected:
     static void doubleClickRow(SortableListbox* list, int row)
     {
         ASSERT_TRUE(row >= 0 && row < list->ListCount());
+        untilInputIsTaken();
         list->ScrollToRow(row);
         const QPoint at = list->CellRect(row).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);

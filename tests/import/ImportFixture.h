@@ -79,6 +79,7 @@ protected:
     // Selects a file column and double-clicks a field name, as the office maps a column.
     static void mapColumn(Import& window, int column, const QString& field)
     {
+        untilInputIsTaken();
         window.DataList->setListIndex(column);
         SortableListbox& names = *window.FieldsList;
         for (qint64 row = 0; row < names.ListCount(); ++row) {

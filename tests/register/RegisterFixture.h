@@ -169,6 +169,7 @@ protected:
 
     static void doubleClickRow(QTreeWidget& list, int row)
     {
+        untilInputIsTaken();
         QTreeWidgetItem* item = list.topLevelItem(row);
         list.setCurrentItem(item);
         const QPoint at = list.visualItemRect(item).center();
@@ -176,6 +177,7 @@ protected:
     }
     static void doubleClickRow(SortableListbox& list, int row)
     {
+        untilInputIsTaken();
         list.setCurrentRow(row);
         QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.CellRect(row).center());
     }

@@ -96,6 +96,7 @@ protected:
     }
     static void doubleClickRow(QTreeWidget& list, int row)
     {
+        untilInputIsTaken();
         QTreeWidgetItem* item = list.topLevelItem(row);
         list.setCurrentItem(item);
         QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(item).center());
@@ -109,6 +110,7 @@ protected:
     }
     static void doubleClickRow(SortableListbox& list, int row)
     {
+        untilInputIsTaken();
         list.setCurrentRow(row);
         QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.CellRect(row).center());
     }

@@ -207,12 +207,12 @@ public:
     }
     // Connections opened so far.
     int opened() const { return m_opened; }
-    // Whether this many have been opened within a few seconds.
+    // Whether this many have been opened, waiting as long as a loaded machine may need.
     bool waitOpened(int count) const
     {
         QElapsedTimer clock;
         clock.start();
-        while (m_opened < count && clock.elapsed() < 5000)
+        while (m_opened < count && clock.elapsed() < TestServer::kPatientMs)
             QThread::msleep(10);
         return m_opened >= count;
     }

@@ -132,9 +132,7 @@ class PostedMeanwhileEntryTest : public PostedMeanwhileTest,
 TEST_P(PostedMeanwhileEntryTest, AnEntryWrittenAgainAfterTheOfficePostedItIsChargedOnce)
 {
     const bool aheadPosts = GetParam();
-    app()._DataEntryLunch_Action();
-    QTest::qWait(400);
-    Lunch* lunch = Windows::find<Lunch>();
+    Lunch* lunch = openRegister();
     ASSERT_NE(lunch, nullptr);
     scan(*lunch, QStringLiteral("1001"));
     ASSERT_EQ(lunch->name->text(), QStringLiteral("Adams, Ann"));

@@ -56,14 +56,18 @@ protected:
         Keyboard::setShiftSource([] { return false; });
         Lunch::provide();
     }
-    // Opens the register as a cashier does and waits as a cashier would before the first scan:
-    // an opening that had to wait for the server (a slow machine) throws away what is typed
-    // until the windows have caught up.
+    // Opens the register as a cashier does, and returns once its window is on screen and what
+    // is clicked is taken: an opening that had to wait for the server (a slow machine) throws
+    // clicks away until the event loop has taken in what waited for it.
     Lunch* openRegister()
     {
         app()._DataEntryLunch_Action();
-        QTest::qWait(400);
-        return Windows::find<Lunch>();
+        Lunch* lunch = Windows::find<Lunch>();
+        if (lunch) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(lunch, TestServer::kPatientMs));
+        }
+        untilInputIsTaken();
+        return lunch;
     }
     // Runs the lunch report or the deposit report as the office does: opened from its menu,
     // CONTINUE pressed.

@@ -8,7 +8,6 @@
 #include "store/Schema.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -93,15 +92,12 @@ std::unique_ptr<SqliteConnection> PlatewellTest::connectTo(const QString& name) 
     return connection;
 }
 
-namespace {
-// A user types once the notice of a wait for the server has gone: what is typed while it is up,
-// or a moment after, is thrown away by design. A slow machine makes such waits in any test.
-void untilInputIsTaken()
+void PlatewellTest::untilInputIsTaken()
 {
-    for (const QDeadlineTimer patience(60000); WaitNotice::swallowing() && !patience.hasExpired();)
-        QTest::qWait(10);
+    // The bound only ends a test whose wait never ends.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !WaitNotice::swallowing(); }, 60000))
+        << "what is typed or clicked is still thrown away a minute after a wait";
 }
-} // namespace
 
 void PlatewellTest::typeKeys(QWidget* field, const QString& text)
 {

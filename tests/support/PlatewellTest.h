@@ -41,6 +41,11 @@ protected:
     // have refilled their lists.
     static void typeKeys(QWidget* field, const QString& text);
     static void pressKey(QWidget* field, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+    // Returns once what is typed or clicked is taken again, as a user acts once the notice of a
+    // wait for the server (or the data file) has gone: during the wait and a moment after it,
+    // until the event loop has run, the windows throw input away by design. A slow machine
+    // makes such waits in any test, so the fixtures' typing and clicking wait here first.
+    static void untilInputIsTaken();
 
     class App& app() { return App(); }
     KVB& store() { return *App().RDB; }
