@@ -4,6 +4,7 @@
 
 #include "TestServer.h"
 
+#include "accounts/Data.h"
 #include "common/Dates.h"
 #include "common/Keyboard.h"
 #include "app/WorkWindows.h"
@@ -68,6 +69,22 @@ protected:
         }
         untilInputIsTaken();
         return lunch;
+    }
+    // Opens the account from the Account Manager's list as a user does: once the window takes
+    // clicks again, after the listing's wait for a server slowed by a busy machine.
+    static bool openAccount(Data& w, const QString& id)
+    {
+        untilInputIsTaken();
+        for (int row = 0; row < w.ListAccounts->ListCount(); ++row) {
+            if (w.ListAccounts->Cell(row, 0) == id) {
+                w.ListAccounts->setListIndex(row);
+                w.ListAccounts->ScrollToRow(row);
+                QTest::mouseDClick(w.ListAccounts->viewport(), Qt::LeftButton, {},
+                                   w.ListAccounts->CellRect(row).center());
+                return w.OpenRecord == id;
+            }
+        }
+        return false;
     }
     // Runs the lunch report or the deposit report as the office does: opened from its menu,
     // CONTINUE pressed.

@@ -55,7 +55,7 @@ protected:
         EXPECT_TRUE(store().SaveOpenRecord(QStringLiteral("1003")));
         std::swap(app().RDB, other);
     }
-    Data* openAccount(const QString& id)
+    Data* openInAccountManager(const QString& id)
     {
         Data* w = Data::shared();
         EXPECT_NE(w, nullptr);
@@ -63,17 +63,9 @@ protected:
             return nullptr;
         w->show();
         w->ShowAll_Action();
-        for (int row = 0; row < w->ListAccounts->ListCount(); ++row) {
-            if (w->ListAccounts->Cell(row, 0) == id) {
-                w->ListAccounts->setListIndex(row);
-                w->ListAccounts->ScrollToRow(row);
-                QTest::mouseDClick(w->ListAccounts->viewport(), Qt::LeftButton, {},
-                                   w->ListAccounts->CellRect(row).center());
-                break;
-            }
-        }
-        EXPECT_EQ(w->OpenRecord, id);
-        return w->OpenRecord == id ? w : nullptr;
+        const bool opened = StationFixture::openAccount(*w, id);
+        EXPECT_TRUE(opened) << w->ListAccounts->ListCount() << " listed";
+        return opened ? w : nullptr;
     }
     static void type(QLineEdit* field, const QString& text)
     {
@@ -90,7 +82,7 @@ protected:
 TEST_F(TwoOfficesSaveTest, TheSecondSaveKeepsTheFirstOfficesChangesToOtherFields)
 {
     // This office opens the account first.
-    Data* w = openAccount(QStringLiteral("1003"));
+    Data* w = openInAccountManager(QStringLiteral("1003"));
     ASSERT_NE(w, nullptr);
     // The other office sets the status to free and blocks lunches; a register counts the
     // account's scan meanwhile.
@@ -116,7 +108,7 @@ TEST_F(TwoOfficesSaveTest, TheSecondSaveKeepsTheFirstOfficesChangesToOtherFields
 
 TEST_F(TwoOfficesSaveTest, TheSameFieldChangedByBothRefusesTheSecondSaveWhole)
 {
-    Data* w = openAccount(QStringLiteral("1003"));
+    Data* w = openInAccountManager(QStringLiteral("1003"));
     ASSERT_NE(w, nullptr);
     otherOfficeSaves([](class App& app) { app.Phone = QStringLiteral("555-0199"); });
 
@@ -137,7 +129,7 @@ TEST_F(TwoOfficesSaveTest, TheSameFieldChangedByBothRefusesTheSecondSaveWhole)
     EXPECT_EQ(w->Phone->text(), QStringLiteral("555-0100"));
 
     // Opened again, the change is made over what the other office stored.
-    w = openAccount(QStringLiteral("1003"));
+    w = openInAccountManager(QStringLiteral("1003"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->Phone->text(), QStringLiteral("555-0199"));
     type(w->Phone, QStringLiteral("555-0100"));

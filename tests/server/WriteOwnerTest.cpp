@@ -57,23 +57,6 @@ protected:
         const auto rows = check->select(sql);
         return rows && rows->rowCount() > 0 ? rows->text(0) : QStringLiteral("unreadable");
     }
-    // Opens the account from the Account Manager's list as a user does: once the window takes
-    // clicks again, after the listing's wait for a server slowed by a busy machine.
-    static bool openAccount(Data& w, const QString& id)
-    {
-        untilInputIsTaken();
-        for (int row = 0; row < w.ListAccounts->ListCount(); ++row) {
-            if (w.ListAccounts->Cell(row, 0) == id) {
-                w.ListAccounts->setListIndex(row);
-                w.ListAccounts->ScrollToRow(row);
-                QTest::mouseDClick(w.ListAccounts->viewport(), Qt::LeftButton, {},
-                                   w.ListAccounts->CellRect(row).center());
-                return w.OpenRecord == id;
-            }
-        }
-        return false;
-    }
-
     std::unique_ptr<TestServer> server;
     std::unique_ptr<ServerClient> check;
     std::optional<ReadingResponder> said;
