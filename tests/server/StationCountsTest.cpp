@@ -106,6 +106,8 @@ TEST_F(StationCountsTest, TheLunchReportButtonWakesUpWhileTheOfficeStaysAtItsLau
         QTest::qWaitFor([&] { return about->LunchRptBtn->isEnabled(); }, TestServer::kPatientMs));
     EXPECT_FALSE(about->BreakfastRptBtn->isEnabled());
     ASSERT_NO_FATAL_FAILURE(schoolEnters(*school, 97, 4));
+    // The count that woke the button may have waited for a server slowed by a busy machine.
+    untilInputIsTaken();
     QTest::mouseClick(about->LunchRptBtn, Qt::LeftButton);
     auto* report = Windows::find<MealReport>();
     ASSERT_NE(report, nullptr);
