@@ -335,7 +335,8 @@ void Data::AddNew()
     // The account and its photo are stored together or not at all; an ID another station
     // took since the check makes the insert fail, and that student keeps its photo.
     StoreTransaction transaction(rdb.RBData.get(), QStringLiteral("AddAccount"));
-    Outcome outcome = transaction.begun() ? rdb.AddRecord() : rdb.failure(QString(), 0);
+    Outcome outcome =
+        transaction.begun() ? rdb.AddRecord() : rdb.failure(QStringLiteral("AddAccount"), 0);
     if (outcome && !CurrentImage.isEmpty())
         outcome = rdb.AddImage(ID->text(), CurrentImage);
     if (outcome && !transaction.commit())
@@ -343,6 +344,7 @@ void Data::AddNew()
     if (!outcome) {
         transaction.rollback();
         if (outcome.lost() != DbConnection::Lost::No) {
+            outcomeSaid.take();
             Prompt::message(KVB::notStoredText(outcome.lost(),
                                                QStringLiteral("The account ") + ID->text(),
                                                QStringLiteral("added"),
@@ -429,6 +431,8 @@ void Data::saveOpenAccount()
 
         // The account stays on the form as it was typed, still open for saving.
         ID->setReadOnly(!OpenRecord.isEmpty());
+        if (lost != DbConnection::Lost::No || !meanwhile.empty())
+            outcomeSaid.take();
         if (!meanwhile.empty())
             Prompt::message(changedMeanwhileText(OpenRecord, meanwhile), Prompt::Icon::Caution);
         else if (lost == DbConnection::Lost::No)

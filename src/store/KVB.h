@@ -6,8 +6,8 @@
 //
 // Conventions of every operation: call ServerConnectCheck first; send values as bound
 // parameters; a failed statement's outcome is made by failure(location, step), where it
-// failed, and the operation says it once when it ended (say); CheckError(location, step) is
-// both for a step whose failure the operation goes on after. A failure is said once however
+// failed, and the operation says it once when it has ended (say); CheckError(location, step)
+// does both at once, for a step the operation goes on after. A failure is said once however
 // often it is asked about. Records pass through App's current-record properties.
 //
 // The implementation is split by what it works on: kvb_core.cpp (hooks, error report),

@@ -590,8 +590,7 @@ void KVB::MoveMoney()
         // The step that failed (an entry, or the commit) names the engine's words.
         const Outcome failed = ok ? failure(location, 50) : Outcome::success();
         move.rollback();
-        steps.sayNotDone((beyond.isEmpty() ? QString() : beyond + QStringLiteral(". ")) +
-                             notMoved,
+        steps.sayNotDone((beyond.isEmpty() ? QString() : beyond + QStringLiteral(". ")) + notMoved,
                          failed);
         return;
     }

@@ -145,8 +145,6 @@ bool sameFigure(const QString& a, const QString& b)
 
 const QString kSelectStudent = QStringLiteral("Select rowid, * from Students where ID = ?");
 
-
-
 // The places of these IDs by number, the other IDs after them by text.
 std::vector<qsizetype> batchOrder(const QStringList& ids)
 {
