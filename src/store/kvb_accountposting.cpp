@@ -588,7 +588,7 @@ void KVB::MoveMoney()
     StoreNotices::progressEnds();
     if (!ok || !move.commit()) {
         // The step that failed (an entry, or the commit) names the engine's words.
-        const Outcome failed = ok ? failure(location, 50) : Outcome::success();
+        const Outcome failed = ok ? failure(location, 0) : Outcome::success();
         move.rollback();
         steps.sayNotDone((beyond.isEmpty() ? QString() : beyond + QStringLiteral(". ")) + notMoved,
                          failed);

@@ -212,16 +212,16 @@ void KVB::showOutcome(const Outcome& outcome, const QString& notDone)
 {
     if (outcome.failure() != 0)
         m_saidFailure = outcome.failure();
+    // The operation's plain words first, the engine's after them.
+    const QString report = notDone.isEmpty()            ? outcome.reason()
+                           : outcome.reason().isEmpty() ? notDone
+                                                        : notDone + kCR + kCR + outcome.reason();
     if (outcome.lost() != DbConnection::Lost::No)
-        sayConnectionLost(outcome.reason(), outcome.lost());
+        sayConnectionLost(report, outcome.lost());
     else if (outcome.diskFull())
-        sayDiskFull(outcome.reason());
-    else if (notDone.isEmpty())
-        StoreNotices::message(outcome.reason(), StoreNotices::Kind::Stop);
+        sayDiskFull(report);
     else
-        StoreNotices::message(outcome.reason().isEmpty() ? notDone
-                                                         : notDone + kCR + kCR + outcome.reason(),
-                              StoreNotices::Kind::Stop);
+        StoreNotices::message(report, StoreNotices::Kind::Stop);
 }
 
 KVB::OutcomeSaidByWindow::OutcomeSaidByWindow(KVB& store) : m_store(store)
