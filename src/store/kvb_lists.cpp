@@ -64,6 +64,7 @@ void atOnce(unsigned count, const std::function<void(unsigned)>& work)
 // of them. Each column is gathered by one of a few threads; the parts are emptied.
 ListModel::Rows gathered(std::vector<ListModel::Rows>& parts, const std::vector<int>& order)
 {
+    constexpr size_t kAhead = 16;
     std::vector<qint64> starts{0};
     size_t width = 0;
     for (const ListModel::Rows& part : parts) {
@@ -83,10 +84,19 @@ ListModel::Rows gathered(std::vector<ListModel::Rows>& parts, const std::vector<
         for (size_t c = t; c < width; c += threads) {
             std::vector<QString>& column = rows.columns[c];
             column.resize(order.size());
-            for (size_t r = 0; r < order.size(); ++r) {
+            // The cells are far apart in their parts: each is asked for some rows ahead, so
+            // that it is at hand when its turn comes.
+            const auto cell = [&](size_t r) -> QString* {
                 std::vector<std::vector<QString>>& cells = parts[size_t(from[r].first)].columns;
-                if (c < cells.size() && size_t(from[r].second) < cells[c].size())
-                    column[r] = std::move(cells[c][size_t(from[r].second)]);
+                return c < cells.size() && size_t(from[r].second) < cells[c].size()
+                           ? &cells[c][size_t(from[r].second)]
+                           : nullptr;
+            };
+            for (size_t r = 0; r < order.size(); ++r) {
+                if (r + kAhead < order.size())
+                    __builtin_prefetch(cell(r + kAhead));
+                if (QString* taken = cell(r))
+                    column[r] = std::move(*taken);
             }
             for (ListModel::Rows& part : parts) {
                 if (c < part.columns.size())
