@@ -30,10 +30,16 @@ namespace {
 template <class Value>
 std::vector<Value> reordered(std::vector<Value>& values, const std::vector<int>& order)
 {
+    // The values are taken far apart: each is asked for some rows ahead, so that it is at hand
+    // when its turn comes.
+    constexpr size_t kAhead = 16;
     std::vector<Value> moved;
     moved.reserve(order.size());
-    for (const int from : order)
-        moved.push_back(std::move(values[size_t(from)]));
+    for (size_t r = 0; r < order.size(); ++r) {
+        if (r + kAhead < order.size())
+            __builtin_prefetch(&values[size_t(order[r + kAhead])]);
+        moved.push_back(std::move(values[size_t(order[r])]));
+    }
     return std::exchange(values, std::move(moved));
 }
 

@@ -1207,9 +1207,16 @@ KVB::readListColumns(const SqlQuery& query, const QStringList& names,
 {
     if (!mayRead(query))
         return std::nullopt;
+    return readListColumnsOn(*RBData, query, names, keep);
+}
+
+std::optional<ListModel::Rows>
+KVB::readListColumnsOn(DbConnection& db, const SqlQuery& query, const QStringList& names,
+                       const std::function<bool(const DbConnection::Row&)>& keep)
+{
     std::vector<ListModel::ColumnBuilder> built(size_t(names.size()));
     std::vector<int> columns;
-    const bool read = RBData->selectEach(query.sql, query.params, [&](const DbConnection::Row& row) {
+    const bool read = db.selectEach(query.sql, query.params, [&](const DbConnection::Row& row) {
         if (columns.empty())
             for (const QString& name : names)
                 columns.push_back(row.columnIndex(name));

@@ -206,6 +206,56 @@ TEST_F(ListsSearchesTest, WalksOverManyAccountsKeepTheListOrder)
     EXPECT_EQ(app().ID, QStringLiteral("5000"));
 }
 
+// A district's students, more than one reading takes at once: shared surnames in no order of
+// their numbers, and students of both names equal, listed by name and in record order.
+TEST_F(ListsSearchesTest, ADistrictListsAsOneReadingWould)
+{
+    constexpr int kStudents = 25000;
+    exec(QStringLiteral("DELETE FROM Students WHERE ID > 0"));
+    struct Student {
+        int id;
+        QString last;
+        QString first;
+        int balance;
+    };
+    std::vector<Student> all;
+    exec(QStringLiteral("Begin"));
+    for (int id = 1; id <= kStudents; ++id) {
+        const Student s{id, QStringLiteral("Kid%1").arg(id * 7919 % 997, 4, 10, QLatin1Char('0')),
+                        QString(QChar(u'A' + id % 3)), id % 7 - 3};
+        exec(QStringLiteral("Insert into Students (ID, Last, First, Balance) values (?, ?, ?, ?)"),
+             {s.id, s.last, s.first, s.balance});
+        all.push_back(s);
+    }
+    exec(QStringLiteral("Commit"));
+    std::stable_sort(all.begin(), all.end(), [](const Student& a, const Student& b) {
+        return std::tie(a.last, a.first) < std::tie(b.last, b.first);
+    });
+    const auto listed = [&all](bool owing) {
+        QStringList ids;
+        QStringList balances;
+        for (const Student& s : all) {
+            if (owing && s.balance >= 0)
+                continue;
+            ids << QString::number(s.id);
+            balances << (s.balance == 0 ? QStringLiteral(".00")
+                                        : QStringLiteral("%1.00").arg(s.balance));
+        }
+        return std::pair(ids, balances);
+    };
+
+    Lists& w = open();
+    const LocaleScope locale("en_US");
+    for (const bool owing : {false, true}) {
+        choose(w.BtnStudentSearch, owing ? QStringLiteral("Show All Delinquent Accounts")
+                                         : QStringLiteral("Show All Students"));
+        const auto [ids, balances] = listed(owing);
+        EXPECT_EQ(this->ids(w), ids) << owing;
+        EXPECT_EQ(column(w, 3), balances) << owing;
+        EXPECT_EQ(w.STable->Cell(0, 14), QStringLiteral("S"));
+    }
+}
+
 TEST_F(ListsSearchesTest, FamilySearchesAndTheirTeachers)
 {
     const Case cases[] = {
