@@ -345,6 +345,10 @@ private:
     // short for the warning line.
     void sayKept(QStringList& said, QStringList& shown, const QString& once,
                  const QString& notTaken) const;
+    // Scans kept while the register waited (or a box was up) that it could not take, named
+    // together until the cashier scans by hand again; set while a kept scan is taken.
+    mutable QStringList m_keptNotTaken;
+    bool m_takingKept = false;
     std::vector<StoredRow> m_unsure;
     bool m_serverLostSaid = false;
     // Why the last write of the entry failed, kept past the undoing that follows it.

@@ -17,6 +17,7 @@
 #include "common/SortableListbox.h"
 #include "common/TextControls.h"
 #include "common/TextCut.h"
+#include "common/WaitNotice.h"
 #include "register/ScanKeeper.h"
 #include "register/WndMakeChange.h"
 #include "store/KVB.h"
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QScopedValueRollback>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
@@ -367,6 +369,10 @@ void Lunch::closingSteps()
         Warning->setText(Warning->text() + std::exchange(m_dayNotice, QString()) + kLineBreak);
     if (!m_savedNotice.isEmpty())
         Warning->setText(Warning->text() + std::exchange(m_savedNotice, QString()) + kLineBreak);
+    // Kept scans not taken stay named while the ones after them are taken.
+    if (!m_keptNotTaken.isEmpty())
+        Warning->setText(Warning->text() + m_keptNotTaken.join(QStringLiteral(", ")) +
+                         QStringLiteral(" not taken: scan again.") + kLineBreak);
     ClearEnter();
 }
 
@@ -401,6 +407,11 @@ void Lunch::takeKeptScans()
     // Taken between the register's steps, and with no box up, in the order they came.
     if (m_busy > 0)
         return;
+    if (WaitNotice::handingOver()) {
+        // Still inside the step that waited: once the keys are handed over.
+        QTimer::singleShot(0, this, &Lunch::takeKeptScans);
+        return;
+    }
     if (QMessageBox* box = ScanKeeper::boxUp()) {
         m_keeper->watch(box);
         return;
@@ -414,8 +425,19 @@ void Lunch::takeKeptScans()
         return;
     }
     const ScanKeeper::Scan scan = m_keeper->takeFirst();
+    if (scan.close) {
+        // Ctrl+W typed while the register waited: what was typed before it is taken first,
+        // as it would have been, then the register closes, or says why it stays open.
+        if (!scan.text.isEmpty())
+            EnterID->setText(EnterID->text() + scan.text);
+        close();
+        return;
+    }
     EnterID->setText(scan.text);
-    takeUnlessRepeat(scan.ctrl, scan.takenAt);
+    {
+        const QScopedValueRollback taking(m_takingKept, true);
+        takeUnlessRepeat(scan.ctrl, scan.takenAt);
+    }
     QTimer::singleShot(0, this, &Lunch::takeKeptScans);
 }
 
@@ -913,7 +935,10 @@ void Lunch::sayNotStored(const std::optional<QString>& fullDisk, const QString& 
     } else if (fullDisk) {
         sayDiskFull(*fullDisk, notTaken);
     } else {
-        Warning->setText(QStringLiteral("The entry on screen was not saved. Scan again!!!"));
+        QStringList said;
+        QStringList shown{QStringLiteral("The entry on screen was not saved. Scan again!!!")};
+        sayKept(said, shown, QString(), notTaken);
+        Warning->setText(shown.join(kLineBreak));
         beep(2);
     }
 }
@@ -959,10 +984,19 @@ void Lunch::sayKept(QStringList& said, QStringList& shown, const QString& once,
                     once + QLatin1Char('.');
         shown << QStringLiteral("Entry on screen kept, not saved yet.");
     }
-    if (!notTaken.isEmpty()) {
-        said << notTaken + QStringLiteral(" was not taken: scan it again.");
-        shown << notTaken + QStringLiteral(" not taken: scan again.");
+    if (notTaken.isEmpty())
+        return;
+    // Scans kept while the register waited are taken one after another: the warning line
+    // names all of them that were not taken, not only the last.
+    QStringList named{notTaken};
+    if (m_takingKept) {
+        m_keptNotTaken << notTaken;
+        named = m_keptNotTaken;
     }
+    const QString ids = named.join(QStringLiteral(", "));
+    said << ids + (named.size() > 1 ? QStringLiteral(" were not taken: scan them again.")
+                                    : QStringLiteral(" was not taken: scan it again."));
+    shown << ids + QStringLiteral(" not taken: scan again.");
 }
 
 void Lunch::sayDiskFull(const QString& report, const QString& notTaken)
