@@ -137,8 +137,7 @@ bool ScanKeeper::keep(const QKeyEvent& key, bool withBeep)
 bool ScanKeeper::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
-        type != QEvent::ShortcutOverride)
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     // Typed into the register during a wait (handed over before a box), or after keys that are

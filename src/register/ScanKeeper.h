@@ -28,8 +28,8 @@ public:
     struct Scan {
         QString text;
         QDateTime takenAt;
-        bool ctrl = false; // the Control key held with its end, as the register asks for a
-                           // second count of the account on screen
+        bool ctrl = false;  // the Control key held with its end, as the register asks for a
+                            // second count of the account on screen
         bool close = false; // not a scan: Ctrl+W, the register's close
     };
 

@@ -609,9 +609,8 @@ TEST_P(TypedDuringAFailedWaitTest, EveryScanAndTheCloseAreTakenOrNamed)
     EXPECT_TRUE(!guard || !guard->isVisible() || staysOpen())
         << boxes.boxes.join(u'|').toStdString();
     // Left open, the register saves the entry on screen once the server answers again.
-    for (QDeadlineTimer patience(TestServer::kPatientMs); guard && guard->isVisible() &&
-                                                          !guard->ID->text().isEmpty() &&
-                                                          !patience.hasExpired();) {
+    for (QDeadlineTimer patience(TestServer::kPatientMs);
+         guard && guard->isVisible() && !guard->ID->text().isEmpty() && !patience.hasExpired();) {
         guard->Save->click();
         QTest::qWait(200);
     }

@@ -32,8 +32,8 @@ private:
     void show(const QString& text)
     {
         boxes << text;
-        QMessageBox box(QMessageBox::Warning, QString(), Prompt::displayText(text),
-                        QMessageBox::Ok, QApplication::activeWindow());
+        QMessageBox box(QMessageBox::Warning, QString(), Prompt::displayText(text), QMessageBox::Ok,
+                        QApplication::activeWindow());
         const QPointer<QMessageBox> shown(&box);
         // The cashier presses Return once the box has been read: the key reaches the box's
         // window as the keyboard sends it.
@@ -41,9 +41,9 @@ private:
             if (!shown || !shown->windowHandle())
                 return;
             for (const QEvent::Type kind : {QEvent::KeyPress, QEvent::KeyRelease})
-                QCoreApplication::postEvent(shown->windowHandle(),
-                                            new QKeyEvent(kind, Qt::Key_Return, Qt::NoModifier,
-                                                          QStringLiteral("\r")));
+                QCoreApplication::postEvent(
+                    shown->windowHandle(),
+                    new QKeyEvent(kind, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")));
         });
         // A box that a key did not close fails the test instead of holding it up.
         QTimer::singleShot(m_readingMs + 30000, &box, [shown] {
