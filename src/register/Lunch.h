@@ -364,6 +364,9 @@ private:
     // An entry whose commit went unanswered that is stored now: said on the next scan's
     // warning line, since the entry has left the screen.
     QString m_savedNotice;
+    // The account of the entry just stored had been deleted by another office while it was
+    // on screen: said at once and on the next scan's warning line.
+    QString m_deletedNotice;
 
     // ---- Scans typed while a box is up: kept, and taken once it has closed and the register
     // is between its own steps; those the register cannot take any more are refused aloud.

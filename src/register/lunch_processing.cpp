@@ -365,10 +365,10 @@ void Lunch::closingSteps()
             UpdateState();
     }
     CheckWarning();
-    if (!m_dayNotice.isEmpty())
-        Warning->setText(Warning->text() + std::exchange(m_dayNotice, QString()) + kLineBreak);
-    if (!m_savedNotice.isEmpty())
-        Warning->setText(Warning->text() + std::exchange(m_savedNotice, QString()) + kLineBreak);
+    for (QString* notice : {&m_dayNotice, &m_savedNotice, &m_deletedNotice}) {
+        if (!notice->isEmpty())
+            Warning->setText(Warning->text() + std::exchange(*notice, QString()) + kLineBreak);
+    }
     // Kept scans not taken stay named while the ones after them are taken.
     if (!m_keptNotTaken.isEmpty())
         Warning->setText(Warning->text() + m_keptNotTaken.join(QStringLiteral(", ")) +
@@ -786,21 +786,34 @@ bool Lunch::Flush(const KVB::PendingRead* sums)
         if (cash)
             m_stored.push_back(*cash);
     }
-    // With the sums, the release goes ahead of their query, whose answer is the entry's too: a
-    // server sends it once the entry is on its disk.
+    // The release goes ahead of a query whose answer is the entry's too (a server sends it
+    // once the entry is on its disk): whether the account on screen is still there, since
+    // another office may have deleted it while it was on screen, and with it the sums. A
+    // deleted account's entry is stored all the same, for the office to decide on.
+    const QString account = ID->text();
+    bool accountGone = false;
     const auto committed = [&] {
-        if (!sums)
-            return commit->commit();
         commit->commit(DbConnection::Sent::Ahead);
         DbConnection& db = *store.RBData;
-        const auto rows = db.select(sums->sql, sums->params);
+        // A row of its own, which adds nothing to the sums, says the account is gone.
+        static const QString gone = QStringLiteral(
+            "SELECT 9, NULL, NULL, NULL, NULL, NULL WHERE NOT EXISTS (SELECT 1 FROM Students "
+            "WHERE ID = ?)");
+        QVariantList params = sums ? sums->params : QVariantList();
+        params << account;
+        const auto rows =
+            db.select(sums ? sums->sql + QStringLiteral(" UNION ALL ") + gone : gone, params);
         const DbConnection::Lost lost = rows ? DbConnection::Lost::No : db.lost();
         if (!rows && (db.failedTicket() != 0 || lost == DbConnection::Lost::Unknown ||
                       lost == DbConnection::Lost::NotDone))
             return false;
         // Stored. Should the query itself have failed, the balance reads the sum again.
         commit->released();
-        if (rows)
+        if (!rows)
+            return true;
+        for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+            accountGone = accountGone || rows->field(0).toLongLong() == 9;
+        if (sums)
             m_sumsRead = SumsRead{sums->id, KVB::PendingFrom(*sums, *rows)};
         return true;
     };
@@ -838,6 +851,14 @@ bool Lunch::Flush(const KVB::PendingRead* sums)
     ClearLunch();
     m_serverLostSaid = false;
     m_lostAs = DbConnection::Lost::No;
+    if (accountGone) {
+        m_deletedNotice = QStringLiteral("Account ") + account +
+                          QStringLiteral(" was deleted by another office while it was on "
+                                         "screen: its entry is saved for the office to decide "
+                                         "on at the meal report.");
+        Warning->setText(m_deletedNotice);
+        beep(2);
+    }
     return true;
 }
 
