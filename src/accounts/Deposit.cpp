@@ -616,6 +616,12 @@ bool Deposit::settleBeforeAccept()
         DepositAmount->setFocus();
         return false;
     case InFields::Other:
+        if (IDNumber->text().isEmpty() && DepositAmount->text().isEmpty()) {
+            // The fields were emptied meanwhile: nothing more to accept.
+            if (!deleted)
+                showPreview(saved);
+            return false;
+        }
         // Another account's deposit was typed in meanwhile: it is accepted now, after it.
         if (!deleted)
             m_settledNotice = saved;

@@ -430,7 +430,9 @@ void Lunch::takeKeptScans()
         // as it would have been, then the register closes, or says why it stays open.
         if (!scan.text.isEmpty())
             EnterID->setText(EnterID->text() + scan.text);
-        close();
+        // Closed, it named what was typed after; kept open, it takes that next.
+        if (!close())
+            QTimer::singleShot(0, this, &Lunch::takeKeptScans);
         return;
     }
     EnterID->setText(scan.text);

@@ -17,6 +17,7 @@
 #include "reports/ReportWindows.h"
 #include "support/ReadingResponder.h"
 #include "support/RealBoxes.h"
+#include "support/TakenOrNamed.h"
 #include "support/WindowKeys.h"
 
 #include <QApplication>
@@ -553,19 +554,9 @@ TEST_P(TypedDuringAFailedWaitTest, EveryScanAndTheCloseAreTakenOrNamed)
             {id, QStringLiteral("Number") + id}));
     Lunch* lunch = openRegister();
     ASSERT_NE(lunch, nullptr);
-    const QPointer<Lunch> guard(lunch);
     scan(*lunch, QStringLiteral("1001"));
     ASSERT_EQ(lunch->name->text(), QStringLiteral("Adams, Ann"));
-
-    // Every text the warning line shows, as each step of the register leaves it.
-    QStringList warnings;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&warnings, guard] {
-        if (guard && (warnings.isEmpty() || warnings.last() != guard->Warning->text()))
-            warnings << guard->Warning->text();
-    });
-    watcher.start(0);
-
+    TakenOrNamed outcome(*lunch);
     RealBoxes boxes;
     auto& station = dynamic_cast<ServerClient&>(*store().RBData);
     station.answerWaitMs = station.connectTimeoutMs = 5000;
@@ -596,24 +587,7 @@ TEST_P(TypedDuringAFailedWaitTest, EveryScanAndTheCloseAreTakenOrNamed)
     scan(*lunch, QStringLiteral("1002"));
     cashier.join();
     station.answerWaitMs = station.connectTimeoutMs = TestServer::kPatientMs;
-    const auto staysOpen = [&boxes] {
-        return std::any_of(boxes.boxes.begin(), boxes.boxes.end(), [](const QString& text) {
-            return text.contains(u"so the register stays open");
-        });
-    };
-    for (QDeadlineTimer patience(TestServer::kPatientMs);
-         guard && guard->isVisible() && !staysOpen() && !patience.hasExpired();)
-        QTest::qWait(50);
-    watcher.stop();
-    // Ctrl+W was acted on: the register closed, or said why it could not.
-    EXPECT_TRUE(!guard || !guard->isVisible() || staysOpen())
-        << boxes.boxes.join(u'|').toStdString();
-    // Left open, the register saves the entry on screen once the server answers again.
-    for (QDeadlineTimer patience(TestServer::kPatientMs);
-         guard && guard->isVisible() && !guard->ID->text().isEmpty() && !patience.hasExpired();) {
-        guard->Save->click();
-        QTest::qWait(200);
-    }
+    outcome.untilClosedOrKeptOpen(boxes, TestServer::kPatientMs);
 
     auto check = server.client();
     const auto rows = check->select(QStringLiteral("SELECT MealID, count(*) FROM Meal "
@@ -623,15 +597,7 @@ TEST_P(TypedDuringAFailedWaitTest, EveryScanAndTheCloseAreTakenOrNamed)
     for (const auto& row : rows->rows())
         stored[row[0].toString()] = row[1].toLongLong();
     EXPECT_EQ(stored[QStringLiteral("1001")], 1);
-    const QStringList said = boxes.boxes + warnings;
-    for (const QString& id : QStringList{"1002"} + typed) {
-        const bool named = std::any_of(said.begin(), said.end(), [&id](const QString& text) {
-            return text.contains(id) && text.contains(u"not taken");
-        });
-        EXPECT_LE(stored[id], 1) << id.toStdString();
-        EXPECT_TRUE(stored[id] == 1 || named)
-            << id.toStdString() << " neither stored nor named: " << said.join(u'|').toStdString();
-    }
+    outcome.expect(QStringList{"1002"} + typed, stored, boxes);
     EXPECT_FALSE(boxes.quitCode.has_value());
 }
 
