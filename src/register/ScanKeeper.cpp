@@ -147,7 +147,12 @@ bool ScanKeeper::eventFilter(QObject* watched, QEvent* event)
     if ((handing || holdsAny() || (WaitNotice::swallowing() && isClose(*key))) &&
         forOwner(watched)) {
         if (type == QEvent::ShortcutOverride) {
-            // The key comes as a key press, not as the menu's shortcut.
+            // A key that is kept comes as a key press, not as a menu's shortcut; the menus keep
+            // their other keys.
+            const bool plain =
+                !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+            if (!handing && !plain && !isClose(*key))
+                return false;
             event->accept();
             return true;
         }
