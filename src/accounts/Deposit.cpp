@@ -472,26 +472,8 @@ void Deposit::Milk_Action()
 
 void Deposit::Accept_Action()
 {
-    if (m_unsure) {
-        const std::optional<bool> stored = settleUnsure();
-        if (!stored) {
-            sayServerLost(QStringLiteral("The deposit may or may not have been saved: the "
-                                         "window saves it when the server is back, once either "
-                                         "way. Press Accept again then."));
-            return;
-        }
-        if (*stored) {
-            // What the fields hold was saved after all.
-            IDNumber->clear();
-            DepositAmount->clear();
-            ShowDeposit->clear();
-            Reference->setCurrentText(QString());
-            m_settled = false;
-            IDNumber->setFocus();
-            sayPostedMeanwhile();
-            return;
-        }
-    }
+    if (m_unsure && !settleBeforeAccept())
+        return;
     if (IDNumber->text().isEmpty() || DepositAmount->text().isEmpty()) {
         if (!IDNumber->text().isEmpty()) {
             DepositAmount->setFocus();
@@ -547,8 +529,105 @@ void Deposit::Accept_Action()
     DPicture->setBackdrop(QPixmap());
     m_settled = false;
     IDNumber->setFocus();
-    if (!m_dayNotice.isEmpty())
-        showPreview(std::exchange(m_dayNotice, QString()));
+    // What became of the deposit in doubt before this one, then the new day.
+    const QString notices = QStringList{std::exchange(m_settledNotice, QString()),
+                                        std::exchange(m_dayNotice, QString())}
+                                .join(QLatin1Char(' '))
+                                .trimmed();
+    if (!notices.isEmpty())
+        showPreview(notices);
+}
+
+void Deposit::clearFields()
+{
+    IDNumber->clear();
+    DepositAmount->clear();
+    ShowDeposit->clear();
+    Reference->setCurrentText(QString());
+    m_settled = false;
+    IDNumber->setFocus();
+}
+
+Deposit::InFields Deposit::inFields(const Unsure& deposit) const
+{
+    const QString account = isMilk() ? kMilkAccount : m_settled ? m_account.id : QString();
+    if (account.isEmpty() || account != deposit.row.at(0))
+        return InFields::Other;
+    const std::optional<Money::Cents> amount = TypedFigure::money(DepositAmount->text());
+    if (amount == deposit.amount && Reference->currentText() == deposit.reference)
+        return InFields::Same;
+    return InFields::Changed;
+}
+
+QString Deposit::described(const Unsure& deposit)
+{
+    return QStringLiteral("The deposit of ") + Money::text(deposit.amount) +
+           QStringLiteral(" for ") + deposit.name + QStringLiteral(" (") + deposit.row.at(0) +
+           QLatin1Char(')');
+}
+
+bool Deposit::settleBeforeAccept()
+{
+    const Unsure deposit = *m_unsure;
+    const InFields held = inFields(deposit);
+    const QString what = described(deposit);
+    const std::optional<bool> stored = settleUnsure();
+    if (!stored) {
+        // Nothing typed since is stored before the deposit in doubt: it stays in the fields.
+        sayServerLost(
+            what +
+            QStringLiteral(" may or may not have been saved: the window saves it when the "
+                           "server is back, once either way. Press Accept again then.") +
+            (held == InFields::Same
+                 ? QString()
+                 : QStringLiteral(" What the fields hold now was not saved: it stays in them, "
+                                  "and Accept saves it after that deposit.")));
+        return false;
+    }
+    const std::optional<KVB::LeftQueue> gone = std::exchange(m_gone, std::nullopt);
+    const bool deleted = gone == KVB::LeftQueue::Deleted;
+    const QString saved =
+        what + (gone ? leftText(*gone)
+                     : QStringLiteral(" is saved, once: it is in the list of pending deposits."));
+    if (deleted) {
+        // Never credited: said in a box, since the money is still owed to the account.
+        Prompt::message(saved, Prompt::Icon::Caution);
+        if (held != InFields::Other) {
+            // The fields still hold it (or its change), to be accepted again as a new deposit
+            // or cleared.
+            DepositAmount->setFocus();
+            return false;
+        }
+    }
+    switch (held) {
+    case InFields::Same:
+        clearFields();
+        showPreview(saved);
+        return false;
+    case InFields::Changed:
+        // The deposit accepted first is the one saved; the change is not made to it unseen.
+        Prompt::message(
+            saved + QStringLiteral(" It was saved as it was first accepted, before it was "
+                                   "changed in the fields. The change was not saved: it stays "
+                                   "in the fields. To correct the deposit, take the saved one "
+                                   "back from the list (Shift and double-click it) if it is "
+                                   "still there, then press Accept for the one in the fields."),
+            Prompt::Icon::Caution);
+        DepositAmount->setFocus();
+        return false;
+    case InFields::Other:
+        if (IDNumber->text().isEmpty() && DepositAmount->text().isEmpty()) {
+            // The fields were emptied meanwhile: nothing more to accept.
+            if (!deleted)
+                showPreview(saved);
+            return false;
+        }
+        // Another account's deposit was typed in meanwhile: it is accepted now, after it.
+        if (!deleted)
+            m_settledNotice = saved;
+        return true;
+    }
+    return false;
 }
 
 bool Deposit::AppendDeposit(QStringList row, Money::Cents amount)
@@ -570,7 +649,7 @@ bool Deposit::AppendDeposit(QStringList row, Money::Cents amount)
         // Written again at once if the server answers again; its key keeps it from being
         // stored twice.
         if (settleUnsure().has_value()) {
-            sayPostedMeanwhile();
+            sayLeftMeanwhile(deposit);
             return true;
         }
         sayServerLost(QStringLiteral("The connection was lost while the deposit was being "
@@ -596,10 +675,10 @@ bool Deposit::write(const Unsure& deposit)
                                0, deposit.date, deposit.number, deposit.reference, &rowid,
                                deposit.key))
         return false;
-    // Written again after its answer was lost, and posted by a deposit report meanwhile: it
-    // is stored, once, and no longer pending.
+    // Written again after its answer was lost, and no longer pending: posted by a deposit
+    // report meanwhile (stored, once), or deleted by the office before any report posted it.
     if (rowid == 0) {
-        m_postedMeanwhile = true;
+        m_gone = store().HowEntryLeft(deposit.key);
         return true;
     }
     QStringList row = deposit.row;
@@ -620,11 +699,34 @@ std::optional<bool> Deposit::settleUnsure()
     return true;
 }
 
-void Deposit::sayPostedMeanwhile()
+QString Deposit::leftText(KVB::LeftQueue left)
 {
-    if (std::exchange(m_postedMeanwhile, false))
-        showPreview(QStringLiteral("The deposit was saved, once. A deposit report has posted it "
-                                   "since, so it is not in the list of pending deposits."));
+    switch (left) {
+    case KVB::LeftQueue::Posted:
+        return QStringLiteral(" was saved, once. A deposit report has posted it since, so it is "
+                              "not in the list of pending deposits.");
+    case KVB::LeftQueue::Deleted:
+        return QStringLiteral(" was saved, but the office has deleted it from the pending "
+                              "deposits since (Clear Deposit, or the row taken back) before any "
+                              "deposit report posted it: it was not credited to the account. "
+                              "Accept it again if the money is still owed.");
+    case KVB::LeftQueue::Unknown:
+        break;
+    }
+    return QStringLiteral(" was saved, once, and has left the pending deposits since: posted by "
+                          "a deposit report, or deleted by the office. The account's history "
+                          "shows which.");
+}
+
+void Deposit::sayLeftMeanwhile(const Unsure& deposit)
+{
+    const std::optional<KVB::LeftQueue> gone = std::exchange(m_gone, std::nullopt);
+    if (!gone)
+        return;
+    if (*gone == KVB::LeftQueue::Deleted)
+        Prompt::message(described(deposit) + leftText(*gone), Prompt::Icon::Caution);
+    else
+        showPreview(described(deposit) + leftText(*gone));
 }
 
 void Deposit::sayServerLost(const QString& what)

@@ -7,6 +7,7 @@
 
 #include "common/ElasticWindow.h"
 #include "common/Money.h"
+#include "store/KVB.h"
 #include "ui_Deposit.h"
 
 #include <optional>
@@ -111,10 +112,24 @@ private:
     // Writes the deposit with its key; true when it is stored (then it is listed, unless a
     // deposit report posted it meanwhile).
     bool write(const Unsure& deposit);
-    // A deposit written again was found posted meanwhile: said once, where the window's
-    // messages are shown.
-    bool m_postedMeanwhile = false;
-    void sayPostedMeanwhile();
+    // A deposit written again was found no longer pending: what became of it (posted, or
+    // deleted by the office), said once.
+    std::optional<KVB::LeftQueue> m_gone;
+    static QString leftText(KVB::LeftQueue left);
+    void sayLeftMeanwhile(const Unsure& deposit);
+    // "The deposit of 7.00 for Adams, Ann (1002)".
+    static QString described(const Unsure& deposit);
+    // While a deposit is in doubt the fields hold it alone: what they hold now against it.
+    enum class InFields { Same, Changed, Other };
+    InFields inFields(const Unsure& deposit) const;
+    // Accept with a deposit in doubt: it is written again first, and what became of it said.
+    // True when the fields then hold another account's deposit, to be accepted after it;
+    // false when Accept has done all it does (the fields kept when they hold something not
+    // saved).
+    bool settleBeforeAccept();
+    // Said after the next deposit is stored: what became of the one in doubt before it.
+    QString m_settledNotice;
+    void clearFields();
     // Whether the unsure deposit is stored now (then it is listed); nullopt while it cannot
     // be written.
     std::optional<bool> settleUnsure();

@@ -1,5 +1,7 @@
 #include "common/Prompt.h"
 
+#include "common/WaitNotice.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -56,6 +58,14 @@ Responder* install(Responder* r)
 
 namespace {
 HeldMessages* g_held = nullptr;
+
+// Whatever comes up next is modal: what was typed during a wait that has just ended reaches
+// its window first, before the box blocks it.
+Responder& beforeModal()
+{
+    WaitNotice::handOverTyped();
+    return responder();
+}
 } // namespace
 
 HeldMessages::HeldMessages() : m_outer(g_held)
@@ -90,7 +100,7 @@ void HeldMessages::release()
             outer->m_kept.push_back(one);
             continue;
         }
-        responder().message(one.text, one.icon);
+        beforeModal().message(one.text, one.icon);
     }
 }
 
@@ -102,31 +112,31 @@ void message(const QString& text, Icon icon)
             return;
         }
     }
-    responder().message(text, icon);
+    beforeModal().message(text, icon);
 }
 Choice question(const Question& q)
 {
-    return responder().question(q);
+    return beforeModal().question(q);
 }
 QString saveFile(const FileRequest& r)
 {
-    return responder().saveFile(r);
+    return beforeModal().saveFile(r);
 }
 QString openFile(const FileRequest& r)
 {
-    return responder().openFile(r);
+    return beforeModal().openFile(r);
 }
 QString chooseFolder(const FileRequest& r)
 {
-    return responder().chooseFolder(r);
+    return beforeModal().chooseFolder(r);
 }
 bool pageSetup(QPrinter* printer)
 {
-    return responder().pageSetup(printer);
+    return beforeModal().pageSetup(printer);
 }
 bool printDialog(QPrinter* printer)
 {
-    return responder().printDialog(printer);
+    return beforeModal().printDialog(printer);
 }
 void beep()
 {
@@ -142,7 +152,7 @@ void quit(int exitCode)
 }
 int runModal(QDialog* dialog)
 {
-    return responder().runModal(dialog);
+    return beforeModal().runModal(dialog);
 }
 
 QString displayText(const QString& text)

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -108,6 +109,7 @@ public:
 
 struct State {
     int depth = 0;
+    bool handingOver = false;
     QPointer<QLabel> line;
     QPointer<Swallower> swallower;
     QPointer<QTimer> drain;
@@ -135,6 +137,30 @@ namespace WaitNotice {
 void letKeysThrough(QWidget* window)
 {
     keyTakers().emplace_back(window);
+}
+
+void handOverTyped()
+{
+    State& s = state();
+    // Only the leftover of a wait that is over, and only while a window takes it.
+    if (!onWindowThread() || s.depth > 0 || !s.swallower || s.handingOver)
+        return;
+    std::erase_if(keyTakers(), [](const QPointer<QWidget>& window) { return window.isNull(); });
+    if (std::none_of(keyTakers().begin(), keyTakers().end(),
+                     [](const QPointer<QWidget>& window) { return window->isVisible(); }))
+        return;
+    s.handingOver = true;
+    // What the window system has queued comes in a pass or two; timers and the connections'
+    // sockets wait for the box's own event loop. Clicks stay thrown away by the swallower.
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers |
+                                        QEventLoop::X11ExcludeTimers);
+    s.handingOver = false;
+}
+
+bool handingOver()
+{
+    return state().handingOver;
 }
 
 void begin(double seconds, Cause cause)

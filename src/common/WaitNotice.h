@@ -17,6 +17,13 @@ namespace WaitNotice {
 // over, in the order typed; clicks are still not taken. For as long as the window lives.
 void letKeysThrough(QWidget* window);
 
+// Called before any box or dialog comes up: the keys typed into those windows during a wait
+// that has just ended are handed to them now, while no box blocks them (a window a modal box
+// blocks gets no keys, and they would be lost). A window takes them into a queue of its own
+// while handingOver() says so, since it is still in the middle of the step that waited.
+void handOverTyped();
+bool handingOver();
+
 // What is waited for: the database server's answer, or the data file, whose write lock
 // another program (another office on the same file) holds.
 enum class Cause { Server, DataFile };

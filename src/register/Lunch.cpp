@@ -739,6 +739,8 @@ bool Lunch::EnterID_KeyDown(const QString& key)
 {
     if (key != GeneralUtils::CR() && key != GeneralUtils::TAB() && key != GeneralUtils::Entr())
         return false;
+    // A scan by hand: what was named of the kept scans has been read.
+    m_keptNotTaken.clear();
     takeUnlessRepeat(Keyboard::CtrlDown(), Dates::now());
     return false;
 }

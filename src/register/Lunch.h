@@ -345,6 +345,10 @@ private:
     // short for the warning line.
     void sayKept(QStringList& said, QStringList& shown, const QString& once,
                  const QString& notTaken) const;
+    // Scans kept while the register waited (or a box was up) that it could not take, named
+    // together until the cashier scans by hand again; set while a kept scan is taken.
+    mutable QStringList m_keptNotTaken;
+    bool m_takingKept = false;
     std::vector<StoredRow> m_unsure;
     bool m_serverLostSaid = false;
     // Why the last write of the entry failed, kept past the undoing that follows it.
@@ -360,6 +364,9 @@ private:
     // An entry whose commit went unanswered that is stored now: said on the next scan's
     // warning line, since the entry has left the screen.
     QString m_savedNotice;
+    // The account of the entry just stored had been deleted by another office while it was
+    // on screen: said at once and on the next scan's warning line.
+    QString m_deletedNotice;
 
     // ---- Scans typed while a box is up: kept, and taken once it has closed and the register
     // is between its own steps; those the register cannot take any more are refused aloud.

@@ -6,14 +6,20 @@
 // Tab) is kept with the moment it was taken and a beep, and the box stays up for the cashier
 // to read; the register takes the kept scans once the box has closed. Another window's box
 // takes its keys as usual, while the register stays open behind it.
+// It also keeps what was typed into the register during a wait for the server, handed over
+// before a box comes up (which would block the register's keys), and everything typed after
+// while anything is kept, so that the scans are taken in the order typed. A Ctrl+W typed
+// during a wait is kept in its place among them, as the register's close.
 
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <functional>
 
+class QKeyEvent;
 class QMessageBox;
 
 class ScanKeeper : public QObject {
@@ -22,13 +28,15 @@ public:
     struct Scan {
         QString text;
         QDateTime takenAt;
-        bool ctrl = false; // the Control key held with its end, as the register asks for a
-                           // second count of the account on screen
+        bool ctrl = false;  // the Control key held with its end, as the register asks for a
+                            // second count of the account on screen
+        bool close = false; // not a scan: Ctrl+W, the register's close
     };
 
-    // Watches the program's keys while it lives; boxClosed is called when a box into which
-    // something was typed has closed.
-    ScanKeeper(QObject* parent, std::function<void()> boxClosed);
+    // Watches the program's keys while it lives; takeKept is called when what is kept can be
+    // taken: a box into which something was typed has closed, or keys were kept with no box
+    // up.
+    ScanKeeper(QObject* parent, std::function<void()> takeKept);
 
     bool empty() const { return m_scans.empty(); }
     Scan takeFirst();
@@ -50,9 +58,13 @@ protected:
 private:
     // Whether the box is one of the register's (its parent), not another window's.
     bool registersOwn(const QMessageBox* box) const;
+    // Whether a key sent to this object is for the register's own window, no box over it.
+    bool forOwner(QObject* watched) const;
+    // Keeps one key; false when it is not one a scan is made of (nor Ctrl+W).
+    bool keep(const QKeyEvent& key, bool withBeep);
 
     std::deque<Scan> m_scans;
     QString m_typing;
     QPointer<QMessageBox> m_watched;
-    std::function<void()> m_boxClosed;
+    std::function<void()> m_takeKept;
 };

@@ -17,6 +17,7 @@
 #include "common/SortableListbox.h"
 #include "common/TextControls.h"
 #include "common/TextCut.h"
+#include "common/WaitNotice.h"
 #include "register/ScanKeeper.h"
 #include "register/WndMakeChange.h"
 #include "store/KVB.h"
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QScopedValueRollback>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
@@ -363,10 +365,14 @@ void Lunch::closingSteps()
             UpdateState();
     }
     CheckWarning();
-    if (!m_dayNotice.isEmpty())
-        Warning->setText(Warning->text() + std::exchange(m_dayNotice, QString()) + kLineBreak);
-    if (!m_savedNotice.isEmpty())
-        Warning->setText(Warning->text() + std::exchange(m_savedNotice, QString()) + kLineBreak);
+    for (QString* notice : {&m_dayNotice, &m_savedNotice, &m_deletedNotice}) {
+        if (!notice->isEmpty())
+            Warning->setText(Warning->text() + std::exchange(*notice, QString()) + kLineBreak);
+    }
+    // Kept scans not taken stay named while the ones after them are taken.
+    if (!m_keptNotTaken.isEmpty())
+        Warning->setText(Warning->text() + m_keptNotTaken.join(QStringLiteral(", ")) +
+                         QStringLiteral(" not taken: scan again.") + kLineBreak);
     ClearEnter();
 }
 
@@ -401,6 +407,11 @@ void Lunch::takeKeptScans()
     // Taken between the register's steps, and with no box up, in the order they came.
     if (m_busy > 0)
         return;
+    if (WaitNotice::handingOver()) {
+        // Still inside the step that waited: once the keys are handed over.
+        QTimer::singleShot(0, this, &Lunch::takeKeptScans);
+        return;
+    }
     if (QMessageBox* box = ScanKeeper::boxUp()) {
         m_keeper->watch(box);
         return;
@@ -414,8 +425,21 @@ void Lunch::takeKeptScans()
         return;
     }
     const ScanKeeper::Scan scan = m_keeper->takeFirst();
+    if (scan.close) {
+        // Ctrl+W typed while the register waited: what was typed before it is taken first,
+        // as it would have been, then the register closes, or says why it stays open.
+        if (!scan.text.isEmpty())
+            EnterID->setText(EnterID->text() + scan.text);
+        // Closed, it named what was typed after; kept open, it takes that next.
+        if (!close())
+            QTimer::singleShot(0, this, &Lunch::takeKeptScans);
+        return;
+    }
     EnterID->setText(scan.text);
-    takeUnlessRepeat(scan.ctrl, scan.takenAt);
+    {
+        const QScopedValueRollback taking(m_takingKept, true);
+        takeUnlessRepeat(scan.ctrl, scan.takenAt);
+    }
     QTimer::singleShot(0, this, &Lunch::takeKeptScans);
 }
 
@@ -764,21 +788,34 @@ bool Lunch::Flush(const KVB::PendingRead* sums)
         if (cash)
             m_stored.push_back(*cash);
     }
-    // With the sums, the release goes ahead of their query, whose answer is the entry's too: a
-    // server sends it once the entry is on its disk.
+    // The release goes ahead of a query whose answer is the entry's too (a server sends it
+    // once the entry is on its disk): whether the account on screen is still there, since
+    // another office may have deleted it while it was on screen, and with it the sums. A
+    // deleted account's entry is stored all the same, for the office to decide on.
+    const QString account = ID->text();
+    bool accountGone = false;
     const auto committed = [&] {
-        if (!sums)
-            return commit->commit();
         commit->commit(DbConnection::Sent::Ahead);
         DbConnection& db = *store.RBData;
-        const auto rows = db.select(sums->sql, sums->params);
+        // A row of its own, which adds nothing to the sums, says the account is gone.
+        static const QString gone = QStringLiteral(
+            "SELECT 9, NULL, NULL, NULL, NULL, NULL WHERE NOT EXISTS (SELECT 1 FROM Students "
+            "WHERE ID = ?)");
+        QVariantList params = sums ? sums->params : QVariantList();
+        params << account;
+        const auto rows =
+            db.select(sums ? sums->sql + QStringLiteral(" UNION ALL ") + gone : gone, params);
         const DbConnection::Lost lost = rows ? DbConnection::Lost::No : db.lost();
         if (!rows && (db.failedTicket() != 0 || lost == DbConnection::Lost::Unknown ||
                       lost == DbConnection::Lost::NotDone))
             return false;
         // Stored. Should the query itself have failed, the balance reads the sum again.
         commit->released();
-        if (rows)
+        if (!rows)
+            return true;
+        for (rows->moveFirst(); !rows->eof(); rows->moveNext())
+            accountGone = accountGone || rows->field(0).toLongLong() == 9;
+        if (sums)
             m_sumsRead = SumsRead{sums->id, KVB::PendingFrom(*sums, *rows)};
         return true;
     };
@@ -816,6 +853,14 @@ bool Lunch::Flush(const KVB::PendingRead* sums)
     ClearLunch();
     m_serverLostSaid = false;
     m_lostAs = DbConnection::Lost::No;
+    if (accountGone) {
+        m_deletedNotice = QStringLiteral("Account ") + account +
+                          QStringLiteral(" was deleted by another office while it was on "
+                                         "screen: its entry is saved for the office to decide "
+                                         "on at the meal report.");
+        Warning->setText(m_deletedNotice);
+        beep(2);
+    }
     return true;
 }
 
@@ -913,7 +958,10 @@ void Lunch::sayNotStored(const std::optional<QString>& fullDisk, const QString& 
     } else if (fullDisk) {
         sayDiskFull(*fullDisk, notTaken);
     } else {
-        Warning->setText(QStringLiteral("The entry on screen was not saved. Scan again!!!"));
+        QStringList said;
+        QStringList shown{QStringLiteral("The entry on screen was not saved. Scan again!!!")};
+        sayKept(said, shown, QString(), notTaken);
+        Warning->setText(shown.join(kLineBreak));
         beep(2);
     }
 }
@@ -959,10 +1007,19 @@ void Lunch::sayKept(QStringList& said, QStringList& shown, const QString& once,
                     once + QLatin1Char('.');
         shown << QStringLiteral("Entry on screen kept, not saved yet.");
     }
-    if (!notTaken.isEmpty()) {
-        said << notTaken + QStringLiteral(" was not taken: scan it again.");
-        shown << notTaken + QStringLiteral(" not taken: scan again.");
+    if (notTaken.isEmpty())
+        return;
+    // Scans kept while the register waited are taken one after another: the warning line
+    // names all of them that were not taken, not only the last.
+    QStringList named{notTaken};
+    if (m_takingKept) {
+        m_keptNotTaken << notTaken;
+        named = m_keptNotTaken;
     }
+    const QString ids = named.join(QStringLiteral(", "));
+    said << ids + (named.size() > 1 ? QStringLiteral(" were not taken: scan them again.")
+                                    : QStringLiteral(" was not taken: scan it again."));
+    shown << ids + QStringLiteral(" not taken: scan again.");
 }
 
 void Lunch::sayDiskFull(const QString& report, const QString& notTaken)

@@ -311,6 +311,12 @@ public:
                        DbConnection::Sent sent = DbConnection::Sent::Waited);
     // A key no other pending row of any station has.
     static QString NewEntryKey();
+    // What became of a row whose key is kept but which has left the queue: a report posted
+    // it, or the office deleted it (a Clear, a row taken back, its account deleted) before any
+    // report did. Unknown for keys kept before the difference was recorded, and when the read
+    // fails.
+    enum class LeftQueue { Posted, Deleted, Unknown };
+    LeftQueue HowEntryLeft(const QString& key);
     // Dated with the SQL date-time text given, or else now: every pending row carries its
     // moment in the one form.
     bool DepBulk(const QString& ID, const QString& amount, const QString& name,

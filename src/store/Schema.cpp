@@ -91,7 +91,8 @@ QString mealEntryKey()
 QString createPostedKeys()
 {
     return table(QStringLiteral("PostedKeys"),
-                 {mealEntryKey() + QStringLiteral(" Text"), QStringLiteral("PostedDate Text")});
+                 {mealEntryKey() + QStringLiteral(" Text"), QStringLiteral("PostedDate Text"),
+                  QStringLiteral("Fate Text")});
 }
 
 QStringList createPostedKeysIndexes()
@@ -211,6 +212,7 @@ const std::vector<TableColumn>& upgradeColumns()
         {QStringLiteral("Application"), QStringLiteral("ApplicationDate")},
         {QStringLiteral("Application"), QStringLiteral("ApplicationNotes")},
         {QStringLiteral("Meal"), mealEntryKey()},
+        {QStringLiteral("PostedKeys"), QStringLiteral("Fate")},
     };
     return columns;
 }

@@ -108,6 +108,21 @@ QString KVB::NewEntryKey()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+KVB::LeftQueue KVB::HowEntryLeft(const QString& key)
+{
+    ServerConnectCheck();
+    if (!isOpen())
+        return LeftQueue::Unknown;
+    const auto found = RBData->select(
+        QStringLiteral("SELECT Fate FROM PostedKeys WHERE EntryKey = ? LIMIT 1"), {key});
+    const QString fate = found && found->rowCount() == 1 ? found->text(0) : QString();
+    if (fate == QLatin1String("posted"))
+        return LeftQueue::Posted;
+    if (fate == QLatin1String("deleted"))
+        return LeftQueue::Deleted;
+    return LeftQueue::Unknown;
+}
+
 bool KVB::AddMealRecord(const QString& kind, const QString& amount, const QString& ID,
                         const QString& name, qint64 mealTrans, const QString& date, qint64 number,
                         const QString& alaCarte, qint64* rowid, const QString& key,
@@ -238,11 +253,14 @@ namespace {
 // Keeps the keys of the pending rows `where` picks, dated by the data file's own clock (on a
 // server the statement runs there): written again, those rows store nothing. No station's
 // date, which may be days off, ever dates a key or decides its age.
-QString keepKeys(const QString& where)
+// Each key says how its row left: posted by a report, or deleted.
+QString keepKeys(const QString& where, bool posted)
 {
-    return QStringLiteral("INSERT OR IGNORE INTO PostedKeys (EntryKey, PostedDate) SELECT "
-                          "EntryKey, date('now') FROM Meal WHERE EntryKey IS NOT NULL AND (") +
-           where + QLatin1Char(')');
+    return QStringLiteral("INSERT OR IGNORE INTO PostedKeys (EntryKey, PostedDate, Fate) SELECT "
+                          "EntryKey, date('now'), '") +
+           (posted ? QStringLiteral("posted") : QStringLiteral("deleted")) +
+           QStringLiteral("' FROM Meal WHERE EntryKey IS NOT NULL AND (") + where +
+           QLatin1Char(')');
 }
 } // namespace
 
@@ -251,7 +269,7 @@ std::optional<qint64> KVB::removePending(const QString& where, const QVariantLis
     // A key kept for a row that then stays (its deletion failed) keeps nothing out that the
     // row's own key would let in.
     DbConnection& db = *RBData;
-    if (!db.execute(keepKeys(where), params) ||
+    if (!db.execute(keepKeys(where, false), params) ||
         !db.execute(QStringLiteral("DELETE FROM Meal WHERE ") + where, params))
         return std::nullopt;
     return db.changes();
@@ -311,7 +329,7 @@ bool KVB::deleteListed(const QString& kind, const std::vector<qint64>& rowids, Q
     // which reports their failure.
     const QString code = KVB::KindCode(kind);
     if (rowids.size() == 1)
-        db.send(keepKeys(QStringLiteral("rowid = ? AND ") + kStationPrefix),
+        db.send(keepKeys(QStringLiteral("rowid = ? AND ") + kStationPrefix, true),
                 {rowids.front(), code.size(), code});
     constexpr size_t kKeysAtOnce = 5000;
     for (size_t from = 0; rowids.size() > 1 && from < rowids.size(); from += kKeysAtOnce) {
@@ -320,7 +338,8 @@ bool KVB::deleteListed(const QString& kind, const std::vector<qint64>& rowids, Q
             listed += (i > from ? "," : "") + QByteArray::number(rowids[i]);
         listed += ']';
         db.send(keepKeys(QStringLiteral("rowid IN (SELECT value FROM json_each(?)) AND ") +
-                         kStationPrefix),
+                             kStationPrefix,
+                         true),
                 {QString::fromLatin1(listed), code.size(), code});
     }
     // One statement for every entry of a run, prepared once; the entry's number and code bound

@@ -6,8 +6,13 @@
 #include "RegisterFixture.h"
 
 #include "store/SqliteConnection.h"
+#include "support/RealBoxes.h"
+#include "support/TakenOrNamed.h"
+#include "support/WindowKeys.h"
 
+#include <QWindow>
 #include <future>
+#include <map>
 #include <thread>
 
 namespace {
@@ -105,6 +110,46 @@ TEST_F(RegisterLockTest, AnEntryHeldUpByAnotherOfficesLockIsKeptAndStoredOnce)
         lunch.close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A cashier scans on, and presses Ctrl+W, while another office holds the shared file's write
+// lock past the register's wait: the wait ends in a real box over the register. Every scan
+// typed meanwhile is stored once or named as not taken, by its ID, and the Ctrl+W is acted on.
+TEST_F(RegisterLockTest, ScansAndACloseTypedBehindTheLocksBoxAreTakenOrNamed)
+{
+    for (int id = 2001; id <= 2004; ++id)
+        student(id, "Kid", "Number", "20.00", "P1");
+    Lunch& lunch = open();
+    enter(lunch, QStringLiteral("1001"));
+    ASSERT_EQ(lunch.name->text(), QStringLiteral("Adams, Ann"));
+    TakenOrNamed outcome(lunch);
+    RealBoxes boxes;
+    QWindow* window = lunch.windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QStringList typed{"2001", "2003", "2004"};
+    {
+        OtherOffice office(programFile(QStringLiteral("QZD2011.kvb")),
+                           QStringLiteral("BEGIN EXCLUSIVE"), QString(), 8000);
+        ASSERT_TRUE(office.held);
+        std::thread cashier([window, typed] {
+            for (const QString& id : typed) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(800));
+                WindowKeys::scan(window, id);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            WindowKeys::close(window);
+        });
+        enter(lunch, QStringLiteral("2002"));
+        cashier.join();
+        office.letGo();
+    }
+    outcome.untilClosedOrKeptOpen(boxes, 60000);
+    std::map<QString, qint64> stored;
+    for (const MealRow& row : mealRows())
+        ++stored[row.id];
+    EXPECT_EQ(stored[QStringLiteral("1001")], 1);
+    outcome.expect(QStringList{"2002"} + typed, stored, boxes);
+    EXPECT_FALSE(boxes.quitCode.has_value());
 }
 
 // A look-up the data file refuses (a table it lacks its columns of) is one scan not taken: the

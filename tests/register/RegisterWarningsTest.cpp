@@ -320,4 +320,25 @@ TEST_F(RegisterTest, ClearBooksTheCashTakenThenClears)
     EXPECT_EQ(mealRows().size(), 3u);
 }
 
+// Another office deletes the account on screen before its entry is saved: the entry is saved
+// all the same, for the office to decide on at the meal report, and the register says so.
+TEST_F(RegisterTest, AnAccountDeletedWhileOnScreenIsSaidAsItsEntryIsSaved)
+{
+    Lunch& lunch = open();
+    enter(lunch, QStringLiteral("1001"));
+    ASSERT_TRUE(connectTo(QStringLiteral("QZD2011.kvb"))
+                    ->execute(QStringLiteral("DELETE FROM Students WHERE ID = 1001")));
+    enter(lunch, QStringLiteral("1002"));
+    EXPECT_TRUE(lunch.Warning->text().contains(u"Account 1001 was deleted by another office"))
+        << lunch.Warning->text().toStdString();
+    EXPECT_EQ(lunch.ID->text(), QStringLiteral("1002"));
+    const std::vector<MealRow> rows = mealRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front().id, QStringLiteral("1001"));
+    // An account that is still there is saved without a word of it.
+    lunch.Save->click();
+    EXPECT_EQ(mealRows().size(), 2u);
+    EXPECT_FALSE(lunch.Warning->text().contains(u"deleted")) << lunch.Warning->text().toStdString();
+}
+
 } // namespace

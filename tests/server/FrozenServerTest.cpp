@@ -16,6 +16,9 @@
 #include "register/Lunch.h"
 #include "reports/ReportWindows.h"
 #include "support/ReadingResponder.h"
+#include "support/RealBoxes.h"
+#include "support/TakenOrNamed.h"
+#include "support/WindowKeys.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,8 +26,13 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <QThread>
+#include <QPointer>
+#include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <future>
+#include <map>
+#include <optional>
 #include <thread>
 #include <gtest/gtest.h>
 
@@ -520,5 +528,85 @@ TEST(LockWaitTest, AStatementWaitingForAnotherStationsLockIsAnsweredBusyInTime)
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->text(0), QStringLiteral("1,2"));
 }
+
+// A cashier scans on, and then presses Ctrl+W, while the register waits for longer than its
+// wait: for a hung server or for another station's writing. The wait ends in failure and a
+// real box comes up over the register; every scan typed is stored once or named as not taken,
+// by its ID, and the Ctrl+W is acted on (the register closes, or says why it stays open).
+struct HeldTooLong {
+    const char* name;
+    bool otherStation; // another station holds the write lock; otherwise the server hangs
+    int holdMs;
+};
+
+class TypedDuringAFailedWaitTest : public FrozenServerTest,
+                                   public ::testing::WithParamInterface<HeldTooLong> {};
+
+TEST_P(TypedDuringAFailedWaitTest, EveryScanAndTheCloseAreTakenOrNamed)
+{
+    TestServer server;
+    ASSERT_NO_FATAL_FAILURE(prepare(server));
+    const QStringList typed{"1004", "1005", "1006", "1007"};
+    for (const QString& id : QStringList{"1002"} + typed)
+        ASSERT_TRUE(store().RBData->execute(
+            QStringLiteral("INSERT INTO Students (ID, First, Last, Balance, Status, Extra) "
+                           "VALUES (?, 'Kid', ?, 20, 'P1', '')"),
+            {id, QStringLiteral("Number") + id}));
+    Lunch* lunch = openRegister();
+    ASSERT_NE(lunch, nullptr);
+    scan(*lunch, QStringLiteral("1001"));
+    ASSERT_EQ(lunch->name->text(), QStringLiteral("Adams, Ann"));
+    TakenOrNamed outcome(*lunch);
+    RealBoxes boxes;
+    auto& station = dynamic_cast<ServerClient&>(*store().RBData);
+    station.answerWaitMs = station.connectTimeoutMs = 5000;
+    const HeldTooLong held = GetParam();
+    std::optional<OtherStationWriting> office;
+    if (held.otherStation)
+        office.emplace(server);
+    else
+        server.freeze();
+    QWindow* window = lunch->windowHandle();
+    ASSERT_NE(window, nullptr);
+    std::thread cashier([&server, &office, window, typed, held] {
+        QElapsedTimer clock;
+        clock.start();
+        for (const QString& id : typed) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            WindowKeys::scan(window, id);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        WindowKeys::close(window);
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::max<qint64>(0, held.holdMs - clock.elapsed())));
+        if (office)
+            office->done();
+        else
+            server.thaw();
+    });
+    scan(*lunch, QStringLiteral("1002"));
+    cashier.join();
+    station.answerWaitMs = station.connectTimeoutMs = TestServer::kPatientMs;
+    outcome.untilClosedOrKeptOpen(boxes, TestServer::kPatientMs);
+
+    auto check = server.client();
+    const auto rows = check->select(QStringLiteral("SELECT MealID, count(*) FROM Meal "
+                                                   "WHERE MealID <> '1' GROUP BY MealID"));
+    ASSERT_TRUE(rows) << check->errorMessage().toStdString();
+    std::map<QString, qint64> stored;
+    for (const auto& row : rows->rows())
+        stored[row[0].toString()] = row[1].toLongLong();
+    EXPECT_EQ(stored[QStringLiteral("1001")], 1);
+    outcome.expect(QStringList{"1002"} + typed, stored, boxes);
+    EXPECT_FALSE(boxes.quitCode.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, TypedDuringAFailedWaitTest,
+                         ::testing::Values(HeldTooLong{"ServerHung6s", false, 6000},
+                                           HeldTooLong{"ServerHung9s", false, 9000},
+                                           HeldTooLong{"AnotherStationWriting9s", true, 9000}),
+                         [](const ::testing::TestParamInfo<HeldTooLong>& held) {
+                             return std::string(held.param.name);
+                         });
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QTest>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -223,6 +224,119 @@ TEST_F(PostedMeanwhileTest, ADepositAcceptedAgainAfterTheOfficePostedItIsCredite
                                    "1001")),
               QStringLiteral("27.50"));
     EXPECT_FALSE(said->quitCode.has_value());
+}
+
+// A deposit whose answer was lost stays in the window's fields, in doubt, until it is written
+// again. What the cashier does next with the fields is never dropped: another account's
+// deposit typed in is stored after it, a changed amount is refused in words, and a deposit the
+// office deleted meanwhile (Clear Deposit) is said to be deleted, not posted.
+class DepositInDoubtTest : public PostedMeanwhileTest {
+protected:
+    // The window, with 7.00 for 1001 accepted and its answer lost.
+    Deposit* depositInDoubt()
+    {
+        app()._DataEntryDeposit_Action();
+        auto* deposit = qobject_cast<Deposit*>(WorkWindows::existing(QStringLiteral("Deposit")));
+        EXPECT_NE(deposit, nullptr);
+        if (!deposit)
+            return nullptr;
+        enter(*deposit, QStringLiteral("1001"), QStringLiteral("7.00"));
+        loseAnswersFrom(QStringLiteral("INSERT INTO Meal"));
+        deposit->Accept->click();
+        QTest::qWait(250);
+        EXPECT_EQ(deposit->DepositAmount->text(), QStringLiteral("7.00"));
+        return deposit;
+    }
+    // Types an account and an amount as the office does; the look-up shows the account.
+    static void enter(Deposit& deposit, const QString& id, const QString& amount)
+    {
+        deposit.IDNumber->setFocus();
+        deposit.IDNumber->selectAll();
+        typeKeys(deposit.IDNumber, id);
+        pressKey(deposit.IDNumber, Qt::Key_Tab);
+        deposit.DepositAmount->setFocus();
+        deposit.DepositAmount->selectAll();
+        typeKeys(deposit.DepositAmount, amount);
+    }
+    // The link is back, and the school's station has reached the server again (past its
+    // pause after a server it gave up on), as the office sees once a look-up answers.
+    void reachedAgain()
+    {
+        linkBack();
+        for (QDeadlineTimer going(kGoingOnMs);
+             !store().RBData->select(QStringLiteral("SELECT 1")) && !going.hasExpired();)
+            QTest::qWait(250);
+    }
+    QString pendingDeposits()
+    {
+        return value(QStringLiteral("SELECT ifnull(group_concat(MealID || ':' || MealAmt), '') "
+                                    "FROM (SELECT MealID, MealAmt FROM Meal ORDER BY rowid)"));
+    }
+    QString balance()
+    {
+        return value(QStringLiteral("SELECT printf('%.2f', Balance) FROM Students WHERE ID = "
+                                    "1001"));
+    }
+    bool saidIn(const QString& words) const
+    {
+        return std::any_of(said->boxes.begin(), said->boxes.end(),
+                           [&words](const QString& box) { return box.contains(words); });
+    }
+};
+
+TEST_F(DepositInDoubtTest, AnotherAccountsDepositTypedInIsStoredAfterIt)
+{
+    Deposit* deposit = depositInDoubt();
+    ASSERT_NE(deposit, nullptr);
+    reachedAgain();
+    enter(*deposit, QStringLiteral("1003"), QStringLiteral("9.00"));
+    ASSERT_TRUE(deposit->ShowDeposit->text().contains(u"Cole, Cal"));
+    pressKey(deposit->DepositAmount, Qt::Key_Tab);
+    pressKey(deposit->Reference, Qt::Key_Return);
+    EXPECT_EQ(pendingDeposits(), QStringLiteral("1001:7.00,1003:9.00"));
+    EXPECT_EQ(deposit->ListDeposit->ListCount(), 2);
+    EXPECT_TRUE(deposit->DepositAmount->text().isEmpty());
+    EXPECT_TRUE(deposit->ShowDeposit->text().contains(u"1001) is saved, once"))
+        << deposit->ShowDeposit->text().toStdString();
+}
+
+TEST_F(DepositInDoubtTest, AChangedAmountIsRefusedInWordsAndKeptInTheFields)
+{
+    Deposit* deposit = depositInDoubt();
+    ASSERT_NE(deposit, nullptr);
+    reachedAgain();
+    deposit->DepositAmount->setFocus();
+    deposit->DepositAmount->selectAll();
+    typeKeys(deposit->DepositAmount, QStringLiteral("70.00"));
+    deposit->Accept->click();
+    // The deposit first accepted is the one stored, once; the change is said, not dropped.
+    EXPECT_EQ(pendingDeposits(), QStringLiteral("1001:7.00"));
+    EXPECT_TRUE(saidIn(QStringLiteral("The change was not saved")))
+        << said->boxes.join(u'|').toStdString();
+    EXPECT_EQ(deposit->DepositAmount->text(), QStringLiteral("70.00"));
+}
+
+TEST_F(DepositInDoubtTest, ADepositTheOfficeClearedMeanwhileIsSaidToBeDeletedNotPosted)
+{
+    Deposit* deposit = depositInDoubt();
+    ASSERT_NE(deposit, nullptr);
+    ASSERT_EQ(pendingDeposits(), QStringLiteral("1001:7.00"));
+    // The office clears the pending deposits before the school accepts again.
+    ASSERT_TRUE(office->MealDelete(QStringLiteral("D")));
+    reachedAgain();
+    deposit->Accept->click();
+    EXPECT_TRUE(saidIn(QStringLiteral("it was not credited")))
+        << said->boxes.join(u'|').toStdString();
+    EXPECT_FALSE(saidIn(QStringLiteral("has posted it")));
+    EXPECT_FALSE(deposit->ShowDeposit->text().contains(u"posted"));
+    EXPECT_EQ(balance(), QStringLiteral("20.00"));
+    // Still in the fields: accepted again, it is a new deposit, which the next run credits.
+    EXPECT_EQ(deposit->DepositAmount->text(), QStringLiteral("7.00"));
+    deposit->Accept->click();
+    EXPECT_EQ(pendingDeposits(), QStringLiteral("1001:7.00"));
+    deposit->close();
+    officePosts(false);
+    EXPECT_EQ(balance(), QStringLiteral("27.00"));
 }
 
 } // namespace

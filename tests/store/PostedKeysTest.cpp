@@ -79,18 +79,21 @@ TEST_F(PostedKeysTest, EveryWayAnEntryLeavesTheQueueKeepsItsKey)
         const char* way;
         const char* kind;
         std::function<bool()> remove;
+        KVB::LeftQueue left = KVB::LeftQueue::Deleted;
     };
     const Case cases[] = {
         {"the meal run", "L",
          [this] {
              post(QStringLiteral("L"), {rowid()});
              return !::testing::Test::HasFatalFailure();
-         }},
+         },
+         KVB::LeftQueue::Posted},
         {"the deposit run", "D",
          [this] {
              post(QStringLiteral("D"), {rowid()});
              return !::testing::Test::HasFatalFailure();
-         }},
+         },
+         KVB::LeftQueue::Posted},
         {"the register's deletion", "L",
          [this] {
              return store().DeleteMealItem(QStringLiteral("L"), QStringLiteral("1001"), kDate,
@@ -120,6 +123,8 @@ TEST_F(PostedKeysTest, EveryWayAnEntryLeavesTheQueueKeepsItsKey)
         ASSERT_TRUE(c.remove());
         EXPECT_EQ(pending(), QStringLiteral("0"));
         EXPECT_EQ(kept(), fileToday());
+        // Posted, or deleted before any report posted it: a window that wrote it says which.
+        EXPECT_EQ(store().HowEntryLeft(kKey), c.left);
         // The register that never had its answer writes the entry again: nothing is stored.
         EXPECT_TRUE(write(kind));
         EXPECT_EQ(pending(), QStringLiteral("0"));

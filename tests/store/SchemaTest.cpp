@@ -68,7 +68,7 @@ const QStringList kNewFile = upper({
     "Message: Notes Text",
     "ParentCheck: Date Text, Who Text, Location Text",
     "Pictures: PictureID Integer, Image Blob",
-    "PostedKeys: EntryKey Text, PostedDate Text",
+    "PostedKeys: EntryKey Text, PostedDate Text, Fate Text",
     "Prefs: PNumber Text, PValue Text",
     "Students: Address Text, Ala_Carte Float, Balance Float, Block_Activity Text, "
     "Breakfasts Integer, City Text, Deposit_Total Float, Extra Text, First Text, Grade Text, "
@@ -223,7 +223,9 @@ TEST_F(UpgradeTest, OlderLayoutGainsMissingTablesAndColumns)
               "Create Table Meal(MealAmt Text, AlaCarte Text, MealID Text, MealName Text, "
               "MealTrans integer, MealDate Text, TransNumber Integer, MealType Text)",
               "INSERT INTO Meal (MealAmt, MealID) VALUES ('Meal', '7'), ('Meal', '7')",
-              "Create Table Students(ID integer not Null, Primary key (ID))"})
+              "Create Table Students(ID integer not Null, Primary key (ID))",
+              // kept keys from before they told how their rows left
+              "Create Table PostedKeys(EntryKey Text, PostedDate Text)"})
             ASSERT_TRUE(old.execute(QLatin1String(sql)));
     }
     openStore();
@@ -239,7 +241,7 @@ TEST_F(UpgradeTest, OlderLayoutGainsMissingTablesAndColumns)
                      "Meal: MealAmt Text, AlaCarte Text, MealID Text, MealName Text, "
                      "MealTrans integer, MealDate Text, TransNumber Integer, MealType Text, "
                      "EntryKey TEXT",
-                     "PostedKeys: EntryKey Text, PostedDate Text",
+                     "PostedKeys: EntryKey Text, PostedDate Text, Fate TEXT",
                      "Students: ID integer, EnrollmentDate TEXT, BirthDate TEXT",
                      "Summaries: Type Text, adjust Text, Charged TEXT"}));
     EXPECT_TRUE(got.contains(QStringLiteral("index application_link_index on Application")));
@@ -278,8 +280,8 @@ TEST_F(UpgradeTest, OlderFamiliesTableGainsItsFamilyNumberIndexOnce)
     for (int run = 0; run < 2; ++run) {
         store().UpdateTables();
         auto db = connectTo(QStringLiteral("QZD2011.kvb"));
-        EXPECT_TRUE(describe(*db).contains(
-            QStringLiteral("index families_familyid_index on Families")))
+        EXPECT_TRUE(
+            describe(*db).contains(QStringLiteral("index families_familyid_index on Families")))
             << run;
         // A family is found through the index, not by reading the whole table.
         const auto plan = db->select(QStringLiteral("EXPLAIN QUERY PLAN SELECT rowid, * FROM "
