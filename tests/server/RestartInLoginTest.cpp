@@ -70,7 +70,7 @@ TEST_P(RestartInLoginTest, TheStationJoinsTheRestartedServer)
            !patience.hasExpired())
         QTest::qWait(200);
     EXPECT_TRUE(works);
-    EXPECT_FALSE(user.quitCode.has_value());
+    EXPECT_FALSE(user.quitCode.has_value()) << user.boxes.join(u" || ").toStdString();
     EXPECT_FALSE(app().quitRequested());
     for (const QString& box : user.boxes)
         EXPECT_FALSE(box.contains(u"older Platewell") || box.contains(u"1004"))
