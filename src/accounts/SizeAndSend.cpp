@@ -453,10 +453,16 @@ void SizeAndSend::Send_Action()
     const bool encoded = cutPhoto().convertToFormat(QImage::Format_RGB32).save(&buffer, "JPG");
     const QString id = AccountLink->text().section(QStringLiteral("--"), 0, 0);
     KVB* store = App().RDB.get();
-    if (!encoded || !store || !store->AddImage(id, bytes)) {
-        Prompt::message(QStringLiteral("The photo was not stored for account ") + id +
-                            QStringLiteral(". The account stays linked; try again."),
-                        Prompt::Icon::Caution);
+    const QString notStored = QStringLiteral("The photo was not stored for account ") + id +
+                              QStringLiteral(". The account stays linked; try again.");
+    if (!encoded || !store) {
+        Prompt::message(notStored, Prompt::Icon::Caution);
+        focusCanvas();
+        return;
+    }
+    KVB::OutcomeSaidByWindow outcomeSaid(*store);
+    if (const Outcome stored = store->AddImage(id, bytes); !stored) {
+        outcomeSaid.sayNotDone(notStored, stored);
         focusCanvas();
         return;
     }

@@ -331,27 +331,37 @@ void Data::AddNew()
     UnloadFields();
     KVB& rdb = store();
     KVB::LossSaidByWindow ownWords(rdb);
+    KVB::OutcomeSaidByWindow outcomeSaid(rdb);
     // The account and its photo are stored together or not at all; an ID another station
     // took since the check makes the insert fail, and that student keeps its photo.
     StoreTransaction transaction(rdb.RBData.get(), QStringLiteral("AddAccount"));
-    bool stored = transaction.begun() && rdb.AddRecord();
-    if (stored && !CurrentImage.isEmpty())
-        stored = rdb.AddImage(ID->text(), CurrentImage);
-    stored = stored && transaction.commit();
-    if (!stored) {
-        const DbConnection::Lost lost = rdb.RBData->lost();
+    Outcome outcome =
+        transaction.begun() ? rdb.AddRecord() : rdb.failure(QStringLiteral("AddAccount"), 0);
+    if (outcome && !CurrentImage.isEmpty())
+        outcome = rdb.AddImage(ID->text(), CurrentImage);
+    if (outcome && !transaction.commit())
+        outcome = rdb.failure(QStringLiteral("AddAccount"), 1);
+    if (!outcome) {
         transaction.rollback();
-        if (lost != DbConnection::Lost::No) {
-            Prompt::message(KVB::notStoredText(lost, QStringLiteral("The account ") + ID->text(),
+        if (outcome.lost() != DbConnection::Lost::No) {
+            outcomeSaid.take();
+            Prompt::message(KVB::notStoredText(outcome.lost(),
+                                               QStringLiteral("The account ") + ID->text(),
                                                QStringLiteral("added"),
                                                QStringLiteral("The form is kept.")),
                             Prompt::Icon::Caution);
             return;
         }
-        Prompt::message(QStringLiteral("The account ") + ID->text() +
-                            QStringLiteral(" was not added. The form is kept: check the ID and "
-                                           "press Add New Record again."),
-                        Prompt::Icon::Caution);
+        // Another office added this ID since it was checked: said as the check says it.
+        if (outcome.constraintFailed()) {
+            outcomeSaid.take();
+            if (checkDupID())
+                return;
+        }
+        outcomeSaid.sayNotDone(QStringLiteral("The account ") + ID->text() +
+                                   QStringLiteral(" was not added. The form is kept: check the "
+                                                  "ID and press Add New Record again."),
+                               outcome);
         return;
     }
     CurrentImage.clear();
@@ -380,6 +390,7 @@ void Data::saveOpenAccount()
                                     QString(), 0, QString());
     };
     KVB::LossSaidByWindow ownWords(rdb);
+    KVB::OutcomeSaidByWindow outcomeSaid(rdb);
     // History rows, the account and its pending photo: all of them or none.
     StoreTransaction transaction(rdb.RBData.get(), QStringLiteral("SaveAccount"));
     bool saved = transaction.begun() && !OpenRecord.isEmpty();
@@ -409,19 +420,24 @@ void Data::saveOpenAccount()
         }
     }
     if (saved && !CurrentImage.isEmpty())
-        saved = rdb.AddImage(ID->text(), CurrentImage);
-    saved = saved && transaction.commit();
+        saved = bool(rdb.AddImage(ID->text(), CurrentImage));
+    if (saved && !transaction.commit()) {
+        saved = false;
+        rdb.say(rdb.failure(QStringLiteral("SaveAccount"), 1));
+    }
     if (!saved) {
         const DbConnection::Lost lost = rdb.RBData->lost();
         transaction.rollback();
+
         // The account stays on the form as it was typed, still open for saving.
         ID->setReadOnly(!OpenRecord.isEmpty());
+        if (lost != DbConnection::Lost::No || !meanwhile.empty())
+            outcomeSaid.take();
         if (!meanwhile.empty())
             Prompt::message(changedMeanwhileText(OpenRecord, meanwhile), Prompt::Icon::Caution);
         else if (lost == DbConnection::Lost::No)
-            Prompt::message(QStringLiteral("The account ") + OpenRecord +
-                                QStringLiteral(" was not saved: nothing of it was changed."),
-                            Prompt::Icon::Caution);
+            outcomeSaid.sayNotDone(QStringLiteral("The account ") + OpenRecord +
+                                   QStringLiteral(" was not saved: nothing of it was changed."));
         else
             Prompt::message(
                 KVB::notStoredText(lost, QStringLiteral("The account ") + OpenRecord,

@@ -242,6 +242,8 @@ void DbConnection::setError(qint64 code, const QString& message)
     m_error = true;
     m_errorCode = code;
     m_errorMessage = message;
+    static std::atomic<quint64> failures{0};
+    m_failureNumber = ++failures;
 }
 
 void DbConnection::clearError()

@@ -230,6 +230,9 @@ public:
     bool error() const { return m_error; }
     qint64 errorCode() const { return m_errorCode; }
     QString errorMessage() const { return m_errorMessage; }
+    // Names the failure the error state holds: every failed statement of every connection
+    // takes a number of its own, so a failure already reported is known when asked again.
+    quint64 failureNumber() const { return m_failureNumber; }
 
     // Whether the last call failed because the connection to the database server was gone,
     // not because of what was asked; and if so, whether what was asked may have been done.
@@ -282,6 +285,7 @@ private:
     bool m_error = false;
     qint64 m_errorCode = 0;
     QString m_errorMessage;
+    quint64 m_failureNumber = 0;
 };
 
 // A connection to the database server: set where and who, then connect.

@@ -5,9 +5,10 @@
 // upload file and the backup copy while they are built, and the preferences cache.
 //
 // Conventions of every operation: call ServerConnectCheck first; send values as bound
-// parameters; after a statement, CheckError(location, step) shows the four-line database
-// error and the operation goes on unless it says otherwise; records pass through App's
-// current-record properties.
+// parameters; a failed statement's outcome is made by failure(location, step), where it
+// failed, and the operation says it once when it has ended (say); CheckError(location, step)
+// does both at once, for a step the operation goes on after. A failure is said once however
+// often it is asked about. Records pass through App's current-record properties.
 //
 // The implementation is split by what it works on: kvb_core.cpp (hooks, error report),
 // kvb_connection.cpp (engines), kvb_schema.cpp (creation and upgrade), kvb_transactions.cpp
@@ -21,6 +22,7 @@
 #include "store/CellRows.h"
 #include "store/DbConnection.h"
 #include "store/NameIndex.h"
+#include "store/Outcome.h"
 #include "store/PrefsForm.h"
 #include "store/SqlQuery.h"
 
@@ -91,6 +93,37 @@ public:
     // The four-line report of a failed statement on any connection.
     static QString errorReport(const DbConnection& connection, const QString& location,
                                qint64 step);
+
+    // ---- One outcome per operation ----------------------------------------------------------
+    // The outcome of the statement that just failed, its report naming `location` and `step`;
+    // asked again of the same failure, the outcome first made for it. Nothing is shown.
+    Outcome failure(const QString& location, qint64 step);
+    // Says an operation's outcome once, after the operation ended: nothing when it was done,
+    // a lost connection and a full disk in their own words, any other failure as `notDone`
+    // (the operation's plain words) and then the engine's. A failure already said, or kept
+    // for a window, is not said again.
+    void say(const Outcome& outcome, const QString& notDone = QString());
+    // While one lives, what the store would say of a failure is kept for the window, which
+    // says it once in its own words with the engine's after them (take); one it did not take
+    // is said when the last ends.
+    class OutcomeSaidByWindow {
+    public:
+        explicit OutcomeSaidByWindow(KVB& store);
+        ~OutcomeSaidByWindow();
+        OutcomeSaidByWindow(const OutcomeSaidByWindow&) = delete;
+        OutcomeSaidByWindow& operator=(const OutcomeSaidByWindow&) = delete;
+        // The first failure kept (done when none was); the window says it from now, with say.
+        Outcome take();
+        // Says the outcome once (as KVB::say) in the window's words, or keeps it for a window
+        // further up the stack that says it itself.
+        void say(const Outcome& outcome, const QString& notDone = QString());
+        // The window's work was not done: `notDone` with the engine's words of the failure
+        // kept (or of `outcome`, when it failed), or alone when no statement failed.
+        void sayNotDone(const QString& notDone, const Outcome& outcome = Outcome::success());
+
+    private:
+        KVB& m_store;
+    };
 
     // ---- A lost server connection -----------------------------------------------------------
     // A station whose server stops or restarts goes on: the failed operation is reported and
@@ -391,6 +424,7 @@ public:
     qint64 PostStudentDepositTrial(const QString& ID, const QString& Amount);
     qint64 PostFamilyDepositTrial(const QString& FamilyID, const QString& Amount);
     void SavePostLunch(const QString& id);
+    // All of the move or none; its outcome is said once the move ended.
     void MoveMoney();
 
     // Further pending-entry operations that no window calls.
@@ -595,8 +629,9 @@ public:
     bool emailtest(const QString& address);
 
     // Student record, look-ups, column changes, deletion.
-    // False when the row was not stored (the ID taken meanwhile, a failed write; reported).
-    bool AddRecord();
+    // Not done when the row was not stored (the ID taken meanwhile, a failed write); a
+    // failure is said, unless a window says it (OutcomeSaidByWindow).
+    Outcome AddRecord();
     // The posting run leaves the photo out: it reads thousands of accounts and shows none.
     void GetSingleRecord(const QString& id) { GetSingleRecord(id, true); }
     void GetSingleRecord(const QString& id, bool withPicture);
@@ -735,10 +770,11 @@ public:
     RowChange ChangeTeacher(const QString& id, const QString& teacher);
     RowChange ChangeStatus(const QString& id, const QString& status);
     RowChange ChangeTrack(const QString& id, const QString& track);
-    // False when the account was left as it was. The account editor keeps the history, so
-    // what was posted to the account can still be read after it is gone.
+    // Not done when the account was left as it was (said once, after the deletion ended). The
+    // account editor keeps the history, so what was posted to the account can still be read
+    // after it is gone.
     enum class WithHistory { Delete, Keep };
-    bool DeleteRecord(const QString& id, WithHistory history = WithHistory::Delete);
+    Outcome DeleteRecord(const QString& id, WithHistory history = WithHistory::Delete);
 
     // Account lists and searches. A condition is the text after WHERE (with an optional
     // ORDER BY); a query is a whole SELECT. Both carry their bound values.
@@ -884,7 +920,8 @@ public:
                         const EachBatch& each);
 
     // Pictures, PINs, photo import and export, the photo-link lists.
-    bool AddImage(const QString& id, const QByteArray& image);
+    // The old photo goes only when the new one is stored; a failure is said once it ended.
+    Outcome AddImage(const QString& id, const QByteArray& image);
     QImage GetImage(const QString& id);
     void DeletePicture(const QString& id);
     RowChange FourDigitPhonePINStudent(const QString& id, const QString& pin);
@@ -1266,6 +1303,19 @@ private:
     std::shared_ptr<bool> m_diskFullSaid = std::make_shared<bool>(false);
     // Says a full disk's failure report once for the user's action, with what to do.
     void sayDiskFull(const QString& report);
+    // The failure last made an outcome of, and the last said (or kept for a window).
+    std::optional<Outcome> m_lastFailure;
+    quint64 m_saidFailure = 0;
+    // The windows that say a failure themselves, and the first failure kept for them with the
+    // store's plain words for it.
+    int m_outcomeByWindow = 0;
+    std::optional<std::pair<Outcome, QString>> m_keptOutcome;
+    void showOutcome(const Outcome& outcome, const QString& notDone);
+    // The deletion of DeleteRecord, in its own transaction, saying nothing.
+    Outcome deleteAccount(const QString& id, WithHistory history);
+    Outcome storeImage(const QString& id, const QByteArray& image);
+    // sayConnectionLost for a loss the outcome of an operation ended before saying it.
+    void sayConnectionLost(const QString& report, DbConnection::Lost lost);
     // Shows the engine's own message alone, as the upgrade and the lock report failures.
     void showEngineMessage();
     // Shows the message of a failed statement; when the connection was lost, says that (once

@@ -511,10 +511,14 @@ void KVB::MoveMoney()
     if (!families || families->rowCount() < 1)
         return;
 
+    const QString notMoved =
+        QStringLiteral("The money was not moved. No deposits were made. Please try again.");
+    // A failed step is said once, with what became of the move, after its transaction ended.
+    OutcomeSaidByWindow steps(*this);
     // All rows of the move or none: a failure part way leaves nothing half moved.
     StoreTransaction move(RBData.get(), QStringLiteral("MoveMoney"));
     if (!move.begun()) {
-        CheckError(location, 1);
+        steps.sayNotDone(notMoved, failure(location, 1));
         return;
     }
     const auto name29 = [](const QString& last, const QString& first) {
@@ -569,7 +573,6 @@ void KVB::MoveMoney()
             if (member->field(4).toLongLong() != 0)
                 stillPending << studentId;
             total = *grown;
-            CheckError(location, 20);
             ok = AddMealRecord(QStringLiteral("D"), Money::text(-balance), studentId,
                                name29(member->text(2), member->text(3)), 0, SaveDate(), number,
                                QString());
@@ -578,18 +581,17 @@ void KVB::MoveMoney()
             ok = AddMealRecord(
                 QStringLiteral("D"), Money::text(total), QStringLiteral("F") + familyId,
                 name29(families->text(3), families->text(4)), 0, SaveDate(), number, QString());
-            CheckError(location, 40);
         }
         progress->setValue(int(number));
         progress->refreshNow();
     }
     StoreNotices::progressEnds();
     if (!ok || !move.commit()) {
+        // The step that failed (an entry, or the commit) names the engine's words.
+        const Outcome failed = ok ? failure(location, 0) : Outcome::success();
         move.rollback();
-        StoreNotices::message((beyond.isEmpty() ? QString() : beyond + QStringLiteral(". ")) +
-                                  QStringLiteral("The money was not moved. No deposits were made. "
-                                                 "Please try again."),
-                              StoreNotices::Kind::Stop);
+        steps.sayNotDone((beyond.isEmpty() ? QString() : beyond + QStringLiteral(". ")) + notMoved,
+                         failed);
         return;
     }
     if (!stillPending.isEmpty()) {

@@ -98,56 +98,9 @@ QString forSave(const StudentColumn& c, const QString& value)
     return value;
 }
 
-// Step numbers of the load's checks, after the column named.
-qint64 loadCheckAfter(QStringView name)
-{
-    if (name == QLatin1String("Balance"))
-        return 2;
-    if (name == QLatin1String("First"))
-        return 3;
-    if (name == QLatin1String("Note"))
-        return 4;
-    if (name == QLatin1String("Zip"))
-        return 5;
-    if (name == QLatin1String("BirthDate"))
-        return 6;
-    return 0;
-}
-
-qint64 addCheckAfter(QStringView name)
-{
-    if (name == QLatin1String("Deposit_Total"))
-        return 10;
-    if (name == QLatin1String("Last_Transaction_Date"))
-        return 20;
-    if (name == QLatin1String("Phone"))
-        return 30;
-    if (name == QLatin1String("BirthDate"))
-        return 40;
-    return 0;
-}
-
 constexpr size_t kStudentColumnCount = std::size(kStudentColumns);
 static_assert(kStudentColumnCount == KVB::kAccountColumns);
 
-// The check steps of a load and of an add after each column, by its place in the row: found
-// by name once, not for every column of every account a run loads or adds.
-struct CheckSteps {
-    std::array<qint64, kStudentColumnCount> load{};
-    std::array<qint64, kStudentColumnCount> add{};
-};
-const CheckSteps& checkSteps()
-{
-    static const CheckSteps steps = [] {
-        CheckSteps found;
-        for (size_t i = 0; i < kStudentColumnCount; ++i) {
-            found.load[i] = loadCheckAfter(column(kStudentColumns[i]));
-            found.add[i] = addCheckAfter(column(kStudentColumns[i]));
-        }
-        return found;
-    }();
-    return steps;
-}
 using StudentPlaces = std::array<int, kStudentColumnCount>;
 
 // Where each student column is in a row read from Students (-1 for one that is missing).
@@ -191,8 +144,6 @@ bool sameFigure(const QString& a, const QString& b)
 }
 
 const QString kSelectStudent = QStringLiteral("Select rowid, * from Students where ID = ?");
-
-
 
 // The places of these IDs by number, the other IDs after them by text.
 std::vector<qsizetype> batchOrder(const QStringList& ids)
@@ -242,12 +193,11 @@ const std::array<bool, kStudentColumnCount>& KVB::numericStudentColumns()
     return known.numeric;
 }
 
-bool KVB::AddRecord()
+Outcome KVB::AddRecord()
 {
     ServerConnectCheck();
     class App& app = App();
     const QString location = QStringLiteral("addRecordRdb");
-    CheckError(location, 0);
     const std::array<bool, kStudentColumnCount>& numeric = numericStudentColumns();
     // Empty text and the number 0 stand in the statement itself and only the other values are
     // bound: an import adds tens of thousands of students whose unmapped fields are all empty,
@@ -265,8 +215,6 @@ bool KVB::AddRecord()
             zero |= quint64(1) << i;
         else
             values.columnText(value, numeric[i]);
-        if (const qint64 step = checkSteps().add[i])
-            CheckError(location, step);
     }
     thread_local std::unordered_map<quint64, ShapedStatement> inserts;
     DbConnection::Repeated* statement =
@@ -283,11 +231,12 @@ bool KVB::AddRecord()
                    QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
         });
     const bool stored = statement && statement->run(values.values());
-    CheckError(location, 98);
     app.pict = QImage();
-    CheckError(location, 99);
-    CheckError(location, 100);
-    return stored;
+    if (stored)
+        return Outcome::success();
+    const Outcome outcome = failure(location, 98);
+    say(outcome);
+    return outcome;
 }
 
 void KVB::rememberPosting(const QString& id, const QStringList& values)
@@ -336,8 +285,6 @@ void KVB::GetSingleRecord(const QString& id, bool withPicture)
                 return;
             }
             app.*c.property = rows->text(places[i]);
-            if (const qint64 step = checkSteps().load[i])
-                CheckError(location, step);
         }
         rememberPosting(rows->text(QStringLiteral("ID")), postingValues(*rows));
         m_lastLoad.emplace(rows->text(QStringLiteral("ID")), CurrentAccount());
@@ -346,7 +293,6 @@ void KVB::GetSingleRecord(const QString& id, bool withPicture)
     if (withPicture)
         app.pict = GetImage(app.ID);
     CheckError(location, 7);
-    CheckError(location, 99);
 }
 
 // ---- Many accounts at once ------------------------------------------------------------------
@@ -1603,23 +1549,37 @@ KVB::RowChange KVB::ChangeTrack(const QString& id, const QString& track)
 
 // ---- Deletion -----------------------------------------------------------------------------
 
-bool KVB::DeleteRecord(const QString& id, WithHistory history)
+Outcome KVB::DeleteRecord(const QString& id, WithHistory history)
 {
     ServerConnectCheck();
-    class App& app = App();
     if (!isOpen())
-        return false;
+        return Outcome::refused(QString());
+    // What a step would say of its failure is said once, after the transaction ended.
+    OutcomeSaidByWindow steps(*this);
+    const Outcome outcome = deleteAccount(id, history);
+    const Outcome kept = steps.take();
+    if (App().quitRequested())
+        return outcome;
+    if (outcome)
+        steps.say(kept);
+    else
+        steps.say(outcome, QStringLiteral("The account ") + id +
+                               QStringLiteral(" was not deleted: nothing of it was changed."));
+    return outcome;
+}
+
+Outcome KVB::deleteAccount(const QString& id, WithHistory history)
+{
+    class App& app = App();
     const QString location = QStringLiteral("DeleteRecord");
     // The account goes with everything that names it, or not at all.
     StoreTransaction transaction(RBData.get(), QStringLiteral("DeleteRecord"));
-    if (!transaction.begun()) {
-        CheckError(location, 1);
-        return false;
-    }
+    if (!transaction.begun())
+        return failure(location, 1);
     if (Money::readNumber(app.FamID) > 0) {
         FamilyGet(app.FamID);
         if (app.quitRequested())
-            return false;
+            return Outcome::refused(QString());
         // A list may end with its last member's number or with a ":" after it.
         QString members = app.FamStudents;
         if (!members.endsWith(QLatin1Char(':')))
@@ -1628,10 +1588,8 @@ bool KVB::DeleteRecord(const QString& id, WithHistory history)
             const QString list = Records::rebuildMembers(Records::blankMember(members, id));
             if (!RBData->execute(QStringLiteral("Update Families set Students = ? where "
                                                 "FamilyID = ?"),
-                                 {list, app.FamID})) {
-                CheckError(location, 0);
-                return false;
-            }
+                                 {list, app.FamID}))
+                return failure(location, 0);
         }
     }
     // The history that stays ends with the balance that goes with the account: set to 0,
@@ -1639,15 +1597,13 @@ bool KVB::DeleteRecord(const QString& id, WithHistory history)
     if (history == WithHistory::Keep) {
         const auto account = RBData->select(
             QStringLiteral("Select Balance, Last, First from Students where ID = ?"), {id});
-        if (!account) {
-            CheckError(location, 1);
-            return false;
-        }
+        if (!account)
+            return failure(location, 1);
         if (account->rowCount() > 0 && Money::toCents(account->text(0)) != 0 &&
             !AddHistoryRecord(id, account->text(1) + QStringLiteral(", ") + account->text(2),
                               QStringLiteral("CBA"), QStringLiteral("0"), QString(), QString(),
                               QString(), QString(), 0, QString()))
-            return false;
+            return failure(QStringLiteral("AddHistoryRecord"), 4);
     }
     const QString statements[] = {
         QStringLiteral("Delete from Students where ID = ?"),
@@ -1661,17 +1617,11 @@ bool KVB::DeleteRecord(const QString& id, WithHistory history)
         // a register that never had its answer stores nothing.
         const bool done = step == 4 ? removePending(QStringLiteral("MealID = ?"), {id}).has_value()
                                     : RBData->execute(statements[step - 1], {id});
-        if (!done) {
-            CheckError(location, step);
-            if (step == 4)
-                CheckError(location, 5);
-            return false;
-        }
+        if (!done)
+            return failure(location, step);
     }
-    if (!transaction.commit()) {
-        CheckError(location, 5);
-        return false;
-    }
+    if (!transaction.commit())
+        return failure(location, 5);
     m_loadedPosting.erase(id);
-    return true;
+    return Outcome::success();
 }

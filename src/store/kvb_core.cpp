@@ -177,8 +177,90 @@ bool KVB::CheckError1(const QString& location, qint64 step)
     ServerConnectCheck();
     if (!RBData || !RBData->error())
         return false;
-    sayFailure(errorReport(*RBData, location, step));
+    say(failure(location, step));
     return true;
+}
+
+Outcome KVB::failure(const QString& location, qint64 step)
+{
+    if (!RBData || !RBData->error())
+        return Outcome::failed(DbConnection::Lost::No, 0, false, QString(), 0);
+    // The first step that found the failure names it; later steps ask about the same one.
+    const quint64 number = RBData->failureNumber();
+    if (m_lastFailure && m_lastFailure->failure() == number)
+        return *m_lastFailure;
+    m_lastFailure = Outcome::failed(RBData->lost(), RBData->errorCode(), diskFull(),
+                                    errorReport(*RBData, location, step), number);
+    return *m_lastFailure;
+}
+
+void KVB::say(const Outcome& outcome, const QString& notDone)
+{
+    if (outcome.done())
+        return;
+    if (outcome.failure() != 0 && outcome.failure() == m_saidFailure)
+        return;
+    if (m_outcomeByWindow > 0) {
+        if (!m_keptOutcome)
+            m_keptOutcome.emplace(outcome, notDone);
+        return;
+    }
+    showOutcome(outcome, notDone);
+}
+
+void KVB::showOutcome(const Outcome& outcome, const QString& notDone)
+{
+    if (outcome.failure() != 0)
+        m_saidFailure = outcome.failure();
+    // The operation's plain words first, the engine's after them.
+    const QString report = notDone.isEmpty()            ? outcome.reason()
+                           : outcome.reason().isEmpty() ? notDone
+                                                        : notDone + kCR + kCR + outcome.reason();
+    if (outcome.lost() != DbConnection::Lost::No)
+        sayConnectionLost(report, outcome.lost());
+    else if (outcome.diskFull())
+        sayDiskFull(report);
+    else
+        StoreNotices::message(report, StoreNotices::Kind::Stop);
+}
+
+KVB::OutcomeSaidByWindow::OutcomeSaidByWindow(KVB& store) : m_store(store)
+{
+    if (m_store.m_outcomeByWindow++ == 0)
+        m_store.m_keptOutcome.reset();
+}
+
+KVB::OutcomeSaidByWindow::~OutcomeSaidByWindow()
+{
+    if (--m_store.m_outcomeByWindow > 0)
+        return;
+    // Kept and not said by the window: said now, so no failure goes unsaid.
+    if (const auto kept = std::exchange(m_store.m_keptOutcome, {}))
+        m_store.showOutcome(kept->first, kept->second);
+}
+
+Outcome KVB::OutcomeSaidByWindow::take()
+{
+    const auto kept = std::exchange(m_store.m_keptOutcome, {});
+    return kept ? kept->first : Outcome::success();
+}
+
+void KVB::OutcomeSaidByWindow::sayNotDone(const QString& notDone, const Outcome& outcome)
+{
+    const Outcome kept = take();
+    const Outcome& failed = outcome ? kept : outcome;
+    if (failed)
+        StoreNotices::message(notDone, StoreNotices::Kind::Stop);
+    else
+        say(failed, notDone);
+}
+
+void KVB::OutcomeSaidByWindow::say(const Outcome& outcome, const QString& notDone)
+{
+    // Shown now, or kept for a window further up that says it itself.
+    --m_store.m_outcomeByWindow;
+    m_store.say(outcome, notDone);
+    ++m_store.m_outcomeByWindow;
 }
 
 QString KVB::lostConnectionText(DbConnection::Lost lost)
@@ -214,9 +296,13 @@ QString KVB::notStoredText(DbConnection::Lost lost, const QString& subject, cons
 
 void KVB::sayConnectionLost(const QString& report)
 {
+    sayConnectionLost(report, RBData ? RBData->lost() : DbConnection::Lost::NotDone);
+}
+
+void KVB::sayConnectionLost(const QString& report, DbConnection::Lost lost)
+{
     if (m_lossSaidByWindow > 0 || *m_lossSaid)
         return;
-    const DbConnection::Lost lost = RBData ? RBData->lost() : DbConnection::Lost::NotDone;
     // Marked first: what runs while the box is up belongs to the same action.
     markLossSaid();
     // The plain words first; which step failed, for whoever is asked to look, after them.

@@ -31,36 +31,37 @@ QImage decode(const QByteArray& bytes)
 
 // ---- One photo ------------------------------------------------------------------------------
 
-bool KVB::AddImage(const QString& id, const QByteArray& image)
+Outcome KVB::AddImage(const QString& id, const QByteArray& image)
 {
     ServerConnectCheck();
-    class App& app = App();
     if (!isOpen())
-        return false;
+        return Outcome::refused(QString());
+    OutcomeSaidByWindow steps(*this);
+    const Outcome outcome = storeImage(id, image);
+    steps.take();
+    steps.say(outcome, QStringLiteral("The photo of account ") + id +
+                           QStringLiteral(" was not stored: the account keeps the photo it had."));
+    return outcome;
+}
+
+Outcome KVB::storeImage(const QString& id, const QByteArray& image)
+{
+    class App& app = App();
     // The old photo goes only when the new one is stored.
     StoreTransaction transaction(RBData.get(), QStringLiteral("AddImage"));
-    if (!transaction.begun()) {
-        CheckError(QStringLiteral("addPictureRdb"), 0);
-        return false;
-    }
-    if (!RBData->execute(QStringLiteral("Delete from Pictures where PictureID = ?"), {id})) {
-        CheckError(QStringLiteral("DeletePicture"), 1);
-        return false;
-    }
-    CheckError(QStringLiteral("addPictureRdb"), 0);
-    CheckError(QStringLiteral("addPicturesRdb"), 97);
+    if (!transaction.begun())
+        return failure(QStringLiteral("addPictureRdb"), 0);
+    if (!RBData->execute(QStringLiteral("Delete from Pictures where PictureID = ?"), {id}))
+        return failure(QStringLiteral("DeletePicture"), 1);
     const bool stored =
         RBData->insertRecord(QStringLiteral("Pictures"),
                              {{QStringLiteral("PictureID"), id}, {QStringLiteral("Image"), image}});
-    CheckError(QStringLiteral("addPicturesRdb"), 98);
     app.pict = QImage();
     if (!stored)
-        return false;
-    if (!transaction.commit()) {
-        CheckError(QStringLiteral("addPicturesRdb"), 99);
-        return false;
-    }
-    return true;
+        return failure(QStringLiteral("addPicturesRdb"), 98);
+    if (!transaction.commit())
+        return failure(QStringLiteral("addPicturesRdb"), 99);
+    return Outcome::success();
 }
 
 QImage KVB::GetImage(const QString& id)

@@ -92,6 +92,8 @@ KVB::YearClearEnd KVB::YearClear(const QString& options, const QString& historyC
     // taken inside the clearing's own transaction and let go again before it commits: a station
     // lost half way leaves it free, as the rollback does.
     const bool lock = app.postgres;
+    // A failed step is said once, with what became of the clearing, after its transaction ended.
+    OutcomeSaidByWindow steps(*this);
     std::optional<StoreTransaction> clearing(std::in_place, RBData.get(),
                                              QStringLiteral("YearClear"));
     if (lock && clearing->begun() && !LockSet()) {
@@ -130,13 +132,14 @@ KVB::YearClearEnd KVB::YearClear(const QString& options, const QString& historyC
             folder = true;
         }
     }
-    ok = ok && (!lock || LockReset()) && clearing->commit();
+    ok = ok && (!lock || LockReset());
+    const Outcome committed = ok && !clearing->commit() ? failure(where, 0) : Outcome::success();
+    ok = ok && committed;
     clearing.reset();
     if (!ok) {
         StoreNotices::progressEnds();
-        StoreNotices::message(
-            QStringLiteral("The year-end clearing was stopped. Nothing was cleared."),
-            StoreNotices::Kind::Stop);
+        steps.sayNotDone(QStringLiteral("The year-end clearing was stopped. Nothing was cleared."),
+                         committed);
         return YearClearEnd::Failed;
     }
     if (folder) {

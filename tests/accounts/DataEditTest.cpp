@@ -309,9 +309,14 @@ TEST_F(DataEditTest, AFailedSaveChangesNothingAndKeepsTheForm)
     w->Status->setText(QStringLiteral("F"));
     w->Address->setText(QStringLiteral("9 Elm"));
     failOn(QStringLiteral("full"), QStringLiteral("UPDATE"), QStringLiteral("Students"));
-    prompts->onMessage().onMessage().onMessage(); // the store's own reports of the failure
-    prompts->onMessage(QStringLiteral("The account 30 was not saved: nothing of it was changed."));
+    // One box, once the save is undone: the window's words, then the engine's.
+    prompts->onMessage(std::nullopt, [this] { EXPECT_FALSE(db().inTransaction()); });
     w->SaveNew->click();
+    ASSERT_EQ(prompts->messages.size(), 1);
+    EXPECT_TRUE(prompts->messages.at(0).startsWith(
+        QStringLiteral("The account 30 was not saved: nothing of it was changed.\r\r"
+                       "there is an error in :")));
+    EXPECT_TRUE(prompts->messages.at(0).endsWith(QStringLiteral("Message: disk I/O error")));
     EXPECT_TRUE(column(QStringLiteral("SELECT HistoryID FROM History")).isEmpty());
     EXPECT_TRUE(column(QStringLiteral("SELECT PictureID FROM Pictures")).isEmpty());
     EXPECT_EQ(studentColumn("Status", 30), QStringLiteral("P1"));
@@ -342,10 +347,12 @@ TEST_F(DataEditTest, AnAddThatCannotStoreTheRowStoresNoPhotoAndKeepsTheForm)
     typeNew(w, QStringLiteral("77"), QStringLiteral("Lee"), QStringLiteral("Al"));
     prompts->onOpenFile(fileOf(QStringLiteral("al.jpg"), jpegBytes()));
     w->GetPicture->click();
-    prompts->onMessage().onMessage().onMessage();
-    prompts->onMessage(QStringLiteral("The account 77 was not added. The form is kept: check the "
-                                      "ID and press Add New Record again."));
+    prompts->onMessage(std::nullopt, [this] { EXPECT_FALSE(db().inTransaction()); });
     w->SaveNew->click();
+    ASSERT_EQ(prompts->messages.size(), 1);
+    EXPECT_TRUE(prompts->messages.at(0).startsWith(
+        QStringLiteral("The account 77 was not added. The form is kept: check the ID and press "
+                       "Add New Record again.\r\rthere is an error in :addRecordRdb\r")));
     EXPECT_EQ(value(QStringLiteral("SELECT Image FROM Pictures WHERE PictureID = 77")),
               QStringLiteral("theirs"));
     EXPECT_EQ(listed(w), QStringList({"5"}));

@@ -269,9 +269,13 @@ TEST_F(SizeAndSendTest, NothingIsStoredWithoutAPictureOrWhenTheStoreRefuses)
     exec(QStringLiteral("Insert into Pictures (PictureID, Image) values (1234, x'FFD8FF')"));
     failOn(QStringLiteral("noPictures"), QStringLiteral("INSERT"), QStringLiteral("Pictures"));
     load(600, 900);
-    prompts->onMessage().onMessage(QStringLiteral(
-        "The photo was not stored for account 1234. The account stays linked; try again."));
+    // One box: the window's words, then the engine's.
+    prompts->onMessage();
     window->Send->click();
+    ASSERT_EQ(prompts->messages.size(), 2);
+    EXPECT_TRUE(prompts->messages.at(1).startsWith(
+        QStringLiteral("The photo was not stored for account 1234. The account stays linked; "
+                       "try again.\r\rthere is an error in :addPicturesRdb\r")));
     EXPECT_EQ(value(QStringLiteral("Select hex(Image) from Pictures where PictureID = 1234")),
               QStringLiteral("FFD8FF"));
     EXPECT_EQ(window->AccountLink->text(), QStringLiteral("1234--Ann Lee"));

@@ -156,14 +156,11 @@ TEST_F(ChangeDataTest, ALineWithAFigureIsWrittenWholeOrNotAtAll)
            QStringLiteral("NEW.ID = 1002"));
     failOn(QStringLiteral("refuseHistory"), QStringLiteral("INSERT"), QStringLiteral("History"),
            QStringLiteral("NEW.HistoryID = 1003"));
-    // No backup first; each refused write is told (the store's three checks after an account,
-    // one after a history row), and the run goes on.
+    // No backup first; each refused write is told once, and the run goes on.
     // They are shown once the group is committed: no transaction waits on the office's OK.
     const auto noTransaction = [this] { EXPECT_FALSE(db().inTransaction()); };
     prompts->onQuestion(Prompt::Choice::Alternate)
         .onMessage(std::nullopt, noTransaction)
-        .onMessage()
-        .onMessage()
         .onMessage(std::nullopt, noTransaction);
     window.ChangeDataBtn->click();
     EXPECT_EQ(column(QStringLiteral("Select HistoryID || ' ' || Amount from History order by "
@@ -298,8 +295,8 @@ TEST_F(ChangeDataTest, RefusedSavesAndAFailureMidFile)
            QStringLiteral("NEW.ID = 1002"));
     exec(QStringLiteral("CREATE TRIGGER lose BEFORE UPDATE ON Students WHEN NEW.ID = 1003 BEGIN "
                         "SELECT RAISE(ROLLBACK, 'disk I/O error'); END"));
-    prompts->onMessage().onMessage().onMessage().onMessage().onMessage().onMessage().onMessage(
-        QStringLiteral("There was a nilobjectexception"));
+    // Each failed write is told once.
+    prompts->onMessage().onMessage().onMessage(QStringLiteral("There was a nilobjectexception"));
     run(window, false);
 
     // The run stopped at 1003, whose failure took the open group with it: 1001 is as it was,

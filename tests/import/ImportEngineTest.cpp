@@ -535,8 +535,8 @@ TEST_F(ImportEngineTest, FailedWriteKeepsEarlierGroupsLogsTheLineAndFreesTheLock
     write(lines);
     failOn(QStringLiteral("full"), QStringLiteral("INSERT"), QStringLiteral("Students"),
            QStringLiteral("NEW.ID = ") + QString::number(firstGroup + 100));
-    // The store's three checks after the insert each tell the failure.
-    prompts->onMessage().onMessage().onMessage();
+    // The failed insert is told once.
+    prompts->onMessage();
     const ImportEngine::Totals totals = run("IMPORT");
     EXPECT_FALSE(totals.complete);
     const QString kept = QString::number(firstGroup);

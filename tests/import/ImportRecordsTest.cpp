@@ -180,8 +180,8 @@ TEST_F(ImportRecordsTest, AFailedWriteStopsTheRunWhereItHappened)
 {
     exec(QStringLiteral("Create trigger refuse before insert on Students when NEW.ID = 3003 "
                         "begin select raise(abort, 'refused'); end"));
-    Import& window = run("ID\tFirst\n3001\tA\n3002\tB\n3003\tC\n3004\tD\n",
-                         [this] { prompts->onMessage().onMessage().onMessage(); });
+    Import& window =
+        run("ID\tFirst\n3001\tA\n3002\tB\n3003\tC\n3004\tD\n", [this] { prompts->onMessage(); });
     EXPECT_TRUE(prompts->messages.back().contains(QStringLiteral("addRecordRdb")));
     // The failure takes the open group with it: the lines before it in the group go too, and
     // the log says from which line the file is to be imported again (here the whole file).

@@ -1,6 +1,7 @@
 // Two offices of a district open the same account on the server. The one that saves second
 // writes only what it changed: the first office's changes to other fields stay, and a change of
 // both to the same field is refused, named with its new value, and nothing of it is stored.
+// Two offices adding the same new ID: the second is told once, in the words of the ID check.
 
 #include "StationFixture.h"
 
@@ -136,6 +137,42 @@ TEST_F(TwoOfficesSaveTest, TheSameFieldChangedByBothRefusesTheSecondSaveWhole)
     w->SaveNew->click();
     EXPECT_EQ(value(QStringLiteral("SELECT Phone FROM Students WHERE ID = 1003")),
               QStringLiteral("555-0100"));
+}
+
+TEST_F(TwoOfficesSaveTest, TheSecondOfficeAddingTheSameIDIsToldOnceInPlainWords)
+{
+    Data* w = Data::shared();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    untilInputIsTaken();
+    type(w->ID, QStringLiteral("2001"));
+    type(w->Last, QStringLiteral("Lee"));
+    type(w->First, QStringLiteral("Al"));
+    type(w->Status, QStringLiteral("F"));
+    w->Teacher->setCurrentText(QStringLiteral("Room 4"));
+    // The other office stores the same ID after this office checked it, as this office's
+    // write begins: the insert meets the other office's row.
+    bool added = false;
+    store().RBData->setWriteCondition([&]() -> std::optional<DbConnection::WriteRefusal> {
+        if (!added) {
+            added = true;
+            EXPECT_TRUE(other->RBData->execute(
+                QStringLiteral("INSERT INTO Students (ID, Last, First, Status) VALUES "
+                               "(2001, 'Moss', 'Kim', 'P1')")));
+        }
+        return std::nullopt;
+    });
+    prompts->onMessage(QStringLiteral("You have already used this ID for another student!"),
+                       [this] { EXPECT_FALSE(store().RBData->inTransaction()); });
+    w->SaveNew->click();
+    store().RBData->setWriteCondition({});
+    EXPECT_TRUE(added);
+    EXPECT_EQ(prompts->messages.size(), 1) << prompts->messages.join(u'|').toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) || ' ' || Last FROM Students WHERE ID = 2001")),
+              QStringLiteral("1 Moss"));
+    // The form is kept for the office to give the account another ID.
+    EXPECT_EQ(w->ID->text(), QStringLiteral("2001"));
+    EXPECT_EQ(w->Last->text(), QStringLiteral("Lee"));
 }
 
 } // namespace

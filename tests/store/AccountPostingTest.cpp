@@ -390,9 +390,15 @@ TEST_F(AccountPostingTest, MoneyMoveWarnsAboutPendingEntriesAndFailsAsAWhole)
     exec(QStringLiteral("DELETE FROM Meal"));
     exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Meal WHEN NEW.MealID = '2' "
                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    prompts->onMessage().onMessage(
-        QStringLiteral("The money was not moved. No deposits were made. Please try again."));
+    // One box, once the move is undone: what was not done, then the engine's words.
+    prompts->messages.clear();
+    prompts->onMessage(std::nullopt, [this] { EXPECT_FALSE(db().inTransaction()); });
     store().MoveMoney();
+    ASSERT_EQ(prompts->messages.size(), 1);
+    EXPECT_TRUE(prompts->messages.at(0).startsWith(
+        QStringLiteral("The money was not moved. No deposits were made. Please try again.\r\r"
+                       "there is an error in :")));
+    EXPECT_TRUE(prompts->messages.at(0).endsWith(QStringLiteral("Message: refused")));
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM Meal")), QStringLiteral("0"));
     EXPECT_FALSE(db().inTransaction());
 }

@@ -111,13 +111,14 @@ TEST_F(AccountsTest, AddingATakenIDIsReportedAndMakesNoRow)
 {
     addStudent(101, QStringLiteral("Ann"), QStringLiteral("Lee"));
     fillStudent(QStringLiteral("101"));
-    for (int i = 0; i < 3; ++i)
-        prompts->onMessage();
-    store().AddRecord();
+    prompts->onMessage();
+    const Outcome outcome = store().AddRecord();
+    EXPECT_EQ(outcome.result(), Outcome::Result::Failed);
+    EXPECT_TRUE(outcome.constraintFailed());
+    ASSERT_EQ(prompts->messages.size(), 1);
     EXPECT_TRUE(prompts->messages.at(0).startsWith(
         QStringLiteral("there is an error in :addRecordRdb\rerror number: ")));
     EXPECT_TRUE(prompts->messages.at(0).contains(QStringLiteral("\rlocation: 98\r")));
-    EXPECT_TRUE(prompts->messages.at(2).contains(QStringLiteral("\rlocation: 100\r")));
     EXPECT_EQ(value(QStringLiteral("Select count(*) from Students")), QStringLiteral("1"));
 }
 
@@ -290,13 +291,13 @@ TEST_F(AccountsTest, ColumnChangesStoreTheTextAsGiven)
 
     failOn(QStringLiteral("notrack"), QStringLiteral("UPDATE OF Track"),
            QStringLiteral("Students"));
-    prompts->onMessage().onMessage();
+    // One failed statement, one box: the step that found it names it.
+    prompts->onMessage();
     store().ChangeTrack(QStringLiteral("101"), QStringLiteral("4"));
+    ASSERT_EQ(prompts->messages.size(), 1);
     EXPECT_TRUE(
         prompts->messages.at(0).startsWith(QStringLiteral("there is an error in :ChangeTrack\r")));
     EXPECT_TRUE(prompts->messages.at(0).contains(QStringLiteral("location: 2")));
-    EXPECT_TRUE(
-        prompts->messages.at(1).startsWith(QStringLiteral("there is an error in :ChangeTrackr\r")));
 }
 
 struct DeleteCase {
@@ -357,10 +358,14 @@ TEST_F(AccountsTest, FailedDeletionLeavesEverythingAsItWas)
     exec(QStringLiteral("Insert into Meal (MealID) values ('102')"));
     failOn(QStringLiteral("nomeal"), QStringLiteral("DELETE"), QStringLiteral("Meal"));
     app().FamID = QStringLiteral("7");
-    prompts->onMessage().onMessage();
+    // One box, once the deletion is undone: what was not done, then the engine's words.
+    prompts->onMessage(std::nullopt, [this] { EXPECT_FALSE(db().inTransaction()); });
     EXPECT_FALSE(store().DeleteRecord(QStringLiteral("102")));
-    EXPECT_TRUE(prompts->messages.at(0).contains(QStringLiteral("location: 4")));
-    EXPECT_TRUE(prompts->messages.at(1).contains(QStringLiteral("location: 5")));
+    ASSERT_EQ(prompts->messages.size(), 1);
+    EXPECT_TRUE(prompts->messages.at(0).startsWith(
+        QStringLiteral("The account 102 was not deleted: nothing of it was changed.\r\r"
+                       "there is an error in :DeleteRecord\r")));
+    EXPECT_TRUE(prompts->messages.at(0).contains(QStringLiteral("location: 4\rMessage: ")));
     EXPECT_EQ(value(QStringLiteral("Select Students from Families")), QStringLiteral("2:101:102:"));
     EXPECT_EQ(value(QStringLiteral("Select count(*) from Students")), QStringLiteral("1"));
     EXPECT_EQ(value(QStringLiteral("Select count(*) from History")), QStringLiteral("1"));

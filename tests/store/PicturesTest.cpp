@@ -74,9 +74,13 @@ TEST_F(PicturesTest, FailedStoreKeepsTheOldPhoto)
     const QByteArray old = pictureBytes("PNG", qRgb(1, 2, 3));
     ASSERT_TRUE(store().AddImage(QStringLiteral("17"), old));
     failOn(QStringLiteral("nopic"), QStringLiteral("INSERT"), QStringLiteral("Pictures"));
-    prompts->onMessage();
+    // One box, once the store is undone: what was not done, then the engine's words.
+    prompts->onMessage(std::nullopt, [this] { EXPECT_FALSE(db().inTransaction()); });
     EXPECT_FALSE(store().AddImage(QStringLiteral("17"), pictureBytes("PNG", qRgb(9, 9, 9))));
-    EXPECT_TRUE(prompts->messages.at(0).contains(QStringLiteral(":addPicturesRdb\r")));
+    ASSERT_EQ(prompts->messages.size(), 1);
+    EXPECT_TRUE(prompts->messages.at(0).startsWith(
+        QStringLiteral("The photo of account 17 was not stored: the account keeps the photo it "
+                       "had.\r\rthere is an error in :addPicturesRdb\r")));
     EXPECT_EQ(storedImage(QStringLiteral("17")), old);
     EXPECT_FALSE(db().inTransaction());
 }
@@ -227,8 +231,9 @@ TEST_F(PicturesTest, PinsAreStoredAsGivenAndTheAnswerSaysWhetherTheyWere)
 
     failOn(QStringLiteral("nopin"), QStringLiteral("UPDATE OF Pin"), QStringLiteral("Students"));
     EXPECT_FALSE(store().PINUpdateStudent(QStringLiteral("17"), QStringLiteral("5555")));
-    prompts->onMessage().onMessage().onMessage();
+    prompts->onMessage();
     store().FourDigitPhonePINStudent(QStringLiteral("17"), QStringLiteral("5555"));
+    ASSERT_EQ(prompts->messages.size(), 1);
     EXPECT_TRUE(prompts->messages.at(0).contains(QStringLiteral("location: 4\r")));
     EXPECT_EQ(value(QStringLiteral("Select Pin from Students")), QString());
 }

@@ -102,7 +102,7 @@ TEST_F(PostedKeysTest, EveryWayAnEntryLeavesTheQueueKeepsItsKey)
          [this] { return store().MealDelete(QStringLiteral("L")); }},
         {"clearing every entry", "B", [this] { return store().MealDeleteAll(); }},
         {"the account's deletion", "L",
-         [this] { return store().DeleteRecord(QStringLiteral("1001")); }},
+         [this] { return bool(store().DeleteRecord(QStringLiteral("1001"))); }},
         {"a table text restore that clears the table first", "L",
          [this] {
              return restore(writeFile(QStringLiteral("Meal_empty.txt"),

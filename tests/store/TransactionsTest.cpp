@@ -34,12 +34,12 @@ TEST_F(StoreTest, ErrorReportShowsOnlyAfterAFailure)
     prompts
         ->onMessage(QStringLiteral("there is an error in :GetThing\rerror number: 1\r"
                                    "location: -4\rMessage: no such table: NoSuchTable"))
-        .onMessage(QStringLiteral("there is an error in :\rerror number: 1\rlocation: 0\r"
-                                  "Message: no such table: NoSuchTable"))
         .onMessage(QStringLiteral("Error: Restore\rError: 1\rno such table: NoSuchTable"));
     store().CheckError(QStringLiteral("GetThing"), -4);
-    // The failure stands until the next statement, so a second check shows it again.
+    // The failure stands until the next statement, but it is said once: a second check finds
+    // it and says nothing.
     EXPECT_TRUE(store().CheckError1(QString(), 0));
+    EXPECT_EQ(prompts->messages.size(), 1);
     EXPECT_TRUE(store().CheckDatabaseError(QStringLiteral("Restore")));
 }
 

@@ -130,9 +130,13 @@ TEST_F(YearEndTest, AFailureOrAHeldLockLeavesEverythingAsItWas)
     // The second carry-over row is refused: the counters, balances and history stay.
     failOn(QStringLiteral("full"), QStringLiteral("INSERT"), QStringLiteral("History"),
            QStringLiteral("CAST(NEW.HistoryID AS TEXT) = '2'"));
-    prompts->onMessage().onMessage(
-        QStringLiteral("The year-end clearing was stopped. Nothing was cleared."));
+    // One box, once the clearing is undone: what was not done, then the engine's words.
+    prompts->onMessage(std::nullopt, [this] { EXPECT_FALSE(db().inTransaction()); });
     EXPECT_EQ(clear("12567"), KVB::YearClearEnd::Failed);
+    ASSERT_EQ(prompts->messages.size(), 1);
+    EXPECT_TRUE(prompts->messages.at(0).startsWith(
+        QStringLiteral("The year-end clearing was stopped. Nothing was cleared.\r\r"
+                       "there is an error in :")));
     unchanged();
     exec(QStringLiteral("DROP TRIGGER full"));
 
