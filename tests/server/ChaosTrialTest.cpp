@@ -574,7 +574,7 @@ TEST_F(ChaosTrial, DISABLED_DistrictFiveRegistersAndAnOfficeUnderEveryFault)
         }
         }
         faults << what;
-        ++kinds[what.section(QLatin1Char(' '), 0, 0)];
+        ++kinds[what.section(QLatin1Char(' '), 0, 0).remove(QLatin1Char(','))];
         std::fprintf(stderr, "district: %lld s: %s\n", day.elapsed() / 1000, qPrintable(what));
     }
 
