@@ -328,31 +328,26 @@ public:
 
     // Pings a link idle for the ping interval. Its answer is waited for only while no caller
     // wants the link (wanted() says): a caller's statement goes right after the ping, and its
-    // exchange takes the pong on the way, so that nobody waits for the ping's own wait.
+    // exchange takes the pong on the way, so that nobody waits for the ping's own wait. A pong
+    // still owed is waited for again at the next call, up to the wait for a connection in all.
     void pingIfIdle(const std::function<bool()>& wanted)
     {
-        if (m_pongOwed || !stillConnected() ||
-            (m_idle.isValid() && m_idle.elapsed() < m_target.pingIntervalMs))
+        if (!stillConnected())
             return;
-        QString why;
-        const QDeadlineTimer most(m_target.connectTimeoutMs);
-        if (!m_tls.write(frame(Type::Ping), most, why)) {
-            drop();
-            return;
-        }
-        m_pongOwed = true;
-        constexpr int kLookEveryMs = 20;
-        while (!wanted()) {
-            const auto body =
-                m_tls.readFrame(kDefaultMaxFrame, std::min(QDeadlineTimer(kLookEveryMs), most), why);
-            if (body) {
-                tookPong(*body);
+        if (!m_pongOwed) {
+            if (m_idle.isValid() && m_idle.elapsed() < m_target.pingIntervalMs)
                 return;
-            }
-            if (m_tls.failure() != TlsLink::Failure::TimedOut) {
+            QString why;
+            if (!m_tls.write(frame(Type::Ping), QDeadlineTimer(m_target.connectTimeoutMs), why)) {
                 drop();
                 return;
             }
+            m_pongOwed = true;
+            m_pingSent.start();
+        }
+        constexpr int kLookEveryMs = 20;
+        while (m_pongOwed && !wanted()) {
+            const QDeadlineTimer most(m_target.connectTimeoutMs - m_pingSent.elapsed());
             if (most.hasExpired()) {
                 // Nothing for as long as a connection may take: the server is lost, and what
                 // comes next connects again.
@@ -360,6 +355,13 @@ public:
                 drop();
                 return;
             }
+            QString why;
+            const auto body =
+                m_tls.readFrame(kDefaultMaxFrame, std::min(QDeadlineTimer(kLookEveryMs), most), why);
+            if (body)
+                tookPong(*body);
+            else if (m_tls.failure() != TlsLink::Failure::TimedOut)
+                drop();
         }
     }
 
@@ -446,6 +448,7 @@ private:
     QElapsedTimer m_idle;
     bool m_noticing = false;
     bool m_pongOwed = false; // a ping was sent and its answer has not been read
+    QElapsedTimer m_pingSent;
     bool m_openTimedOut = false;
     bool m_cut = false;
     bool m_cutInLogin = false;
