@@ -634,6 +634,11 @@ TEST_F(ChaosTrial, DISABLED_DistrictFiveRegistersAndAnOfficeUnderEveryFault)
     const size_t extra = std::count_if(stored.begin(), stored.end(), [&typedOnce](const auto& s) {
         return !typedOnce.count(s.first);
     });
+    // The scans and deposits named, for a lost one to be read beside them.
+    QStringList namedIds;
+    for (const int id : named)
+        namedIds << QString::number(id);
+    std::fprintf(stderr, "district: named as not taken: %s\n", qPrintable(namedIds.join(u' ')));
     QStringList kindCounts;
     for (const auto& [kind, n] : kinds)
         kindCounts << QStringLiteral("%1 %2").arg(n).arg(kind);
