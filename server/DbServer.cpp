@@ -853,6 +853,10 @@ void DbServer::stop(const QString& signal)
                        .arg(signal)
                        .arg(ended)
                        .arg(ended == 1 ? QStringLiteral("session") : QStringLiteral("sessions"));
+    if (const int cut = m_state.loginsCut.load(); cut > 0)
+        line += QStringLiteral(", %1 %2 cut off")
+                    .arg(cut)
+                    .arg(cut == 1 ? QStringLiteral("login") : QStringLiteral("logins"));
     if (running > 0)
         line += QStringLiteral("; %1 still at work cut off, whose open transactions the "
                                "database rolls back when it is next opened")

@@ -213,6 +213,8 @@ public:
     // The server is stopping: no login is taken, and whatever a session waits for or runs
     // ends, and so does the session.
     std::atomic<bool> stopping{false};
+    // Connections whose login the stop cut off, for the stop's line.
+    std::atomic<int> loginsCut{0};
     // A connection is handed to a thread of its own (before the thread starts); its socket is
     // about to be closed; its thread has ended.
     void connectionOpens(int descriptor);

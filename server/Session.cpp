@@ -132,6 +132,9 @@ constexpr int kProgressSteps = 10000;
 constexpr int kMostCheckWaitMs = 2000;
 // Why a session ends when the server stops (SIGTERM: the service stopped or restarted).
 const QString kStopping = QStringLiteral("the server is stopping");
+// Why a connection ends whose login the stop cut off: its station was not told no, and
+// connects again once the server is back.
+const QString kLoginCut = QStringLiteral("login cut off, the server is stopping");
 // A station seen still connected this recently has not given up on what it sent: it gives up
 // only after seconds without an answer, and looks for what it sent only after a new login.
 constexpr qint64 kPeerSeenMs = 1;
@@ -178,9 +181,13 @@ void Session::converse()
     const QDeadlineTimer login(qint64(s.handshakeTimeout * 1000));
     const QString problem = m_link.accept(m_descriptor, m_state.tls, login);
     if (!problem.isEmpty()) {
-        end(m_link.failure() == TlsLink::Failure::TimedOut
-                ? QStringLiteral("no TLS handshake and login in time")
-                : QStringLiteral("no TLS: ") + problem);
+        // The stop shut the socket in the middle of the handshake.
+        if (m_state.stopping)
+            end(kStopping);
+        else
+            end(m_link.failure() == TlsLink::Failure::TimedOut
+                    ? QStringLiteral("no TLS handshake and login in time")
+                    : QStringLiteral("no TLS: ") + problem);
     } else if (const auto body = receive(kMaxHelloFrame, login)) {
         // Before the login nothing larger than a hello is taken in.
         m_state.helloReceived(m_pending);
@@ -269,20 +276,25 @@ void Session::hello(const QByteArray& body)
         end(kStopping);
         return;
     }
+    // A station of another version is told so in words, whatever else its hello holds: it
+    // takes nothing less for another version, and a server that hangs up for a restart.
+    const auto version = helloVersion(body);
+    if (version && *version != kVersion) {
+        if (const auto other = readHello(body))
+            m_who = m_peer + QLatin1Char(' ') + printable(other->station, 64);
+        refuse(Refusal::Version,
+               QStringLiteral("The database server speaks protocol version %1, this program "
+                              "version %2. Install matching versions.")
+                   .arg(kVersion)
+                   .arg(*version));
+        return;
+    }
     const auto h = readHello(body);
     if (!h || h->magic != kMagic) {
         end(QStringLiteral("not a Platewell station"));
         return;
     }
     m_who = m_peer + QLatin1Char(' ') + printable(h->station, 64);
-    if (h->version != kVersion) {
-        refuse(Refusal::Version,
-               QStringLiteral("The database server speaks protocol version %1, this program "
-                              "version %2. Install matching versions.")
-                   .arg(kVersion)
-                   .arg(h->version));
-        return;
-    }
     // A login the server has no place for is refused before its password is checked: stations
     // trying again and again against a full server take none of the checks others need.
     if (const auto full = m_state.sessionRoom(m_peer, h->replaces)) {
@@ -823,6 +835,10 @@ void Session::finish() noexcept
         m_why = QStringLiteral("its station logged in again");
     m_loggedIn = false;
     const bool beforeLogin = m_pending != 0;
+    if (beforeLogin && m_why == kStopping) {
+        m_why = kLoginCut;
+        ++m_state.loginsCut;
+    }
     if (beforeLogin && !m_state.admitted(m_pending))
         m_why = QStringLiteral("closed to make room for a newer connection");
     m_pending = 0;

@@ -150,6 +150,10 @@ void App::checkWritable()
     // says nothing of whether the file can be written, and every write waits for it anyway.
     if (RDB->RBData && RDB->RBData->lost() == DbConnection::Lost::Busy)
         return;
+    // Nor does a test that lost its server (restarted just as this station logged in): the
+    // station goes on as one whose server went away, and its writes say so.
+    if (postgres && RDB->RBData && !RDB->RBData->connected())
+        return;
     // A server's database is its own: the server's words say which file and whose it is.
     Prompt::message(QStringLiteral("The test results of the data file show that it is not "
                                    "writable. For further instructions on how to proceed, "

@@ -569,6 +569,17 @@ std::optional<Hello> readHello(const QByteArray& body)
     return h;
 }
 
+std::optional<quint16> helloVersion(const QByteArray& body)
+{
+    Reader r(body, Type::Hello);
+    quint32 magic = 0;
+    quint16 version = 0;
+    r >> magic >> version;
+    if (typeOf(body) != Type::Hello || !r.good() || magic != kMagic)
+        return std::nullopt;
+    return version;
+}
+
 std::optional<Greeting> readGreeting(const QByteArray& body)
 {
     const auto type = typeOf(body);

@@ -228,6 +228,9 @@ std::optional<Type> typeOf(const QByteArray& body);
 
 // Decoders of frame bodies: nullopt when the body is malformed or of another type.
 std::optional<Hello> readHello(const QByteArray& body);
+// The protocol version a hello of any version says it speaks; nullopt when it is no hello of
+// a Platewell station. Read before the rest, which another version may lay out otherwise.
+std::optional<quint16> helloVersion(const QByteArray& body);
 std::optional<Greeting> readGreeting(const QByteArray& body);
 // A request with more values than mostValues is not decoded: tooMany is set.
 std::optional<Request> readRequest(const QByteArray& body, quint32 mostValues, bool& tooMany);

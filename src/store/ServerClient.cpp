@@ -92,6 +92,8 @@ void apply(std::vector<QString>& levels, Step step, const QString& savepoint)
 
 // A wait this long is shown to the user (a busy cursor, a line saying so).
 constexpr int kNoticeAfterMs = 400;
+// What a statement may wait beyond the wait for an answer, for a reconnection with it.
+constexpr int kActionBeyondAnswerMs = 1000;
 
 int remaining(const QDeadlineTimer& deadline)
 {
@@ -168,6 +170,7 @@ public:
         drop();
         m_target = target;
         m_openTimedOut = false;
+        m_cut = m_cutInLogin = false;
         const QString where = target.host + QStringLiteral(" port ") + QString::number(target.port);
         const auto unreachable = [&](const QString& reason) {
             drop();
@@ -198,9 +201,13 @@ public:
         if (address.isNull())
             return lookupError.isEmpty() ? timedOut() : unreachable(lookupError);
         const QString problem = m_tls.connect(address, target.port, deadline);
-        if (!problem.isEmpty())
+        if (!problem.isEmpty()) {
+            // Taken in, then closed in the handshake: a server that is stopping.
+            m_cut = m_tls.failure() == TlsLink::Failure::Closed ||
+                    m_tls.failure() == TlsLink::Failure::Broken;
             return m_tls.failure() == TlsLink::Failure::TimedOut ? timedOut()
                                                                  : unreachable(problem);
+        }
         if (!pinned(m_tls.peerFingerprint())) {
             drop();
             return Failure{Code::Certificate, certificateMessage()};
@@ -211,19 +218,29 @@ public:
         if (!body && m_tls.failure() == TlsLink::Failure::TimedOut)
             return timedOut();
         // The certificate is the pinned one: the program there is the district's Platewell
-        // server. One that cannot read this version's login (an older one reads it as not a
-        // station's and hangs up) is another version, not another host or port: trying again
-        // would never reach it.
-        const bool unreadable = !greeting || greeting->magic != kMagic;
-        if (unreadable || (greeting->welcome && greeting->version != kVersion)) {
-            drop();
-            const bool newer = !unreadable && greeting->version > kVersion;
+        // server. One that answers what this version cannot read, or says it is another
+        // version, is another version, not another host or port: trying again would never
+        // reach it.
+        const auto otherVersion = [&](bool newer) {
             return Failure{Code::Version,
                            QStringLiteral("The server at ") + where +
                                (newer ? QStringLiteral(" is a newer Platewell")
                                       : QStringLiteral(" is an older Platewell")) +
                                QStringLiteral(": install the same version on the server and the "
                                               "stations.")};
+        };
+        // One that hangs up without a word is stopping (a restart closes the logins under
+        // way), or is a version older than the refusal of other versions: which one, only
+        // the next attempt tells (see cutInLogin()).
+        if (!body && m_tls.failure() != TlsLink::Failure::TooLarge) {
+            m_cut = m_cutInLogin = true;
+            m_olderIfCutAgain = otherVersion(false);
+            return unreachable(QStringLiteral("it closed the connection during the login"));
+        }
+        const bool unreadable = !greeting || greeting->magic != kMagic;
+        if (unreadable || (greeting->welcome && greeting->version != kVersion)) {
+            drop();
+            return otherVersion(!unreadable && greeting->version > kVersion);
         }
         if (!greeting->welcome) {
             drop();
@@ -253,7 +270,8 @@ public:
         if (m_tls.write(request, heard(), why)) {
             do
                 body = m_tls.readFrame(kDefaultMaxFrame, heard(), why);
-            while (body && typeOf(*body) == Type::Working);
+            while (body && (typeOf(*body) == Type::Working ||
+                            (m_pongOwed && typeOf(*body) == Type::Pong && tookPong(*body))));
         }
         if (!body) {
             if (m_tls.failure() == TlsLink::Failure::TooLarge)
@@ -275,6 +293,15 @@ public:
     bool isOpen() const { return m_tls.isOpen(); }
     // Whether the last open() failed for want of an answer in time.
     bool openTimedOut() const { return m_openTimedOut; }
+    // Whether the last open() reached the server, which then closed the connection before it
+    // answered the login; and what that means once it happens twice in a row: a server that
+    // restarts is not there for a moment, then answers, while one that cannot read the login
+    // hangs up on every one.
+    bool cutInLogin() const { return m_cutInLogin; }
+    // Whether it was closed by the server anywhere before the login's answer, the handshake
+    // included.
+    bool cut() const { return m_cut; }
+    const Failure& olderIfCutAgain() const { return m_olderIfCutAgain; }
 
     // Whether the last exchange failed for want of an answer in time, not a broken connection.
     bool timedOut() const { return m_tls.failure() == TlsLink::Failure::TimedOut; }
@@ -283,20 +310,59 @@ public:
     // closed is noticed before a statement is sent into it.
     bool stillConnected()
     {
+        // A pong on its way is the server's next word: it is taken in if it has come, and
+        // otherwise the next exchange takes it before its answer.
+        if (m_pongOwed && m_tls.isOpen()) {
+            QString why;
+            if (const auto body = m_tls.readFrame(kDefaultMaxFrame, QDeadlineTimer(0), why))
+                tookPong(*body);
+            else if (m_tls.failure() != TlsLink::Failure::TimedOut)
+                drop();
+            if (m_pongOwed || !m_tls.isOpen())
+                return m_tls.isOpen();
+        }
         if (m_tls.isOpen() && !m_tls.alive())
             drop();
         return m_tls.isOpen();
     }
 
-    void pingIfIdle()
+    // Pings a link idle for the ping interval. Its answer is waited for only while no caller
+    // wants the link (wanted() says): a caller's statement goes right after the ping, and its
+    // exchange takes the pong on the way, so that nobody waits for the ping's own wait. A pong
+    // still owed is waited for again at the next call, up to the wait for a connection in all.
+    void pingIfIdle(const std::function<bool()>& wanted)
     {
-        if (!stillConnected() || (m_idle.isValid() && m_idle.elapsed() < m_target.pingIntervalMs))
+        if (!stillConnected())
             return;
-        QString why;
-        const auto body =
-            exchange(frame(Type::Ping), m_target.connectTimeoutMs, m_target.connectTimeoutMs, why);
-        if (!body || typeOf(*body) != Type::Pong)
-            drop();
+        if (!m_pongOwed) {
+            if (m_idle.isValid() && m_idle.elapsed() < m_target.pingIntervalMs)
+                return;
+            QString why;
+            if (!m_tls.write(frame(Type::Ping), QDeadlineTimer(m_target.connectTimeoutMs), why)) {
+                drop();
+                return;
+            }
+            m_pongOwed = true;
+            m_pingSent.start();
+        }
+        constexpr int kLookEveryMs = 20;
+        while (m_pongOwed && !wanted()) {
+            const QDeadlineTimer most(m_target.connectTimeoutMs - m_pingSent.elapsed());
+            if (most.hasExpired()) {
+                // Nothing for as long as a connection may take: the server is lost, and what
+                // comes next connects again.
+                m_tls.abort();
+                drop();
+                return;
+            }
+            QString why;
+            const auto body =
+                m_tls.readFrame(kDefaultMaxFrame, std::min(QDeadlineTimer(kLookEveryMs), most), why);
+            if (body)
+                tookPong(*body);
+            else if (m_tls.failure() != TlsLink::Failure::TimedOut)
+                drop();
+        }
     }
 
     void shutdown()
@@ -361,14 +427,32 @@ private:
     void drop()
     {
         m_idle.invalidate();
+        m_pongOwed = false;
         m_tls.drop();
+    }
+
+    // The answer to the ping sent: true when it is one. Anything else drops the link.
+    bool tookPong(const QByteArray& body)
+    {
+        m_pongOwed = false;
+        if (typeOf(body) != Type::Pong) {
+            drop();
+            return false;
+        }
+        m_idle.start();
+        return true;
     }
 
     Target m_target;
     TlsLink m_tls{QStringLiteral("the server")};
     QElapsedTimer m_idle;
     bool m_noticing = false;
+    bool m_pongOwed = false; // a ping was sent and its answer has not been read
+    QElapsedTimer m_pingSent;
     bool m_openTimedOut = false;
+    bool m_cut = false;
+    bool m_cutInLogin = false;
+    Failure m_olderIfCutAgain;
     quint64 m_epoch = 0;
 };
 
@@ -406,7 +490,7 @@ void ServerClient::startPinging()
                     // A statement in flight keeps the session alive by itself.
                     std::unique_lock call(m_mutex, std::try_to_lock);
                     if (call.owns_lock() && m_link)
-                        m_link->pingIfIdle();
+                        m_link->pingIfIdle([this] { return m_callers.load() > 0; });
                 }
                 wait.lock();
             }
@@ -504,16 +588,20 @@ int ServerClient::actionWait(int ms) const
 
 bool ServerClient::connect()
 {
-    std::lock_guard lock(m_mutex);
+    const Call call(*this);
     // A connection asked for by itself takes its whole wait.
     m_action = QDeadlineTimer(QDeadlineTimer::Forever);
     m_wanted = open();
+    // A login the server cut off is a restart under way, most likely: it is waited for as a
+    // lost connection's reconnection waits.
+    if (!m_wanted && m_link->cut())
+        m_wanted = openWithin(QDeadlineTimer(reconnectPatienceMs), m_link->cutInLogin());
     return m_wanted;
 }
 
 void ServerClient::keepTrying()
 {
-    std::lock_guard lock(m_mutex);
+    const Call call(*this);
     if (m_wanted)
         return;
     if (!m_link)
@@ -526,13 +614,13 @@ void ServerClient::keepTrying()
 
 void ServerClient::failAtOnce(bool on)
 {
-    std::lock_guard lock(m_mutex);
+    const Call call(*this);
     m_failAtOnce = on;
 }
 
 bool ServerClient::connected() const
 {
-    std::lock_guard lock(m_mutex);
+    const Call call(*this);
     return m_wanted && m_link && m_link->isOpen();
 }
 
@@ -560,11 +648,11 @@ ServerClient::Outgoing ServerClient::savepointStep(Step step, const QString& nam
 
 std::optional<Reply> ServerClient::run(Outgoing statement)
 {
-    // The user's action waits no longer than the wait for an answer and a reconnection's
-    // patience, counted from its first moment: a wait for the pinger's own exchange on a dead
-    // connection, and a reconnection after it, come out of that time.
-    const QDeadlineTimer action(answerWaitMs + reconnectPatienceMs);
-    std::lock_guard lock(m_mutex);
+    // The user's action waits no longer than the wait for an answer and a second, counted
+    // from its first moment: a reconnection after a wait comes out of that time. (The pinger
+    // gives the link up at once, so its own wait is never waited for.)
+    const QDeadlineTimer action(answerWaitMs + kActionBeyondAnswerMs);
+    const Call call(*this);
     m_action = action;
     // The statements sent ahead go first, in the same write.
     std::vector<Outgoing> exchanged = std::exchange(m_sent, {});
@@ -700,7 +788,7 @@ std::optional<Reply> ServerClient::exchange(std::vector<Outgoing> exchanged)
 
 void ServerClient::send(const QString& sql, const QVariantList& params)
 {
-    std::lock_guard lock(m_mutex);
+    const Call call(*this);
     m_sent.push_back(outgoing(Step::Write, sql, params, false, true));
     m_sent.back().ticket = takeTicket();
 }
@@ -709,7 +797,7 @@ bool ServerClient::step(Outgoing statement, Sent sent)
 {
     if (sent == Sent::Waited)
         return run(std::move(statement)).has_value();
-    std::lock_guard lock(m_mutex);
+    const Call call(*this);
     m_sent.push_back(std::move(statement));
     m_sent.back().ticket = takeTicket();
     return true;
@@ -742,7 +830,7 @@ bool ServerClient::releaseSavepoint(const QString& name, Sent sent)
 
 bool ServerClient::rollbackSavepoint(const QString& name)
 {
-    std::lock_guard lock(m_mutex);
+    const Call call(*this);
     std::vector<QString> levels = m_levels;
     for (const Outgoing& statement : m_sent)
         apply(levels, statement.step, statement.savepoint);
@@ -776,24 +864,40 @@ bool ServerClient::reconnect()
     const QDeadlineTimer patience(
         std::min<qint64>(reconnectPatienceMs,
                          m_action.isForever() ? reconnectPatienceMs : m_action.remainingTime()));
-    while (!open()) {
-        // A server that takes connections in and never answers is hung, not restarting: the
-        // user is not kept waiting for it again.
-        if (errorCode() != Code::HostOrPort || patience.hasExpired() || m_link->openTimedOut()) {
-            m_failure = {errorCode(), errorMessage()};
-            m_failedAt.start();
-            return false;
-        }
-        std::this_thread::sleep_for(
-            std::chrono::milliseconds(std::min<qint64>(200, patience.remainingTime())));
+    if (!openWithin(patience, false)) {
+        m_failure = {errorCode(), errorMessage()};
+        m_failedAt.start();
+        return false;
     }
     m_failedAt.invalidate();
     return true;
 }
 
+bool ServerClient::openWithin(const QDeadlineTimer& patience, bool cutBefore)
+{
+    for (;;) {
+        if (open())
+            return true;
+        // Cut off again, with no moment between in which the server was not there: it hangs
+        // up on every login, as a server of an older version does.
+        const bool cut = m_link->cutInLogin();
+        if (cut && cutBefore) {
+            setError(m_link->olderIfCutAgain().code, m_link->olderIfCutAgain().message);
+            return false;
+        }
+        cutBefore = cut;
+        // A server that takes connections in and never answers is hung, not restarting: the
+        // user is not kept waiting for it again.
+        if (errorCode() != Code::HostOrPort || patience.hasExpired() || m_link->openTimedOut())
+            return false;
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::min<qint64>(200, patience.remainingTime())));
+    }
+}
+
 ServerClient::Lost ServerClient::lost() const
 {
-    std::lock_guard lock(m_mutex);
+    const Call call(*this);
     return m_lost;
 }
 
@@ -813,19 +917,19 @@ std::unique_ptr<RecordSet> ServerClient::select(const QString& sql, const QVaria
 
 qint64 ServerClient::lastInsertRowId() const
 {
-    std::lock_guard lock(m_mutex);
+    const Call call(*this);
     return m_lastInsertRowId;
 }
 
 qint64 ServerClient::changes() const
 {
-    std::lock_guard lock(m_mutex);
+    const Call call(*this);
     return m_changes;
 }
 
 bool ServerClient::inTransaction() const
 {
-    std::lock_guard lock(m_mutex);
+    const Call call(*this);
     // Statements sent ahead count as done.
     std::vector<QString> levels = m_levels;
     for (const Outgoing& statement : m_sent)
@@ -835,19 +939,19 @@ bool ServerClient::inTransaction() const
 
 qint64 ServerClient::extendedErrorCode() const
 {
-    std::lock_guard lock(m_mutex);
+    const Call call(*this);
     return m_extendedCode;
 }
 
 bool ServerClient::isOpen() const
 {
-    std::lock_guard lock(m_mutex);
+    const Call call(*this);
     return m_wanted;
 }
 
 void ServerClient::close()
 {
-    std::lock_guard lock(m_mutex);
+    const Call call(*this);
     m_wanted = false;
     m_levels.clear();
     m_transactionLost = false;

@@ -27,6 +27,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QString>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -124,6 +125,9 @@ private:
     // Makes on the new session what the sessions before it had set up for themselves.
     bool setUpSession();
     bool reconnect();
+    // Opens, trying again while the server refuses connections (a restart) until the patience
+    // is over; cutBefore: the attempt just before was cut off in its login.
+    bool openWithin(const QDeadlineTimer& patience, bool cutBefore);
     Outgoing outgoing(Step step, const QString& sql, const QVariantList& params = {},
                       bool wantRows = false, bool quiet = false) const;
     // "SAVEPOINT name", "ROLLBACK TO name" or "RELEASE name".
@@ -143,6 +147,27 @@ private:
     void stopPinging();
 
     mutable std::recursive_mutex m_mutex;
+    // Calls waiting for the mutex or holding it: the pinger gives the link up to them at once.
+    mutable std::atomic<int> m_callers{0};
+    // A call's hold of the connection.
+    class Call {
+    public:
+        explicit Call(const ServerClient& client) : m_client(client)
+        {
+            ++client.m_callers;
+            client.m_mutex.lock();
+        }
+        ~Call()
+        {
+            m_client.m_mutex.unlock();
+            --m_client.m_callers;
+        }
+        Call(const Call&) = delete;
+        Call& operator=(const Call&) = delete;
+
+    private:
+        const ServerClient& m_client;
+    };
     std::unique_ptr<ServerLink> m_link;
     std::vector<Outgoing> m_sent; // given to send(), not yet on their way
     NetProtocol::Headings m_headings; // of the answers read

@@ -5,6 +5,7 @@
 // cashier's pace and now and then five in a burst. The register is watched meanwhile for the
 // scans it refuses aloud ("... not taken").
 
+#include "common/PlatformControls.h"
 #include "register/Lunch.h"
 
 #include <QCoreApplication>

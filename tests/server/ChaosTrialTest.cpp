@@ -38,6 +38,7 @@
 #include <map>
 #include <numeric>
 #include <mutex>
+#include <set>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -70,6 +71,12 @@ void countStoredMeals(TestServer& server, std::map<int, int>& stored)
     ASSERT_TRUE(check->selectEach(
         QStringLiteral("SELECT MealID FROM Meal"), {},
         [&stored](const DbConnection::Row& row) { ++stored[int(row.integer(0))]; }));
+}
+
+// How long a trial lasts: the minutes its variable gives, or these.
+int minutesFrom(const char* variable, int otherwise)
+{
+    return qEnvironmentVariableIsSet(variable) ? qEnvironmentVariableIntValue(variable) : otherwise;
 }
 
 // Sleeps this long, or less once the trial is stopping.
@@ -110,9 +117,7 @@ class ChaosTrial : public StationFixture {};
 
 TEST_F(ChaosTrial, DISABLED_TheDistrictLosesAndDoublesNothingAndNeverHoldsTheRegister)
 {
-    const int minutes = qEnvironmentVariableIsSet("PLATEWELL_CHAOS_MINUTES")
-                            ? qEnvironmentVariableIntValue("PLATEWELL_CHAOS_MINUTES")
-                            : 16;
+    const int minutes = minutesFrom("PLATEWELL_CHAOS_MINUTES", 16);
     TestServer::Options options;
     options.fillableDisk = true;
     options.idleTimeout = 30;
@@ -373,9 +378,7 @@ TEST_F(ChaosTrial, DISABLED_TheDistrictLosesAndDoublesNothingAndNeverHoldsTheReg
 // not take, which are stored not at all.
 TEST_F(ChaosTrial, DISABLED_SoakFiveRegistersScanThroughAFreezingServer)
 {
-    const int minutes = qEnvironmentVariableIsSet("PLATEWELL_SOAK_MINUTES")
-                            ? qEnvironmentVariableIntValue("PLATEWELL_SOAK_MINUTES")
-                            : 30;
+    const int minutes = minutesFrom("PLATEWELL_SOAK_MINUTES", 30);
     const qint64 dayMs = qint64(minutes) * 60000;
     constexpr int kRegisters = 5;
     constexpr int kEach = 6000; // more than a register scans in the day
@@ -472,6 +475,184 @@ TEST_F(ChaosTrial, DISABLED_SoakFiveRegistersScanThroughAFreezingServer)
     EXPECT_FALSE(office.quitCode.has_value());
     WorkWindows::clear();
     app().Event_Close();
+}
+
+// The district's day under every fault, run by hand (PLATEWELL_DISTRICT_MINUTES, 10 unless set):
+//
+//     build/plain/tests/test_server --gtest_also_run_disabled_tests
+//     --gtest_filter='ChaosTrial.*DistrictFive*'
+//
+// Five registers and an office entering deposits, each in a process of its own and reaching
+// the server across a network (a relay), while the server is frozen, killed and started again
+// after a while, restarted as its service restarts it (SIGTERM, then at once again), cut off by
+// a network that swallows everything, and its disk filled up. Every scan and deposit typed is
+// then stored once, or was named to the cashier as not taken (and is stored not at all).
+TEST_F(ChaosTrial, DISABLED_DistrictFiveRegistersAndAnOfficeUnderEveryFault)
+{
+    const int minutes = minutesFrom("PLATEWELL_DISTRICT_MINUTES", 10);
+    const qint64 dayMs = qint64(minutes) * 60000;
+    constexpr int kRegisters = 5;
+    constexpr int kEach = 4000; // more than a register scans in the day
+    constexpr int kDeposits = 1000;
+    const int firstDeposit = kFirstId + kRegisters * kEach;
+    TestServer::Options options;
+    options.fillableDisk = true;
+    TestServer server(options);
+    ASSERT_TRUE(server.start());
+    Relay relay(server.port);
+    ASSERT_NE(relay.port, 0);
+    {
+        auto seed = server.client();
+        ASSERT_TRUE(seed->begin());
+        ASSERT_NO_FATAL_FAILURE(addStudents(*seed, kRegisters * kEach + kDeposits));
+        ASSERT_NO_FATAL_FAILURE(addPrices(*seed));
+        ASSERT_TRUE(seed->commit());
+    }
+    QTemporaryDir goDir;
+    const QString goFile = goDir.filePath(QStringLiteral("go"));
+    std::vector<std::unique_ptr<StationProcess>> stations;
+    for (int r = 0; r < kRegisters; ++r)
+        stations.push_back(std::make_unique<StationProcess>(
+            server, QStringLiteral("scan %1 %2 %3").arg(kFirstId + r * kEach).arg(kEach).arg(dayMs),
+            goFile, relay.port));
+    stations.push_back(std::make_unique<StationProcess>(
+        server, QStringLiteral("deposit %1 %2 %3").arg(firstDeposit).arg(kDeposits).arg(dayMs),
+        goFile, relay.port));
+    for (auto& station : stations)
+        ASSERT_TRUE(station->ready());
+    StationProcess::go(goFile);
+
+    // The faults, one every 20 to 40 seconds; the server is started again from this thread,
+    // which owns its process.
+    auto* random = QRandomGenerator::global();
+    QStringList faults;
+    std::map<QString, int> kinds;
+    QElapsedTimer day;
+    day.start();
+    const auto wait = [](int ms) { QTest::qWait(ms); };
+    while (day.elapsed() + 30000 < dayMs) {
+        wait(20000 + int(random->bounded(20000)));
+        const pid_t pid = pid_t(server.pid());
+        QString what;
+        switch (random->bounded(5)) {
+        case 0: {
+            const int ms = 2000 + int(random->bounded(8000));
+            what = QStringLiteral("freeze %1 ms").arg(ms);
+            ::kill(pid, SIGSTOP);
+            wait(ms);
+            ::kill(pid, SIGCONT);
+            break;
+        }
+        case 1: {
+            const int ms = 1000 + int(random->bounded(4000));
+            what = QStringLiteral("kill, back after %1 ms").arg(ms);
+            server.kill();
+            wait(ms);
+            EXPECT_TRUE(server.start());
+            break;
+        }
+        case 2:
+            what = QStringLiteral("restart");
+            server.stop(SIGTERM);
+            EXPECT_TRUE(server.start());
+            break;
+        case 3: {
+            const int ms = 3000 + int(random->bounded(9000));
+            what = QStringLiteral("black hole %1 ms").arg(ms);
+            relay.setMode(Relay::Mode::Swallow);
+            wait(ms);
+            relay.setMode(Relay::Mode::Pass);
+            break;
+        }
+        case 4: {
+            const int ms = 5000 + int(random->bounded(10000));
+            what = QStringLiteral("full disk %1 ms").arg(ms);
+            server.fillDisk(true);
+            wait(ms);
+            server.fillDisk(false);
+            break;
+        }
+        }
+        faults << what;
+        ++kinds[what.section(QLatin1Char(' '), 0, 0).remove(QLatin1Char(','))];
+        std::fprintf(stderr, "district: %lld s: %s\n", day.elapsed() / 1000, qPrintable(what));
+    }
+
+    // What each station typed and was told it did not take.
+    std::vector<int> typed;
+    std::set<int> named;
+    std::vector<int> deposits;
+    bool behind = false;
+    for (size_t s = 0; s < stations.size(); ++s) {
+        const QString out = stations[s]->finished(int(dayMs) + 5 * TestServer::kPatientMs);
+        EXPECT_FALSE(out.isEmpty()) << "station " << s << " did not end its day";
+        EXPECT_TRUE(out.contains(u"OPENED 1")) << "station " << s << " quit: "
+                                               << out.right(2000).toStdString();
+        behind = behind || out.contains(QLatin1String("BEHIND"));
+        for (const QString& line : out.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("TYPED ")))
+                (s + 1 == stations.size() ? deposits : typed).push_back(line.mid(6).toInt());
+            else if (line.startsWith(QLatin1String("REFUSED ")) ||
+                     line.startsWith(QLatin1String("KEPT ")))
+                named.insert(line.section(QLatin1Char(' '), 1, 1).toInt());
+        }
+    }
+    EXPECT_FALSE(behind) << "a register did not take the last scan typed";
+    std::map<int, int> stored;
+    ASSERT_NO_FATAL_FAILURE(countStoredMeals(server, stored));
+    int lost = 0;
+    int doubled = 0;
+    int namedYetStored = 0;
+    int depositsStored = 0;
+    const auto judge = [&](const std::vector<int>& ids, bool isDeposit) {
+        for (const int id : ids) {
+            const int rows = stored.count(id) ? stored[id] : 0;
+            if (named.count(id)) {
+                // A deposit the window still held may have been stored by its last Accept.
+                if (rows > (isDeposit ? 1 : 0))
+                    ++namedYetStored;
+            } else if (rows == 0) {
+                ++lost;
+                std::fprintf(stderr, "district: %s %d lost\n", isDeposit ? "deposit" : "scan",
+                             id);
+            } else if (rows > 1) {
+                ++doubled;
+                std::fprintf(stderr, "district: %s %d stored %d times\n",
+                             isDeposit ? "deposit" : "scan", id, rows);
+            } else if (isDeposit) {
+                ++depositsStored;
+            }
+        }
+    };
+    judge(typed, false);
+    judge(deposits, true);
+    const std::set<int> typedOnce = [&] {
+        std::set<int> all(typed.begin(), typed.end());
+        all.insert(deposits.begin(), deposits.end());
+        return all;
+    }();
+    const size_t extra = std::count_if(stored.begin(), stored.end(), [&typedOnce](const auto& s) {
+        return !typedOnce.count(s.first);
+    });
+    // The scans and deposits named, for a lost one to be read beside them.
+    QStringList namedIds;
+    for (const int id : named)
+        namedIds << QString::number(id);
+    std::fprintf(stderr, "district: named as not taken: %s\n", qPrintable(namedIds.join(u' ')));
+    QStringList kindCounts;
+    for (const auto& [kind, n] : kinds)
+        kindCounts << QStringLiteral("%1 %2").arg(n).arg(kind);
+    std::fprintf(stderr,
+                 "district: %d minutes, %lld faults (%s), %zu scans typed, %zu deposits typed "
+                 "(%d stored), %zu named as not taken, %d lost, %d doubled, %d named yet "
+                 "stored, %zu stored untyped\n",
+                 minutes, qint64(faults.size()), qPrintable(kindCounts.join(u", ")),
+                 typed.size(), deposits.size(), depositsStored, named.size(), lost, doubled,
+                 namedYetStored, extra);
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(doubled, 0);
+    EXPECT_EQ(namedYetStored, 0);
+    EXPECT_EQ(extra, 0u);
 }
 
 } // namespace

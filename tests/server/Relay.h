@@ -2,12 +2,14 @@
 
 // A network between stations and the server, on 127.0.0.1: it passes the stations'
 // connections on to the server, or, as a black hole, nothing at all (what is sent stays
-// unanswered and connections are neither refused nor closed), or passes what the stations send
-// and drops what the server answers, as a link that fails after a request has left.
+// unanswered and connections are neither refused nor closed; Swallow does the same, reading
+// what the stations send into it), or passes what the stations send and drops what the server
+// answers, as a link that fails after a request has left.
 
 #include <QtGlobal>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -21,7 +23,7 @@
 
 class Relay {
 public:
-    enum class Mode { Pass, BlackHole, DropAnswers };
+    enum class Mode { Pass, BlackHole, Swallow, DropAnswers };
 
     explicit Relay(quint16 target) : m_target(target)
     {
@@ -70,6 +72,13 @@ public:
     }
 
     quint16 port = 0;
+    // What the stations sent on their connections, in bytes: on all of them, and on the first
+    // one made (a program's first connection is its store's).
+    std::atomic<qint64> fromStations{0};
+    std::atomic<qint64> fromFirst{0};
+    // How many times a station's bytes came in and were passed on (a message of its TLS
+    // handshake, a frame), on all connections.
+    std::atomic<int> stationSends{0};
 
 private:
     int connectToServer() const
@@ -87,6 +96,37 @@ private:
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         return fd;
     }
+    void counted(int station, ssize_t bytes)
+    {
+        fromStations += bytes;
+        if (station == m_first)
+            fromFirst += bytes;
+    }
+    // Reads what the stations send on the connections made, and passes on nothing.
+    void swallow()
+    {
+        std::vector<pollfd> watched;
+        for (const auto& pair : m_pairs)
+            watched.push_back({pair.first, POLLIN, 0});
+        if (watched.empty() || ::poll(watched.data(), nfds_t(watched.size()), 50) <= 0) {
+            if (watched.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return;
+        }
+        char buffer[65536];
+        for (size_t p = watched.size(); p-- > 0;) {
+            if (!(watched[p].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            const ssize_t got = ::recv(watched[p].fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (got > 0) {
+                counted(m_pairs[p].first, got);
+            } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+                // The station let go: the connection is held, and no more watched.
+                m_lost.push_back(m_pairs[p]);
+                m_pairs.erase(m_pairs.begin() + qsizetype(p));
+            }
+        }
+    }
     void run()
     {
         char buffer[65536];
@@ -98,6 +138,10 @@ private:
             }
             std::vector<pollfd> watched;
             const Mode mode = m_mode;
+            if (mode == Mode::Swallow) {
+                swallow();
+                continue;
+            }
             if (mode != Mode::BlackHole) {
                 watched.push_back({m_listener, POLLIN, 0});
                 for (const auto& [a, b] : m_pairs) {
@@ -117,6 +161,8 @@ private:
                     const int one = 1;
                     ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
                     m_pairs.emplace_back(client, server);
+                    if (m_first < 0)
+                        m_first = client;
                 } else if (client >= 0) {
                     ::close(client); // the server is down: refused, as it would be
                 }
@@ -130,6 +176,10 @@ private:
                     if (over || !(events & (POLLIN | POLLHUP | POLLERR)))
                         continue;
                     const ssize_t got = ::recv(from, buffer, sizeof buffer, 0);
+                    if (got > 0 && from == a) {
+                        counted(a, got);
+                        ++stationSends;
+                    }
                     // An answer dropped on its way is read and never passed on.
                     const bool dropped = mode == Mode::DropAnswers && from == b;
                     if (got <= 0 ||
@@ -149,6 +199,7 @@ private:
 
     quint16 m_target;
     int m_listener = -1;
+    int m_first = -1; // the first connection's station end
     std::vector<std::pair<int, int>> m_pairs;
     std::vector<std::pair<int, int>> m_lost; // held open, never passed on
     std::atomic<int> m_losesAsked{0};

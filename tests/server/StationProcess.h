@@ -19,13 +19,19 @@ public:
     // (opens the deposit report and, at the go, presses CONTINUE), "meal report" (the same for
     // the lunch report), "scan FIRST COUNT MS" (opens the register and, at the go, scans the
     // students FIRST on for MS milliseconds as a cashier does, then prints "TYPED id" for each
-    // scan typed and "REFUSED id" for each it was told was not taken).
-    StationProcess(const TestServer& server, const QString& job, const QString& goFile)
+    // scan typed and "REFUSED id" for each it was told was not taken), "deposit FIRST COUNT
+    // MS" (opens the deposit window and, at the go, enters a deposit of 1.00 for the students
+    // FIRST on, one every few seconds for MS milliseconds, pressing Accept again while the
+    // window keeps one in its fields; then prints "TYPED id" for each deposit typed and "KEPT
+    // id" for one the window still held, unstored, when it gave up). The station reaches the
+    // server through another port (a relay's) when one is given.
+    StationProcess(const TestServer& server, const QString& job, const QString& goFile,
+                   quint16 via = 0)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kVariable),
-                   QStringList{QString::number(server.port), server.fingerprint, server.password,
-                               goFile, job}
+                   QStringList{QString::number(via ? via : server.port), server.fingerprint,
+                               server.password, goFile, job}
                        .join(QLatin1Char(';')));
         // The station runs its one test whichever shard of this program started it.
         env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));

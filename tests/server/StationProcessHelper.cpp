@@ -6,9 +6,12 @@
 #include "StationProcess.h"
 
 #include "accounts/AccountWindows.h"
+#include "accounts/Deposit.h"
+#include "app/WorkWindows.h"
 #include "reports/ReportWindows.h"
 #include "support/ReadingResponder.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QThread>
 #include <numeric>
@@ -16,7 +19,55 @@
 
 namespace {
 
-class StationInAProcess : public StationFixture {};
+class StationInAProcess : public StationFixture {
+protected:
+    // The office's deposits, as its clerk enters them: the window opened again while the
+    // server does not let it open, each deposit typed once and accepted again while the
+    // window keeps it in its fields.
+    void depositAll(int first, int count, qint64 forMs)
+    {
+        QElapsedTimer day;
+        day.start();
+        const auto window = [] {
+            return qobject_cast<Deposit*>(WorkWindows::existing(QStringLiteral("Deposit")));
+        };
+        for (int id = first; id < first + count && day.elapsed() < forMs; ++id) {
+            for (QDeadlineTimer patience(TestServer::kPatientMs);
+                 !window() && !patience.hasExpired();) {
+                app()._DataEntryDeposit_Action();
+                if (!window())
+                    QTest::qWait(2000);
+            }
+            Deposit* deposit = window();
+            if (!deposit)
+                break;
+            untilInputIsTaken();
+            deposit->IDNumber->setFocus();
+            typeKeys(deposit->IDNumber, QString::number(id));
+            pressKey(deposit->IDNumber, Qt::Key_Tab);
+            deposit->DepositAmount->setFocus();
+            typeKeys(deposit->DepositAmount, QStringLiteral("1.00"));
+            std::printf("TYPED %d\n", id);
+            std::fflush(stdout);
+            deposit->Accept->click();
+            for (QDeadlineTimer going(90000);
+                 window() && !window()->DepositAmount->text().isEmpty() && !going.hasExpired();) {
+                QTest::qWait(1500);
+                untilInputIsTaken();
+                if (window())
+                    window()->Accept->click();
+            }
+            if (!window() || !window()->DepositAmount->text().isEmpty()) {
+                std::printf("KEPT %d\n", id);
+                if (window()) {
+                    window()->IDNumber->clear();
+                    window()->DepositAmount->clear();
+                }
+            }
+            QTest::qWait(1500);
+        }
+    }
+};
 
 TEST_F(StationInAProcess, DISABLED_DoesItsJob)
 {
@@ -32,11 +83,15 @@ TEST_F(StationInAProcess, DISABLED_DoesItsJob)
     // A register waits for the server as a school's does.
     const QStringList scanning =
         job.startsWith(QLatin1String("scan ")) ? job.split(QLatin1Char(' ')) : QStringList();
+    const QStringList depositing =
+        job.startsWith(QLatin1String("deposit ")) ? job.split(QLatin1Char(' ')) : QStringList();
     writeSettings({QStringLiteral("RunMode/MultiUser=true"),
                    QStringLiteral("Server/Password=") + args[2],
                    QStringLiteral("Server/CertificateFingerprint=") + args[1],
                    QStringLiteral("Server/AnswerWait=%1")
-                       .arg(scanning.isEmpty() ? TestServer::kPatientMs / 1000 : 5)});
+                       .arg(scanning.isEmpty() && depositing.isEmpty()
+                                ? TestServer::kPatientMs / 1000
+                                : 5)});
     QFile script(programFile(QStringLiteral("ConnectScript.txt")));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     script.write(QStringLiteral("127.0.0.1\r\n%1\r\n").arg(args[0]).toUtf8());
@@ -67,6 +122,9 @@ TEST_F(StationInAProcess, DISABLED_DoesItsJob)
             std::printf("REFUSED %d\n", id);
         if (!day.caughtUp)
             std::printf("BEHIND\n");
+    } else if (depositing.size() == 4 && store().isOpen()) {
+        waitForGo();
+        depositAll(depositing[1].toInt(), depositing[2].toInt(), depositing[3].toLongLong());
     } else if (job != QLatin1String("open") && store().isOpen()) {
         app().SetExternals();
         const bool meals = job == QLatin1String("meal report");
