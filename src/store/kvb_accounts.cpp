@@ -282,8 +282,11 @@ bool KVB::AddRecord()
             return QStringLiteral("INSERT INTO Students (") + names.join(QLatin1Char(',')) +
                    QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
         });
-    const bool stored = statement && statement->run(values.values());
-    CheckError(location, 98);
+    const bool stored = writeAsOne(location, 98, [&] {
+        const bool run = statement && statement->run(values.values());
+        CheckError(location, 98);
+        return run;
+    });
     app.pict = QImage();
     CheckError(location, 99);
     CheckError(location, 100);
@@ -1572,15 +1575,20 @@ KVB::RowChange KVB::changeColumn(ShapedStatement& shape, const ColumnChange& cha
     thread_local RowValues values;
     values.clear();
     values.text(value).text(id);
-    const bool written = update && update->run(values.values());
-    // The places are named only for a failure to report.
-    if (RBData->error()) {
-        CheckError(QString::fromLatin1(change.location), 2);
-        CheckError(QString::fromLatin1(change.lastLocation), 3);
-    }
+    qint64 changed = 0;
+    const bool written = writeAsOne(QString::fromLatin1(change.location), 2, [&] {
+        const bool run = update && update->run(values.values());
+        changed = RBData->changes();
+        // The places are named only for a failure to report.
+        if (RBData->error()) {
+            CheckError(QString::fromLatin1(change.location), 2);
+            CheckError(QString::fromLatin1(change.lastLocation), 3);
+        }
+        return run;
+    });
     if (!written)
         return RowChange::Failed;
-    return RBData->changes() > 0 ? RowChange::Changed : RowChange::Missing;
+    return changed > 0 ? RowChange::Changed : RowChange::Missing;
 }
 
 KVB::RowChange KVB::ChangeTeacher(const QString& id, const QString& teacher)

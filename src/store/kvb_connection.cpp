@@ -378,10 +378,14 @@ void KVB::WriteCode(const QString& code)
     ServerConnectCheck();
     if (!RBData)
         return;
-    RBData->execute(QStringLiteral("Delete from Code"));
-    CheckError(QStringLiteral("WriteCode"), 1);
-    RBData->insertRecord(QStringLiteral("Code"), {{QStringLiteral("code"), code}});
-    CheckError(QStringLiteral("WriteCode"), 2);
+    // The old code goes only with the new one stored.
+    writeAsOne(QStringLiteral("WriteCode"), 1, [&] {
+        const bool written =
+            RBData->execute(QStringLiteral("Delete from Code")) &&
+            RBData->insertRecord(QStringLiteral("Code"), {{QStringLiteral("code"), code}});
+        CheckError(QStringLiteral("WriteCode"), 2);
+        return written;
+    });
     CheckError(QStringLiteral("WriteCode"), 3);
 }
 
