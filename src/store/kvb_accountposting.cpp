@@ -24,9 +24,11 @@ namespace {
 
 QString supportTail()
 {
-    return QStringLiteral(". Please report exactly what was going on when this error occured to "
-                          "Ostrel:  ") +
-           App().Installation.supportPhone;
+    return App().Installation.supportContact(
+        QStringLiteral(". Please report exactly what was going on when this error occured to "
+                       "Ostrel:  %1"),
+        QStringLiteral(". Please report exactly what was going on when this error occured to "
+                       "Ostrel."));
 }
 
 // The day counter "day:breakfasts:lunches:snacks:date": today's date starts empty counts, and

@@ -57,9 +57,11 @@ std::optional<qint64> wholeNumber(const QString& text)
 QString reportTo(const QString& what)
 {
     return QStringLiteral("Error happened in ") + what +
-           QStringLiteral(". Please report exactly what was going on when this error occured to "
-                          "Ostrel:  ") +
-           App().Installation.supportPhone;
+           App().Installation.supportContact(
+               QStringLiteral(". Please report exactly what was going on when this error occured "
+                              "to Ostrel:  %1"),
+               QStringLiteral(". Please report exactly what was going on when this error occured "
+                              "to Ostrel."));
 }
 
 // The latest of the student's entries comes first.

@@ -106,8 +106,8 @@ QString whatToCheck(qint64 code, const QString& database)
                               "with this one: when they keep waiting, someone there is "
                               "trying passwords.");
     case NetProtocol::Code::Unavailable:
-        return QStringLiteral("The server runs but cannot open the database file; its log names "
-                              "the reason (often the file's owner or mode).");
+        return QStringLiteral("The server runs but cannot open the database file: its words "
+                              "above give the reason, and its log has them too.");
     default:
         return {};
     }
