@@ -108,7 +108,9 @@ void serverFound()
 
 void cannotGoOn(int exitStatus)
 {
-    tell([exitStatus](Listener& l) { l.cannotGoOn(exitStatus); });
+    // At once, held or not: the operation asks whether the program is ending and stops.
+    if (Listener* l = g_listener.load())
+        l->cannotGoOn(exitStatus);
 }
 
 Progress& progress()
