@@ -54,18 +54,26 @@ QString withImmediateBegin(const QString& sql)
     return match.captured(1) + QStringLiteral(" IMMEDIATE") + sql.mid(match.capturedEnd(1));
 }
 
-// What a station is told when the server cannot write its database: the file, whose it is and
-// whom the server runs as, which the administrator needs to mend it.
+// Whose a file or folder is: its owner's name, or the number when it has none.
+QString ownerOf(const QFileInfo& entry)
+{
+    return entry.owner().isEmpty() ? QString::number(entry.ownerId()) : entry.owner();
+}
+
+// What a station is told when the server cannot write its database: the folder and the file,
+// whose each is and whom the server runs as, which the administrator needs to mend it (the
+// engine writes its log and index files beside the database, so the folder counts too).
 QString readOnlyWords(const QString& path, const QString& engine)
 {
     const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
     const passwd* self = ::getpwuid(::geteuid());
     const QString runsAs =
         self ? QString::fromLocal8Bit(self->pw_name) : QString::number(::geteuid());
-    return QStringLiteral("the server cannot write its database file %1, which belongs to %2, "
-                          "nor its folder perhaps: the server runs as %3, which must be able to "
-                          "write both (%4)")
-        .arg(path, file.owner().isEmpty() ? QString::number(file.ownerId()) : file.owner(), runsAs,
+    return QStringLiteral("the server cannot write its database folder %1, which belongs to %2, "
+                          "or the database file %3 in it, which belongs to %4: the server runs "
+                          "as %5, which must be able to write both (%6)")
+        .arg(folder.absoluteFilePath(), ownerOf(folder), file.fileName(), ownerOf(file), runsAs,
              engine);
 }
 
@@ -379,9 +387,15 @@ void Session::hello(const QByteArray& body)
     // Names sort in the station's language, as its own lists sort them, whatever the server's.
     Collation::followOnThisThread(QLocale(h->locale));
     if (!openDatabase(h->database)) {
+        // A folder or file the server may not write is the administrator's to mend, and the
+        // words say which and whose.
+        const int code = int(m_db->errorCode() & 0xff);
+        const QString why =
+            code == SQLITE_READONLY || code == SQLITE_CANTOPEN || code == SQLITE_PERM
+                ? readOnlyWords(m_state.settings.databasePath(h->database), m_db->errorMessage())
+                : m_db->errorMessage();
         refuse(Refusal::Unavailable, QStringLiteral("The database ") + h->database +
-                                         QStringLiteral(" cannot be opened: ") +
-                                         m_db->errorMessage());
+                                         QStringLiteral(" cannot be opened: ") + why);
         return;
     }
     m_state.admitted(m_pending);

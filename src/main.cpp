@@ -7,6 +7,7 @@
 #include "common/Paths.h"
 #include "common/WindowAccess.h"
 #include "common/Windows.h"
+#include "store/DbConnection.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -23,6 +24,11 @@ int main(int argc, char* argv[])
     Windows::keepOnScreen();
     WindowAccess::keepAccessible();
 
+#ifndef NDEBUG
+    // Every write is an operation's: a debug build stops at a writer that forgot its
+    // transaction.
+    DbConnection::refuseWritesAlone(true);
+#endif
     Paths::configure(QApplication::arguments());
     FileTypes::init();
     installApp(std::make_unique<class App>());

@@ -156,9 +156,9 @@ void App::checkWritable()
         return;
     // A server's database is its own: the server's words say which file and whose it is.
     Prompt::message(QStringLiteral("The test results of the data file show that it is not "
-                                   "writable. For further instructions on how to proceed, "
-                                   "contact Ostrel at ") +
-                        Installation.supportPhone + QLatin1Char('.') +
+                                   "writable. For further instructions on how to proceed, ") +
+                        Installation.supportContact(QStringLiteral("contact Ostrel at %1."),
+                                                    QStringLiteral("contact Ostrel.")) +
                         (!postgres ? DataFileCheck::whyNotWritable(Paths::programFile(RdbDataFile))
                          : !why.isEmpty()
                              ? QStringLiteral("\r\rThe database server answered: ") + why

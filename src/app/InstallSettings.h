@@ -27,6 +27,13 @@ struct InstallSettings {
     QString supportPhone;
     QString supportEmail;
     QString manualLocation;
+    // The maker's support telephone number put into `withNumber` (at "%1"), or `without` when
+    // the installation names none: no message ends in "contact Ostrel at" with nothing after.
+    QString supportContact(const QString& withNumber, const QString& without) const
+    {
+        const QString phone = supportPhone.trimmed();
+        return phone.isEmpty() ? without : withNumber.arg(phone);
+    }
 
     // A PEM file of the certificate authorities that the mail server's certificate is
     // checked against instead of the system's (a school's own mail server); empty: the system's.

@@ -59,14 +59,20 @@ void App::NilException(qint64 location, const QString& method)
     if (RDB && RDB->connectionLost())
         return;
     const QChar cr(13);
+    // Only the ways of reaching the maker that the installation names.
+    const QString email = Installation.supportEmail.trimmed();
+    const QString contact =
+        (email.isEmpty() ? QString() : QStringLiteral(" via email ") + email) +
+        Installation.supportContact((email.isEmpty() ? QString() : QStringLiteral(" or")) +
+                                        QStringLiteral(" by telephone %1"),
+                                    QString());
     Prompt::beep();
     Prompt::beep();
     Prompt::message(QStringLiteral("There has been an NilException error.") + cr +
                         QStringLiteral("Location: ") + QString::number(location) + cr +
                         QStringLiteral("Method: ") + method + cr + cr +
-                        QStringLiteral("Please report this information to Ostrel via email ") +
-                        Installation.supportEmail + QStringLiteral(" or by telephone ") +
-                        Installation.supportPhone + QStringLiteral(". Thankyou."),
+                        QStringLiteral("Please report this information to Ostrel") + contact +
+                        QStringLiteral(". Thankyou."),
                     Prompt::Icon::Stop);
 }
 

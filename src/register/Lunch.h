@@ -292,10 +292,10 @@ private:
     };
     std::vector<StoredRow> m_stored;
     bool m_storeFailed = false;
-    // The scanned account's day counter was sent ahead, to go with the entry on screen that
-    // the scan stores next: one exchange with a server, one sync of its disk, for both. Its
-    // ticket tells its failure from the entry's own; 0 when none was sent.
-    DbConnection::Ticket m_counterAhead = 0;
+    // The scanned account's day counter is kept by the store, to go with the entry on screen
+    // that the scan stores next, as its transaction's first write: one exchange with a server,
+    // one sync of its disk, for both.
+    bool m_counterAhead = false;
     // The scanned account's pending sum, read with the entry the scan stored, for the next
     // balance of that account; read afresh whenever it is not there.
     struct SumsRead {

@@ -294,7 +294,7 @@ void Lunch::doLunch(const QString& entry)
             app.RDB->GetSingleLunch(FilterNumber(entry), counterAhead ? DbConnection::Sent::Ahead
                                                                       : DbConnection::Sent::Waited);
         // Not found or not reached: no counter was written.
-        m_counterAhead = counterAhead && RecordExists >= 0 ? app.RDB->RBData->lastSent() : 0;
+        m_counterAhead = counterAhead && RecordExists >= 0;
     }
     if (RecordExists == KVB::kNotReached) {
         restoreAccount(onScreen);
@@ -319,7 +319,7 @@ void Lunch::doLunch(const QString& entry)
     // entry's exchange. A family's balance reads the family first, which cannot go ahead of
     // the entry: its sum is read after it.
     std::optional<KVB::PendingRead> sums;
-    if (m_counterAhead != 0 && !inFamily())
+    if (m_counterAhead && !inFamily())
         sums = KVB::PendingFor(app.ID);
     const CurrentAccount scanned = currentAccount();
     restoreAccount(onScreen);
@@ -737,7 +737,7 @@ bool Lunch::Flush(const KVB::PendingRead* sums)
     const Busy busy(*this);
     m_lostAs = DbConnection::Lost::No;
     m_sumsRead.reset();
-    const DbConnection::Ticket counterAhead = std::exchange(m_counterAhead, 0);
+    const bool counterKept = std::exchange(m_counterAhead, false);
     if (!settleUnsure().has_value())
         return false;
     // A lost server is said by the register, which knows what became of the entry.
@@ -754,6 +754,9 @@ bool Lunch::Flush(const KVB::PendingRead* sums)
         commit.emplace(store.RBData.get(), QStringLiteral("RegisterEntry"),
                        DbConnection::Sent::Ahead);
     const qint64 numberBefore = TransNumber;
+    // The scanned account's day counter is the entry's first write, in its transaction.
+    const DbConnection::Ticket counterAhead =
+        counterKept && commit && commit->begun() ? store.sendCounter() : 0;
     // A failure of the counter, sent first, is the look-up's own report, as when it was
     // waited for.
     const auto reportFailure = [&store, counterAhead](qint64 step) {

@@ -452,9 +452,9 @@ void MealReport::btnRebuildMeal_Action()
     Expand->setVisible(true);
     Prompt::Question confirm;
     confirm.icon = Prompt::Icon::Caution;
-    confirm.explanation = QStringLiteral("If you need help with this process, please contact "
-                                         "Ostrel, ") +
-                          App().Installation.supportPhone + QLatin1Char('.');
+    confirm.explanation =
+        QStringLiteral("If you need help with this process, please contact ") +
+        App().Installation.supportContact(QStringLiteral("Ostrel, %1."), QStringLiteral("Ostrel."));
     confirm.defaultCaption = QStringLiteral("Rebuild Meal Report");
     confirm.cancelCaption = QStringLiteral("-");
     if (Prompt::question(confirm) != Prompt::Choice::Default) {

@@ -63,7 +63,8 @@ bool transactionOpen()
 
 QString supportTail()
 {
-    return QStringLiteral("  ") + App().Installation.supportPhone;
+    // After "to Ostrel:"; a full stop where no number is set.
+    return App().Installation.supportContact(QStringLiteral("  %1"), QStringLiteral("."));
 }
 
 const QString kReport = QStringLiteral("The Meal Report");

@@ -325,3 +325,33 @@ QString DbConnection::Row::cellText(int column) const
 {
     return RecordSet::cellText(value(column));
 }
+
+namespace {
+std::atomic<bool> g_refuseWritesAlone = false;
+thread_local int t_writesAlone = 0;
+} // namespace
+
+void DbConnection::refuseWritesAlone(bool refuse)
+{
+    g_refuseWritesAlone = refuse;
+}
+
+bool DbConnection::writesAloneRefused()
+{
+    return g_refuseWritesAlone;
+}
+
+DbConnection::WritesAlone::WritesAlone()
+{
+    ++t_writesAlone;
+}
+
+DbConnection::WritesAlone::~WritesAlone()
+{
+    --t_writesAlone;
+}
+
+bool DbConnection::WritesAlone::marked()
+{
+    return t_writesAlone > 0;
+}

@@ -202,6 +202,23 @@ public:
     // True when a transaction may begin; false with the refusal as the error state.
     bool mayBeginWrites();
 
+    // Every write of the program is an operation's, begun by a StoreTransaction: where the
+    // program turns this on (its debug builds), a row written to the data file outside any
+    // transaction stops it, naming the statement. The engine's own checks see the writes, so
+    // a writer that forgot its transaction is found by running it.
+    static void refuseWritesAlone(bool refuse);
+    static bool writesAloneRefused();
+    // While one lives, this thread's writes outside a transaction are made alone on purpose
+    // (housekeeping no other station waits on, a test's own rows) and are let through.
+    class WritesAlone {
+    public:
+        WritesAlone();
+        ~WritesAlone();
+        WritesAlone(const WritesAlone&) = delete;
+        WritesAlone& operator=(const WritesAlone&) = delete;
+        static bool marked();
+    };
+
     // Inserts one row of named column values. Table and column names come from the program.
     bool insertRecord(const QString& table, const Values& values);
     // The text of an insert of one row into these columns, one parameter per column.
@@ -233,6 +250,27 @@ public:
     // Names the failure the error state holds: every failed statement of every connection
     // takes a number of its own, so a failure already reported is known when asked again.
     quint64 failureNumber() const { return m_failureNumber; }
+    // The error state, given back after a step that is not to replace it: the rollback of a
+    // failed operation, whose failure its caller goes on to report.
+    struct ErrorState {
+        bool error = false;
+        qint64 code = 0;
+        QString message;
+        Ticket failedTicket = 0;
+        quint64 failureNumber = 0;
+    };
+    ErrorState errorState() const
+    {
+        return {m_error, m_errorCode, m_errorMessage, m_failedTicket, m_failureNumber};
+    }
+    void restoreErrorState(const ErrorState& state)
+    {
+        m_error = state.error;
+        m_errorCode = state.code;
+        m_errorMessage = state.message;
+        m_failedTicket = state.failedTicket;
+        m_failureNumber = state.failureNumber;
+    }
 
     // Whether the last call failed because the connection to the database server was gone,
     // not because of what was asked; and if so, whether what was asked may have been done.

@@ -90,6 +90,13 @@ public:
     bool CheckError1(const QString& location, qint64 step);
     bool CheckDatabaseError(const QString& location);
     QString SaveDate();
+    // Runs `writes` (true when they were done, their own failures reported) as one
+    // operation: in a transaction of its own unless the caller holds one open, which then takes
+    // them back whole on a failure. A transaction that could not be begun or committed is
+    // reported at (location, step). What the writes told is said once their transaction ended.
+    bool writeAsOne(const QString& location, qint64 step, const std::function<bool()>& writes);
+    // The same, a transaction that could not be begun or committed said by `sayFailure`.
+    bool writeAsOne(const std::function<void()>& sayFailure, const std::function<bool()>& writes);
     // The four-line report of a failed statement on any connection.
     static QString errorReport(const DbConnection& connection, const QString& location,
                                qint64 step);
@@ -398,8 +405,11 @@ public:
     // next), which reports its failure (DbConnection::failedSent).
     static constexpr qint64 kNotReached = -2;
     static constexpr qint64 kLookupFailed = -3;
+    // Sent Ahead, the counter is kept for the entry's transaction: sendCounter() sends it
+    // there (its ticket; 0 when none is kept).
     qint64 GetSingleLunch(const QString& ID,
                           DbConnection::Sent counter = DbConnection::Sent::Waited);
+    DbConnection::Ticket sendCounter();
     qint64 CheckDup(const QString& id);
 
     // Posting to accounts. A charge that cannot be made is Refused, and chargeRefusal() says
@@ -1051,6 +1061,8 @@ private:
     bool m_tablesBehind = false;
     bool m_upgrading = false;
     ChargeRefusal m_chargeRefusal;
+    // The day counter of the account the register looked up last, kept for its entry.
+    std::optional<std::pair<QString, QVariantList>> m_counterWrite;
     void sayLockFailure();
     // What the structure check found, told to the office; false as structureSoundFor says.
     bool answerStructure(const IndexCheck::Finding& finding, const QString& work);

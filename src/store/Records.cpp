@@ -136,9 +136,12 @@ QString accessFailure(const QString& what, const QString& gap, const QString& ki
 {
     return QStringLiteral("Error happened in ") + what + gap + QStringLiteral("Trying to access ") +
            kind + QStringLiteral(" number ") + id +
-           QStringLiteral(". Please report exactly what was going on when this error occured "
-                          "to Ostrel:  ") +
-           App().Installation.supportPhone + (fullStop ? QStringLiteral(".") : QString());
+           App().Installation.supportContact(
+               QStringLiteral(". Please report exactly what was going on when this error occured "
+                              "to Ostrel:  %1") +
+                   (fullStop ? QStringLiteral(".") : QString()),
+               QStringLiteral(". Please report exactly what was going on when this error occured "
+                              "to Ostrel."));
 }
 
 } // namespace Records

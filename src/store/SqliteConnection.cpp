@@ -307,13 +307,27 @@ int SqliteConnection::waitForLock(void* connection, int tries)
 
 int SqliteConnection::step(sqlite3_stmt* stmt)
 {
+    sqlite3_stmt* const outer = std::exchange(m_stepping, stmt);
     const int rc = sqlite3_step(stmt);
+    m_stepping = outer;
     if (m_lockNoticed) {
         m_lockNoticed = false;
         if (waitingForLock)
             waitingForLock(false);
     }
     return rc;
+}
+
+void SqliteConnection::rowWritten(void* connection, int, const char* database, const char* table,
+                                  long long)
+{
+    auto* self = static_cast<SqliteConnection*>(connection);
+    // A session's temporary tables are its own; an open transaction is an operation's.
+    if (qstrcmp(database, "main") != 0 || !sqlite3_get_autocommit(self->m_db) ||
+        WritesAlone::marked() || !writesAloneRefused())
+        return;
+    const char* sql = self->m_stepping ? sqlite3_sql(self->m_stepping) : nullptr;
+    qFatal("A row of %s was written outside any transaction: %s", table, sql ? sql : "?");
 }
 
 DbConnection::Lost SqliteConnection::lost() const
@@ -345,6 +359,7 @@ bool SqliteConnection::open(const QString& path, Mode mode)
         return false;
     }
     sqlite3_busy_handler(m_db, &SqliteConnection::waitForLock, this);
+    sqlite3_update_hook(m_db, &SqliteConnection::rowWritten, this);
     // Name searches ignore case for every letter, and names sort as people read them, here
     // and on the server alike.
     if (!CaseFold::registerFunction(m_db) || !Collation::registerCollation(m_db)) {

@@ -130,13 +130,18 @@ private:
     const Heading& headingOf(Lease& lease, Heading& scratch);
 
     static int waitForLock(void* connection, int tries);
+    // A row of the data file is written: outside any transaction, where that is refused, the
+    // program stops (see DbConnection::refuseWritesAlone).
+    static void rowWritten(void* connection, int kind, const char* database, const char* table,
+                           long long rowid);
     // Steps the statement, and ends the notice of a wait for a lock the step may have begun.
     int step(sqlite3_stmt* stmt);
 
     sqlite3* m_db = nullptr;
     QString m_path;
-    qint64 m_lockWaitFrom = 0;  // when the current wait for a lock began
-    bool m_lockNoticed = false; // waitingForLock was told of the current wait
+    qint64 m_lockWaitFrom = 0;          // when the current wait for a lock began
+    bool m_lockNoticed = false;         // waitingForLock was told of the current wait
+    sqlite3_stmt* m_stepping = nullptr; // the statement being stepped, for rowWritten
     // Prepared statements by SQL text: the register runs the same few look-ups on every scan,
     // and a posting run the same few writes thousands of times. The map's nodes stay where
     // they are, so a call hands its statement back without a second look-up.

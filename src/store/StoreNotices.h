@@ -62,6 +62,19 @@ public:
     virtual std::unique_ptr<Progress> ownProgress(const QString& title) = 0;
 };
 
+// While one lives, what the store tells or asks a person (messages, beeps, the question for
+// the server) is kept, and told in order, once, when the last one goes: a top-level
+// transaction holds one, so nobody reads a box while its write lock keeps every other station
+// waiting. Waits and progress are told at once, as they say what is going on now; so is the
+// end of the program, which the operation that asked for it stops on. Holds nest (a transaction of another connection inside one of this one).
+class Held {
+public:
+    Held();
+    ~Held();
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+};
+
 // The listener in use, or nullptr. Installs one (not owned) and returns the one it replaced.
 Listener* listener();
 Listener* install(Listener* l);

@@ -17,6 +17,8 @@ StoreTransaction::StoreTransaction(DbConnection* connection, const QString& name
     else
         m_begun = m_db && m_db->savepoint(m_name, sent);
     m_done = !m_begun;
+    if (m_top && m_begun)
+        m_held.emplace();
 }
 
 StoreTransaction::~StoreTransaction()
@@ -34,14 +36,23 @@ bool StoreTransaction::commit(DbConnection::Sent sent)
                             : m_db->releaseSavepoint(m_name, sent);
     if (!done)
         return false;
-    m_done = sent == DbConnection::Sent::Waited;
+    if (sent == DbConnection::Sent::Waited)
+        ended();
     return true;
+}
+
+void StoreTransaction::ended()
+{
+    m_done = true;
+    m_held.reset();
 }
 
 void StoreTransaction::rollback()
 {
-    if (m_done)
+    if (m_done) {
+        m_held.reset();
         return;
+    }
     m_done = true;
     // The caller has shown the failure already: this only restores the data. A transaction
     // the engine or a lost session ended already has nothing left to undo.
@@ -49,4 +60,5 @@ void StoreTransaction::rollback()
         m_db->rollbackSavepoint(m_name);
     else if (m_db->inTransaction())
         m_db->rollback(QStringLiteral("ROLLBACK TRANSACTION ") + m_name);
+    m_held.reset();
 }

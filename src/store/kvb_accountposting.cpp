@@ -24,9 +24,11 @@ namespace {
 
 QString supportTail()
 {
-    return QStringLiteral(". Please report exactly what was going on when this error occured to "
-                          "Ostrel:  ") +
-           App().Installation.supportPhone;
+    return App().Installation.supportContact(
+        QStringLiteral(". Please report exactly what was going on when this error occured to "
+                       "Ostrel:  %1"),
+        QStringLiteral(". Please report exactly what was going on when this error occured to "
+                       "Ostrel."));
 }
 
 // The day counter "day:breakfasts:lunches:snacks:date": today's date starts empty counts, and
@@ -127,6 +129,7 @@ qint64 KVB::GetSingleLunch(const QString& ID, DbConnection::Sent counter)
     ServerConnectCheck();
     class App& app = App();
     const QString location = QStringLiteral("GetSingleLunch");
+    m_counterWrite.reset();
     if (!isOpen())
         return kLookupFailed;
     const auto rows = RBData->select(
@@ -182,12 +185,31 @@ qint64 KVB::GetSingleLunch(const QString& ID, DbConnection::Sent counter)
     app.Extra = count;
     const QString write = QStringLiteral("UPDATE Students SET Extra = ? WHERE rowid = ?");
     if (counter == DbConnection::Sent::Ahead) {
-        RBData->send(write, {count, rows->field(0)});
+        m_counterWrite.emplace(write, QVariantList{count, rows->field(0)});
         return result;
     }
-    RBData->execute(write, {count, rows->field(0)});
-    CheckError(location, 7);
+    if (RBData->inTransaction()) {
+        RBData->execute(write, {count, rows->field(0)});
+        CheckError(location, 7);
+        return result;
+    }
+    // A transaction of its own, in one exchange with a server: its commit's answer says
+    // whether the counter was written.
+    StoreTransaction own(RBData.get(), QStringLiteral("DayCounter"), DbConnection::Sent::Ahead);
+    if (own.begun())
+        RBData->send(write, {count, rows->field(0)});
+    if (!own.begun() || !own.commit())
+        CheckError(location, 7);
     return result;
+}
+
+DbConnection::Ticket KVB::sendCounter()
+{
+    if (!m_counterWrite || !isOpen())
+        return 0;
+    const auto [sql, values] = *std::exchange(m_counterWrite, std::nullopt);
+    RBData->send(sql, values);
+    return RBData->lastSent();
 }
 
 qint64 KVB::CheckDup(const QString& id)
@@ -206,9 +228,13 @@ qint64 KVB::CheckDup(const QString& id)
     QString counter;
     const qint64 result = countToday(rows->text(1), counter);
     app.Extra = counter;
-    RBData->execute(QStringLiteral("UPDATE Students SET Extra = ? WHERE rowid = ?"),
-                    {counter, rows->field(0)});
-    CheckError(QStringLiteral("Checkdup"), 1);
+    writeAsOne(QStringLiteral("Checkdup"), 1, [&] {
+        const bool written =
+            RBData->execute(QStringLiteral("UPDATE Students SET Extra = ? WHERE rowid = ?"),
+                            {counter, rows->field(0)});
+        CheckError(QStringLiteral("Checkdup"), 1);
+        return written;
+    });
     return result;
 }
 
@@ -267,10 +293,12 @@ bool KVB::writeOneRow(ShapedStatement& shape, const QString& sql, const RowValue
         RBData->send(sql, DbConnection::Repeated::variants(values.values()));
         return true;
     }
-    DbConnection::Repeated* statement = repeated(shape, [&sql] { return sql; });
-    const bool written = statement && statement->run(values.values()) && RBData->changes() == 1;
-    CheckError(location, step);
-    return written;
+    return writeAsOne(location, step, [&] {
+        DbConnection::Repeated* statement = repeated(shape, [&sql] { return sql; });
+        const bool written = statement && statement->run(values.values()) && RBData->changes() == 1;
+        CheckError(location, step);
+        return written;
+    });
 }
 
 KVB::PostResult KVB::PostStudentMeal(const QString& ID, DbConnection::Sent sent)

@@ -230,7 +230,10 @@ Outcome KVB::AddRecord()
             return QStringLiteral("INSERT INTO Students (") + names.join(QLatin1Char(',')) +
                    QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
         });
-    const bool stored = statement && statement->run(values.values());
+    // The outcome is made below, once, from the failure the write leaves on the connection.
+    const bool stored = writeAsOne(location, 98, [&] {
+        return statement && statement->run(values.values());
+    });
     app.pict = QImage();
     if (stored)
         return Outcome::success();
@@ -1525,15 +1528,20 @@ KVB::RowChange KVB::changeColumn(ShapedStatement& shape, const ColumnChange& cha
     thread_local RowValues values;
     values.clear();
     values.text(value).text(id);
-    const bool written = update && update->run(values.values());
-    // The places are named only for a failure to report.
-    if (RBData->error()) {
-        CheckError(QString::fromLatin1(change.location), 2);
-        CheckError(QString::fromLatin1(change.lastLocation), 3);
-    }
+    qint64 changed = 0;
+    const bool written = writeAsOne(QString::fromLatin1(change.location), 2, [&] {
+        const bool run = update && update->run(values.values());
+        changed = RBData->changes();
+        // The places are named only for a failure to report.
+        if (RBData->error()) {
+            CheckError(QString::fromLatin1(change.location), 2);
+            CheckError(QString::fromLatin1(change.lastLocation), 3);
+        }
+        return run;
+    });
     if (!written)
         return RowChange::Failed;
-    return RBData->changes() > 0 ? RowChange::Changed : RowChange::Missing;
+    return changed > 0 ? RowChange::Changed : RowChange::Missing;
 }
 
 KVB::RowChange KVB::ChangeTeacher(const QString& id, const QString& teacher)

@@ -57,9 +57,11 @@ std::optional<qint64> wholeNumber(const QString& text)
 QString reportTo(const QString& what)
 {
     return QStringLiteral("Error happened in ") + what +
-           QStringLiteral(". Please report exactly what was going on when this error occured to "
-                          "Ostrel:  ") +
-           App().Installation.supportPhone;
+           App().Installation.supportContact(
+               QStringLiteral(". Please report exactly what was going on when this error occured "
+                              "to Ostrel:  %1"),
+               QStringLiteral(". Please report exactly what was going on when this error occured "
+                              "to Ostrel."));
 }
 
 // The latest of the student's entries comes first.
@@ -319,11 +321,12 @@ bool KVB::ApplicationAddRecord()
     CheckError(location, 40);
     if (!isOpen())
         return false;
-    if (!RBData->insertRecord(QStringLiteral("Application"), values)) {
+    return writeAsOne(location, 40, [&] {
+        if (RBData->insertRecord(QStringLiteral("Application"), values))
+            return true;
         showEngineMessage();
         return false;
-    }
-    return true;
+    });
 }
 
 bool KVB::ApplicationDeleteRecord(const QString& handle)
@@ -334,7 +337,9 @@ bool KVB::ApplicationDeleteRecord(const QString& handle)
     const std::optional<qint64> rowid = wholeNumber(handle);
     if (!rowid)
         return true; // names no entry, so none is left to delete
-    return RBData->execute(QStringLiteral("DELETE FROM Application WHERE rowid = ?"), {*rowid});
+    return writeAsOne(QStringLiteral("ApplicationDeleteRecord"), 1, [&] {
+        return RBData->execute(QStringLiteral("DELETE FROM Application WHERE rowid = ?"), {*rowid});
+    });
 }
 
 std::unique_ptr<RecordSet> KVB::ApplicationEntries(const QString& studentID)
@@ -369,9 +374,13 @@ QString KVB::ApplicationStatusUpdate(const QString& studentID)
     // Without an entry the account keeps its status: "no entry" is no reason to close it.
     if (!latest.found)
         return storedStatus(studentID).value_or(App().Status);
-    if (!RBData->execute(QStringLiteral("UPDATE Students SET Status = ? WHERE ID = ?"),
-                         {latest.value, studentID}))
+    writeAsOne(QStringLiteral("ApplicationStatusUpdate"), 1, [&] {
+        if (RBData->execute(QStringLiteral("UPDATE Students SET Status = ? WHERE ID = ?"),
+                            {latest.value, studentID}))
+            return true;
         showEngineMessage();
+        return false;
+    });
     return latest.value;
 }
 

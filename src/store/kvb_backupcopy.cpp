@@ -268,8 +268,10 @@ bool KVB::CreateBACKUPFile(const QString& file)
         const QString cause =
             diskFull ? DiskRoom::fullWords(folder, QStringLiteral("the folder"))
                      : QStringLiteral("I think ") + lastColumn +
-                           QStringLiteral(" is the problem. Please report this to Ostrel. ") +
-                           App().Installation.supportPhone + QLatin1Char('.');
+                           App().Installation.supportContact(
+                               QStringLiteral(" is the problem. Please report this to Ostrel. "
+                                              "%1."),
+                               QStringLiteral(" is the problem. Please report this to Ostrel."));
         StoreNotices::message(
             QStringLiteral("A problem happened trying to make a backup. ") + cause + kCR + kCR +
                 (removed ? QStringLiteral("No backup was made: the unfinished file was "

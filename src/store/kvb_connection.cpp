@@ -106,8 +106,8 @@ QString whatToCheck(qint64 code, const QString& database)
                               "with this one: when they keep waiting, someone there is "
                               "trying passwords.");
     case NetProtocol::Code::Unavailable:
-        return QStringLiteral("The server runs but cannot open the database file; its log names "
-                              "the reason (often the file's owner or mode).");
+        return QStringLiteral("The server runs but cannot open the database file: its words "
+                              "above give the reason, and its log has them too.");
     default:
         return {};
     }
@@ -378,10 +378,14 @@ void KVB::WriteCode(const QString& code)
     ServerConnectCheck();
     if (!RBData)
         return;
-    RBData->execute(QStringLiteral("Delete from Code"));
-    CheckError(QStringLiteral("WriteCode"), 1);
-    RBData->insertRecord(QStringLiteral("Code"), {{QStringLiteral("code"), code}});
-    CheckError(QStringLiteral("WriteCode"), 2);
+    // The old code goes only with the new one stored.
+    writeAsOne(QStringLiteral("WriteCode"), 1, [&] {
+        const bool written =
+            RBData->execute(QStringLiteral("Delete from Code")) &&
+            RBData->insertRecord(QStringLiteral("Code"), {{QStringLiteral("code"), code}});
+        CheckError(QStringLiteral("WriteCode"), 2);
+        return written;
+    });
     CheckError(QStringLiteral("WriteCode"), 3);
 }
 

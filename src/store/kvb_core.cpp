@@ -7,6 +7,7 @@
 #include "store/IndexCheck.h"
 #include "store/ServerClient.h"
 #include "store/StoreNotices.h"
+#include "store/StoreTransaction.h"
 
 #include <QDateTime>
 #include <QSysInfo>
@@ -90,6 +91,34 @@ void KVB::RDB()
 void KVB::CheckError(const QString& location, qint64 step)
 {
     CheckError1(location, step);
+}
+
+bool KVB::writeAsOne(const QString& location, qint64 step, const std::function<bool()>& writes)
+{
+    return writeAsOne([&] { CheckError(location, step); }, writes);
+}
+
+bool KVB::writeAsOne(const std::function<void()>& sayFailure, const std::function<bool()>& writes)
+{
+    if (RBData->inTransaction())
+        return writes();
+    // Its start goes with the first write, in one exchange with a server.
+    StoreTransaction own(RBData.get(), QStringLiteral("Write"), DbConnection::Sent::Ahead);
+    if (!own.begun()) {
+        sayFailure();
+        return false;
+    }
+    if (!writes()) {
+        // The failure stays the connection's for the caller, past the rollback.
+        const DbConnection::ErrorState failure = RBData->errorState();
+        own.rollback();
+        RBData->restoreErrorState(failure);
+        return false;
+    }
+    if (own.commit())
+        return true;
+    sayFailure();
+    return false;
 }
 
 namespace {

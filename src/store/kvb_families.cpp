@@ -228,10 +228,12 @@ bool KVB::FamilyDelete(const QString& familyID)
     ServerConnectCheck();
     if (!isOpen())
         return false;
-    const bool deleted =
-        RBData->execute(QStringLiteral("Delete from Families where FamilyID = ?"), {familyID});
-    CheckError(QStringLiteral("FamilyDelete"), 1);
-    return deleted;
+    return writeAsOne(QStringLiteral("FamilyDelete"), 1, [&] {
+        const bool deleted =
+            RBData->execute(QStringLiteral("Delete from Families where FamilyID = ?"), {familyID});
+        CheckError(QStringLiteral("FamilyDelete"), 1);
+        return deleted;
+    });
 }
 
 bool KVB::FamSetToZero(const QString& studentID)
@@ -239,11 +241,13 @@ bool KVB::FamSetToZero(const QString& studentID)
     ServerConnectCheck();
     if (!isOpen())
         return false;
-    const bool detached = RBData->execute(
-        QStringLiteral("Update Students set FamilyID = 0 where ID = ?"), {studentID});
-    // Reported, since a caller's deletion rolls back on it.
-    CheckError(QStringLiteral("FamSetToZero"), 1);
-    return detached;
+    return writeAsOne(QStringLiteral("FamSetToZero"), 1, [&] {
+        const bool detached = RBData->execute(
+            QStringLiteral("Update Students set FamilyID = 0 where ID = ?"), {studentID});
+        // Reported, since a caller's deletion rolls back on it.
+        CheckError(QStringLiteral("FamSetToZero"), 1);
+        return detached;
+    });
 }
 
 bool KVB::FamilyStampMember(const QString& studentID, const QString& familyID, bool withAddress)

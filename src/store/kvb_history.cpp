@@ -62,10 +62,12 @@ bool KVB::AddHistoryRecord(const QString& ID, const QString& /*name*/, const QSt
     if (!isOpen())
         return false;
     const QString eligibility = status.left(1).toUpper();
-    const bool written =
-        insertHistory(ID, kind, amount, balance, mealDate, alaCarte, number, SaveDate(), eligibility);
-    CheckError(QStringLiteral("AddHistoryRecord"), 4);
-    return written;
+    return writeAsOne(QStringLiteral("AddHistoryRecord"), 4, [&] {
+        const bool written = insertHistory(ID, kind, amount, balance, mealDate, alaCarte, number,
+                                           SaveDate(), eligibility);
+        CheckError(QStringLiteral("AddHistoryRecord"), 4);
+        return written;
+    });
 }
 
 qint64 KVB::AddMealDepositHistoryRecord(const QString& ID, const QString& /*name*/,

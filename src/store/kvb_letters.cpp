@@ -34,10 +34,12 @@ bool KVB::insertLetter()
 {
     CheckError(QStringLiteral("AddLetter"), 0);
     const class App& app = App();
-    return RBData->insertRecord(QStringLiteral("Letters"),
-                                {{QStringLiteral("Active"), QStringLiteral("YES")},
-                                 {QStringLiteral("Subject"), app.subject},
-                                 {QStringLiteral("Letter"), app.Letter}});
+    return writeAsOne(QStringLiteral("AddLetter"), 1, [&] {
+        return RBData->insertRecord(QStringLiteral("Letters"),
+                                    {{QStringLiteral("Active"), QStringLiteral("YES")},
+                                     {QStringLiteral("Subject"), app.subject},
+                                     {QStringLiteral("Letter"), app.Letter}});
+    });
 }
 
 bool KVB::DBAddLetter()
@@ -87,9 +89,14 @@ bool KVB::removeLetter(const QString& id)
                         id);
         return false;
     }
-    if (!RBData->execute(QStringLiteral("Delete from Letters where ID = ?"), {id}))
-        showEngineMessage();
-    CheckError(QStringLiteral("DBRemoveLetter"), 5);
+    writeAsOne(QStringLiteral("DBRemoveLetter"), 5, [&] {
+        const bool removed =
+            RBData->execute(QStringLiteral("Delete from Letters where ID = ?"), {id});
+        if (!removed)
+            showEngineMessage();
+        CheckError(QStringLiteral("DBRemoveLetter"), 5);
+        return removed;
+    });
     return true;
 }
 

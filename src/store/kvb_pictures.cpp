@@ -82,8 +82,12 @@ void KVB::DeletePicture(const QString& id)
     ServerConnectCheck();
     if (!isOpen())
         return;
-    RBData->execute(QStringLiteral("Delete from Pictures where PictureID = ?"), {id});
-    CheckError(QStringLiteral("DeletePicture"), 1);
+    writeAsOne(QStringLiteral("DeletePicture"), 1, [&] {
+        const bool deleted =
+            RBData->execute(QStringLiteral("Delete from Pictures where PictureID = ?"), {id});
+        CheckError(QStringLiteral("DeletePicture"), 1);
+        return deleted;
+    });
 }
 
 // ---- PINs -----------------------------------------------------------------------------------
@@ -119,10 +123,14 @@ KVB::RowChange fourDigitPin(KVB& store, const PinTarget& target, const QString& 
     if (rows->rowCount() == 0)
         return KVB::RowChange::Missing;
     store.CheckError(location, 3);
-    const bool written = store.RBData->execute(
-        QStringLiteral("Update %1 set %2 = ? where rowid = ?").arg(target.table, target.pinColumn),
-        {pin, rows->field(0)});
-    store.CheckError(location, 4);
+    const bool written = store.writeAsOne(location, 4, [&] {
+        const bool run =
+            store.RBData->execute(QStringLiteral("Update %1 set %2 = ? where rowid = ?")
+                                      .arg(target.table, target.pinColumn),
+                                  {pin, rows->field(0)});
+        store.CheckError(location, 4);
+        return run;
+    });
     store.CheckError(location, 5);
     store.CheckError(location, 99);
     return written ? KVB::RowChange::Changed : KVB::RowChange::Failed;
@@ -159,11 +167,15 @@ bool KVB::setPin(const QString& table, const QString& keyColumn, const QString& 
     // No row, no PIN stored: the answer says so.
     if (rows->rowCount() == 0)
         return false;
-    if (!RBData->execute(
+    qint64 changed = 0;
+    const bool written = writeAsOne(QStringLiteral("SetPIN"), 1, [&] {
+        const bool run = RBData->execute(
             QStringLiteral("Update %1 set %2 = ? where rowid = ?").arg(table, pinColumn),
-            {pin, rows->field(0)}))
-        return false;
-    return RBData->changes() > 0;
+            {pin, rows->field(0)});
+        changed = RBData->changes();
+        return run;
+    });
+    return written && changed > 0;
 }
 
 bool KVB::PINUpdateStudent(const QString& id, const QString& pin)
@@ -190,9 +202,15 @@ KVB::RowChange KVB::PINSetStudent(const QString& id, const QString& pin)
     thread_local RowValues values;
     values.clear();
     values.text(pin).text(id);
-    if (!update || !update->run(values.values()))
+    qint64 changed = 0;
+    const bool written = writeAsOne(QStringLiteral("SetPIN"), 1, [&] {
+        const bool run = update && update->run(values.values());
+        changed = RBData->changes();
+        return run;
+    });
+    if (!written)
         return RowChange::Failed;
-    return RBData->changes() > 0 ? RowChange::Changed : RowChange::Missing;
+    return changed > 0 ? RowChange::Changed : RowChange::Missing;
 }
 
 bool KVB::PINUpdateFamily(const QString& familyID, const QString& pin)

@@ -144,23 +144,25 @@ bool KVB::AddMealRecord(const QString& kind, const QString& amount, const QStrin
         RBData->send(insert, values);
         return true;
     }
-    bool stored = RBData->execute(insert, values);
-    if (stored && rowid) {
-        *rowid = RBData->lastInsertRowId();
-        if (!key.isEmpty() && RBData->changes() == 0) {
-            // Written before: the row is there, and its rowid is read by its key; or it has
-            // been posted since, and no pending row is left (rowid 0).
-            const auto found = RBData->select(
-                QStringLiteral("SELECT rowid FROM Meal WHERE EntryKey = ? UNION ALL SELECT 0 "
-                               "FROM PostedKeys WHERE EntryKey = ? LIMIT 1"),
-                {key, key});
-            stored = found && found->rowCount() == 1;
-            if (stored)
-                *rowid = found->field(0).toLongLong();
+    return writeAsOne(location, 2, [&] {
+        bool stored = RBData->execute(insert, values);
+        if (stored && rowid) {
+            *rowid = RBData->lastInsertRowId();
+            if (!key.isEmpty() && RBData->changes() == 0) {
+                // Written before: the row is there, and its rowid is read by its key; or it has
+                // been posted since, and no pending row is left (rowid 0).
+                const auto found = RBData->select(
+                    QStringLiteral("SELECT rowid FROM Meal WHERE EntryKey = ? UNION ALL SELECT 0 "
+                                   "FROM PostedKeys WHERE EntryKey = ? LIMIT 1"),
+                    {key, key});
+                stored = found && found->rowCount() == 1;
+                if (stored)
+                    *rowid = found->field(0).toLongLong();
+            }
         }
-    }
-    CheckError(location, 2);
-    return stored;
+        CheckError(location, 2);
+        return stored;
+    });
 }
 
 bool KVB::DepBulk(const QString& ID, const QString& amount, const QString& name,
@@ -183,9 +185,11 @@ bool KVB::DepBulk(const QString& ID, const QString& amount, const QString& name,
         RBData->send(insert, values);
         return true;
     }
-    const bool stored = RBData->execute(insert, values);
-    CheckError(QStringLiteral("DepositBulk"), 1);
-    return stored;
+    return writeAsOne(QStringLiteral("DepositBulk"), 1, [&] {
+        const bool stored = RBData->execute(insert, values);
+        CheckError(QStringLiteral("DepositBulk"), 1);
+        return stored;
+    });
 }
 
 // ---- Counting ------------------------------------------------------------------------------
@@ -280,9 +284,11 @@ bool KVB::MealDelete(const QString& kind)
     ServerConnectCheck();
     if (!isOpen())
         return false;
-    const bool deleted = removePending(kStationMatch, {stationPattern(kind)}).has_value();
-    CheckError(QStringLiteral("MealDelete"), 1);
-    return deleted;
+    return writeAsOne(QStringLiteral("MealDelete"), 1, [&] {
+        const bool deleted = removePending(kStationMatch, {stationPattern(kind)}).has_value();
+        CheckError(QStringLiteral("MealDelete"), 1);
+        return deleted;
+    });
 }
 
 bool KVB::MealDeleteAll()
@@ -290,9 +296,11 @@ bool KVB::MealDeleteAll()
     ServerConnectCheck();
     if (!isOpen())
         return false;
-    const bool deleted = removePending(QStringLiteral("1"), {}).has_value();
-    CheckError(QStringLiteral("MEalDeleteAll"), 1);
-    return deleted;
+    return writeAsOne(QStringLiteral("MEalDeleteAll"), 1, [&] {
+        const bool deleted = removePending(QStringLiteral("1"), {}).has_value();
+        CheckError(QStringLiteral("MEalDeleteAll"), 1);
+        return deleted;
+    });
 }
 
 bool KVB::DeleteMealItem(const QString& kind, const QString& ID, const QString& date, qint64 number,
@@ -301,12 +309,14 @@ bool KVB::DeleteMealItem(const QString& kind, const QString& ID, const QString& 
     ServerConnectCheck();
     if (!isOpen())
         return false;
-    const std::optional<qint64> deleted = removePending(
-        kStationMatch +
-            QStringLiteral(" AND MealID = ? AND MealDate = ? AND TransNumber = ? AND MealAmt = ?"),
-        {stationPattern(kind), ID, date, number, amount});
-    CheckError(QStringLiteral("DeleteMeal"), 1);
-    return deleted.value_or(0) > 0;
+    return writeAsOne(QStringLiteral("DeleteMeal"), 1, [&] {
+        const std::optional<qint64> deleted =
+            removePending(kStationMatch + QStringLiteral(" AND MealID = ? AND MealDate = ? AND "
+                                                         "TransNumber = ? AND MealAmt = ?"),
+                          {stationPattern(kind), ID, date, number, amount});
+        CheckError(QStringLiteral("DeleteMeal"), 1);
+        return deleted.value_or(0) > 0;
+    });
 }
 
 // Deletes exactly the given rows of the station's kind, all or none: a row that is gone or
@@ -314,11 +324,11 @@ bool KVB::DeleteMealItem(const QString& kind, const QString& ID, const QString& 
 bool KVB::deleteListed(const QString& kind, const std::vector<qint64>& rowids, QString* failure)
 {
     DbConnection& db = *RBData;
-    // One statement is all or nothing by itself; several need a savepoint around them, unless
-    // they are part of a transaction already, which its owner takes back whole on a failure
-    // (a savepoint there would copy each page the deletions change once more).
+    // The deletions and the keys they keep go together: in a transaction of their own, unless
+    // they are part of one already, which its owner takes back whole on a failure (a savepoint
+    // there would copy each page the deletions change once more).
     std::optional<StoreTransaction> deletion;
-    if (rowids.size() > 1 && !db.inTransaction()) {
+    if (!db.inTransaction()) {
         deletion.emplace(&db, QStringLiteral("DeleteListed"));
         if (!deletion->begun())
             return false;
@@ -392,10 +402,12 @@ bool KVB::DeleteDepositItem(const QString& kind, qint64 rowid)
     ServerConnectCheck();
     if (!isOpen())
         return false;
-    const std::optional<qint64> deleted = removePending(
-        QStringLiteral("rowid = ? AND ") + kStationMatch, {rowid, stationPattern(kind)});
-    CheckError(QStringLiteral("DeleteMeal"), 1);
-    return deleted.value_or(0) == 1;
+    return writeAsOne(QStringLiteral("DeleteMeal"), 1, [&] {
+        const std::optional<qint64> deleted = removePending(
+            QStringLiteral("rowid = ? AND ") + kStationMatch, {rowid, stationPattern(kind)});
+        CheckError(QStringLiteral("DeleteMeal"), 1);
+        return deleted.value_or(0) == 1;
+    });
 }
 
 qint64 KVB::PendingCount(const QString& accountID)

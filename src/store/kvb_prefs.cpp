@@ -127,9 +127,13 @@ void KVB::ImportMapsSave()
     ServerConnectCheck();
     if (!isOpen())
         return;
-    if (!RBData->execute(QStringLiteral("Update Prefs set PValue = ? where PNumber = '2000'"),
-                         {App().ImportMaps}))
+    writeAsOne(QStringLiteral("ImportMapsSave"), 1, [&] {
+        if (RBData->execute(QStringLiteral("Update Prefs set PValue = ? where PNumber = '2000'"),
+                            {App().ImportMaps}))
+            return true;
         showEngineMessage();
+        return false;
+    });
 }
 
 // ---- Loading into App ---------------------------------------------------------------------
@@ -544,12 +548,19 @@ KVB::RowChange KVB::GradeSave(const QString& id, const QString& grade)
     ServerConnectCheck();
     if (!isOpen())
         return RowChange::Failed;
-    if (!RBData->execute(QStringLiteral("Update Students set Grade = ? where ID = ?"),
-                         {grade, id})) {
-        showEngineMessage();
+    qint64 changed = 0;
+    const bool written = writeAsOne(QStringLiteral("GradeSave"), 1, [&] {
+        if (!RBData->execute(QStringLiteral("Update Students set Grade = ? where ID = ?"),
+                             {grade, id})) {
+            showEngineMessage();
+            return false;
+        }
+        changed = RBData->changes();
+        return true;
+    });
+    if (!written)
         return RowChange::Failed;
-    }
-    return RBData->changes() > 0 ? RowChange::Changed : RowChange::Missing;
+    return changed > 0 ? RowChange::Changed : RowChange::Missing;
 }
 
 void KVB::TeachersPopulate()

@@ -309,8 +309,10 @@ std::optional<QString> KVB::SummaryText(const QStringList& values)
 void KVB::SummaryDelete(const QString& rowid)
 {
     ServerConnectCheck();
-    if (!isOpen() ||
-        !RBData->execute(QStringLiteral("DELETE FROM Summaries WHERE rowid = ?"), {rowid}))
+    if (!isOpen() || !writeAsOne(QStringLiteral("SummaryDelete"), 1, [&] {
+            return RBData->execute(QStringLiteral("DELETE FROM Summaries WHERE rowid = ?"),
+                                   {rowid});
+        }))
         StoreNotices::message(QStringLiteral("Trouble deleting summary entry."));
 }
 
@@ -354,17 +356,23 @@ void KVB::ChangeSummaryDate()
         StoreNotices::message(QStringLiteral("There are no summary dates to update."));
         return;
     }
-    for (const auto& row : rows->rows()) {
-        const QString date = row.at(1).toString();
-        if (date.contains(QLatin1Char('-')))
-            continue;
-        const QString converted = slashDateToSql(date);
-        if (converted == date)
-            continue; // neither form: nothing to read a date from
-        RBData->execute(QStringLiteral("UPDATE Summaries SET Date = ? WHERE rowid = ?"),
-                        {converted, row.at(0)});
-        CheckError(QStringLiteral("Change Summary Date"), 1);
-    }
+    // Every date or none: a failure part way leaves the table as it was.
+    writeAsOne(QStringLiteral("Change Summary Date"), 2, [&] {
+        for (const auto& row : rows->rows()) {
+            const QString date = row.at(1).toString();
+            if (date.contains(QLatin1Char('-')))
+                continue;
+            const QString converted = slashDateToSql(date);
+            if (converted == date)
+                continue; // neither form: nothing to read a date from
+            if (!RBData->execute(QStringLiteral("UPDATE Summaries SET Date = ? WHERE rowid = ?"),
+                                 {converted, row.at(0)})) {
+                CheckError(QStringLiteral("Change Summary Date"), 1);
+                return false;
+            }
+        }
+        return true;
+    });
     CheckError(QStringLiteral("Change Summary Date"), 2);
     StoreNotices::message(QStringLiteral("Summary dates have been changed!"));
 }

@@ -54,7 +54,7 @@ public:
 
 QString supportPhone()
 {
-    return QLatin1Char(' ') + App().Installation.supportPhone;
+    return App().Installation.supportContact(QStringLiteral(" %1"), QString());
 }
 
 void appendEscaped(QByteArray& line, QByteArrayView value)

@@ -201,8 +201,10 @@ bool KVB::LockCheck()
     }
     if (rows->rowCount() == 0) {
         // The lock row is made free; taking it is LockSet's job alone.
-        RBData->execute(
-            QStringLiteral("INSERT OR IGNORE INTO Students (ID, Track) VALUES (-1, 0)"));
+        writeAsOne(QStringLiteral("CheckLock"), 1, [&] {
+            return RBData->execute(
+                QStringLiteral("INSERT OR IGNORE INTO Students (ID, Track) VALUES (-1, 0)"));
+        });
         return false;
     }
     return rows->field(QStringLiteral("Track")).toString().trimmed() == QLatin1String("-1");
@@ -214,23 +216,31 @@ bool KVB::LockSet()
     if (!RBData)
         return false;
     if (!App().postgres) {
-        if (!RBData->execute(QStringLiteral("UPDATE Students SET Track = -1 WHERE ID = -1"))) {
-            sayLockFailure();
-            return false;
-        }
-        return true;
+        return writeAsOne(
+            [this] { sayLockFailure(); },
+            [&] {
+                if (RBData->execute(QStringLiteral("UPDATE Students SET Track = -1 WHERE ID = -1")))
+                    return true;
+                sayLockFailure();
+                return false;
+            });
     }
     // Checking and taking are one statement, so two stations can never both take the lock.
-    const bool ok =
-        RBData->execute(
-            QStringLiteral("INSERT OR IGNORE INTO Students (ID, Track) VALUES (-1, 0)")) &&
-        RBData->execute(
-            QStringLiteral("UPDATE Students SET Track = -1 WHERE ID = -1 AND Track = 0"));
-    if (!ok) {
-        sayLockFailure();
-        return false;
-    }
-    return RBData->changes() == 1;
+    qint64 taken = 0;
+    const bool ok = writeAsOne(
+        [this] { sayLockFailure(); },
+        [&] {
+            const bool run =
+                RBData->execute(
+                    QStringLiteral("INSERT OR IGNORE INTO Students (ID, Track) VALUES (-1, 0)")) &&
+                RBData->execute(
+                    QStringLiteral("UPDATE Students SET Track = -1 WHERE ID = -1 AND Track = 0"));
+            if (!run)
+                sayLockFailure();
+            taken = RBData->changes();
+            return run;
+        });
+    return ok && taken == 1;
 }
 
 void KVB::sayLockFailure()
@@ -294,11 +304,14 @@ bool KVB::LockReset()
     ServerConnectCheck();
     if (!RBData)
         return false;
-    if (!RBData->execute(QStringLiteral("UPDATE Students SET Track = 0 WHERE ID = -1"))) {
-        sayLockFailure();
-        return false;
-    }
-    return true;
+    return writeAsOne(
+        [this] { sayLockFailure(); },
+        [&] {
+            if (RBData->execute(QStringLiteral("UPDATE Students SET Track = 0 WHERE ID = -1")))
+                return true;
+            sayLockFailure();
+            return false;
+        });
 }
 
 bool KVB::CheckWriteData(QString* why)

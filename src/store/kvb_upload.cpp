@@ -256,6 +256,8 @@ bool writeOne(DbConnection* upload, const std::function<bool(UploadRows&)>& writ
     auto* file = dynamic_cast<SqliteConnection*>(upload);
     if (!file)
         return false;
+    // The upload file is made for the upload alone: no other station reads it meanwhile.
+    const DbConnection::WritesAlone alone;
     UploadRows rows(*file);
     return rows.ready() && write(rows);
 }

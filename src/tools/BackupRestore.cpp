@@ -13,9 +13,9 @@ namespace {
 
 const QChar kCR = QChar(13);
 
-QString supportPhone()
+QString supportContact(const QString& withNumber, const QString& without)
 {
-    return App().Installation.supportPhone;
+    return App().Installation.supportContact(withNumber, without);
 }
 
 } // namespace
@@ -222,8 +222,8 @@ void BackupRestore::RestoreButton(const QString& table, bool clearFirst)
     q.icon = Prompt::Icon::Caution;
     q.defaultCaption = QStringLiteral("Restore Table");
     q.cancelCaption = QStringLiteral("-");
-    q.explanation = QStringLiteral("If you need help with this process, please contact Ostrel, ") +
-                    supportPhone() + QStringLiteral(". ");
+    q.explanation = QStringLiteral("If you need help with this process, please contact ") +
+                    supportContact(QStringLiteral("Ostrel, %1. "), QStringLiteral("Ostrel. "));
     WorkingOn->clear();
     q.message = clearFirst ? QStringLiteral("Are you sure you wish to Delete then Restore the ") +
                                  table + QStringLiteral(" Table?")
@@ -270,8 +270,8 @@ void BackupRestore::BevelButton1_Action()
         kCR + kCR +
         QStringLiteral("WARNING: Account photos cannot be backuped using this system. To backup "
                        "photos, use the EXPORT PHOTOS option from the utilities menu.") +
-        kCR + kCR + QStringLiteral("If you would like help with this process, contact Ostrel at ") +
-        supportPhone() + QLatin1Char('.'));
+        kCR + kCR + QStringLiteral("If you would like help with this process, contact ") +
+        supportContact(QStringLiteral("Ostrel at %1."), QStringLiteral("Ostrel.")));
 }
 
 void BackupRestore::BevelButton2_Action()
@@ -280,8 +280,10 @@ void BackupRestore::BevelButton2_Action()
         QStringLiteral("Text files made from this backup system can be restored one at a time "
                        "using the restore buttons in this window. Usually the only time you "
                        "would want to do this is after you have made a new data file. It is "
-                       "highly recommended that you contact Ostrel at ") +
-        supportPhone() + QStringLiteral(" for help.") + kCR + kCR +
+                       "highly recommended that you contact ") +
+        supportContact(QStringLiteral("Ostrel at %1 for help."),
+                       QStringLiteral("Ostrel for help.")) +
+        kCR + kCR +
         QStringLiteral("NOTICE: Photos can be restored using IMPORT RECORDS from the FILE menu") +
         kCR + kCR +
         QStringLiteral("WARNING: Always make a copy of your data file before performing a "

@@ -558,8 +558,8 @@ TEST_F(DepositWindowTest, AStoppedServerKeepsTheDepositAndStoresItOnce)
     w->Accept->click();
     EXPECT_EQ(stored(), 1);
 
-    // The answer to the store is lost and the server stays away a while.
-    server->breakAt(QStringLiteral("INSERT INTO Meal"), true);
+    // The answer to the store's commit is lost and the server stays away a while.
+    server->breakAt(QStringLiteral("COMMIT"), true);
     prompts->onMessage().onMessage();
     enter(w, QStringLiteral("101"), QStringLiteral("5"));
     EXPECT_TRUE(prompts->messages.last().contains(u"may or may not have been saved"));

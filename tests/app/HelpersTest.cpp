@@ -146,4 +146,40 @@ TEST_F(HelpersTest, NilExceptionReportsWithTheSupportContacts)
     EXPECT_EQ(prompts->beeps, 2);
 }
 
+// An installation that names no way of reaching the maker gets plain words, never a sentence
+// that ends where the number or the address would stand.
+TEST_F(HelpersTest, BoxesEndInPlainWordsWhereNoSupportContactIsSet)
+{
+    const struct {
+        const char* phone;
+        const char* email;
+        const char* said;
+    } cases[] = {
+        {"", "", "Please report this information to Ostrel. Thankyou."},
+        {"555-0100", "",
+         "Please report this information to Ostrel by telephone 555-0100. "
+         "Thankyou."},
+        {" ", "help@example.org",
+         "Please report this information to Ostrel via email "
+         "help@example.org. Thankyou."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        app().Installation.supportPhone = QString::fromLatin1(c.phone);
+        app().Installation.supportEmail = QString::fromLatin1(c.email);
+        prompts->onMessage();
+        app().NilException(3, QStringLiteral("OpenData"));
+        EXPECT_TRUE(prompts->messages.last().endsWith(QString::fromLatin1(c.said)))
+            << prompts->messages.last().toStdString();
+    }
+    app().Installation.supportPhone.clear();
+    EXPECT_EQ(app().Installation.supportContact(QStringLiteral("contact Ostrel at %1."),
+                                                QStringLiteral("contact Ostrel.")),
+              QStringLiteral("contact Ostrel."));
+    app().Installation.supportPhone = QStringLiteral("555-0100");
+    EXPECT_EQ(app().Installation.supportContact(QStringLiteral("contact Ostrel at %1."),
+                                                QStringLiteral("contact Ostrel.")),
+              QStringLiteral("contact Ostrel at 555-0100."));
+}
+
 } // namespace

@@ -217,8 +217,9 @@ TEST_F(FullDiskTest, ARunWhoseDiskFillsSaysOnceThatItsLockIsStillSetUntilThereIs
               QStringLiteral("0"));
 }
 
-// A register scanning on the full disk: one message per scan, the look-up's own report first,
-// then what became of the entry on screen and of the scan; with room again the entry on
+// A register scanning on the full disk: one message per scan, the report of the entry's store
+// (the scanned account's day counter is part of it) first, then what became of the entry on
+// screen and of the scan; with room again the entry on
 // screen is stored once with the next scan.
 TEST_F(FullDiskTest, ARegisterOnAFullServerDiskSaysItOncePerScanAndStoresTheEntryOnceAfter)
 {
@@ -242,8 +243,8 @@ TEST_F(FullDiskTest, ARegisterOnAFullServerDiskSaysItOncePerScanAndStoresTheEntr
         EXPECT_EQ(prompts->pending(), 0);
         ASSERT_EQ(prompts->messages.size(), time) << joined(prompts->messages).toStdString();
         const QString said = prompts->messages.last();
-        EXPECT_TRUE(said.startsWith(QStringLiteral("there is an error in :GetSingleLunch\r"
-                                                   "error number: 13\rlocation: 7\r")))
+        EXPECT_TRUE(said.startsWith(QStringLiteral("there is an error in :RegisterEntry\r"
+                                                   "error number: 13\rlocation: 2\r")))
             << said.toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral("What happened: ") + kServerDisk +
                                   QStringLiteral(", so the register cannot save entries. The "
@@ -251,7 +252,7 @@ TEST_F(FullDiskTest, ARegisterOnAFullServerDiskSaysItOncePerScanAndStoresTheEntr
             << said.toStdString();
         EXPECT_TRUE(said.contains(u"8 was not taken: scan it again.")) << said.toStdString();
         EXPECT_TRUE(said.contains(kMakeRoom)) << said.toStdString();
-        EXPECT_FALSE(said.contains(u"RegisterEntry")) << said.toStdString();
+        EXPECT_FALSE(said.contains(u"GetSingleLunch")) << said.toStdString();
         EXPECT_TRUE(lunch->Warning->text().startsWith(u"Database disk is full!!!"));
         EXPECT_EQ(lunch->ID->text(), QStringLiteral("7"));
     }

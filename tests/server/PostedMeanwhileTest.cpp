@@ -194,8 +194,8 @@ TEST_F(PostedMeanwhileTest, ADepositAcceptedAgainAfterTheOfficePostedItIsCredite
     pressKey(deposit->IDNumber, Qt::Key_Tab);
     deposit->DepositAmount->setFocus();
     typeKeys(deposit->DepositAmount, QStringLiteral("7.50"));
-    // The deposit's row is stored; its answer is lost.
-    loseAnswersFrom(QStringLiteral("INSERT INTO Meal"));
+    // The deposit's row is stored; the answer to its commit is lost.
+    loseAnswersFrom(QStringLiteral("COMMIT"));
     deposit->Accept->click();
     QTest::qWait(250);
     ASSERT_FALSE(deposit->DepositAmount->text().isEmpty());
@@ -241,7 +241,8 @@ protected:
         if (!deposit)
             return nullptr;
         enter(*deposit, QStringLiteral("1001"), QStringLiteral("7.00"));
-        loseAnswersFrom(QStringLiteral("INSERT INTO Meal"));
+        // The deposit's row is stored; the answer to its commit is lost.
+        loseAnswersFrom(QStringLiteral("COMMIT"));
         deposit->Accept->click();
         QTest::qWait(250);
         EXPECT_EQ(deposit->DepositAmount->text(), QStringLiteral("7.00"));

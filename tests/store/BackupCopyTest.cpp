@@ -192,10 +192,11 @@ TEST_F(BackupCopyTest, AFailedCopyLeavesNoFileAndTheDataAsItWas)
     }
     ASSERT_EQ(prompts->messages.size(), 1);
     const QStringList lines = prompts->messages.front().split(QChar(13));
-    // A copy of pages reads no column: the message names none.
+    // A copy of pages reads no column: the message names none; no support number is set, and
+    // the sentence ends without one.
     EXPECT_EQ(lines.value(0), QStringLiteral("A problem happened trying to make a backup. I "
                                              "think  is the problem. Please report this "
-                                             "to Ostrel. ."));
+                                             "to Ostrel."));
     EXPECT_EQ(lines.value(2), QStringLiteral("No backup was made: the unfinished file was "
                                              "removed. Your data is unchanged."));
     EXPECT_EQ(lines.value(4), QStringLiteral("Message: disk I/O error"));
