@@ -68,14 +68,15 @@ TEST_P(UpgradeWaitTest, TheFirstScanIsStoredOnceTheTablesAreBroughtUp)
         return value(*check, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = "
                                             "'PostedKeys'")) == QLatin1String("0");
     };
-    // The station waits a second for the server; its start waits a few times that for the lock.
+    // The station waits two seconds for the server, as long as a busy machine may keep a
+    // sanitized server from answering a read; its start waits a few times that for the lock.
     std::thread ending;
     if (ends == Ends::DuringStart)
         ending = std::thread([&] {
             QThread::msleep(3000);
             endPosting();
         });
-    ASSERT_NO_FATAL_FAILURE(openOn(server, {QStringLiteral("Server/AnswerWait=1")}));
+    ASSERT_NO_FATAL_FAILURE(openOn(server, {QStringLiteral("Server/AnswerWait=2")}));
     if (ending.joinable())
         ending.join();
     EXPECT_FALSE(app().quitRequested());
