@@ -31,6 +31,18 @@ struct Day {
     bool caughtUp = false;  // the register showed the last scan typed once the day was over
 };
 
+// The scans a text names as not taken, added to `named`: the register names one ("1004 was
+// not taken", "1004 not taken") or those it kept during a wait together ("1004, 1005, 1006
+// were not taken", "1004, 1005, 1006 not taken").
+inline void addNamedIn(const QString& text, std::set<int>& named)
+{
+    static const QRegularExpression told(
+        QStringLiteral("((?:\\d+, )*\\d+) (?:was |were )?not taken"));
+    for (auto m = told.globalMatch(text); m.hasNext();)
+        for (const QString& id : m.next().captured(1).split(QStringLiteral(", ")))
+            named.insert(id.toInt());
+}
+
 // Scans `ids` in turn until they run out or `ms` have passed, then saves the entry on screen.
 inline Day scan(Lunch& lunch, const std::vector<int>& ids, qint64 ms)
 {
@@ -63,11 +75,7 @@ inline Day scan(Lunch& lunch, const std::vector<int>& ids, qint64 ms)
         }
         done = true;
     });
-    static const QRegularExpression refusal(QStringLiteral("(\\d+) not taken"));
-    const auto watch = [&] {
-        for (auto m = refusal.globalMatch(lunch.Warning->text()); m.hasNext();)
-            day.refused.insert(m.next().captured(1).toInt());
-    };
+    const auto watch = [&] { addNamedIn(lunch.Warning->text(), day.refused); };
     while (!done) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         watch();
@@ -93,10 +101,8 @@ inline Day scan(Lunch& lunch, const std::vector<int>& ids, qint64 ms)
 // The scans the register's boxes said it did not take, added to `refused`.
 inline void addRefusedIn(const QStringList& boxes, std::set<int>& refused)
 {
-    static const QRegularExpression told(QStringLiteral("(\\d+) was not taken"));
     for (const QString& box : boxes)
-        for (auto m = told.globalMatch(box); m.hasNext();)
-            refused.insert(m.next().captured(1).toInt());
+        addNamedIn(box, refused);
 }
 
 } // namespace Cashier
