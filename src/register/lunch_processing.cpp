@@ -1012,10 +1012,14 @@ void Lunch::sayKept(QStringList& said, QStringList& shown, const QString& once,
     }
     if (notTaken.isEmpty())
         return;
+    // What was typed during the wait that failed is the register's to take next, kept in
+    // order, also when no box comes up (the outage was said already): typed on as fresh scans,
+    // each would fail at once and take the warning line from the one before.
+    WaitNotice::handOverTyped();
     // Scans kept while the register waited are taken one after another: the warning line
-    // names all of them that were not taken, not only the last.
+    // names all of them that were not taken, with the one that waited, not only the last.
     QStringList named{notTaken};
-    if (m_takingKept) {
+    if (m_takingKept || m_keeper->holdsAny()) {
         m_keptNotTaken << notTaken;
         named = m_keptNotTaken;
     }

@@ -294,6 +294,56 @@ TEST_F(FrozenServerTest, AScanTypedWhileTheRegisterWaitsIsTakenOnceTheWaitIsOver
     EXPECT_EQ(prompts->pending(), 0);
 }
 
+// The server stays hung after the register has said so: the next scan waits again, and fails
+// again without a box (said once per outage). What the cashier typed during that second wait
+// meets the station's pause after a failed reconnection and fails at once, one after another:
+// every one of them is named on the warning line together, with the scan that waited, not each
+// in turn over the one before.
+TEST_F(FrozenServerTest, ScansTypedDuringASecondFailedWaitAreNamedTogether)
+{
+    TestServer server;
+    ASSERT_NO_FATAL_FAILURE(prepare(server));
+    Lunch* lunch = openRegister();
+    ASSERT_NE(lunch, nullptr);
+    scan(*lunch, QStringLiteral("1001"));
+    ASSERT_EQ(lunch->name->text(), QStringLiteral("Adams, Ann"));
+    RealBoxes boxes;
+    Frozen frozen(server, *store().RBData);
+    scan(*lunch, QStringLiteral("1002"));
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    ASSERT_TRUE(boxes.boxes.first().contains(u"1002 was not taken"))
+        << boxes.boxes.first().toStdString();
+    // Past the pause after the failed reconnection: the next scan tries the server again.
+    QTest::qWait(1300);
+    TakenOrNamed outcome(*lunch);
+    const QStringList typed{"1004", "1005", "1006"};
+    std::thread cashier([window = lunch->windowHandle(), typed] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (const QString& id : typed) {
+            WindowKeys::scan(window, id);
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        }
+    });
+    lunch->EnterID->setText(QStringLiteral("1003"));
+    lunch->ProcessIDField();
+    cashier.join();
+    for (QDeadlineTimer patience(TestServer::kPatientMs);
+         !lunch->Warning->text().contains(u"1006") && !patience.hasExpired();)
+        QTest::qWait(20);
+    // Read at a glance: the line names every scan of the wait, and no other box came up.
+    EXPECT_TRUE(lunch->Warning->text().contains(u"1003, 1004, 1005, 1006 not taken"))
+        << lunch->Warning->text().toStdString();
+    EXPECT_EQ(boxes.boxes.size(), 1) << boxes.boxes.join(u'|').toStdString();
+    // None of them was stored; the entry on screen (1001) is kept for the server's return.
+    frozen.thaw();
+    EXPECT_EQ(lunch->ID->text(), QStringLiteral("1001"));
+    auto check = server.client();
+    const auto rows = check->select(QStringLiteral("SELECT count(*) FROM Meal"));
+    ASSERT_TRUE(rows) << check->errorMessage().toStdString();
+    EXPECT_EQ(rows->text(0), QStringLiteral("0"));
+    outcome.expect(QStringList{"1003"} + typed, {}, boxes);
+}
+
 // A cashier scans on while the server is held up for less than the station's wait: every
 // scan typed meanwhile reaches the register through its window, as the keyboard sends it, and
 // is stored once, in the order scanned.
