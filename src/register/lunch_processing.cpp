@@ -1004,6 +1004,10 @@ QString Lunch::diskFullText(const QString& report, const QString& notTaken)
 void Lunch::sayKept(QStringList& said, QStringList& shown, const QString& once,
                     const QString& notTaken) const
 {
+    // What was typed during the wait that failed is the register's to take next, kept in
+    // order, also when no box comes up (the outage was said already): typed on as fresh scans,
+    // each would fail at once and take the warning line from the one before.
+    WaitNotice::handOverTyped();
     if (!once.isEmpty() && entryOnScreen()) {
         said << QStringLiteral("The entry on screen is not saved yet. It stays on screen and "
                                "is saved with the next scan ") +
@@ -1012,10 +1016,6 @@ void Lunch::sayKept(QStringList& said, QStringList& shown, const QString& once,
     }
     if (notTaken.isEmpty())
         return;
-    // What was typed during the wait that failed is the register's to take next, kept in
-    // order, also when no box comes up (the outage was said already): typed on as fresh scans,
-    // each would fail at once and take the warning line from the one before.
-    WaitNotice::handOverTyped();
     // Scans kept while the register waited are taken one after another: the warning line
     // names all of them that were not taken, with the one that waited, not only the last.
     QStringList named{notTaken};

@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QHostAddress>
 #include <QLocale>
 #include <algorithm>
@@ -875,6 +876,16 @@ bool ServerClient::reconnect()
 
 bool ServerClient::openWithin(const QDeadlineTimer& patience, bool cutBefore)
 {
+    // Trying again and again is a wait for the server like any other, told once it lasts a
+    // moment: each refused attempt is over at once, so no single attempt would tell it, and
+    // the window would stand still with no word while what is typed meanwhile queues up.
+    QElapsedTimer trying;
+    trying.start();
+    bool told = false;
+    const auto untell = qScopeGuard([&] {
+        if (told)
+            waiting(false);
+    });
     for (;;) {
         if (open())
             return true;
@@ -890,6 +901,10 @@ bool ServerClient::openWithin(const QDeadlineTimer& patience, bool cutBefore)
         // user is not kept waiting for it again.
         if (errorCode() != Code::HostOrPort || patience.hasExpired() || m_link->openTimedOut())
             return false;
+        if (!told && waiting && trying.elapsed() + 200 >= kNoticeAfterMs) {
+            told = true;
+            waiting(true);
+        }
         std::this_thread::sleep_for(
             std::chrono::milliseconds(std::min<qint64>(200, patience.remainingTime())));
     }

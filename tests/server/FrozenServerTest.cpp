@@ -294,13 +294,18 @@ TEST_F(FrozenServerTest, AScanTypedWhileTheRegisterWaitsIsTakenOnceTheWaitIsOver
     EXPECT_EQ(prompts->pending(), 0);
 }
 
-// The server stays hung after the register has said so: the next scan waits again, and fails
-// again without a box (said once per outage). What the cashier typed during that second wait
-// meets the station's pause after a failed reconnection and fails at once, one after another:
-// every one of them is named on the warning line together, with the scan that waited, not each
-// in turn over the one before.
-TEST_F(FrozenServerTest, ScansTypedDuringASecondFailedWaitAreNamedTogether)
+// The server stays lost after the register has said so: hung, or stopped (each connection
+// refused, tried again for a moment as a restarting server is). The next scan waits again, and
+// fails again without a box (said once per outage). What the cashier typed during that second
+// wait meets the station's pause after a failed reconnection and fails at once, one after
+// another: every one of them is named on the warning line together with the scan that waited,
+// not each in turn over the one before.
+class SecondFailedWaitTest : public FrozenServerTest,
+                             public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SecondFailedWaitTest, ScansTypedDuringItAreNamedTogether)
 {
+    const bool stopped = GetParam();
     TestServer server;
     ASSERT_NO_FATAL_FAILURE(prepare(server));
     Lunch* lunch = openRegister();
@@ -308,7 +313,14 @@ TEST_F(FrozenServerTest, ScansTypedDuringASecondFailedWaitAreNamedTogether)
     scan(*lunch, QStringLiteral("1001"));
     ASSERT_EQ(lunch->name->text(), QStringLiteral("Adams, Ann"));
     RealBoxes boxes;
-    Frozen frozen(server, *store().RBData);
+    std::optional<Frozen> frozen;
+    if (stopped) {
+        auto& station = dynamic_cast<ServerClient&>(*store().RBData);
+        station.answerWaitMs = station.connectTimeoutMs = kWaitMs;
+        server.kill();
+    } else {
+        frozen.emplace(server, *store().RBData);
+    }
     scan(*lunch, QStringLiteral("1002"));
     ASSERT_EQ(boxes.boxes.size(), 1);
     ASSERT_TRUE(boxes.boxes.first().contains(u"1002 was not taken"))
@@ -334,15 +346,23 @@ TEST_F(FrozenServerTest, ScansTypedDuringASecondFailedWaitAreNamedTogether)
     EXPECT_TRUE(lunch->Warning->text().contains(u"1003, 1004, 1005, 1006 not taken"))
         << lunch->Warning->text().toStdString();
     EXPECT_EQ(boxes.boxes.size(), 1) << boxes.boxes.join(u'|').toStdString();
+    outcome.expect(QStringList{"1003"} + typed, {}, boxes);
     // None of them was stored; the entry on screen (1001) is kept for the server's return.
-    frozen.thaw();
+    if (frozen)
+        frozen->thaw();
+    else
+        ASSERT_TRUE(server.start());
     EXPECT_EQ(lunch->ID->text(), QStringLiteral("1001"));
     auto check = server.client();
     const auto rows = check->select(QStringLiteral("SELECT count(*) FROM Meal"));
     ASSERT_TRUE(rows) << check->errorMessage().toStdString();
     EXPECT_EQ(rows->text(0), QStringLiteral("0"));
-    outcome.expect(QStringList{"1003"} + typed, {}, boxes);
 }
+
+INSTANTIATE_TEST_SUITE_P(ServerLost, SecondFailedWaitTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& stopped) {
+                             return std::string(stopped.param ? "Stopped" : "Hung");
+                         });
 
 // A cashier scans on while the server is held up for less than the station's wait: every
 // scan typed meanwhile reaches the register through its window, as the keyboard sends it, and
