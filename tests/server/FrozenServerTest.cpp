@@ -217,7 +217,12 @@ TEST_F(FrozenServerTest, AnEntryHeldUpByAnotherStationsWritingIsKeptAndStoredOnc
 
     OtherStationWriting office(server);
     prompts->onMessage();
+    // The station waits for the other station's lock as a register does, not as patiently as
+    // the test's other statements.
+    auto& station = dynamic_cast<ServerClient&>(*store().RBData);
+    station.answerWaitMs = 5000;
     scan(*lunch, QStringLiteral("1003"));
+    station.answerWaitMs = TestServer::kPatientMs;
     ASSERT_EQ(prompts->messages.size(), 1) << prompts->messages.join(u'|').toStdString();
     EXPECT_TRUE(prompts->messages.at(0).contains(u"busy: another station is writing"))
         << prompts->messages.at(0).toStdString();
