@@ -333,17 +333,13 @@ TEST_P(SecondFailedWaitTest, ScansTypedDuringItAreNamedTogether)
     // Past the pause after the failed reconnection: the next scan tries the server again.
     QTest::qWait(1300);
     TakenOrNamed outcome(*lunch);
+    // Typed while the register waits: the keys wait in the queue until the wait is over, as
+    // the keyboard's do while the program waits, however slow the machine.
     const QStringList typed{"1004", "1005", "1006"};
-    std::thread cashier([window = lunch->windowHandle(), typed] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        for (const QString& id : typed) {
-            WindowKeys::scan(window, id);
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        }
-    });
+    for (const QString& id : typed)
+        WindowKeys::scan(lunch->windowHandle(), id);
     lunch->EnterID->setText(QStringLiteral("1003"));
     lunch->ProcessIDField();
-    cashier.join();
     for (QDeadlineTimer patience(TestServer::kPatientMs);
          !lunch->Warning->text().contains(u"1006") && !patience.hasExpired();)
         QTest::qWait(20);
