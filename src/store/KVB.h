@@ -1090,6 +1090,11 @@ private:
     static std::optional<ListModel::Rows>
     readListColumnsOn(DbConnection& db, const SqlQuery& query, const QStringList& names,
                       const std::function<bool(const DbConnection::Row&)>& keep = {});
+    // The same reading with the columns left in their builders, to be put in an order first.
+    using BuiltColumns = std::vector<ListModel::ColumnBuilder>;
+    static std::optional<BuiltColumns>
+    readListBuildersOn(DbConnection& db, const SqlQuery& query, const QStringList& names,
+                       const std::function<bool(const DbConnection::Row&)>& keep = {});
     // A reading of a district's students (the text before " where " of a select of Students,
     // and its condition) in ranges of record numbers at once: `read` reads each range, the
     // first on this connection, the others each on a thread with a connection of its own to
@@ -1098,8 +1103,8 @@ private:
     // when the file is no local one, a transaction is open, the students are few or a part
     // could not be read: the caller then reads them in one go.
     using PartReading =
-        std::function<std::optional<ListModel::Rows>(DbConnection& db, const SqlQuery& part)>;
-    std::vector<ListModel::Rows>
+        std::function<std::optional<BuiltColumns>(DbConnection& db, const SqlQuery& part)>;
+    std::vector<BuiltColumns>
     readStudentsInParts(const QString& select, const SqlQuery& condition, const PartReading& read);
     QStringList distinctValues(const QString& sql, const QString& column, QStringList& appList,
                                const QString& location);
