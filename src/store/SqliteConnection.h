@@ -61,6 +61,9 @@ public:
     // office's program on a shared data file, or a reader of this one) before it fails as
     // Busy: nothing of it was done, and the connection goes on.
     int lockWaitMs = 5000;
+    // Set before open(): a connection only the thread that opened it uses takes no lock of
+    // the engine's at each call into it (a part of a long read on a thread of its own).
+    bool oneThread = false;
     // Told on the calling thread when a statement has waited a moment for such a lock (true),
     // and when that wait is over (false).
     std::function<void(bool waiting)> waitingForLock;

@@ -1228,9 +1228,12 @@ KVB::readListColumnsOn(DbConnection& db, const SqlQuery& query, const QStringLis
 
 std::optional<KVB::BuiltColumns>
 KVB::readListBuildersOn(DbConnection& db, const SqlQuery& query, const QStringList& names,
-                        const std::function<bool(const DbConnection::Row&)>& keep)
+                        const std::function<bool(const DbConnection::Row&)>& keep,
+                        size_t expected)
 {
     BuiltColumns built(size_t(names.size()));
+    for (ListModel::ColumnBuilder& column : built)
+        column.reserve(expected);
     std::vector<int> columns;
     const bool read = db.selectEach(query.sql, query.params, [&](const DbConnection::Row& row) {
         if (columns.empty())

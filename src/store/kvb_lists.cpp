@@ -131,19 +131,17 @@ KVB::readStudentsInParts(const QString& select, const SqlQuery& condition, const
     const QString path = file->path();
     std::vector<std::optional<BuiltColumns>> parts(count);
     atOnce(count, [&](unsigned p) {
-        QVariantList params = condition.params;
-        params << low + span * p / count << low + span * (p + 1) / count;
-        const SqlQuery range(select + where + QStringLiteral("rowid >= ? and rowid < ?"), params);
-        if (p == 0) {
-            parts[p] = read(*file, range);
-            return;
-        }
+        const qint64 from = low + span * p / count;
+        const qint64 to = low + span * (p + 1) / count;
+        const SqlQuery range(select + where + QStringLiteral("rowid >= ? and rowid < ?"),
+                             QVariantList(condition.params) << from << to);
         // A writer waiting to commit lets no new reader in: such a part gives up at once,
         // and the caller reads the students in one go once this read has let the writer on.
         SqliteConnection own;
         own.lockWaitMs = 0;
+        own.oneThread = true;
         if (own.open(path))
-            parts[p] = read(own, range);
+            parts[p] = read(own, range, size_t(to - from));
     });
     file->commit();
     std::vector<BuiltColumns> whole;
@@ -181,7 +179,8 @@ std::optional<ListModel::Rows> KVB::ListAccounts(const QString& table, const Sql
     const SqlQuery query(sql, condition.params);
 
     // Into the columns' builders: the rows found are the count.
-    const auto read = [&](DbConnection& db, const SqlQuery& part) -> std::optional<BuiltColumns> {
+    const auto read = [&](DbConnection& db, const SqlQuery& part,
+                          size_t expected) -> std::optional<BuiltColumns> {
         Records::BalanceCells balances(QString::fromLatin1(names[kBalanceCell]));
         const auto keep = [&](const DbConnection::Row& row) {
             // The posting lock lives in a Students row (ID -1); it is no account to list or
@@ -191,7 +190,7 @@ std::optional<ListModel::Rows> KVB::ListAccounts(const QString& table, const Sql
             balances.add(row);
             return true;
         };
-        auto built = readListBuildersOn(db, part, cells, keep);
+        auto built = readListBuildersOn(db, part, cells, keep, expected);
         if (built)
             (*built)[kBalanceCell] = balances.taken();
         return built;
@@ -206,7 +205,7 @@ std::optional<ListModel::Rows> KVB::ListAccounts(const QString& table, const Sql
     if (parts.empty()) {
         std::optional<BuiltColumns> whole;
         if (mayRead(query))
-            whole = read(*RBData, query);
+            whole = read(*RBData, query, 0);
         if (!whole) {
             // A refused search has said so; a failed one shows the engine's error.
             if (query.readsOnly())
