@@ -37,9 +37,11 @@ constexpr int kKindCell = 14;
 constexpr qint64 kLockRowID = -1;
 
 // From this many record numbers on, a list of students is read in parts at once, by at most
-// this many connections.
+// this many connections: more than an office computer's processors, so that on one kept busy
+// by other programs the listing still gets its share of them (4 parts took 546 ms beside six
+// busy processes on four processors, 8 parts 360 ms, and the same 220 ms on idle ones).
 constexpr qint64 kPartsFrom = 20000;
-constexpr unsigned kMostParts = 4;
+constexpr unsigned kMostParts = 8;
 constexpr qint64 kFarthestApart = qint64(1) << 40;
 
 unsigned partsToRead()
