@@ -119,7 +119,7 @@ QString ListModel::handedOut(const QString& cell)
 void ListModel::ColumnBuilder::append(QStringView text)
 {
     if (text.isNull()) {
-        m_ends.push_back(-1);
+        m_ends.push_back(~m_block.size());
         return;
     }
     m_block.append(text);
@@ -175,6 +175,47 @@ std::vector<QString> ListModel::ColumnBuilder::take(Rows& rows)
     }
     m_ends.clear();
     rows.storage.push_back(std::move(block));
+    return cells;
+}
+
+QString ListModel::ColumnBuilder::cell(size_t i) const
+{
+    if (m_ends[i] < 0)
+        return {};
+    const qsizetype from = start(i);
+    return QString::fromRawData(m_block.constData() + from, m_ends[i] - from);
+}
+
+std::vector<QString>
+ListModel::ColumnBuilder::takeInOrder(const std::vector<ColumnBuilder*>& parts,
+                                      const std::vector<std::pair<int, int>>& from, Rows& rows)
+{
+    // The cells' ends are far apart in their parts: each is asked for some rows ahead, so
+    // that it is at hand when its turn comes.
+    constexpr size_t kAhead = 16;
+    std::vector<const qsizetype*> ends;
+    std::vector<const QChar*> blocks;
+    for (ColumnBuilder* part : parts) {
+        ends.push_back(part->m_ends.data());
+        auto block = std::make_shared<const QString>(std::exchange(part->m_block, QString()));
+        blocks.push_back(block->constData());
+        rows.storage.push_back(std::move(block));
+    }
+    std::vector<QString> cells(from.size());
+    for (size_t r = 0; r < from.size(); ++r) {
+        if (r + kAhead < from.size()) {
+            const auto [p, i] = from[r + kAhead];
+            __builtin_prefetch(ends[size_t(p)] + i);
+        }
+        const auto [p, i] = from[r];
+        const ColumnBuilder& part = *parts[size_t(p)];
+        if (size_t(i) >= part.m_ends.size() || part.m_ends[size_t(i)] < 0)
+            continue;
+        const qsizetype begin = part.start(size_t(i));
+        cells[r] = QString::fromRawData(blocks[size_t(p)] + begin, part.m_ends[size_t(i)] - begin);
+    }
+    for (ColumnBuilder* part : parts)
+        std::vector<qsizetype>().swap(part->m_ends);
     return cells;
 }
 

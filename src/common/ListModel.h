@@ -60,10 +60,24 @@ public:
         void endCell() { m_ends.push_back(m_block.size()); }
         // The cells, their block put in the rows' storage; the builder is left empty.
         std::vector<QString> take(Rows& rows);
+        // The cells built so far, and cell i, null or a view of the block while it is here.
+        size_t size() const { return m_ends.size(); }
+        QString cell(size_t i) const;
+        // The cells of one column built in parts, a builder a part, in one order: cell r is
+        // cell from[r].second of part from[r].first (a null one where the part has none).
+        // No cell is made in the parts' own order; the blocks go in the rows' storage and the
+        // builders are left empty.
+        static std::vector<QString> takeInOrder(const std::vector<ColumnBuilder*>& parts,
+                                                const std::vector<std::pair<int, int>>& from,
+                                                Rows& rows);
 
     private:
+        // Where cell i begins: where the one before it ended.
+        qsizetype start(size_t i) const { return i == 0 ? 0 : endOf(m_ends[i - 1]); }
+        static qsizetype endOf(qsizetype end) { return end < 0 ? ~end : end; }
         QString m_block;
-        std::vector<qsizetype> m_ends; // where each cell ends in the block; -1: a null cell
+        // Where each cell ends in the block; a null cell holds ~end (negative).
+        std::vector<qsizetype> m_ends;
     };
 
     // A cell's text for use outside the rows: a view of storage is copied, since the storage

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -33,15 +34,34 @@ qint64 steadyNow()
         .count();
 }
 
-// How long no save has waited before a read that gave way starts again.
+// How long saves must have paused before a read that gave way starts again: at least a
+// second, and twice the gap between the last two saves, up to half a minute, so that while
+// the line keeps its pace the check waits rather than start a read the next save interrupts.
 constexpr qint64 kQuietMs = 1000;
+constexpr qint64 kLongestQuietMs = 30000;
+// Saves closer together than this are one action's (a scan's day counter and its entry).
+constexpr qint64 kOneActionMs = 250;
 
-// Waits until no save of the program has waited for a moment; false when stopped meanwhile.
-bool waitForQuiet(const std::atomic<bool>& stop)
+struct SavePace {
+    qint64 last = 0;
+    qint64 gap = 0;
+    void see(qint64 save)
+    {
+        if (save - last >= kOneActionMs) {
+            if (last != 0)
+                gap = save - last;
+            last = save;
+        }
+    }
+    qint64 quiet() const { return std::clamp(2 * gap, kQuietMs, kLongestQuietMs); }
+};
+
+// Waits until saves of the program have paused; false when stopped meanwhile.
+bool waitForQuiet(const std::atomic<bool>& stop, SavePace& pace)
 {
     while (!stop) {
-        const qint64 waited = SqliteConnection::lastLockWait();
-        if (steadyNow() - waited >= kQuietMs)
+        pace.see(SqliteConnection::lastSave());
+        if (steadyNow() - pace.last >= pace.quiet())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -135,6 +155,7 @@ Finding check(const QString& path, const std::atomic<bool>& stop, bool wholeFile
     if (wholeFile)
         reads.emplace_back("SELECT * FROM pragma_quick_check", QString());
     bool tableDamaged = false;
+    SavePace pace;
     for (const auto& [sql, table] : reads) {
         std::vector<QStringList> problems;
         int rc = SQLITE_OK;
@@ -153,7 +174,7 @@ Finding check(const QString& path, const std::atomic<bool>& stop, bool wholeFile
             if (rc != SQLITE_INTERRUPT || !gaveWay || stop)
                 break;
             ++finding.yielded;
-            if (!waitForQuiet(stop))
+            if (!waitForQuiet(stop, pace))
                 return {};
         }
         if (rc != SQLITE_OK) {

@@ -1090,16 +1090,24 @@ private:
     static std::optional<ListModel::Rows>
     readListColumnsOn(DbConnection& db, const SqlQuery& query, const QStringList& names,
                       const std::function<bool(const DbConnection::Row&)>& keep = {});
+    // The same reading with the columns left in their builders, to be put in an order first,
+    // room made at once for the rows expected.
+    using BuiltColumns = std::vector<ListModel::ColumnBuilder>;
+    static std::optional<BuiltColumns>
+    readListBuildersOn(DbConnection& db, const SqlQuery& query, const QStringList& names,
+                       const std::function<bool(const DbConnection::Row&)>& keep = {},
+                       size_t expected = 0);
     // A reading of a district's students (the text before " where " of a select of Students,
-    // and its condition) in ranges of record numbers at once: `read` reads each range, the
-    // first on this connection, the others each on a thread with a connection of its own to
-    // the data file, while this connection's read keeps every writer out, so that the ranges
-    // are read at one state of the file. The parts in record order, one after another; none
+    // and its condition) in ranges of record numbers at once: `read` reads each range (told
+    // how many record numbers it spans), each on a thread with a connection of its own to the
+    // data file, while this connection's read keeps every writer out, so that the ranges are
+    // read at one state of the file. The parts in record order, one after another; none
     // when the file is no local one, a transaction is open, the students are few or a part
     // could not be read: the caller then reads them in one go.
     using PartReading =
-        std::function<std::optional<ListModel::Rows>(DbConnection& db, const SqlQuery& part)>;
-    std::vector<ListModel::Rows>
+        std::function<std::optional<BuiltColumns>(DbConnection& db, const SqlQuery& part,
+                                                  size_t expected)>;
+    std::vector<BuiltColumns>
     readStudentsInParts(const QString& select, const SqlQuery& condition, const PartReading& read);
     QStringList distinctValues(const QString& sql, const QString& column, QStringList& appList,
                                const QString& location);

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 class RecordSet;
@@ -61,6 +62,7 @@ public:
     explicit BalanceCells(QString column) : m_column(std::move(column)) {}
     void add(const DbConnection::Row& row);
     std::vector<QString> take(ListModel::Rows& rows) { return m_cells.take(rows); }
+    ListModel::ColumnBuilder taken() { return std::exchange(m_cells, {}); }
 
 private:
     QString m_column;

@@ -26,7 +26,7 @@ namespace {
 constexpr int kCacheLimit = 64;
 // A wait for a lock is told once it has lasted this long, as a wait for the server is.
 constexpr int kNoticeAfterMs = 400;
-std::atomic<qint64> s_lastLockWait{0};
+std::atomic<qint64> s_lastSave{0};
 // The background reads held now; a waiting connection interrupts them and waits on the
 // condition until they are gone.
 std::mutex s_readsMutex;
@@ -35,6 +35,13 @@ std::vector<SqliteConnection::BackgroundRead*> s_reads;
 // How long a waiting connection waits for the reads it interrupted before it tries again.
 constexpr auto kReadLetsGo = std::chrono::milliseconds(2);
 constexpr int kMultipleStatements = SQLITE_MISUSE;
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // The texts of one column of a long read. A text that repeats down the column (a status, a
 // grade, a city) is made once and shared, so a list of a district holds and later frees each
@@ -244,9 +251,29 @@ private:
 
 } // namespace
 
-qint64 SqliteConnection::lastLockWait()
+qint64 SqliteConnection::lastSave()
 {
-    return s_lastLockWait.load();
+    return s_lastSave.load();
+}
+
+bool SqliteConnection::interruptBackgroundReads(qint64 now)
+{
+    s_lastSave.store(now);
+    for (BackgroundRead* read : s_reads) {
+        read->m_interrupted = true;
+        sqlite3_interrupt(read->m_db);
+    }
+    return !s_reads.empty();
+}
+
+bool SqliteConnection::begin(const QString& statement, Sent sent)
+{
+    if (statement.startsWith(QLatin1String("BEGIN IMMEDIATE"), Qt::CaseInsensitive) ||
+        statement.startsWith(QLatin1String("BEGIN EXCLUSIVE"), Qt::CaseInsensitive)) {
+        const std::lock_guard<std::mutex> held(s_readsMutex);
+        interruptBackgroundReads(steadyMs());
+    }
+    return DbConnection::begin(statement, sent);
 }
 
 SqliteConnection::BackgroundRead::BackgroundRead(sqlite3* db) : m_db(db)
@@ -277,19 +304,12 @@ bool SqliteConnection::BackgroundRead::gaveWay() const
 int SqliteConnection::waitForLock(void* connection, int tries)
 {
     auto* self = static_cast<SqliteConnection*>(connection);
-    const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::steady_clock::now().time_since_epoch())
-                           .count();
-    s_lastLockWait.store(now);
+    const qint64 now = steadyMs();
     if (tries == 0)
         self->m_lockWaitFrom = now;
     {
         std::unique_lock<std::mutex> held(s_readsMutex);
-        if (!s_reads.empty()) {
-            for (BackgroundRead* read : s_reads) {
-                read->m_interrupted = true;
-                sqlite3_interrupt(read->m_db);
-            }
+        if (interruptBackgroundReads(now)) {
             if (s_readsGone.wait_for(held, kReadLetsGo, [] { return s_reads.empty(); }))
                 return 1;
         }
@@ -344,7 +364,8 @@ bool SqliteConnection::open(const QString& path, Mode mode)
 {
     close();
     m_path = path;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    int flags =
+        SQLITE_OPEN_READWRITE | (oneThread ? SQLITE_OPEN_NOMUTEX : SQLITE_OPEN_FULLMUTEX);
     if (mode == Mode::CreateIfMissing)
         flags |= SQLITE_OPEN_CREATE;
     const QByteArray file = path.toUtf8();

@@ -36,6 +36,10 @@ public:
     qint64 lastInsertRowId() const override;
     qint64 changes() const override;
     bool inTransaction() const override;
+    // A write transaction (BEGIN IMMEDIATE or EXCLUSIVE) first asks the program's background
+    // reads to let go, so they end while the save does its work, not while its commit waits.
+    bool begin(const QString& statement = QStringLiteral("BEGIN"),
+               Sent sent = Sent::Waited) override;
     bool isOpen() const override { return m_db != nullptr; }
     void close() override;
 
@@ -57,6 +61,9 @@ public:
     // office's program on a shared data file, or a reader of this one) before it fails as
     // Busy: nothing of it was done, and the connection goes on.
     int lockWaitMs = 5000;
+    // Set before open(): a connection only the thread that opened it uses takes no lock of
+    // the engine's at each call into it (a part of a long read on a thread of its own).
+    bool oneThread = false;
     // Told on the calling thread when a statement has waited a moment for such a lock (true),
     // and when that wait is over (false).
     std::function<void(bool waiting)> waitingForLock;
@@ -66,13 +73,15 @@ public:
     QString path() const { return m_path; }
     sqlite3* handle() const { return m_db; }
 
-    // When a connection of this program last had to wait for another connection's lock, on
-    // the steady clock in milliseconds (0: never). A reader of the program's own that runs in
-    // the background gives way while this is recent, so that a save never waits for it.
-    static qint64 lastLockWait();
+    // When a connection of this program last began a write transaction or had to wait for
+    // another connection's lock, on the steady clock in milliseconds (0: never). A reader of
+    // the program's own that runs in the background gives way while this is recent, so that
+    // a save never waits for it.
+    static qint64 lastSave();
     // A read of the program's own in the background (the check of the whole file) held while
-    // its statement runs: a connection of the program that waits for a lock interrupts it at
-    // once, and waits only until it has let go, so that a save never waits for the read.
+    // its statement runs: a connection of the program that begins a write transaction or
+    // waits for a lock interrupts it at once, and waits only until it has let go, so that a
+    // save never waits for the read.
     class BackgroundRead {
     public:
         explicit BackgroundRead(sqlite3* db);
@@ -130,6 +139,9 @@ private:
     const Heading& headingOf(Lease& lease, Heading& scratch);
 
     static int waitForLock(void* connection, int tries);
+    // Stamps a save now and interrupts every background read (the reads' mutex held); true
+    // when there was one.
+    static bool interruptBackgroundReads(qint64 now);
     // A row of the data file is written: outside any transaction, where that is refused, the
     // program stops (see DbConnection::refuseWritesAlone).
     static void rowWritten(void* connection, int kind, const char* database, const char* table,

@@ -1217,7 +1217,23 @@ std::optional<ListModel::Rows>
 KVB::readListColumnsOn(DbConnection& db, const SqlQuery& query, const QStringList& names,
                        const std::function<bool(const DbConnection::Row&)>& keep)
 {
-    std::vector<ListModel::ColumnBuilder> built(size_t(names.size()));
+    std::optional<BuiltColumns> built = readListBuildersOn(db, query, names, keep);
+    if (!built)
+        return std::nullopt;
+    ListModel::Rows listed;
+    for (ListModel::ColumnBuilder& column : *built)
+        listed.columns.push_back(column.take(listed));
+    return listed;
+}
+
+std::optional<KVB::BuiltColumns>
+KVB::readListBuildersOn(DbConnection& db, const SqlQuery& query, const QStringList& names,
+                        const std::function<bool(const DbConnection::Row&)>& keep,
+                        size_t expected)
+{
+    BuiltColumns built(size_t(names.size()));
+    for (ListModel::ColumnBuilder& column : built)
+        column.reserve(expected);
     std::vector<int> columns;
     const bool read = db.selectEach(query.sql, query.params, [&](const DbConnection::Row& row) {
         if (columns.empty())
@@ -1244,10 +1260,7 @@ KVB::readListColumnsOn(DbConnection& db, const SqlQuery& query, const QStringLis
     });
     if (!read)
         return std::nullopt;
-    ListModel::Rows listed;
-    for (ListModel::ColumnBuilder& column : built)
-        listed.columns.push_back(column.take(listed));
-    return listed;
+    return built;
 }
 
 std::unique_ptr<RecordSet> KVB::FindStudents(const NameIndex::Search& search)

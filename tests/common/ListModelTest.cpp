@@ -454,6 +454,26 @@ TEST_F(ListModelTest, TextsBuiltInOneBlockOutliveTheRowsAndEveryCopyOutliveTheLi
     joined.appendUtf8("Moss");
     EXPECT_EQ(joined.take(direct), (std::vector<QString>{"Lee, Åsa", "", "Moss"}));
 
+    // Columns built in parts, taken in one order across them: null cells stay null, empty
+    // ones empty, and a part short of a cell gives a null one.
+    ListModel::ColumnBuilder first;
+    ListModel::ColumnBuilder second;
+    first.append(u"Ames");
+    first.append(QStringView());
+    first.append(u"");
+    second.appendUtf8("\xC3\x85sa");
+    second.append(QStringView());
+    second.appendNumber(7);
+    EXPECT_TRUE(first.cell(1).isNull());
+    EXPECT_EQ(second.cell(0), QStringLiteral("Åsa"));
+    const std::vector<QString> ordered = ListModel::ColumnBuilder::takeInOrder(
+        {&first, &second}, {{1, 2}, {0, 1}, {1, 0}, {0, 2}, {0, 0}, {1, 1}, {0, 3}}, direct);
+    const std::vector<QString> expected{"7", {}, "Åsa", "", "Ames", {}, {}};
+    ASSERT_EQ(ordered, expected);
+    for (size_t r = 0; r < ordered.size(); ++r)
+        EXPECT_EQ(ordered[r].isNull(), expected[r].isNull()) << r;
+    EXPECT_EQ(first.size(), 0U);
+
     // A list of items takes copies too.
     QTreeWidget items;
     items.setColumnCount(2);

@@ -47,56 +47,93 @@ TEST(IndexCheckTest, ASaveDuringTheCheckMakesItLetGoAndTheCheckStillEnds)
     EXPECT_GE(found->yielded, 1) << "the check never gave way to a waiting save";
 }
 
-// A save of the program that finds a background read of its own holding the file interrupts
-// it at once and commits, whatever the read would still take (here it would never end).
-TEST(IndexCheckTest, ASaveInterruptsABackgroundReadThatHoldsTheFile)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("held.kvb"));
-    SqliteConnection db;
-    ASSERT_TRUE(db.open(path, SqliteConnection::Mode::CreateIfMissing));
-    ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE T (x)")));
-    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO T VALUES (1)")));
-
+// A background read of the program's own that would never end (it lets go after a minute at
+// the latest), on a file with one table T.
+struct EndlessRead {
     std::atomic<bool> holding{false};
     std::atomic<int> ended{-1};
     std::atomic<bool> gaveWay{false};
-    std::thread reader([&] {
-        sqlite3* file = nullptr;
-        sqlite3_open_v2(path.toUtf8().constData(), &file, SQLITE_OPEN_READONLY, nullptr);
-        // Holding the file's lock once it steps; let go after a minute at the latest.
-        struct Hold {
-            std::atomic<bool>* holding;
-            QDeadlineTimer latest{60000};
-        } hold{&holding};
-        sqlite3_progress_handler(
-            file, 1000,
-            [](void* context) {
-                auto* h = static_cast<Hold*>(context);
-                *h->holding = true;
-                return h->latest.hasExpired() ? 1 : 0;
-            },
-            &hold);
-        sqlite3_stmt* endless = nullptr;
-        sqlite3_prepare_v2(file,
-                           "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) "
-                           "SELECT count(*) FROM c, T",
-                           -1, &endless, nullptr);
-        {
-            const SqliteConnection::BackgroundRead read(file);
-            ended = sqlite3_step(endless);
-            gaveWay = read.gaveWay();
-        }
-        sqlite3_finalize(endless);
-        sqlite3_close(file);
-    });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return holding.load(); }, 60000));
+    std::thread reader;
+
+    explicit EndlessRead(const QString& path)
+    {
+        reader = std::thread([this, path] {
+            sqlite3* file = nullptr;
+            sqlite3_open_v2(path.toUtf8().constData(), &file, SQLITE_OPEN_READONLY, nullptr);
+            // Holding the file's lock once it steps.
+            struct Hold {
+                std::atomic<bool>* holding;
+                QDeadlineTimer latest{60000};
+            } hold{&holding};
+            sqlite3_progress_handler(
+                file, 1000,
+                [](void* context) {
+                    auto* h = static_cast<Hold*>(context);
+                    *h->holding = true;
+                    return h->latest.hasExpired() ? 1 : 0;
+                },
+                &hold);
+            sqlite3_stmt* endless = nullptr;
+            sqlite3_prepare_v2(file,
+                               "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) "
+                               "SELECT count(*) FROM c, T",
+                               -1, &endless, nullptr);
+            {
+                const SqliteConnection::BackgroundRead read(file);
+                ended = sqlite3_step(endless);
+                gaveWay = read.gaveWay();
+            }
+            sqlite3_finalize(endless);
+            sqlite3_close(file);
+        });
+    }
+    ~EndlessRead()
+    {
+        if (reader.joinable())
+            reader.join();
+    }
+};
+
+struct BackgroundReadTest : ::testing::Test {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("held.kvb"));
+    SqliteConnection db;
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(db.open(path, SqliteConnection::Mode::CreateIfMissing));
+        ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE T (x)")));
+        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO T VALUES (1)")));
+    }
+};
+
+// A save of the program that finds a background read of its own holding the file interrupts
+// it at once and commits, whatever the read would still take (here it would never end).
+TEST_F(BackgroundReadTest, ASaveInterruptsABackgroundReadThatHoldsTheFile)
+{
+    EndlessRead read(path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read.holding.load(); }, 60000));
     EXPECT_TRUE(db.execute(QStringLiteral("INSERT INTO T VALUES (2)")))
         << db.errorMessage().toStdString();
-    reader.join();
-    EXPECT_EQ(ended, SQLITE_INTERRUPT);
-    EXPECT_TRUE(gaveWay);
+    read.reader.join();
+    EXPECT_EQ(read.ended, SQLITE_INTERRUPT);
+    EXPECT_TRUE(read.gaveWay);
+}
+
+// A write transaction makes the read let go as it begins, so the read ends while the save
+// does its work rather than while its commit waits.
+TEST_F(BackgroundReadTest, AWriteTransactionMakesABackgroundReadLetGoAsItBegins)
+{
+    EndlessRead read(path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read.holding.load(); }, 60000));
+    ASSERT_TRUE(db.begin(QStringLiteral("BEGIN IMMEDIATE TRANSACTION Entry")));
+    // Before anything of the save waited for it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read.ended.load() != -1; }, 30000));
+    EXPECT_EQ(read.ended, SQLITE_INTERRUPT);
+    EXPECT_TRUE(read.gaveWay);
+    EXPECT_TRUE(db.execute(QStringLiteral("INSERT INTO T VALUES (2)")));
+    EXPECT_TRUE(db.commit(QStringLiteral("COMMIT TRANSACTION Entry")))
+        << db.errorMessage().toStdString();
 }
 
 // The tables' checks do not follow the file's free pages; when the start had no time to check
