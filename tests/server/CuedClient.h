@@ -93,7 +93,8 @@ public:
         KVB::serverFactory() = [this, noticeSeconds, name]() -> std::unique_ptr<ServerConnection> {
             auto made = std::make_unique<CuedClient>();
             made->fingerprint = App().Installation.serverFingerprint;
-            made->answerWaitMs = made->connectTimeoutMs = m_waitMs;
+            made->answerWaitMs = m_answerMs;
+            made->connectTimeoutMs = m_loginMs;
             made->waiting = [noticeSeconds](bool waiting) {
                 if (waiting)
                     WaitNotice::begin(noticeSeconds);
@@ -112,9 +113,18 @@ public:
     // How long the station waits for the server, from now on and on every new connection.
     void waits(int ms)
     {
-        m_waitMs = ms;
+        m_answerMs = m_loginMs = ms;
         if (client)
             client->answerWaitMs = client->connectTimeoutMs = ms;
+    }
+    // How long it waits for an answer to a statement, and so for another station's lock, while
+    // its login still waits as long as a loaded machine needs: on two busy processors the
+    // server's password check alone can take longer than a short wait for an answer.
+    void answersWithin(int ms)
+    {
+        m_answerMs = ms;
+        if (client)
+            client->answerWaitMs = ms;
     }
 
     // The station's client, once the program has made it.
@@ -122,5 +132,6 @@ public:
 
 private:
     KVB::ServerFactory m_previous;
-    int m_waitMs = TestServer::kPatientMs;
+    int m_answerMs = TestServer::kPatientMs;
+    int m_loginMs = TestServer::kPatientMs;
 };

@@ -4,6 +4,7 @@
 // first write, waiting for the office within a bound, and the cashier's first scan is stored
 // with its key; no box is shown and the station never quits.
 
+#include "CuedClient.h"
 #include "StationFixture.h"
 
 #include "common/RegisterControls.h"
@@ -21,8 +22,14 @@ namespace {
 // stored, said so, and stored with the next scan).
 enum class Ends { DuringStart, AfterStart, AfterFirstEntry };
 
+// The station waits two seconds for an answer, and so one and a half for the office's lock
+// (the server answers busy a little before the station would give up); its start waits a few
+// times that for the lock.
+constexpr int kAnswerWaitMs = 2000;
+
 class UpgradeWaitTest : public StationFixture, public ::testing::WithParamInterface<Ends> {
 protected:
+    UpgradeWaitTest() { m_station.answersWithin(kAnswerWaitMs); }
     void TearDown() override
     {
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -41,6 +48,12 @@ protected:
         QTest::keyClick(lunch.EnterID, Qt::Key_Return);
         QTest::qWait(250);
     }
+
+private:
+    // Made as the program makes its stations, but logging in as patiently as a loaded machine
+    // needs: the login is not what is tested, and a sanitized server's password check beside
+    // other work can take longer than the two seconds.
+    CuedStation m_station{kAnswerWaitMs / 1000.0, QStringLiteral("test/1")};
 };
 
 TEST_P(UpgradeWaitTest, TheFirstScanIsStoredOnceTheTablesAreBroughtUp)
@@ -68,15 +81,14 @@ TEST_P(UpgradeWaitTest, TheFirstScanIsStoredOnceTheTablesAreBroughtUp)
         return value(*check, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = "
                                             "'PostedKeys'")) == QLatin1String("0");
     };
-    // The station waits two seconds for the server, as long as a busy machine may keep a
-    // sanitized server from answering a read; its start waits a few times that for the lock.
     std::thread ending;
     if (ends == Ends::DuringStart)
         ending = std::thread([&] {
             QThread::msleep(3000);
             endPosting();
         });
-    ASSERT_NO_FATAL_FAILURE(openOn(server, {QStringLiteral("Server/AnswerWait=2")}));
+    ASSERT_NO_FATAL_FAILURE(
+        openOn(server, {QStringLiteral("Server/AnswerWait=%1").arg(kAnswerWaitMs / 1000)}));
     if (ending.joinable())
         ending.join();
     EXPECT_FALSE(app().quitRequested());
