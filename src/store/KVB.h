@@ -1064,6 +1064,9 @@ private:
     // The day counter of the account the register looked up last, kept for its entry.
     std::optional<std::pair<QString, QVariantList>> m_counterWrite;
     void sayLockFailure();
+    // Sets the posting lock's row (an UPDATE of Students' row -1) as one write, its failure
+    // said as the lock's.
+    bool writeLockRow(const QString& update);
     // What the structure check found, told to the office; false as structureSoundFor says.
     bool answerStructure(const IndexCheck::Finding& finding, const QString& work);
     bool rebuildIndexes(const IndexCheck::Finding& finding, const QString& work);

@@ -215,16 +215,8 @@ bool KVB::LockSet()
     ServerConnectCheck();
     if (!RBData)
         return false;
-    if (!App().postgres) {
-        return writeAsOne(
-            [this] { sayLockFailure(); },
-            [&] {
-                if (RBData->execute(QStringLiteral("UPDATE Students SET Track = -1 WHERE ID = -1")))
-                    return true;
-                sayLockFailure();
-                return false;
-            });
-    }
+    if (!App().postgres)
+        return writeLockRow(QStringLiteral("UPDATE Students SET Track = -1 WHERE ID = -1"));
     // Checking and taking are one statement, so two stations can never both take the lock.
     qint64 taken = 0;
     const bool ok = writeAsOne(
@@ -304,10 +296,15 @@ bool KVB::LockReset()
     ServerConnectCheck();
     if (!RBData)
         return false;
+    return writeLockRow(QStringLiteral("UPDATE Students SET Track = 0 WHERE ID = -1"));
+}
+
+bool KVB::writeLockRow(const QString& update)
+{
     return writeAsOne(
         [this] { sayLockFailure(); },
         [&] {
-            if (RBData->execute(QStringLiteral("UPDATE Students SET Track = 0 WHERE ID = -1")))
+            if (RBData->execute(update))
                 return true;
             sayLockFailure();
             return false;
