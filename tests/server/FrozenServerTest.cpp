@@ -537,8 +537,9 @@ TEST_P(FrozenWindowsTest, OneActionOnAHungServerGivesOneBoxInPlainWordsAndOneWai
         // of a lost server is over.
         ReadingResponder user(1500);
         (app().*GetParam().open)();
-        QTest::qWait(100);
+        // What the action took, not the test's own moment after it.
         took = user.clock.elapsed();
+        QTest::qWait(100);
         boxes = user.boxes;
         reading = user.reading;
     }
