@@ -250,28 +250,6 @@ public:
     // Names the failure the error state holds: every failed statement of every connection
     // takes a number of its own, so a failure already reported is known when asked again.
     quint64 failureNumber() const { return m_failureNumber; }
-    // The error state, given back after a step that is not to replace it: the rollback of a
-    // failed operation, whose failure its caller goes on to report.
-    struct ErrorState {
-        bool error = false;
-        qint64 code = 0;
-        QString message;
-        Ticket failedTicket = 0;
-        quint64 failureNumber = 0;
-    };
-    ErrorState errorState() const
-    {
-        return {m_error, m_errorCode, m_errorMessage, m_failedTicket, m_failureNumber};
-    }
-    void restoreErrorState(const ErrorState& state)
-    {
-        m_error = state.error;
-        m_errorCode = state.code;
-        m_errorMessage = state.message;
-        m_failedTicket = state.failedTicket;
-        m_failureNumber = state.failureNumber;
-    }
-
     // Whether the last call failed because the connection to the database server was gone,
     // not because of what was asked; and if so, whether what was asked may have been done.
     enum class Lost {
@@ -285,7 +263,34 @@ public:
     virtual Lost lost() const { return Lost::No; }
     bool connectionLost() const { return lost() != Lost::No; }
 
+    // The error state, given back after a step that is not to replace it: the rollback of a
+    // failed operation, whose failure its caller goes on to report, the loss of the connection
+    // included (a rollback the server had already made succeeds, and says nothing was lost).
+    struct ErrorState {
+        bool error = false;
+        qint64 code = 0;
+        QString message;
+        Ticket failedTicket = 0;
+        quint64 failureNumber = 0;
+        Lost lost = Lost::No;
+    };
+    ErrorState errorState() const
+    {
+        return {m_error, m_errorCode, m_errorMessage, m_failedTicket, m_failureNumber, lost()};
+    }
+    void restoreErrorState(const ErrorState& state)
+    {
+        m_error = state.error;
+        m_errorCode = state.code;
+        m_errorMessage = state.message;
+        m_failedTicket = state.failedTicket;
+        m_failureNumber = state.failureNumber;
+        restoreLost(state.lost);
+    }
+
 protected:
+    // For engines that keep the loss apart from the error code: the loss given back with it.
+    virtual void restoreLost(Lost) {}
     void setError(qint64 code, const QString& message);
     void clearError();
     // A statement is sent ahead: its ticket.

@@ -916,6 +916,12 @@ ServerClient::Lost ServerClient::lost() const
     return m_lost;
 }
 
+void ServerClient::restoreLost(Lost lost)
+{
+    const Call call(*this);
+    m_lost = lost;
+}
+
 bool ServerClient::execute(const QString& sql, const QVariantList& params)
 {
     return run(outgoing(Step::Write, sql, params)).has_value();

@@ -112,6 +112,9 @@ public:
         Rollback,
     };
 
+protected:
+    void restoreLost(Lost lost) override;
+
 private:
     // A statement on its way: what it is, and its frame.
     struct Outgoing {

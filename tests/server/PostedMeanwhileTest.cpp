@@ -340,4 +340,31 @@ TEST_F(DepositInDoubtTest, ADepositTheOfficeClearedMeanwhileIsSaidToBeDeletedNot
     EXPECT_EQ(balance(), QStringLiteral("27.00"));
 }
 
+// Every answer is lost from the deposit's first statement on: nothing was stored, and the
+// cashier is told so; the deposit stays in the fields and is stored once when accepted again.
+TEST_F(DepositInDoubtTest, ADepositWhoseEveryAnswerIsLostIsSaidNotSavedAndStoredOnceLater)
+{
+    app()._DataEntryDeposit_Action();
+    auto* deposit = qobject_cast<Deposit*>(WorkWindows::existing(QStringLiteral("Deposit")));
+    ASSERT_NE(deposit, nullptr);
+    enter(*deposit, QStringLiteral("1001"), QStringLiteral("7.00"));
+    waits(kWaitMs);
+    relay->setMode(Relay::Mode::DropAnswers);
+    deposit->Accept->click();
+    QTest::qWait(250);
+    EXPECT_TRUE(saidIn(QStringLiteral("cannot be reached. The deposit was not saved")))
+        << said->boxes.join(u'|').toStdString();
+    EXPECT_EQ(deposit->DepositAmount->text(), QStringLiteral("7.00"));
+    EXPECT_EQ(pendingDeposits(), QString());
+
+    reachedAgain();
+    for (QDeadlineTimer going(kGoingOnMs);
+         !deposit->DepositAmount->text().isEmpty() && !going.hasExpired();) {
+        deposit->Accept->click();
+        QTest::qWait(250);
+    }
+    EXPECT_EQ(pendingDeposits(), QStringLiteral("1001:7.00"));
+    EXPECT_EQ(deposit->ListDeposit->ListCount(), 1);
+}
+
 } // namespace
