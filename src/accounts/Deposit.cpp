@@ -679,6 +679,10 @@ bool Deposit::write(const Unsure& deposit)
     // report meanwhile (stored, once), or deleted by the office before any report posted it.
     if (rowid == 0) {
         m_gone = store().HowEntryLeft(deposit.key);
+        // The office posted or cleared the pending deposits meanwhile: the list shows what is
+        // pending now, not what this window saved before.
+        ReadAll();
+        refreshCounts();
         return true;
     }
     QStringList row = deposit.row;

@@ -232,14 +232,20 @@ TEST_F(PostedMeanwhileTest, ADepositAcceptedAgainAfterTheOfficePostedItIsCredite
 // office deleted meanwhile (Clear Deposit) is said to be deleted, not posted.
 class DepositInDoubtTest : public PostedMeanwhileTest {
 protected:
-    // The window, with 7.00 for 1001 accepted and its answer lost.
-    Deposit* depositInDoubt()
+    // The window, with 7.00 for 1001 accepted and its answer lost; listedBefore: 3.00 for 1003
+    // saved and listed before it.
+    Deposit* depositInDoubt(bool listedBefore = false)
     {
         app()._DataEntryDeposit_Action();
         auto* deposit = qobject_cast<Deposit*>(WorkWindows::existing(QStringLiteral("Deposit")));
         EXPECT_NE(deposit, nullptr);
         if (!deposit)
             return nullptr;
+        if (listedBefore) {
+            enter(*deposit, QStringLiteral("1003"), QStringLiteral("3.00"));
+            deposit->Accept->click();
+            EXPECT_EQ(deposit->ListDeposit->ListCount(), 1);
+        }
         enter(*deposit, QStringLiteral("1001"), QStringLiteral("7.00"));
         // The deposit's row is stored; the answer to its commit is lost.
         loseAnswersFrom(QStringLiteral("COMMIT"));
@@ -319,9 +325,9 @@ TEST_F(DepositInDoubtTest, AChangedAmountIsRefusedInWordsAndKeptInTheFields)
 
 TEST_F(DepositInDoubtTest, ADepositTheOfficeClearedMeanwhileIsSaidToBeDeletedNotPosted)
 {
-    Deposit* deposit = depositInDoubt();
+    Deposit* deposit = depositInDoubt(true);
     ASSERT_NE(deposit, nullptr);
-    ASSERT_EQ(pendingDeposits(), QStringLiteral("1001:7.00"));
+    ASSERT_EQ(pendingDeposits(), QStringLiteral("1003:3.00,1001:7.00"));
     // The office clears the pending deposits before the school accepts again.
     ASSERT_TRUE(office->MealDelete(QStringLiteral("D")));
     reachedAgain();
@@ -331,6 +337,9 @@ TEST_F(DepositInDoubtTest, ADepositTheOfficeClearedMeanwhileIsSaidToBeDeletedNot
     EXPECT_FALSE(saidIn(QStringLiteral("has posted it")));
     EXPECT_FALSE(deposit->ShowDeposit->text().contains(u"posted"));
     EXPECT_EQ(balance(), QStringLiteral("20.00"));
+    // The list no longer shows the deposit saved before, which the office cleared too.
+    EXPECT_EQ(deposit->ListDeposit->ListCount(), 0);
+    EXPECT_EQ(deposit->DepositTotal->text(), QStringLiteral(".00"));
     // Still in the fields: accepted again, it is a new deposit, which the next run credits.
     EXPECT_EQ(deposit->DepositAmount->text(), QStringLiteral("7.00"));
     deposit->Accept->click();
