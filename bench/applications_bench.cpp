@@ -15,6 +15,7 @@
 #include "common/TextGrid.h"
 #include "store/KVB.h"
 #include "store/Schema.h"
+#include "store/StationMemory.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -346,6 +347,8 @@ Sides resetList()
 
 int main(int argc, char** argv)
 {
+    // As the program takes memory: the figures are the program's.
+    StationMemory::configure();
     QApplication application(argc, argv);
     const std::string what =
         std::to_string(kStudents) + " students with two application entries each";

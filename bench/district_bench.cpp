@@ -21,6 +21,7 @@
 #include "lists/Lists.h"
 #include "register/Lunch.h"
 #include "store/Schema.h"
+#include "store/StationMemory.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -1006,6 +1007,8 @@ void printMemory()
 
 int main(int argc, char** argv)
 {
+    // As the program takes memory: the figures are the program's.
+    StationMemory::configure();
     QApplication application(argc, argv);
     takeArguments(argc, argv);
     benchmark::Initialize(&argc, argv);

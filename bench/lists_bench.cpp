@@ -14,6 +14,7 @@
 #include "lists/PINGenerator.h"
 #include "store/KVB.h"
 #include "store/Schema.h"
+#include "store/StationMemory.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -403,6 +404,8 @@ Sides pins(qint64 size, bool replace)
 
 int main(int argc, char** argv)
 {
+    // As the program takes memory: the figures are the program's.
+    StationMemory::configure();
     QApplication application(argc, argv);
     bench::takeArguments(argc, argv);
     benchmark::Initialize(&argc, argv);

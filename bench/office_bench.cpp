@@ -28,6 +28,7 @@
 #include "launcher/About.h"
 #include "lists/Lists.h"
 #include "register/Lunch.h"
+#include "store/StationMemory.h"
 
 #include <QApplication>
 #include <QFile>
@@ -380,6 +381,8 @@ Sides startUpAt(long long students)
 
 int main(int argc, char** argv)
 {
+    // As the program takes memory: the figures are the program's.
+    StationMemory::configure();
     QApplication application(argc, argv);
     takeArguments(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -10,6 +10,7 @@
 #include "common/RegisterControls.h"
 #include "common/SortableListbox.h"
 #include "register/Lunch.h"
+#include "store/StationMemory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -312,6 +313,8 @@ Sides registerNameKeys(const char* typed, const char* key, int rows)
 
 int main(int argc, char** argv)
 {
+    // As the program takes memory: the figures are the program's.
+    StationMemory::configure();
     QApplication application(argc, argv);
     const std::string what =
         std::to_string(kStudents) + " students, " + std::to_string(kHistoryRows) + " history rows";

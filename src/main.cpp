@@ -8,12 +8,14 @@
 #include "common/WindowAccess.h"
 #include "common/Windows.h"
 #include "store/DbConnection.h"
+#include "store/StationMemory.h"
 
 #include <QApplication>
 #include <QTimer>
 
 int main(int argc, char* argv[])
 {
+    StationMemory::configure();
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Platewell"));
     QApplication::setApplicationDisplayName(QStringLiteral("Platewell"));

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <string>
 #include <numeric>
 #include <optional>
 #include <thread>
@@ -164,10 +166,14 @@ thread_local std::optional<QLocale> t_own;
 // The same, for the engine's comparisons: a plain pointer costs no check of its own.
 thread_local const Names* t_statement = nullptr;
 
-UCollator* open(const QLocale& locale)
+QByteArray collationName(const QLocale& locale)
 {
-    const QByteArray name =
-        locale.language() == QLocale::C ? QByteArrayLiteral("en_US") : locale.name().toLatin1();
+    return locale.language() == QLocale::C ? QByteArrayLiteral("en_US")
+                                           : locale.name().toLatin1();
+}
+
+UCollator* open(const QByteArray& name)
+{
     UErrorCode status = U_ZERO_ERROR;
     UCollator* made = ucol_open(name.constData(), &status);
     if (U_FAILURE(status)) {
@@ -176,6 +182,31 @@ UCollator* open(const QLocale& locale)
         made = ucol_open("", &status);
     }
     return U_SUCCESS(status) ? made : nullptr;
+}
+
+// The collator of a language and its table, for a thread of its own. Opening a collator and
+// checking its table takes milliseconds, and a district's list is read on threads made for
+// the reading: each language's is made once, and each thread is given a copy of it.
+Names namesFor(const QByteArray& name)
+{
+    static std::mutex guard;
+    static std::unordered_map<std::string, Names> made;
+    const std::lock_guard<std::mutex> held(guard);
+    auto [kept, isNew] = made.try_emplace(name.toStdString());
+    if (isNew) {
+        kept->second.collator = open(name);
+        makeTable(kept->second);
+    }
+    Names copy = kept->second;
+    if (copy.collator) {
+        UErrorCode status = U_ZERO_ERROR;
+        copy.collator = ucol_clone(kept->second.collator, &status);
+        if (U_FAILURE(status) || !copy.collator) {
+            ucol_close(copy.collator);
+            copy.collator = open(name);
+        }
+    }
+    return copy;
 }
 
 const Names* current()
@@ -224,8 +255,7 @@ void follow()
         return;
     if (t_kept.names.collator)
         ucol_close(t_kept.names.collator);
-    t_kept.names.collator = open(now);
-    makeTable(t_kept.names);
+    t_kept.names = namesFor(collationName(now));
     t_kept.locale = now;
     t_statement = &t_kept.names;
 }
@@ -373,10 +403,10 @@ struct ViewHash {
 };
 } // namespace
 
-Ranks ranks(size_t count, const std::function<QStringView(size_t)>& textOf)
+namespace {
+Ranks ranksWith(const Names* names, size_t count, const std::function<QStringView(size_t)>& textOf)
 {
     std::vector<int> rankOf(count);
-    const Names* names = current();
     // Each distinct text once, in the order first met.
     std::unordered_map<QStringView, int, ViewHash> seen;
     seen.reserve(std::min<size_t>(count, 1 << 16));
@@ -413,6 +443,12 @@ Ranks ranks(size_t count, const std::function<QStringView(size_t)>& textOf)
     for (int& r : rankOf)
         r = rankOfDistinct[size_t(r)];
     return {std::move(rankOf), rank + 1};
+}
+} // namespace
+
+Ranks ranks(size_t count, const std::function<QStringView(size_t)>& textOf)
+{
+    return ranksWith(current(), count, textOf);
 }
 
 std::vector<int> byRank(const std::vector<int>& rankOf, int distinctRanks, Qt::SortOrder direction)
@@ -470,16 +506,36 @@ std::vector<int> order(const std::vector<QString>& texts, const std::vector<QStr
         // By the second texts, then by the first, each sort keeping the order of rows it
         // holds equal: by the first, then the second, rows equal in both in their order.
         // A missing text before every other: its own place below the texts' places.
-        const auto ranked = [](const std::vector<QString>& column) {
-            Ranks made =
-                ranks(column.size(), [&column](size_t i) { return QStringView(column[i]); });
+        const auto ranked = [](const Names* names, const std::vector<QString>& column) {
+            Ranks made = ranksWith(names, column.size(),
+                                   [&column](size_t i) { return QStringView(column[i]); });
             for (size_t i = 0; i < column.size(); ++i)
                 made.of[i] = column[i].isNull() ? 0 : made.of[i] + 1;
             ++made.places;
             return made;
         };
-        const Ranks first = ranked(texts);
-        const Ranks second = ranked(then);
+        // A district's two columns are ranked at once, the second with a copy of the collator.
+        const Names* names = current();
+        Names copy = *names;
+        if (texts.size() >= kSharedFrom && names->collator) {
+            UErrorCode status = U_ZERO_ERROR;
+            copy.collator = ucol_clone(names->collator, &status);
+            if (U_FAILURE(status)) {
+                ucol_close(copy.collator);
+                copy.collator = nullptr;
+            }
+        }
+        Ranks second;
+        std::thread other;
+        if (copy.collator != names->collator && copy.collator)
+            other = std::thread([&] { second = ranked(&copy, then); });
+        else
+            second = ranked(names, then);
+        const Ranks first = ranked(names, texts);
+        if (other.joinable()) {
+            other.join();
+            ucol_close(copy.collator);
+        }
         const std::vector<int> byThen = byRank(second.of, second.places);
         std::vector<int> firstByThen(byThen.size());
         for (size_t k = 0; k < byThen.size(); ++k)

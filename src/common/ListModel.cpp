@@ -262,6 +262,13 @@ ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 ListModel::~ListModel() = default;
 
+QModelIndex ListModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (parent.isValid() || row < 0 || column < 0 || row >= m_rowCount || column >= m_columnCount)
+        return {};
+    return createIndex(row, column);
+}
+
 int ListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_rowCount;

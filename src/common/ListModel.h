@@ -87,6 +87,8 @@ public:
     explicit ListModel(QObject* parent = nullptr);
     ~ListModel() override;
 
+    // Asked of every row each time the view lays its rows out.
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -1002,14 +1002,20 @@ std::optional<ListModel::Rows> NameIndex::list(DbConnection& db, const Search& s
         students = std::move(falling);
     }
 
-    // Views of the blocks kept (or texts shared with them): no cell is copied.
+    // Views of the blocks kept (or texts shared with them): no cell is copied. The students'
+    // cells lie in record order, far apart in the list's: each is asked for some rows ahead,
+    // so that it is at hand when its turn comes.
+    constexpr size_t kAhead = 16;
     ListModel::Rows rows;
     if (listing == Listing::Picker || listing == Listing::PickerWhole) {
         rows.columns.resize(1);
         rows.columns[0].reserve(students.size());
         rows.tags.reserve(students.size());
         rows.storage = m_pickerStorage;
-        for (const int i : students) {
+        for (size_t r = 0; r < students.size(); ++r) {
+            if (r + kAhead < students.size())
+                __builtin_prefetch(&m_picker[size_t(students[r + kAhead])]);
+            const int i = students[r];
             const Picked& student = m_picker[size_t(i)];
             rows.columns[0].push_back(student.text);
             if (student.number != kOwnTag)
@@ -1024,8 +1030,10 @@ std::optional<ListModel::Rows> NameIndex::list(DbConnection& db, const Search& s
     rows.columns.resize(3);
     for (auto& column : rows.columns)
         column.reserve(students.size());
-    for (const int i : students) {
-        const Cells& student = listed[size_t(i)];
+    for (size_t r = 0; r < students.size(); ++r) {
+        if (r + kAhead < students.size())
+            __builtin_prefetch(&listed[size_t(students[r + kAhead])]);
+        const Cells& student = listed[size_t(students[r])];
         rows.columns[0].push_back(student.id);
         rows.columns[1].push_back(student.last);
         rows.columns[2].push_back(student.first);
