@@ -189,10 +189,18 @@ UCollator* open(const QByteArray& name)
 // the reading: each language's is made once, and each thread is given a copy of it.
 Names namesFor(const QByteArray& name)
 {
-    static std::mutex guard;
-    static std::unordered_map<std::string, Names> made;
-    const std::lock_guard<std::mutex> held(guard);
-    auto [kept, isNew] = made.try_emplace(name.toStdString());
+    // Closed as the program ends; each thread's copy stands on its own.
+    static struct Made {
+        std::mutex guard;
+        std::unordered_map<std::string, Names> languages;
+        ~Made()
+        {
+            for (auto& [language, names] : languages)
+                ucol_close(names.collator);
+        }
+    } made;
+    const std::lock_guard<std::mutex> held(made.guard);
+    auto [kept, isNew] = made.languages.try_emplace(name.toStdString());
     if (isNew) {
         kept->second.collator = open(name);
         makeTable(kept->second);
