@@ -80,8 +80,11 @@ struct EndlessRead {
                                -1, &endless, nullptr);
             {
                 const SqliteConnection::BackgroundRead read(file);
-                ended = sqlite3_step(endless);
+                const int step = sqlite3_step(endless);
+                // Whether it gave way is known before its end is: a test that waits for the
+                // end then finds both.
                 gaveWay = read.gaveWay();
+                ended = step;
             }
             sqlite3_finalize(endless);
             sqlite3_close(file);
