@@ -11,9 +11,9 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
-#include <string>
 #include <numeric>
 #include <optional>
+#include <string>
 #include <thread>
 #include <type_traits>
 #include <unordered_map>
@@ -184,6 +184,22 @@ UCollator* open(const QByteArray& name)
     return U_SUCCESS(status) ? made : nullptr;
 }
 
+// A copy of a collator and its table for another thread, without a collator when none could be
+// made.
+Names copyOf(const Names& names)
+{
+    Names copy = names;
+    if (names.collator) {
+        UErrorCode status = U_ZERO_ERROR;
+        copy.collator = ucol_clone(names.collator, &status);
+        if (U_FAILURE(status)) {
+            ucol_close(copy.collator);
+            copy.collator = nullptr;
+        }
+    }
+    return copy;
+}
+
 // The collator of a language and its table, for a thread of its own. Opening a collator and
 // checking its table takes milliseconds, and a district's list is read on threads made for
 // the reading: each language's is made once, and each thread is given a copy of it.
@@ -205,15 +221,9 @@ Names namesFor(const QByteArray& name)
         kept->second.collator = open(name);
         makeTable(kept->second);
     }
-    Names copy = kept->second;
-    if (copy.collator) {
-        UErrorCode status = U_ZERO_ERROR;
-        copy.collator = ucol_clone(kept->second.collator, &status);
-        if (U_FAILURE(status) || !copy.collator) {
-            ucol_close(copy.collator);
-            copy.collator = open(name);
-        }
-    }
+    Names copy = copyOf(kept->second);
+    if (kept->second.collator && !copy.collator)
+        copy.collator = open(name);
     return copy;
 }
 
@@ -524,18 +534,10 @@ std::vector<int> order(const std::vector<QString>& texts, const std::vector<QStr
         };
         // A district's two columns are ranked at once, the second with a copy of the collator.
         const Names* names = current();
-        Names copy = *names;
-        if (texts.size() >= kSharedFrom && names->collator) {
-            UErrorCode status = U_ZERO_ERROR;
-            copy.collator = ucol_clone(names->collator, &status);
-            if (U_FAILURE(status)) {
-                ucol_close(copy.collator);
-                copy.collator = nullptr;
-            }
-        }
+        Names copy = texts.size() >= kSharedFrom ? copyOf(*names) : Names{};
         Ranks second;
         std::thread other;
-        if (copy.collator != names->collator && copy.collator)
+        if (copy.collator)
             other = std::thread([&] { second = ranked(&copy, then); });
         else
             second = ranked(names, then);
